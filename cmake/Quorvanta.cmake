@@ -1,0 +1,32 @@
+# Shared helpers: every library globs its own folders so that adding a source file
+# never means editing a list somebody else is editing too.
+
+set(QV_PCH_HEADERS
+  <QtCore/QtCore>
+  <QtGui/QtGui>
+  <QtWidgets/QtWidgets>
+  <QtSql/QtSql>
+  <vector>
+  <memory>
+  <functional>
+  <optional>
+)
+
+function(qv_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# Object files a source tree contributes, minus the files the exclusion regex names.
+function(qv_glob out)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DIRS" ${ARGN})
+  set(files)
+  foreach(dir ${ARG_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+      ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND files ${found})
+  endforeach()
+  if(ARG_EXCLUDE)
+    list(FILTER files EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

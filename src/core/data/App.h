@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/data/DataFiles.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Form.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <typeindex>
+
+namespace qv {
+
+// The one application object: run-time state, settings record, language table, open
+// databases, the dialogs service and the window registry. Windows and services get it by
+// reference; a test makes one on a temporary data folder.
+class App : public QObject
+{
+    Q_OBJECT
+public:
+    App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs);
+    ~App() override;
+
+    RuntimeState& state() { return m_state; }
+    DataFiles& data() { return m_data; }
+    Settings& settings();
+    LanguageTexts& language() { return m_language; }
+    Dialogs& dialogs() { return *m_dialogs; }
+    const QString& dataFolder() const { return m_data.dataFolder(); }
+
+    // Text n of the language table.
+    QString text(int n) const { return m_language.text(n); }
+    // Message n of the language table with an icon; the title defaults to `AppTitle`.
+    Answer message(int n, Icon icon, Buttons buttons = Buttons::Ok, const QString& title = {});
+    // A message whose text is composed by the caller (joined texts, values).
+    Answer messageText(const QString& text, Icon icon, Buttons buttons = Buttons::Ok, const QString& title = {},
+                       int number = 0);
+
+    // Window registry: a window is loaded (constructed, Form_Load run) on first use and
+    // stays loaded until unloaded.
+    template<class F>
+    F& form()
+    {
+        const std::type_index key(typeid(F));
+        auto it = m_forms.find(key);
+        if (it != m_forms.end() && it->second)
+            return static_cast<F&>(*it->second);
+        F* f = new F(*this);
+        m_forms[key] = f;
+        f->Form_Load();
+        return *f;
+    }
+    template<class F>
+    F* loadedForm() const
+    {
+        auto it = m_forms.find(std::type_index(typeid(F)));
+        return it != m_forms.end() && it->second ? static_cast<F*>(it->second.data()) : nullptr;
+    }
+    template<class F>
+    bool isLoaded() const
+    {
+        return loadedForm<F>() != nullptr;
+    }
+    // Shows the window and runs its Activate.
+    void show(Form& form);
+    // Runs QueryUnload and Unload; false when the window refused.
+    bool unload(Form& form);
+    template<class F>
+    bool unload()
+    {
+        F* f = loadedForm<F>();
+        return f ? unload(*f) : true;
+    }
+    QList<Form*> loadedForms() const;
+    bool unloadAll();
+
+private:
+    RuntimeState m_state;
+    DataFiles m_data;
+    std::unique_ptr<Settings> m_settings;
+    LanguageTexts m_language;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::map<std::type_index, QPointer<Form>> m_forms;
+};
+
+} // namespace qv

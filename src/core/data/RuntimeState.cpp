@@ -1,0 +1,10 @@
+#include "core/data/RuntimeState.h"
+
+namespace qv {
+
+void RuntimeState::SetGlobalVariablesToZero()
+{
+    *this = RuntimeState();
+}
+
+} // namespace qv

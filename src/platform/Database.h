@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+
+namespace qv {
+
+// A database statement failed. `what()` carries the SQLite message; callers show their
+// own language text and keep working, or let a transaction roll back.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString& message)
+        : std::runtime_error(message.toStdString())
+    {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// Quotes an SQL identifier ("Group", "Temporary" and friends are keywords in SQLite).
+QString quoteIdentifier(const QString& name);
+
+// One SQLite file, one connection. Rollback journal (not WAL): WAL neither commits
+// across attached files atomically nor works on network shares.
+class Database
+{
+public:
+    explicit Database(const QString& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return m_path; }
+    bool isOpen() const;
+    // Opens (creating the file if needed). Throws DbError on failure.
+    void open();
+    void close();
+    QSqlDatabase handle() const;
+
+    // Runs one statement with bound values. Throws DbError on failure.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    // Nested transactions: the outermost is BEGIN IMMEDIATE, inner ones are savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // Attaches another file under an alias so that one transaction spans both.
+    void attach(const QString& path, const QString& alias);
+    void detach(const QString& alias);
+
+    bool hasTable(const QString& table);
+    QStringList tables();
+    QStringList columns(const QString& table);
+    // The stored spelling of a column, found without regard to case; empty when absent.
+    QString columnName(const QString& table, const QString& column);
+    void invalidateSchemaCache() { m_columnCache.clear(); }
+
+private:
+    QString m_path;
+    QString m_connection;
+    int m_depth = 0;
+    QHash<QString, QStringList> m_columnCache;
+};
+
+// Rolls back unless committed: a unit of work is stored whole or not at all.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db)
+        : m_db(db)
+    {
+        m_db.begin();
+    }
+    ~Transaction()
+    {
+        if (!m_done) {
+            try {
+                m_db.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        m_db.commit();
+        m_done = true;
+    }
+
+private:
+    Database& m_db;
+    bool m_done = false;
+};
+
+} // namespace qv

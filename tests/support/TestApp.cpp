@@ -1,0 +1,93 @@
+#include "support/TestApp.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qvtest {
+
+QString sourceDir()
+{
+    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(QV_SOURCE_DIR) : fromEnv;
+}
+
+TestApp::TestApp(bool createFiles)
+{
+    auto dialogs = std::make_unique<qv::ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_app = std::make_unique<qv::App>(m_dir.path(), std::move(dialogs));
+    if (createFiles)
+        m_app->data().createAll();
+}
+
+TestApp::~TestApp()
+{
+    m_app.reset();
+}
+
+qint64 TestApp::insertRow(qv::DataFile file, const QString& table, const QVariantMap& fields)
+{
+    qv::Database& d = db(file);
+    QStringList names;
+    QVariantList values;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        names << qv::quoteIdentifier(it.key());
+        values << it.value();
+    }
+    QSqlQuery q = names.isEmpty()
+        ? d.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qv::quoteIdentifier(table)))
+        : d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(qv::quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                          QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                 values);
+    return q.lastInsertId().toLongLong();
+}
+
+qint64 TestApp::addItem(const QVariantMap& fields)
+{
+    QVariantMap all{{QStringLiteral("Item"), QStringLiteral("Item")}, {QStringLiteral("Group"), QStringLiteral("Group 1")}};
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        all.insert(it.key(), it.value());
+    return insertRow(qv::DataFile::Stock, QStringLiteral("Inventory"), all);
+}
+
+QList<QVariantMap> TestApp::rows(qv::DataFile file, const QString& table, const QString& where,
+                                 const QVariantList& params)
+{
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(qv::quoteIdentifier(table));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY rowid");
+    QSqlQuery q = db(file).exec(sql, params);
+    QList<QVariantMap> out;
+    while (q.next()) {
+        QVariantMap m;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            m.insert(r.fieldName(i), r.value(i));
+        out << m;
+    }
+    return out;
+}
+
+QVariantMap TestApp::row(qv::DataFile file, const QString& table, const QString& where, const QVariantList& params)
+{
+    const auto all = rows(file, table, where, params);
+    return all.isEmpty() ? QVariantMap() : all.first();
+}
+
+void TestApp::installLanguageFiles()
+{
+    const QString from = sourceDir() + QStringLiteral("/data/language");
+    QDir().mkpath(path(QStringLiteral("language")));
+    QDirIterator it(from, {QStringLiteral("*.txt")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        QFile::copy(f, path(QStringLiteral("language/") + QFileInfo(f).fileName()));
+    }
+}
+
+} // namespace qvtest

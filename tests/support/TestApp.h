@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/data/App.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+namespace qvtest {
+
+// A temporary data folder with every data file created, an App on it and scripted
+// dialogs. Every test starts from one.
+class TestApp
+{
+public:
+    // With `createFiles` false the folder is left empty (first-start tests).
+    explicit TestApp(bool createFiles = true);
+    ~TestApp();
+
+    qv::App& app() { return *m_app; }
+    qv::ScriptedDialogs& dialogs() { return *m_dialogs; }
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    qv::Database& db(qv::DataFile file) { return m_app->data().local(file); }
+
+    // Adds an inventory item: `fields` override the defaults (a name, group "Group 1",
+    // prices 0). Returns its row id.
+    qint64 addItem(const QVariantMap& fields);
+    // Inserts a row into any table; returns its row id.
+    qint64 insertRow(qv::DataFile file, const QString& table, const QVariantMap& fields);
+    // The rows of a table (or of a WHERE expression on it), each as column -> value.
+    QList<QVariantMap> rows(qv::DataFile file, const QString& table, const QString& where = {},
+                            const QVariantList& params = {});
+    QVariantMap row(qv::DataFile file, const QString& table, const QString& where = {},
+                    const QVariantList& params = {});
+    // Copies the shipped language files into the data folder's language/ folder.
+    void installLanguageFiles();
+
+private:
+    QTemporaryDir m_dir;
+    qv::ScriptedDialogs* m_dialogs = nullptr;
+    std::unique_ptr<qv::App> m_app;
+};
+
+// The source tree (for the shipped data files).
+QString sourceDir();
+
+} // namespace qvtest
