@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/data/Schema.h"
+
+#include <QString>
+
+namespace qv {
+
+class App;
+class Database;
+struct RuntimeState;
+
+// Where each shared table lives: the remote folder and file when remote paths are in
+// use and the table's own switch is on, else the file of the data folder. Remote folders
+// are ordinary mounted paths; a folder written the old way with backslashes is read with
+// slashes.
+struct TableLocation
+{
+    DataFile kind = DataFile::Prefs; // which tables the file holds
+    QString path;                    // empty: the file of the data folder
+    QString table;                   // the table's name in that file
+};
+
+TableLocation locateTable(const RuntimeState& state, const QString& table);
+
+// Joins a folder setting and a file name ("X/shop" + "Stock.db"). A file name written
+// with the old ".mdb" extension names the ".db" file.
+QString joinDataPath(const QString& folder, const QString& fileName);
+
+// The sales file of a past period used to regenerate transactions: the archive folder
+// keeps its trailing separator, so folder and file join without one ("A:/" + "Sales.db").
+QString salesArchivePath(const RuntimeState& state);
+
+// The database that holds `table` by the path rule, opened (and completed) on first use.
+Database& databaseFor(App& app, const QString& table);
+// The table's name in that database (the configured inventory, customer and supplier
+// table names, checked against the schema; the standard name when a setting names a
+// table that does not exist there).
+QString tableNameFor(App& app, const QString& table);
+
+// Copies the Networking settings into the run-time state and forms the flag-file paths,
+// as the start-up does before Local or Remote is chosen. Clears `RemotePathsOn` first.
+void CopyNetworkSettingsToState(App& app);
+
+// Gives the data folder's files write permission for their owner where they lack it
+// (files that are missing or cannot be changed are skipped).
+void ClearReadOnlyDataFiles(const QString& dataFolder);
+
+} // namespace qv
