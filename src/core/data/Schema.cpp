@@ -77,9 +77,35 @@ QString sqlType(const FieldDef& f)
     return QStringLiteral("TEXT");
 }
 
+// A field's initial value as an SQL constant, so that every new row (also one added
+// through a recordset that leaves the field unset) starts with it.
+QString sqlConstant(const FieldDef& f)
+{
+    const QVariant& v = f.initial;
+    if (f.type == FieldType::Bool)
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short: return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 17);
+    default: break;
+    }
+    QString s = v.toString();
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
 QString columnDef(const FieldDef& f)
 {
-    return quoteIdentifier(f.name) + QLatin1Char(' ') + sqlType(f);
+    QString def = quoteIdentifier(f.name) + QLatin1Char(' ') + sqlType(f);
+    if (f.initial.isValid() && !f.initial.isNull())
+        def += QStringLiteral(" DEFAULT ") + sqlConstant(f);
+    return def;
 }
 
 void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides)
@@ -116,9 +142,10 @@ void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides)
 void Schema::apply(Database& db, DataFile file) const
 {
     Transaction tx(db);
+    const QStringList present = db.tables();
     for (const TableDef* t : tablesOf(file)) {
         const QString existing = [&] {
-            for (const QString& name : db.tables()) {
+            for (const QString& name : present) {
                 if (name.compare(t->name, Qt::CaseInsensitive) == 0)
                     return name;
             }
