@@ -1,0 +1,180 @@
+#include "inventory/InventoryRecord.h"
+
+#include "core/data/Settings.h"
+#include "platform/Database.h"
+
+#include <QSqlQuery>
+
+namespace qv {
+
+namespace {
+
+bool sameName(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+struct StockRow
+{
+    qint64 rowId = -1;
+    QString item;
+    QVariant lowStockAlarm;
+};
+
+} // namespace
+
+QVariantMap InventoryRecord::placeholder(const QString& groupTitle1, const QString& notes)
+{
+    return {
+        {QStringLiteral("Item"), placeholderName()},
+        {QStringLiteral("Group"), groupTitle1},
+        {QStringLiteral("BarcodeNo"), QStringLiteral("1")},
+        {QStringLiteral("Cost"), 1.0},
+        {QStringLiteral("Notes"), notes},
+    };
+}
+
+qint64 InventoryRecord::addPlaceholder(Database& db, const QString& groupTitle1, const QString& notes, const QString& table)
+{
+    const QVariantMap fields = placeholder(groupTitle1, notes);
+    QStringList names;
+    QVariantList values;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        names << quoteIdentifier(it.key());
+        values << it.value();
+    }
+    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(quoteIdentifier(table), names.join(QStringLiteral(", ")),
+                                   QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                          values);
+    return q.lastInsertId().toLongLong();
+}
+
+bool InventoryRecord::isStockCounted(const QVariant& lowStockAlarm)
+{
+    return variantNumber(lowStockAlarm) != NotCounted;
+}
+
+double InventoryRecord::signedQuantity(StockEvent event, double quantity)
+{
+    return event == StockEvent::SaleAccepted ? -quantity : quantity;
+}
+
+InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemRowId, StockEvent event, double quantity,
+                                                      const QString& table)
+{
+    const QString t = quoteIdentifier(table);
+    StockMove move;
+
+    QSqlQuery item = db.exec(
+        QStringLiteral("SELECT \"Item\", \"LowStockAlarm\", \"ParentEnable1\", \"Parent1\", \"ParentQty1\" FROM %1 WHERE rowid = ?")
+            .arg(t),
+        {itemRowId});
+    if (!item.next()) {
+        move.outcome = StockMove::Outcome::ItemMissing;
+        return move;
+    }
+    const StockRow own{itemRowId, item.value(0).toString(), item.value(1)};
+    const bool linked = variantFlag(item.value(2));
+    const QString parentName = item.value(3).toString();
+    const double parentQty = variantNumber(item.value(4));
+
+    StockRow target = own;
+    double delta = signedQuantity(event, quantity);
+    if (linked) {
+        QSqlQuery parent = db.exec(
+            QStringLiteral("SELECT rowid, \"Item\", \"LowStockAlarm\" FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(t),
+            {parentName});
+        if (parentName.isEmpty() || !parent.next()) {
+            move.outcome = StockMove::Outcome::ParentMissing;
+            return move;
+        }
+        target = StockRow{parent.value(0).toLongLong(), parent.value(1).toString(), parent.value(2)};
+        delta *= parentQty;
+    }
+
+    move.rowId = target.rowId;
+    move.item = target.item;
+    if (event != StockEvent::GoodsReceived && (!isStockCounted(own.lowStockAlarm) || !isStockCounted(target.lowStockAlarm))) {
+        move.outcome = StockMove::Outcome::NotCounted;
+        return move;
+    }
+    addToStock(db, target.rowId, delta, table);
+    move.outcome = StockMove::Outcome::Moved;
+    move.delta = delta;
+    return move;
+}
+
+void InventoryRecord::addToStock(Database& db, qint64 rowId, double delta, const QString& table)
+{
+    db.exec(QStringLiteral("UPDATE %1 SET \"StockCount\" = COALESCE(\"StockCount\", 0) + ? WHERE rowid = ?").arg(quoteIdentifier(table)),
+            {delta, rowId});
+}
+
+bool InventoryRecord::linkCanBeActive(const QVariant& parent1, const QVariant& parentQty1)
+{
+    return !parent1.toString().isEmpty() && variantNumber(parentQty1) != 0;
+}
+
+QVariant InventoryRecord::emptiedValue(const QString& field, const QString& groupTitle1)
+{
+    if (sameName(field, "Group"))
+        return groupTitle1;
+    if (sameName(field, "StockNo"))
+        return QStringLiteral("0");
+    if (sameName(field, "Notes"))
+        return QStringLiteral(".");
+    if (sameName(field, "PriceCat"))
+        return 1;
+    for (const char* zero : {"StockCount", "LowStockAlarm", "Reorder", "ParentQty1"}) {
+        if (sameName(field, zero))
+            return 0;
+    }
+    return {};
+}
+
+bool InventoryRecord::refusesCharacter(const QString& field, QChar c)
+{
+    if (c != QLatin1Char('|') && c != QLatin1Char('\'') && c != QLatin1Char('"'))
+        return false;
+    for (const char* f : {"Item", "Category", "LongDescript", "Notes", "UserDef1A", "UserDef2A", "UserDef3A", "UserDef4A",
+                          "UserDef5A"}) {
+        if (sameName(field, f))
+            return true;
+    }
+    return false;
+}
+
+int InventoryRecord::buttonColour(const QVariant& t2)
+{
+    bool ok = false;
+    const int colour = t2.toString().trimmed().toInt(&ok);
+    return ok && colour >= 0 && colour <= 15 ? colour : -1;
+}
+
+qint64 InventoryRecord::findByName(Database& db, const QString& name, const QString& table)
+{
+    const QVariant id = db.scalar(
+        QStringLiteral("SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(quoteIdentifier(table)), {name});
+    return id.isValid() ? id.toLongLong() : -1;
+}
+
+qint64 InventoryRecord::findByCode(Database& db, const QString& code, bool* byBarcode, const QString& table)
+{
+    if (byBarcode)
+        *byBarcode = false;
+    // An empty scan is no code: it must not pick an item whose barcode was left empty.
+    if (code.isEmpty())
+        return -1;
+    const QString t = quoteIdentifier(table);
+    QVariant id = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE \"BarcodeNo\" = ? ORDER BY rowid LIMIT 1").arg(t), {code});
+    if (id.isValid()) {
+        if (byBarcode)
+            *byBarcode = true;
+        return id.toLongLong();
+    }
+    id = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE \"StockNo\" = ? ORDER BY rowid LIMIT 1").arg(t), {code});
+    return id.isValid() ? id.toLongLong() : -1;
+}
+
+} // namespace qv
