@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-serialport-dev qt6-multimedia-dev
   libsodium-dev libzint-dev libxlsxwriter-dev
-  sqlite3 fonts-liberation2 socat
+  sqlite3 fonts-liberation2 fonts-liberation socat
 )
 
 missing=()

@@ -1,0 +1,706 @@
+#include "platform/PrintCanvas.h"
+
+#include "platform/Fonts.h"
+#include "platform/Printers.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QResizeEvent>
+
+#include <cmath>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+constexpr double TwipsPerPoint = 20.0;
+constexpr double TwipsPerInch = 1440.0;
+constexpr double TwipsPerScreenPixel = 15.0;
+
+QSizeF drawableTwips(const QPageLayout& layout)
+{
+    return layout.paintRect(QPageLayout::Millimeter).size() * (TwipsPerInch / 25.4);
+}
+
+QPageLayout pdfLayout(const QPageSize& pageSize, const QMarginsF& marginsMm, QPageLayout::Orientation orientation)
+{
+    return QPageLayout(pageSize, orientation, marginsMm, QPageLayout::Millimeter);
+}
+
+// A new, unused "Printouts/Printout-<date>-<time>[-n].pdf" below the data folder.
+QString newPrintoutPath(const QString& dataFolder, QString* error)
+{
+    QDir dir(dataFolder);
+    if (!dir.mkpath(QStringLiteral("Printouts"))) {
+        *error = QStringLiteral("Cannot create the folder %1.").arg(dir.filePath(QStringLiteral("Printouts")));
+        return {};
+    }
+    const QString base = dir.filePath(QStringLiteral("Printouts/Printout-")
+                                      + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString path = base + QStringLiteral(".pdf");
+    for (int n = 2; QFile::exists(path); ++n)
+        path = base + QStringLiteral("-%1.pdf").arg(n);
+    return path;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QString t = text;
+    t.remove(QLatin1Char('\r'));
+    return t.split(QLatin1Char('\n'));
+}
+
+void paintItem(QPainter& p, const CanvasItem& item)
+{
+    switch (item.kind) {
+    case CanvasItem::Kind::Text: {
+        const QFont f = item.font.toQFont();
+        p.setFont(f);
+        p.setPen(item.color);
+        p.drawText(QPointF(item.pos.x(), item.pos.y() + QFontMetricsF(f).ascent()), item.text);
+        break;
+    }
+    case CanvasItem::Kind::Line:
+        p.setPen(QPen(item.color, item.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawLine(item.line);
+        break;
+    case CanvasItem::Kind::Box:
+        p.setPen(QPen(item.color, item.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(item.rect);
+        break;
+    case CanvasItem::Kind::FilledBox:
+        p.fillRect(item.rect, item.color);
+        break;
+    case CanvasItem::Kind::Picture:
+        p.drawImage(item.rect, item.image);
+        break;
+    case CanvasItem::Kind::Path:
+        p.fillPath(item.path, item.color);
+        break;
+    case CanvasItem::Kind::PageBreak:
+    case CanvasItem::Kind::DocumentEnd:
+    case CanvasItem::Kind::DocumentDiscarded:
+        break;
+    }
+}
+
+} // namespace
+
+QFont CanvasFont::toQFont() const
+{
+    setupFontSubstitutions();
+    QFont f(name);
+    f.setPixelSize(std::max(1, int(std::lround(size * TwipsPerPoint))));
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    f.setStrikeOut(strikethrough);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+struct PrintCanvas::Impl
+{
+    Target target = Target::Recording;
+
+    // Drawing state.
+    double x = 0;
+    double y = 0;
+    CanvasFont font;
+    QColor color = Qt::black;
+    double drawWidth = TwipsPerScreenPixel;
+    int page = 1;
+    int document = 1;
+    bool started = false;   // something was drawn in the current document
+    bool recording = false;
+    std::vector<CanvasItem> items;
+    std::function<void()> changed;
+    QString error;
+
+    // Screen and recording: the drawable size in twips; screen: its size on screen.
+    QSizeF scale;
+    QSizeF pixels;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+
+    // Printer and PDF.
+    std::optional<QPrinterInfo> printerInfo; // empty for a printer target without printers
+    QString dataFolder;                      // where the PDF stand-in of a printer goes
+    QString pdfPath;                         // the PDF target's file
+    QPageLayout layout;
+    std::unique_ptr<QPagedPaintDevice> device;
+    std::unique_ptr<QPainter> painter;
+    bool deviceFailed = false;
+    QString outputFile;
+
+    // Measuring is done often with the same font: keep the last metrics.
+    mutable std::optional<CanvasFont> metricsFont;
+    mutable std::optional<QFontMetricsF> metrics;
+
+    const QFontMetricsF& metricsFor(const CanvasFont& f) const
+    {
+        if (!metrics || !metricsFont || !(*metricsFont == f)) {
+            metrics.emplace(f.toQFont());
+            metricsFont = f;
+        }
+        return *metrics;
+    }
+
+    bool drawsOnDevice() const { return target == Target::Printer || target == Target::Pdf; }
+    bool paged() const { return target != Target::Screen; }
+
+    QSizeF drawable() const
+    {
+        if (drawsOnDevice())
+            return drawableTwips(layout);
+        return scale;
+    }
+
+    bool beginDevice()
+    {
+        if (painter)
+            return true;
+        if (deviceFailed)
+            return false;
+        error.clear();
+        if (target == Target::Printer && printerInfo) {
+            auto printer = std::make_unique<QPrinter>(*printerInfo, QPrinter::HighResolution);
+            printer->setPageOrientation(layout.orientation());
+            printer->setDocName(QCoreApplication::applicationName());
+            device = std::move(printer);
+            outputFile.clear();
+        } else {
+            const QString path = target == Target::Pdf ? pdfPath : newPrintoutPath(dataFolder, &error);
+            if (path.isEmpty()) {
+                deviceFailed = true;
+                return false;
+            }
+            auto writer = std::make_unique<QPdfWriter>(path);
+            writer->setResolution(1200);
+            writer->setPageLayout(layout);
+            writer->setCreator(QCoreApplication::applicationName());
+            device = std::move(writer);
+            outputFile = path;
+        }
+        painter = std::make_unique<QPainter>();
+        if (!painter->begin(device.get())) {
+            error = target == Target::Printer && printerInfo
+                ? QStringLiteral("The printer %1 cannot be used.").arg(printerInfo->printerName())
+                : QStringLiteral("The file %1 cannot be written.").arg(outputFile);
+            painter.reset();
+            device.reset();
+            outputFile.clear();
+            deviceFailed = true;
+            return false;
+        }
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
+                                | QPainter::SmoothPixmapTransform);
+        painter->scale(device->logicalDpiX() / TwipsPerInch, device->logicalDpiY() / TwipsPerInch);
+        return true;
+    }
+
+    // Every drawing operation starts here: the document begins with its first drawing.
+    void startDrawing()
+    {
+        started = true;
+        if (drawsOnDevice())
+            beginDevice();
+    }
+
+    void add(CanvasItem item)
+    {
+        item.document = document;
+        item.page = page;
+        if (painter)
+            paintItem(*painter, item);
+        if (recording)
+            items.push_back(std::move(item));
+        if (changed)
+            changed();
+    }
+
+    void mark(CanvasItem::Kind kind)
+    {
+        if (!recording)
+            return;
+        CanvasItem item;
+        item.kind = kind;
+        item.document = document;
+        item.page = page;
+        items.push_back(std::move(item));
+    }
+
+    void pageBreak()
+    {
+        mark(CanvasItem::Kind::PageBreak);
+        if (painter) {
+            if (!device->newPage())
+                error = QStringLiteral("A new page could not be started.");
+        }
+        ++page;
+        y = 0;
+    }
+
+    void resetDocument()
+    {
+        if (painter && painter->isActive())
+            painter->end();
+        painter.reset();
+        device.reset();
+        deviceFailed = false;
+        started = false;
+        ++document;
+        page = 1;
+        x = 0;
+        y = 0;
+    }
+
+    void printLine(const QString& text, After after)
+    {
+        const QFontMetricsF& fm = metricsFor(font);
+        const double height = fm.height();
+        if (!text.isEmpty()) {
+            if (paged() && y > 0 && y + height > drawable().height())
+                pageBreak(); // the printer starts the next page by itself; x stays
+            CanvasItem item;
+            item.kind = CanvasItem::Kind::Text;
+            item.pos = QPointF(x, y);
+            item.text = text;
+            item.font = font;
+            item.width = fm.horizontalAdvance(text);
+            item.color = color;
+            add(std::move(item));
+            x += fm.horizontalAdvance(text);
+        }
+        if (after == NewLine) {
+            x = 0;
+            y += height;
+        }
+    }
+};
+
+PrintCanvas::PrintCanvas(std::unique_ptr<Impl> impl)
+    : d(std::move(impl))
+{
+    setupFontSubstitutions();
+}
+
+PrintCanvas::PrintCanvas(PrintCanvas&&) noexcept = default;
+PrintCanvas& PrintCanvas::operator=(PrintCanvas&& other) noexcept
+{
+    if (this != &other) {
+        if (d && d->started)
+            EndDoc();
+        d = std::move(other.d);
+    }
+    return *this;
+}
+
+PrintCanvas::~PrintCanvas()
+{
+    if (d && d->started)
+        EndDoc();
+}
+
+PrintCanvas PrintCanvas::printer(int index, const QString& dataFolder)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->target = Target::Printer;
+    impl->dataFolder = dataFolder;
+    const QList<QPrinterInfo> installed = QPrinterInfo::availablePrinters();
+    if (!installed.isEmpty()) {
+        std::optional<QPrinterInfo> chosen = Printers::at(index);
+        if (!chosen) {
+            const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+            chosen = def.isNull() ? installed.first() : def;
+        }
+        impl->printerInfo = chosen;
+        QPrinter probe(*chosen, QPrinter::HighResolution);
+        impl->layout = probe.pageLayout();
+        impl->layout.setOrientation(QPageLayout::Portrait);
+    } else {
+        impl->layout = pdfLayout(QPageSize(QPageSize::A4), defaultMarginsMm(), QPageLayout::Portrait);
+    }
+    return PrintCanvas(std::move(impl));
+}
+
+PrintCanvas PrintCanvas::pdf(const QString& filePath, const QPageSize& pageSize, const QMarginsF& margins)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->target = Target::Pdf;
+    impl->pdfPath = filePath;
+    impl->layout = pdfLayout(pageSize, margins, QPageLayout::Portrait);
+    return PrintCanvas(std::move(impl));
+}
+
+PrintCanvas PrintCanvas::screen(const QSizeF& scale)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->target = Target::Screen;
+    impl->scale = scale;
+    impl->recording = true;
+    return PrintCanvas(std::move(impl));
+}
+
+PrintCanvas PrintCanvas::recording(const QSizeF& pageSize)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->target = Target::Recording;
+    impl->scale = pageSize;
+    impl->recording = true;
+    return PrintCanvas(std::move(impl));
+}
+
+QSizeF PrintCanvas::a4DrawableTwips()
+{
+    return drawableTwips(pdfLayout(QPageSize(QPageSize::A4), defaultMarginsMm(), QPageLayout::Portrait));
+}
+
+QMarginsF PrintCanvas::defaultMarginsMm()
+{
+    return QMarginsF(6.35, 6.35, 6.35, 6.35);
+}
+
+PrintCanvas::Target PrintCanvas::target() const { return d->target; }
+
+QString PrintCanvas::printerName() const
+{
+    return d->printerInfo ? d->printerInfo->printerName() : QString();
+}
+
+QString PrintCanvas::outputFile() const { return d->outputFile; }
+QString PrintCanvas::errorString() const { return d->error; }
+
+double PrintCanvas::CurrentX() const { return d->x; }
+double PrintCanvas::CurrentY() const { return d->y; }
+void PrintCanvas::setCurrentX(double twips) { d->x = twips; }
+void PrintCanvas::setCurrentY(double twips) { d->y = twips; }
+
+double PrintCanvas::CurrentYPixels() const
+{
+    if (d->target == Target::Screen && d->scale.height() > 0 && d->pixels.height() > 0)
+        return d->y * d->pixels.height() / d->scale.height();
+    return d->y / TwipsPerScreenPixel;
+}
+
+const CanvasFont& PrintCanvas::font() const { return d->font; }
+
+void PrintCanvas::setFont(const CanvasFont& font)
+{
+    setFontName(font.name);
+    setFontSize(font.size);
+    d->font.bold = font.bold;
+    d->font.italic = font.italic;
+    d->font.underline = font.underline;
+    d->font.strikethrough = font.strikethrough;
+}
+
+void PrintCanvas::setFontName(const QString& name)
+{
+    if (!name.trimmed().isEmpty())
+        d->font.name = name.trimmed();
+}
+
+void PrintCanvas::setFontSize(double points)
+{
+    // Larger sizes than 2160 points are refused as well: no page holds them.
+    if (std::isfinite(points) && points > 0 && points <= 2160)
+        d->font.size = points;
+}
+
+void PrintCanvas::setFontBold(bool on) { d->font.bold = on; }
+void PrintCanvas::setFontItalic(bool on) { d->font.italic = on; }
+void PrintCanvas::setFontUnderline(bool on) { d->font.underline = on; }
+void PrintCanvas::setFontStrikethrough(bool on) { d->font.strikethrough = on; }
+
+QColor PrintCanvas::ForeColor() const { return d->color; }
+void PrintCanvas::setForeColor(const QColor& color)
+{
+    if (color.isValid())
+        d->color = color;
+}
+
+void PrintCanvas::setDrawWidth(double twips)
+{
+    if (std::isfinite(twips) && twips >= 0)
+        d->drawWidth = twips;
+}
+
+void PrintCanvas::Print(const QString& text, After after)
+{
+    d->startDrawing();
+    const QStringList lines = splitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        d->printLine(lines.at(i), i + 1 == lines.size() ? after : NewLine);
+}
+
+double PrintCanvas::TextWidth(const QString& text) const
+{
+    const QFontMetricsF& fm = d->metricsFor(d->font);
+    double widest = 0;
+    for (const QString& line : splitLines(text))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+double PrintCanvas::TextHeight(const QString& text) const
+{
+    return d->metricsFor(d->font).height() * splitLines(text).size();
+}
+
+double PrintCanvas::textWidth(const CanvasFont& font, const QString& text)
+{
+    setupFontSubstitutions();
+    const QFontMetricsF fm(font.toQFont());
+    double widest = 0;
+    for (const QString& line : splitLines(text))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+double PrintCanvas::textHeight(const CanvasFont& font, const QString& text)
+{
+    setupFontSubstitutions();
+    return QFontMetricsF(font.toQFont()).height() * splitLines(text).size();
+}
+
+void PrintCanvas::Line(const QPointF& from, const QPointF& to)
+{
+    d->startDrawing();
+    CanvasItem item;
+    item.kind = CanvasItem::Kind::Line;
+    item.line = QLineF(from, to);
+    item.color = d->color;
+    item.penWidth = d->drawWidth;
+    d->add(std::move(item));
+    d->x = to.x();
+    d->y = to.y();
+}
+
+void PrintCanvas::Box(const QPointF& corner1, const QPointF& corner2, bool filled)
+{
+    d->startDrawing();
+    CanvasItem item;
+    item.kind = filled ? CanvasItem::Kind::FilledBox : CanvasItem::Kind::Box;
+    item.rect = QRectF(corner1, corner2).normalized();
+    item.color = d->color;
+    item.penWidth = d->drawWidth;
+    d->add(std::move(item));
+    d->x = corner2.x();
+    d->y = corner2.y();
+}
+
+void PrintCanvas::PaintPicture(const QImage& picture, double x, double y, double width, double height)
+{
+    if (picture.isNull())
+        return;
+    const auto dpi = [](int dotsPerMeter) { return dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0; };
+    if (!(width > 0))
+        width = picture.width() * TwipsPerInch / dpi(picture.dotsPerMeterX());
+    if (!(height > 0))
+        height = picture.height() * TwipsPerInch / dpi(picture.dotsPerMeterY());
+    d->startDrawing();
+    CanvasItem item;
+    item.kind = CanvasItem::Kind::Picture;
+    item.pos = QPointF(x, y);
+    item.rect = QRectF(x, y, width, height);
+    item.image = picture;
+    d->add(std::move(item));
+}
+
+void PrintCanvas::FillPath(const QPainterPath& path)
+{
+    d->startDrawing();
+    CanvasItem item;
+    item.kind = CanvasItem::Kind::Path;
+    item.path = path;
+    item.rect = path.boundingRect();
+    item.color = d->color;
+    d->add(std::move(item));
+}
+
+void PrintCanvas::NewPage()
+{
+    if (!d->paged()) {
+        Cls();
+        return;
+    }
+    d->startDrawing();
+    d->pageBreak();
+    d->x = 0;
+}
+
+bool PrintCanvas::EndDoc()
+{
+    if (d->target == Target::Screen)
+        return true;
+    if (!d->started) {
+        d->x = 0;
+        d->y = 0;
+        return true;
+    }
+    bool ok = !d->deviceFailed;
+    if (d->painter) {
+        if (!d->painter->end()) {
+            ok = false;
+            d->error = QStringLiteral("The document could not be finished.");
+        }
+    }
+    d->mark(CanvasItem::Kind::DocumentEnd);
+    d->resetDocument();
+    return ok;
+}
+
+void PrintCanvas::KillDoc()
+{
+    if (d->target == Target::Screen || !d->started)
+        return;
+    if (d->painter) {
+        if (auto* printer = dynamic_cast<QPrinter*>(d->device.get()))
+            printer->abort();
+        d->painter->end();
+    }
+    if (!d->outputFile.isEmpty()) {
+        QFile::remove(d->outputFile);
+        d->outputFile.clear();
+    }
+    d->mark(CanvasItem::Kind::DocumentDiscarded);
+    d->resetDocument();
+}
+
+void PrintCanvas::Cls()
+{
+    if (d->target == Target::Screen) {
+        d->items.clear();
+        if (d->changed)
+            d->changed();
+    }
+    d->x = 0;
+    d->y = 0;
+}
+
+void PrintCanvas::setOrientation(QPageLayout::Orientation orientation)
+{
+    if (orientation == d->orientation)
+        return;
+    d->orientation = orientation;
+    if (d->drawsOnDevice()) {
+        d->layout.setOrientation(orientation);
+        if (d->device)
+            d->device->setPageOrientation(orientation);
+    } else if (d->target == Target::Recording) {
+        d->scale.transpose();
+    }
+}
+
+QPageLayout::Orientation PrintCanvas::orientation() const { return d->orientation; }
+
+double PrintCanvas::ScaleWidth() const { return d->drawable().width(); }
+double PrintCanvas::ScaleHeight() const { return d->drawable().height(); }
+
+void PrintCanvas::setScreenScale(const QSizeF& scaleTwips, const QSizeF& pixels)
+{
+    if (d->target != Target::Screen)
+        return;
+    d->scale = scaleTwips;
+    d->pixels = pixels;
+}
+
+int PrintCanvas::Page() const { return d->page; }
+
+const std::vector<CanvasItem>& PrintCanvas::items() const { return d->items; }
+
+void PrintCanvas::setRecording(bool on)
+{
+    // The screen target repaints from its items: it always keeps them.
+    d->recording = on || d->target == Target::Screen;
+}
+
+QStringList PrintCanvas::texts() const
+{
+    QStringList list;
+    for (const CanvasItem& item : d->items) {
+        if (item.kind == CanvasItem::Kind::Text)
+            list << item.text;
+    }
+    return list;
+}
+
+void PrintCanvas::paintPage(QPainter& painter, int page) const
+{
+    painter.save();
+    for (const CanvasItem& item : d->items) {
+        if (item.document == d->document && item.page == page)
+            paintItem(painter, item);
+    }
+    painter.restore();
+}
+
+void PrintCanvas::setChangeHandler(std::function<void()> handler)
+{
+    d->changed = std::move(handler);
+}
+
+// CanvasView
+
+CanvasView::CanvasView(QWidget* parent)
+    : QWidget(parent)
+    , m_canvas(PrintCanvas::screen(QSizeF()))
+{
+    // White paper unless the window gives the view a palette of its own.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    setAutoFillBackground(true);
+    m_canvas.setChangeHandler([this] { update(); });
+    updateScale();
+}
+
+void CanvasView::setFixedScale(const QSizeF& scaleTwips)
+{
+    m_fixedScale = scaleTwips;
+    updateScale();
+    update();
+}
+
+void CanvasView::setNaturalScale()
+{
+    m_fixedScale = QSizeF();
+    updateScale();
+    update();
+}
+
+void CanvasView::updateScale()
+{
+    const QSizeF pixels(width(), height());
+    const QSizeF scale = m_fixedScale.isEmpty() ? pixels * TwipsPerScreenPixel : m_fixedScale;
+    m_canvas.setScreenScale(scale, pixels);
+}
+
+void CanvasView::paintEvent(QPaintEvent*)
+{
+    const QSizeF scale = QSizeF(m_canvas.ScaleWidth(), m_canvas.ScaleHeight());
+    if (scale.isEmpty())
+        return;
+    QPainter p(this);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    p.scale(width() / scale.width(), height() / scale.height());
+    m_canvas.paintPage(p, 1);
+}
+
+void CanvasView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateScale();
+}
+
+} // namespace qv

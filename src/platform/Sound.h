@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QSoundEffect;
+
+namespace qv {
+
+// Wave sounds from the data folder (laser.wav, type.wav, whoosh.wav, cashreg.wav and the
+// like). A missing file, a file that cannot be played or a machine without an audio
+// output is silent: play() then returns false at once and never blocks.
+class Sound : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Wait { No, UntilEnd };
+
+    explicit Sound(const QString& folder, QObject* parent = nullptr);
+    ~Sound() override;
+
+    // Plays `fileName` from the folder (found without regard to case). With
+    // Wait::UntilEnd it returns when the sound has ended, letting events run meanwhile
+    // (a local event loop, bounded by the sound's length). True when the sound played.
+    bool play(const QString& fileName, Wait wait = Wait::No);
+
+    // The system beep.
+    static void beep();
+    // Whether there is an audio output to play on.
+    static bool audioAvailable();
+    // Length of a PCM wave file in milliseconds, read from its header; nullopt for a
+    // file that is not one.
+    static std::optional<int> waveDurationMs(const QString& path);
+
+private:
+    QString findFile(const QString& fileName) const;
+
+    QString m_folder;
+    QHash<QString, QSoundEffect*> m_effects;
+};
+
+} // namespace qv
