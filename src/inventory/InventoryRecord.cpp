@@ -82,10 +82,14 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
     StockRow target = own;
     double delta = signedQuantity(event, quantity);
     if (linked) {
+        if (parentName.isEmpty()) {
+            move.outcome = StockMove::Outcome::ParentMissing;
+            return move;
+        }
         QSqlQuery parent = db.exec(
             QStringLiteral("SELECT rowid, \"Item\", \"LowStockAlarm\" FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(t),
             {parentName});
-        if (parentName.isEmpty() || !parent.next()) {
+        if (!parent.next()) {
             move.outcome = StockMove::Outcome::ParentMissing;
             return move;
         }
