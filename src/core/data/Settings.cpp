@@ -5,6 +5,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cmath>
+#include <optional>
+
 namespace qv {
 
 const QStringList& Settings::tableNames()
@@ -14,9 +17,53 @@ const QStringList& Settings::tableNames()
     return names;
 }
 
+namespace {
+
+bool isNumberType(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
+
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// "1.5" or, with the decimal symbol ",", "1,5"; digits, one sign, one separator.
+double parseWith(const QString& text, const QString& decimalSymbol, bool* ok)
+{
+    QString s = text.trimmed();
+    if (!decimalSymbol.isEmpty() && decimalSymbol != QLatin1String("."))
+        s.replace(decimalSymbol, QLatin1String("."));
+    bool good = false;
+    double d = 0;
+    if (!s.isEmpty()) {
+        d = s.toDouble(&good);
+        good = good && std::isfinite(d);
+    }
+    if (ok)
+        *ok = good;
+    return good ? d : 0.0;
+}
+
+} // namespace
+
 bool variantFlag(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
+    if (isNullValue(v))
         return false;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed();
@@ -31,9 +78,11 @@ bool variantFlag(const QVariant& v)
 
 double variantNumber(const QVariant& v)
 {
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? d : 0.0;
+    if (isNullValue(v))
+        return 0.0;
+    if (isNumberType(v))
+        return v.toDouble();
+    return parseWith(v.toString(), QString(), nullptr);
 }
 
 Settings::Settings(Database& prefs)
@@ -67,7 +116,7 @@ void Settings::load()
 void Settings::load(const QString& table)
 {
     const QString key = tableKey(table);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoteIdentifier(key)));
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(key)));
     QHash<QString, QVariant> values;
     QHash<QString, QString> names;
     const QSqlRecord shape = q.record();
@@ -105,6 +154,29 @@ QVariant Settings::field(const QString& table, const QString& field) const
     return m_values.value(key).value(field.toLower());
 }
 
+double Settings::parseNumber(const QString& text, bool* ok) const
+{
+    bool good = false;
+    double d = parseWith(text, QString(), &good);
+    if (!good) {
+        const QString symbol = value(QStringLiteral("DecimalSymbol")).toString().trimmed();
+        if (!symbol.isEmpty())
+            d = parseWith(text, symbol, &good);
+    }
+    if (ok)
+        *ok = good;
+    return good ? d : 0.0;
+}
+
+double Settings::numberOf(const QVariant& v) const
+{
+    if (isNullValue(v))
+        return 0.0;
+    if (isNumberType(v))
+        return v.toDouble();
+    return parseNumber(v.toString());
+}
+
 bool Settings::flag(const QString& settingName) const
 {
     return variantFlag(value(settingName));
@@ -112,7 +184,17 @@ bool Settings::flag(const QString& settingName) const
 
 double Settings::number(const QString& settingName) const
 {
-    return variantNumber(value(settingName));
+    return numberOf(value(settingName));
+}
+
+bool Settings::fieldFlag(const QString& table, const QString& field) const
+{
+    return variantFlag(this->field(table, field));
+}
+
+double Settings::fieldNumber(const QString& table, const QString& field) const
+{
+    return numberOf(this->field(table, field));
 }
 
 void Settings::setValue(const QString& settingName, const QVariant& value)
@@ -137,29 +219,132 @@ bool Settings::hasPending(const QString& table) const
     return !m_pending.value(tableKey(table)).isEmpty();
 }
 
+QVariant Settings::converted(const TableDef* def, const QString& table, const QString& field,
+                             const QVariant& value) const
+{
+    const FieldDef* f = def ? def->field(field) : nullptr;
+    if (!f || isNullValue(value))
+        return isNullValue(value) ? QVariant() : value;
+    auto refuse = [&] {
+        throw DbError(QStringLiteral("%1.%2: \"%3\" is not a valid value").arg(table, field, value.toString()));
+    };
+    switch (f->type) {
+    case FieldType::Text:
+    case FieldType::DateTime: return value.toString();
+    case FieldType::Bool: {
+        if (isNumberType(value))
+            return value.toDouble() != 0 ? 1 : 0;
+        const QString s = value.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return 1;
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return 0;
+        bool ok = false;
+        const double d = parseNumber(s, &ok);
+        if (!ok)
+            refuse();
+        return d != 0 ? 1 : 0;
+    }
+    case FieldType::Integer:
+    case FieldType::Real: {
+        double d = 0;
+        if (isNumberType(value)) {
+            d = value.toDouble();
+        } else {
+            bool ok = false;
+            d = parseNumber(value.toString(), &ok);
+            if (!ok)
+                refuse();
+        }
+        if (f->type == FieldType::Integer && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return qlonglong(d);
+        return d;
+    }
+    }
+    return value;
+}
+
 void Settings::store(const QString& table)
 {
     const QString key = tableKey(table);
     const auto pending = m_pending.value(key);
     if (pending.isEmpty())
         return;
+    const TableDef* def = Schema::instance().table(key);
     QStringList sets;
+    QStringList names;
     QVariantList values;
     for (auto it = pending.constBegin(); it != pending.constEnd(); ++it) {
         sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
-        values << it.value();
+        names << it.key();
+        values << converted(def, key, it.key(), it.value());
     }
-    m_db.exec(QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(key), sets.join(QStringLiteral(", "))), values);
+    {
+        Transaction tx(m_db);
+        QSqlQuery q = m_db.exec(
+            QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(key), sets.join(QStringLiteral(", "))), values);
+        if (q.numRowsAffected() < 1) {
+            // The row is gone (a file emptied by hand): put it back with the initial values
+            // and the changes, rather than report a store that wrote nothing.
+            QStringList cols = names;
+            QVariantList vals = values;
+            if (def) {
+                for (const FieldDef& f : def->fields) {
+                    const QString stored = m_names.value(key).value(f.name.toLower());
+                    if (stored.isEmpty() || cols.contains(stored) || !f.initial.isValid())
+                        continue;
+                    cols << stored;
+                    vals << f.initial;
+                }
+            }
+            QStringList quoted;
+            for (const QString& c : cols)
+                quoted << quoteIdentifier(c);
+            m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quoteIdentifier(key), quoted.join(QStringLiteral(", ")),
+                               QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                      vals);
+            for (int i = names.size(); i < cols.size(); ++i)
+                m_values[key].insert(cols[i].toLower(), vals[i]);
+        }
+        tx.commit();
+    }
     auto& stored = m_values[key];
-    for (auto it = pending.constBegin(); it != pending.constEnd(); ++it)
-        stored.insert(it.key().toLower(), it.value());
+    for (int i = 0; i < names.size(); ++i)
+        stored.insert(names[i].toLower(), values[i]);
     m_pending.remove(key);
 }
 
 void Settings::storeAll()
 {
-    for (const QString& t : tableNames())
-        store(t);
+    std::optional<DbError> first;
+    for (const QString& t : tableNames()) {
+        try {
+            store(t);
+        } catch (const DbError& e) {
+            if (!first)
+                first = e;
+        }
+    }
+    if (first)
+        throw *first;
+}
+
+void Settings::storeField(const QString& table, const QString& field, const QVariant& value)
+{
+    const QString key = tableKey(table);
+    const QString stored = m_names.value(key).value(field.toLower());
+    if (stored.isEmpty())
+        throw DbError(QStringLiteral("no field %1 in %2").arg(field, table));
+    const QVariant v = converted(Schema::instance().table(key), key, stored, value);
+    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoteIdentifier(key), quoteIdentifier(stored)),
+                            {v});
+    if (q.numRowsAffected() < 1)
+        throw DbError(QStringLiteral("no row in %1").arg(key));
+    m_values[key].insert(stored.toLower(), v);
+    auto p = m_pending.find(key);
+    if (p != m_pending.end())
+        p->remove(stored);
 }
 
 } // namespace qv
