@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+class App;
+
+// The password check every password of the system uses: a password is kept as an
+// Argon2id string (libsodium, interactive limits), which carries its own salt and
+// parameters; a typed password is checked against that string. Only text a person typed
+// is ever hashed. A stored hash is never hashed again (that would lock the owner out).
+namespace Passwords {
+
+// The stored form of a typed password. Throws std::runtime_error when libsodium cannot
+// work (it could not start, or memory for the hash could not be had).
+QString hash(const QString& typed);
+
+// True when `typed` is the password `stored` was made from. An empty stored value matches
+// only an empty entry; a stored value that is not a password hash matches nothing.
+bool matches(const QString& typed, const QString& stored);
+
+// True when `stored` looks like a hash this system wrote (used to tell a set password
+// from an empty or unset field; never to decide a log-in).
+bool isHash(const QString& stored);
+
+// For the access and network passwords, where "0" or an empty field means none is set.
+bool isSet(const QString& stored);
+// True when no such password is set, or `typed` matches it.
+bool matchesOptional(const QString& typed, const QString& stored);
+
+} // namespace Passwords
+
+// The three passwords of the installation, each a field of Global3.
+enum class StoredPassword {
+    Admin,   // `AdminPW`: restricted functions; empty matches only an empty entry
+    Access,  // `BootPW`: asked at start when required; "0" or empty = none
+    Network, // `Group21`: asked for Remote; "0" or empty = none
+};
+
+QString storedPasswordField(StoredPassword which);
+// The stored hash as the settings record holds it.
+QString storedPassword(App& app, StoredPassword which);
+// Checks a typed entry against the stored password by that password's rule.
+bool checkStoredPassword(App& app, StoredPassword which, const QString& typed);
+
+// Hashes `typed` and writes it into its Global3 field at once, in its own statement,
+// whatever else of the settings row is still unstored. Throws qv::DbError when the write
+// fails; the stored password is then unchanged.
+void storePassword(App& app, StoredPassword which, const QString& typed);
+
+enum class PasswordChange { Changed, Cancelled, Refused, StoreFailed };
+
+// The change-password questions: the current password (text 1273), the new one (1296)
+// and the new one again (1296 + " " + 1295), in masked input boxes titled `AppTitle`.
+// Cancel on the first question ends without a message. A wrong current password gives
+// message 1242; an empty repetition 1242; two different entries 1272. The new hash is
+// stored at once, and only then is success shown (1321 for the administrator password,
+// text 1273 for the others); a failed store shows message 1270 and keeps the old password.
+PasswordChange changePassword(App& app, StoredPassword which);
+
+} // namespace qv
