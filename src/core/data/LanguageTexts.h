@@ -8,10 +8,18 @@ namespace qv {
 
 // The language text table: texts 1 to 2500 of the chosen language file. Every caption,
 // tooltip and message is taken from it by number.
+//
+// A language file is Windows-1252 text read as a sequence of items: blanks before an
+// item are skipped; an item that begins with a double quote runs to the next double
+// quote (the quotes are dropped, so it may hold commas and line ends); an unquoted item
+// ends at a comma or at the end of the line; an empty line is an empty item. Item i gives
+// text i without its first six characters (the item's lead); an item of six characters or
+// fewer leaves text i as it was.
 class LanguageTexts
 {
 public:
     static constexpr int Count = 2500;
+    static constexpr int LeadLength = 6;
     static constexpr const char* DefaultLanguage = "English Default";
 
     LanguageTexts();
@@ -20,13 +28,25 @@ public:
     QString text(int n) const;
     void setText(int n, const QString& text);
 
-    // Loads `language/<name>.txt` below `folder`. False, leaving the table unchanged, when
-    // the file is missing or holds fewer than 2500 items.
+    // Reads a language file whole. False, leaving the table unchanged, when the file
+    // cannot be read or holds fewer than 2500 items.
     bool loadFile(const QString& path);
 
-    // The items of a language file as the sequential reader takes them (quoted items may
-    // hold commas; an unquoted item ends at a comma or the end of the line).
+    // Applies whatever items the file holds (up to 2500), even when it is short; returns
+    // how many were taken, or -1 when the file cannot be read.
+    int applyFile(const QString& path);
+
+    // Applies items 1..2500 of `items` (fewer when the list is shorter) by the lead rule;
+    // returns how many items were taken.
+    int applyItems(const QStringList& items);
+
+    // The items of a language file as the sequential reader takes them.
     static QStringList parseItems(const QByteArray& content);
+    static QStringList parseItems(const QString& content);
+
+    // Windows-1252 to Unicode; the five bytes the code page leaves undefined map to the
+    // control characters of the same value, as the system's own conversion does.
+    static QString decodeWindows1252(const QByteArray& bytes);
 
 private:
     QVector<QString> m_texts;

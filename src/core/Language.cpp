@@ -1,0 +1,91 @@
+#include "core/Language.h"
+
+#include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "platform/Database.h"
+
+#include <QDir>
+
+namespace qv {
+
+namespace {
+
+const QString Global3 = QStringLiteral("Global3");
+const QString LanguageField = QStringLiteral("Group07");
+
+QString defaultLanguage()
+{
+    return QString::fromLatin1(LanguageTexts::DefaultLanguage);
+}
+
+// Stores the language setting; a failed write is passed over (the setting is asked
+// again at the next start), as every other step of the start is.
+void storeLanguageSetting(App& app, const QString& name)
+{
+    try {
+        app.settings().setField(Global3, LanguageField, name);
+        app.settings().store(Global3);
+    } catch (const DbError&) {
+    }
+}
+
+// The Networking page reads its captions when it loads; loaded before the texts were
+// there, it is dropped so that its next use loads it with them.
+void unloadNetworkingPage(App& app)
+{
+    for (Form* f : app.loadedForms()) {
+        const QString cls = QString::fromLatin1(f->metaObject()->className());
+        if (f->objectName() == QLatin1String("MorePrefs") || cls == QLatin1String("qv::MorePrefs"))
+            app.unload(*f);
+    }
+}
+
+} // namespace
+
+QString languageFilePath(App& app, const QString& name)
+{
+    // The name comes from an editable setting: only a plain file name is a language.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return {};
+    const QString folder = findCaseInsensitive(app.dataFolder(), QStringLiteral("language"));
+    return findCaseInsensitive(folder, name + QStringLiteral(".txt"));
+}
+
+void SelectLanguage(App& app)
+{
+    RuntimeState& state = app.state();
+    state.LanguageIsDefault = 0;
+    QString name;
+    try {
+        app.settings().load(Global3);
+        name = app.settings().field(Global3, LanguageField).toString();
+    } catch (const DbError&) {
+    }
+    if (name.isEmpty()) {
+        name = defaultLanguage();
+        storeLanguageSetting(app, name);
+    }
+    state.LanguageInUse = name;
+    if (name == defaultLanguage())
+        state.LanguageIsDefault = 1;
+    LoadLanguageFile(app);
+}
+
+bool LoadLanguageFile(App& app)
+{
+    LanguageTexts& table = app.language();
+    const QString path = languageFilePath(app, app.state().LanguageInUse);
+    const bool loaded = !path.isEmpty() && table.loadFile(path);
+    if (!loaded) {
+        app.messageText(QString::fromLatin1(LanguageFileMissingMessage), Icon::Exclamation);
+        storeLanguageSetting(app, defaultLanguage());
+        // The last resort: whatever the default file holds is taken, and a failure here
+        // gives no further message.
+        table.applyFile(languageFilePath(app, defaultLanguage()));
+    }
+    unloadNetworkingPage(app);
+    return loaded;
+}
+
+} // namespace qv
