@@ -1,6 +1,7 @@
 #include "platform/Recordset.h"
 
 #include <QSqlField>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace qv {
@@ -36,6 +37,7 @@ void Recordset::load()
     m_positionOfId.clear();
     m_positionsBuilt = false;
     m_currentPos = -2;
+    m_rowQuery.reset();
     m_editMode = EditMode::None;
     m_afterDelete = false;
     if (m_isTable) {
@@ -202,10 +204,21 @@ void Recordset::readCurrent() const
         m_current = m_rows[m_pos];
         return;
     }
-    QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)),
-                             {m_ids[m_pos]});
-    if (q.next())
-        m_current = q.record();
+    if (!m_rowQuery) {
+        m_rowQuery = std::make_shared<QSqlQuery>(m_db->handle());
+        m_rowQuery->setForwardOnly(true);
+        if (!m_rowQuery->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)))) {
+            const QString error = m_rowQuery->lastError().text();
+            m_rowQuery.reset();
+            throw DbError(error);
+        }
+    }
+    m_rowQuery->bindValue(0, m_ids[m_pos]);
+    if (!m_rowQuery->exec())
+        throw DbError(m_rowQuery->lastError().text());
+    if (m_rowQuery->next())
+        m_current = m_rowQuery->record();
+    m_rowQuery->finish();
 }
 
 qint64 Recordset::currentRowId() const

@@ -8,6 +8,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
+class QSqlQuery;
+
 namespace qv {
 
 // A DAO-style cursor over one table (or one SELECT), the way the windows walk their data:
@@ -106,6 +110,8 @@ private:
     bool m_noMatch = false;
     bool m_afterDelete = false;
 
+    // The current row is read with one prepared statement, re-bound on each move.
+    mutable std::shared_ptr<QSqlQuery> m_rowQuery;
     mutable QSqlRecord m_current;
     mutable int m_currentPos = -2;
 
