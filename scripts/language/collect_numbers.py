@@ -89,7 +89,7 @@ def expand(run_text):
 
 CONTROL_CAPTION = re.compile(r'`((?:Command|Label|Frame|Check|Option|SSCommand|AddNew|CancelAdd|CommandDelete|CommandQuit|'
                              r'cmd|lbl|chk|opt|Tab|Chk)\w*)`\s*(?:\(\s*(?:the hint\s*)?|[:,|]\s*)?"([^"\n]+)"')
-SECTION = re.compile(r'^#+ (?:Part )?(\d+\.\d+)\b')
+SECTION = re.compile(r'^#+ (?:\w+ )?(\d+\.\d+)\b')
 
 
 def section_of(lines):
@@ -105,7 +105,7 @@ def section_of(lines):
 
 class Finds:
     def __init__(self):
-        self.pieces = collections.defaultdict(set)
+        self.chapters = collections.defaultdict(set)
         self.captions = collections.defaultdict(collections.Counter)
         self.contexts = collections.defaultdict(list)
         self.rules = collections.defaultdict(set)
@@ -117,28 +117,28 @@ class Finds:
         elsewhere gets that caption (marked with ~ for review)."""
         for chapter, section, control, n in self.control_numbers:
             cap = self.control_captions.get((chapter, section, control))
-            if cap and 1 <= n <= MAX and n in self.pieces and cap not in self.captions[n]:
+            if cap and 1 <= n <= MAX and n in self.chapters and cap not in self.captions[n]:
                 self.captions[n]['~' + cap] += 1
 
-    def add(self, n, piece, line_no, line, pos, caption=None, rule=''):
+    def add(self, n, chapter, line_no, line, pos, caption=None, rule=''):
         if not 1 <= n <= MAX:
             return
         self.rules[n].add(rule)
-        self.pieces[n].add(piece)
+        self.chapters[n].add(chapter)
         if caption is not None and caption.strip():
             self.captions[n][caption] += 1
         if len(self.contexts[n]) < 6:
             a = max(0, pos - 160)
-            self.contexts[n].append('%s:%d: %s' % (piece, line_no, ' '.join(line[a:pos + 160].split())))
+            self.contexts[n].append('%s:%d: %s' % (chapter, line_no, ' '.join(line[a:pos + 160].split())))
 
     def chapter_list(self, n):
-        return ','.join(sorted(self.pieces[n]))
+        return ','.join(sorted(self.chapters[n]))
 
 
 LEADING_RUN = re.compile(r'^\s*(' + NUM + r'(?:\s*\(?"[^"\n]*"\)?)?(?:' + SEP + NUM + r'(?:\s*\(?"[^"\n]*"\)?)?)*)')
 
 
-def scan_tables(lines, piece, finds):
+def scan_tables(lines, chapter, finds):
     """Tables whose column holds text numbers: each cell of such a column that begins
     with a number (or a list of them) gives those numbers."""
     i = 0
@@ -169,52 +169,52 @@ def scan_tables(lines, piece, finds):
                         if cap and not re.search(r'[A-Za-z&@<>%$?]', cap):
                             cap = None
                     for n in nums:
-                        finds.add(n, piece, j + 1, lines[j], 0, cap, 'table')
+                        finds.add(n, chapter, j + 1, lines[j], 0, cap, 'table')
                 j += 1
             i = j
         else:
             i += 1
 
 
-def scan_controls(lines, piece, finds):
+def scan_controls(lines, chapter, finds):
     sections = section_of(lines)
     for no, line in enumerate(lines, 1):
         sec = sections[no - 1]
         for m in CONTROL_CAPTION.finditer(line):
-            finds.control_captions.setdefault((piece, sec, m.group(1)), m.group(2))
+            finds.control_captions.setdefault((chapter, sec, m.group(1)), m.group(2))
         if line.lstrip().startswith('|'):
             cells = [c.strip() for c in line.strip().strip('|').split('|')]
             for k in range(len(cells) - 1):
                 c = re.fullmatch(r'`(\w+)`', cells[k])
                 if c and re.fullmatch(r'\d{1,4}', cells[k + 1]):
-                    finds.control_numbers.append((piece, sec, c.group(1), int(cells[k + 1])))
+                    finds.control_numbers.append((chapter, sec, c.group(1), int(cells[k + 1])))
         for m in CONTROL_NUM.finditer(line):
-            finds.control_numbers.append((piece, sec, m.group(1), int(m.group(2))))
+            finds.control_numbers.append((chapter, sec, m.group(1), int(m.group(2))))
 
 
-def scan_lines(lines, piece, finds):
+def scan_lines(lines, chapter, finds):
     for no, line in enumerate(lines, 1):
         for m in QUOTED_THEN_NUM.finditer(line):
-            finds.add(int(m.group(2)), piece, no, line, m.start(2), m.group(1), 'quoted')
+            finds.add(int(m.group(2)), chapter, no, line, m.start(2), m.group(1), 'quoted')
         for m in NUM_THEN_QUOTED.finditer(line):
             if m.group(1):
-                finds.add(int(m.group(1)), piece, no, line, m.start(1), m.group(2), 'quoted')
+                finds.add(int(m.group(1)), chapter, no, line, m.start(1), m.group(2), 'quoted')
             else:
-                finds.add(int(m.group(3)), piece, no, line, m.start(3), m.group(4), 'quoted')
+                finds.add(int(m.group(3)), chapter, no, line, m.start(3), m.group(4), 'quoted')
         for m in JOINED.finditer(line):
-            finds.add(int(m.group(1)), piece, no, line, m.start(1), rule='joined')
+            finds.add(int(m.group(1)), chapter, no, line, m.start(1), rule='joined')
         for m in CONTROL_NUM.finditer(line):
-            finds.add(int(m.group(2)), piece, no, line, m.start(2), rule='control')
+            finds.add(int(m.group(2)), chapter, no, line, m.start(2), rule='control')
         for m in QUOTED_NUM.finditer(line):
-            finds.add(int(m.group(2)), piece, no, line, m.start(2), m.group(1), 'quoted')
+            finds.add(int(m.group(2)), chapter, no, line, m.start(2), m.group(1), 'quoted')
         for m in (CAPTION_SENTENCE.finditer(line) if not line.lstrip().startswith('|') else ()):
             rest = line[m.end():]
             end = re.search(r'\.\s+(?=[A-Z(`])|\.$', rest)
             rest = rest[:end.start()] if end else rest
-            rest_clean = re.sub(r'Parts? \d+\.\d+|"[^"]*"|`[^`]*`|columns? \d+(?:(?:,\s*|\s+and\s+)\d+)*',
+            rest_clean = re.sub(r'\b[A-Z][a-z]+s? \d+\.\d+|"[^"]*"|`[^`]*`|columns? \d+(?:(?:,\s*|\s+and\s+)\d+)*',
                                 lambda x: ' ' * len(x.group(0)), rest)
             for k in re.finditer(NUM + r'(?!\s*(?:ms|twips|mm|x\b|pixels|points|characters|seconds|%|times))', rest_clean):
-                finds.add(int(k.group(1)), piece, no, line, m.end() + k.start(1), rule='sentence')
+                finds.add(int(k.group(1)), chapter, no, line, m.end() + k.start(1), rule='sentence')
         for m in RUN.finditer(line):
             kw = m.group(1)
             # "entry 3 of the list", "step 2": counts, not texts.
@@ -225,7 +225,7 @@ def scan_lines(lines, piece, finds):
             caps = [a or b for a, b in re.findall(r'\(\s*"([^"\n]*)"\s*\)|\s"([^"\n]*)"', run)]
             for n in nums:
                 cap = caps[0] if len(nums) == 1 and caps else None
-                finds.add(n, piece, no, line, m.start(2), cap, 'keyword')
+                finds.add(n, chapter, no, line, m.start(2), cap, 'keyword')
 
 
 def read_rows(name):
@@ -253,11 +253,11 @@ def main():
     finds.link_controls()
     for row in read_rows('numbers-extra.tsv'):
         n = int(row[0])
-        finds.pieces[n].add(row[1])
+        finds.chapters[n].add(row[1])
         finds.rules[n].add('listed')
         finds.contexts[n].append('%s: %s' % (row[1], row[2] if len(row) > 2 else ''))
     excluded = {int(r[0]) for r in read_rows('numbers-excluded.tsv')}
-    numbers = [n for n in sorted(finds.pieces) if n not in excluded]
+    numbers = [n for n in sorted(finds.chapters) if n not in excluded]
 
     with open(os.path.join(HERE, 'numbers.tsv'), 'w', encoding='utf-8', newline='') as f:
         w = csv.writer(f, delimiter='\t', lineterminator='\n', quoting=csv.QUOTE_NONE, escapechar='\\')
@@ -272,7 +272,7 @@ def main():
                 f.write('%d [%s] {%s}\n' % (n, finds.chapter_list(n), caps))
                 for c in finds.contexts[n][:4]:
                     f.write('    ' + c + '\n')
-    per_chapter = collections.Counter(p for n in numbers for p in finds.pieces[n])
+    per_chapter = collections.Counter(c for n in numbers for c in finds.chapters[n])
     print('numbers:', len(numbers), 'by chapter:', dict(sorted(per_chapter.items())),
           'with a built-in caption:', sum(1 for n in numbers if finds.captions[n]))
 

@@ -1,0 +1,294 @@
+#include "core/Language.h"
+#include "core/data/LanguageTexts.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+// A language file of `count` items, item n being "nnnn: <prefix> n".
+QByteArray languageFile(int count, const QByteArray& prefix = "Text")
+{
+    QByteArray out;
+    for (int n = 1; n <= count; ++n)
+        out += QByteArray::number(n).rightJustified(4, '0') + ": " + prefix + ' ' + QByteArray::number(n) + "\r\n";
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+// The settings record with its language field, whatever else the schema holds yet.
+void ensureSettingsRecord(qvtest::TestApp& t)
+{
+    Database& prefs = t.db(DataFile::Prefs);
+    for (const QString& table : Settings::tableNames()) {
+        prefs.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"id\" INTEGER PRIMARY KEY)").arg(quoteIdentifier(table)));
+        if (prefs.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoteIdentifier(table))).toInt() == 0)
+            prefs.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table)));
+    }
+    bool hasField = false;
+    QSqlQuery q = prefs.exec(QStringLiteral("PRAGMA table_info(\"Global3\")"));
+    while (q.next())
+        hasField = hasField || q.value(1).toString().compare(QLatin1String("Group07"), Qt::CaseInsensitive) == 0;
+    if (!hasField)
+        prefs.exec(QStringLiteral("ALTER TABLE \"Global3\" ADD COLUMN \"Group07\" TEXT"));
+}
+
+void setLanguageSetting(qvtest::TestApp& t, const QVariant& name)
+{
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ?"), {name});
+}
+
+QString storedLanguageSetting(qvtest::TestApp& t)
+{
+    return t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Group07\" FROM \"Global3\"")).toString();
+}
+
+QMap<int, QString> readTsv(const QString& path, int column)
+{
+    QMap<int, QString> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    for (const QString& line : lines) {
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList cells = line.split(u'\t');
+        out.insert(cells.value(0).toInt(), cells.value(column));
+    }
+    return out;
+}
+
+// Stands in for the Networking page, which the language loader unloads.
+class NetworkingPageStandIn : public Form
+{
+public:
+    explicit NetworkingPageStandIn(App& app)
+        : Form(app)
+    {
+        setObjectName(QStringLiteral("MorePrefs"));
+    }
+};
+
+} // namespace
+
+class LanguageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parsesItemsAsTheSequentialReader_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("items");
+
+        QTest::newRow("one item per line, CR LF") << QByteArray("0001: a\r\n0002: b\r\n") << QStringList{"0001: a", "0002: b"};
+        QTest::newRow("LF line ends") << QByteArray("0001: a\n0002: b\n") << QStringList{"0001: a", "0002: b"};
+        QTest::newRow("CR line ends") << QByteArray("0001: a\r0002: b\r") << QStringList{"0001: a", "0002: b"};
+        QTest::newRow("last line without line end") << QByteArray("0001: a\r\n0002: b") << QStringList{"0001: a", "0002: b"};
+        QTest::newRow("quoted item holds a comma") << QByteArray("\"0001: Yes, please\"\r\n0002: b\r\n")
+                                                   << QStringList{"0001: Yes, please", "0002: b"};
+        QTest::newRow("unquoted item ends at a comma") << QByteArray("0001: Yes, please\r\n")
+                                                       << QStringList{"0001: Yes", "please"};
+        QTest::newRow("empty line is an empty item") << QByteArray("0001: a\r\n\r\n0003: c\r\n")
+                                                     << QStringList{"0001: a", "", "0003: c"};
+        QTest::newRow("blank line is an empty item") << QByteArray("0001: a\n   \n0003: c\n")
+                                                     << QStringList{"0001: a", "", "0003: c"};
+        QTest::newRow("leading blanks skipped, inner and trailing kept")
+            << QByteArray("  \t0001: a  b  \r\n") << QStringList{"0001: a  b  "};
+        QTest::newRow("quoted item keeps its blanks") << QByteArray("\"0001:  x \"\r\n") << QStringList{"0001:  x "};
+        QTest::newRow("text after the closing quote is passed over")
+            << QByteArray("\"0001: a\" junk,0002: b\r\n") << QStringList{"0001: a", "0002: b"};
+        QTest::newRow("comma before the line end leaves an empty item") << QByteArray("0001: a,\r\n0002: b\r\n")
+                                                                        << QStringList{"0001: a", "", "0002: b"};
+        QTest::newRow("quoted item may span lines") << QByteArray("\"0001: a\r\nb\"\r\n0002: c\r\n")
+                                                    << QStringList{"0001: a\r\nb", "0002: c"};
+        QTest::newRow("unclosed quote runs to the end") << QByteArray("\"0001: a, b") << QStringList{"0001: a, b"};
+        QTest::newRow("Windows-1252 letters and the euro sign")
+            << QByteArray("0001: caf\xe9 \x80 5 \x93ok\x94\r\n") << QStringList{QStringLiteral("0001: caf\u00e9 \u20ac 5 \u201cok\u201d")};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+    }
+
+    void parsesItemsAsTheSequentialReader()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, items);
+        QCOMPARE(LanguageTexts::parseItems(content), items);
+    }
+
+    void itemsOfSixCharactersOrFewerLeaveTheEntry()
+    {
+        LanguageTexts table;
+        table.setText(1, QStringLiteral("kept"));
+        table.setText(2, QStringLiteral("kept"));
+        table.setText(3, QStringLiteral("replaced"));
+        QCOMPARE(table.applyItems({QStringLiteral("0001: "), QString(), QStringLiteral("0003: x"), QStringLiteral("0004:  two")}), 4);
+        QCOMPARE(table.text(1), QStringLiteral("kept"));
+        QCOMPARE(table.text(2), QStringLiteral("kept"));
+        QCOMPARE(table.text(3), QStringLiteral("x"));
+        QCOMPARE(table.text(4), QStringLiteral(" two"));
+        QCOMPARE(table.text(0), QString());
+        QCOMPARE(table.text(2501), QString());
+    }
+
+    void fileOfFewerThan2500ItemsFailsAndKeepsTheTable()
+    {
+        QTemporaryDir dir;
+        const QString shortFile = dir.filePath(QStringLiteral("short.txt"));
+        const QString fullFile = dir.filePath(QStringLiteral("full.txt"));
+        writeFile(shortFile, languageFile(2499, "Short"));
+        writeFile(fullFile, languageFile(2500, "Full") + "2501: beyond the table\r\n");
+
+        LanguageTexts table;
+        table.setText(5, QStringLiteral("before"));
+        QVERIFY(!table.loadFile(shortFile));
+        QCOMPARE(table.text(5), QStringLiteral("before"));
+        QCOMPARE(table.text(1), QString());
+        QVERIFY(!table.loadFile(dir.filePath(QStringLiteral("missing.txt"))));
+
+        QVERIFY(table.loadFile(fullFile));
+        QCOMPARE(table.text(1), QStringLiteral("Full 1"));
+        QCOMPARE(table.text(2500), QStringLiteral("Full 2500"));
+
+        // The last resort takes whatever a short file holds.
+        LanguageTexts partial;
+        QCOMPARE(partial.applyFile(shortFile), 2499);
+        QCOMPARE(partial.text(2499), QStringLiteral("Short 2499"));
+        QCOMPARE(partial.text(2500), QString());
+        QCOMPARE(partial.applyFile(dir.filePath(QStringLiteral("missing.txt"))), -1);
+    }
+
+    void emptySettingBecomesTheDefaultLanguage()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        ensureSettingsRecord(t);
+        setLanguageSetting(t, QVariant());
+
+        SelectLanguage(t.app());
+
+        QCOMPARE(storedLanguageSetting(t), QStringLiteral("English Default"));
+        QCOMPARE(t.app().state().LanguageInUse, QStringLiteral("English Default"));
+        QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
+        QCOMPARE(t.app().text(1), QStringLiteral("&OK"));
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    void chosenLanguageFileIsLoaded()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        ensureSettingsRecord(t);
+        writeFile(t.path(QStringLiteral("language/Custom.txt")), languageFile(2500, "Custom"));
+        setLanguageSetting(t, QStringLiteral("Custom"));
+
+        SelectLanguage(t.app());
+
+        QCOMPARE(t.app().state().LanguageInUse, QStringLiteral("Custom"));
+        QCOMPARE(t.app().state().LanguageIsDefault, qint16(0));
+        QCOMPARE(t.app().text(1242), QStringLiteral("Custom 1242"));
+        QCOMPARE(storedLanguageSetting(t), QStringLiteral("Custom"));
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    void unusableChoiceFallsBackToEnglishDefault_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("chosenFile"); // empty: no file at all
+
+        QTest::newRow("file missing") << QStringLiteral("French") << QByteArray();
+        QTest::newRow("file one item short") << QStringLiteral("German") << languageFile(2499, "German");
+        QTest::newRow("name reaching outside the folder") << QStringLiteral("../Prefs") << QByteArray();
+    }
+
+    void unusableChoiceFallsBackToEnglishDefault()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QByteArray, chosenFile);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        ensureSettingsRecord(t);
+        if (!chosenFile.isEmpty())
+            writeFile(t.path(QStringLiteral("language/%1.txt").arg(setting)), chosenFile);
+        setLanguageSetting(t, setting);
+        t.app().form<NetworkingPageStandIn>();
+
+        SelectLanguage(t.app());
+
+        QCOMPARE(t.dialogs().calls.size(), 1);
+        const Message& shown = t.dialogs().calls.first().message;
+        QCOMPARE(shown.text, QString::fromLatin1(LanguageFileMissingMessage));
+        QCOMPARE(shown.icon, Icon::Exclamation);
+        // The setting is rewritten so that the next start uses the default at once; the
+        // run goes on under the chosen name, showing the default texts.
+        QCOMPARE(storedLanguageSetting(t), QStringLiteral("English Default"));
+        QCOMPARE(t.app().state().LanguageInUse, setting);
+        QCOMPARE(t.app().state().LanguageIsDefault, qint16(0));
+        QCOMPARE(t.app().text(1), QStringLiteral("&OK"));
+        QCOMPARE(t.app().text(2499).startsWith(QLatin1String("German")), false);
+        QVERIFY(!t.app().isLoaded<NetworkingPageStandIn>());
+    }
+
+    void missingDefaultFileLeavesEmptyTextsWithoutFurtherMessage()
+    {
+        qvtest::TestApp t;
+        ensureSettingsRecord(t);
+        setLanguageSetting(t, QStringLiteral("English Default"));
+
+        SelectLanguage(t.app());
+
+        QCOMPARE(t.dialogs().calls.size(), 1);
+        QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
+        QCOMPARE(t.app().text(1), QString());
+    }
+
+    void shippedFileHoldsATextForEveryNumberInUse()
+    {
+        const QString folder = qvtest::sourceDir() + QStringLiteral("/data/language/");
+        QFile f(folder + QStringLiteral("English Default.txt"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        QFile english(folder + QStringLiteral("English.txt"));
+        QVERIFY(english.open(QIODevice::ReadOnly));
+        QCOMPARE(english.readAll(), content);
+
+        const QStringList items = LanguageTexts::parseItems(content);
+        QCOMPARE(items.size(), LanguageTexts::Count);
+        for (int n = 1; n <= LanguageTexts::Count; ++n) {
+            const QString& item = items[n - 1];
+            QVERIFY2(item.startsWith(QString::number(n).rightJustified(4, u'0') + QStringLiteral(": ")),
+                     qPrintable(QStringLiteral("item %1 has the lead of another number: %2").arg(n).arg(item)));
+            QVERIFY2(item.size() > LanguageTexts::LeadLength, qPrintable(QStringLiteral("item %1 is empty").arg(n)));
+        }
+
+        LanguageTexts table;
+        QVERIFY(table.loadFile(folder + QStringLiteral("English Default.txt")));
+        const QString scripts = qvtest::sourceDir() + QStringLiteral("/scripts/language/");
+        const QMap<int, QString> numbers = readTsv(scripts + QStringLiteral("numbers.tsv"), 1);
+        const QMap<int, QString> texts = readTsv(scripts + QStringLiteral("texts.tsv"), 1);
+        QVERIFY(numbers.size() > 1000);
+        for (auto it = numbers.constBegin(); it != numbers.constEnd(); ++it) {
+            const int n = it.key();
+            QVERIFY2(table.text(n) != QStringLiteral("Text %1").arg(n),
+                     qPrintable(QStringLiteral("text %1 is used but has only its placeholder").arg(n)));
+        }
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+            QCOMPARE(table.text(it.key()), it.value());
+    }
+};
+
+QV_TEST(LanguageTest)
+#include "LanguageTest.moc"
