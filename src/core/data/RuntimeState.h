@@ -147,11 +147,17 @@ struct RuntimeState
     double LastLinePrice = 0; // price of the last line entered
     qint16 NisLineReady = 0; // 1 after the non-inventory form filled the current item
     qint16 NisCaller = 0; // who opened the non-inventory form: 1 a touch screen, 2 the Price Computer
+    double Tax1Factor = 1; // price incl tax 1 / price excl tax of the line in the Price Computer (1 when it cannot be formed)
+    double Tax2Factor = 1; // 1 + tax-2 rate / 100 of that line
+    qint16 LowStockSoundOn = 0; // 1 while the Price Computer plays the low-stock sound
+    qint16 LowStockAlarmSounded = 0; // 1 once the low-stock sound played for the line in hand
+    qint16 SkipNextActivation = 0; // 1: the Price Computer's next activation only clears it and CancelledInStockSelector
 
     // Transaction identity
     qint32 CurrentRefNumber = 0; // reference number of the transaction in hand (from Global.RefNumber, or Global.N4 in job costing)
     qint32 RefNumberAllocated = 0; // 1 once the reference number of the transaction was taken
     qint16 RefNumberOnResume = 0; // 1 when the next Price Computer or sales-schedule activation takes the number of a resumed ...
+    qint32 LastSummaryRefNumber = 0; // RefNumber of the last Summary record, as read by the last numbering or sales-schedule activation
     qint16 CurrentStn = 0; // number of the simultaneous transaction in hand (field STN of the open-sale lines)
     QString CurrentSimulDetail; // description of the simultaneous transaction in hand
     QVariant SaleCustomer; // customer number of the sale, empty for none

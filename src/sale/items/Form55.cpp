@@ -1,0 +1,726 @@
+#include "sale/items/Form55.h"
+
+#include "core/IPBox.h"
+#include "core/NumericGuards.h"
+#include "core/ScreenScaling.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "platform/Sound.h"
+#include "sale/items/Form56.h"
+#include "sale/items/PriceComputer.h"
+#include "sale/items/SaleLine.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+// Digit d is on button Command<n>: "0" Command17, "1" Command5, "2" to "9" Command9 to Command16.
+int digitButtonNumber(int d)
+{
+    if (d == 0)
+        return 17;
+    if (d == 1)
+        return 5;
+    return 7 + d;
+}
+
+} // namespace
+
+Form55::Form55(App& app)
+    : Form(app)
+{
+    setObjectName(QStringLiteral("Form55"));
+    // Closed only through Back or by accepting: the window stays loaded while the program runs.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    setWindowTitle(QStringLiteral("Price Computer"));
+    setTwipGeometry(1937, 1562, 7500, 4560);
+    m_sound = new Sound(app.dataFolder(), this);
+    buildControls();
+}
+
+Form55::~Form55() = default;
+
+Sound& Form55::sound()
+{
+    return *m_sound;
+}
+
+void Form55::buildControls()
+{
+    auto label = [this](const char* name, const QString& caption, double l, double t, double w, double h) {
+        auto* lbl = new QLabel(caption, this);
+        lbl->setObjectName(QLatin1String(name));
+        setTwipGeometry(lbl, l, t, w, h);
+        return lbl;
+    };
+    auto box = [this](const char* name, double l, double t, double w, double h, bool readOnly) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(name));
+        b->setReadOnly(readOnly);
+        setTwipGeometry(b, l, t, w, h);
+        return b;
+    };
+    auto button = [this](const char* name, const QString& caption, double l, double t, double w, double h) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setFocusPolicy(Qt::StrongFocus);
+        setTwipGeometry(b, l, t, w, h);
+        return b;
+    };
+
+    // Item.
+    Label9 = label("Label9", QStringLiteral("Item"), 120, 120, 900, 360);
+    LineItem = box("Text3", 1080, 120, 3300, 360, true);
+    Label6 = label("Label6", QStringLiteral("Barcode"), 4500, 120, 900, 360);
+    LineStockNo = box("Text20", 5400, 120, 1980, 360, true);
+
+    // Quantity.
+    Label7 = label("Label7", QStringLiteral("Quantity"), 120, 600, 900, 420);
+    LineQuantity = box("Text1", 1080, 600, 1300, 420, false);
+    LineQuantity->setText(QStringLiteral("1"));
+    QFont big = LineQuantity->font();
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big.setBold(true);
+    LineQuantity->setFont(big);
+    LineUnit = box("Text5", 2460, 600, 900, 420, true);
+    Label4 = label("Label4", QStringLiteral("$"), 3420, 600, 400, 420);
+
+    // Unit prices and line totals: excluding tax, including both taxes, including tax 1.
+    Label10 = label("Label10", QStringLiteral("Excl tax"), 1080, 1080, 1400, 300);
+    Label11 = label("Label11", QStringLiteral("Incl tax"), 2540, 1080, 1400, 300);
+    LineUnitPriceExclTax = box("Text4", 1080, 1380, 1400, 360, true);
+    LineUnitPriceInclTax = box("Text6", 2540, 1380, 1400, 360, true);
+    LineUnitPriceTax1 = box("Text12", 4000, 1380, 1400, 360, true);
+    Label13 = label("Label13", QStringLiteral("Total"), 120, 1800, 900, 360);
+    Text19 = box("Text19", 1080, 1800, 1400, 360, true);
+    LineTotalInclTax = box("Text2", 2540, 1800, 1400, 360, true);
+    Text10 = box("Text10", 4000, 1800, 1400, 360, true);
+    Label5 = label("Label5", QStringLiteral("Running Totals "), 120, 2220, 960, 360);
+    RunningTotalExclTaxDisplay = box("Text16", 1080, 2220, 1400, 360, true);
+    RunningTotalInclTaxDisplay = box("Text13", 2540, 2220, 1400, 360, true);
+    Text11 = box("Text11", 4000, 2220, 1400, 360, true);
+    for (QLineEdit* b : {RunningTotalExclTaxDisplay, RunningTotalInclTaxDisplay, Text11})
+        b->setText(QStringLiteral("0"));
+
+    // Stock.
+    Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2640, 960, 360);
+    Text21 = box("Text21", 1080, 2640, 900, 360, true);
+    Text22 = box("Text22", 2040, 2640, 900, 360, true);
+    Text23 = box("Text23", 3000, 2640, 900, 360, true);
+    Label3 = label("Label3", QString(), 4000, 2640, 3380, 360);
+    Label3->setAutoFillBackground(true);
+    Label3->hide();
+
+    // Default quantity and entry mode.
+    Label12 = label("Label12", QStringLiteral("Default Quantity"), 120, 3080, 1500, 360);
+    DefaultQuantity = box("Text26", 1680, 3080, 700, 360, false);
+    AutoEntryMode = new QCheckBox(QStringLiteral("Auto"), this);
+    AutoEntryMode->setObjectName(QStringLiteral("Check1"));
+    setTwipGeometry(AutoEntryMode, 2520, 3080, 1000, 360);
+    Label15 = label("Label15", QStringLiteral("WAIT"), 3600, 3080, 1900, 360);
+    Label15->hide();
+
+    // Values the line carries that the operator does not see.
+    Text7 = box("Text7", 0, 0, 900, 300, true);
+    Text8 = box("Text8", 0, 0, 900, 300, true);
+    RunningProfit = box("Text9", 0, 0, 900, 300, true);
+    RunningProfit->setText(QStringLiteral("0"));
+    Text24 = box("Text24", 0, 0, 900, 300, true);
+    Text24->setText(QStringLiteral("0"));
+    Text25 = box("Text25", 0, 0, 900, 300, true);
+    Text25->setText(QStringLiteral("0"));
+    for (QLineEdit* b : {Text7, Text8, RunningProfit, Text24, Text25})
+        b->hide();
+
+    // On-screen keys.
+    const int rows[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
+    const int cols[10] = {0, 0, 1, 2, 0, 1, 2, 0, 1, 2};
+    for (int d = 0; d <= 9; ++d) {
+        const QByteArray name = "Command" + QByteArray::number(digitButtonNumber(d));
+        QPushButton* key = button(name.constData(), QString::number(d), 5580 + cols[d] * 600, 600 + rows[d] * 480, 560, 440);
+        key->setFocusPolicy(Qt::NoFocus);
+        DigitKeys[d] = key;
+        connect(key, &QPushButton::clicked, this, [this, d] { DigitKey(d); });
+    }
+    Command18 = button("Command18", QStringLiteral("."), 6180, 600 + 3 * 480, 560, 440);
+    Command18->setFocusPolicy(Qt::NoFocus);
+    connect(Command18, &QPushButton::clicked, this, [this] { Command18_Click(); });
+    Command19 = button("Command19", QStringLiteral("Clear &Quantity"), 5580, 2640, 1760, 400);
+    connect(Command19, &QPushButton::clicked, this, [this] { Command19_Click(); });
+
+    // Actions.
+    Command2 = button("Command2", QStringLiteral("<< &Back [F11]"), 120, 3600, 1800, 600);
+    connect(Command2, &QPushButton::clicked, this, [this] { PriceComputerBack(); });
+    Command4 = button("Command4", QStringLiteral("&Change Price [F5]"), 2040, 3600, 1900, 600);
+    connect(Command4, &QPushButton::clicked, this, [this] { ChangeLinePrice(); });
+    Image2 = button("Image2", QStringLiteral("Refund"), 4060, 3600, 1400, 600);
+    connect(Image2, &QPushButton::clicked, this, [this] { RefundSaleLine(); });
+    Image1 = button("Image1", QStringLiteral("OK"), 5580, 3600, 1760, 600);
+    connect(Image1, &QPushButton::clicked, this, [this] { AcceptSaleLine(); });
+
+    // Enter in the quantity box accepts (the hidden Command1); after an on-screen key the
+    // focus sits on the hidden Command3, and Enter there accepts automatically.
+    Command1 = button("Command1", QString(), 0, 0, 15, 15);
+    Command1->setFlat(true);
+    connect(Command1, &QPushButton::clicked, this, [this] { AcceptSaleLine(); });
+    Command3 = button("Command3", QString(), 0, 0, 15, 15);
+    Command3->setFlat(true);
+    Command3->setAutoDefault(true);
+    connect(Command3, &QPushButton::clicked, this, [this] { AutoAcceptSaleLine(); });
+    connect(LineQuantity, &QLineEdit::returnPressed, this, [this] { AcceptSaleLine(); });
+
+    // Low-stock sound switches.
+    Image4 = new QToolButton(this);
+    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4->setText(QStringLiteral("Sound on"));
+    setTwipGeometry(Image4, 120, 4260, 1200, 260);
+    connect(Image4, &QToolButton::clicked, this, [this] { Image4_Click(); });
+    Image5 = new QToolButton(this);
+    Image5->setObjectName(QStringLiteral("Image5"));
+    Image5->setText(QStringLiteral("Sound off"));
+    setTwipGeometry(Image5, 120, 4260, 1200, 260);
+    connect(Image5, &QToolButton::clicked, this, [this] { Image5_Click(); });
+
+    connect(LineQuantity, &QLineEdit::textChanged, this, [this](const QString& t) { quantityChanged(t); });
+    connect(DefaultQuantity, &QLineEdit::textChanged, this, [this](const QString& t) { defaultQuantityChanged(t); });
+    connect(DefaultQuantity, &QLineEdit::editingFinished, this, [this] { storeDefaultQuantity(); });
+    connect(AutoEntryMode, &QCheckBox::clicked, this, [this](bool on) { setAutoEntryMode(on); });
+
+    DecimalEntryGuard::install(app(), LineQuantity, true);
+    DecimalEntryGuard::install(app(), DefaultQuantity, true);
+}
+
+void Form55::applyCaptions()
+{
+    App& a = app();
+    setWindowTitle(a.text(211));
+    Label7->setText(a.text(636));
+    Label9->setText(a.text(645));
+    Label6->setText(a.text(684));
+    Command19->setText(a.text(20));
+    Label10->setText(a.text(685));
+    Label11->setText(a.text(686));
+    Label13->setText(a.text(620));
+    Label5->setText(a.text(688));
+    Label8->setText(a.text(689));
+    Label15->setText(a.text(690));
+    Command2->setText(a.text(76));
+    Command4->setText(a.text(24));
+    Label12->setText(a.text(987));
+    Image4->setToolTip(a.text(1412));
+    Image5->setToolTip(a.text(1412));
+}
+
+void Form55::Form_Load()
+{
+    RuntimeState& s = app().state();
+    ScaleFormToScreen(app(), *this);
+    if (s.LanguageIsDefault != 1)
+        applyCaptions();
+    setWindowTitle(app().text(211).isEmpty() ? QStringLiteral("Price Computer") : app().text(211));
+    Label4->setText(s.CurrencySymbol);
+    Image5->hide();
+    s.LowStockSoundOn = 1;
+
+    try {
+        const QVariant dq = databaseFor(app(), QStringLiteral("Global"))
+                                .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+        const QSignalBlocker block(DefaultQuantity);
+        DefaultQuantity->setText(dq.toString());
+    } catch (const DbError&) {
+    }
+    AutoEntryMode->setChecked(app().settings().flag(QStringLiteral("AutoEntryMode")));
+    PlacePriceComputer();
+}
+
+void Form55::Form_Activate()
+{
+    ActivatePriceComputer();
+}
+
+// ---- Entry mode and placement -------------------------------------------------------------
+
+bool Form55::autoEntryMode() const
+{
+    return AutoEntryMode->isChecked();
+}
+
+void Form55::setAutoEntryMode(bool on)
+{
+    {
+        const QSignalBlocker block(AutoEntryMode);
+        AutoEntryMode->setChecked(on);
+    }
+    try {
+        app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), on ? 1 : 0);
+    } catch (const DbError&) {
+        // The mode still applies for this run; the file keeps the old one.
+    }
+}
+
+bool Form55::worksUnseen() const
+{
+    return m_parked || (autoEntryMode() && app().state().PriceComputerDelay <= 0);
+}
+
+void Form55::PlacePriceComputer()
+{
+    if (autoEntryMode() && app().state().PriceComputerDelay <= 0)
+        Park();
+    else
+        PlaceByScreenScale();
+}
+
+void Form55::PlaceByScreenScale()
+{
+    m_parked = false;
+    const QPointF at = PriceComputer::placement(float(app().state().ScreenScaleX));
+    move(twipsToPixels(at.x()), twipsToPixels(at.y()));
+}
+
+void Form55::Park()
+{
+    m_parked = true;
+    hide();
+}
+
+double Form55::Top() const
+{
+    return m_parked ? PriceComputer::ParkedTop : pixelsToTwips(y());
+}
+
+// ---- Activation ---------------------------------------------------------------------------
+
+void Form55::pause(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Form55::ActivatePriceComputer()
+{
+    if (m_activating || m_accepting)
+        return;
+    m_activating = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_activating};
+
+    App& a = app();
+    RuntimeState& s = a.state();
+    const QChar symbol = decimalSymbol(a);
+    if (worksUnseen())
+        hide();
+
+    if (DefaultQuantity->text().isEmpty()) {
+        DefaultQuantity->setText(QStringLiteral("1"));
+        storeDefaultQuantity();
+    }
+    s.PriceComputerQuantity = DefaultQuantity->text();
+    if (s.TransManagerMode == QLatin1String("Auto"))
+        lower();
+
+    if (s.RefNumberAllocated == 0) {
+        const PriceComputer::Numbering n = PriceComputer::TakeTransactionNumber(a);
+        if (!n.ok()) {
+            // Without a number the line cannot be stored under its transaction.
+            PriceComputerBack();
+            if (n.outcome == PriceComputer::Numbering::Outcome::Failed)
+                a.message(1298, Icon::Exclamation);
+            return;
+        }
+    }
+
+    Command4->setEnabled(s.NisCaller != 1);
+
+    if (ClearText1 == 1) {
+        ClearText1 = 0;
+        return;
+    }
+    if (s.NisLineReady != 1)
+        setQuantityText(s.PriceComputerQuantity);
+    s.NisLineReady = 0;
+    s.TransDetailsFilled = 0;
+
+    if (s.SkipNextActivation == 1) {
+        s.CancelledInStockSelector = 0;
+        s.SkipNextActivation = 0;
+        return;
+    }
+    if (s.RegeneratingTransaction == 1)
+        return;
+    if (s.SaleScreenMode == 56 && s.PriceComputerAuto == 1 && s.JobCostingMode == 1)
+        return;
+
+    // The sale screen waits while the line is open.
+    if (s.SaleScreenMode == 1) {
+        if (Form* touch = SaleLine::saleScreen(a, 1))
+            touch->setEnabled(false);
+    } else if (s.SaleScreenMode == 4) {
+        if (Form* selector = SaleLine::saleScreen(a, 4))
+            selector->setEnabled(s.ResumedAtLogIn == 1);
+    } else if (s.SaleScreenMode == 56 && s.PriceComputerShown != 1) {
+        a.form<Form56>().setEnabled(false);
+    }
+    s.PriceComputerShown = 1;
+    Label15->hide();
+
+    Label6->setText(s.UseStockNumbers == 1 ? a.text(643) : a.text(684));
+    SaleLine::UnloadAtLowestSpeed(a, {QStringLiteral("Prefs2")});
+    Label3->hide();
+
+    s.Tax1Factor = 1;
+    s.Tax2Factor = 1;
+    const std::optional<double> exclTax = PriceComputer::numberOf(s.CurrentPriceExclTax, symbol);
+    if (exclTax)
+        s.Tax1Factor = PriceComputer::tax1Factor(s.CurrentPriceTax1, *exclTax);
+    s.Tax2Factor = PriceComputer::tax2Factor(s.CurrentTax2Rate);
+
+    // The line from the current-item state; without a usable item the line cannot open.
+    const std::optional<double> inclTax = readTypedNumber(a, s.CurrentPriceInclTax);
+    const std::optional<double> quantity = readTypedNumber(a, LineQuantity->text());
+    const QString name = s.CurrentItemName.toString();
+    if (!exclTax || !inclTax || !quantity || name.isEmpty()) {
+        PriceComputerBack();
+        a.message(1297, Icon::Exclamation);
+        return;
+    }
+    LineStockNo->setText(s.CurrentItemNumber.toString());
+    const std::optional<double> cost = PriceComputer::numberOf(s.CurrentCost, symbol);
+    Text7->setText(cost ? NumberText::general(*cost, symbol) : s.CurrentCost.toString());
+    LineItem->setText(name);
+    LineUnitPriceExclTax->setText(formatMoney(a, *exclTax));
+    LineUnitPriceInclTax->setText(formatMoney(a, *inclTax));
+    LineUnitPriceTax1->setText(formatMoney(a, s.CurrentPriceTax1));
+    LineUnit->setText(s.CurrentUnit.toString());
+    recomputeLineTotals();
+    Text21->setText(NumberText::general(PriceComputer::numberOf(s.CurrentStockCount, symbol).value_or(0), symbol));
+    Text22->setText(NumberText::general(PriceComputer::numberOf(s.CurrentLowStockAlarm, symbol).value_or(0), symbol));
+    if (s.SaleScreenMode == 1) {
+        if (Form* touch = SaleLine::saleScreen(a, 1))
+            touch->setEnabled(false);
+    }
+
+    // Auto mode: the item is shown for the display time, then accepted below.
+    if (autoEntryMode()) {
+        Label15->setText(a.text(1049));
+        Label15->show();
+        setEnabled(false);
+        if (!worksUnseen())
+            pause(int(s.PriceComputerDelay));
+        Label15->hide();
+        setEnabled(true);
+    }
+
+    showStockMessage();
+
+    const bool autoMode = autoEntryMode();
+    if (!autoMode && s.PriceComputerAuto == 1 && Text1DontSetFocus == 0) {
+        show();
+        raise();
+        activateWindow();
+        LineQuantity->setFocus();
+        LineQuantity->selectAll();
+        Text1DontSetFocus = 1;
+        return;
+    }
+    if (autoMode && s.LogInPriceComputerPass == 0) {
+        if (!(s.SaleScreenMode == 4 && s.ResumedAtLogIn == 1))
+            AutoAcceptSaleLine();
+        if (s.SaleScreenMode == 56)
+            s.LogInPriceComputerPass = 1;
+    } else if (s.LogInPriceComputerPass == 1) {
+        s.SuppressAutoReturn = 1;
+        if (s.SaleScreenMode == 1) {
+            if (Form* touch = SaleLine::saleScreen(a, 1))
+                touch->hide();
+        }
+    } else {
+        s.PriceComputerAuto = 1;
+        if (Text1DontSetFocus != 1) {
+            LineQuantity->setFocus();
+            LineQuantity->selectAll();
+            Text1DontSetFocus = 1;
+        }
+    }
+    if (s.SaleScreenMode == 56 && Top() > PriceComputer::OffScreenTop)
+        a.form<Form56>().setEnabled(true);
+}
+
+void Form55::showStockMessage()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (!a.settings().flag(QStringLiteral("InventoryLevelsOn")) || s.TransactionKind == 4) {
+        Label3->setText(a.text(683));
+        Label3->show();
+        return;
+    }
+    const std::optional<double> stock = readTypedNumber(a, Text21->text());
+    const std::optional<double> alarm = readTypedNumber(a, Text22->text());
+    if (!(stock && alarm && *stock < *alarm)) {
+        Label3->hide();
+        return;
+    }
+    Label3->setText(a.text(1050));
+    if (s.LowStockSoundOn == 1 && s.LowStockAlarmSounded == 0) {
+        sound().play(QStringLiteral("utopia default.wav"), Sound::Wait::UntilEnd);
+        Label15->hide();
+        s.LowStockAlarmSounded = 1;
+    }
+    Label3->show();
+    if (!worksUnseen())
+        blinkLabel3();
+}
+
+void Form55::blinkLabel3()
+{
+    const QPalette normal = Label3->palette();
+    QPalette yellow = normal;
+    yellow.setColor(QPalette::Window, ScheduleJournal::paletteColour(14));
+    Label3->setPalette(yellow);
+    pause(250);
+    Label3->setPalette(normal);
+    pause(250);
+}
+
+// ---- Quantity ------------------------------------------------------------------------------
+
+void Form55::setQuantityText(const QString& text)
+{
+    LineQuantity->setText(text);
+}
+
+void Form55::quantityChanged(const QString& text)
+{
+    if (m_settingQuantity)
+        return;
+    RuntimeState& s = app().state();
+    if (text.size() > 10) {
+        s.SkipSelectOnFocus = 1;
+        app().messageText(app().text(1309) + QStringLiteral("10") + app().text(1310), Icon::Exclamation, Buttons::Ok, {}, 1309);
+        m_settingQuantity = true;
+        LineQuantity->setText(m_quantityBefore);
+        m_settingQuantity = false;
+        LineQuantity->setFocus();
+        LineQuantity->selectAll();
+        return;
+    }
+    m_quantityBefore = text;
+    s.PriceComputerQuantity = text;
+    recomputeLineTotals();
+}
+
+void Form55::recomputeLineTotals()
+{
+    App& a = app();
+    const std::optional<double> q = readTypedNumber(a, LineQuantity->text());
+    if (!q)
+        return;
+    if (const auto x = readTypedNumber(a, LineUnitPriceExclTax->text()))
+        Text19->setText(formatMoney(a, *q * *x));
+    if (const auto i = readTypedNumber(a, LineUnitPriceInclTax->text()))
+        LineTotalInclTax->setText(formatMoney(a, *q * *i));
+    if (const auto t1 = readTypedNumber(a, LineUnitPriceTax1->text()))
+        Text10->setText(formatMoney(a, *q * *t1));
+}
+
+void Form55::defaultQuantityChanged(const QString& text)
+{
+    setQuantityText(text);
+}
+
+void Form55::storeDefaultQuantity()
+{
+    try {
+        databaseFor(app(), QStringLiteral("Global"))
+            .exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ? WHERE rowid = (SELECT MIN(rowid) FROM \"Global\")"),
+                  {DefaultQuantity->text()});
+    } catch (const DbError&) {
+        // The default applies for this run; the file keeps the old one.
+    }
+}
+
+void Form55::DigitKey(int digit)
+{
+    const QString ch = QString::number(digit);
+    ClearText1 = 1;
+    if (FirstTouch == 0) {
+        setQuantityText(ch);
+        FirstTouch = 1;
+    } else {
+        setQuantityText(LineQuantity->text() + ch);
+    }
+    Command3->setFocus();
+}
+
+void Form55::Command18_Click()
+{
+    App& a = app();
+    a.state().DecimalEntryText = LineQuantity->text();
+    CheckDecimalPoint(a);
+    if (a.state().DecimalPointSeen == 1)
+        return;
+    // The key types the installation's decimal symbol, so that the quantity reads as the
+    // number it shows.
+    const QString symbol = QString(decimalSymbol(a));
+    ClearText1 = 1;
+    if (FirstTouch == 0) {
+        setQuantityText(symbol);
+        FirstTouch = 1;
+    } else {
+        setQuantityText(LineQuantity->text() + symbol);
+    }
+    Command3->setFocus();
+}
+
+void Form55::Command19_Click()
+{
+    setQuantityText(QString());
+    LineQuantity->setFocus();
+    ClearText1 = 1;
+}
+
+void Form55::Image4_Click()
+{
+    app().state().LowStockSoundOn = 0;
+    Image5->show();
+    Image5->raise();
+}
+
+void Form55::Image5_Click()
+{
+    app().state().LowStockSoundOn = 1;
+    Image5->hide();
+}
+
+// ---- Accepting, refund, price change, Back -------------------------------------------------
+
+bool Form55::AcceptSaleLine()
+{
+    return SaleLine::AcceptSaleLine(*this);
+}
+
+bool Form55::AutoAcceptSaleLine()
+{
+    return SaleLine::AutoAcceptSaleLine(*this);
+}
+
+bool Form55::RefundSaleLine()
+{
+    return SaleLine::RefundSaleLine(*this);
+}
+
+void Form55::ChangeLinePrice()
+{
+    App& a = app();
+    const bool asked = a.settings().flag(QStringLiteral("RestrictPriceChanging"));
+    if (asked && !AdminGuard(a, this)) {
+        show();
+        setEnabled(true);
+        return;
+    }
+    if (!openPriceForm)
+        return;
+    a.state().NisCaller = 2;
+    setEnabled(false);
+    openPriceForm(asked);
+}
+
+void Form55::releaseOwnFlag1()
+{
+    if (m_heldFlag1) {
+        m_heldFlag1 = false;
+        ReleaseInterlockFlag1(app());
+    }
+}
+
+void Form55::PriceComputerBack()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    ClearText1 = 0;
+    Text1DontSetFocus = 0;
+    FirstTouch = 0;
+    s.NisCaller = 0;
+    s.LowStockAlarmSounded = 0;
+    Text24->setText(QStringLiteral("0"));
+    Text25->setText(QStringLiteral("0"));
+    releaseOwnFlag1();
+
+    if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode)) {
+        a.show(*screen);
+        screen->setEnabled(true);
+        SaleLine::colourEntryBox(a, s.SaleScreenMode, false);
+        if (auto* box = screen->findChild<QLineEdit*>(QStringLiteral("Text18")))
+            box->setFocus();
+    }
+    hide();
+}
+
+// ---- Journal --------------------------------------------------------------------------------
+
+ScheduleJournal::Line Form55::journalLine() const
+{
+    App& a = app();
+    auto number = [&](const QLineEdit* b) { return readTypedNumber(a, b->text()).value_or(0); };
+    ScheduleJournal::Line l;
+    l.stockNo = LineStockNo->text();
+    l.item = LineItem->text();
+    l.quantityText = LineQuantity->text();
+    l.unit = LineUnit->text();
+    l.quantity = number(LineQuantity);
+    l.unitExclTax = number(LineUnitPriceExclTax);
+    l.unitInclTax = number(LineUnitPriceInclTax);
+    l.totalInclTax1 = number(Text10);
+    l.totalExclTax = number(Text19);
+    l.totalInclTax = number(LineTotalInclTax);
+    l.taxRate = TaxRateCalc;
+    return l;
+}
+
+void Form55::EUROPrintForm55Values()
+{
+    app().form<Form56>().journal().EUROPrintForm55Values(journalLine());
+}
+
+void Form55::DUALTAXESPrintForm55Values()
+{
+    app().form<Form56>().journal().DUALTAXESPrintForm55Values(journalLine());
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+void Form55::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F11:
+        PriceComputerBack();
+        return;
+    case Qt::Key_F5:
+        ChangeLinePrice();
+        return;
+    default:
+        Form::keyPressEvent(event);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,151 @@
+#include "sale/items/Form56.h"
+
+#include "core/ScreenScaling.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "platform/PrintCanvas.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv {
+
+Form56::Form56(App& app)
+    : Form(app)
+{
+    setObjectName(QStringLiteral("Form56"));
+    setWindowTitle(QStringLiteral("Sales Schedule"));
+    setTwipGeometry(0, 0, 9600, 7200);
+
+    Label1 = new QLabel(QStringLiteral("Ordered Items"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    setTwipGeometry(Label1, 120, 60, 3000, 300);
+
+    ScheduleCanvas = new CanvasView(this);
+    ScheduleCanvas->setObjectName(QStringLiteral("ScheduleCanvas"));
+    setTwipGeometry(ScheduleCanvas, 120, 400, 9360, 5700);
+
+    Label5 = new QLabel(QStringLiteral("0"), this);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTwipGeometry(Label5, 120, 6220, 900, 300);
+    Label6 = new QLabel(QStringLiteral("items"), this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    setTwipGeometry(Label6, 1080, 6220, 900, 300);
+
+    ScheduleScanBox = new QLineEdit(this);
+    ScheduleScanBox->setObjectName(QStringLiteral("Text18"));
+    setTwipGeometry(ScheduleScanBox, 2100, 6180, 3000, 360);
+
+    Command1 = new QPushButton(QStringLiteral("&TouchScreen [F11]"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    setTwipGeometry(Command1, 5300, 6120, 2200, 480);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    m_journal = std::make_unique<ScheduleJournal>(app, ScheduleCanvas->canvas());
+    m_journal->onItemCountChanged = [this](double count) {
+        Label5->setText(NumberText::general(count));
+    };
+    m_journal->onCleared = [this] { Label1->hide(); };
+}
+
+Form56::~Form56() = default;
+
+void Form56::Form_Load()
+{
+    ScaleFormToScreen(app(), *this);
+    if (!app().state().LanguageIsDefault) {
+        Command1->setText(app().text(25));
+    }
+    app().state().ScheduleLoaded = 1;
+    ScheduleCanvas->canvas().Cls();
+    Form56PrintHeaders();
+}
+
+void Form56::Form56PrintHeaders()
+{
+    m_journal->Form56PrintHeaders();
+}
+
+void Form56::PrintFormEUROHeaders()
+{
+    m_journal->PrintFormEUROHeaders();
+}
+
+void Form56::PrintFormDUALHeaders()
+{
+    m_journal->PrintFormDUALHeaders();
+}
+
+bool Form56::AutoReturnToTouch() const
+{
+    try {
+        const QVariant v = databaseFor(app(), QStringLiteral("Global"))
+                               .scalar(QStringLiteral("SELECT \"AutoReturn\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+        return variantFlag(v);
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void Form56::LeaveSalesSchedule()
+{
+    RuntimeState& s = app().state();
+    if (s.ScheduleReturnMode == 1 || s.ScheduleReturnMode == 4 || s.ScheduleReturnMode == 56)
+        s.SaleScreenMode = s.ScheduleReturnMode;
+    s.ScheduleReturnMode = 0;
+
+    if (Form55* pc = app().loadedForm<Form55>(); pc && pc->isVisible())
+        pc->PriceComputerBack();
+    s.SuppressAutoReturn = 0;
+    s.LogInPriceComputerPass = 0;
+    if (s.RegeneratingTransaction == 1)
+        return;
+    s.TransDetailsOpen = 0;
+
+    if (s.SaleScreenMode == 4) {
+        // The Stock Selector is a window of its own, found by its name among the loaded ones.
+        lower();
+        for (Form* f : app().loadedForms()) {
+            if (f->objectName() == QLatin1String("Form4")) {
+                app().show(*f);
+                f->setEnabled(true);
+                if (auto* box = f->findChild<QLineEdit*>(QStringLiteral("Text18")))
+                    box->setFocus();
+            }
+        }
+    } else if (TouchScreen* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
+        const bool fromSchedule = s.SaleScreenMode == 56;
+        app().show(*touch);
+        lower();
+        touch->setEnabled(true);
+        s.SaleGridVisible = 0;
+        if (touch->Command84)
+            touch->Command84->setText(app().settings().flag(QStringLiteral("AutoEntryMode")) ? app().text(27) : app().text(68));
+        if (s.ActiveGroupsForm)
+            QMetaObject::invokeMethod(s.ActiveGroupsForm.data(), "MenuCaptions");
+        if (fromSchedule || s.ResumeToTouchScreen == 1)
+            s.GroupJustLoaded = 1;
+        s.SaleScreenMode = 1;
+        if (touch->Text18)
+            touch->Text18->setFocus();
+    }
+    s.ReturnViaSchedule = 0;
+}
+
+void Form56::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 || event->key() == Qt::Key_F11) {
+        LeaveSalesSchedule();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+} // namespace qv

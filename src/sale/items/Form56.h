@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Form.h"
+#include "sale/items/ScheduleJournal.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class CanvasView;
+
+// The Sales Schedule: the journal of the sale in progress, drawn on `ScheduleCanvas` by
+// the ScheduleJournal, with its item count, its scan box and its TouchScreen button.
+// This is the journal side only; the schedule's own sale mode (scan entry, keys, Done,
+// the two-stage activation with its numbering) is not built yet, so its activation does
+// nothing more than show the journal.
+class Form56 : public Form
+{
+    Q_OBJECT
+public:
+    explicit Form56(App& app);
+    ~Form56() override;
+
+    void Form_Load() override;
+
+    ScheduleJournal& journal() { return *m_journal; }
+
+    // Headings and column titles on the journal (the journal's routines, under the names
+    // other windows call).
+    void Form56PrintHeaders();
+    void PrintFormEUROHeaders();
+    void PrintFormDUALHeaders();
+
+    // TouchScreen [F11]: back to the sale screen the schedule was opened from; the
+    // schedule stays loaded behind it as the journal.
+    void LeaveSalesSchedule();
+    void Command1_Click() { LeaveSalesSchedule(); }
+
+    // "Auto-return" (`Global.AutoReturn`): after each accepted line the sale screen comes
+    // back by itself; unticked, the journal comes up after each line.
+    bool AutoReturnToTouch() const;
+
+    CanvasView* ScheduleCanvas = nullptr;
+    QLabel* Label1 = nullptr;            // "Ordered Items"
+    QLabel* Label5 = nullptr;            // item count: the sum of the quantities journalled
+    QLabel* Label6 = nullptr;            // "items"
+    QLineEdit* ScheduleScanBox = nullptr; // Text18
+    QPushButton* Command1 = nullptr;     // "&TouchScreen [F11]"
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::unique_ptr<ScheduleJournal> m_journal;
+};
+
+} // namespace qv

@@ -1,0 +1,554 @@
+#include "sale/items/SaleLine.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "platform/Sound.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/items/PriceComputer.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+const QString ConnectionName = QStringLiteral("qvSaleLineConnection");
+const QString Alias = QStringLiteral("saleLines");
+
+// The connection accepting works on: the stock file with the open-sale file attached, so
+// that one transaction covers the row and the stock movement. Kept by the App; opened
+// again when either file moves (remote folders).
+class SaleLineConnection : public QObject
+{
+public:
+    explicit SaleLineConnection(App& app)
+        : QObject(&app)
+    {
+        setObjectName(ConnectionName);
+    }
+
+    Database& get(App& app)
+    {
+        const QString stockPath = databaseFor(app, QStringLiteral("Inventory")).path();
+        const QString tmpPath = databaseFor(app, QStringLiteral("Temporary")).path();
+        if (!m_db || m_stockPath != stockPath || m_tmpPath != tmpPath) {
+            m_db.reset();
+            auto db = std::make_unique<Database>(stockPath);
+            db->open();
+            db->attach(tmpPath, Alias);
+            // Atomic commits across the two files need the rollback journal on both.
+            db->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(Alias)));
+            db->exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(Alias)));
+            m_db = std::move(db);
+            m_stockPath = stockPath;
+            m_tmpPath = tmpPath;
+        }
+        return *m_db;
+    }
+
+private:
+    std::unique_ptr<Database> m_db;
+    QString m_stockPath;
+    QString m_tmpPath;
+};
+
+Database& saleLineConnection(App& app)
+{
+    QObject* found = app.findChild<QObject*>(ConnectionName, Qt::FindDirectChildrenOnly);
+    auto* connection = found ? static_cast<SaleLineConnection*>(found) : new SaleLineConnection(app);
+    return connection->get(app);
+}
+
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+std::optional<double> boxNumber(App& app, const QLineEdit* box)
+{
+    return box ? readTypedNumber(app, box->text()) : std::nullopt;
+}
+
+void setEntryColour(QLineEdit* box, bool busy)
+{
+    if (!box)
+        return;
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, busy ? QColor(255, 0, 0) : QColor(255, 255, 255));
+    box->setPalette(p);
+}
+
+QLineEdit* entryBoxOf(QWidget* screen)
+{
+    return screen ? screen->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
+}
+
+// The preference pages, unloaded after each line at the lowest speed level.
+QStringList preferenceWindows()
+{
+    return {QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"), QStringLiteral("Prefs4"),
+            QStringLiteral("MorePrefs")};
+}
+
+Form* loadedStockSelector(App& app)
+{
+    for (Form* f : app.loadedForms()) {
+        if (f->objectName() == QLatin1String("Form4") || QLatin1String(f->metaObject()->className()).endsWith(QLatin1String("Form4")))
+            return f;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---- The open-sale row --------------------------------------------------------------------
+
+QStringList SaleLine::TemporaryRow::fieldNames()
+{
+    return {QStringLiteral("STN"),        QStringLiteral("SimulDetail"), QStringLiteral("Tax"),
+            QStringLiteral("Tax1"),       QStringLiteral("Tax2"),        QStringLiteral("Tax1Diff"),
+            QStringLiteral("Tax2Diff"),   QStringLiteral("TotalPriceTaxed"), QStringLiteral("SaleDate"),
+            QStringLiteral("Group"),      QStringLiteral("Category"),    QStringLiteral("UserName"),
+            QStringLiteral("Quantity"),   QStringLiteral("StockNo"),     QStringLiteral("Description"),
+            QStringLiteral("Price"),      QStringLiteral("Unit"),        QStringLiteral("PriceTaxed"),
+            QStringLiteral("N4"),         QStringLiteral("N3"),          QStringLiteral("Gross_"),
+            QStringLiteral("TotalPrice"), QStringLiteral("Customer"),    QStringLiteral("RefNumber"),
+            QStringLiteral("Profit")};
+}
+
+QVariantList SaleLine::TemporaryRow::values() const
+{
+    return {STN,      SimulDetail, Tax,   Tax1,       Tax2,     Tax1Diff,    Tax2Diff,   TotalPriceTaxed, SaleDate,
+            Group,    Category,    UserName, Quantity, StockNo, Description, Price,      Unit,            PriceTaxed,
+            N4,       N3,          Gross_,   TotalPrice, Customer, RefNumber, Profit};
+}
+
+SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const std::optional<StockRequest>& stock)
+{
+    StoreResult result;
+    try {
+        Database& db = saleLineConnection(app);
+        Transaction tx(db);
+        if (row) {
+            QStringList names;
+            for (const QString& f : TemporaryRow::fieldNames())
+                names << quoteIdentifier(f);
+            QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1.\"Temporary\" (%2) VALUES (%3)")
+                                      .arg(quoteIdentifier(Alias), names.join(QStringLiteral(", ")),
+                                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                                  row->values());
+            result.temporaryRowId = q.lastInsertId().toLongLong();
+        }
+        if (stock) {
+            const qint64 item = InventoryRecord::findByName(db, stock->itemName);
+            result.itemFound = item >= 0;
+            if (result.itemFound) {
+                result.move = InventoryRecord::moveStock(db, item, InventoryRecord::StockEvent::SaleAccepted, stock->quantity);
+                if (result.move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing)
+                    throw DbError(QStringLiteral("the parent item of \"%1\" was not found").arg(stock->itemName));
+            }
+        }
+        tx.commit();
+        result.ok = true;
+    } catch (const DbError& e) {
+        result = StoreResult{};
+        result.error = e.message();
+    }
+    return result;
+}
+
+// ---- Sale screens -----------------------------------------------------------------------
+
+Form* SaleLine::saleScreen(App& app, int mode)
+{
+    switch (mode) {
+    case 1: return app.state().ActiveTouchScreen.data();
+    case 4: return loadedStockSelector(app);
+    case 56: return &app.form<Form56>();
+    default: return nullptr;
+    }
+}
+
+void SaleLine::UnloadAtLowestSpeed(App& app, const QStringList& windowNames)
+{
+    if (app.state().SpeedLevel != app.text(413))
+        return;
+    for (Form* f : app.loadedForms()) {
+        if (windowNames.contains(f->objectName()))
+            app.unload(*f);
+    }
+}
+
+void SaleLine::colourEntryBox(App& app, int mode, bool busy)
+{
+    setEntryColour(entryBoxOf(saleScreen(app, mode)), busy);
+}
+
+// ---- Accepting ----------------------------------------------------------------------------
+
+bool SaleLine::AcceptSaleLine(Form55& pc)
+{
+    App& app = pc.app();
+    RuntimeState& s = app.state();
+    if (pc.m_accepting)
+        return false;
+    pc.m_accepting = true;
+    struct Done
+    {
+        Form55& pc;
+        ~Done() { pc.m_accepting = false; }
+    } done{pc};
+    BusyCursor busy;
+    const int mode = s.SaleScreenMode;
+    const QChar symbol = decimalSymbol(app);
+
+    // The quantity first: a refused line writes nothing and changes no total.
+    const std::optional<double> q = boxNumber(app, pc.LineQuantity);
+    if (!q || *q == 0) {
+        colourEntryBox(app, mode, false);
+        app.message(1276, Icon::Exclamation);
+        pc.setQuantityText(s.PriceComputerQuantity);
+        UnloadAtLowestSpeed(app, preferenceWindows());
+        if (pc.worksUnseen()) {
+            // Nothing can be corrected on a window that is not shown: back to the sale screen.
+            pc.PriceComputerBack();
+        } else {
+            pc.LineQuantity->setFocus();
+            pc.LineQuantity->selectAll();
+        }
+        return false;
+    }
+    const std::optional<double> unitExcl = boxNumber(app, pc.LineUnitPriceExclTax);
+    const std::optional<double> unitIncl = boxNumber(app, pc.LineUnitPriceInclTax);
+    const std::optional<double> unitIncl1 = boxNumber(app, pc.LineUnitPriceTax1);
+
+    auto fail = [&] {
+        app.message(1298, Icon::Exclamation);
+        UnloadAtLowestSpeed(app, preferenceWindows());
+        pc.Text24->setText(QStringLiteral("0"));
+        pc.PriceComputerBack();
+        pc.Label15->hide();
+        return false;
+    };
+    if (!unitExcl || !unitIncl || !unitIncl1)
+        return fail();
+
+    colourEntryBox(app, mode, true);
+    if (mode == 4) {
+        if (Form* selector = saleScreen(app, 4)) {
+            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label27")))
+                label->show();
+            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label31")))
+                label->setText(pc.LineTotalInclTax->text());
+        }
+    }
+    s.LastLinePrice = 0;
+    if (s.LogInLineAccepted != 1)
+        pc.sound().play(QStringLiteral("type.wav"), Sound::Wait::UntilEnd);
+    pc.FirstTouch = 0;
+    pc.Label15->setText(app.text(690));
+    pc.Label15->show();
+
+    PriceComputer::LineInput in;
+    in.quantity = *q;
+    in.unitExclTax = *unitExcl;
+    in.unitInclTax = *unitIncl;
+    in.unitInclTax1 = *unitIncl1;
+    in.unitCost = boxNumber(app, pc.Text7).value_or(0);
+    in.tax1Factor = s.Tax1Factor;
+    in.tax2Factor = s.Tax2Factor;
+    const PriceComputer::LineValues v = PriceComputer::lineValues(in, s.NormalFormat, symbol);
+
+    // The original price: what a price change left in Text24, else the price shown, with
+    // the sign of the line.
+    const double shownOriginal = boxNumber(app, pc.Text24).value_or(0);
+    const double original = shownOriginal != 0 ? shownOriginal : (*q > 0 ? *unitIncl : -*unitIncl);
+
+    TemporaryRow row;
+    row.STN = s.CurrentStn;
+    row.SimulDetail = s.CurrentSimulDetail;
+    row.Tax = v.tax;
+    row.Tax1 = v.tax1;
+    row.Tax2 = v.tax2;
+    row.Tax1Diff = v.tax1Diff;
+    row.Tax2Diff = v.tax2Diff;
+    row.TotalPriceTaxed = v.totalInclTax1;
+    row.SaleDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    row.Group = s.CurrentGroup;
+    row.Category = s.CurrentCategory;
+    row.UserName = s.CurrentUserName;
+    row.Quantity = *q;
+    row.StockNo = pc.LineStockNo->text();
+    row.Description = pc.LineItem->text();
+    row.Price = *unitExcl;
+    row.Unit = pc.LineUnit->text();
+    row.PriceTaxed = *unitIncl;
+    row.N4 = original;
+    row.N3 = boxNumber(app, pc.Text25).value_or(0);
+    row.Gross_ = *unitExcl;
+    row.TotalPrice = v.totalExclTax;
+    row.Customer = s.SaleCustomer.isValid() ? s.SaleCustomer : QVariant(QString());
+    row.RefNumber = s.CurrentRefNumber;
+    row.Profit = v.profit;
+
+    const bool writeRow = s.LogInLineAccepted != 1;
+    // Stock is kept for plain sales while inventory levels are on (not in job costing, not
+    // for a sale already switched to invoice).
+    const bool stockKept = app.settings().flag(QStringLiteral("InventoryLevelsOn")) && s.TransactionKind == 1;
+    const std::optional<double> lowStock = boxNumber(app, pc.Text22);
+    const bool moveStock = stockKept && s.RegeneratingTransaction != 1 && s.LogInLineAccepted != 1 && s.NisCaller != 1
+        && !(lowStock && *lowStock == InventoryRecord::NotCounted);
+
+    if (!AcquireInterlockFlag1(app)) {
+        // The operator gave up waiting: nothing is written, the line stays on screen.
+        colourEntryBox(app, mode, false);
+        pc.Label15->hide();
+        return false;
+    }
+    pc.m_heldFlag1 = true;
+    // Flag 1 is held to the end of the acceptance (Back may give it back earlier).
+    struct Flag1Hold
+    {
+        Form55& pc;
+        ~Flag1Hold() { pc.releaseOwnFlag1(); }
+    } flag1{pc};
+
+    if (writeRow || moveStock) {
+        const StoreResult stored = store(app, writeRow ? &row : nullptr,
+                                         moveStock ? std::optional<StockRequest>(StockRequest{row.Description, *q}) : std::nullopt);
+        if (!stored.ok)
+            return fail();
+    }
+
+    // ---- Committed: the line is part of the transaction from here on ----
+    s.TransactionOpen = 1;
+    s.TransactionCompleted = 0;
+    s.TransactionHasLines = 1;
+    pc.ClearText1 = 0;
+    pc.Text1DontSetFocus = 0;
+
+    pc.Text8->setText(NumberText::general(v.profit, symbol));
+    pc.Text19->setText(v.totalExclTaxText);
+    pc.LineTotalInclTax->setText(v.totalInclTaxText);
+    pc.Text10->setText(v.totalInclTax1Text);
+    if (v.taxRate)
+        pc.TaxRateCalc = *v.taxRate;
+
+    PriceComputer::addToRunningTotals(s, v, writeRow);
+    pc.RunningProfit->setText(NumberText::general(boxNumber(app, pc.RunningProfit).value_or(0) + v.profit, symbol));
+    pc.RunningTotalInclTaxDisplay->setText(formatMoney(app, s.RunningTotal));
+    pc.Text11->setText(formatMoney(app, s.RunningInclTax1));
+    pc.RunningTotalExclTaxDisplay->setText(formatMoney(app, s.RunningExclTax));
+    pc.Text25->setText(QStringLiteral("0"));
+
+    if (stockKept) {
+        if (s.RegeneratingTransaction != 1) {
+            const double before = PriceComputer::numberOf(s.CurrentStockCount, symbol).value_or(0);
+            const double alarm = PriceComputer::numberOf(s.CurrentLowStockAlarm, symbol).value_or(0);
+            pc.Text21->setText(NumberText::general(before, symbol));
+            pc.Text22->setText(NumberText::general(alarm, symbol));
+            pc.Text23->setText(NumberText::general(before - *q, symbol));
+            if (before - *q < alarm) {
+                pc.Label3->setText(app.text(1050));
+                pc.Label3->show();
+            }
+        }
+        pc.Text21->setText(pc.Text23->text());
+        if (mode == 56) {
+            app.show(app.form<Form56>());
+        } else if (mode == 4) {
+            if (s.CancelledInStockSelector == 1)
+                s.SkipNextActivation = 1;
+            if (Form* selector = saleScreen(app, 4))
+                app.show(*selector);
+        } else if (mode == 1 && s.CancelledInStockSelector == 1) {
+            s.SkipNextActivation = 1;
+        }
+    }
+
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (mode == 1 && touch) {
+        if (writeRow)
+            touch->RefreshSaleGrid();
+        if (s.SaleGridVisible == 0 && app.settings().flag(QStringLiteral("AutoShowGrid"))) {
+            if (touch->DBGrid1 && !touch->DBGrid1->isVisible())
+                touch->ToggleSaleGrid();
+            s.SaleGridVisible = 1;
+        }
+    }
+
+    Form56& schedule = app.form<Form56>();
+    schedule.journal().PrintLine(pc.journalLine());
+
+    pc.setQuantityText(s.PriceComputerQuantity);
+    s.LowStockAlarmSounded = 0;
+    s.NisCaller = 0;
+    pc.hide();
+
+    // Back to the sale screen.
+    if (schedule.AutoReturnToTouch()) {
+        if (s.RegeneratingTransaction == 0) {
+            const bool forced = s.AutoModeForced == 1 || s.ManModeForced == 1;
+            if (forced) {
+                s.AutoModeForced = 0;
+                s.ManModeForced = 0;
+            }
+            if (mode == 1) {
+                s.PriceComputerAuto = 0;
+                if (touch) {
+                    app.show(*touch);
+                    setEntryColour(touch->Text18, false);
+                    touch->setEnabled(true);
+                    if (touch->Text17)
+                        touch->Text17->setText(formatMoney(app, s.RunningExclTax));
+                    if (touch->Text16)
+                        touch->Text16->setText(formatMoney(app, s.RunningTotal));
+                    if (forced)
+                        touch->ToggleTransManagerMode();
+                    if (touch->Text18)
+                        touch->Text18->setFocus();
+                }
+            } else if (mode == 4) {
+                if (Form* selector = saleScreen(app, 4)) {
+                    app.show(*selector);
+                    setEntryColour(entryBoxOf(selector), false);
+                    selector->setEnabled(true);
+                    if (forced)
+                        QMetaObject::invokeMethod(selector, "ToggleTransManagerMode");
+                    if (QLineEdit* box = entryBoxOf(selector))
+                        box->setFocus();
+                }
+            } else if (mode == 56) {
+                app.show(schedule);
+                schedule.setEnabled(true);
+                setEntryColour(schedule.ScheduleScanBox, false);
+                if (forced)
+                    QMetaObject::invokeMethod(&schedule, "ToggleTransManagerMode");
+                schedule.ScheduleScanBox->setFocus();
+            }
+        }
+    } else {
+        // Without Auto-return the journal comes up after each line.
+        app.show(schedule);
+        schedule.setEnabled(true);
+        schedule.ScheduleScanBox->setFocus();
+    }
+
+    pc.releaseOwnFlag1();
+    QStringList unloaded = preferenceWindows();
+    if (s.RegeneratingTransaction != 1)
+        unloaded << QStringLiteral("Form14");
+    UnloadAtLowestSpeed(app, unloaded);
+    pc.Text24->setText(QStringLiteral("0"));
+    pc.Label15->hide();
+    return true;
+}
+
+bool SaleLine::AutoAcceptSaleLine(Form55& pc)
+{
+    const bool accepted = AcceptSaleLine(pc);
+    pc.app().state().PriceComputerAuto = 1;
+    return accepted;
+}
+
+bool SaleLine::RefundSaleLine(Form55& pc)
+{
+    App& app = pc.app();
+    const std::optional<double> q = boxNumber(app, pc.LineQuantity);
+    if (!q || *q == 0) {
+        app.message(1276, Icon::Exclamation);
+        pc.setQuantityText(app.state().PriceComputerQuantity);
+        pc.LineQuantity->setFocus();
+        pc.LineQuantity->selectAll();
+        return false;
+    }
+    pc.setQuantityText(NumberText::general(-*q, decimalSymbol(app)));
+    return AcceptSaleLine(pc);
+}
+
+// ---- Resuming ----------------------------------------------------------------------------
+
+SaleLine::RepostTexts SaleLine::repostTexts(App& app, const QVariantMap& r)
+{
+    const QChar symbol = decimalSymbol(app);
+    auto number = [&](const char* field) { return variantNumber(r.value(QLatin1String(field))); };
+    const double q = number("Quantity");
+    const double gross = number("Gross_");
+    // A line of quantity 0 has no tax per unit (and no division by it).
+    const double taxPerUnit = q != 0 ? number("Tax") / q : 0;
+    const double tax1PerUnit = q != 0 ? number("Tax1") / q : 0;
+
+    RepostTexts t;
+    t.quantity = NumberText::general(q, symbol);
+    t.stockNo = r.value(QStringLiteral("StockNo")).toString();
+    t.item = r.value(QStringLiteral("Description")).toString();
+    t.unitExclTax = NumberText::general(gross, symbol);
+    t.unit = r.value(QStringLiteral("Unit")).toString();
+    t.unitInclTax = formatMoney(app, gross + taxPerUnit);
+    t.unitInclTax1 = NumberText::general(number("Price") + tax1PerUnit, symbol);
+    return t;
+}
+
+bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
+{
+    RuntimeState& s = app.state();
+    const RepostTexts t = repostTexts(app, storedRow);
+
+    // The resumed transaction keeps the number its lines were stored under.
+    const qint32 ref = qint32(variantNumber(storedRow.value(QStringLiteral("RefNumber"))));
+    if (ref > 0) {
+        s.CurrentRefNumber = ref;
+        s.RefNumberAllocated = 1;
+        s.RefNumberOnResume = 0;
+    }
+    if (variantNumber(storedRow.value(QStringLiteral("Quantity"))) == 0)
+        return false;
+
+    s.CurrentPriceExclTax = variantNumber(storedRow.value(QStringLiteral("Gross_")));
+    s.CurrentPriceInclTax = t.unitInclTax;
+    s.CurrentLowStockAlarm = 0;
+    s.CurrentItemName = t.item;
+    s.CurrentUnit = t.unit;
+    s.CurrentItemNumber = t.stockNo;
+
+    Form55& pc = app.form<Form55>();
+    pc.setQuantityText(t.quantity);
+    pc.LineStockNo->setText(t.stockNo);
+    pc.LineItem->setText(t.item);
+    pc.LineUnitPriceExclTax->setText(t.unitExclTax);
+    pc.LineUnit->setText(t.unit);
+    pc.LineUnitPriceInclTax->setText(t.unitInclTax);
+    pc.LineUnitPriceTax1->setText(t.unitInclTax1);
+
+    const qint16 before = s.LogInLineAccepted;
+    s.LogInLineAccepted = 1;
+    const bool accepted = AcceptSaleLine(pc);
+    s.LogInLineAccepted = before;
+    return accepted;
+}
+
+void SaleLine::ClearRunningTotals(App& app)
+{
+    PriceComputer::clearRunningTotals(app.state());
+    if (Form55* pc = app.loadedForm<Form55>()) {
+        for (QLineEdit* box : {pc->RunningTotalInclTaxDisplay, pc->RunningTotalExclTaxDisplay, pc->Text11, pc->RunningProfit})
+            box->setText(QStringLiteral("0"));
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,387 @@
+#include "SaleFixture.h"
+
+#include "core/data/Interlock.h"
+#include "platform/PrintCanvas.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/items/SaleLine.h"
+#include "support/TestRegistry.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cmath>
+
+using namespace qv;
+using namespace salefixture;
+
+class AcceptSaleLineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void acceptedLineIsStoredWithItsStockAndTotals()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        handOver(t, QStringLiteral("Widget"));
+        Form55& pc = open(t, QStringLiteral("2"));
+        QVERIFY(pc.AcceptSaleLine());
+
+        const QVariantMap row = t.row(DataFile::LocalTmp, QStringLiteral("Temporary"));
+        QCOMPARE(row.value(QStringLiteral("STN")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 4"));
+        QCOMPARE(row.value(QStringLiteral("Description")).toString(), QStringLiteral("Widget"));
+        QCOMPARE(row.value(QStringLiteral("StockNo")).toString(), QStringLiteral("N-Widget"));
+        QCOMPARE(row.value(QStringLiteral("Quantity")).toDouble(), 2.0);
+        QCOMPARE(row.value(QStringLiteral("Price")).toDouble(), 10.0);
+        QCOMPARE(row.value(QStringLiteral("Gross_")).toDouble(), 10.0);
+        QCOMPARE(row.value(QStringLiteral("PriceTaxed")).toDouble(), 11.0);
+        QCOMPARE(row.value(QStringLiteral("TotalPrice")).toDouble(), 20.0);
+        QCOMPARE(row.value(QStringLiteral("TotalPriceTaxed")).toDouble(), 22.0);
+        QCOMPARE(row.value(QStringLiteral("Tax")).toDouble(), 2.0);
+        QCOMPARE(row.value(QStringLiteral("Tax1")).toDouble(), 2.0);
+        QCOMPARE(row.value(QStringLiteral("Tax2")).toDouble(), 0.0);
+        QCOMPARE(row.value(QStringLiteral("N4")).toDouble(), 11.0);
+        QCOMPARE(row.value(QStringLiteral("N3")).toDouble(), 0.0);
+        QCOMPARE(row.value(QStringLiteral("Profit")).toDouble(), 8.0);
+        QCOMPARE(row.value(QStringLiteral("RefNumber")).toInt(), 5);
+        QCOMPARE(row.value(QStringLiteral("UserName")).toString(), QStringLiteral("Ann"));
+        QCOMPARE(row.value(QStringLiteral("Group")).toString(), QStringLiteral("Group 1"));
+        QCOMPARE(row.value(QStringLiteral("Category")).toString(), QStringLiteral("Cat"));
+        QCOMPARE(row.value(QStringLiteral("SaleDate")).toString(), QDate::currentDate().toString(Qt::ISODate));
+
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 8.0);
+        const RuntimeState& s = t.app().state();
+        QCOMPARE(s.RunningTotal, 22.0);
+        QCOMPARE(s.RunningExclTax, 20.0);
+        QCOMPARE(s.TransactionHasLines, qint16(1));
+        QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), QStringLiteral("22.00"));
+        QCOMPARE(pc.RunningTotalExclTaxDisplay->text(), QStringLiteral("20.00"));
+        QCOMPARE(pc.Text23->text(), QStringLiteral("8"));
+        QVERIFY(!pc.isVisible());
+
+        // The line is on the journal and counted.
+        Form56& schedule = t.app().form<Form56>();
+        QVERIFY(schedule.ScheduleCanvas->canvas().texts().contains(QStringLiteral("Widget")));
+        QCOMPARE(schedule.journal().itemCount(), 2.0);
+        QCOMPARE(schedule.Label5->text(), QStringLiteral("2"));
+
+        // A second line adds to the totals.
+        handOver(t, QStringLiteral("Widget"), 8);
+        open(t, QStringLiteral("1")).AcceptSaleLine();
+        QCOMPARE(openLines(t), 2);
+        QCOMPARE(s.RunningTotal, 33.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 7.0);
+        QCOMPARE(schedule.journal().itemCount(), 3.0);
+    }
+
+    // An item linked to a parent moves the parent by the linked quantity, not itself.
+    void parentItemTakesTheMovement()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Case")}, {QStringLiteral("StockCount"), 100.0}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Bottle")},
+                   {QStringLiteral("StockCount"), 50.0},
+                   {QStringLiteral("ParentEnable1"), 1},
+                   {QStringLiteral("Parent1"), QStringLiteral("Case")},
+                   {QStringLiteral("ParentQty1"), 12.0}});
+        handOver(t, QStringLiteral("Bottle"), 50);
+        QVERIFY(open(t, QStringLiteral("2")).AcceptSaleLine());
+        QCOMPARE(stockOf(t, QStringLiteral("Case")), 76.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Bottle")), 50.0);
+        QCOMPARE(openLines(t), 1);
+    }
+
+    void linesThatMoveNoStock_data()
+    {
+        QTest::addColumn<double>("lowStock");
+        QTest::addColumn<bool>("levelsOn");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("nisCaller");
+        QTest::addColumn<int>("regenerating");
+
+        QTest::newRow("item not counted (-999)") << -999.0 << true << 1 << 0 << 0;
+        QTest::newRow("stock levels off") << 0.0 << false << 1 << 0 << 0;
+        QTest::newRow("job costing") << 0.0 << true << 4 << 0 << 0;
+        QTest::newRow("switched to invoice") << 0.0 << true << 2 << 0 << 0;
+        QTest::newRow("non-inventory line") << 0.0 << true << 1 << 1 << 0;
+        QTest::newRow("regenerating") << 0.0 << true << 1 << 0 << 1;
+    }
+
+    void linesThatMoveNoStock()
+    {
+        QFETCH(double, lowStock);
+        QFETCH(bool, levelsOn);
+        QFETCH(int, kind);
+        QFETCH(int, nisCaller);
+        QFETCH(int, regenerating);
+
+        qvtest::TestApp t;
+        prepare(t, levelsOn);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")},
+                   {QStringLiteral("StockCount"), 10.0},
+                   {QStringLiteral("LowStockAlarm"), lowStock}});
+        handOver(t, QStringLiteral("Widget"), 10, lowStock);
+        Form55& pc = open(t, QStringLiteral("3"));
+        RuntimeState& s = t.app().state();
+        s.TransactionKind = qint16(kind);
+        s.NisCaller = qint16(nisCaller);
+        s.RegeneratingTransaction = qint16(regenerating);
+        QVERIFY(pc.AcceptSaleLine());
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
+        // The line itself is stored all the same.
+        QCOMPARE(openLines(t), 1);
+        QCOMPARE(s.RunningTotal, 33.0);
+    }
+
+    // The row and the stock movement are one transaction: when the stock cannot be
+    // written, no row stays, the totals and journal are unchanged and flag 1 is free.
+    void failedStockUpdateLeavesNothingHalfWritten_data()
+    {
+        QTest::addColumn<bool>("missingParent");
+        QTest::newRow("stock update fails") << false;
+        QTest::newRow("parent not found") << true;
+    }
+
+    void failedStockUpdateLeavesNothingHalfWritten()
+    {
+        QFETCH(bool, missingParent);
+        qvtest::TestApp t;
+        prepare(t);
+        RuntimeState& s = t.app().state();
+        s.InterlockSwitch = 1;
+        if (missingParent) {
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")},
+                       {QStringLiteral("StockCount"), 10.0},
+                       {QStringLiteral("ParentEnable1"), 1},
+                       {QStringLiteral("Parent1"), QStringLiteral("Gone")},
+                       {QStringLiteral("ParentQty1"), 6.0}});
+        } else {
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+            t.db(DataFile::Stock).exec(QStringLiteral("CREATE TRIGGER fail_stock BEFORE UPDATE OF \"StockCount\" ON \"Inventory\" "
+                                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        }
+        handOver(t, QStringLiteral("Widget"));
+        Form55& pc = open(t, QStringLiteral("2"));
+        const int journalTexts = t.app().form<Form56>().ScheduleCanvas->canvas().texts().size();
+
+        QVERIFY(!pc.AcceptSaleLine());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1298});
+        QCOMPARE(openLines(t), 0);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
+        QCOMPARE(s.RunningTotal, 0.0);
+        QCOMPARE(s.RunningExclTax, 0.0);
+        QCOMPARE(s.TransactionHasLines, qint16(0));
+        QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), QStringLiteral("0"));
+        QCOMPARE(t.app().form<Form56>().ScheduleCanvas->canvas().texts().size(), journalTexts);
+        QVERIFY(!Interlock::of(t.app()).holds(1));
+        QVERIFY(!pc.isVisible());
+
+        // Once the cause is gone the same line goes through.
+        t.dialogs().clear();
+        if (missingParent)
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Gone")}, {QStringLiteral("StockCount"), 60.0}});
+        else
+            t.db(DataFile::Stock).exec(QStringLiteral("DROP TRIGGER fail_stock"));
+        QVERIFY(open(t, QStringLiteral("2")).AcceptSaleLine());
+        QCOMPARE(openLines(t), 1);
+        QCOMPARE(stockOf(t, missingParent ? QStringLiteral("Gone") : QStringLiteral("Widget")), missingParent ? 48.0 : 8.0);
+    }
+
+    // And the other way round: a row that cannot be written moves no stock.
+    void failedRowMovesNoStock()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        t.db(DataFile::LocalTmp).exec(QStringLiteral("CREATE TRIGGER fail_row BEFORE INSERT ON \"Temporary\" "
+                                                     "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        handOver(t, QStringLiteral("Widget"));
+        QVERIFY(!open(t, QStringLiteral("2")).AcceptSaleLine());
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
+        QCOMPARE(t.app().state().RunningTotal, 0.0);
+    }
+
+    void quantityIsCheckedBeforeAnything_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("decimalSymbol");
+        QTest::newRow("zero") << "0" << ".";
+        QTest::newRow("empty") << "" << ".";
+        QTest::newRow("not a number") << "abc" << ".";
+        QTest::newRow("comma under point") << "1,5" << ".";
+        QTest::newRow("point under comma") << "1.5" << ",";
+    }
+
+    void quantityIsCheckedBeforeAnything()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, decimalSymbol);
+        qvtest::TestApp t;
+        prepare(t);
+        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), decimalSymbol);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        handOver(t, QStringLiteral("Widget"));
+        t.app().state().CurrentPriceInclTax = decimalSymbol == QLatin1String(",") ? QStringLiteral("11,00") : QStringLiteral("11.00");
+        Form55& pc = open(t, QStringLiteral("1"));
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        pc.LineQuantity->setText(quantity);
+        QVERIFY(!pc.AcceptSaleLine());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1276});
+        QCOMPARE(openLines(t), 0);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
+        QCOMPARE(t.app().state().RunningTotal, 0.0);
+        QCOMPARE(t.app().state().TransactionHasLines, qint16(0));
+        QCOMPARE(t.app().form<Form56>().journal().itemCount(), 0.0);
+    }
+
+    void decimalQuantityUnderComma()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), QStringLiteral(","));
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Cheese")}, {QStringLiteral("StockCount"), 10.0}});
+        handOver(t, QStringLiteral("Cheese"));
+        t.app().state().CurrentPriceInclTax = QStringLiteral("11,00");
+        Form55& pc = open(t, QStringLiteral("1,5"));
+        QCOMPARE(pc.LineUnitPriceInclTax->text(), QStringLiteral("11,00"));
+        QVERIFY(pc.AcceptSaleLine());
+        QCOMPARE(t.row(DataFile::LocalTmp, QStringLiteral("Temporary")).value(QStringLiteral("Quantity")).toDouble(), 1.5);
+        QCOMPARE(stockOf(t, QStringLiteral("Cheese")), 8.5);
+        QCOMPARE(t.app().state().RunningTotal, 16.5);
+    }
+
+    void refundRaisesStockAndCarriesTheSign()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        handOver(t, QStringLiteral("Widget"));
+        Form55& pc = open(t, QStringLiteral("2"));
+        QVERIFY(pc.RefundSaleLine());
+        const QVariantMap row = t.row(DataFile::LocalTmp, QStringLiteral("Temporary"));
+        QCOMPARE(row.value(QStringLiteral("Quantity")).toDouble(), -2.0);
+        QCOMPARE(row.value(QStringLiteral("TotalPrice")).toDouble(), -20.0);
+        QCOMPARE(row.value(QStringLiteral("Tax")).toDouble(), -2.0);
+        QCOMPARE(row.value(QStringLiteral("Profit")).toDouble(), -8.0);
+        QCOMPARE(row.value(QStringLiteral("N4")).toDouble(), -11.0);
+        QCOMPARE(row.value(QStringLiteral("Price")).toDouble(), 10.0);
+        QCOMPARE(row.value(QStringLiteral("PriceTaxed")).toDouble(), 11.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 12.0);
+        QCOMPARE(t.app().state().RunningTotal, -22.0);
+
+        // The refund prints in light blue on the journal and lowers the item count.
+        Form56& schedule = t.app().form<Form56>();
+        QCOMPARE(schedule.journal().itemCount(), -2.0);
+        bool blue = false;
+        for (const CanvasItem& item : schedule.ScheduleCanvas->canvas().items())
+            blue = blue || (item.text == QStringLiteral("Widget") && item.color == QColor(0, 0, 255));
+        QVERIFY(blue);
+    }
+
+    // A price change leaves the original price and the discount on the line; the next
+    // line starts without them.
+    void priceChangeValuesLastOneLine()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        handOver(t, QStringLiteral("Widget"));
+        Form55& pc = open(t, QStringLiteral("1"));
+        pc.Text24->setText(QStringLiteral("11.00"));
+        pc.Text25->setText(QStringLiteral("1.50"));
+        QVERIFY(pc.AcceptSaleLine());
+        QCOMPARE(pc.Text24->text(), QStringLiteral("0"));
+        QCOMPARE(pc.Text25->text(), QStringLiteral("0"));
+        handOver(t, QStringLiteral("Widget"), 9);
+        QVERIFY(open(t, QStringLiteral("1")).AcceptSaleLine());
+        const auto rows = t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("N3")).toDouble(), 1.5);
+        QCOMPARE(rows.at(1).value(QStringLiteral("N3")).toDouble(), 0.0);
+        QCOMPARE(rows.at(1).value(QStringLiteral("N4")).toDouble(), 11.0);
+    }
+
+    // Resuming: stored lines are added to the totals and the journal again, without new
+    // rows or stock, under the transaction's own number.
+    void repostRebuildsTotalsUnderTheOwnNumber()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        RuntimeState& s = t.app().state();
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
+        const QVariantMap stored{{QStringLiteral("STN"), 3},
+                                 {QStringLiteral("Quantity"), 2.0},
+                                 {QStringLiteral("StockNo"), QStringLiteral("W1")},
+                                 {QStringLiteral("Description"), QStringLiteral("Widget")},
+                                 {QStringLiteral("Gross_"), 10.0},
+                                 {QStringLiteral("Price"), 10.0},
+                                 {QStringLiteral("Unit"), QStringLiteral("each")},
+                                 {QStringLiteral("Tax"), 2.5},
+                                 {QStringLiteral("Tax1"), 2.5},
+                                 {QStringLiteral("RefNumber"), 17}};
+        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"), stored);
+        s.CurrentStn = 3;
+        s.RefNumberAllocated = 0;
+        s.RefNumberOnResume = 1;
+        s.SaleScreenMode = 56;
+
+        const SaleLine::RepostTexts texts = SaleLine::repostTexts(t.app(), stored);
+        QCOMPARE(texts.unitInclTax, QStringLiteral("11.25"));
+        QCOMPARE(texts.unitInclTax1, QStringLiteral("11.25"));
+
+        QVERIFY(SaleLine::RepostStoredLine(t.app(), stored));
+        QCOMPARE(openLines(t), 1);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
+        QCOMPARE(s.RunningTotal, 22.5);
+        QCOMPARE(s.RunningExclTax, 20.0);
+        QCOMPARE(s.CurrentRefNumber, 17);
+        QCOMPARE(s.RefNumberAllocated, 1);
+        QCOMPARE(s.LogInLineAccepted, qint16(0));
+        QCOMPARE(t.app().form<Form56>().journal().itemCount(), 2.0);
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), 40);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+
+        // The next item of the resumed transaction is stored under its number too.
+        s.SaleScreenMode = 1;
+        handOver(t, QStringLiteral("Widget"));
+        QVERIFY(open(t, QStringLiteral("1")).AcceptSaleLine());
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).last().value(QStringLiteral("RefNumber")).toInt(), 17);
+    }
+
+    void repostOfAZeroQuantityLine()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        const QVariantMap stored{{QStringLiteral("Quantity"), 0.0}, {QStringLiteral("Description"), QStringLiteral("Widget")},
+                                 {QStringLiteral("Gross_"), 10.0},  {QStringLiteral("Price"), 10.0},
+                                 {QStringLiteral("Tax"), 2.5},      {QStringLiteral("Tax1"), 2.5}};
+        const SaleLine::RepostTexts texts = SaleLine::repostTexts(t.app(), stored);
+        QCOMPARE(texts.unitInclTax, QStringLiteral("10.00"));
+        QCOMPARE(texts.unitInclTax1, QStringLiteral("10"));
+        QVERIFY(!SaleLine::RepostStoredLine(t.app(), stored));
+        QCOMPARE(t.app().state().RunningTotal, 0.0);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+    }
+
+    void lowStockAfterTheLineIsShown()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 5.0},
+                   {QStringLiteral("LowStockAlarm"), 4.0}});
+        handOver(t, QStringLiteral("Widget"), 5, 4);
+        Form55& pc = open(t, QStringLiteral("2"));
+        QVERIFY(pc.AcceptSaleLine());
+        QCOMPARE(pc.Text21->text(), QStringLiteral("3"));
+        QCOMPARE(pc.Label3->text(), t.app().text(1050));
+    }
+};
+
+QV_TEST(AcceptSaleLineTest)
+#include "AcceptSaleLineTest.moc"

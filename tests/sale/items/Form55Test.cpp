@@ -1,0 +1,217 @@
+#include "SaleFixture.h"
+
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace salefixture;
+
+class Form55Test : public QObject
+{
+    Q_OBJECT
+
+    static int counter(qvtest::TestApp& t)
+    {
+        return t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt();
+    }
+
+private slots:
+    // Auto mode without display time: the Price Computer works unseen, numbers the new
+    // transaction once and accepts each scanned item by itself.
+    void autoModeWithoutDelayAcceptsUnseen()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        RuntimeState& s = t.app().state();
+        s.RefNumberAllocated = 0;
+        s.PriceComputerDelay = 0;
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 41"));
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        Form55& pc = t.app().form<Form55>();
+        pc.setAutoEntryMode(true);
+        pc.PlacePriceComputer();
+        QVERIFY(pc.isParked());
+        QVERIFY(t.app().settings().flag(QStringLiteral("AutoEntryMode")));
+
+        for (int line = 1; line <= 2; ++line) {
+            handOver(t, QStringLiteral("Widget"), 11 - line);
+            t.app().show(pc);
+            QVERIFY(!pc.isVisible());
+            QCOMPARE(openLines(t), line);
+        }
+        const auto rows = t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
+        QCOMPARE(rows.at(0).value(QStringLiteral("RefNumber")).toInt(), 42);
+        QCOMPARE(rows.at(1).value(QStringLiteral("RefNumber")).toInt(), 42);
+        QCOMPARE(counter(t), 42);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 8.0);
+        QCOMPARE(s.PriceComputerAuto, qint16(1));
+        QCOMPARE(s.RunningTotal, 22.0);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+    }
+
+    // With a display time the item is shown for it, then accepted without a key.
+    void autoModeWithDelayShowsThenAccepts()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.app().state().PriceComputerDelay = 30;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        Form55& pc = t.app().form<Form55>();
+        pc.setAutoEntryMode(true);
+        pc.PlacePriceComputer();
+        QVERIFY(!pc.isParked());
+        handOver(t, QStringLiteral("Widget"));
+        t.app().show(pc);
+        QCOMPARE(openLines(t), 1);
+        QVERIFY(!pc.isVisible());
+        QVERIFY(pc.isEnabled());
+    }
+
+    // Man mode: the operator types the quantity and presses OK.
+    void manModeTypedQuantityAndOk()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        Form55& pc = t.app().form<Form55>();
+        handOver(t, QStringLiteral("Widget"));
+        t.app().show(pc);
+        QVERIFY(pc.isVisible());
+        QCOMPARE(pc.LineItem->text(), QStringLiteral("Widget"));
+        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("1"));
+        QCOMPARE(pc.LineUnitPriceInclTax->text(), QStringLiteral("11.00"));
+        QCOMPARE(pc.LineTotalInclTax->text(), QStringLiteral("11.00"));
+
+        pc.LineQuantity->selectAll();
+        QTest::keyClicks(pc.LineQuantity, QStringLiteral("3"));
+        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("3"));
+        QCOMPARE(pc.LineTotalInclTax->text(), QStringLiteral("33.00"));
+        QCOMPARE(pc.Text19->text(), QStringLiteral("30.00"));
+        QTest::mouseClick(pc.Image1, Qt::LeftButton);
+
+        QCOMPARE(openLines(t), 1);
+        QCOMPARE(t.row(DataFile::LocalTmp, QStringLiteral("Temporary")).value(QStringLiteral("Quantity")).toDouble(), 3.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 7.0);
+        QVERIFY(!pc.isVisible());
+
+        // Enter in the quantity box accepts as well.
+        handOver(t, QStringLiteral("Widget"), 7);
+        t.app().show(pc);
+        pc.LineQuantity->selectAll();
+        QTest::keyClicks(pc.LineQuantity, QStringLiteral("2"));
+        QTest::keyClick(pc.LineQuantity, Qt::Key_Return);
+        QCOMPARE(openLines(t), 2);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 5.0);
+    }
+
+    void onScreenKeys()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        Form55& pc = t.app().form<Form55>();
+        handOver(t, QStringLiteral("Widget"));
+        t.app().show(pc);
+        QTest::mouseClick(pc.DigitKeys[2], Qt::LeftButton); // replaces the "1"
+        QTest::mouseClick(pc.DigitKeys[4], Qt::LeftButton); // then appends
+        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("24"));
+        QTest::mouseClick(pc.Command18, Qt::LeftButton);
+        QTest::mouseClick(pc.Command18, Qt::LeftButton); // a second decimal point is ignored
+        QTest::mouseClick(pc.DigitKeys[5], Qt::LeftButton);
+        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("24.5"));
+        QCOMPARE(pc.ClearText1, qint16(1));
+        QCOMPARE(t.app().state().PriceComputerQuantity, QStringLiteral("24.5"));
+        QCOMPARE(pc.LineTotalInclTax->text(), QStringLiteral("269.50"));
+        QTest::mouseClick(pc.Command19, Qt::LeftButton);
+        QCOMPARE(pc.LineQuantity->text(), QString());
+    }
+
+    void quantityLongerThanTenCharactersIsRefused()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        Form55& pc = t.app().form<Form55>();
+        handOver(t, QStringLiteral("Widget"));
+        t.app().show(pc);
+        pc.LineQuantity->setText(QStringLiteral("1234567890"));
+        pc.LineQuantity->setText(QStringLiteral("12345678901"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1309});
+        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("1234567890"));
+        QCOMPARE(t.app().state().PriceComputerQuantity, QStringLiteral("1234567890"));
+    }
+
+    void emptyDefaultQuantityBecomesOne()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ''"));
+        Form55& pc = t.app().form<Form55>();
+        QCOMPARE(pc.DefaultQuantity->text(), QString());
+        handOver(t, QStringLiteral("Widget"));
+        t.app().show(pc);
+        QCOMPARE(pc.DefaultQuantity->text(), QStringLiteral("1"));
+        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("1"));
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("Group01")).toString(), QStringLiteral("1"));
+    }
+
+    // Back leaves the line unwritten; the number taken stays with the transaction and a
+    // price change of the abandoned line is dropped.
+    void backLeavesTheLine()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.app().state().RefNumberAllocated = 0;
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 7"));
+        Form55& pc = t.app().form<Form55>();
+        handOver(t, QStringLiteral("Widget"));
+        t.app().show(pc);
+        pc.Text24->setText(QStringLiteral("12.00"));
+        QTest::keyClick(&pc, Qt::Key_F11);
+        QVERIFY(!pc.isVisible());
+        QCOMPARE(openLines(t), 0);
+        QCOMPARE(pc.Text24->text(), QStringLiteral("0"));
+        QCOMPARE(t.app().state().CurrentRefNumber, 8);
+        QCOMPARE(t.app().state().RefNumberAllocated, 1);
+
+        // The next activation of the same transaction keeps the number.
+        t.app().show(pc);
+        QCOMPARE(counter(t), 8);
+    }
+
+    void missingItemCannotOpenALine()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        Form55& pc = t.app().form<Form55>();
+        t.app().show(pc);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1297});
+        QVERIFY(!pc.isVisible());
+    }
+
+    void lowStockIsAnnounced()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        Form55& pc = t.app().form<Form55>();
+        handOver(t, QStringLiteral("Widget"), 2, 5);
+        t.app().show(pc);
+        QVERIFY(pc.Label3->isVisibleTo(&pc));
+        QCOMPARE(pc.Label3->text(), t.app().text(1050));
+        QCOMPARE(t.app().state().LowStockAlarmSounded, qint16(1));
+
+        // Without stock levels the label says so instead.
+        pc.PriceComputerBack();
+        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 0);
+        t.app().show(pc);
+        QCOMPARE(pc.Label3->text(), t.app().text(683));
+    }
+};
+
+QV_TEST(Form55Test)
+#include "Form55Test.moc"

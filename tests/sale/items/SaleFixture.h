@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "platform/Database.h"
+#include "sale/items/Form55.h"
+#include "support/TestApp.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+
+// A station ready to sell: money in "0.00", a logged-in user, open transaction 5 on
+// station slot 1, stock levels kept, Auto-return ticked so that the sale screen (none
+// here) is returned to after each line.
+namespace salefixture {
+
+inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
+{
+    qv::RuntimeState& s = t.app().state();
+    s.NormalFormat = QStringLiteral("0.00");
+    s.AlternativeFormat = QStringLiteral("0.00");
+    s.CurrencySymbol = QStringLiteral("$");
+    s.LanguageIsDefault = 1;
+    s.TransactionKind = 1;
+    s.SaleScreenMode = 1;
+    s.CurrentUserName = QStringLiteral("Ann");
+    s.CurrentStn = 1;
+    s.CurrentSimulDetail = QStringLiteral("Table 4");
+    s.RefNumberAllocated = 1;
+    s.CurrentRefNumber = 5;
+    s.PreviewPageBottom = 880;
+    s.TwipsPerMm = 57;
+    t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), stockLevels ? 1 : 0);
+    t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
+}
+
+// The current-item state of an item at 10.00 excluding tax, 11.00 including 10 % tax 1.
+inline void handOver(qvtest::TestApp& t, const QString& name, double stock = 10, double lowStock = 0)
+{
+    qv::RuntimeState& s = t.app().state();
+    s.CurrentItemName = name;
+    s.CurrentItemNumber = QStringLiteral("N-") + name;
+    s.CurrentPriceExclTax = 10.0;
+    s.CurrentPriceInclTax = QStringLiteral("11.00");
+    s.CurrentPriceTax1 = 11.0;
+    s.CurrentTax1Rate = 10.0;
+    s.CurrentTax2Rate = 0.0;
+    s.CurrentUnit = QStringLiteral("each");
+    s.CurrentStockCount = stock;
+    s.CurrentLowStockAlarm = lowStock;
+    s.CurrentCost = 6.0;
+    s.CurrentGroup = QStringLiteral("Group 1");
+    s.CurrentCategory = QStringLiteral("Cat");
+}
+
+inline double stockOf(qvtest::TestApp& t, const QString& item)
+{
+    return t.db(qv::DataFile::Stock)
+        .scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item})
+        .toDouble();
+}
+
+inline int openLines(qvtest::TestApp& t)
+{
+    return t.db(qv::DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
+}
+
+// Opens the Price Computer on the handed-over item in Man mode with `quantity` typed.
+inline qv::Form55& open(qvtest::TestApp& t, const QString& quantity)
+{
+    qv::Form55& pc = t.app().form<qv::Form55>();
+    t.app().show(pc);
+    pc.LineQuantity->setText(quantity);
+    return pc;
+}
+
+} // namespace salefixture
