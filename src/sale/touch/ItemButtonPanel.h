@@ -12,7 +12,9 @@ namespace qv {
 // a palette number, for instance, changes nothing.
 struct ItemButtonLook
 {
-    std::optional<QColor> backColour; // the button's back colour (palette colour or DefaultButtonBackColour)
+    // The button's back colour (a palette colour or DefaultButtonBackColour); an invalid
+    // QColor means the window's own default button colour.
+    std::optional<QColor> backColour;
     std::optional<QColor> textColour; // the caption's colour (palette colour or black)
 
     enum class Picture {

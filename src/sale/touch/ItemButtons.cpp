@@ -1,0 +1,238 @@
+#include "sale/touch/ItemButtons.h"
+
+#include "core/GroupTitles.h"
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "sale/touch/ItemButtonPanel.h"
+#include "sale/touch/ItemButtonRecord.h"
+#include "sale/touch/ItemQuery.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+// Each step of a fill stands on its own: one that fails leaves its part as it was.
+template<class F>
+void step(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+bool isEmptyBox(const QVariant& v)
+{
+    return boxText(v).trimmed().isEmpty();
+}
+
+} // namespace
+
+ItemButtons::ItemButtons(App& app, ItemQuery& query, ItemButtonPanel& panel)
+    : m_app(app)
+    , m_query(query)
+    , m_panel(panel)
+    , m_table(ItemButtonTable::of(app))
+{
+}
+
+std::optional<double> ItemButtons::numberOfBox(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    double d = 0;
+    if (value.typeId() == QMetaType::QString)
+        d = value.toString().trimmed().toDouble(&ok);
+    else
+        d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QColor> ItemButtons::paletteColourOfBox(const QVariant& value)
+{
+    const auto n = numberOfBox(value);
+    if (!n)
+        return std::nullopt;
+    const double rounded = std::round(*n);
+    if (rounded < 0 || rounded > 15)
+        return std::nullopt;
+    return paletteColour(int(rounded));
+}
+
+QColor ItemButtons::defaultBackColour(App& app)
+{
+    const qint32 c = app.state().DefaultButtonBackColour;
+    return c == 0 ? QColor() : QColor::fromRgb(QRgb(quint32(c)));
+}
+
+ItemButtons::Next ItemButtons::Click(int slot)
+{
+    if (m_app.state().ButtonLoadMode == 1) {
+        Fill(slot);
+        return Next::Nothing;
+    }
+    return Sell(slot);
+}
+
+void ItemButtons::Fill(int slot)
+{
+    if (slot < 0 || slot >= m_panel.itemButtonCount() || slot >= ItemButtonTable::SlotCount)
+        return;
+    ItemButtonSlot& s = m_table.slot(slot);
+    ItemButtonRecord& r = s.record;
+
+    // Look: back colour, text colour, picture.
+    ItemButtonLook look;
+    step([&] {
+        const QVariant t2 = m_query.value(QStringLiteral("Text5"));
+        if (isEmptyBox(t2))
+            look.backColour = defaultBackColour(m_app);
+        else
+            look.backColour = paletteColourOfBox(t2); // not a palette number: unchanged
+    });
+    step([&] {
+        const QVariant t5 = m_query.value(QStringLiteral("Text7"));
+        if (isEmptyBox(t5))
+            look.textColour = QColor(Qt::black);
+        else
+            look.textColour = paletteColourOfBox(t5);
+    });
+    step([&] {
+        const QString path = boxText(m_query.value(QStringLiteral("Text6"))).trimmed();
+        if (!path.isEmpty() && variantFlag(m_query.value(QStringLiteral("Check2")))) {
+            QString file = QDir::fromNativeSeparators(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+            if (QDir::isRelativePath(file)) {
+                const QString start = m_app.state().StartFolder.isEmpty() ? m_app.dataFolder() : m_app.state().StartFolder;
+                file = QDir(start).filePath(file);
+            }
+            look.picture = ItemButtonLook::Picture::Front;
+            look.picturePath = file;
+        } else {
+            look.picture = ItemButtonLook::Picture::Behind;
+        }
+    });
+    step([&] { m_panel.setItemLook(slot, look); });
+
+    // Caption.
+    QString caption;
+    step([&] {
+        caption = boxText(m_query.value(QStringLiteral("Text91")));
+        m_panel.setItemCaption(slot, caption);
+        s.filledItem = caption;
+        s.filledBy = &m_panel;
+    });
+
+    // Prices of the level, or the special price when the level's use-special flag is set.
+    // At the Special level every price box is bound to the special price already.
+    bool useSpecialBoxes = false;
+    step([&] { useSpecialBoxes = variantFlag(m_query.value(QStringLiteral("Check1"))); });
+    s.specialPrice = useSpecialBoxes || priceLevelOf(m_app, m_app.state().CurrentPriceGroup) == PriceLevel::Special;
+    const QString exclBox = useSpecialBoxes ? QStringLiteral("Text1") : QStringLiteral("Text95");
+    const QString inclBox = useSpecialBoxes ? QStringLiteral("Text2") : QStringLiteral("Text93");
+    const QString rateBox = useSpecialBoxes ? QStringLiteral("Text82") : QStringLiteral("Text81");
+    step([&] {
+        if (auto v = numberOfBox(m_query.value(exclBox)))
+            r.ButtonPriceExclTax = *v;
+    });
+    step([&] { r.ButtonUnit = boxText(m_query.value(QStringLiteral("Text92"))); });
+    step([&] {
+        if (auto v = numberOfBox(m_query.value(inclBox)))
+            r.ButtonPriceInclTax = formatMoney(m_app, *v);
+    });
+    step([&] {
+        if (auto v = numberOfBox(m_query.value(rateBox)))
+            r.ButtonTaxRate = *v;
+    });
+
+    // The rest of the slot.
+    step([&] { r.ButtonItemNumber = boxText(m_query.value(QStringLiteral("Text96"))); });
+    step([&] {
+        if (auto v = numberOfBox(m_query.value(QStringLiteral("Text98"))))
+            r.ButtonLowStockAlarm = *v;
+    });
+    step([&] { s.ButtonGroups = boxText(m_query.value(QStringLiteral("Text94"))); });
+    step([&] { s.ButtonCategories = boxText(m_query.value(QStringLiteral("Text4"))); });
+    step([&] { r.ButtonCost = boxText(m_query.value(QStringLiteral("Text3"))); });
+
+    // Tooltip text.
+    step([&] {
+        s.ButtonTooltipTexts = ItemButtonTable::tooltipText(
+            m_app, boxText(m_query.value(QStringLiteral("Text96"))), boxText(m_query.value(QStringLiteral("Text91"))),
+            r.ButtonPriceInclTax, boxText(m_query.value(QStringLiteral("Text92"))),
+            boxText(m_query.value(QStringLiteral("Text97"))));
+    });
+}
+
+bool ItemButtons::slotIsCurrent(int slot) const
+{
+    if (slot < 0 || slot >= m_panel.itemButtonCount() || slot >= ItemButtonTable::SlotCount)
+        return false;
+    const QString caption = m_panel.itemCaption(slot);
+    const ItemButtonSlot& s = m_table.slot(slot);
+    return !caption.isEmpty() && s.filledBy == &m_panel && s.filledItem == caption;
+}
+
+ItemButtons::Next ItemButtons::Sell(int slot)
+{
+    if (!slotIsCurrent(slot))
+        return Next::Nothing;
+    const QString caption = m_panel.itemCaption(slot);
+    const ItemButtonSlot& s = m_table.slot(slot);
+    const ItemButtonRecord& r = s.record;
+
+    // The two values read at the press, from the record of that name.
+    QVariant stockCount;
+    QVariant tax2Rate;
+    try {
+        if (!m_query.findFirstItem(caption))
+            return Next::Nothing; // renamed or deleted since the page was loaded
+        stockCount = m_query.value(QStringLiteral("Text97"));
+        // A special price goes with the special tax-2 rate, as it does for a scanned item.
+        tax2Rate = s.specialPrice ? m_query.field(QStringLiteral("Tax2RateS")) : m_query.value(QStringLiteral("Text810"));
+    } catch (const std::exception&) {
+        return Next::Nothing;
+    }
+
+    RuntimeState& st = m_app.state();
+    st.CurrentCost = r.ButtonCost;
+    st.CurrentItemName = caption;
+    st.CurrentPriceExclTax = r.ButtonPriceExclTax;
+    st.CurrentUnit = r.ButtonUnit;
+    st.CurrentPriceInclTax = formatMoney(m_app, readTypedNumber(m_app, r.ButtonPriceInclTax).value_or(0.0));
+    st.CurrentItemNumber = r.ButtonItemNumber;
+    st.CurrentStockCount = stockCount;
+    st.CurrentLowStockAlarm = r.ButtonLowStockAlarm;
+    st.CurrentGroup = s.ButtonGroups;
+    st.CurrentCategory = s.ButtonCategories;
+    st.CurrentPriceTax1 = r.ButtonPriceExclTax * (1 + r.ButtonTaxRate / 100);
+    st.CurrentTax2Rate = tax2Rate;
+    return Next::ShowPriceComputer;
+}
+
+void ItemButtons::MouseOverButton(int slot)
+{
+    if (slot < 0 || slot >= m_panel.itemButtonCount())
+        return;
+    m_panel.setItemTooltip(slot, slotIsCurrent(slot) ? m_table.slot(slot).ButtonTooltipTexts : QString());
+}
+
+void ItemButtons::MouseOverPicture(int slot)
+{
+    if (slot < 0 || slot >= m_panel.itemButtonCount())
+        return;
+    if (slotIsCurrent(slot))
+        m_panel.setPictureTooltip(slot, m_table.slot(slot).ButtonTooltipTexts);
+    else
+        m_panel.setItemTooltip(slot, QString());
+}
+
+} // namespace qv

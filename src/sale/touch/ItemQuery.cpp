@@ -1,0 +1,463 @@
+#include "sale/touch/ItemQuery.h"
+
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "platform/Database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qv {
+
+PriceLevel priceLevelOf(App& app, const QString& currentPriceGroup)
+{
+    const auto is = [&](int n) {
+        const QString t = app.text(n);
+        return !t.isEmpty() && currentPriceGroup == t;
+    };
+    if (is(869))
+        return PriceLevel::A;
+    if (is(870))
+        return PriceLevel::B;
+    if (is(871))
+        return PriceLevel::C;
+    if (is(740))
+        return PriceLevel::Special;
+    return PriceLevel::Other;
+}
+
+namespace {
+
+QString q(const QString& identifier)
+{
+    return quoteIdentifier(identifier);
+}
+
+const QString kGroup = QStringLiteral("Group");
+
+} // namespace
+
+ItemQuery::ItemQuery(App& app)
+    : m_app(app)
+{
+    // The boxes as the window is designed: item number by barcode, prices of level A.
+    m_boxes = {
+        {QStringLiteral("Text91"), QStringLiteral("Item")},
+        {QStringLiteral("Text92"), QStringLiteral("Unit")},
+        {QStringLiteral("Text3"), QStringLiteral("Cost")},
+        {QStringLiteral("Text94"), QStringLiteral("Group")},
+        {QStringLiteral("Text4"), QStringLiteral("Category")},
+        {QStringLiteral("Text97"), QStringLiteral("StockCount")},
+        {QStringLiteral("Text98"), QStringLiteral("LowStockAlarm")},
+        {QStringLiteral("Text5"), QStringLiteral("T2")},
+        {QStringLiteral("Text7"), QStringLiteral("T5")},
+        {QStringLiteral("Text6"), QStringLiteral("T4")},
+        {QStringLiteral("Check2"), QStringLiteral("YN1")},
+        {QStringLiteral("Text1"), QStringLiteral("SpecExcl")},
+        {QStringLiteral("Text2"), QStringLiteral("SpecIncl")},
+        {QStringLiteral("Text82"), QStringLiteral("TaxRateS")},
+        {QStringLiteral("Text96"), QStringLiteral("BarcodeNo")},
+        {QStringLiteral("Check1"), QStringLiteral("UseSpecial")},
+        {QStringLiteral("Text95"), QStringLiteral("PriceExclTax")},
+        {QStringLiteral("Text93"), QStringLiteral("PriceInclTax")},
+        {QStringLiteral("Text81"), QStringLiteral("TaxRate")},
+        {QStringLiteral("Text810"), QStringLiteral("Tax2Rate")},
+    };
+}
+
+ItemQuery::~ItemQuery() = default;
+
+// ---- Order ----------------------------------------------------------------------------
+
+const QStringList& ItemQuery::sortFields()
+{
+    static const QStringList fields{QStringLiteral("Item"),         QStringLiteral("BarcodeNo"),
+                                    QStringLiteral("StockNo"),      QStringLiteral("LongDescript"),
+                                    QStringLiteral("Supplier"),     QStringLiteral("Category")};
+    return fields;
+}
+
+QString ItemQuery::sortFieldFor(const QString& setting)
+{
+    const QString s = setting.trimmed();
+    for (const QString& f : sortFields())
+        if (f.compare(s, Qt::CaseInsensitive) == 0)
+            return f;
+    return QStringLiteral("Item");
+}
+
+QString ItemQuery::sortDirectionFor(const QString& setting)
+{
+    return setting.trimmed().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 ? QStringLiteral("DESC")
+                                                                                      : QStringLiteral("ASC");
+}
+
+QString ItemQuery::orderBy() const
+{
+    return QStringLiteral("%1, %2 %3, %4, rowid")
+        .arg(q(kGroup), q(m_sortField), m_sortDirection, q(QStringLiteral("Item")));
+}
+
+void ItemQuery::readOrderSettings()
+{
+    QString field = sortFieldFor(m_app.settings().text(QStringLiteral("TouchItemSortField")));
+    // A field the table lacks (an old or trimmed inventory file) sorts by name.
+    if (database().columnName(m_table, field).isEmpty())
+        field = QStringLiteral("Item");
+    m_sortField = field;
+    m_sortDirection = sortDirectionFor(m_app.settings().text(QStringLiteral("TouchItemSortDirection")));
+}
+
+// ---- Hidden boxes -----------------------------------------------------------------------
+
+void ItemQuery::bindItemNumber(bool useStockNumbers)
+{
+    m_boxes[QStringLiteral("Text96")] = useStockNumbers ? QStringLiteral("StockNo") : QStringLiteral("BarcodeNo");
+}
+
+void ItemQuery::bindPriceBoxes(PriceLevel level)
+{
+    QString suffix;
+    switch (level) {
+    case PriceLevel::A:
+        break;
+    case PriceLevel::B:
+        suffix = QStringLiteral("B");
+        break;
+    case PriceLevel::C:
+        suffix = QStringLiteral("C");
+        break;
+    case PriceLevel::Special:
+        m_boxes[QStringLiteral("Text95")] = QStringLiteral("SpecExcl");
+        m_boxes[QStringLiteral("Text93")] = QStringLiteral("SpecIncl");
+        m_boxes[QStringLiteral("Text81")] = QStringLiteral("TaxRateS");
+        m_boxes[QStringLiteral("Text810")] = QStringLiteral("Tax2RateS");
+        return;
+    case PriceLevel::Other:
+        return;
+    }
+    m_boxes[QStringLiteral("Text95")] = QStringLiteral("PriceExclTax") + suffix;
+    m_boxes[QStringLiteral("Text93")] = QStringLiteral("PriceInclTax") + suffix;
+    m_boxes[QStringLiteral("Text81")] = QStringLiteral("TaxRate") + suffix;
+    m_boxes[QStringLiteral("Text810")] = QStringLiteral("Tax2Rate") + suffix;
+}
+
+void ItemQuery::bindUseSpecial(PriceLevel level)
+{
+    switch (level) {
+    case PriceLevel::A:
+        m_boxes[QStringLiteral("Check1")] = QStringLiteral("UseSpecial");
+        break;
+    case PriceLevel::B:
+        m_boxes[QStringLiteral("Check1")] = QStringLiteral("UseSpecialB");
+        break;
+    case PriceLevel::C:
+        m_boxes[QStringLiteral("Check1")] = QStringLiteral("UseSpecialC");
+        break;
+    case PriceLevel::Special:
+    case PriceLevel::Other:
+        break;
+    }
+}
+
+QString ItemQuery::boundField(const QString& box) const
+{
+    return m_boxes.value(box);
+}
+
+QVariant ItemQuery::value(const QString& box) const
+{
+    const QString f = m_boxes.value(box);
+    return f.isEmpty() ? QVariant() : field(f);
+}
+
+QVariant ItemQuery::field(const QString& name) const
+{
+    const QSqlRecord& r = current();
+    const int i = r.indexOf(name);
+    return i < 0 ? QVariant() : r.value(i);
+}
+
+// ---- The view ------------------------------------------------------------------------------
+
+Database& ItemQuery::database() const
+{
+    if (!m_db)
+        const_cast<ItemQuery*>(this)->locateTable();
+    return *m_db;
+}
+
+void ItemQuery::locateTable()
+{
+    Database& db = databaseFor(m_app, QStringLiteral("Inventory"));
+    const QString table = tableNameFor(m_app, QStringLiteral("Inventory"));
+    if (&db != m_db || table != m_table)
+        m_rowQuery.reset();
+    m_db = &db;
+    m_table = table;
+}
+
+void ItemQuery::open(const QString& group)
+{
+    locateTable();
+    readOrderSettings();
+    m_group = group;
+    m_ids.clear();
+    m_indexOfId.clear();
+    m_anchor.reset();
+    m_before.reset();
+    m_after.reset();
+    invalidate();
+    QSqlQuery query = m_db->exec(
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY %3").arg(q(m_table), q(kGroup), orderBy()), {group});
+    while (query.next())
+        m_ids.push_back(query.value(0).toLongLong());
+    m_opened = true;
+    if (!m_ids.empty()) {
+        m_pos = 0;
+    } else {
+        // No record of the group: the cursor stays on the first record of the table.
+        const int before = countBefore();
+        m_pos = before > 0 ? -before : 0;
+    }
+}
+
+int ItemQuery::countBefore() const
+{
+    if (!m_before)
+        m_before = database()
+                       .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 < ? OR %2 IS NULL").arg(q(m_table), q(kGroup)),
+                               {m_group})
+                       .toInt();
+    return *m_before;
+}
+
+int ItemQuery::countAfter() const
+{
+    if (!m_after)
+        m_after = database()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > ?").arg(q(m_table), q(kGroup)), {m_group})
+                      .toInt();
+    return *m_after;
+}
+
+bool ItemQuery::hasRecord() const
+{
+    if (m_anchor)
+        return true;
+    const int n = groupSize();
+    if (m_pos >= 0 && m_pos < n)
+        return true;
+    if (m_pos < 0)
+        return m_pos >= -countBefore();
+    return m_pos < n + countAfter();
+}
+
+bool ItemQuery::inGroup() const
+{
+    return !m_anchor && m_pos >= 0 && m_pos < groupSize();
+}
+
+qint64 ItemQuery::currentRowId() const
+{
+    if (m_anchor)
+        return *m_anchor;
+    if (inGroup())
+        return m_ids[size_t(m_pos)];
+    const int i = current().indexOf(QStringLiteral("qv_rowid"));
+    return i < 0 ? -1 : current().value(i).toLongLong();
+}
+
+bool ItemQuery::moveNext()
+{
+    resolveAnchor();
+    const int n = groupSize();
+    if (m_pos >= n && m_pos >= n + countAfter())
+        return false; // past the last record already
+    ++m_pos;
+    invalidate();
+    return true;
+}
+
+bool ItemQuery::movePrevious()
+{
+    resolveAnchor();
+    if (m_pos < 0 && m_pos <= -countBefore() - 1)
+        return false; // before the first record already
+    --m_pos;
+    invalidate();
+    return true;
+}
+
+bool ItemQuery::findFirstItem(const QString& name)
+{
+    QSqlQuery query = database().exec(QStringLiteral("SELECT rowid, %2 = ? FROM %1 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+                                          .arg(q(m_table), q(kGroup), q(QStringLiteral("Item")), orderBy()),
+                                      {m_group, name});
+    if (!query.next())
+        return false;
+    const qint64 rowId = query.value(0).toLongLong();
+    const bool sameGroup = query.value(1).toInt() == 1;
+    int index = -1;
+    if (sameGroup) {
+        if (m_indexOfId.isEmpty())
+            for (int i = 0; i < groupSize(); ++i)
+                m_indexOfId.insert(m_ids[size_t(i)], i);
+        index = m_indexOfId.value(rowId, -1);
+    }
+    if (index >= 0) {
+        m_anchor.reset();
+        m_pos = index;
+    } else {
+        m_anchor = rowId;
+    }
+    invalidate();
+    return true;
+}
+
+bool ItemQuery::moveToRecord(qint64 rowId)
+{
+    QSqlQuery query = database().exec(
+        QStringLiteral("SELECT %2 = ? FROM %1 WHERE rowid = ?").arg(q(m_table), q(kGroup)), {m_group, rowId});
+    if (!query.next())
+        return false;
+    int index = -1;
+    if (query.value(0).toInt() == 1) {
+        if (m_indexOfId.isEmpty())
+            for (int i = 0; i < groupSize(); ++i)
+                m_indexOfId.insert(m_ids[size_t(i)], i);
+        index = m_indexOfId.value(rowId, -1);
+    }
+    if (index >= 0) {
+        m_anchor.reset();
+        m_pos = index;
+    } else {
+        m_anchor = rowId;
+    }
+    invalidate();
+    return true;
+}
+
+// The condition "record R comes after (or before) record X in view order", X's keys bound
+// as values. NULL sorts first, as SQLite orders it; each column compares by its own
+// collation, as the ORDER BY does.
+QString ItemQuery::keyCondition(bool after, const QSqlRecord& x, QVariantList& params) const
+{
+    struct Key
+    {
+        QString column;
+        bool ascending;
+    };
+    const std::vector<Key> keys{{kGroup, true},
+                                {m_sortField, m_sortDirection == QLatin1String("ASC")},
+                                {QStringLiteral("Item"), true}};
+    QString tail = QStringLiteral("rowid %1 ?").arg(after ? QStringLiteral(">") : QStringLiteral("<"));
+    QVariantList tailParams{x.value(QStringLiteral("qv_rowid"))};
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        const QString c = q(it->column);
+        const QVariant v = x.value(it->column);
+        const bool greater = after == it->ascending; // R's key must be greater than X's
+        const QString strict = greater ? QStringLiteral("(? IS NULL AND %1 IS NOT NULL) OR %1 > ?").arg(c)
+                                       : QStringLiteral("(%1 IS NULL AND ? IS NOT NULL) OR %1 < ?").arg(c);
+        tail = QStringLiteral("(%1 OR (%2 IS ? AND (%3)))").arg(strict, c, tail);
+        QVariantList p{v, v, v};
+        p += tailParams;
+        tailParams = p;
+    }
+    params += tailParams;
+    return tail;
+}
+
+void ItemQuery::resolveAnchor() const
+{
+    if (!m_anchor)
+        return;
+    const qint64 rowId = *m_anchor;
+    m_anchor.reset();
+    invalidate();
+    const int n = groupSize();
+    QSqlQuery query = database().exec(QStringLiteral("SELECT rowid AS qv_rowid, *, (%2 < ? OR %2 IS NULL) AS qv_before "
+                                                     "FROM %1 WHERE rowid = ?")
+                                          .arg(q(m_table), q(kGroup)),
+                                      {m_group, rowId});
+    if (!query.next()) {
+        m_pos = n; // the record is gone: continue after the group
+        return;
+    }
+    const QSqlRecord x = query.record();
+    if (query.value(QStringLiteral("qv_before")).toInt() == 1) {
+        QVariantList params{m_group};
+        const QString cond = keyCondition(true, x, params);
+        const int between =
+            database()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 < ? OR %2 IS NULL) AND %3").arg(q(m_table), q(kGroup), cond),
+                        params)
+                .toInt();
+        m_pos = -(between + 1);
+    } else {
+        QVariantList params{m_group};
+        const QString cond = keyCondition(false, x, params);
+        const int between =
+            database()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > ? AND %3").arg(q(m_table), q(kGroup), cond), params)
+                .toInt();
+        // A record of the group itself that the group's list lacks (added since the
+        // query ran) counts as the first record after the group.
+        m_pos = n + between;
+    }
+}
+
+const QSqlRecord& ItemQuery::current() const
+{
+    if (m_currentValid)
+        return m_current;
+    m_current = QSqlRecord();
+    m_currentValid = true;
+    qint64 rowId = -1;
+    if (m_anchor)
+        rowId = *m_anchor;
+    else if (inGroup())
+        rowId = m_ids[size_t(m_pos)];
+    if (rowId >= 0) {
+        if (!m_rowQuery) {
+            m_rowQuery = std::make_unique<QSqlQuery>(database().handle());
+            m_rowQuery->setForwardOnly(true);
+            if (!m_rowQuery->prepare(QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE rowid = ?").arg(q(m_table)))) {
+                const QString error = m_rowQuery->lastError().text();
+                m_rowQuery.reset();
+                throw DbError(error);
+            }
+        }
+        m_rowQuery->bindValue(0, rowId);
+        if (!m_rowQuery->exec())
+            throw DbError(m_rowQuery->lastError().text());
+        if (m_rowQuery->next())
+            m_current = m_rowQuery->record();
+        m_rowQuery->finish();
+        return m_current;
+    }
+    // A record outside the group, reached by stepping: read it by its place.
+    const int n = groupSize();
+    QSqlQuery query;
+    if (m_pos < 0 && m_pos >= -countBefore()) {
+        const QString reversed = QStringLiteral("%1 DESC, %2 %3, %4 DESC, rowid DESC")
+                                     .arg(q(kGroup), q(m_sortField),
+                                          m_sortDirection == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                                          q(QStringLiteral("Item")));
+        query = database().exec(QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 < ? OR %2 IS NULL "
+                                               "ORDER BY %3 LIMIT 1 OFFSET ?")
+                                    .arg(q(m_table), q(kGroup), reversed),
+                                {m_group, -m_pos - 1});
+    } else if (m_pos >= n && m_pos < n + countAfter()) {
+        query = database().exec(
+            QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 > ? ORDER BY %3 LIMIT 1 OFFSET ?").arg(q(m_table), q(kGroup), orderBy()),
+            {m_group, m_pos - n});
+    } else {
+        return m_current; // before the first or past the last record
+    }
+    if (query.next())
+        m_current = query.record();
+    return m_current;
+}
+
+} // namespace qv

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+
+namespace qv {
+
+class App;
+class Database;
+
+// The price level in force, named by the language texts 869 (Price A), 870 (Price B),
+// 871 (Price C) and 740 (Special); Other for any other text.
+enum class PriceLevel { A, B, C, Special, Other };
+PriceLevel priceLevelOf(App& app, const QString& currentPriceGroup);
+
+// The item query `Data1` of a colour touch screen: the Inventory records in the view
+// order `Group`, the sort field of the settings in its direction, `Item` (then the row
+// id, so that equal keys keep one order), with a cursor that walks it like the data
+// control's recordset, and the hidden boxes bound to its current record.
+//
+// Only the group on show is read: open() runs the query with the group as a bound WHERE
+// value and keeps its row ids, and the current record is read by row id when a box is
+// read. The cursor still moves like one over the whole table: one step past the group's
+// end stands on the record after the group (or at the end of the table), one step back
+// from it stands on the group's last record again, and a record of another group that a
+// find moved to lies at its own place before or after the group. Those outside places
+// are counted only when the cursor moves there.
+class ItemQuery
+{
+public:
+    explicit ItemQuery(App& app);
+    ~ItemQuery();
+    ItemQuery(const ItemQuery&) = delete;
+    ItemQuery& operator=(const ItemQuery&) = delete;
+
+    // ---- Order ------------------------------------------------------------------------
+    // The sort fields the POS settings page offers, in the spelling of the schema:
+    // Item, BarcodeNo, StockNo, LongDescript, Supplier, Category.
+    static const QStringList& sortFields();
+    // The sort field a setting names (without regard to case); "Item" for anything else.
+    static QString sortFieldFor(const QString& setting);
+    // "DESC" when the setting says so (without regard to case or blanks), else "ASC".
+    static QString sortDirectionFor(const QString& setting);
+    const QString& sortField() const { return m_sortField; }
+    const QString& sortDirection() const { return m_sortDirection; }
+    // The ORDER BY list of the view (quoted identifiers).
+    QString orderBy() const;
+
+    // ---- Hidden boxes --------------------------------------------------------------------
+    // Text96: `StockNo` when `useStockNumbers`, else `BarcodeNo`.
+    void bindItemNumber(bool useStockNumbers);
+    // Text95, Text93, Text81 and Text810 by the price level; Other leaves them bound as they are.
+    void bindPriceBoxes(PriceLevel level);
+    // Check1 by the price level; Special and Other leave it bound to the flag of the
+    // level used before.
+    void bindUseSpecial(PriceLevel level);
+    // The field a hidden box is bound to (empty for a name that is no such box).
+    QString boundField(const QString& box) const;
+    // The value of a box: its field of the current record; invalid with no current record.
+    QVariant value(const QString& box) const;
+    // A field of the current record by name; invalid with no current record.
+    QVariant field(const QString& name) const;
+
+    // ---- The view ------------------------------------------------------------------------
+    // Reads the sort settings, requeries the records of `group` and puts the cursor on the
+    // group's first record. For a group without records the cursor stays where a fresh
+    // query leaves it: on the first record of the table.
+    void open(const QString& group);
+    const QString& group() const { return m_group; }
+    int groupSize() const { return int(m_ids.size()); }
+
+    bool hasRecord() const;   // the cursor stands on a record (neither before the first nor past the last)
+    bool inGroup() const;     // ... and that record belongs to the group on show
+    qint64 currentRowId() const; // -1 without a current record
+
+    // One record on or back. False when the cursor cannot move (already past the end or
+    // before the start), as the data control refuses such a move; the cursor then stays.
+    bool moveNext();
+    bool movePrevious();
+
+    // Moves to the first record in view order whose `Item` equals `name` as the database
+    // compares text; the name is a bound value. False, cursor kept, when there is none.
+    bool findFirstItem(const QString& name);
+    // Moves to a record by its row id. False, cursor kept, when it does not exist.
+    bool moveToRecord(qint64 rowId);
+
+    // Where the Inventory table lives (by the data-path rule) and its name there.
+    Database& database() const;
+    const QString& tableName() const { return m_table; }
+
+private:
+    void readOrderSettings();
+    void locateTable();
+    int countBefore() const;  // records of the view before the group
+    int countAfter() const;   // records of the view after the group
+    void resolveAnchor() const;
+    void invalidate() const { m_currentValid = false; }
+    const QSqlRecord& current() const;
+    QString keyCondition(bool after, const QSqlRecord& x, QVariantList& params) const;
+
+    App& m_app;
+    Database* m_db = nullptr;
+    QString m_table = QStringLiteral("Inventory");
+    QString m_sortField = QStringLiteral("Item");
+    QString m_sortDirection = QStringLiteral("ASC");
+    QString m_group;
+    bool m_opened = false;
+
+    std::vector<qint64> m_ids;               // the group's records in view order
+    mutable QHash<qint64, int> m_indexOfId;  // built on demand
+    // The cursor on the whole view: 0 .. n-1 the group's records, -1 .. -B the records
+    // before it (nearest first), n .. n+A-1 those after it; -B-1 before the first record,
+    // n+A past the last. A record placed by a find outside the group is kept as an
+    // anchor until its place is needed.
+    mutable int m_pos = 0;
+    mutable std::optional<qint64> m_anchor;
+    mutable std::optional<int> m_before;
+    mutable std::optional<int> m_after;
+
+    QHash<QString, QString> m_boxes; // box -> field
+    mutable QSqlRecord m_current;
+    mutable bool m_currentValid = false;
+    mutable std::unique_ptr<QSqlQuery> m_rowQuery;
+};
+
+} // namespace qv

@@ -1,0 +1,222 @@
+#include "sale/touch/PageWalk.h"
+
+#include "core/data/App.h"
+#include "sale/touch/ItemButtonPanel.h"
+#include "sale/touch/ItemButtonRecord.h"
+#include "sale/touch/ItemButtons.h"
+#include "sale/touch/ItemQuery.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+
+template<class F>
+void step(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+    }
+}
+
+// The name of the item most recently chosen, when it is one: a text that is not empty.
+// No value, an empty text or the number 0 never match a caption, not even an empty one.
+bool isSoldItem(const QVariant& currentItemName, const QString& caption)
+{
+    if (currentItemName.typeId() != QMetaType::QString)
+        return false;
+    const QString name = currentItemName.toString();
+    return !name.isEmpty() && caption == name;
+}
+
+} // namespace
+
+PageWalk::PageWalk(App& app, ItemQuery& query, ItemButtonPanel& panel, ItemButtons& buttons)
+    : m_app(app)
+    , m_query(query)
+    , m_panel(panel)
+    , m_buttons(buttons)
+{
+}
+
+QString PageWalk::screenCaption(App& app)
+{
+    const RuntimeState& st = app.state();
+    const QString head = st.AppTitle + QStringLiteral(" - ") + st.CurrentTouchGroup + QStringLiteral(". ")
+        + st.CurrentPriceGroup + QStringLiteral(". ");
+    const QString stn = app.text(676) + QLatin1Char(' ') + QString::number(st.CurrentStn) + QStringLiteral(" ... ")
+        + st.CurrentSimulDetail;
+    if (st.MaintainStockLevels == 1)
+        return head + stn;
+    if (st.JobCostingMode == 1)
+        return head + app.text(1224);
+    return head + app.text(1207) + QStringLiteral(". ") + stn;
+}
+
+int PageWalk::groupTitleNumber(int buttonNumber, const QString& pageCaption, bool largeButtons)
+{
+    const int k = buttonNumber - 60;
+    const int buttons = largeButtons ? 10 : 20;
+    if (k < 0 || k >= buttons)
+        return 0;
+    const bool page2 = pageCaption != QLatin1String("&1");
+    return k + 1 + (page2 ? buttons : 0);
+}
+
+void PageWalk::BlankAllButtons()
+{
+    for (int slot = 0; slot < m_panel.itemButtonCount(); ++slot)
+        step([&] { m_panel.setItemCaption(slot, QString()); });
+}
+
+void PageWalk::ClearFormItems()
+{
+    for (int slot = 0; slot < m_panel.itemButtonCount(); ++slot)
+        m_panel.setItemCaption(slot, QString());
+}
+
+void PageWalk::LoadSelectedTable()
+{
+    RuntimeState& st = m_app.state();
+    st.ResumeToTouchScreen = 0;
+    ItemButtonTable::of(m_app).ResetRunQtyXToZero();
+    m_panel.setPreviousPageEnabled(true);
+    m_panel.setNextPageEnabled(true);
+    m_panel.setBusyPointer(true);
+
+    const PriceLevel level = priceLevelOf(m_app, st.CurrentPriceGroup);
+    m_query.bindItemNumber(st.UseStockNumbers == 1);
+    m_query.bindPriceBoxes(level);
+    st.ButtonLoadMode = 1;
+    step([&] { m_panel.setScreenCaption(screenCaption(m_app)); });
+    try {
+        m_query.bindUseSpecial(level);
+        m_query.open(st.CurrentTouchGroup);
+        if (m_query.inGroup())
+            LoadSelectedTableNext();
+    } catch (const std::exception&) {
+        // A failed query leaves the buttons filled so far.
+    }
+    st.ButtonLoadMode = 0;
+    st.GroupJustLoaded = 0;
+    m_panel.setBusyPointer(false);
+}
+
+void PageWalk::endWalk(bool forward)
+{
+    RuntimeState& st = m_app.state();
+    st.ButtonLoadMode = 0;
+    m_panel.setBusyPointer(false);
+    if (forward)
+        m_panel.setNextPageEnabled(false);
+    else
+        m_panel.setPreviousPageEnabled(false);
+    st.GroupJustLoaded = 0;
+}
+
+void PageWalk::LoadSelectedTableNext()
+{
+    RuntimeState& st = m_app.state();
+    const int count = m_panel.itemButtonCount();
+    for (int slot = 0; slot < count; ++slot) {
+        // The button of the item just sold gets a fresh tooltip (stock count of now, price
+        // of its slot), and the walk ends there.
+        bool soldHere = false;
+        step([&] { soldHere = isSoldItem(st.CurrentItemName, m_panel.itemCaption(slot)); });
+        if (soldHere) {
+            step([&] {
+                if (!m_query.findFirstItem(st.CurrentItemName.toString()))
+                    return; // the item is gone: its old tooltip stays
+                ItemButtonSlot& s = ItemButtonTable::of(m_app).slot(slot);
+                s.ButtonTooltipTexts = ItemButtonTable::tooltipText(
+                    m_app, boxText(m_query.value(QStringLiteral("Text96"))), boxText(m_query.value(QStringLiteral("Text91"))),
+                    s.record.ButtonPriceInclTax, boxText(m_query.value(QStringLiteral("Text92"))),
+                    boxText(m_query.value(QStringLiteral("Text97"))));
+            });
+            return;
+        }
+        if (st.GroupJustLoaded == 1)
+            step([&] { m_buttons.Fill(slot); });
+        if (slot == count - 1)
+            return; // a full page: the cursor stays on the last button's record
+        bool inGroup = false;
+        step([&] {
+            m_query.moveNext();
+            inGroup = m_query.inGroup();
+        });
+        if (!inGroup) {
+            endWalk(true);
+            return;
+        }
+    }
+}
+
+void PageWalk::LoadSelectedTablePrevious()
+{
+    const int count = m_panel.itemButtonCount();
+    for (int slot = 0; slot < count; ++slot) {
+        step([&] { m_buttons.Fill(slot); });
+        if (slot == count - 1)
+            return;
+        bool inGroup = false;
+        step([&] {
+            m_query.movePrevious();
+            inGroup = m_query.inGroup();
+        });
+        if (!inGroup) {
+            endWalk(false);
+            return;
+        }
+    }
+}
+
+void PageWalk::Command88_Click()
+{
+    RuntimeState& st = m_app.state();
+    try {
+        m_panel.setPreviousPageEnabled(true);
+        ClearFormItems();
+        st.GroupJustLoaded = 1;
+        st.ButtonLoadMode = 1;
+        m_panel.setBusyPointer(true);
+        if (!m_query.moveNext())
+            throw std::runtime_error("no current record");
+        if (m_query.inGroup()) {
+            LoadSelectedTableNext();
+            ItemButtonTable::of(m_app).ResetRunQtyXToZero();
+        }
+    } catch (const std::exception&) {
+        m_panel.beep();
+    }
+    st.GroupJustLoaded = 0;
+    st.ButtonLoadMode = 0;
+    m_panel.setBusyPointer(false);
+}
+
+void PageWalk::Command87_Click()
+{
+    RuntimeState& st = m_app.state();
+    try {
+        m_panel.setNextPageEnabled(true);
+        ClearFormItems();
+        st.GroupJustLoaded = 1;
+        st.ButtonLoadMode = 1;
+        m_panel.setBusyPointer(true);
+        if (!m_query.movePrevious())
+            throw std::runtime_error("no current record");
+        if (m_query.inGroup()) {
+            LoadSelectedTablePrevious();
+            ItemButtonTable::of(m_app).ResetRunQtyXToZero();
+        }
+    } catch (const std::exception&) {
+        m_panel.beep();
+    }
+    st.GroupJustLoaded = 0;
+    st.ButtonLoadMode = 0;
+    m_panel.setBusyPointer(false);
+}
+
+} // namespace qv

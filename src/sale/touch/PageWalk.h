@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+class App;
+class ItemButtonPanel;
+class ItemButtons;
+class ItemQuery;
+
+// Pages of item buttons of one group, without the window: the group load, the forward
+// and backward page walks over the item query and the two page arrows. A touch screen
+// owns one, over its own item query, panel and item buttons, and forwards its members
+// of the same names to it.
+class PageWalk
+{
+public:
+    PageWalk(App& app, ItemQuery& query, ItemButtonPanel& panel, ItemButtons& buttons);
+
+    // The group load. The window applies `TouchScreenFont` to its item buttons
+    // (`TSItemFontNames`) first, then calls this. Uses `CurrentTouchGroup`,
+    // `CurrentPriceGroup`, `UseStockNumbers` and `GroupJustLoaded` as its caller set them:
+    // enables both arrows, binds the boxes of the price level, sets the window caption,
+    // requeries the item query for the group in the order of the settings and, when the
+    // group has records, fills the page from its first record (or, with `GroupJustLoaded`
+    // 0, only refreshes the tooltip of the item just sold). `ButtonLoadMode` and
+    // `GroupJustLoaded` are 0 afterwards, also after an error.
+    void LoadSelectedTable();
+
+    // The forward walk from the query's current record over the buttons in page order.
+    void LoadSelectedTableNext();
+    // The backward walk: the current record on the first button, earlier ones after it.
+    void LoadSelectedTablePrevious();
+
+    // The arrows: `Command87` previous page, `Command88` next page.
+    void Command87_Click();
+    void Command88_Click();
+
+    // Empty every item button's caption.
+    void BlankAllButtons();
+    void ClearFormItems();
+
+    // The caption `LoadSelectedTable` gives the window.
+    static QString screenCaption(App& app);
+
+    // The group title number (1 to 40) a group button selects: button `Command60` + k on
+    // group page 1 ("&1") selects group k+1, on page 2 (any other caption) group k+21, or
+    // k+11 on the large-button layout's ten buttons. 0 for a number that is no group button.
+    static int groupTitleNumber(int buttonNumber, const QString& pageCaption, bool largeButtons);
+
+private:
+    void endWalk(bool forward);
+
+    App& m_app;
+    ItemQuery& m_query;
+    ItemButtonPanel& m_panel;
+    ItemButtons& m_buttons;
+};
+
+} // namespace qv

@@ -1,0 +1,228 @@
+#include "sale/touch/ScannedItem.h"
+
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "platform/Database.h"
+#include "sale/touch/ItemButtonRecord.h"
+#include "sale/touch/ItemQuery.h"
+
+#include <QSqlQuery>
+
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+// A value read from the record replaces the current one; a field that could not be read
+// (no record, no such field) leaves it.
+void take(QVariant& target, const QVariant& value)
+{
+    if (value.isValid())
+        target = value;
+}
+
+void takeText(QString& target, const QVariant& value)
+{
+    if (value.isValid())
+        target = boxText(value);
+}
+
+// The first record, in the view's order, whose `field` equals `code` exactly (letter
+// case included); -1 for none. The first comparison uses the field's own (case-blind)
+// index, the second keeps only exact matches. A field without a value never matches.
+qint64 findExact(ItemQuery& query, const QString& field, const QString& code)
+{
+    const QString f = quoteIdentifier(field);
+    QSqlQuery q = query.database().exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? AND %2 = ? COLLATE BINARY "
+                                                       "ORDER BY %3 LIMIT 1")
+                                            .arg(quoteIdentifier(query.tableName()), f, query.orderBy()),
+                                        {code, code});
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+} // namespace
+
+void ScannerF1(App& app, const ItemQuery& query)
+{
+    RuntimeState& st = app.state();
+    const auto guarded = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+
+    guarded([&] {
+        takeText(st.CurrentGroup, query.field(QStringLiteral("Group")));
+        takeText(st.CurrentCategory, query.field(QStringLiteral("Category")));
+    });
+    guarded([&] { take(st.CurrentItemName, query.field(QStringLiteral("Item"))); });
+
+    guarded([&] {
+        const PriceLevel level = priceLevelOf(app, st.CurrentPriceGroup);
+        const bool special = variantFlag(query.value(QStringLiteral("Check1"))) || level == PriceLevel::Special;
+        QString excl, incl, rate1, rate2;
+        if (special) {
+            excl = QStringLiteral("SpecExcl");
+            incl = QStringLiteral("SpecIncl");
+            rate1 = QStringLiteral("TaxRateS");
+            rate2 = QStringLiteral("Tax2RateS");
+        } else if (level == PriceLevel::A || level == PriceLevel::B || level == PriceLevel::C) {
+            const QString suffix = level == PriceLevel::A ? QString() : level == PriceLevel::B ? QStringLiteral("B")
+                                                                                             : QStringLiteral("C");
+            excl = QStringLiteral("PriceExclTax") + suffix;
+            incl = QStringLiteral("PriceInclTax") + suffix;
+            rate1 = QStringLiteral("TaxRate") + suffix;
+            rate2 = QStringLiteral("Tax2Rate") + suffix;
+        } else {
+            return; // a price level this system does not know: the prices stay
+        }
+        take(st.CurrentPriceExclTax, query.field(excl));
+        takeText(st.CurrentPriceInclTax, query.field(incl));
+        take(st.CurrentTax1Rate, query.field(rate1));
+        take(st.CurrentTax2Rate, query.field(rate2));
+    });
+    st.CurrentPriceTax1 = variantNumber(st.CurrentPriceExclTax) * (1 + variantNumber(st.CurrentTax1Rate) / 100);
+
+    guarded([&] { take(st.CurrentUnit, query.field(QStringLiteral("Unit"))); });
+    guarded([&] {
+        take(st.CurrentItemNumber,
+             query.field(st.UseStockNumbers == 1 ? QStringLiteral("StockNo") : QStringLiteral("BarcodeNo")));
+    });
+    guarded([&] { take(st.CurrentCost, query.field(QStringLiteral("Cost"))); });
+    guarded([&] {
+        take(st.CurrentStockCount, query.field(QStringLiteral("StockCount")));
+        take(st.CurrentLowStockAlarm, query.field(QStringLiteral("LowStockAlarm")));
+    });
+}
+
+// ---- Select Item ---------------------------------------------------------------------------
+
+SelectItemChoice::SelectItemChoice(ItemQuery& query, const QString& code, qint64 foundRowId)
+{
+    QSqlQuery q = query.database().exec(
+        QStringLiteral("SELECT rowid, %2, %3 = ? FROM %1 WHERE %3 = ? OR rowid = ? ORDER BY %4")
+            .arg(quoteIdentifier(query.tableName()), quoteIdentifier(QStringLiteral("Item")),
+                 quoteIdentifier(QStringLiteral("BarcodeNo")), query.orderBy()),
+        {code, code, foundRowId});
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        if (id == foundRowId)
+            m_index = int(m_entries.size());
+        m_entries.push_back({id, boxText(q.value(1)), q.value(2).toInt() == 1});
+    }
+}
+
+QString SelectItemChoice::SelectName() const
+{
+    return m_entries.empty() ? QString() : m_entries[size_t(m_index)].item;
+}
+
+qint64 SelectItemChoice::rowId() const
+{
+    return m_entries.empty() ? -1 : m_entries[size_t(m_index)].rowId;
+}
+
+void SelectItemChoice::SelectFirst()
+{
+    for (int i = 0; i < int(m_entries.size()); ++i)
+        if (m_entries[size_t(i)].sharesCode) {
+            m_index = i;
+            return;
+        }
+}
+
+void SelectItemChoice::SelectLast()
+{
+    for (int i = int(m_entries.size()) - 1; i >= 0; --i)
+        if (m_entries[size_t(i)].sharesCode) {
+            m_index = i;
+            return;
+        }
+}
+
+void SelectItemChoice::SelectNext()
+{
+    for (int i = m_index + 1; i < int(m_entries.size()); ++i)
+        if (m_entries[size_t(i)].sharesCode) {
+            m_index = i;
+            return;
+        }
+}
+
+void SelectItemChoice::SelectPrevious()
+{
+    for (int i = m_index - 1; i >= 0; --i)
+        if (m_entries[size_t(i)].sharesCode) {
+            m_index = i;
+            return;
+        }
+}
+
+// ---- The lookup ----------------------------------------------------------------------------
+
+LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, const EntryCodeHooks& hooks)
+{
+    if (code.isEmpty())
+        return LookUpResult::Nothing;
+    RuntimeState& st = app.state();
+
+    qint64 found = -1;
+    try {
+        // A barcode that matches only without regard to case is no match: the code may
+        // still be a stock number.
+        found = findExact(query, QStringLiteral("BarcodeNo"), code);
+        if (found < 0)
+            found = findExact(query, QStringLiteral("StockNo"), code);
+    } catch (const std::exception&) {
+        return LookUpResult::Nothing;
+    }
+    if (found < 0) {
+        app.message(1297, Icon::Exclamation);
+        return LookUpResult::NotFound;
+    }
+
+    try {
+        if (!query.moveToRecord(found))
+            return LookUpResult::Nothing;
+        if (variantFlag(query.field(QStringLiteral("CommonBC")))) {
+            SelectItemChoice choice(query, code, found);
+            st.SelectItemChosen = 0;
+            if (hooks.chooseItem)
+                hooks.chooseItem(choice);
+            st.SelectItemChosen = 0;
+            if (choice.rowId() >= 0 && choice.rowId() != found)
+                query.moveToRecord(choice.rowId());
+        }
+    } catch (const std::exception&) {
+        return LookUpResult::Nothing;
+    }
+
+    // The item's own scanning mode, at most one switch.
+    bool forceAuto = false;
+    bool forceMan = false;
+    try {
+        forceAuto = variantFlag(query.field(QStringLiteral("ParentEnable9")));
+        forceMan = variantFlag(query.field(QStringLiteral("ParentEnable10")));
+    } catch (const std::exception&) {
+    }
+    if (forceAuto && hooks.autoManCaption == app.text(68)) {
+        st.AutoModeForced = 1;
+        if (hooks.toggleTransManagerMode)
+            hooks.toggleTransManagerMode();
+    } else if (forceMan && hooks.autoManCaption == app.text(27)) {
+        st.ManModeForced = 1;
+        if (hooks.toggleTransManagerMode)
+            hooks.toggleTransManagerMode();
+    }
+
+    try {
+        take(st.CurrentCost, query.field(QStringLiteral("Cost")));
+    } catch (const std::exception&) {
+    }
+    ScannerF1(app, query);
+    return LookUpResult::ShowPriceComputer;
+}
+
+} // namespace qv

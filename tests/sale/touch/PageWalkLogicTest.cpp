@@ -1,0 +1,367 @@
+#include "sale/touch/ItemButtonRecord.h"
+#include "support/TestRegistry.h"
+#include "TouchLogicFixture.h"
+
+#include <QTest>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+// names[from-1] .. names[to-1], walking down when from > to.
+QStringList run(const QStringList& names, int from, int to)
+{
+    QStringList out;
+    const int stepBy = from <= to ? 1 : -1;
+    for (int i = from;; i += stepBy) {
+        out << names.at(i - 1);
+        if (i == to)
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+class PageWalkLogicTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The worked example of a 150-item group on the standard layout, between two other
+    // groups: which items each press shows, where the cursor stands and which arrows work.
+    void workedExampleOf150Items()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        addItems(t, QStringLiteral("A group"), 5, QStringLiteral("a"));
+        const QStringList r = addItems(t, QStringLiteral("Big"), 150, QStringLiteral("r"));
+        addItems(t, QStringLiteral("C group"), 5, QStringLiteral("c"));
+        TouchLogic screen(t.app(), 62);
+        auto& p = screen.panel;
+        const auto cursor = [&] { return screen.query.field(QStringLiteral("Item")).toString(); };
+
+        pressGroup(t.app(), screen, QStringLiteral("Big"));
+        QCOMPARE(p.captions, run(r, 1, 62));
+        QCOMPARE(cursor(), QStringLiteral("r062"));
+        QVERIFY(p.previousEnabled && p.nextEnabled);
+
+        screen.pages.Command88_Click();
+        QCOMPARE(p.captions, run(r, 63, 124));
+        QCOMPARE(cursor(), QStringLiteral("r124"));
+        QVERIFY(p.previousEnabled && p.nextEnabled);
+
+        screen.pages.Command88_Click();
+        QCOMPARE(p.shown(), run(r, 125, 150));
+        QCOMPARE(p.captions.mid(26), QStringList(36, QString()));
+        QCOMPARE(cursor(), QStringLiteral("c001")); // the first record after the group
+        QVERIFY(p.previousEnabled);
+        QVERIFY(!p.nextEnabled);
+
+        screen.pages.Command87_Click();
+        QCOMPARE(p.captions, run(r, 150, 89));
+        QCOMPARE(cursor(), QStringLiteral("r089"));
+        QVERIFY(p.previousEnabled && p.nextEnabled);
+
+        screen.pages.Command87_Click();
+        QCOMPARE(p.captions, run(r, 88, 27));
+        QCOMPARE(cursor(), QStringLiteral("r027"));
+        QVERIFY(p.previousEnabled && p.nextEnabled);
+
+        screen.pages.Command87_Click();
+        QCOMPARE(p.shown(), run(r, 26, 1));
+        QCOMPARE(p.captions.mid(26), QStringList(36, QString()));
+        QCOMPARE(cursor(), QStringLiteral("a005")); // the record before the group
+        QVERIFY(!p.previousEnabled);
+        QVERIFY(p.nextEnabled);
+
+        screen.pages.Command88_Click();
+        QCOMPARE(p.captions, run(r, 1, 62));
+        QCOMPARE(cursor(), QStringLiteral("r062"));
+        QVERIFY(p.previousEnabled && p.nextEnabled);
+
+        QCOMPARE(t.app().state().ButtonLoadMode, qint16(0));
+        QCOMPARE(t.app().state().GroupJustLoaded, qint16(0));
+        QVERIFY(!p.busy);
+        QCOMPARE(p.beeps, 0);
+    }
+
+    // The previous page is the run of records that ends just before the cursor, not the
+    // page shown before.
+    void previousPageEndsJustBeforeTheCursor()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        const QStringList r = addItems(t, QStringLiteral("Big"), 150, QStringLiteral("r"));
+        TouchLogic screen(t.app(), 62);
+
+        pressGroup(t.app(), screen, QStringLiteral("Big"));
+        screen.pages.Command87_Click(); // from r62 on the first page
+        QCOMPARE(screen.panel.captions.mid(0, 61), run(r, 61, 1));
+        QCOMPARE(screen.panel.captions.at(61), QString());
+        QVERIFY(!screen.panel.previousEnabled);
+
+        pressGroup(t.app(), screen, QStringLiteral("Big"));
+        screen.pages.Command88_Click();
+        screen.pages.Command87_Click();
+        QCOMPARE(screen.panel.captions, run(r, 123, 62));
+    }
+
+    void pageSizes_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("groupSize");
+        QTest::addColumn<bool>("nextAfterFirst");
+        QTest::addColumn<int>("secondPage"); // items on the page after Command88; -1: not pressed
+
+        QTest::newRow("10 of 62") << 62 << 10 << false << -1;
+        QTest::newRow("exactly 62") << 62 << 62 << true << 0;
+        QTest::newRow("63 on 62") << 62 << 63 << true << 1;
+        QTest::newRow("exactly 24") << 24 << 24 << true << 0;
+        QTest::newRow("25 on 24") << 24 << 25 << true << 1;
+        QTest::newRow("30 on 24") << 24 << 30 << true << 6;
+    }
+
+    // Groups shorter than, as long as and longer than a page, on both layouts, with a
+    // following group so that the walk meets another group's records.
+    void pageSizes()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, groupSize);
+        QFETCH(bool, nextAfterFirst);
+        QFETCH(int, secondPage);
+        TestApp t;
+        prepareSaleScreen(t);
+        const QStringList r = addItems(t, QStringLiteral("G"), groupSize, QStringLiteral("g"));
+        addItems(t, QStringLiteral("H"), 3, QStringLiteral("h"));
+        TouchLogic screen(t.app(), buttons);
+        auto& p = screen.panel;
+
+        pressGroup(t.app(), screen, QStringLiteral("G"));
+        const int first = std::min(buttons, groupSize);
+        QCOMPARE(p.shown(), run(r, 1, first));
+        QCOMPARE(p.nextEnabled, nextAfterFirst);
+        if (!nextAfterFirst)
+            QCOMPARE(screen.query.field(QStringLiteral("Item")).toString(), QStringLiteral("h001"));
+        if (secondPage < 0)
+            return;
+
+        screen.pages.Command88_Click();
+        QCOMPARE(p.shown().size(), secondPage);
+        if (secondPage > 0)
+            QCOMPARE(p.shown(), run(r, buttons + 1, groupSize));
+        QVERIFY(p.previousEnabled);
+        if (secondPage == 0) {
+            // The page is left empty and both arrows still work; the up arrow refills the
+            // page backwards from the group's last item.
+            QVERIFY(p.nextEnabled);
+            screen.pages.Command87_Click();
+            QCOMPARE(p.captions, run(r, groupSize, 1));
+        } else {
+            QVERIFY(!p.nextEnabled);
+        }
+    }
+
+    // A short last page leaves the buttons without an item blank but with the colours and
+    // pictures they had; their slots keep the earlier items.
+    void shortPageKeepsTheRestOfTheButtons()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        const QStringList r = addItems(t, QStringLiteral("G"), 70, QStringLiteral("g"), {{QStringLiteral("T2"), QStringLiteral("4")}});
+        TouchLogic screen(t.app(), 62);
+        pressGroup(t.app(), screen, QStringLiteral("G"));
+        QCOMPARE(screen.panel.lookCalls, 62);
+
+        screen.pages.Command88_Click();
+        QCOMPARE(screen.panel.shown(), run(r, 63, 70));
+        QCOMPARE(screen.panel.lookCalls, 70); // only the eight buttons that got an item
+        const ItemButtonTable& table = ItemButtonTable::of(t.app());
+        QCOMPARE(table.slot(0).filledItem, QStringLiteral("g063"));
+        QCOMPARE(table.slot(7).filledItem, QStringLiteral("g070"));
+        QCOMPARE(table.slot(8).filledItem, QStringLiteral("g009"));
+        QCOMPARE(table.slot(61).filledItem, QStringLiteral("g062"));
+        QVERIFY(screen.panel.looks.at(8).has_value());
+    }
+
+    // After a sale the activation reloads without filling: only the sold item's button
+    // gets a new tooltip (today's stock, the slot's price) and the cursor stays on it.
+    void refreshAfterASale()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        RuntimeState& st = t.app().state();
+        st.MaintainStockLevels = 1;
+        const QStringList r = addItems(t, QStringLiteral("G"), 20, QStringLiteral("g"),
+                                       {{QStringLiteral("StockCount"), 40}, {QStringLiteral("PriceInclTax"), 2.5}});
+        TouchLogic screen(t.app(), 62);
+        pressGroup(t.app(), screen, QStringLiteral("G"));
+        const QStringList tooltipsBefore = [&] {
+            QStringList out;
+            for (int i = 0; i < 20; ++i)
+                out << ItemButtonTable::of(t.app()).slot(i).ButtonTooltipTexts;
+            return out;
+        }();
+
+        QCOMPARE(screen.items.Sell(4), ItemButtons::Next::ShowPriceComputer);
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE Inventory SET StockCount = 37, PriceInclTax = 9 WHERE Item = 'g005'"));
+        st.GroupJustLoaded = 0;
+        screen.pages.LoadSelectedTable();
+
+        const ItemButtonTable& table = ItemButtonTable::of(t.app());
+        QCOMPARE(table.slot(4).ButtonTooltipTexts, QStringLiteral("Bg005 g005 $2.50  - Stock: 37"));
+        for (int i = 0; i < 20; ++i)
+            if (i != 4)
+                QCOMPARE(table.slot(i).ButtonTooltipTexts, tooltipsBefore.at(i));
+        QCOMPARE(screen.panel.captions.mid(0, 20), r);
+        QCOMPARE(screen.query.field(QStringLiteral("Item")).toString(), QStringLiteral("g005"));
+        QVERIFY(screen.panel.nextEnabled);
+
+        screen.pages.Command88_Click();
+        QCOMPARE(screen.panel.shown(), run(r, 6, 20));
+    }
+
+    // A refresh for an item not on the page changes no tooltip and ends at the group's end.
+    void refreshForAnItemNotShown()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        addItems(t, QStringLiteral("G"), 10, QStringLiteral("g"));
+        TouchLogic screen(t.app(), 62);
+        pressGroup(t.app(), screen, QStringLiteral("G"));
+        const QString tooltip = ItemButtonTable::of(t.app()).slot(0).ButtonTooltipTexts;
+
+        for (const QVariant& name : {QVariant(QStringLiteral("elsewhere")), QVariant(), QVariant(0), QVariant(QString())}) {
+            t.app().state().CurrentItemName = name;
+            screen.panel.captions[20] = QString(); // an empty caption never counts as the sold item
+            screen.pages.LoadSelectedTable();
+            QCOMPARE(ItemButtonTable::of(t.app()).slot(0).ButtonTooltipTexts, tooltip);
+            QVERIFY(!screen.panel.nextEnabled);
+        }
+    }
+
+    // A reload that does not empty the captions (the price-level key) stops at the button
+    // of the item last sold: the buttons before it are filled again, it gets only a new
+    // tooltip, the ones after it keep what they showed.
+    void reloadStopsAtTheSoldItem()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        const QStringList r = addItems(t, QStringLiteral("G"), 20, QStringLiteral("g"));
+        TouchLogic screen(t.app(), 62);
+        pressGroup(t.app(), screen, QStringLiteral("G"));
+
+        auto& p = screen.panel;
+        for (int i = 0; i < 6; ++i)
+            p.captions[i] = QStringLiteral("stale");
+        for (int i = 7; i < 20; ++i)
+            p.captions[i] = QStringLiteral("kept");
+        ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts = QStringLiteral("old");
+        t.app().state().CurrentItemName = QStringLiteral("g007");
+        t.app().state().GroupJustLoaded = 1;
+        screen.pages.LoadSelectedTable();
+
+        QCOMPARE(p.captions.mid(0, 7), run(r, 1, 7));
+        QCOMPARE(p.captions.mid(7, 13), QStringList(13, QStringLiteral("kept")));
+        QVERIFY(ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts.startsWith(QStringLiteral("Bg007 g007 ")));
+        QCOMPARE(t.app().state().GroupJustLoaded, qint16(0));
+        QCOMPARE(t.app().state().ButtonLoadMode, qint16(0));
+    }
+
+    // A group without items leaves the blanked page as it is, with both arrows enabled;
+    // a title with an apostrophe finds its items.
+    void groupTitles()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        addItems(t, QStringLiteral("Kid's menu"), 3, QStringLiteral("k"));
+        addItems(t, QStringLiteral("Other"), 3, QStringLiteral("o"));
+        TouchLogic screen(t.app(), 62);
+
+        pressGroup(t.app(), screen, QStringLiteral("Kid's menu"));
+        QCOMPARE(screen.panel.shown(), (QStringList{"k001", "k002", "k003"}));
+
+        const int looks = screen.panel.lookCalls;
+        pressGroup(t.app(), screen, QStringLiteral("Nobody's group"));
+        QVERIFY(screen.panel.shown().isEmpty());
+        QCOMPARE(screen.panel.lookCalls, looks);
+        QVERIFY(screen.panel.previousEnabled && screen.panel.nextEnabled);
+        QVERIFY(!screen.query.inGroup());
+        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT COUNT(*) FROM Inventory")).toInt(), 6);
+    }
+
+    void groupButtons_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<int>("group");
+
+        QTest::newRow("Command65 page 1") << 65 << "&1" << false << 6;
+        QTest::newRow("Command65 page 2") << 65 << "&2" << false << 26;
+        QTest::newRow("Command60 page 2") << 60 << "&2" << false << 21;
+        QTest::newRow("Command79 page 2") << 79 << "&2" << false << 40;
+        QTest::newRow("other caption is page 2") << 60 << "2" << false << 21;
+        QTest::newRow("LB Command65 page 1") << 65 << "&1" << true << 6;
+        QTest::newRow("LB Command65 page 2") << 65 << "&2" << true << 16;
+        QTest::newRow("LB Command69 page 2") << 69 << "&2" << true << 20;
+        QTest::newRow("LB has no Command70") << 70 << "&1" << true << 0;
+        QTest::newRow("item button") << 59 << "&1" << false << 0;
+        QTest::newRow("Command80") << 80 << "&1" << false << 0;
+    }
+
+    void groupButtons()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, page);
+        QFETCH(bool, large);
+        QFETCH(int, group);
+        QCOMPARE(PageWalk::groupTitleNumber(button, page, large), group);
+    }
+
+    void screenCaptions_data()
+    {
+        QTest::addColumn<int>("maintain");
+        QTest::addColumn<int>("jobCosting");
+        QTest::addColumn<QString>("caption");
+
+        QTest::newRow("stock levels") << 1 << 1 << "Quorva - Drinks. Price B. Trans No 2 ... Table 4";
+        QTest::newRow("job costing") << 0 << 1 << "Quorva - Drinks. Price B. JOB COSTING";
+        QTest::newRow("plain") << 0 << 0 << "Quorva - Drinks. Price B. Inventory levels not maintained. Trans No 2 ... Table 4";
+    }
+
+    void screenCaptions()
+    {
+        QFETCH(int, maintain);
+        QFETCH(int, jobCosting);
+        QFETCH(QString, caption);
+        TestApp t;
+        prepareSaleScreen(t);
+        RuntimeState& st = t.app().state();
+        st.MaintainStockLevels = qint16(maintain);
+        st.JobCostingMode = qint16(jobCosting);
+        st.CurrentPriceGroup = t.app().text(870);
+        st.CurrentStn = 2;
+        st.CurrentSimulDetail = QStringLiteral("Table 4");
+        TouchLogic screen(t.app(), 24);
+        pressGroup(t.app(), screen, QStringLiteral("Drinks"));
+        QCOMPARE(screen.panel.screenCaption, caption);
+    }
+
+    // The group load clears the run quantities and the resume flag.
+    void loadClearsRunQuantities()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        ItemButtonTable::of(t.app()).slot(3).RunQty = 5;
+        t.app().state().ResumeToTouchScreen = 1;
+        TouchLogic screen(t.app(), 62);
+        pressGroup(t.app(), screen, QStringLiteral("G"));
+        QCOMPARE(ItemButtonTable::of(t.app()).slot(3).RunQty, 0.0);
+        QCOMPARE(t.app().state().ResumeToTouchScreen, qint16(0));
+    }
+};
+
+QV_TEST(PageWalkLogicTest)
+#include "PageWalkLogicTest.moc"
