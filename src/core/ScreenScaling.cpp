@@ -1,0 +1,185 @@
+#include "core/ScreenScaling.h"
+
+#include "core/data/App.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+constexpr float DesignWidthTwips = 9600.0f;
+constexpr float DesignHeightTwips = 7200.0f;
+constexpr int TwipsPerPixel = 15;
+
+// Stores the screen layout scale through the settings record, as the Printing 1 page's
+// row would be stored; a row that cannot be written keeps its stored value.
+void writeLayoutScale(App& app, const QString& scale)
+{
+    try {
+        Settings& settings = app.settings();
+        const auto [table, field] = settings.location(QStringLiteral("ScreenLayoutScale"));
+        if (table.isEmpty())
+            return;
+        const QVariant before = settings.field(table, field);
+        try {
+            settings.setField(table, field, scale);
+            settings.store(table);
+        } catch (const DbError&) {
+            settings.setField(table, field, before);
+        }
+    } catch (const DbError&) {
+        // No settings record to write to: the scale stays as stored.
+    }
+}
+
+int scaled(int v, float factor)
+{
+    return int(std::lround(double(v) * double(factor)));
+}
+
+void place(QWidget* w, const QRect& r)
+{
+    if (w->minimumSize() == w->maximumSize())
+        w->setFixedSize(r.size()); // a fixed-size window or control stays fixed, at its new size
+    w->setGeometry(r);
+}
+
+void scaleFont(QWidget* w, float factor)
+{
+    QFont f = w->font();
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * double(factor));
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, scaled(f.pixelSize(), factor)));
+    else
+        return;
+    w->setFont(f);
+}
+
+bool isLine(const QWidget* w)
+{
+    const auto* f = qobject_cast<const QFrame*>(w);
+    return f && f->metaObject() == &QFrame::staticMetaObject
+        && (f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine);
+}
+
+// Controls that lay out their own inner parts; the scaling does not walk into them.
+bool isLeafControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabBar*>(w)
+        || qobject_cast<const QLabel*>(w) || qobject_cast<const QProgressBar*>(w)
+        || qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QMenuBar*>(w)
+        || qobject_cast<const QMenu*>(w) || qobject_cast<const QStatusBar*>(w)
+        || qobject_cast<const QDialogButtonBox*>(w);
+}
+
+void scaleControl(QWidget* w, float fx, float fy)
+{
+    if (qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w) || isLine(w))
+        return;
+    const QRect g = w->geometry();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->property("Style").toInt() == 1)
+            return; // a simple combo keeps its design place and size
+        place(w, QRect(scaled(g.x(), fx), scaled(g.y(), fy), scaled(g.width(), fx), g.height()));
+        return;
+    }
+    place(w, QRect(scaled(g.x(), fx), scaled(g.y(), fy), scaled(g.width(), fx), scaled(g.height(), fy)));
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
+        || qobject_cast<QLabel*>(w))
+        scaleFont(w, fx);
+}
+
+void scaleChildren(QWidget* parent, float fx, float fy)
+{
+    const QObjectList children = parent->children();
+    for (QObject* o : children) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow())
+            continue;
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            scaleControl(w, fx, fy);
+        if (!isLeafControl(w))
+            scaleChildren(w, fx, fy);
+    }
+}
+
+} // namespace
+
+QString layoutScaleFor(float x)
+{
+    if (x > 1.0f && x < 1.3f)
+        return QStringLiteral("1.25");
+    if (x > 1.3f && x < 1.7f)
+        return QStringLiteral("1.6");
+    if (x > 1.7f && x < 1.9f)
+        return QStringLiteral("1.8");
+    if (x > 1.9f && x < 2.1f)
+        return QStringLiteral("2");
+    return {};
+}
+
+QSize screenPixelSize(const QWidget* window)
+{
+    QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(640, 480);
+}
+
+void ScaleFormToScreen(App& app, QWidget& window)
+{
+    ScaleFormToScreen(app, window, screenPixelSize(&window));
+}
+
+void ScaleFormToScreen(App& app, QWidget& window, QSize screenPixels)
+{
+    RuntimeState& s = app.state();
+    const float fx = float(screenPixels.width() * TwipsPerPixel) / DesignWidthTwips;
+    const float fy = float(screenPixels.height() * TwipsPerPixel) / DesignHeightTwips;
+    s.ScreenScaleX = fx;
+
+    if (fx == 1.0f && fy == 1.0f) {
+        if (s.PrintMultChosen == 0) {
+            writeLayoutScale(app, QStringLiteral("1"));
+            s.PrintMultChosen = 1;
+        }
+        return;
+    }
+    if (s.PrintMultChosen == 0) {
+        // A factor in no band writes nothing, so a later call may still write.
+        const QString scale = layoutScaleFor(fx);
+        if (!scale.isEmpty()) {
+            writeLayoutScale(app, scale);
+            s.PrintMultChosen = 1;
+        }
+    }
+
+    const QRect g = window.geometry();
+    place(&window, QRect(scaled(g.x(), fx), scaled(g.y(), fy), scaled(g.width(), fx), scaled(g.height(), fy)));
+    scaleChildren(&window, fx, fy);
+}
+
+} // namespace qv

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace qv {
+
+class App;
+
+// The multi-user interlock: three flags that stations sharing a server's databases take
+// in turn around their updates. Flag 1 guards the inventory and the open-sale lines,
+// flag 2 the customer and supplier registers, flag 3 the numbering of transactions.
+// Each flag is a file, `FlagN1.txt` to `FlagN3.txt` at `FlagFilePath1..3` (the data
+// folder when the state names none), holding " 1" (held) or " 0" (free) and CR LF, which
+// peers and tools read as before. All of it does nothing while `InterlockSwitch` is 0.
+//
+// Taking a flag is atomic between processes and stations: the taker holds an exclusive
+// OS lock (flock) on the flag file for as long as it holds the flag, so "held" means
+// "locked by a live process". A 1 left in the file by a process that has ended (its lock
+// went with it) counts as free and is taken at once. Where the file system offers no
+// locks, the file's content decides, as it always did.
+//
+// Waiting for a busy flag polls every 100 ms with a beep; once it turns free the station
+// backs off for a random 101 to 2000 ms (drawn once per take) and looks again, so that
+// stations that waited together spread out. Timers and painting run meanwhile; user
+// input waits until the take is over. After 30 s of waiting the operator is told which
+// flag is held and chooses to wait on or to give up; giving up returns false and the
+// caller must not make its update.
+//
+// A station never waits for itself: taking a flag it already holds counts the take, and
+// the flag is given back when the releases match the takes. Releasing a flag this station
+// does not hold does nothing, so cancel paths may release freely. Only flags this station
+// holds are ever written 0 by a release.
+class Interlock : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int FlagCount = 3;
+
+    struct Timing
+    {
+        int pollMs = 100;
+        int backoffMinMs = 101;
+        int backoffMaxMs = 2000;
+        int noticeAfterMs = 30000; // waiting time before the operator is asked
+    };
+
+    // The station's interlock, created with the application object on first use.
+    static Interlock& of(App& app);
+
+    ~Interlock() override;
+
+    // Takes flag 1..3; true once this station holds it (or at once while the interlock is
+    // off), false when the operator gave up waiting.
+    [[nodiscard]] bool acquire(int flag);
+    // Gives back one take of a flag this station holds; nothing otherwise.
+    void release(int flag);
+    // Gives back every flag this station holds, whatever the number of takes (the end of
+    // a transaction). Flags of other stations are left alone.
+    void releaseHeld();
+    // Writes 0 into all three files, whoever holds them (the operator's reset). The held
+    // marks are unchanged; a flag held by a live station stays locked, so the reset frees
+    // only flags left by stations that are gone or that never locked.
+    void reset();
+    // Reads the three files into `FlagValue1..3`.
+    void readFlags();
+    // The diagnostic: the three flag paths, then the three values read from the files.
+    QStringList show();
+
+    bool holds(int flag) const;
+    int takeCount(int flag) const;
+    QString flagPath(int flag) const;
+
+    void setTiming(const Timing& timing) { m_timing = timing; }
+    const Timing& timing() const { return m_timing; }
+    // The sound made at each poll while waiting (the system beep by default).
+    void setBeep(std::function<void()> beep) { m_beep = std::move(beep); }
+
+    // The first number in a flag file, blanks skipped; 0 when the file cannot be read or
+    // holds none.
+    static int readFlagFile(const QString& path);
+    static int parseFlag(const QByteArray& content);
+    // " 0\r\n" or " 1\r\n".
+    static QByteArray flagContent(int value);
+
+private:
+    explicit Interlock(App& app);
+
+    struct Held
+    {
+        int fd = -1;   // the open, locked flag file while held (-1: no file could be opened)
+        int takes = 0; // takes not yet given back
+    };
+
+    enum class Probe { Free, Busy };
+    Probe probe(int flag, const QString& path, int& fd);
+    void giveBack(int flag);
+    void pause(int ms);
+    bool askToKeepWaiting(int flag, int waitedMs);
+    qint16& valueOf(int flag);
+    qint16& heldOf(int flag);
+
+    App& m_app;
+    std::array<Held, FlagCount> m_held;
+    Timing m_timing;
+    std::function<void()> m_beep;
+};
+
+// The interlock under the names the windows use. The acquires return false only when the
+// operator gave up waiting; the caller then leaves its update undone.
+[[nodiscard]] bool AcquireInterlockFlag1(App& app);
+[[nodiscard]] bool AcquireInterlockFlag2(App& app);
+[[nodiscard]] bool AcquireInterlockFlag3(App& app);
+void ReleaseInterlockFlag1(App& app);
+void ReleaseInterlockFlag2(App& app);
+void ReleaseInterlockFlag3(App& app);
+void ReleaseHeldInterlockFlags(App& app);
+void ResetInterlockFlags(App& app);
+// Reads the three files into `FlagValue1..3` (the start-up's check for flags left set).
+void ReadInterlockFlags(App& app);
+// Reads the three files into `FlagValue1..3` and returns the diagnostic lines (paths,
+// then values). They are printed on the active touch screen when it offers an invokable
+// `PrintDiagnosticLines(QStringList)`.
+QStringList ShowInterlockFlags(App& app);
+
+} // namespace qv

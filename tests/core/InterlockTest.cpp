@@ -1,0 +1,372 @@
+#include "core/data/Interlock.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace qv;
+
+namespace {
+
+const Interlock::Timing Fast{20, 21, 40, 600000};
+
+// When the test program is started with QV_INTERLOCK_STATION="mode;folder;flag" it plays
+// another station on `folder` instead of running the tests: "hold" takes the flag, says
+// "held" and keeps it until a line arrives on its input; "take" takes it (waiting as
+// long as it must) and says "took". Both give it back and say "released".
+int runStation(const QByteArray& spec)
+{
+    const QList<QByteArray> parts = spec.split(';');
+    const QByteArray mode = parts.value(0);
+    const QString folder = QString::fromLocal8Bit(parts.value(1));
+    const int flag = parts.value(2).toInt();
+    int argc = 1;
+    char name[] = "station";
+    char* argv[] = {name, nullptr};
+    QCoreApplication core(argc, argv);
+    App app(folder, std::make_unique<ScriptedDialogs>());
+    app.state().InterlockSwitch = 1;
+    Interlock& lock = Interlock::of(app);
+    lock.setTiming(Fast);
+    lock.setBeep({});
+    if (!lock.acquire(flag))
+        return 2;
+    std::fputs(mode == "hold" ? "held\n" : "took\n", stdout);
+    std::fflush(stdout);
+    if (mode == "hold") {
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 3;
+    }
+    lock.release(flag);
+    std::fputs("released\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+[[maybe_unused]] const bool stationHook = [] {
+    const QByteArray spec = qgetenv("QV_INTERLOCK_STATION");
+    if (!spec.isEmpty())
+        std::exit(runStation(spec));
+    return false;
+}();
+
+// A touch screen that records the diagnostic lines printed on it.
+class DiagnosticScreen : public Form
+{
+    Q_OBJECT
+public:
+    using Form::Form;
+    Q_INVOKABLE void PrintDiagnosticLines(const QStringList& lines) { printed = lines; }
+    QStringList printed;
+};
+
+} // namespace
+
+class InterlockTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<qvtest::TestApp> t; // this station
+    std::unique_ptr<App> other;         // a second station on the same folder
+    ScriptedDialogs* otherDialogs = nullptr;
+    int beeps = 0;
+
+    Interlock& mine()
+    {
+        Interlock& l = Interlock::of(t->app());
+        l.setBeep([this] { ++beeps; });
+        return l;
+    }
+    Interlock& theirs() { return Interlock::of(*other); }
+
+    QByteArray content(int flag) const
+    {
+        QFile f(t->path(QStringLiteral("FlagN%1.txt").arg(flag)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+    void writeFlag(int flag, const QByteArray& text)
+    {
+        QFile f(t->path(QStringLiteral("FlagN%1.txt").arg(flag)));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    QProcess* station(const char* mode, int flag)
+    {
+        auto* p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_INTERLOCK_STATION"),
+                   QStringLiteral("%1;%2;%3").arg(QLatin1String(mode), t->folder()).arg(flag));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        return p;
+    }
+    // The process may already have ended while a take let events run.
+    static bool ended(QProcess* p)
+    {
+        return p->state() == QProcess::NotRunning || p->waitForFinished(10000);
+    }
+    static bool waitForLine(QProcess* p, const QByteArray& line)
+    {
+        QByteArray seen;
+        for (int i = 0; i < 100 && !seen.contains(line); ++i) {
+            p->waitForReadyRead(100);
+            seen += p->readAllStandardOutput();
+        }
+        return seen.contains(line);
+    }
+
+private slots:
+    void init()
+    {
+        beeps = 0;
+        t = std::make_unique<qvtest::TestApp>(false);
+        auto d = std::make_unique<ScriptedDialogs>();
+        otherDialogs = d.get();
+        other = std::make_unique<App>(t->folder(), std::move(d));
+        t->app().state().InterlockSwitch = 1;
+        other->state().InterlockSwitch = 1;
+        mine().setTiming(Fast);
+        theirs().setTiming(Fast);
+        theirs().setBeep({});
+    }
+    void cleanup()
+    {
+        other.reset();
+        t.reset();
+    }
+
+    void switchedOffTouchesNothing()
+    {
+        t->app().state().InterlockSwitch = 0;
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        QCOMPARE(t->app().state().FlagHeld1, qint16(0));
+        QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN1.txt"))));
+        ReleaseInterlockFlag1(t->app());
+        QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN1.txt"))));
+    }
+
+    void takeAndReleaseWriteTheFileAsPeersReadIt()
+    {
+        RuntimeState& s = t->app().state();
+        QVERIFY(AcquireInterlockFlag3(t->app())); // the missing file is created
+        QCOMPARE(content(3), QByteArray(" 1\r\n"));
+        QCOMPARE(s.FlagValue3, qint16(1));
+        QCOMPARE(s.FlagHeld3, qint16(1));
+        QCOMPARE(beeps, 0);
+        ReleaseInterlockFlag3(t->app());
+        QCOMPARE(content(3), QByteArray(" 0\r\n"));
+        QCOMPARE(s.FlagValue3, qint16(0));
+        QCOMPARE(s.FlagHeld3, qint16(0));
+    }
+
+    void releaseOfAFlagNotHeldWritesNothing()
+    {
+        writeFlag(2, " 1\r\n");
+        ReleaseInterlockFlag2(t->app());
+        QVERIFY(theirs().acquire(2));
+        ReleaseInterlockFlag2(t->app()); // the other station's flag
+        QCOMPARE(content(2), QByteArray(" 1\r\n"));
+        QVERIFY(theirs().holds(2));
+    }
+
+    void nestedTakeCountsInsteadOfWaitingForItself()
+    {
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        QCOMPARE(beeps, 0);
+        QCOMPARE(mine().takeCount(1), 2);
+        ReleaseInterlockFlag1(t->app());
+        QCOMPARE(content(1), QByteArray(" 1\r\n"));
+        QCOMPARE(t->app().state().FlagHeld1, qint16(1));
+
+        // Still held: the other station cannot have it.
+        theirs().setTiming({20, 21, 40, 100});
+        otherDialogs->answers.enqueue(Answer::No);
+        QVERIFY(!theirs().acquire(1));
+        QCOMPARE(other->state().FlagHeld1, qint16(0));
+
+        ReleaseInterlockFlag1(t->app());
+        QCOMPARE(content(1), QByteArray(" 0\r\n"));
+        QVERIFY(theirs().acquire(1));
+    }
+
+    void waitingStationTakesTheFlagOnceItIsGivenBack()
+    {
+        QVERIFY(theirs().acquire(2));
+        QTimer::singleShot(150, this, [this] { theirs().release(2); });
+        QVERIFY(AcquireInterlockFlag2(t->app()));
+        QVERIFY(beeps > 0); // it polled while the other held it
+        QVERIFY(!theirs().holds(2));
+        QCOMPARE(t->app().state().FlagHeld2, qint16(1));
+        QCOMPARE(content(2), QByteArray(" 1\r\n"));
+        QVERIFY(t->dialogs().calls.isEmpty());
+    }
+
+    void longWaitAsksTheOperator()
+    {
+        QVERIFY(theirs().acquire(3));
+        mine().setTiming({20, 21, 40, 100});
+        t->dialogs().answers << Answer::Yes << Answer::No;
+        QVERIFY(!AcquireInterlockFlag3(t->app()));
+        QCOMPARE(t->dialogs().calls.size(), 2);
+        const auto& asked = t->dialogs().calls.first();
+        QCOMPARE(asked.buttons, Buttons::YesNo);
+        QVERIFY(asked.message.text.contains(QStringLiteral("flag 3")));
+        QVERIFY(asked.message.text.contains(QStringLiteral("FlagN3.txt")));
+        QCOMPARE(t->app().state().FlagHeld3, qint16(0));
+        QVERIFY(theirs().holds(3));
+        QCOMPARE(content(3), QByteArray(" 1\r\n"));
+    }
+
+    void resetWritesZerosButLiveHoldersKeepTheirFlags()
+    {
+        RuntimeState& s = t->app().state();
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        writeFlag(2, "1\r\n\r\n\r\n"); // left by a station that is gone, written by another tool
+        s.FlagValue2 = 1;
+        ResetInterlockFlags(t->app());
+        for (int flag = 1; flag <= 3; ++flag)
+            QCOMPARE(content(flag), QByteArray(" 0\r\n"));
+        QCOMPARE(s.FlagValue1, qint16(0));
+        QCOMPARE(s.FlagValue2, qint16(0));
+        QCOMPARE(s.FlagHeld1, qint16(1)); // held marks unchanged
+
+        theirs().setTiming({20, 21, 40, 100});
+        otherDialogs->answers.enqueue(Answer::No);
+        QVERIFY(!theirs().acquire(1)); // this station is alive and still locks it
+        QVERIFY(theirs().acquire(2));
+
+        ReleaseInterlockFlag1(t->app());
+        QCOMPARE(content(1), QByteArray(" 0\r\n"));
+        QCOMPARE(s.FlagHeld1, qint16(0));
+    }
+
+    void endOfTransactionGivesBackOnlyThisStationsFlags()
+    {
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        QVERIFY(AcquireInterlockFlag3(t->app()));
+        QVERIFY(theirs().acquire(2));
+        ReleaseHeldInterlockFlags(t->app());
+        QCOMPARE(content(1), QByteArray(" 0\r\n"));
+        QCOMPARE(content(2), QByteArray(" 1\r\n"));
+        QCOMPARE(content(3), QByteArray(" 0\r\n"));
+        QVERIFY(!mine().holds(1));
+        QVERIFY(!mine().holds(3));
+        QVERIFY(theirs().holds(2));
+    }
+
+    void diagnosticShowsPathsThenValues()
+    {
+        RuntimeState& s = t->app().state();
+        QDir(t->folder()).mkpath(QStringLiteral("shared"));
+        const QString shared = t->path(QStringLiteral("shared"));
+        s.FlagFilePath1 = shared + QStringLiteral("/FlagN1.txt");
+        s.FlagFilePath2 = shared + QStringLiteral("/FlagN2.txt");
+        s.FlagFilePath3 = shared + QStringLiteral("/FlagN3.txt");
+        QVERIFY(AcquireInterlockFlag2(t->app()));
+        QFile f(s.FlagFilePath1);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1\r\n");
+        f.close();
+        s.FlagValue1 = s.FlagValue2 = s.FlagValue3 = 7;
+
+        auto* screen = new DiagnosticScreen(t->app());
+        s.ActiveTouchScreen = screen;
+        const QStringList lines = ShowInterlockFlags(t->app());
+        const QStringList expected{s.FlagFilePath1, s.FlagFilePath2, s.FlagFilePath3, "1", "1", "0"};
+        QCOMPARE(lines, expected);
+        QCOMPARE(screen->printed, expected);
+        QCOMPARE(s.FlagValue1, qint16(1));
+        QCOMPARE(s.FlagValue2, qint16(1));
+        QCOMPARE(s.FlagValue3, qint16(0));
+        QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN2.txt")))); // the state's paths were used
+        delete screen;
+    }
+
+    void readsFlagFilesLikePeers_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("value");
+        QTest::newRow("written") << QByteArray(" 1\r\n") << 1;
+        QTest::newRow("free") << QByteArray(" 0\r\n") << 0;
+        QTest::newRow("bare") << QByteArray("1") << 1;
+        QTest::newRow("blanks") << QByteArray("\t  1  \r\n0\r\n") << 1;
+        QTest::newRow("empty") << QByteArray() << 0;
+        QTest::newRow("garbage") << QByteArray("x1") << 0;
+    }
+
+    void readsFlagFilesLikePeers()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, value);
+        QCOMPARE(Interlock::parseFlag(file), value);
+    }
+
+    void unreachableFlagFileCountsAsFree()
+    {
+        t->app().state().FlagFilePath1 = QStringLiteral("/nonexistent-qv-share/FlagN1.txt");
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        QCOMPARE(beeps, 0);
+        QCOMPARE(t->app().state().FlagHeld1, qint16(1));
+        ReleaseInterlockFlag1(t->app());
+        QCOMPARE(t->app().state().FlagHeld1, qint16(0));
+    }
+
+    // Between processes.
+
+    void anotherProcessWaitsWhileThisStationHolds()
+    {
+        QVERIFY(AcquireInterlockFlag3(t->app()));
+        QProcess* p = station("take", 3);
+        QVERIFY(p->waitForStarted());
+        QTest::qWait(400);
+        QCOMPARE(p->state(), QProcess::Running);
+        QVERIFY(p->readAllStandardOutput().isEmpty());
+        ReleaseInterlockFlag3(t->app());
+        QVERIFY(ended(p));
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(p->readAllStandardOutput(), QByteArray("took\nreleased\n"));
+        QCOMPARE(content(3), QByteArray(" 0\r\n"));
+    }
+
+    void thisStationWaitsForAnotherProcess()
+    {
+        QProcess* p = station("hold", 1);
+        QVERIFY(waitForLine(p, "held"));
+        QCOMPARE(content(1), QByteArray(" 1\r\n"));
+        QTimer::singleShot(300, p, [p] { p->write("go\n"); });
+        QVERIFY(AcquireInterlockFlag1(t->app()));
+        QVERIFY(beeps > 0);
+        QVERIFY(ended(p));
+        QCOMPARE(p->exitCode(), 0);
+        QVERIFY(p->readAllStandardOutput().contains("released"));
+        QCOMPARE(content(1), QByteArray(" 1\r\n")); // now this station's
+        QVERIFY(mine().holds(1));
+    }
+
+    void flagLeftByAKilledProcessIsTakenAtOnce()
+    {
+        QProcess* p = station("hold", 2);
+        QVERIFY(waitForLine(p, "held"));
+        p->kill();
+        QVERIFY(p->waitForFinished(5000));
+        QCOMPARE(content(2), QByteArray(" 1\r\n")); // the dead station's 1 stays in the file
+        QVERIFY(AcquireInterlockFlag2(t->app()));
+        QCOMPARE(beeps, 0);
+        QCOMPARE(t->app().state().FlagHeld2, qint16(1));
+    }
+};
+
+QV_TEST(InterlockTest)
+#include "InterlockTest.moc"
