@@ -1,6 +1,7 @@
 #include "core/Form6.h"
 
 #include "core/Passwords.h"
+#include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "platform/Recordset.h"
@@ -145,6 +146,8 @@ QString Form6::storedMask()
 
 void Form6::Form_Load()
 {
+    ScaleFormToScreen(app(), *this);
+    setFixedSize(size());
     if (app().state().LanguageIsDefault == 0)
         applyLanguageTexts();
     loadUsers();
