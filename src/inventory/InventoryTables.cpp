@@ -151,11 +151,13 @@ IndexDef on(const char* field)
 void declareInventoryTables(Schema& schema)
 {
     // No key: items are found by name, barcode and stock number (names and barcodes
-    // need not be unique), and listed by group.
+    // need not be unique), and listed by group. The touch screens page through a group
+    // by name: group and name together let that order come from the index alone.
     schema.add(TableDef{DataFile::Stock,
                         QStringLiteral("Inventory"),
                         inventoryFields(),
-                        {on("Item"), on("BarcodeNo"), on("StockNo"), on("Group")},
+                        {on("Item"), on("BarcodeNo"), on("StockNo"), on("Group"),
+                         IndexDef{{QStringLiteral("Group"), QStringLiteral("Item")}}},
                         false,
                         {}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("InwardsGoods"), inwardsGoodsFields(), {on("Date")}, false, {}});
