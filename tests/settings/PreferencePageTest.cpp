@@ -1,0 +1,346 @@
+#include "settings/PreferencePage.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using namespace qv;
+using Page = PreferencePage::Page;
+
+namespace {
+
+QStringList& steps()
+{
+    static QStringList log;
+    return log;
+}
+
+// A page with the skeleton's parts: two tabs, a yes/no, a number and a text setting.
+template<Page P>
+class TestPage : public PreferencePage
+{
+public:
+    explicit TestPage(App& app)
+        : PreferencePage(app, P, QStringLiteral("Test page"))
+    {
+        frame1 = new QWidget(this);
+        frame2 = new QWidget(this);
+        Check1 = new QCheckBox(frame1);
+        Text1 = new QLineEdit(frame1);
+        Text2 = new QLineEdit(frame2);
+        binder().bind(Check1, "Global3", "StockCon1");
+        binder().bind(Text1, "Global3", "Fee");
+        binder().bind(Text2, "Global3", "Currency");
+        guardNumberBox(Text1, NumericKeys::DigitsDecimal);
+    }
+
+    QWidget* frame1;
+    QWidget* frame2;
+    QCheckBox* Check1;
+    QLineEdit* Text1;
+    QLineEdit* Text2;
+    int failureMessage = 1277;
+
+protected:
+    void addTabs() override
+    {
+        steps() << QStringLiteral("tabs");
+        addTab(2011, QStringLiteral("Layouts"), frame1);
+        addTab(308, QStringLiteral("Roll Prints"), frame2);
+    }
+    void activatePage() override { steps() << QStringLiteral("activate %1").arg(Check1->isChecked() ? 1 : 0); }
+    void ScaleFormToScreen() override { steps() << QStringLiteral("scale"); }
+    void ApplyLanguageTexts() override { steps() << QStringLiteral("language"); }
+    void fillLists() override { steps() << QStringLiteral("lists"); }
+    void ShowWizardPanel() override { steps() << QStringLiteral("wizard"); }
+    int storeFailureMessage() const override { return failureMessage; }
+};
+
+using General = TestPage<Page::Form5>;
+using PosSettings = TestPage<Page::Prefs2>;
+
+// Stands for a touch screen.
+class Screen : public Form
+{
+public:
+    explicit Screen(App& app)
+        : Form(app)
+    {}
+    void Form_Activate() override { steps() << QStringLiteral("screen activated"); }
+};
+
+} // namespace
+
+class PreferencePageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<qvtest::TestApp> t;
+    App& app() { return t->app(); }
+
+    void writeRow(const QString& table, const QVariantMap& fields)
+    {
+        QStringList sets;
+        QVariantList values;
+        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+            sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+            values << it.value();
+        }
+        t->db(DataFile::Prefs).exec(
+            QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table), sets.join(QStringLiteral(", "))), values);
+        app().settings().load();
+    }
+    QVariant stored(const QString& field, const QString& table = QStringLiteral("Global3"))
+    {
+        return t->row(DataFile::Prefs, table).value(field);
+    }
+    // Opens the General page as the opener does: loaded, shown, in edit.
+    General& openGeneral()
+    {
+        auto& page = static_cast<General&>(*preferencePages(app()).open(Page::Form5));
+        app().show(page);
+        page.enterEdit();
+        page.setEnabled(true);
+        return page;
+    }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<qvtest::TestApp>();
+        steps().clear();
+        auto& pages = preferencePages(app());
+        pages.setOpener(Page::Form5, [](App& a) -> PreferencePage& { return a.form<General>(); });
+        pages.setOpener(Page::Prefs2, [](App& a) -> PreferencePage& { return a.form<PosSettings>(); });
+    }
+    void cleanup() { t.reset(); }
+
+    void loadRunsTheStepsInOrder_data()
+    {
+        QTest::addColumn<int>("languageIsDefault");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("generalCaption");
+        QTest::newRow("default language") << 1
+            << QStringList{"tabs", "wizard", "activate 1", "scale", "lists"} << QStringLiteral("&General");
+        QTest::newRow("other language") << 0
+            << QStringList{"tabs", "wizard", "activate 1", "scale", "language", "lists"} << QStringLiteral("&Allgemein");
+    }
+
+    void loadRunsTheStepsInOrder()
+    {
+        QFETCH(int, languageIsDefault);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, generalCaption);
+        app().state().LanguageIsDefault = qint16(languageIsDefault);
+        app().language().setText(108, QStringLiteral("&Allgemein"));
+        writeRow(QStringLiteral("Global3"), {{"StockCon1", 1}});
+
+        auto& page = *preferencePages(app()).open(Page::Prefs2);
+        QCOMPARE(steps(), expected); // the activation already sees the stored row
+        QVERIFY(page.isHidden());    // loaded, not shown
+        QCOMPARE(page.SSCommand1->text(), generalCaption);
+        QCOMPARE(page.SSCommand5->text(), QStringLiteral("Printing &3"));
+        QCOMPARE(page.OkButton->objectName(), QStringLiteral("Command1"));
+        // Activation disables the page's own button only.
+        QVERIFY(!page.SSCommand2->isEnabled());
+        for (QPushButton* b : {page.SSCommand1, page.SSCommand3, page.SSCommand4, page.SSCommand5, page.SSCommand6})
+            QVERIFY(b->isEnabled());
+    }
+
+    void tabStripShowsTheFrameOfTheSelectedTab()
+    {
+        auto& page = openGeneral();
+        QCOMPARE(page.TabStrip1->count(), 2);
+        QCOMPARE(page.TabStrip1->tabText(1), QStringLiteral("Roll Prints"));
+        QVERIFY(!page.frame1->isHidden());
+        QVERIFY(page.frame2->isHidden());
+
+        QTest::mouseClick(page.TabStrip1, Qt::LeftButton, {}, page.TabStrip1->tabRect(1).center());
+        QVERIFY(page.frame1->isHidden());
+        QVERIFY(!page.frame2->isHidden());
+
+        // A caption that matches no tab text changes nothing.
+        page.TabStrip1->setTabText(0, QStringLiteral("Unknown"));
+        page.TabStrip1->setCurrentIndex(0);
+        QVERIFY(page.frame1->isHidden());
+        QVERIFY(!page.frame2->isHidden());
+    }
+
+    void numberBoxesAreGuarded()
+    {
+        auto& general = openGeneral();
+        general.Text1->clear();
+        QCOMPARE(general.Text1->text(), QStringLiteral("0")); // never left empty
+        general.Text1->selectAll();
+        QTest::keyClicks(general.Text1, QStringLiteral("x1,5-.5"));
+        QCOMPARE(general.Text1->text(), QStringLiteral("15.5"));
+        QTest::keyClick(general.Text1, Qt::Key_Backspace);
+        QCOMPARE(general.Text1->text(), QStringLiteral("15."));
+    }
+
+    void pageButtonStoresTheRowAndShowsTheTarget()
+    {
+        auto& general = openGeneral();
+        general.Check1->setChecked(true);
+        general.Text1->setText(QStringLiteral("2.5"));
+        steps().clear();
+
+        QTest::mouseClick(general.SSCommand2, Qt::LeftButton);
+
+        QCOMPARE(stored("StockCon1").toInt(), 1);
+        QCOMPARE(stored("Fee").toDouble(), 2.5);
+        auto* pos = app().loadedForm<PosSettings>();
+        QVERIFY(pos);
+        QVERIFY(pos->isVisible());
+        QVERIFY(pos->isEnabled());
+        QVERIFY(!pos->SSCommand2->isEnabled());
+        QVERIFY(pos->Check1->isChecked()); // the target shows what was just stored
+        QVERIFY(general.isHidden());
+        QVERIFY(steps().contains(QStringLiteral("activate 1")));
+
+        // Back again: the General page, loaded and hidden, shows the row as stored now.
+        pos->Text1->setText(QStringLiteral("3"));
+        QTest::mouseClick(pos->SSCommand1, Qt::LeftButton);
+        QVERIFY(general.isVisible());
+        QCOMPARE(general.Text1->text(), QStringLiteral("3"));
+        QVERIFY(pos->isHidden());
+    }
+
+    void aRowThatCannotBeStoredKeepsThePageOpen_data()
+    {
+        QTest::addColumn<bool>("viaOk");
+        QTest::addColumn<int>("message");
+        QTest::newRow("page button") << false << 1277;
+        QTest::newRow("OK") << true << 1277;
+        QTest::newRow("page's own message") << true << 1300;
+    }
+
+    void aRowThatCannotBeStoredKeepsThePageOpen()
+    {
+        QFETCH(bool, viaOk);
+        QFETCH(int, message);
+        auto& general = openGeneral();
+        general.failureMessage = message;
+        app().state().WizardActive = 1;
+        app().state().CurrencySymbol = QStringLiteral("$");
+        general.Check1->setChecked(true);
+        general.Text2->setText(QStringLiteral("EUR"));
+        general.Text1->setText(QStringLiteral("1.2.3"));
+
+        QTest::mouseClick(viaOk ? general.OkButton : general.SSCommand2, Qt::LeftButton);
+
+        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{message});
+        QVERIFY(general.isVisible());
+        QCOMPARE(general.Text1->text(), QStringLiteral("1.2.3"));
+        QVERIFY(general.Check1->isChecked());
+        QCOMPARE(stored("StockCon1").toInt(), 0);
+        QCOMPARE(stored("Currency").toString(), QStringLiteral("$"));
+        QVERIFY(!app().isLoaded<PosSettings>());
+        // Nothing of the return happened.
+        QCOMPARE(app().state().WizardActive, qint16(1));
+        QCOMPARE(app().state().CurrencySymbol, QStringLiteral("$"));
+
+        // Corrected, the page is left with every edit stored.
+        general.Text1->setText(QStringLiteral("1.5"));
+        QTest::mouseClick(viaOk ? general.OkButton : general.SSCommand2, Qt::LeftButton);
+        QVERIFY(general.isHidden());
+        QCOMPARE(stored("Fee").toDouble(), 1.5);
+        QCOMPARE(stored("StockCon1").toInt(), 1);
+        QCOMPARE(stored("Currency").toString(), QStringLiteral("EUR"));
+    }
+
+    void okReturnsToTheSaleScreen_data()
+    {
+        QTest::addColumn<int>("fromLogIn");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("screenEnabled");
+        QTest::newRow("from the sale screen")
+            << 0 << QStringList{"choose", "screen activated", "captions", "first group", "focus Command83"} << true;
+        QTest::newRow("from the log-in")
+            << 1 << QStringList{"choose", "screen activated", "captions", "first group", "Form7"} << false;
+    }
+
+    void okReturnsToTheSaleScreen()
+    {
+        QFETCH(int, fromLogIn);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, screenEnabled);
+        writeRow(QStringLiteral("Local"), {{"YN2", 1}});
+        auto& st = app().state();
+        st.PrefsFromLogIn = qint16(fromLogIn);
+        st.WizardActive = 1;
+        st.TouchFontsApplied = 1;
+        st.RegeneratePathAtStart = QStringLiteral("/mnt/archive/");
+
+        Screen screen(app());
+        auto& pages = preferencePages(app());
+        pages.chooseTouchScreen = [&](App&) -> Form* {
+            steps() << QStringLiteral("choose");
+            return &screen;
+        };
+        pages.MenuCaptionsModule1 = [](Form&) { steps() << QStringLiteral("captions"); };
+        pages.SelectFirstGroup = [](Form&) { steps() << QStringLiteral("first group"); };
+        pages.focusDoneButton = [](Form&) { steps() << QStringLiteral("focus Command83"); };
+        pages.showForm7 = [](App&) { steps() << QStringLiteral("Form7"); };
+
+        auto& general = openGeneral();
+        general.Text2->setText(QStringLiteral("EUR"));
+        steps().clear();
+        QTest::mouseClick(general.OkButton, Qt::LeftButton);
+
+        QCOMPARE(steps(), expected);
+        QCOMPARE(st.ActiveTouchScreen.data(), &screen);
+        QCOMPARE(screen.isEnabled(), screenEnabled);
+        QVERIFY(screen.isVisible());
+        QCOMPARE(st.PrefsFromLogIn, qint16(0));
+        QCOMPARE(st.WizardActive, qint16(0));
+        QCOMPARE(st.TouchFontsApplied, qint16(0));
+        QCOMPARE(st.CurrencySymbol, QStringLiteral("EUR"));
+        QCOMPARE(stored("Currency").toString(), QStringLiteral("EUR"));
+        QCOMPARE(st.SalesArchiveInUse, qint16(1));
+        QCOMPARE(st.SalesArchiveFolder, QStringLiteral("/mnt/archive/"));
+        QVERIFY(general.isHidden());
+        QVERIFY(!general.isEnabled()); // OK disables the General page
+        QVERIFY(app().isLoaded<General>());
+    }
+
+    void okWithoutRemoteRegenerateClearsTheArchive()
+    {
+        auto& st = app().state();
+        st.SalesArchiveInUse = 1;
+        st.SalesArchiveFolder = QStringLiteral("/old/");
+        QVERIFY(openGeneral().ReturnFromPreferences());
+        QCOMPARE(st.SalesArchiveInUse, qint16(0));
+        QCOMPARE(st.SalesArchiveFolder, QString());
+    }
+
+    void okAtTheLowestSpeedUnloadsThePages_data()
+    {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<bool>("unloaded");
+        QTest::newRow("lowest") << QStringLiteral("Low") << true;
+        QTest::newRow("medium") << QStringLiteral("Medium") << false;
+    }
+
+    void okAtTheLowestSpeedUnloadsThePages()
+    {
+        QFETCH(QString, speed);
+        QFETCH(bool, unloaded);
+        app().language().setText(413, QStringLiteral("Low"));
+        app().state().SpeedLevel = speed;
+        auto& general = openGeneral();
+        QTest::mouseClick(general.SSCommand2, Qt::LeftButton);
+        QVERIFY(app().isLoaded<PosSettings>());
+
+        QVERIFY(app().loadedForm<PosSettings>()->ReturnFromPreferences());
+        QCOMPARE(app().isLoaded<General>(), !unloaded);
+        QCOMPARE(app().isLoaded<PosSettings>(), !unloaded);
+    }
+};
+
+QV_TEST(PreferencePageTest)
+#include "PreferencePageTest.moc"
