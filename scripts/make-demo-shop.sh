@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Fills a data folder with the shipped language files and a small demo shop, once.
+# Fills a data folder with the shipped language files and sounds, and the first time
+# (no Stock.db yet) with a small demo shop made by qv-make-demo-shop.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-data=$1
+data=${1:?usage: make-demo-shop.sh <data folder>}
+build=${BUILD_DIR:-$here/build}
 mkdir -p "$data/language"
 for f in "$here"/data/language/*.txt; do
   [ -e "$f" ] || continue
@@ -12,9 +14,6 @@ for f in "$here"/data/sounds/*.wav; do
   [ -e "$f" ] || continue
   [ -e "$data/$(basename "$f")" ] || cp "$f" "$data/"
 done
-if [ ! -e "$data/Stock.db" ] && [ -f "$here/data/demo/demo-shop.sql" ]; then
-  build=${BUILD_DIR:-$here/build}
-  # Let the program lay out every file and table first, then add the demo rows.
-  (cd "$data" && "$build/bin/Utility" --create-data-files >/dev/null 2>&1 || true)
-  sqlite3 "$data/Stock.db" < "$here/data/demo/demo-shop.sql"
+if [ ! -e "$data/Stock.db" ]; then
+  "$build/bin/qv-make-demo-shop" "$data"
 fi
