@@ -22,9 +22,9 @@ const Interlock::Timing Fast{20, 21, 40, 600000};
 // another station on `folder` instead of running the tests: "hold" takes the flag, says
 // "held" and keeps it until a line arrives on its input; "take" takes it (waiting as
 // long as it must) and says "took". Both give it back and say "released".
-int runStation(const QByteArray& spec)
+int runStation(const QByteArray& plan)
 {
-    const QList<QByteArray> parts = spec.split(';');
+    const QList<QByteArray> parts = plan.split(';');
     const QByteArray mode = parts.value(0);
     const QString folder = QString::fromLocal8Bit(parts.value(1));
     const int flag = parts.value(2).toInt();
@@ -53,9 +53,9 @@ int runStation(const QByteArray& spec)
 }
 
 [[maybe_unused]] const bool stationHook = [] {
-    const QByteArray spec = qgetenv("QV_INTERLOCK_STATION");
-    if (!spec.isEmpty())
-        std::exit(runStation(spec));
+    const QByteArray plan = qgetenv("QV_INTERLOCK_STATION");
+    if (!plan.isEmpty())
+        std::exit(runStation(plan));
     return false;
 }();
 
