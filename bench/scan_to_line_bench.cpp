@@ -1,0 +1,129 @@
+// Selling speed: a scanned code to an accepted open-sale line in Auto mode with no display
+// time, on an inventory of 100,000 items with stock levels kept: the barcode lookup of the
+// touch screen, the Price Computer's activation (working unseen), the Temporary row and
+// the stock movement in one transaction, the running totals and the journal line. No
+// sound (no wave files in the bench's data folder). Also the Price Computer's part alone,
+// from a filled current-item state.
+
+#include "BenchSupport.h"
+
+#include "core/data/App.h"
+#include "platform/Database.h"
+#include "sale/items/Form55.h"
+#include "sale/items/SaleLine.h"
+#include "sale/touch/ItemQuery.h"
+#include "sale/touch/ScannedItem.h"
+#include "support/TestApp.h"
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+using namespace qv;
+
+namespace {
+
+constexpr int Items = 100000;
+constexpr int Runs = 501;
+
+QString barcodeOf(int i)
+{
+    return QStringLiteral("9%1").arg(i * 7919 % 1000003, 12, 10, QLatin1Char('0'));
+}
+
+void fill(Database& stock)
+{
+    Transaction tx(stock);
+    QSqlQuery q(stock.handle());
+    q.prepare(QStringLiteral("INSERT INTO \"Inventory\" (\"Group\", \"BarcodeNo\", \"StockNo\", \"Item\", \"Cost\", "
+                             "\"PriceExclTax\", \"PriceInclTax\", \"TaxRate\", \"Tax2Rate\", \"StockCount\", "
+                             "\"LowStockAlarm\", \"Unit\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 'each')"));
+    for (int i = 0; i < Items; ++i) {
+        q.bindValue(0, QStringLiteral("Group %1").arg(i % 40 + 1));
+        q.bindValue(1, barcodeOf(i));
+        q.bindValue(2, QStringLiteral("SN-%1").arg(i));
+        q.bindValue(3, QStringLiteral("Item number %1").arg(i));
+        q.bindValue(4, 1.0 + i % 100);
+        q.bindValue(5, 2.0 + i % 100);
+        q.bindValue(6, (2.0 + i % 100) * 1.1);
+        q.bindValue(7, 10.0);
+        q.bindValue(8, 1000000.0);
+        if (!q.exec())
+            qFatal("insert failed");
+    }
+    tx.commit();
+}
+
+void prepare(qvtest::TestApp& t)
+{
+    t.app().language().loadFile(qvtest::sourceDir() + QStringLiteral("/data/language/English Default.txt"));
+    RuntimeState& s = t.app().state();
+    s.NormalFormat = QStringLiteral("0.00");
+    s.AlternativeFormat = QStringLiteral("0.00");
+    s.LanguageIsDefault = 1;
+    s.TransactionKind = 1;
+    s.SaleScreenMode = 1;
+    s.CurrentUserName = QStringLiteral("Bench");
+    s.CurrentStn = 1;
+    s.PreviewPageBottom = 880;
+    s.TwipsPerMm = 57;
+    s.PriceComputerDelay = 0;
+    s.CurrentPriceGroup = t.app().text(869);
+    t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    qvtest::TestApp t;
+    prepare(t);
+    fill(t.db(DataFile::Stock));
+
+    Form55& pc = t.app().form<Form55>();
+    pc.setAutoEntryMode(true);
+    pc.PlacePriceComputer();
+
+    ItemQuery query(t.app());
+    query.open(QStringLiteral("Group 1"));
+    EntryCodeHooks hooks;
+    hooks.autoManCaption = t.app().text(27);
+
+    QRandomGenerator rng(7);
+    const int linesBefore = t.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
+    const double scanned = qvbench::medianMs(Runs, [&] {
+        const int i = int(rng.bounded(Items));
+        if (LookUpEntryCode(t.app(), query, barcodeOf(i), hooks) != LookUpResult::ShowPriceComputer)
+            qFatal("code not found");
+        t.app().show(pc);
+    });
+    const int linesAfter = t.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
+    if (linesAfter - linesBefore != Runs) {
+        QStringList shown;
+        for (int n : t.dialogs().messageNumbers())
+            shown << QString::number(n);
+        qFatal("only %d of %d scans became lines; messages: %s", linesAfter - linesBefore, Runs,
+               qPrintable(shown.join(QLatin1Char(' '))));
+    }
+    qvbench::report(QStringLiteral("scanned code to accepted line (Auto, no delay, 100k items)"), scanned);
+
+    // The Price Computer's part alone: the current item is already filled.
+    const double accepted = qvbench::medianMs(Runs, [&] { t.app().show(pc); });
+    qvbench::report(QStringLiteral("filled current item to accepted line"), accepted);
+
+    // Of which: the open-sale row and the stock movement, committed together.
+    SaleLine::TemporaryRow row;
+    row.Description = QStringLiteral("Item number 5");
+    row.Quantity = 1;
+    const double stored = qvbench::medianMs(Runs, [&] {
+        if (!SaleLine::store(t.app(), &row, SaleLine::StockRequest{row.Description, 1}).ok)
+            qFatal("store failed");
+    });
+    qvbench::report(QStringLiteral("of which the row and the stock movement (one commit)"), stored);
+    return 0;
+}
