@@ -21,6 +21,7 @@ struct Message
     QString text;        // the text as shown
     Icon icon = Icon::None;
     QString title;
+    bool defaultNo = false; // a Yes/No question whose default button is No
 };
 
 enum class Buttons { Ok, YesNo, YesNoCancel, OkCancel };

@@ -24,6 +24,8 @@ Answer QtDialogs::show(const Message& message, Buttons buttons)
     case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     }
+    if (message.defaultNo && (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel))
+        box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "sale/touch/ColourTouchScreen.h"
+
+namespace qv {
+
+// The colour touch screen in its standard layout: 62 item buttons (`Command1` to
+// `Command59`, `Command80` to `Command82`, in 9 rows of 7 cells with Done in the last)
+// and 20 group buttons (`Command60` to `Command79`) showing group titles 1 to 20 on page
+// 1 and 21 to 40 on page 2.
+class Touch2 : public ColourTouchScreen
+{
+    Q_OBJECT
+public:
+    explicit Touch2(App& app);
+
+    static Layout standardLayout();
+};
+
+} // namespace qv
