@@ -1,9 +1,9 @@
+#include "core/Form3.h"
 #include "core/data/App.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -17,8 +17,9 @@ int main(int argc, char* argv[])
         app.messageText(e.message(), qv::Icon::Critical);
         return 1;
     }
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorva"));
-    window.show();
+    // The rest of the road goes through the start-up window: it connects, logs in and
+    // opens the sale screen, then closes itself. The program ends with its last window.
+    qv::Form3& startUp = app.form<qv::Form3>();
+    app.show(startUp);
     return application.exec();
 }

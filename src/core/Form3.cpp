@@ -1,0 +1,747 @@
+#include "core/Form3.h"
+
+#include "core/GroupTitles.h"
+#include "core/Language.h"
+#include "core/Passwords.h"
+#include "core/ScreenScaling.h"
+#include "core/Version.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/Sound.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/Touch2LB.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolTip>
+
+#include <cstdlib>
+
+namespace qv {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    Form::setTwipGeometry(label, l, t, w, h);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    Form::setTwipGeometry(button, l, t, w, h);
+    return button;
+}
+
+void setTextColour(QLabel* label, int paletteIndex)
+{
+    if (!label)
+        return;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, paletteColour(paletteIndex));
+    label->setPalette(p);
+    label->repaint();
+}
+
+} // namespace
+
+Form3::Form3(App& app)
+    : Form(app)
+{
+    setObjectName(QStringLiteral("Form3"));
+    buildControls();
+    startUtility = [](App& a) {
+        return ProgramLauncher::startUtility(a.dataFolder()).started;
+    };
+    endProgram = [] { std::_Exit(0); };
+}
+
+Form3::~Form3() = default;
+
+void Form3::buildControls()
+{
+    setTwipGeometry(0, 0, 7200, 5400);
+    Label14 = makeLabel(this, "Label14", QString(), 240, 120, 6720, 480);
+    QFont big = Label14->font();
+    big.setPointSize(big.pointSize() + 8);
+    big.setBold(true);
+    Label14->setFont(big);
+    Label4 = makeLabel(this, "Label4", QString(), 240, 600, 3000, 285);
+    makeLabel(this, "Label13", QStringLiteral("Point of Sale System"), 240, 900, 3000, 285);
+    makeLabel(this, "Label22", QStringLiteral("Multi-Mode"), 240, 1185, 1500, 285);
+    makeLabel(this, "Label2", QStringLiteral("Multi-User"), 1800, 1185, 1500, 285);
+    makeLabel(this, "Label3", QStringLiteral("Multi-Language"), 240, 1470, 1500, 285);
+    makeLabel(this, "Label5", QStringLiteral("32-bit Multi-User"), 1800, 1470, 1500, 285);
+    makeLabel(this, "Label23", QStringLiteral("International"), 240, 1755, 1500, 285);
+    makeLabel(this, "Label24", QStringLiteral("Shipped with:"), 3600, 600, 1500, 285);
+    Label6 = makeLabel(this, "Label6", QStringLiteral("English"), 3600, 885, 1500, 255);
+    Label16 = makeLabel(this, "Label16", QStringLiteral("French"), 3600, 1140, 1500, 255);
+    Label11 = makeLabel(this, "Label11", QStringLiteral("German"), 3600, 1395, 1500, 255);
+    Label10 = makeLabel(this, "Label10", QStringLiteral("Italian"), 3600, 1650, 1500, 255);
+    Label8 = makeLabel(this, "Label8", QStringLiteral("Portuguese"), 3600, 1905, 1500, 255);
+    Label7 = makeLabel(this, "Label7", QStringLiteral("Spanish"), 3600, 2160, 1500, 255);
+    makeLabel(this, "Label21", QStringLiteral("plus customise for any other!"), 3600, 2415, 3000, 255);
+    makeLabel(this, "Label18", QStringLiteral("Up-to-date? Download the"), 240, 2100, 2500, 255);
+    makeLabel(this, "Label19", QStringLiteral("LATEST VERSION"), 240, 2355, 2500, 255);
+    Image6 = makeLabel(this, "Image6", QStringLiteral("\u2605"), 5400, 900, 480, 480);
+    Image2 = makeLabel(this, "Image2", QStringLiteral("_"), 6360, 60, 300, 300);
+    Image4 = makeLabel(this, "Image4", QStringLiteral("X"), 6720, 60, 300, 300);
+    Image2->hide();
+    Image4->hide();
+    Image2->installEventFilter(this);
+    Image4->installEventFilter(this);
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Enter optional access password:"), 240, 2760, 3000, 285);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setEchoMode(QLineEdit::Password);
+    setTwipGeometry(Text1, 240, 3060, 2400, 315);
+    Command1 = makeButton(this, "Command1", QStringLiteral("&OK"), 2760, 3060, 1100, 375);
+    Command2 = makeButton(this, "Command2", QStringLiteral("&Change Password"), 3960, 3060, 1900, 375);
+    Command1->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Command1),
+                       static_cast<QWidget*>(Command2)})
+        w->hide();
+    connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+    connect(Text1, &QLineEdit::returnPressed, this, &Form3::Command1_Click);
+
+    Frame1 = new QGroupBox(QStringLiteral("Connection"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    setTwipGeometry(Frame1, 120, 3480, 6960, 1800);
+    Label15 = makeLabel(Frame1, "Label15",
+                        QStringLiteral("Enter the network password and press Remote (Enter), or Local (Esc) for the "
+                                       "data of this computer."),
+                        120, 240, 6720, 300);
+    Label15->setWordWrap(true);
+    Text6 = new QLineEdit(Frame1);
+    Text6->setObjectName(QStringLiteral("Text6"));
+    Text6->setEchoMode(QLineEdit::Password);
+    setTwipGeometry(Text6, 120, 600, 2000, 315);
+    Command5 = makeButton(Frame1, "Command5", QStringLiteral("&Remote"), 2220, 600, 1100, 375);
+    Command4 = makeButton(Frame1, "Command4", QStringLiteral("&Local"), 3420, 600, 1100, 375);
+    Command6 = makeButton(Frame1, "Command6", QStringLiteral("&Change NW Password"), 4620, 600, 2200, 375);
+    Command3 = makeButton(Frame1, "Command3", QStringLiteral("&Import"), 120, 1080, 1100, 375);
+    Command5->installEventFilter(this);
+    Check1 = new QCheckBox(QStringLiteral("Enable Simul Trans?"), Frame1);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    setTwipGeometry(Check1, 1320, 1080, 2200, 300);
+    Check3 = new QCheckBox(QStringLiteral("Color TouchScreen (requires MS Office)"), Frame1);
+    Check3->setObjectName(QStringLiteral("Check3"));
+    setTwipGeometry(Check3, 3600, 1080, 3300, 300);
+    Check2 = new QCheckBox(QStringLiteral("Enable Sage Interface?"), Frame1);
+    Check2->setObjectName(QStringLiteral("Check2"));
+    setTwipGeometry(Check2, 1320, 1400, 2200, 300);
+    Check2->hide();
+    Check1->installEventFilter(this);
+    Frame1->hide();
+
+    connect(Command5, &QPushButton::clicked, this, &Form3::Command5_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form3::Command4_Click);
+    connect(Command6, &QPushButton::clicked, this, &Form3::Command6_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form3::Command3_Click);
+    connect(Text6, &QLineEdit::returnPressed, this, &Form3::Command5_Click);
+    connect(Check1, &QCheckBox::clicked, this, &Form3::Check1_Click);
+    connect(Check3, &QCheckBox::clicked, this, &Form3::Check3_Click);
+
+    m_blink = new QTimer(this);
+    m_blink->setInterval(100);
+    connect(m_blink, &QTimer::timeout, this, &Form3::blinkStep);
+}
+
+// ---- Load and activation ------------------------------------------------------------------
+
+void Form3::Form_Load()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    // Every step stands alone: one that fails is skipped and the start-up goes on.
+    auto step = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+
+    s.StartFolder = a.dataFolder();
+    step([&] { ClearReadOnlyDataFiles(a.dataFolder()); });
+    s.AppTitle = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Quorva")
+                                                               : QCoreApplication::applicationName();
+    Label14->setText(s.AppTitle);
+    setWindowTitle(s.AppTitle);
+    double delay = 0;
+    step([&] { delay = a.settings().number(QStringLiteral("PriceComputerDelayMs")); });
+    s.SetGlobalVariablesToZero(delay);
+    // The print-position conversion from twips is offered by the report-layout settings
+    // when a layout still holds twips; start-up has nothing to convert in a new folder.
+    // Copying the Networking settings also resets the master switch of the remote folders,
+    // reads the first conversion currency and forms the flag-file paths.
+    step([&] { CopyNetworkSettingsToState(a); });
+    step([&] { SelectLanguage(a); });
+    step([&] { settlePriceLevel(); });
+    Label4->setText(QStringLiteral("Version ") + appVersion());
+    step([&] { ScaleFormToScreen(a, *this); });
+    Command1->setDefault(true);
+}
+
+// The station's price level must be one of the four levels; anything else becomes A.
+void Form3::settlePriceLevel()
+{
+    App& a = app();
+    Settings& set = a.settings();
+    QString level = set.text(QStringLiteral("StationPriceGroup"));
+    const QStringList levels{a.text(869), a.text(870), a.text(871), a.text(740)};
+    if (!levels.contains(level)) {
+        level = a.text(869);
+        set.setValue(QStringLiteral("StationPriceGroup"), level);
+        set.store(QStringLiteral("Local"));
+    }
+    a.state().CurrentPriceGroup = level;
+}
+
+void Form3::Form_Activate()
+{
+    if (m_activatedOnce)
+        return;
+    m_activatedOnce = true;
+    App& a = app();
+    RuntimeState& s = a.state();
+    Settings& set = a.settings();
+    auto step = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+
+    step([&] {
+        Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
+    });
+    step([&] { Check3->setChecked(set.flag(QStringLiteral("ColourTouchScreenOn"))); });
+    step([&] {
+        if (!set.flag(QStringLiteral("AllowColourButtons"))) {
+            Check3->setChecked(false);
+            Check3->setEnabled(false);
+        }
+    });
+    s.DefaultButtonBackColour = qint32(palette().color(QPalette::Window).rgb() & 0xFFFFFF);
+    if (s.LanguageIsDefault == 0)
+        step([&] { applyLanguageTexts(); });
+    step([&] {
+        Text2 = storedPassword(a, StoredPassword::Network);
+        Text5 = storedPassword(a, StoredPassword::Access);
+    });
+    step([&] {
+        s.RollPrinterDefaultAtStart = set.flag(QStringLiteral("CashSaleToRollPrinter"));
+        s.RoundingOffAtStart = set.flag(QStringLiteral("CashRoundingOff"));
+        s.QuickSellAtStart = set.flag(QStringLiteral("QuickSell"));
+    });
+    bool requireAccess = false;
+    step([&] { requireAccess = set.flag(QStringLiteral("RequireAccessPassword")); });
+    if (requireAccess) {
+        for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Command1),
+                           static_cast<QWidget*>(Command2)})
+            w->show();
+    }
+    step([&] {
+        if (set.text(QStringLiteral("TouchFontName")).trimmed().isEmpty()) {
+            set.setValue(QStringLiteral("TouchFontName"), QStringLiteral("Arial Narrow"));
+            set.store(QStringLiteral("Global3"));
+        }
+        s.TouchScreenFont = set.text(QStringLiteral("TouchFontName"));
+    });
+    s.CurrentPriceTax1 = 0;
+    Command6->setEnabled(false);
+    QCoreApplication::processEvents();
+    step([&] {
+        Sound sound(a.dataFolder());
+        sound.play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);
+    });
+    Image2->show();
+    Image4->show();
+    m_stage = Stage::Access;
+    if (requireAccess) {
+        Text1->setFocus();
+    } else if (m_autoOkMs >= 0) {
+        QTimer::singleShot(m_autoOkMs, this, [this] {
+            if (m_stage == Stage::Access)
+                Command1_Click();
+        });
+    }
+}
+
+void Form3::applyLanguageTexts()
+{
+    App& a = app();
+    auto caption = [&](const char* name, int n) {
+        QWidget* w = findChild<QWidget*>(QLatin1String(name));
+        const QString t = a.text(n);
+        if (!w || t.isEmpty())
+            return;
+        if (auto* b = qobject_cast<QPushButton*>(w))
+            b->setText(t);
+        else if (auto* c = qobject_cast<QCheckBox*>(w))
+            c->setText(t);
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(t);
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(t);
+    };
+    Image2->setToolTip(a.text(1413));
+    Image4->setToolTip(a.text(1404));
+    caption("Command1", 1);
+    caption("Command2", 3);
+    caption("Command6", 3);
+    caption("Command3", 28);
+    caption("Command4", 5);
+    caption("Command5", 6);
+    caption("Label1", 607);
+    caption("Label13", 608);
+    caption("Label22", 609);
+    caption("Label3", 611);
+    caption("Label18", 614);
+    caption("Label19", 615);
+    caption("Label23", 601);
+    caption("Check1", 618);
+    caption("Check2", 619);
+    caption("Frame1", 220);
+    caption("Label15", 412);
+    caption("Label24", 1045);
+    caption("Label21", 1046);
+    caption("Check3", 2008);
+    caption("Label2", 610);
+    caption("Label5", 612);
+}
+
+// ---- OK -----------------------------------------------------------------------------------
+
+void Form3::Command1_Click()
+{
+    if (m_stage != Stage::Access)
+        return;
+    App& a = app();
+    RuntimeState& s = a.state();
+    Settings& set = a.settings();
+    auto step = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    };
+
+    s.ColourTouchScreen = Check3->isChecked() ? 1 : 0;
+    bool requireAccess = false;
+    step([&] { requireAccess = set.flag(QStringLiteral("RequireAccessPassword")); });
+    if (requireAccess && Passwords::isSet(Text5) && !checkStoredPassword(a, StoredPassword::Access, Text1->text())) {
+        a.message(1242, Icon::Exclamation);
+        Text1->setFocus();
+        Text1->selectAll();
+        return;
+    }
+    step([&] { s.SpeedLevel = set.text(QStringLiteral("SpeedControlLevel")); });
+    QString codeWord;
+    step([&] { codeWord = set.text(QStringLiteral("HiddenModeCodeWord")); });
+    if (!codeWord.isEmpty() && Text1->text() == codeWord.toUpper()) {
+        Check2->show();
+        s.SageStatusHidden = 0;
+    } else {
+        s.SageStatusHidden = 1;
+    }
+    s.GroupJustLoaded = 1;
+    step([&] { s.StartupModeText = set.text(QStringLiteral("StartupMode")); });
+    step([&] {
+        if (set.flag(QStringLiteral("ShowInventoryNumbers")))
+            s.UseStockNumbers = 1;
+    });
+    if (s.StartupModeText == a.text(1068))
+        s.SaleScreenMode = 1;
+    else if (s.StartupModeText == a.text(1069))
+        s.SaleScreenMode = 4;
+    else
+        s.SaleScreenMode = 56;
+    s.LogInPending = 1;
+    step([&] {
+        s.CurrencySymbol = set.text(QStringLiteral("CurrencyPrefix"));
+        s.NormalFormat = set.text(QStringLiteral("NormalCurrencyFormat"));
+        s.AlternativeFormat = set.text(QStringLiteral("AlternativeCurrencyFormat"));
+    });
+
+    Frame1->show();
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Command1), static_cast<QWidget*>(Text1),
+                       static_cast<QWidget*>(Command2)})
+        w->setEnabled(false);
+    Text6->setEnabled(true);
+    Command6->setEnabled(true);
+    Text6->setFocus();
+    Command1->setDefault(false);
+    Command5->setDefault(true);
+
+    m_stage = Stage::Waiting;
+    CancelClicked = 0;
+    s.RemoteChosen = 0;
+    setTextColour(Label6, 12);
+    m_blinkStep = 0;
+    m_blink->start();
+}
+
+// One 100 ms step of the blink cycle over the six language labels and the picture.
+void Form3::blinkStep()
+{
+    switch (m_blinkStep) {
+    case 0:
+        Image6->hide();
+        setTextColour(Label6, 7);
+        setTextColour(Label16, 10);
+        break;
+    case 1:
+        setTextColour(Label16, 7);
+        setTextColour(Label11, 11);
+        break;
+    case 2:
+        setTextColour(Label11, 7);
+        setTextColour(Label10, 13);
+        Image6->show();
+        break;
+    case 3:
+        setTextColour(Label10, 7);
+        setTextColour(Label8, 14);
+        break;
+    case 4:
+        setTextColour(Label8, 7);
+        setTextColour(Label7, 15);
+        break;
+    default:
+        setTextColour(Label7, 7);
+        setTextColour(Label6, 12);
+        break;
+    }
+    m_blinkStep = (m_blinkStep + 1) % 6;
+}
+
+// ---- Local, Remote, Import --------------------------------------------------------------------
+
+Database* Form3::startupGlobal()
+{
+    return m_globalDb ? m_globalDb : &app().data().local(DataFile::Prefs);
+}
+
+bool Form3::utilityBusy()
+{
+    try {
+        return startupGlobal()->scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt() == 1;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void Form3::setAccountingOption()
+{
+    RuntimeState& s = app().state();
+    if (!Check2->isHidden()) {
+        s.SageOptionShown = 1;
+        if (Check2->isChecked()) {
+            s.SageEnabled = 1;
+        } else {
+            s.SageEnabled = 0;
+            s.SageAutoUpdate = 0;
+        }
+    } else {
+        s.SageEnabled = 0;
+        s.SageAutoUpdate = 0;
+    }
+}
+
+void Form3::Command5_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (utilityBusy()) {
+        a.message(1359, Icon::Critical);
+        return;
+    }
+    // The server's Prefs.db must already exist: a missing folder or file is a server out
+    // of reach, never a new empty file made on the server.
+    const QString path = joinDataPath(s.PrefsFolder, QStringLiteral("Prefs.mdb"));
+    m_globalDb = nullptr;
+    bool opened = false;
+    if (!s.PrefsFolder.trimmed().isEmpty() && QFileInfo(path).isFile()) {
+        try {
+            Database& db = a.data().at(path, DataFile::Prefs);
+            db.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\""));
+            m_globalDb = &db;
+            opened = true;
+        } catch (const DbError&) {
+            m_globalDb = nullptr;
+        }
+    }
+    if (!opened)
+        s.RemoteConnectFailed = 1;
+    s.RemoteChosen = 1;
+    s.RemoteDataInUse = 1;
+    s.SimulTransEnabled = Check1->isChecked() ? 1 : 0;
+    setAccountingOption();
+    if (m_stage == Stage::Waiting)
+        connectionChosen();
+}
+
+void Form3::Command4_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (utilityBusy()) {
+        a.message(1359, Icon::Critical);
+        return;
+    }
+    CancelClicked = 1;
+    s.RemoteDataInUse = 0;
+    s.SimulTransEnabled = Check1->isChecked() ? 1 : 0;
+    setAccountingOption();
+    if (m_stage == Stage::Waiting)
+        connectionChosen();
+}
+
+void Form3::Command3_Click()
+{
+    App& a = app();
+    if (utilityBusy()) {
+        a.message(1359, Icon::Critical);
+        return;
+    }
+    try {
+        startupGlobal()->exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+    } catch (const DbError& e) {
+        a.messageText(e.message(), Icon::Critical);
+        return;
+    }
+    if (!startUtility || !startUtility(a)) {
+        // Nothing runs that would clear the busy flag again.
+        try {
+            startupGlobal()->exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0"));
+        } catch (const DbError&) {
+        }
+        a.messageText(QStringLiteral("Utility could not be started."), Icon::Critical);
+    }
+}
+
+void Form3::connectionChosen()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (s.RemoteChosen == 1) {
+        if (Passwords::isSet(Text2) && !checkStoredPassword(a, StoredPassword::Network, Text6->text())) {
+            a.message(1242, Icon::Exclamation);
+            Text6->clear();
+            Text6->setFocus();
+            s.RemoteChosen = 0;
+            return;
+        }
+        if (s.RemoteConnectFailed == 1) {
+            a.message(1203, Icon::Exclamation);
+            s.RemoteChosen = 0;
+            CancelClicked = 0;
+            m_globalDb = nullptr;
+            return;
+        }
+        s.RemotePathsInUse = 1;
+        s.FlagFilePath1 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN1.txt"));
+        s.FlagFilePath2 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN2.txt"));
+        s.FlagFilePath3 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN3.txt"));
+    } else {
+        m_globalDb = nullptr;
+        s.FlagFilePath1 = joinDataPath(s.StartFolder, QStringLiteral("FlagN1.txt"));
+        s.FlagFilePath2 = joinDataPath(s.StartFolder, QStringLiteral("FlagN2.txt"));
+        s.FlagFilePath3 = joinDataPath(s.StartFolder, QStringLiteral("FlagN3.txt"));
+        CancelClicked = 0;
+        s.RemotePathsInUse = 0;
+    }
+    m_blink->stop();
+    m_stage = Stage::Done;
+    finishStartUp();
+}
+
+void Form3::chooseSaleScreen()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    bool large = false;
+    try {
+        large = a.settings().flag(QStringLiteral("UseLargeButtons"));
+    } catch (const std::exception&) {
+    }
+    // The plain touch screens (Touch1, Touch1LB) come later; until then a station that
+    // has the colour box unticked gets the colour screen of the same size.
+    if (large)
+        m_touchScreen = &a.form<Touch2LB>();
+    else
+        m_touchScreen = &a.form<Touch2>();
+    s.ActiveTouchScreen = m_touchScreen;
+    // The group editors (GroupsColor, GroupsNoColor) come later; ActiveGroupsForm stays
+    // empty until then.
+    s.ActiveGroupsForm = nullptr;
+}
+
+void Form3::finishStartUp()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    chooseSaleScreen();
+
+    try {
+        ReadInterlockFlags(a);
+    } catch (const std::exception&) {
+    }
+    if (s.FlagValue1 == 1 || s.FlagValue2 == 1 || s.FlagValue3 == 1) {
+        if (a.message(1261, Icon::Question, Buttons::YesNo, s.AppTitle) == Answer::Yes) {
+            try {
+                ResetInterlockFlags(a);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    s.SimulTransChecked = Check1->isChecked() ? 1 : 0;
+    try {
+        LoadGroupTitles(a);
+    } catch (const std::exception&) {
+    }
+    s.CurrentTouchGroup = s.GroupTitles[0];
+    showStartScreen();
+    hide();
+    a.unload(*this);
+}
+
+void Form3::showStartScreen()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    // The sales schedule (1070) and the stock selector (1069) come later; until then
+    // every start mode opens the touch screen.
+    if (m_touchScreen) {
+        a.show(*m_touchScreen);
+        s.SaleScreenReturnedFlag = 1;
+        m_touchScreen->repaint();
+    }
+}
+
+// ---- Passwords and check boxes --------------------------------------------------------------
+
+void Form3::Command2_Click()
+{
+    App& a = app();
+    if (changePassword(a, StoredPassword::Access) == PasswordChange::Changed) {
+        Text5 = storedPassword(a, StoredPassword::Access);
+        Text1->clear();
+        Text1->setFocus();
+    }
+}
+
+void Form3::Command6_Click()
+{
+    App& a = app();
+    if (changePassword(a, StoredPassword::Network) == PasswordChange::Changed) {
+        Text2 = storedPassword(a, StoredPassword::Network);
+        NewPW.clear();
+        Text6->clear();
+        Text6->setFocus();
+    }
+}
+
+void Form3::Check1_GotFocus()
+{
+    Check1GotFocus = 1;
+}
+
+void Form3::Check1_Click()
+{
+    if (Check1GotFocus == 1) {
+        const bool on = Check1->isChecked();
+        try {
+            startupGlobal()->exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {on ? 1 : 0});
+            if (!m_globalDb)
+                app().settings().load(QStringLiteral("Global"));
+        } catch (const DbError& e) {
+            app().messageText(e.message(), Icon::Critical);
+        }
+        Check1->setChecked(on);
+    }
+    Text6->setFocus();
+    Check1GotFocus = 0;
+}
+
+void Form3::Check3_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (!Check3->isHidden() && Check3->isChecked()) {
+        a.message(2007, Icon::Critical);
+        s.ColourTouchScreen = 1;
+    } else {
+        s.ColourTouchScreen = 0;
+    }
+    try {
+        a.settings().setValue(QStringLiteral("ColourTouchScreenOn"), Check3->isChecked());
+        a.settings().store(QStringLiteral("Local"));
+    } catch (const DbError& e) {
+        a.messageText(e.message(), Icon::Critical);
+    }
+}
+
+void Form3::Image2_Click()
+{
+    showMinimized();
+}
+
+void Form3::Image4_Click()
+{
+    if (endProgram)
+        endProgram();
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Image2) {
+            Image2_Click();
+            return true;
+        }
+        if (watched == Image4) {
+            Image4_Click();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn && watched == Check1) {
+        Check1_GotFocus();
+    } else if (event->type() == QEvent::Enter) {
+        if (watched == Command1)
+            Command1->setToolTip(app().text(1551));
+        else if (watched == Command5)
+            Command5->setToolTip(app().text(1552));
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Form3::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is Local while the connection is chosen.
+    if (event->key() == Qt::Key_Escape && m_stage == Stage::Waiting && Command4->isEnabled()) {
+        Command4_Click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+} // namespace qv

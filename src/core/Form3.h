@@ -1,0 +1,122 @@
+#pragma once
+
+#include "platform/Form.h"
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace qv {
+
+class Database;
+class TouchScreen;
+
+// The start-up and connection window: prepares the data files and the run-time state,
+// asks for the optional access password, lets the operator connect to the local data or
+// to a server's data, offers to reset interlock flags left set, chooses this station's
+// sale screen, shows it and closes itself.
+//
+// The wait for Local or Remote is event-driven: the blinking of the language labels runs
+// on a timer, and a click on Local or Remote settles the connection at once.
+class Form3 : public Form
+{
+    Q_OBJECT
+public:
+    enum class Stage { Loaded, Access, Waiting, Done };
+
+    explicit Form3(App& app);
+    ~Form3() override;
+
+    void Form_Load() override;
+    void Form_Activate() override;
+
+    void Command1_Click(); // OK
+    void Command2_Click(); // Change Password (access)
+    void Command3_Click(); // Import
+    void Command4_Click(); // Local
+    void Command5_Click(); // Remote
+    void Command6_Click(); // Change NW Password
+    void Check1_GotFocus();
+    void Check1_Click();
+    void Check3_Click();
+    void Image2_Click(); // minimise
+    void Image4_Click(); // end the program at once
+
+    Stage stage() const { return m_stage; }
+
+    // Milliseconds before OK runs by itself when no access password is asked (negative:
+    // never; tests drive OK themselves).
+    void setAutoOkDelay(int ms) { m_autoOkMs = ms; }
+    // Starts the maintenance program; true when it started. Tests replace it.
+    std::function<bool(App&)> startUtility;
+    // Ends the program at once (`Image4`). Tests replace it.
+    std::function<void()> endProgram;
+
+    // Controls other code and tests reach.
+    QLabel* Label14 = nullptr;  // title
+    QLabel* Label4 = nullptr;   // version
+    QLabel* Label1 = nullptr;   // access password prompt
+    QLineEdit* Text1 = nullptr; // access password / code word
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLineEdit* Text6 = nullptr; // network password
+    QPushButton* Command5 = nullptr; // Remote
+    QPushButton* Command4 = nullptr; // Local
+    QPushButton* Command6 = nullptr; // Change NW Password
+    QPushButton* Command3 = nullptr; // Import
+    QCheckBox* Check1 = nullptr; // simultaneous transactions (Global.YN8)
+    QCheckBox* Check3 = nullptr; // colour touch screen (Local.YN8)
+    QCheckBox* Check2 = nullptr; // accounting interface, hidden mode only
+    QLabel* Label15 = nullptr;
+    QLabel* Label6 = nullptr;  // English
+    QLabel* Label16 = nullptr; // French
+    QLabel* Label11 = nullptr; // German
+    QLabel* Label10 = nullptr; // Italian
+    QLabel* Label8 = nullptr;  // Portuguese
+    QLabel* Label7 = nullptr;  // Spanish
+    QLabel* Image6 = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* Image4 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void applyLanguageTexts();
+    void settlePriceLevel();
+    // The Global record the start-up reads its busy flag from: local, or the server's
+    // after a successful Remote.
+    Database* startupGlobal();
+    bool utilityBusy();
+    void setAccountingOption();
+    void blinkStep();
+    // Runs after Local or Remote while waiting: checks the choice and, when accepted,
+    // finishes the start-up.
+    void connectionChosen();
+    void finishStartUp();
+    void chooseSaleScreen();
+    void showStartScreen();
+
+    Stage m_stage = Stage::Loaded;
+    int m_autoOkMs = 2000;
+    bool m_activatedOnce = false;
+    qint16 CancelClicked = 0;
+    qint16 Check1GotFocus = 0;
+    QString NewPW;
+    QString Text5; // the stored access password (hash)
+    QString Text2; // the stored network password (hash)
+    Database* m_globalDb = nullptr; // null: the local Prefs.db
+    QTimer* m_blink = nullptr;
+    int m_blinkStep = 0;
+    TouchScreen* m_touchScreen = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,358 @@
+#include "core/Form3.h"
+#include "core/Passwords.h"
+#include "core/data/DataFiles.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/Touch2LB.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+// Loads and activates the start-up window without its automatic OK.
+Form3& startUp(App& app)
+{
+    Form3& f = app.form<Form3>();
+    f.setAutoOkDelay(-1);
+    app.show(f);
+    return f;
+}
+
+void setUtilityBusy(qvtest::TestApp& t, int value)
+{
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = ?"), {value});
+}
+
+void writeFlag(const QString& path, int value)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(value ? " 1\r\n" : " 0\r\n");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A second folder standing for the server, with its own Prefs.db.
+struct Server
+{
+    QTemporaryDir dir;
+    Server()
+    {
+        DataFiles files(dir.path());
+        files.local(DataFile::Prefs);
+        files.closeAll();
+    }
+};
+
+void pointPrefsAt(App& app, const QString& folder)
+{
+    app.settings().setValue(QStringLiteral("RemotePrefsFolder"), folder);
+    app.settings().store(QStringLiteral("Local"));
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class Form3Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void localOpensTheColourTouchScreen_data()
+    {
+        QTest::addColumn<bool>("largeButtons");
+        QTest::newRow("standard") << false;
+        QTest::newRow("large buttons") << true;
+    }
+
+    void localOpensTheColourTouchScreen()
+    {
+        QFETCH(bool, largeButtons);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        t.installLanguageFiles();
+        t.app().settings().setValue(QStringLiteral("UseLargeButtons"), largeButtons);
+        t.app().settings().store(QStringLiteral("Global3"));
+        Form3& f = startUp(t.app());
+        QCOMPARE(f.stage(), Form3::Stage::Access);
+        QVERIFY(f.Frame1->isHidden());
+        f.Command1_Click();
+        QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        QVERIFY(!f.Frame1->isHidden());
+        QCOMPARE(t.app().state().LogInPending, qint16(1));
+
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        RuntimeState& s = t.app().state();
+        QVERIFY(s.ActiveTouchScreen);
+        if (largeButtons)
+            QVERIFY(qobject_cast<Touch2LB*>(s.ActiveTouchScreen.data()));
+        else
+            QVERIFY(qobject_cast<Touch2*>(s.ActiveTouchScreen.data()));
+        QVERIFY(s.ActiveTouchScreen->isVisible());
+        QCOMPARE(s.RemoteDataInUse, qint16(0));
+        QCOMPARE(s.RemotePathsInUse, qint16(0));
+        QCOMPARE(s.SaleScreenReturnedFlag, qint16(1));
+        QCOMPARE(s.FlagFilePath1, t.path(QStringLiteral("FlagN1.txt")));
+        QVERIFY(!t.dialogs().messageNumbers().contains(1261));
+        QVERIFY(!t.app().isLoaded<Form3>());
+        flushDeletes();
+    }
+
+    void okRunsByItselfWithoutAccessPassword()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = t.app().form<Form3>();
+        f.setAutoOkDelay(50);
+        t.app().show(f);
+        QTRY_COMPARE(f.stage(), Form3::Stage::Waiting);
+        f.Command4_Click();
+        flushDeletes();
+    }
+
+    void utilityInUseRefusesLocalRemoteAndImport()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = startUp(t.app());
+        bool started = false;
+        f.startUtility = [&](App&) { return started = true; };
+        f.Command1_Click();
+        setUtilityBusy(t, 1);
+        f.Command4_Click();
+        f.Command5_Click();
+        f.Command3_Click();
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1359, 1359, 1359}));
+        QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        QVERIFY(!started);
+        QVERIFY(!t.app().state().ActiveTouchScreen);
+
+        // Utility closes and clears the flag: Local goes through.
+        setUtilityBusy(t, 0);
+        f.Command4_Click();
+        QVERIFY(t.app().state().ActiveTouchScreen);
+        flushDeletes();
+    }
+
+    void importMarksTheUtilityBusy()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = startUp(t.app());
+        int starts = 0;
+        f.startUtility = [&](App&) { return ++starts, true; };
+        f.Command1_Click();
+        f.Command3_Click();
+        QCOMPARE(starts, 1);
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("N6")).toInt(), 1);
+        f.Command4_Click();
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1359});
+
+        // A Utility that cannot start must not leave the flag set.
+        setUtilityBusy(t, 0);
+        f.startUtility = [](App&) { return false; };
+        f.Command3_Click();
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("N6")).toInt(), 0);
+        f.Command4_Click();
+        flushDeletes();
+    }
+
+    void accessPasswordIsChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("right") << "Open Sesame" << true;
+        QTest::newRow("wrong case") << "open sesame" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("the stored hash") << "=hash" << false;
+    }
+
+    void accessPasswordIsChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        storePassword(t.app(), StoredPassword::Access, QStringLiteral("Open Sesame"));
+        t.app().settings().setValue(QStringLiteral("RequireAccessPassword"), true);
+        t.app().settings().store(QStringLiteral("Global3"));
+        if (typed == QLatin1String("=hash"))
+            typed = storedPassword(t.app(), StoredPassword::Access);
+
+        Form3& f = startUp(t.app());
+        QVERIFY(!f.Text1->isHidden());
+        QCOMPARE(f.Text1->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(f.Text1, typed);
+        QTest::keyClick(f.Text1, Qt::Key_Return);
+        if (accepted) {
+            QCOMPARE(f.stage(), Form3::Stage::Waiting);
+            QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        } else {
+            QCOMPARE(f.stage(), Form3::Stage::Access);
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1242});
+            QVERIFY(f.Frame1->isHidden());
+        }
+    }
+
+    void codeWordRevealsTheAccountingOption()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = startUp(t.app());
+        f.Text1->setText(QStringLiteral("VURN"));
+        f.Command1_Click();
+        QVERIFY(!f.Check2->isHidden());
+        QCOMPARE(t.app().state().SageStatusHidden, qint16(0));
+    }
+
+    void flagsLeftSetAreOffered_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("afterwards");
+        QTest::newRow("Yes resets") << int(Answer::Yes) << QByteArray(" 0\r\n");
+        QTest::newRow("No keeps") << int(Answer::No) << QByteArray(" 1\r\n");
+    }
+
+    void flagsLeftSetAreOffered()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, afterwards);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        writeFlag(t.path(QStringLiteral("FlagN2.txt")), 1);
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+        t.dialogs().answers.enqueue(Answer(answer));
+        f.Command4_Click();
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1261});
+        QCOMPARE(t.dialogs().calls.last().buttons, Buttons::YesNo);
+        QCOMPARE(readFile(t.path(QStringLiteral("FlagN2.txt"))), afterwards);
+        QVERIFY(t.app().state().ActiveTouchScreen);
+        flushDeletes();
+    }
+
+    void remoteChecksTheNetworkPassword()
+    {
+        Server server;
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        storePassword(t.app(), StoredPassword::Network, QStringLiteral("net-42"));
+        pointPrefsAt(t.app(), server.dir.path());
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+
+        f.Text6->setText(QStringLiteral("net-41"));
+        f.Command5_Click();
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1242});
+        QVERIFY(f.Text6->text().isEmpty());
+        QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        QCOMPARE(t.app().state().RemoteChosen, qint16(0));
+
+        QTest::keyClicks(f.Text6, QStringLiteral("net-42"));
+        QTest::keyClick(f.Text6, Qt::Key_Return);
+        RuntimeState& s = t.app().state();
+        QCOMPARE(s.RemotePathsInUse, qint16(1));
+        QCOMPARE(s.RemoteDataInUse, qint16(1));
+        QCOMPARE(s.FlagFilePath3, QDir(server.dir.path()).filePath(QStringLiteral("FlagN3.txt")));
+        QVERIFY(s.ActiveTouchScreen);
+        flushDeletes();
+    }
+
+    void remoteBusyFlagIsReadOnTheServer()
+    {
+        Server server;
+        {
+            DataFiles files(server.dir.path());
+            files.local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+            files.closeAll();
+        }
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        pointPrefsAt(t.app(), server.dir.path());
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+        f.Command5_Click(); // connects to the server's record
+        QVERIFY(t.app().state().ActiveTouchScreen);
+        // The local record was never the one marked busy.
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        flushDeletes();
+    }
+
+    void unreachableServerFailsAndLocalStillWorks()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QTemporaryDir gone;
+        const QString missing = gone.path() + QStringLiteral("/no-such-server");
+        pointPrefsAt(t.app(), missing);
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+        f.Command5_Click();
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1203});
+        QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        QCOMPARE(t.app().state().RemoteConnectFailed, qint16(1));
+        QVERIFY(!QFileInfo::exists(missing));
+        f.Command5_Click();
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1203, 1203}));
+
+        f.Command4_Click();
+        QVERIFY(t.app().state().ActiveTouchScreen);
+        QCOMPARE(t.app().state().RemotePathsInUse, qint16(0));
+        flushDeletes();
+    }
+
+    void simultaneousTransactionsBoxWritesGlobal()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+        QVERIFY(!f.Check1->isChecked());
+        // A value set without the operator's focus is not written.
+        f.Check1->setChecked(true);
+        f.Check1_Click();
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN8")).toInt(), 0);
+        f.Check1->setChecked(false);
+        f.Check1_GotFocus();
+        f.Check1->setChecked(true);
+        f.Check1_Click();
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN8")).toInt(), 1);
+        f.Command4_Click();
+        QCOMPARE(t.app().state().SimulTransEnabled, qint16(1));
+        QCOMPARE(t.app().state().SimulTransChecked, qint16(1));
+        flushDeletes();
+    }
+
+    void changeNetworkPasswordStoresAHash()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+        t.dialogs().inputs << QString() << QStringLiteral("new-pw") << QStringLiteral("new-pw");
+        f.Command6_Click();
+        const QString stored = storedPassword(t.app(), StoredPassword::Network);
+        QVERIFY(Passwords::isHash(stored));
+        QVERIFY(checkStoredPassword(t.app(), StoredPassword::Network, QStringLiteral("new-pw")));
+    }
+};
+
+QV_TEST(Form3Test)
+#include "Form3Test.moc"
