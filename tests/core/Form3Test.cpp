@@ -87,7 +87,6 @@ private slots:
         QFETCH(bool, largeButtons);
         qvtest::TestApp t;
         t.installLanguageFiles();
-        t.installLanguageFiles();
         t.app().settings().setValue(QStringLiteral("UseLargeButtons"), largeButtons);
         t.app().settings().store(QStringLiteral("Global3"));
         Form3& f = startUp(t.app());
