@@ -1,0 +1,124 @@
+#include "inventory/DemoShop.h"
+
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "platform/Database.h"
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+struct DemoItem
+{
+    const char* group;
+    const char* barcode;
+    const char* stockNo;
+    const char* name;
+    double price; // level A, excluding tax
+    double taxRate;
+    double stock;
+    bool special = false;
+};
+
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+} // namespace
+
+bool fillDemoShop(App& app)
+{
+    app.data().createAll();
+    Database& stock = app.data().local(DataFile::Stock);
+    if (stock.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Inventory\"")).toInt() > 0)
+        return false;
+
+    const QStringList groups{QStringLiteral("Coffee"), QStringLiteral("Tea"), QStringLiteral("Bakery"),
+                             QStringLiteral("Snacks"), QStringLiteral("Drinks")};
+    // Palette indexes: text colour, button colour ("100" = the window's own colour).
+    const QStringList textColours{QStringLiteral("15"), QStringLiteral("0"), QStringLiteral("0"),
+                                  QStringLiteral("0"), QStringLiteral("15")};
+    const QStringList buttonColours{QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("14"),
+                                    QStringLiteral("100"), QStringLiteral("1")};
+
+    static const DemoItem items[] = {
+        {"Coffee", "4000000000011", "C001", "Espresso", 1.80, 10, 200},
+        {"Coffee", "4000000000028", "C002", "Double Espresso", 2.60, 10, 200},
+        {"Coffee", "4000000000035", "C003", "Cappuccino", 2.90, 10, 150, true},
+        {"Coffee", "4000000000042", "C004", "Latte", 3.10, 10, 150},
+        {"Coffee", "4000000000059", "C005", "Flat White", 3.20, 10, 120},
+        {"Coffee", "4000000000066", "C006", "Americano", 2.40, 10, 180},
+        {"Tea", "4000000000110", "T001", "English Breakfast", 2.00, 10, 90},
+        {"Tea", "4000000000127", "T002", "Earl Grey", 2.10, 10, 90},
+        {"Tea", "4000000000134", "T003", "Green Tea", 2.10, 10, 80},
+        {"Tea", "4000000000141", "T004", "Peppermint", 2.00, 10, 60},
+        {"Tea", "4000000000158", "T005", "Chai Latte", 3.00, 10, 50, true},
+        {"Bakery", "4000000000219", "B001", "Croissant", 2.20, 0, 40},
+        {"Bakery", "4000000000226", "B002", "Pain au Chocolat", 2.50, 0, 35},
+        {"Bakery", "4000000000233", "B003", "Blueberry Muffin", 2.80, 0, 30, true},
+        {"Bakery", "4000000000240", "B004", "Banana Bread", 3.00, 0, 20},
+        {"Bakery", "4000000000257", "B005", "Cinnamon Roll", 2.90, 0, 25},
+        {"Snacks", "4000000000318", "S001", "Crisps Salted", 1.20, 10, 100},
+        {"Snacks", "4000000000325", "S002", "Crisps Chilli", 1.20, 10, 100},
+        {"Snacks", "4000000000332", "S003", "Chocolate Bar", 1.50, 10, 80},
+        {"Snacks", "4000000000349", "S004", "Granola Bar", 1.70, 10, 60},
+        {"Drinks", "4000000000417", "D001", "Still Water", 1.00, 10, 120},
+        {"Drinks", "4000000000424", "D002", "Sparkling Water", 1.10, 10, 120},
+        {"Drinks", "4000000000431", "D003", "Orange Juice", 2.30, 10, 60},
+        {"Drinks", "4000000000448", "D004", "Apple Juice", 2.30, 10, 60},
+        // Two items under one barcode: scanning it offers the "Select Item" chooser.
+        {"Drinks", "4000000000500", "D005", "Cola Can", 1.40, 10, 96},
+        {"Drinks", "4000000000500", "D006", "Cola Zero Can", 1.40, 10, 96},
+    };
+
+    Transaction tx(stock);
+    QStringList assignments;
+    QVariantList params;
+    for (int i = 0; i < groups.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        assignments << QStringLiteral("\"Group%1\" = ?").arg(i + 1, 2, 10, QLatin1Char('0'))
+                    << QStringLiteral("\"TextColor%1\" = ?").arg(n) << QStringLiteral("\"ButtonColor%1\" = ?").arg(n);
+        params << groups[i] << textColours[i] << buttonColours[i];
+    }
+    stock.exec(QStringLiteral("UPDATE \"Groups\" SET ") + assignments.join(QStringLiteral(", ")), params);
+
+    for (const DemoItem& it : items) {
+        const double a = it.price;
+        const double b = round2(a * 0.95);
+        const double c = round2(a * 0.90);
+        const double s = round2(a * 0.80);
+        const double k = 1.0 + it.taxRate / 100.0;
+        stock.exec(QStringLiteral(
+                       "INSERT INTO \"Inventory\" (\"Group\", \"BarcodeNo\", \"StockNo\", \"Item\", \"Cost\", \"Unit\", "
+                       "\"StockCount\", \"LowStockAlarm\", \"Reorder\", \"StockValue\", \"Special\", \"CommonBC\", "
+                       "\"PriceExclTax\", \"PriceInclTax\", \"PriceExclTaxB\", \"PriceInclTaxB\", \"PriceExclTaxC\", "
+                       "\"PriceInclTaxC\", \"SpecExcl\", \"SpecIncl\", \"TaxRate\", \"TaxRateB\", \"TaxRateC\", "
+                       "\"TaxRateS\", \"TaxExempt\", \"TaxExemptB\", \"TaxExemptC\", \"TaxExemptSpec\") "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {QString::fromUtf8(it.group), QString::fromUtf8(it.barcode), QString::fromUtf8(it.stockNo),
+                    QString::fromUtf8(it.name), round2(a * 0.4), QStringLiteral("each"), it.stock, 10.0, 20.0,
+                    round2(it.stock * a * 0.4), it.special ? 1 : 0,
+                    QByteArray(it.barcode) == "4000000000500" ? 1 : 0, a, round2(a * k), b, round2(b * k), c,
+                    round2(c * k), s, round2(s * k), it.taxRate, it.taxRate, it.taxRate, it.taxRate,
+                    it.taxRate == 0 ? 1 : 0, it.taxRate == 0 ? 1 : 0, it.taxRate == 0 ? 1 : 0,
+                    it.taxRate == 0 ? 1 : 0});
+    }
+    tx.commit();
+
+    // The colour touch screen with coloured buttons, opened at start.
+    Settings& set = app.settings();
+    set.setValue(QStringLiteral("AllowColourButtons"), true);
+    set.setValue(QStringLiteral("StartupMode"), QStringLiteral("TouchScreen"));
+    set.setValue(QStringLiteral("InventoryLevelsOn"), true); // sales take stock
+    set.store(QStringLiteral("Global3"));
+    set.setValue(QStringLiteral("ColourTouchScreenOn"), true);
+    set.store(QStringLiteral("Local"));
+    // Back to the touch screen after each accepted line rather than to the journal.
+    app.data().local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    return true;
+}
+
+} // namespace qv
