@@ -152,14 +152,13 @@ void declareInventoryTables(Schema& schema)
 {
     // No key: items are found by name, barcode and stock number (names and barcodes
     // need not be unique), and listed by group. The touch screens page through a group
-    // by name: group and name together let that order come from the index alone.
-    schema.add(TableDef{DataFile::Stock,
-                        QStringLiteral("Inventory"),
-                        inventoryFields(),
-                        {on("Item"), on("BarcodeNo"), on("StockNo"), on("Group"),
-                         IndexDef{{QStringLiteral("Group"), QStringLiteral("Item")}}},
-                        false,
-                        {}});
+    // in the order the settings choose (name by default): the group with each field the
+    // settings offer lets that order come from an index rather than a sort of the group.
+    QList<IndexDef> indexes{on("Item"), on("BarcodeNo"), on("StockNo"), on("Group"),
+                            IndexDef{{QStringLiteral("Group"), QStringLiteral("Item")}}};
+    for (const char* field : {"BarcodeNo", "StockNo", "LongDescript", "Supplier", "Category"})
+        indexes.append(IndexDef{{QStringLiteral("Group"), QLatin1String(field), QStringLiteral("Item")}});
+    schema.add(TableDef{DataFile::Stock, QStringLiteral("Inventory"), inventoryFields(), indexes, false, {}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("InwardsGoods"), inwardsGoodsFields(), {on("Date")}, false, {}});
 }
 
