@@ -1,5 +1,6 @@
 #include "sale/items/Form56.h"
 
+#include "checkout/Form17.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -137,6 +138,37 @@ void Form56::LeaveSalesSchedule()
             touch->Text18->setFocus();
     }
     s.ReturnViaSchedule = 0;
+}
+
+void Form56::PreCommand83()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (s.ScheduleReturnMode == 1 || s.ScheduleReturnMode == 4 || s.ScheduleReturnMode == 56) {
+        s.SaleScreenMode = s.ScheduleReturnMode;
+        s.ScheduleReturnMode = 0;
+    }
+    if (s.TransactionHasLines == 0) {
+        a.message(1277, Icon::Exclamation);
+        return;
+    }
+    s.SuppressAutoReturn = 0;
+    s.LogInPriceComputerPass = 0;
+    s.TransDetailsFilled = 0;
+    s.TransDetailsOpen = 0;
+    Command1->setFocus();
+    s.CurrentItemName = QStringLiteral("0");
+    s.CurrentPriceExclTax = 0;
+    s.CurrentUnit = 0;
+    s.CurrentPriceInclTax = QStringLiteral("0");
+    s.CurrentItemNumber = 0;
+    s.CurrentStockCount = 0;
+    s.CurrentLowStockAlarm = 0;
+    s.CurrentCost = 0;
+    a.form<Form55>().LineQuantity->setText(QStringLiteral("0"));
+    ScheduleScanBox->hide();
+    a.form<Form17>().OpenFromDone();
+    s.DetailsFromScheduleDone = 1;
 }
 
 void Form56::keyPressEvent(QKeyEvent* event)

@@ -40,6 +40,12 @@ public:
     void LeaveSalesSchedule();
     void Command1_Click() { LeaveSalesSchedule(); }
 
+    // Done [F12]: hands the sale to Transaction Details with the Price Computer's running
+    // totals, the schedule staying behind as the journal (its scan box hidden). Without an
+    // accepted line it refuses with message 1277. The touch screens' Done and the Main
+    // Menu's regenerate function run it too.
+    void PreCommand83();
+
     // "Auto-return" (`Global.AutoReturn`): after each accepted line the sale screen comes
     // back by itself; unticked, the journal comes up after each line.
     bool AutoReturnToTouch() const;

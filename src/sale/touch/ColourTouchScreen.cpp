@@ -1,5 +1,6 @@
 #include "sale/touch/ColourTouchScreen.h"
 
+#include "core/Form14.h"
 #include "core/GroupTitles.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
@@ -1471,12 +1472,26 @@ void ColourTouchScreen::Command83_Click()
     s.CurrentCost = 0;
     step([&] { a.form<Form55>().LineQuantity->setText(QStringLiteral("0")); });
     step([&] { a.show(a.form<Form56>()); });
+    // The schedule's Done hands the sale to Transaction Details with the running totals.
+    step([&] { a.form<Form56>().PreCommand83(); });
     Form_Deactivate();
     setEnabled(false);
 }
 
 void ColourTouchScreen::ShowMainMenu()
 {
+    App& a = app();
+    // The journal of an open sale is kept out of sight; with no sale it goes.
+    if (Form56* schedule = a.loadedForm<Form56>()) {
+        if (a.state().TransactionOpen == 1)
+            schedule->hide();
+        else
+            a.unload(*schedule);
+    }
+    Form14& menu = a.form<Form14>();
+    a.show(menu);
+    menu.setEnabled(true);
+    setEnabled(false);
 }
 
 void ColourTouchScreen::ShowTransactionManager()
