@@ -1,8 +1,10 @@
 #include "sale/items/Form55.h"
 
+#include "core/HelpTooltips.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
@@ -201,6 +203,19 @@ void Form55::buildControls()
 
     DecimalEntryGuard::install(app(), LineQuantity, true);
     DecimalEntryGuard::install(app(), DefaultQuantity, true);
+
+    // Guided-help panel, over the keys at the top right; it slides and shrinks out of the way.
+    Frame1000 = new WizardPanel(app(), this);
+    Frame1000->place(4605, 120);
+    Frame1000->hide();
+
+    // Help-mode tooltips.
+    auto* help = new HelpTooltips(app(), this);
+    help->add(Command2, 1520);
+    help->add(Image2, 1521);
+    help->add(Image1, 1522);
+    help->add(Image4, 1523);
+    help->add(Image5, 1524);
 }
 
 void Form55::applyCaptions()
@@ -222,6 +237,8 @@ void Form55::applyCaptions()
     Label12->setText(a.text(987));
     Image4->setToolTip(a.text(1412));
     Image5->setToolTip(a.text(1412));
+    Frame1000->Command1001->setText(a.text(119));
+    Frame1000->Command1000->setText(a.text(120));
 }
 
 void Form55::Form_Load()
@@ -249,6 +266,42 @@ void Form55::Form_Load()
 void Form55::Form_Activate()
 {
     ActivatePriceComputer();
+}
+
+void Form55::Form_Deactivate()
+{
+    Frame1000->hide();
+}
+
+void Form55::hideEvent(QHideEvent* event)
+{
+    Form::hideEvent(event);
+    Form_Deactivate();
+}
+
+void Form55::ShowWizardPanel()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    // The back-office topics, and those of the windows the wizard has left, end it here.
+    QList<int> notServed{1607, 1608, 1610, 1612, 1614, 1616, 1618, 1620, 1622, 1624, 1625, 1627, 1628, 1630};
+    for (int n = 1632; n <= 1651; ++n)
+        notServed << n;
+    if (wizardTopicIs(a, s.WizardTopic, notServed)) {
+        s.WizardActive = 0;
+        Frame1000->hide();
+        return;
+    }
+    if (s.WizardActive == 0)
+        return;
+    // The panel is filled for every topic that reaches the line, but only the log-in
+    // topic shows it.
+    if (wizardTopicIs(a, s.WizardTopic, {1602}))
+        Frame1000->showAndRefresh();
+    Frame1000->applyStepFontSize(s.ScreenScaleX);
+    Frame1000->setCaption(s.WizardTopic);
+    Frame1000->setStepText(wizardParagraphs(a, {1884, 1885, 1886, 1887}));
+    s.WizardStep = 2;
 }
 
 // ---- Entry mode and placement -------------------------------------------------------------
@@ -350,6 +403,7 @@ void Form55::ActivatePriceComputer()
     }
 
     Command4->setEnabled(s.NisCaller != 1);
+    ShowWizardPanel();
 
     if (ClearText1 == 1) {
         ClearText1 = 0;

@@ -17,6 +17,7 @@ class QToolButton;
 namespace qv {
 
 class Sound;
+class WizardPanel;
 
 // The Price Computer: the one window through which every sale line enters a transaction.
 // A sale screen fills the current-item state and shows it (app.show runs
@@ -41,6 +42,11 @@ public:
     void Form_Load() override;
     // Runs ActivatePriceComputer.
     void Form_Activate() override;
+    // Another window took the operator: the help panel goes.
+    void Form_Deactivate();
+    // The guided-help panel of the line: its step texts for a running wizard, shown for
+    // the log-in topic only; the back-office topics end the wizard here.
+    void ShowWizardPanel();
 
     // ---- What the sale screens and the other windows call ----------------------------
     // Numbers the transaction when needed, loads the line from the current-item state,
@@ -146,6 +152,7 @@ public:
     std::array<QPushButton*, 10> DigitKeys{};
     QToolButton* Image4 = nullptr; // low-stock sound on: click turns it off
     QToolButton* Image5 = nullptr; // low-stock sound off: click turns it on
+    WizardPanel* Frame1000 = nullptr; // guided-help panel
 
     // The sound player of the window (type.wav, the low-stock sound).
     Sound& sound();
@@ -156,6 +163,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class SaleLine;

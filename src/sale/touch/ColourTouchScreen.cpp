@@ -2,8 +2,10 @@
 
 #include "core/Form14.h"
 #include "core/GroupTitles.h"
+#include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
@@ -439,28 +441,21 @@ void ColourTouchScreen::buildControls()
     place(DBGrid1, 120, 5760, 7455, 975);
     DBGrid1->hide();
 
-    // Guided-help panel.
-    Frame1000 = frame(this, QStringLiteral("Frame1000"));
-    Frame1000->setFrameShape(QFrame::Box);
-    Frame1000->setAutoFillBackground(true);
-    place(Frame1000, 600, 3600, 2775, 1815);
+    // Guided-help panel: Hide, Quit (ends the wizard), the slide arrows and the size picture.
     {
-        auto* text = new QLabel(Frame1000);
-        text->setObjectName(QStringLiteral("Text1000"));
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        place(text, 120, 120, 2535, 1215);
-        auto* hide = pushButton(Frame1000, QStringLiteral("Command1000"), QStringLiteral("Hide"));
-        auto* quit = pushButton(Frame1000, QStringLiteral("Command1001"), QStringLiteral("Quit"));
-        place(hide, 120, 1380, 735, 315);
-        place(quit, 960, 1380, 735, 315);
-        connect(hide, &QPushButton::clicked, Frame1000, &QWidget::hide);
-        connect(quit, &QPushButton::clicked, this, [this] {
-            app().state().WizardActive = 0;
-            Frame1000->hide();
-        });
+        auto* panel = new WizardPanel(app(), this);
+        panel->place(600, 3600);
+        Frame1000 = panel;
     }
     Frame1000->hide();
+
+    // Help-mode tooltips of Auto/Man, Grid and the grid.
+    {
+        auto* help = new HelpTooltips(app(), this);
+        help->add(Command84, 1454);
+        help->add(Command85, 1455);
+        help->add(DBGrid1, 1456);
+    }
 
     // Status bar across the foot of the window, and its clock.
     StatusBar1 = new StatusBar(this);
@@ -730,8 +725,8 @@ bool ColourTouchScreen::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (type == QEvent::Enter || type == QEvent::ToolTip) {
-        // Item tooltips follow the pointer whatever the help-tooltips switch says; the
-        // help texts of Auto/Man, Grid and the grid only while help tooltips are allowed.
+        // Item tooltips follow the pointer whatever the help-tooltips switch says (the
+        // help texts of Auto/Man, Grid and the grid are HelpTooltips').
         for (int slot = 0; slot < int(m_itemButtons.size()); ++slot) {
             if (watched == m_itemButtons[size_t(slot)]) {
                 m_buttons->MouseOverButton(slot);
@@ -741,14 +736,6 @@ bool ColourTouchScreen::eventFilter(QObject* watched, QEvent* event)
                 m_buttons->MouseOverPicture(slot);
                 return false;
             }
-        }
-        if (app().state().TooltipsAllowed == 1) {
-            if (watched == Command84)
-                Command84->setToolTip(app().text(1454));
-            else if (watched == Command85)
-                Command85->setToolTip(app().text(1455));
-            else if (watched == DBGrid1 || watched == DBGrid1->viewport())
-                DBGrid1->setToolTip(app().text(1456));
         }
         return false;
     }
@@ -920,30 +907,14 @@ void ColourTouchScreen::RefreshStatusBar()
 
 void ColourTouchScreen::ShowWizardPanel()
 {
+    auto* panel = qobject_cast<WizardPanel*>(Frame1000);
+    if (!panel)
+        return;
     App& a = app();
-    RuntimeState& s = a.state();
-    if (wizardTopicEndsAtTouchScreen(a, s.WizardTopic)) {
-        s.WizardActive = 0;
-        Frame1000->hide();
-        return;
-    }
-    if (s.WizardActive == 0)
-        return;
-    Frame1000->show();
-    Frame1000->raise();
-    Frame1000->repaint();
-    auto* text = Frame1000->findChild<QLabel*>(QStringLiteral("Text1000"));
-    if (!text)
-        return;
-    if (const auto size = wizardPanelFontSize(s.ScreenScaleX)) {
-        QFont f = text->font();
-        f.setPointSize(*size);
-        text->setFont(f);
-    }
-    if (const auto body = wizardPanelText(a, s.WizardTopic, s.WizardStep))
-        text->setText(*body);
-    Frame1000->setWindowTitle(s.WizardTopic);
-    Frame1000->setToolTip(s.WizardTopic);
+    // Topics 1604, 1605 and 1632 end the wizard when the touch screen is reached.
+    qv::ShowWizardPanel(
+        a, *panel, [&a](const QString& topic) { return wizardTopicEndsAtTouchScreen(a, topic); },
+        [&a](const QString& topic, int step) { return wizardPanelText(a, topic, step); });
 }
 
 // ---- Group pages -------------------------------------------------------------------------------
