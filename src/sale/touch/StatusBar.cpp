@@ -138,18 +138,4 @@ std::optional<QString> wizardPanelText(App& app, const QString& topic, int step)
     return std::nullopt;
 }
 
-std::optional<int> wizardPanelFontSize(double screenScaleX)
-{
-    const float x = float(screenScaleX);
-    if (x > 1.9f)
-        return 7;
-    if (x > 1.7f)
-        return 8;
-    if (x > 1.3f)
-        return 8;
-    if (x > 1.0f)
-        return 9;
-    return std::nullopt;
-}
-
 } // namespace qv

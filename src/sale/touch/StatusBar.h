@@ -68,8 +68,4 @@ bool wizardTopicEndsAtTouchScreen(App& app, const QString& topic);
 // The panel text for a topic and step, or nullopt when the panel keeps its text.
 std::optional<QString> wizardPanelText(App& app, const QString& topic, int step);
 
-// The point size of the panel's text by the horizontal screen factor, or nullopt to keep
-// the design size (factor 1 and below).
-std::optional<int> wizardPanelFontSize(double screenScaleX);
-
 } // namespace qv
