@@ -1,5 +1,6 @@
 #include "core/Form3.h"
 
+#include "core/Form7.h"
 #include "core/GroupTitles.h"
 #include "core/Language.h"
 #include "core/Passwords.h"
@@ -636,6 +637,10 @@ void Form3::showStartScreen()
         s.SaleScreenReturnedFlag = 1;
         m_touchScreen->repaint();
     }
+    // The operator logs in and picks the transaction at the transaction manager, in
+    // front of the sale screen, before the first sale. (The till balance window, which
+    // comes with checkout, will stand between the two.)
+    a.show(a.form<Form7>());
 }
 
 // ---- Passwords and check boxes --------------------------------------------------------------

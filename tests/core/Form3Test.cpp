@@ -240,8 +240,9 @@ private slots:
         f.Command1_Click();
         t.dialogs().answers.enqueue(Answer(answer));
         f.Command4_Click();
-        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1261});
-        QCOMPARE(t.dialogs().calls.last().buttons, Buttons::YesNo);
+        // The transaction manager comes up next and says once that stock levels are not kept.
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1261, 1221}));
+        QCOMPARE(t.dialogs().calls.first().buttons, Buttons::YesNo);
         QCOMPARE(readFile(t.path(QStringLiteral("FlagN2.txt"))), afterwards);
         QVERIFY(t.app().state().ActiveTouchScreen);
         flushDeletes();
@@ -289,8 +290,9 @@ private slots:
         f.Command1_Click();
         f.Command5_Click(); // connects to the server's record
         QVERIFY(t.app().state().ActiveTouchScreen);
-        // The local record was never the one marked busy.
-        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        // The local record was never the one marked busy: the only message is the
+        // transaction manager's notice that stock levels are not kept.
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1221});
         flushDeletes();
     }
 

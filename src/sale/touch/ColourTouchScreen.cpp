@@ -1,6 +1,7 @@
 #include "sale/touch/ColourTouchScreen.h"
 
 #include "core/Form14.h"
+#include "core/Form7.h"
 #include "core/GroupTitles.h"
 #include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
@@ -1467,6 +1468,14 @@ void ColourTouchScreen::ShowMainMenu()
 
 void ColourTouchScreen::ShowTransactionManager()
 {
+    App& a = app();
+    a.state().WizardActive = 0;
+    Form_Deactivate();
+    // The transaction manager reads the open-sale lines afresh as it activates.
+    Form7& manager = a.form<Form7>();
+    a.show(manager);
+    manager.repaint();
+    setEnabled(false);
 }
 
 void ColourTouchScreen::ShowNonInventoryItems()

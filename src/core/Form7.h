@@ -1,0 +1,201 @@
+#pragma once
+
+#include "core/SimultaneousTransactions.h"
+#include "platform/Form.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+
+namespace qv {
+
+class Sound;
+class WizardPanel;
+
+// The window between two sales: logs the operator in by the access mode of the General
+// page, lets the operator choose sales or job costing, keeps the simultaneous open
+// transactions (the "Transaction Manager" frame: numbers, details, New, Update Details,
+// Clear Data, Auto Trans Manager, Show All Details) and on OK hands over to the sale
+// screen in use, resuming an open transaction by re-posting its stored lines through the
+// Price Computer working unseen. While it waits with no open sale it counts idle time
+// towards the automatic backup, and it is where the guided help is started.
+//
+// OK unloads the window (so every showing loads it afresh); only OK's path that starts a
+// new transaction after its notice merely hides it.
+class Form7 : public Form
+{
+    Q_OBJECT
+public:
+    explicit Form7(App& app);
+    ~Form7() override;
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    // Another window took the operator: the help panel goes.
+    void Form_Deactivate();
+
+    // ---- Log-in and hand-over ---------------------------------------------------------
+    void Command1_Click(); // OK
+    void Command2_Click(); // Prefs
+    void Command3_Click(); // Log Out
+    void Option1_Click();  // Sales
+    void Option4_Click();  // Job Costing
+    void Image2_Click();   // information
+    void Image3_Click();   // minimise
+
+    // ---- Transaction manager ------------------------------------------------------------
+    void Command4_Click(); // New
+    void Command5_Click(); // Update Details
+    void Command6_Click(); // Clear Data
+    void Command7_Click(); // Trans Manager [F5]
+    void Combo1_Click();   // select the transaction in Combo1's text
+    void Check2_Click();   // Auto Trans Manager
+    void Check2_GotFocus();
+    void Check3_Click();   // Show All Details
+    void List2_Click();
+    void List2_DblClick();
+    void Image1_Click();   // exit
+    void PopulateF7Combo1();
+    void PopulateF7List2();
+    void UpdateCaption();
+
+    // One run of the automatic backup. It does nothing yet: the backup itself comes with
+    // the orderly exit; `autoBackup`, when set, is what it runs.
+    void AutoBackupRoutine();
+    std::function<void()> autoBackup;
+
+    // ---- Guided help ----------------------------------------------------------------------
+    void Image101_Click(); // start the wizard
+    void Image4_Click();   // close the wizard start
+    void Combo2_Click();
+    void Combo2_Typed(const QString& text);
+    void Command8_Click(); // Next
+    void Command9_Click(); // Cancel
+    // The topic list offered, by text number (1652 only while a numbered open line exists).
+    static QList<int> wizardTopicNumbers(bool numberedLineOpen);
+    // The step text numbers of this window for a topic text number.
+    static QList<int> wizardStepTexts(int topic);
+
+    // ---- Keys -------------------------------------------------------------------------------
+    // F4 (OK, then the Main Menu) and F5 (Trans Manager). True when handled.
+    bool KeyDown(int key);
+
+    // The General preference page, opened after the administrator password: unset, the
+    // page does not exist yet and the window stays.
+    std::function<void()> openGeneralPage;
+    // The orderly exit of the program, run by the exit picture's Yes. Unset, the windows
+    // are unloaded and the application quits.
+    std::function<void()> exitProgram;
+    // Milliseconds of one pass of the idle wait (100; tests shorten it).
+    void setIdlePassMs(int ms);
+    bool idleWaitRunning() const;
+    // The notice on OK stays 500 or 1000 ms; tests turn the pauses off.
+    bool noticePauses = true;
+
+    // ---- Controls ---------------------------------------------------------------------------
+    QFrame* Frame2 = nullptr;          // the main buttons
+    QListWidget* List1 = nullptr;      // user names
+    QLabel* Label1 = nullptr;          // "Select User Name"
+    QLineEdit* Text1 = nullptr;        // user password
+    QLabel* Label2 = nullptr;          // "User Password"
+    QPushButton* Command1 = nullptr;   // &OK
+    QPushButton* Command3 = nullptr;   // &Log Out
+    QPushButton* Command2 = nullptr;   // &Prefs
+    QPushButton* Command7 = nullptr;   // &Trans Manager [F5]
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton* Option1 = nullptr;   // Sales
+    QRadioButton* Option4 = nullptr;   // Job Costing
+    QGroupBox* Frame3 = nullptr;       // "Transaction Manager"
+    QComboBox* Combo1 = nullptr;       // `SelectedTransactionNumber`
+    QLineEdit* Text3 = nullptr;        // details
+    QPushButton* Command4 = nullptr;   // &New
+    QPushButton* Command5 = nullptr;   // &Update Details
+    QPushButton* Command6 = nullptr;   // &Clear Data
+    QCheckBox* Check3 = nullptr;       // Show All Details
+    QLabel* Label6 = nullptr;          // "Trans No"
+    QLabel* Label7 = nullptr;          // "Details"
+    QCheckBox* Check2 = nullptr;       // &Auto Trans Manager
+    QListWidget* List2 = nullptr;      // open transactions
+    QFrame* Frame4 = nullptr;          // notice on OK
+    QLabel* Label8 = nullptr;          // "Existing Transaction"
+    QLabel* Label10 = nullptr;         // "No Details"
+    QLabel* Label4 = nullptr;          // "Data source:"
+    QLabel* Label5 = nullptr;          // "Local"
+    QLabel* Label9 = nullptr;          // accounting-interface status
+    QLabel* Label11 = nullptr;         // "Auto-Backup in Progress"
+    QLabel* Label3 = nullptr;          // clock
+    QCheckBox* Check1 = nullptr;       // "Don't move!"
+    QToolButton* Image1 = nullptr;     // exit
+    QToolButton* Image2 = nullptr;     // information
+    QToolButton* Image3 = nullptr;     // minimise
+    QTimer* Timer1 = nullptr;          // clock
+    // Guided help
+    QFrame* Frame5 = nullptr;
+    QToolButton* Image101 = nullptr;   // start the wizard
+    QToolButton* Image4 = nullptr;     // close
+    QLabel* Label13 = nullptr;         // "Need help from the Wizard?"
+    QGroupBox* Frame7 = nullptr;       // "Select Wizard Topic"
+    QComboBox* Combo2 = nullptr;
+    QPushButton* Command8 = nullptr;   // Next
+    QPushButton* Command9 = nullptr;   // Cancel
+    QLabel* Label14 = nullptr;
+    QLabel* Label16 = nullptr;
+    WizardPanel* Frame1000 = nullptr;  // the help panel
+
+    // ---- Window flags ---------------------------------------------------------------------
+    qint16 Check2Hold = 0;
+    qint16 IssueNewTrans = 0;
+    qint16 AllowActionOnOldRecords = 0;
+    qint16 Check2GotFocus = 0;
+    QString TempDetail;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void applyLanguageTexts();
+    void activationSteps();
+    bool logInDue() const;
+    // Log-in of OK step 2; false when OK stops.
+    bool logIn();
+    void newTransactionHandOver();
+    void resumeHandOver();
+    void fallbackHandOver();
+    void unloadSchedule();
+    void setCheck2ByProgram(bool ticked);
+    void setWizardText(const QList<int>& texts);
+    void showWizardPanel(const QString& topic);
+    void hideWizardPanel();
+    void startIdleWait();
+    void idlePass();
+    void Timer1_Timer();
+    void pause(int ms);
+    Sound& sound();
+    // The first open line's number, or nothing when the table is empty or unreadable.
+    std::optional<int> firstLineNumber();
+
+    std::unique_ptr<OpenSaleLines> m_lines;
+    Sound* m_sound = nullptr;
+    QTimer* m_idle = nullptr;
+    int m_idleCount = 0;
+    bool m_inOk = false;
+    bool m_inActivation = false;
+    bool m_settingCheck2 = false;
+};
+
+} // namespace qv

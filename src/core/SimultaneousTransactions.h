@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qv {
+
+class App;
+
+// The open sales a station holds at once: the lines of table `Temporary` grouped by their
+// transaction number `STN` (1, 2, 3 ...; 0 for a sale begun before the transaction manager
+// numbered it), each transaction described by the `SimulDetail` of its first line in table
+// order. The rules here work on values; OpenSaleLines below reads and changes the table.
+namespace SimultaneousTransactions {
+
+// One open-sale line as the transaction manager sees it.
+struct OpenLine
+{
+    qint64 rowId = -1;
+    int stn = 0;
+    QString detail;
+};
+
+// The smallest number from 1 upward that no line carries (New).
+int nextFreeNumber(const QList<OpenLine>& lines);
+
+// The number list: walking the lines in table order, a line is listed when its number is
+// above 0 and differs from the number listed last, so each run of consecutive lines of one
+// transaction gives one entry. `lastDetail` is the description of the entry listed last
+// (empty when nothing was listed).
+struct NumberList
+{
+    QList<int> numbers;
+    QString lastDetail;
+};
+NumberList numberList(const QList<OpenLine>& lines);
+
+// The transaction list: the same walk, each entry "<STN> - <SimulDetail>".
+QStringList transactionList(const QList<OpenLine>& lines);
+
+// The transaction number at the start of an entry of the transaction list: the first
+// character when the third is "-", else the value of the first three characters (numbers
+// of up to three digits are read whole). Nothing when no number can be read.
+std::optional<int> numberFromListEntry(const QString& entry);
+
+// The height factor of "Show All Details" for a screen factor: 2.133 above 1.9, 1.8
+// strictly between 1.7 and 1.9, 1.6 strictly between 1.3 and 1.7, 1.25 strictly between 1
+// and 1.3, else 1 (also exactly at 1.3, 1.7 and 1.9).
+double detailsHeightFactor(double screenScaleX);
+inline constexpr double DetailsShownHeight = 4200;  // twips, before the factor
+inline constexpr double DetailsHiddenHeight = 2565; // twips, before the factor
+
+// The window caption: `title` followed by " 1 - " and `noDetails` when the number text is
+// empty; else a blank, the number, " - " and the details (or `noDetails` when they are
+// empty).
+QString caption(const QString& title, const QString& noDetails, const QString& numberText, const QString& details);
+
+} // namespace SimultaneousTransactions
+
+// The open-sale lines with the one current line the transaction manager's operations pass
+// on to each other: a selection leaves it on the first line of the selected transaction,
+// Update Details writes there, a walk to the end leaves no current line. Reads and writes
+// go to `Temporary` wherever the path rule puts it (shared by stations on a network).
+// Every read throws DbError when the table cannot be read.
+class OpenSaleLines
+{
+public:
+    using OpenLine = SimultaneousTransactions::OpenLine;
+
+    explicit OpenSaleLines(App& app);
+
+    // Every line in table order.
+    QList<OpenLine> read();
+    // Reads the lines again and stands on the first one; nothing when the table is empty.
+    std::optional<OpenLine> refresh();
+    // New: the smallest free number; the walk ends past the last line (no current line).
+    int nextFreeNumber();
+    // Select: stands on the first line carrying `stn` and gives its description; nothing
+    // (and no current line) when no line carries it.
+    std::optional<QString> select(int stn);
+    // Update Details: writes `detail` into the current line. False when there is none (or
+    // it has gone meanwhile).
+    bool writeDetail(const QString& detail);
+    std::optional<qint64> currentRowId() const { return m_current; }
+
+    // Every stored field of the lines of one transaction, in table order (for re-posting).
+    QList<QVariantMap> linesOf(int stn);
+
+    // Clear Data: deletes every line of the table, of every transaction and station. With
+    // `returnStock`, each deleted line gives back the stock it took (its `Description`
+    // names the item, by the parent and stock-control rules of the inventory record); the
+    // deletes and the stock movements are one SQLite transaction, so either all lines go
+    // with all their stock back, or nothing changes. Throws DbError on failure.
+    struct Cleared
+    {
+        int lines = 0;
+        int stockReturned = 0; // lines whose stock was given back
+    };
+    Cleared clearAll(bool returnStock);
+
+private:
+    App& m_app;
+    std::optional<qint64> m_current;
+};
+
+} // namespace qv

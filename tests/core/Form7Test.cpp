@@ -1,0 +1,560 @@
+#include "core/Form3.h"
+#include "core/Form7.h"
+#include "core/Passwords.h"
+#include "core/WizardPanel.h"
+#include "core/data/App.h"
+#include "platform/Database.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/items/SaleFixture.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qv;
+
+namespace {
+
+enum AccessMode { Free = 0, ByName = 1, ByPassword = 2 };
+
+// A station between two sales: the shipped English texts, the colour touch screen open
+// behind the manager, stock levels kept, Auto-return on, a fresh run (no transaction
+// number in hand, a log-in due).
+struct Station
+{
+    qvtest::TestApp t;
+    Touch2* touch = nullptr;
+
+    explicit Station(AccessMode mode = Free, bool levelsOn = true)
+    {
+        t.installLanguageFiles();
+        t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
+        touchwin::prepare(t);
+        salefixture::prepare(t, levelsOn);
+        Settings& set = t.app().settings();
+        set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec4"), mode == ByPassword ? 1 : 0);
+        set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec5"), mode == ByName ? 1 : 0);
+        set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec6"), mode == Free ? 1 : 0);
+        RuntimeState& s = t.app().state();
+        s.CurrentStn = 0;
+        s.CurrentSimulDetail.clear();
+        s.RefNumberAllocated = 0;
+        s.CurrentRefNumber = 0;
+        s.LogInPending = 1;
+        s.CurrentUserName = QStringLiteral("Zed");
+        touch = &touchwin::open<Touch2>(t);
+    }
+
+    App& app() { return t.app(); }
+    RuntimeState& state() { return t.app().state(); }
+
+    Form7& showManager()
+    {
+        Form7& f = app().form<Form7>();
+        f.noticePauses = false;
+        app().show(f);
+        return f;
+    }
+
+    void addUsers()
+    {
+        t.db(DataFile::Prefs)
+            .exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"PW1\" = ?, \"Name2\" = 'Bob', \"PW2\" = ?, "
+                                 "\"Name3\" = 'Cleo', \"PW3\" = ?, \"Name4\" = 'Dan', \"PW4\" = ''"),
+                  {Passwords::hash(QStringLiteral("ann-pw")), Passwords::hash(QStringLiteral("bob-pw")),
+                   Passwords::hash(QStringLiteral("bob-pw"))});
+    }
+
+    void addLine(int stn, const QString& item, double quantity, const QString& detail = {}, int refNumber = 5,
+                 double gross = 10, double tax = 1)
+    {
+        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                    {{QStringLiteral("STN"), stn},
+                     {QStringLiteral("SimulDetail"), detail},
+                     {QStringLiteral("StockNo"), QStringLiteral("N-") + item},
+                     {QStringLiteral("Description"), item},
+                     {QStringLiteral("Quantity"), quantity},
+                     {QStringLiteral("Unit"), QStringLiteral("each")},
+                     {QStringLiteral("Gross_"), gross},
+                     {QStringLiteral("Price"), gross},
+                     {QStringLiteral("Tax"), tax},
+                     {QStringLiteral("Tax1"), tax},
+                     {QStringLiteral("RefNumber"), refNumber}});
+    }
+
+    QList<QVariantMap> lines() { return t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")); }
+    QVariant global(const QString& field)
+    {
+        return t.row(DataFile::Prefs, QStringLiteral("Global")).value(field);
+    }
+    bool autoTransManagerStored()
+    {
+        return t.row(DataFile::Prefs, QStringLiteral("Local")).value(QStringLiteral("YN10")).toInt() == 1;
+    }
+
+    // Sells one unit of an item through the Price Computer, as a sale screen hands it over.
+    void sell(const QString& item)
+    {
+        salefixture::handOver(t, item);
+        Form55& pc = salefixture::open(t, QStringLiteral("1"));
+        QVERIFY(pc.AcceptSaleLine());
+    }
+};
+
+} // namespace
+
+class Form7Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logInByAccessMode_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("row"); // -1: no name chosen
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("message"); // 0: logged in
+        QTest::newRow("password: right") << int(ByPassword) << -1 << "ann-pw" << "Ann" << 0;
+        QTest::newRow("password: shared, the lower slot") << int(ByPassword) << -1 << "bob-pw" << "Bob" << 0;
+        QTest::newRow("password: wrong") << int(ByPassword) << -1 << "nope" << "Zed" << 1242;
+        QTest::newRow("password: empty") << int(ByPassword) << -1 << "" << "Zed" << 1273;
+        QTest::newRow("password: the stored hash") << int(ByPassword) << -1 << "=hash" << "Zed" << 1242;
+        QTest::newRow("name with its password") << int(ByName) << 0 << "ann-pw" << "Ann" << 0;
+        QTest::newRow("name with another's password") << int(ByName) << 0 << "bob-pw" << "Zed" << 1242;
+        QTest::newRow("name with no password typed") << int(ByName) << 1 << "" << "Zed" << 1242;
+        QTest::newRow("name of a user without a password") << int(ByName) << 3 << "" << "Dan" << 0;
+        QTest::newRow("no name chosen") << int(ByName) << -1 << "" << "Zed" << 1205;
+        QTest::newRow("an empty name slot") << int(ByName) << 10 << "" << "Zed" << 1205;
+        QTest::newRow("free access") << int(Free) << -1 << "" << "Zed" << 0;
+    }
+
+    void logInByAccessMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, user);
+        QFETCH(int, message);
+        Station st{AccessMode(mode)};
+        st.addUsers();
+        if (typed == QLatin1String("=hash"))
+            typed = st.t.row(DataFile::Prefs, QStringLiteral("Users")).value(QStringLiteral("PW1")).toString();
+
+        Form7& f = st.showManager();
+        QVERIFY(!st.touch->isEnabled());
+        QCOMPARE(f.List1->count(), 20);
+        QCOMPARE(f.List1->isEnabled(), mode == ByName);
+        QCOMPARE(f.Text1->isEnabled(), mode != Free);
+        QCOMPARE(st.state().SecurityLevel, qint16(mode));
+        if (row >= 0)
+            f.List1->setCurrentRow(row);
+        QTest::keyClicks(f.Text1, typed);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+
+        QCOMPARE(st.state().CurrentUserName, user);
+        if (message == 0) {
+            QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
+            QVERIFY(!st.app().isLoaded<Form7>());
+            QVERIFY(st.touch->isEnabled());
+            QCOMPARE(st.state().LogInPending, qint16(0));
+            QCOMPARE(st.state().SaleScreenMode, qint16(1));
+        } else {
+            QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{message});
+            QVERIFY(st.app().isLoaded<Form7>());
+            QVERIFY(f.isVisible());
+            QVERIFY(!st.touch->isEnabled());
+            QCOMPARE(st.state().LogInPending, qint16(1));
+            if (message == 1242)
+                QVERIFY(f.Text1->text().isEmpty());
+        }
+    }
+
+    void startUpLogsInBeforeTheFirstSale()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Settings& set = t.app().settings();
+        set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec4"), 1);
+        set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec6"), 0);
+        set.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"PW1\" = ?"),
+                                   {Passwords::hash(QStringLiteral("ann-pw"))});
+        Form3& startUp = t.app().form<Form3>();
+        startUp.setAutoOkDelay(-1);
+        t.app().show(startUp);
+        startUp.Command1_Click();
+        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+
+        RuntimeState& s = t.app().state();
+        QVERIFY(s.ActiveTouchScreen);
+        Form7* manager = t.app().loadedForm<Form7>();
+        QVERIFY(manager);
+        QVERIFY(manager->isVisible());
+        QVERIFY(!s.ActiveTouchScreen->isEnabled());
+        QCOMPARE(s.LogInPending, qint16(1));
+
+        QTest::keyClicks(manager->Text1, QStringLiteral("ann-pw"));
+        QTest::keyClick(manager->Text1, Qt::Key_Return);
+        QCOMPARE(s.CurrentUserName, QStringLiteral("Ann"));
+        QVERIFY(!t.app().isLoaded<Form7>());
+        QVERIFY(s.ActiveTouchScreen->isEnabled());
+        QVERIFY(s.ActiveTouchScreen->isVisible());
+        QCOMPARE(s.SaleScreenMode, qint16(1));
+        QCOMPARE(s.CurrentStn, qint16(1));
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void newTransactionTakesTheSmallestFreeNumber()
+    {
+        Station st;
+        st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 10}});
+        st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
+        st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
+        st.addLine(4, QStringLiteral("Pear"), 1, QStringLiteral("Table 4"));
+        st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 5"));
+        // The operator comes from transaction 1 (number 5), left open.
+        RuntimeState& s = st.state();
+        s.CurrentStn = 1;
+        s.RefNumberAllocated = 1;
+        s.CurrentRefNumber = 5;
+        s.LogInPending = 0;
+
+        Form7& f = st.showManager();
+        QVERIFY(f.Frame3->isVisible());
+        QCOMPARE(f.Combo1->currentText(), QStringLiteral("1"));
+        QCOMPARE(f.Text3->text(), QStringLiteral("Table 1"));
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QCOMPARE(f.Combo1->currentText(), QStringLiteral("3"));
+        QVERIFY(f.Text3->text().isEmpty());
+        QTest::keyClicks(f.Text3, QStringLiteral("Table 9"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+
+        QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
+        // The new-transaction path only hides the window.
+        QVERIFY(st.app().isLoaded<Form7>());
+        QVERIFY(!f.isVisible());
+        QVERIFY(st.touch->isEnabled());
+        QCOMPARE(s.CurrentStn, qint16(3));
+        QCOMPARE(s.CurrentSimulDetail, QStringLiteral("Table 9"));
+        QCOMPARE(s.RunningTotal, 0.0);
+
+        // Its first line takes a number of its own, not the one of transaction 1.
+        st.sell(QStringLiteral("Apple"));
+        const QVariantMap line = st.lines().last();
+        QCOMPARE(line.value(QStringLiteral("STN")).toInt(), 3);
+        QCOMPARE(line.value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 9"));
+        QCOMPARE(line.value(QStringLiteral("RefNumber")).toInt(), 6);
+        QCOMPARE(st.global(QStringLiteral("RefNumber")).toInt(), 6);
+    }
+
+    void resumeKeepsItsOwnNumberAndRepostsItsLines()
+    {
+        Station st;
+        st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 10}});
+        st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Cake")}, {QStringLiteral("StockCount"), 10}});
+        st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"), 11);
+        st.addLine(2, QStringLiteral("Apple"), 3, QStringLiteral("Table 2"), 7, 1.0, 0.30);
+        st.addLine(2, QStringLiteral("Nothing"), 0, QString(), 7, 2.0, 0.50); // quantity 0
+        st.addLine(2, QStringLiteral("Cake"), 2, QString(), 7, 5.0, 1.0);
+        st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 20"));
+        RuntimeState& s = st.state();
+        s.CurrentStn = 1;
+        s.LogInPending = 0;
+
+        Form7& f = st.showManager();
+        QVERIFY(f.Frame3->isVisible());
+        f.Combo1->setEditText(QStringLiteral("2"));
+        f.Combo1_Click();
+        QCOMPARE(f.Text3->text(), QStringLiteral("Table 2"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+
+        QVERIFY(!st.app().isLoaded<Form7>());
+        QCOMPARE(s.CurrentStn, qint16(2));
+        QCOMPARE(s.CurrentRefNumber, 7);
+        QCOMPARE(s.RefNumberAllocated, 1);
+        QCOMPARE(st.global(QStringLiteral("RefNumber")).toInt(), 20);
+        // 3 x 1.10 and 2 x 5.50; the line of quantity 0 adds nothing and divides by nothing.
+        QVERIFY(qFuzzyCompare(s.RunningTotal, 14.30));
+        QVERIFY(qFuzzyCompare(s.RunningExclTax, 13.0));
+        QCOMPARE(st.lines().size(), 4);
+        QCOMPARE(salefixture::stockOf(st.t, QStringLiteral("Apple")), 10.0);
+        QCOMPARE(salefixture::stockOf(st.t, QStringLiteral("Cake")), 10.0);
+        QCOMPARE(s.SaleScreenMode, qint16(56));
+        QCOMPARE(s.ScheduleReturnMode, qint16(1));
+        QVERIFY(st.app().form<Form56>().isVisible());
+        QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
+
+        // The next line joins the resumed transaction under its number.
+        st.sell(QStringLiteral("Apple"));
+        const QVariantMap line = st.lines().last();
+        QCOMPARE(line.value(QStringLiteral("STN")).toInt(), 2);
+        QCOMPARE(line.value(QStringLiteral("RefNumber")).toInt(), 7);
+        QCOMPARE(st.global(QStringLiteral("RefNumber")).toInt(), 20);
+
+        st.app().form<Form56>().LeaveSalesSchedule();
+        QCOMPARE(s.SaleScreenMode, qint16(1));
+        QVERIFY(st.touch->isEnabled());
+    }
+
+    void clearDataDeletesEveryOpenLineAndReturnsTheStock_data()
+    {
+        QTest::addColumn<bool>("levelsOn");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("question");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<int>("linesLeft");
+        QTest::newRow("stock kept") << true << int(Answer::Yes) << 2124 << 10.0 << 0;
+        QTest::newRow("stock not kept") << false << int(Answer::Yes) << 1293 << 7.0 << 0;
+        QTest::newRow("answered No") << true << int(Answer::No) << 2124 << 7.0 << 3;
+    }
+
+    void clearDataDeletesEveryOpenLineAndReturnsTheStock()
+    {
+        QFETCH(bool, levelsOn);
+        QFETCH(int, answer);
+        QFETCH(int, question);
+        QFETCH(double, stock);
+        QFETCH(int, linesLeft);
+        Station st(Free, levelsOn);
+        st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 7}});
+        st.addLine(1, QStringLiteral("Apple"), 2, QStringLiteral("Table 1"));
+        st.addLine(2, QStringLiteral("Apple"), 1, QStringLiteral("Table 2"));
+        st.addLine(2, QStringLiteral("Misc"), 1);
+        RuntimeState& s = st.state();
+        s.CurrentStn = 1;
+        s.RunningTotal = 12;
+        Form7& f = st.showManager();
+        f.Combo1->setEditText(QStringLiteral("2"));
+        f.Combo1_Click();
+        st.t.dialogs().clear();
+
+        st.t.dialogs().answers.enqueue(Answer(answer));
+        QTest::mouseClick(f.Command6, Qt::LeftButton);
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{question});
+        QCOMPARE(st.t.dialogs().calls.first().buttons, Buttons::YesNo);
+        QCOMPARE(st.t.dialogs().calls.first().message.icon, Icon::Critical);
+        QCOMPARE(st.lines().size(), linesLeft);
+        QCOMPARE(salefixture::stockOf(st.t, QStringLiteral("Apple")), stock);
+        if (answer == int(Answer::Yes)) {
+            QCOMPARE(s.CurrentStn, qint16(1));
+            QCOMPARE(f.IssueNewTrans, qint16(1));
+            QCOMPARE(s.RunningTotal, 0.0);
+            QVERIFY(f.Frame3->isHidden());
+            QVERIFY(f.Text3->text().isEmpty());
+            QVERIFY(f.Check2->isChecked());
+            QVERIFY(!st.autoTransManagerStored());
+        } else {
+            QCOMPARE(s.CurrentStn, qint16(2));
+            QCOMPARE(s.RunningTotal, 12.0);
+        }
+    }
+
+    void selectUpdateDetailsAndTheTransactionList()
+    {
+        Station st;
+        st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
+        st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
+        st.addLine(2, QStringLiteral("Plum"), 1, QStringLiteral("Table 2"));
+        RuntimeState& s = st.state();
+        s.CurrentStn = 1;
+        s.CurrentSimulDetail = QStringLiteral("in hand");
+        Form7& f = st.showManager();
+
+        f.Combo1->setEditText(QStringLiteral("2"));
+        f.Combo1_Click();
+        QCOMPARE(s.CurrentStn, qint16(2));
+        QCOMPARE(f.Text3->text(), QStringLiteral("Table 2"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("%1 2 - Table 2").arg(st.app().text(1047)));
+
+        f.Combo1->setEditText(QStringLiteral("9"));
+        f.Combo1_Click();
+        QCOMPARE(s.CurrentStn, qint16(9));
+        QCOMPARE(f.Text3->text(), QStringLiteral("in hand"));
+
+        f.Combo1->setEditText(QStringLiteral("2"));
+        f.Combo1_Click();
+        f.Text3->setText(QStringLiteral("Window 3-4"));
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(st.lines()[1].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Window 3-4"));
+        QCOMPARE(st.lines()[0].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 1"));
+
+        QTest::mouseClick(f.Check3, Qt::LeftButton);
+        QCOMPARE(s.ShowAllDetailsOn, qint16(1));
+        QVERIFY(f.List2->isVisible());
+        QCOMPARE(f.height(), Form::twipsToPixels(4200 * SimultaneousTransactions::detailsHeightFactor(s.ScreenScaleX)));
+        QCOMPARE(f.List2->count(), 2);
+        QCOMPARE(f.List2->item(1)->text(), QStringLiteral("2 - Window 3-4"));
+        f.List2->setCurrentRow(0);
+        f.List2_Click();
+        QCOMPARE(s.CurrentStn, qint16(1));
+        QCOMPARE(f.Text3->text(), QStringLiteral("Table 1"));
+        QTest::mouseClick(f.Check3, Qt::LeftButton);
+        QVERIFY(f.List2->isHidden());
+        QCOMPARE(f.height(), Form::twipsToPixels(2565 * SimultaneousTransactions::detailsHeightFactor(s.ScreenScaleX)));
+    }
+
+    void autoTransManagerIsStoredOnlyByTheOperator()
+    {
+        Station st;
+        st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
+        st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
+        RuntimeState& s = st.state();
+        s.CurrentStn = 1;
+        s.SimulTransEnabled = 1;
+        Form7& f = st.showManager();
+        QVERIFY(!f.Check2->isChecked());
+        QVERIFY(f.Frame3->isVisible());
+
+        QTest::mouseClick(f.Check2, Qt::LeftButton);
+        QVERIFY(f.Check2->isChecked());
+        QVERIFY(st.autoTransManagerStored());
+        QVERIFY(f.Frame3->isHidden());
+
+        // Trans Manager unticks it for this showing only.
+        QTest::mouseClick(f.Command7, Qt::LeftButton);
+        QVERIFY(!f.Check2->isChecked());
+        QVERIFY(f.Frame3->isVisible());
+        QVERIFY(st.autoTransManagerStored());
+        st.app().unload(f);
+
+        // Ticked, the manager stays out of the way and a new transaction starts.
+        Form7& again = st.showManager();
+        QVERIFY(again.Check2->isChecked());
+        QVERIFY(again.Frame3->isHidden());
+        QCOMPARE(again.Combo1->currentText(), QStringLiteral("3"));
+        QCOMPARE(s.CurrentStn, qint16(3));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void wizardStartsFromTheManager_data()
+    {
+        QTest::addColumn<bool>("numberedLine");
+        QTest::newRow("no open sale") << false;
+        QTest::newRow("an open numbered sale") << true;
+    }
+
+    void wizardStartsFromTheManager()
+    {
+        QFETCH(bool, numberedLine);
+        Station st;
+        if (numberedLine)
+            st.addLine(1, QStringLiteral("Pear"), 1);
+        RuntimeState& s = st.state();
+        Form7& f = st.showManager();
+        QVERIFY(f.Image101->isVisible());
+
+        QTest::mouseClick(f.Image101, Qt::LeftButton);
+        QCOMPARE(s.WizardActive, qint16(1));
+        QVERIFY(f.Frame7->isVisible());
+        QVERIFY(!f.Frame2->isEnabled());
+        QCOMPARE(f.Combo2->findText(st.app().text(1652)) >= 0, numberedLine);
+        QCOMPARE(f.Combo2->currentText(), st.app().text(1601));
+
+        f.Combo2->setCurrentIndex(f.Combo2->findText(st.app().text(1603)));
+        QTest::mouseClick(f.Command8, Qt::LeftButton);
+        QVERIFY(f.Frame7->isHidden());
+        QVERIFY(f.Frame1000->isVisible());
+        QVERIFY(f.Frame2->isEnabled());
+        QCOMPARE(s.WizardTopic, st.app().text(1603));
+        QCOMPARE(f.Frame1000->caption(), st.app().text(1603));
+        QCOMPARE(f.Frame1000->stepText(), wizardParagraphs(st.app(), {1664, 1665, 1666, 1667}));
+
+        // The log-in topic ends with the log-in.
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(s.WizardActive, qint16(0));
+        QCOMPARE(s.WizardStep, qint16(1));
+    }
+
+    void wizardCancelEndsIt()
+    {
+        Station st;
+        Form7& f = st.showManager();
+        f.Image101_Click();
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(st.state().WizardActive, qint16(0));
+        QVERIFY(f.Frame7->isHidden());
+        QVERIFY(f.Image101->isVisible());
+        QVERIFY(f.Frame2->isEnabled());
+    }
+
+    void idleWaitBacksUpOnce_data()
+    {
+        QTest::addColumn<double>("minutes");
+        QTest::addColumn<double>("storedAfter");
+        QTest::addColumn<int>("backups");
+        QTest::newRow("a few passes") << 0.005 << 0.005 << 1;
+        QTest::newRow("not set: 15 minutes") << 0.0 << 15.0 << 0;
+    }
+
+    void idleWaitBacksUpOnce()
+    {
+        QFETCH(double, minutes);
+        QFETCH(double, storedAfter);
+        QFETCH(int, backups);
+        Station st;
+        st.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("N14"), minutes);
+        st.state().AutoBackupWaitDone = 0;
+        Form7& f = st.app().form<Form7>();
+        int runs = 0;
+        f.autoBackup = [&] { ++runs; };
+        f.setIdlePassMs(2);
+        st.app().show(f);
+        QVERIFY(f.idleWaitRunning());
+        QTRY_COMPARE(st.t.row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("N14")).toDouble(),
+                     storedAfter);
+        if (backups > 0) {
+            QTRY_COMPARE(runs, backups);
+            QTRY_VERIFY(!f.idleWaitRunning());
+            QCOMPARE(st.state().AutoBackupWaitDone, qint16(1));
+            QTest::qWait(30);
+            QCOMPARE(runs, backups);
+        } else {
+            QTest::qWait(30);
+            QCOMPARE(runs, 0);
+            // OK ends the wait.
+            f.Command1_Click();
+            QCOMPARE(st.state().AutoBackupWaitDone, qint16(1));
+        }
+    }
+
+    void jobCostingAndBackToSales()
+    {
+        Station st;
+        Form7& f = st.showManager();
+        QTest::mouseClick(f.Option4, Qt::LeftButton);
+        QCOMPARE(st.state().JobCostingMode, qint16(1));
+        QVERIFY(!f.Check2->isEnabled());
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(st.state().TransactionKind, qint16(4));
+        QVERIFY(!st.app().settings().flag(QStringLiteral("InventoryLevelsOn")));
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{1221});
+
+        // Sales asks to keep stock again.
+        st.t.dialogs().clear();
+        Form7& next = st.showManager();
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{1221}); // once per run: the load's notice
+        st.t.dialogs().clear();
+        next.Option1->setChecked(true);
+        st.t.dialogs().answers.enqueue(Answer::Yes);
+        next.Option1_Click();
+        QCOMPARE(st.t.dialogs().messageNumbers(), (QList<int>{1294, 1223}));
+        QVERIFY(st.app().settings().flag(QStringLiteral("InventoryLevelsOn")));
+        QCOMPARE(st.state().MaintainStockLevels, qint16(1));
+    }
+};
+
+QV_TEST(Form7Test)
+#include "Form7Test.moc"
