@@ -1,6 +1,7 @@
 #include "core/Form7.h"
 
 #include "core/Form6.h"
+#include "core/HelpTooltips.h"
 #include "core/IPBox.h"
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
@@ -262,6 +263,18 @@ void Form7::buildControls()
     Frame1000->setObjectName(QStringLiteral("Frame1000"));
     Frame1000->place(120, 60);
     Frame1000->hide();
+
+    auto* tips = new HelpTooltips(app(), this);
+    tips->add(Check2, 1542);
+    tips->add(Command3, 1543);
+    tips->add(Command4, 1544);
+    tips->add(Command5, 1545);
+    tips->add(Command7, 1546);
+    tips->add(Label1, 1547);
+    tips->add(Label2, 1547);
+    tips->add(Label6, 1548);
+    tips->add(Label7, 1549);
+    tips->add(Image101, 1401);
     Frame1000->hide();
 }
 
