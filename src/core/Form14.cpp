@@ -4,6 +4,7 @@
 #include "core/data/App.h"
 #include "core/data/Settings.h"
 #include "sale/touch/TouchScreen.h"
+#include "platform/Controls.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -19,16 +20,6 @@ namespace {
 
 // The price-group texts in the order the box offers them: prices A, B, C and special.
 constexpr int kPriceGroupTexts[] = {869, 870, 871, 740};
-
-// Each step of Close stands on its own: one that fails is skipped and the next one runs.
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "platform/Sound.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
+#include "platform/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,22 +34,6 @@
 namespace qv {
 
 namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    Form::setTwipGeometry(label, l, t, w, h);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    Form::setTwipGeometry(button, l, t, w, h);
-    return button;
-}
 
 void setTextColour(QLabel* label, int paletteIndex)
 {

@@ -12,6 +12,7 @@
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
 #include "sale/touch/TouchScreen.h"
+#include "platform/Controls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,52 +34,6 @@
 namespace qv {
 
 namespace {
-
-// Statements that touch controls, other windows or the open-sale table run with their
-// failures ignored one by one; only the failures the window names change its flow.
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    Form::setTwipGeometry(label, l, t, w, h);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    Form::setTwipGeometry(button, l, t, w, h);
-    return button;
-}
-
-QToolButton* makeImage(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
-{
-    auto* image = new QToolButton(parent);
-    image->setObjectName(QLatin1String(name));
-    image->setText(text);
-    image->setAutoRaise(true);
-    Form::setTwipGeometry(image, l, t, w, h);
-    return image;
-}
-
-template<class W>
-W* named(QWidget* parent, const char* name, double l, double t, double w, double h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    Form::setTwipGeometry(widget, l, t, w, h);
-    return widget;
-}
 
 // The Stock Selector is a window of a later issue, found by its name when loaded.
 Form* stockSelector(App& app)

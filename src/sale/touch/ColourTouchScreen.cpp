@@ -20,6 +20,7 @@
 #include "sale/touch/PageWalk.h"
 #include "sale/touch/ScannedItem.h"
 #include "sale/touch/StatusBar.h"
+#include "platform/Controls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,17 +43,6 @@
 namespace qv {
 
 namespace {
-
-// Most statements of the sale screen stand on their own: one that fails (a database that
-// cannot be read, a window that is not there) is skipped and the next one runs.
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 
 void place(QWidget* w, double left, double top, double width, double height)
 {

@@ -7,6 +7,7 @@
 #include "sale/touch/ItemButtonPanel.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemQuery.h"
+#include "platform/Controls.h"
 
 #include <QDir>
 
@@ -16,16 +17,6 @@
 namespace qv {
 
 namespace {
-
-// Each step of a fill stands on its own: one that fails leaves its part as it was.
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 
 bool isEmptyBox(const QVariant& v)
 {

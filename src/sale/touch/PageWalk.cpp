@@ -5,6 +5,7 @@
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/ItemQuery.h"
+#include "platform/Controls.h"
 
 #include <exception>
 #include <stdexcept>
@@ -12,15 +13,6 @@
 namespace qv {
 
 namespace {
-
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 
 // The name of the item most recently chosen, when it is one: a text that is not empty.
 // No value, an empty text or the number 0 never match a caption, not even an empty one.
