@@ -7,6 +7,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/Settings.h"
 #include "sale/items/Form55.h"
+#include "sale/items/PriceComputer.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
 #include "sale/touch/TouchScreen.h"
@@ -249,14 +250,7 @@ bool Form17::CancelTransaction()
     s.RegenCustomerNo = 0;
 
     SaleLine::ClearRunningTotals(a);
-    s.CurrentItemName = QStringLiteral("0");
-    s.CurrentPriceExclTax = 0;
-    s.CurrentUnit = 0;
-    s.CurrentPriceInclTax = QStringLiteral("0");
-    s.CurrentItemNumber = 0;
-    s.CurrentStockCount = 0;
-    s.CurrentLowStockAlarm = 0;
-    s.CurrentCost = 0;
+    PriceComputer::clearCurrentItem(s);
     s.CurrentPriceTax1 = 0;
 
     // The registers, the Price Computer and the journal of the voided sale go.

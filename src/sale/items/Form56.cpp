@@ -8,6 +8,7 @@
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/Form55.h"
+#include "sale/items/PriceComputer.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QKeyEvent>
@@ -157,14 +158,7 @@ void Form56::PreCommand83()
     s.TransDetailsFilled = 0;
     s.TransDetailsOpen = 0;
     Command1->setFocus();
-    s.CurrentItemName = QStringLiteral("0");
-    s.CurrentPriceExclTax = 0;
-    s.CurrentUnit = 0;
-    s.CurrentPriceInclTax = QStringLiteral("0");
-    s.CurrentItemNumber = 0;
-    s.CurrentStockCount = 0;
-    s.CurrentLowStockAlarm = 0;
-    s.CurrentCost = 0;
+    PriceComputer::clearCurrentItem(s);
     a.form<Form55>().LineQuantity->setText(QStringLiteral("0"));
     ScheduleScanBox->hide();
     a.form<Form17>().OpenFromDone();

@@ -125,6 +125,18 @@ void PriceComputer::clearRunningTotals(RuntimeState& s)
     s.Tax1DiffTotal = s.Tax2DiffTotal = 0;
 }
 
+void PriceComputer::clearCurrentItem(RuntimeState& s)
+{
+    s.CurrentItemName = QStringLiteral("0");
+    s.CurrentPriceExclTax = 0;
+    s.CurrentUnit = 0;
+    s.CurrentPriceInclTax = QStringLiteral("0");
+    s.CurrentItemNumber = 0;
+    s.CurrentStockCount = 0;
+    s.CurrentLowStockAlarm = 0;
+    s.CurrentCost = 0;
+}
+
 PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
 {
     RuntimeState& s = app.state();

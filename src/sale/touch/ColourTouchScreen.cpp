@@ -13,6 +13,7 @@
 #include "platform/Database.h"
 #include "platform/Sound.h"
 #include "sale/items/Form55.h"
+#include "sale/items/PriceComputer.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemButtons.h"
@@ -1424,14 +1425,7 @@ void ColourTouchScreen::Command83_Click()
     s.SuppressAutoReturn = 1;
     s.TransDetailsFilled = 0;
     s.OpenTenderKeypad = 1;
-    s.CurrentItemName = QStringLiteral("0");
-    s.CurrentPriceExclTax = 0;
-    s.CurrentUnit = 0;
-    s.CurrentPriceInclTax = QStringLiteral("0");
-    s.CurrentItemNumber = 0;
-    s.CurrentStockCount = 0;
-    s.CurrentLowStockAlarm = 0;
-    s.CurrentCost = 0;
+    PriceComputer::clearCurrentItem(s);
     step([&] { a.form<Form55>().LineQuantity->setText(QStringLiteral("0")); });
     step([&] { a.show(a.form<Form56>()); });
     // The schedule's Done hands the sale to Transaction Details with the running totals.
