@@ -23,18 +23,7 @@ class BinderTest : public QObject
     App& app() { return t->app(); }
     Database& prefs() { return t->db(DataFile::Prefs); }
 
-    void writeRow(const QString& table, const QVariantMap& fields)
-    {
-        QStringList sets;
-        QVariantList values;
-        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
-            sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
-            values << it.value();
-        }
-        t->db(DataFile::Prefs).exec(
-            QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table), sets.join(QStringLiteral(", "))), values);
-        app().settings().load();
-    }
+    void writeRow(const QString& table, const QVariantMap& fields) { t->writeSettingsRow(table, fields); }
     QVariant stored(const QString& field, const QString& table = QStringLiteral("Global3"))
     {
         return t->row(DataFile::Prefs, table).value(field);

@@ -43,19 +43,7 @@ class ReportLayoutsTest : public QObject
     App& app() { return t->app(); }
     Database& prefs() { return t->db(DataFile::Prefs); }
 
-    // Writes fields of one settings row straight into the file and rereads the record.
-    void writeRow(const QString& table, const QVariantMap& fields)
-    {
-        QStringList sets;
-        QVariantList values;
-        for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
-            sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
-            values << it.value();
-        }
-        t->db(DataFile::Prefs).exec(
-            QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table), sets.join(QStringLiteral(", "))), values);
-        app().settings().load();
-    }
+    void writeRow(const QString& table, const QVariantMap& fields) { t->writeSettingsRow(table, fields); }
 
     // Distinct positions for every field of every layout: base + k.
     void fillAllLayouts()

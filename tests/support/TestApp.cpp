@@ -1,5 +1,7 @@
 #include "support/TestApp.h"
 
+#include "core/data/Settings.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -44,6 +46,20 @@ qint64 TestApp::insertRow(qv::DataFile file, const QString& table, const QVarian
                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                  values);
     return q.lastInsertId().toLongLong();
+}
+
+void TestApp::writeSettingsRow(const QString& table, const QVariantMap& fields)
+{
+    QStringList sets;
+    QVariantList values;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        sets << qv::quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    db(qv::DataFile::Prefs)
+        .exec(QStringLiteral("UPDATE %1 SET %2").arg(qv::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
+              values);
+    m_app->settings().load();
 }
 
 qint64 TestApp::addItem(const QVariantMap& fields)

@@ -33,6 +33,9 @@ public:
                             const QVariantList& params = {});
     QVariantMap row(qv::DataFile file, const QString& table, const QString& where = {},
                     const QVariantList& params = {});
+    // Writes fields of a one-row settings table of Prefs straight into the file and
+    // rereads the settings record.
+    void writeSettingsRow(const QString& table, const QVariantMap& fields);
     // Copies the shipped language files into the data folder's language/ folder.
     void installLanguageFiles();
 
