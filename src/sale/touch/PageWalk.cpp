@@ -167,40 +167,33 @@ void PageWalk::LoadSelectedTablePrevious()
 
 void PageWalk::Command88_Click()
 {
-    RuntimeState& st = m_app.state();
-    try {
-        m_panel.setPreviousPageEnabled(true);
-        ClearFormItems();
-        st.GroupJustLoaded = 1;
-        st.ButtonLoadMode = 1;
-        m_panel.setBusyPointer(true);
-        if (!m_query.moveNext())
-            throw std::runtime_error("no current record");
-        if (m_query.inGroup()) {
-            LoadSelectedTableNext();
-            ItemButtonTable::of(m_app).ResetRunQtyXToZero();
-        }
-    } catch (const std::exception&) {
-        m_panel.beep();
-    }
-    st.GroupJustLoaded = 0;
-    st.ButtonLoadMode = 0;
-    m_panel.setBusyPointer(false);
+    turnPage(true);
 }
 
 void PageWalk::Command87_Click()
 {
+    turnPage(false);
+}
+
+void PageWalk::turnPage(bool forward)
+{
     RuntimeState& st = m_app.state();
     try {
-        m_panel.setNextPageEnabled(true);
+        if (forward)
+            m_panel.setPreviousPageEnabled(true);
+        else
+            m_panel.setNextPageEnabled(true);
         ClearFormItems();
         st.GroupJustLoaded = 1;
         st.ButtonLoadMode = 1;
         m_panel.setBusyPointer(true);
-        if (!m_query.movePrevious())
+        if (!(forward ? m_query.moveNext() : m_query.movePrevious()))
             throw std::runtime_error("no current record");
         if (m_query.inGroup()) {
-            LoadSelectedTablePrevious();
+            if (forward)
+                LoadSelectedTableNext();
+            else
+                LoadSelectedTablePrevious();
             ItemButtonTable::of(m_app).ResetRunQtyXToZero();
         }
     } catch (const std::exception&) {

@@ -51,6 +51,8 @@ public:
 
 private:
     void endWalk(bool forward);
+    // One page arrow: the next page (forward) or the previous one; a failure beeps.
+    void turnPage(bool forward);
 
     App& m_app;
     ItemQuery& m_query;
