@@ -296,22 +296,7 @@ bool ItemQuery::findFirstItem(const QString& name)
                                       {m_group, name});
     if (!query.next())
         return false;
-    const qint64 rowId = query.value(0).toLongLong();
-    const bool sameGroup = query.value(1).toInt() == 1;
-    int index = -1;
-    if (sameGroup) {
-        if (m_indexOfId.isEmpty())
-            for (int i = 0; i < groupSize(); ++i)
-                m_indexOfId.insert(m_ids[size_t(i)], i);
-        index = m_indexOfId.value(rowId, -1);
-    }
-    if (index >= 0) {
-        m_anchor.reset();
-        m_pos = index;
-    } else {
-        m_anchor = rowId;
-    }
-    invalidate();
+    placeAt(query.value(0).toLongLong(), query.value(1).toInt() == 1);
     return true;
 }
 
@@ -321,8 +306,14 @@ bool ItemQuery::moveToRecord(qint64 rowId)
         QStringLiteral("SELECT %2 = ? FROM %1 WHERE rowid = ?").arg(q(m_table), q(kGroup)), {m_group, rowId});
     if (!query.next())
         return false;
+    placeAt(rowId, query.value(0).toInt() == 1);
+    return true;
+}
+
+void ItemQuery::placeAt(qint64 rowId, bool inShownGroup)
+{
     int index = -1;
-    if (query.value(0).toInt() == 1) {
+    if (inShownGroup) {
         if (m_indexOfId.isEmpty())
             for (int i = 0; i < groupSize(); ++i)
                 m_indexOfId.insert(m_ids[size_t(i)], i);
@@ -335,7 +326,6 @@ bool ItemQuery::moveToRecord(qint64 rowId)
         m_anchor = rowId;
     }
     invalidate();
-    return true;
 }
 
 // The condition "record R comes after (or before) record X in view order", X's keys bound

@@ -102,6 +102,9 @@ private:
     int countBefore() const;  // records of the view before the group
     int countAfter() const;   // records of the view after the group
     void resolveAnchor() const;
+    // Makes the record `rowId` current: by its place in the shown group when it is in it,
+    // else as an anchor resolved against the whole view when first needed.
+    void placeAt(qint64 rowId, bool inShownGroup);
     void invalidate() const { m_currentValid = false; }
     const QSqlRecord& current() const;
     QString keyCondition(bool after, const QSqlRecord& x, QVariantList& params) const;
