@@ -1430,6 +1430,9 @@ void ColourTouchScreen::Command83_Click()
     step([&] { a.show(a.form<Form56>()); });
     // The schedule's Done hands the sale to Transaction Details with the running totals.
     step([&] { a.form<Form56>().PreCommand83(); });
+    // The schedule's own Done lets it return to the sale screen by itself; here it stays
+    // the journal behind Transaction Details.
+    s.SuppressAutoReturn = 1;
     Form_Deactivate();
     setEnabled(false);
 }

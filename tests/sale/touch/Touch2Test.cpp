@@ -1,3 +1,5 @@
+#include "checkout/Form17.h"
+#include "sale/items/Form56.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/Touch2.h"
@@ -595,6 +597,41 @@ private slots:
         QTest::keyClick(s.Text18, Qt::Key_F12);
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1277});
         QVERIFY(s.isEnabled());
+    }
+
+    // Done with an accepted line hands the sale to Transaction Details with the running
+    // totals, the schedule staying behind as the journal without its scan box: the
+    // current item and the quantity go, and the touch screen waits.
+    void doneHandsTheSaleToTransactionDetails()
+    {
+        TestApp t;
+        prepare(t);
+        Touch2& s = open<Touch2>(t);
+        App& a = t.app();
+        RuntimeState& st = a.state();
+        st.TransactionHasLines = 1;
+        st.CurrentItemName = QStringLiteral("Tea");
+        st.CurrentPriceExclTax = 2.0;
+        Form55& pc = a.form<Form55>();
+        pc.LineQuantity->setText(QStringLiteral("3"));
+        pc.RunningTotalInclTaxDisplay->setText(QStringLiteral("11.00"));
+        pc.RunningTotalExclTaxDisplay->setText(QStringLiteral("10.00"));
+
+        QTest::keyClick(s.Text18, Qt::Key_F12);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(details->SaleTotalInclTax->text(), QStringLiteral("11.00"));
+        QCOMPARE(details->SaleTotalExclTax->text(), QStringLiteral("10.00"));
+        Form56* schedule = a.loadedForm<Form56>();
+        QVERIFY(schedule && schedule->isVisible());
+        QVERIFY(schedule->ScheduleScanBox->isHidden());
+        QCOMPARE(st.SuppressAutoReturn, qint16(1));
+        QCOMPARE(st.OpenTenderKeypad, qint16(1));
+        QCOMPARE(st.TransDetailsFilled, qint16(0));
+        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("0"));
+        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("0"));
+        QVERIFY(!s.isEnabled());
     }
 
     void exitAsks_data()
