@@ -706,6 +706,13 @@ void ColourTouchScreen::hideEvent(QHideEvent* event)
     Form_Deactivate();
 }
 
+void ColourTouchScreen::changeEvent(QEvent* event)
+{
+    TouchScreen::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        Form_Deactivate();
+}
+
 bool ColourTouchScreen::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

@@ -261,6 +261,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Another window taking the operator disables or hides this one: that is its
+    // deactivation.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();

@@ -674,6 +674,41 @@ private slots:
         QCOMPARE(asked.title, QStringLiteral("Quorva"));
     }
 
+    // The guided-help panel shows on the touch screen while the wizard runs, goes when
+    // another window takes the operator, and comes back when the screen is active again.
+    void helpPanelGivesWayToTheWindowThatTakesOver()
+    {
+        TestApp t;
+        prepare(t);
+        App& a = t.app();
+        a.language().setText(1601, QStringLiteral("Selling"));
+        RuntimeState& st = a.state();
+        st.WizardActive = 1;
+        st.WizardTopic = QStringLiteral("Selling");
+        st.WizardStep = 1;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")},
+                   {QStringLiteral("Group"), QStringLiteral("G01")},
+                   {QStringLiteral("PriceExclTax"), 1.0},
+                   {QStringLiteral("PriceInclTax"), 1.1}});
+        Touch2& s = open<Touch2>(t);
+        QVERIFY(s.Frame1000->isVisible());
+
+        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
+        Form55& pc = a.form<Form55>();
+        QVERIFY(pc.isVisible());
+        QVERIFY(!s.isEnabled());
+        QVERIFY(s.Frame1000->isHidden());
+
+        pc.PriceComputerBack();
+        QVERIFY(s.isEnabled());
+        a.show(s);
+        QVERIFY(s.Frame1000->isVisible());
+
+        QTest::keyClick(s.Text18, Qt::Key_F4); // the Main Menu takes the operator
+        QVERIFY(!s.isEnabled());
+        QVERIFY(s.Frame1000->isHidden());
+    }
+
     // Help tooltips of Auto/Man, Grid and the grid only while they are allowed; the entry
     // box's focus is tracked.
     void helpTooltipsAndEntryFocus()
