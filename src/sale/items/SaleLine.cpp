@@ -142,6 +142,9 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
 {
     StoreResult result;
     try {
+        // The inventory table in use (a setting may name another table of the stock
+        // file): the item the sale screen found is moved there, where a cancel gives it back.
+        const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();
         Database& db = saleLineConnection(app);
         Transaction tx(db);
         if (row) {
@@ -155,10 +158,11 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             result.temporaryRowId = q.lastInsertId().toLongLong();
         }
         if (stock) {
-            const qint64 item = InventoryRecord::findByName(db, stock->itemName);
+            const qint64 item = InventoryRecord::findByName(db, stock->itemName, inventory);
             result.itemFound = item >= 0;
             if (result.itemFound) {
-                result.move = InventoryRecord::moveStock(db, item, InventoryRecord::StockEvent::SaleAccepted, stock->quantity);
+                result.move = InventoryRecord::moveStock(db, item, InventoryRecord::StockEvent::SaleAccepted, stock->quantity,
+                                                         inventory);
                 if (result.move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing)
                     throw DbError(QStringLiteral("the parent item of \"%1\" was not found").arg(stock->itemName));
             }

@@ -193,6 +193,31 @@ private slots:
         QCOMPARE(stockOf(t, missingParent ? QStringLiteral("Gone") : QStringLiteral("Widget")), missingParent ? 48.0 : 8.0);
     }
 
+    // A setting may name another inventory table of the stock file: the sale screens find
+    // their items there, so the line's stock moves there and not in a namesake of the
+    // standard table.
+    void stockMovesInTheInventoryTableInUse()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        t.db(DataFile::Stock).exec(QStringLiteral("CREATE TABLE \"Shop2\" AS SELECT * FROM \"Inventory\" WHERE 0"));
+        t.insertRow(DataFile::Stock, QStringLiteral("Shop2"),
+                    {{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 30.0},
+                     {QStringLiteral("LowStockAlarm"), 0.0}, {QStringLiteral("ParentEnable1"), 0}});
+        t.app().state().InventoryTableInUse = QStringLiteral("Shop2");
+        handOver(t, QStringLiteral("Widget"), 30);
+        QVERIFY(open(t, QStringLiteral("2")).AcceptSaleLine());
+        auto stockIn = [&](const char* table) {
+            return t.db(DataFile::Stock)
+                .scalar(QStringLiteral("SELECT \"StockCount\" FROM \"%1\" WHERE \"Item\" = 'Widget'").arg(QLatin1String(table)))
+                .toDouble();
+        };
+        QCOMPARE(stockIn("Shop2"), 28.0);
+        QCOMPARE(stockIn("Inventory"), 10.0);
+        QCOMPARE(openLines(t), 1);
+    }
+
     // And the other way round: a row that cannot be written moves no stock.
     void failedRowMovesNoStock()
     {
