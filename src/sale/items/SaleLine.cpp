@@ -319,9 +319,13 @@ bool SaleLine::AcceptSaleLine(Form55& pc)
         && !(lowStock && *lowStock == InventoryRecord::NotCounted);
 
     if (!AcquireInterlockFlag1(app)) {
-        // The operator gave up waiting: nothing is written, the line stays on screen.
+        // The operator gave up waiting: nothing is written. A line on a window that is
+        // shown stays there to be tried again; one worked unseen goes back to the sale
+        // screen, which would otherwise stay disabled behind a window nobody sees.
         colourEntryBox(app, mode, false);
         pc.Label15->hide();
+        if (pc.worksUnseen())
+            pc.PriceComputerBack();
         return false;
     }
     pc.m_heldFlag1 = true;

@@ -12,7 +12,12 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <QFile>
+
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace qv;
 using namespace salefixture;
@@ -216,6 +221,55 @@ private slots:
         QCOMPARE(stockIn("Shop2"), 28.0);
         QCOMPARE(stockIn("Inventory"), 10.0);
         QCOMPARE(openLines(t), 1);
+    }
+
+    // Giving up the wait for flag 1 writes nothing. A line worked unseen (Auto mode
+    // without display time) cannot stay where nobody sees it: the sale screen, disabled
+    // while the line was open, comes back enabled.
+    void givingUpFlag1OnAnUnseenLineReturnsToTheSaleScreen()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        RuntimeState& s = t.app().state();
+        s.InterlockSwitch = 1;
+        s.PriceComputerDelay = 0;
+        Interlock& lock = Interlock::of(t.app());
+        Interlock::Timing timing;
+        timing.pollMs = 5;
+        timing.backoffMinMs = 1;
+        timing.backoffMaxMs = 2;
+        timing.noticeAfterMs = 40;
+        lock.setTiming(timing);
+        lock.setBeep([] {});
+
+        Form screen(t.app());
+        auto* entry = new QLineEdit(&screen);
+        entry->setObjectName(QStringLiteral("Text18"));
+        screen.show();
+        s.ActiveTouchScreen = &screen;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        Form55& pc = t.app().form<Form55>();
+        pc.setAutoEntryMode(true);
+        pc.PlacePriceComputer();
+
+        // Another station holds flag 1 and the operator stops waiting.
+        const QByteArray path = QFile::encodeName(lock.flagPath(1));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        QVERIFY(::pwrite(fd, " 1\r\n", 4, 0) == 4);
+        t.dialogs().answers.enqueue(Answer::No);
+        handOver(t, QStringLiteral("Widget"));
+        t.app().show(pc);
+        ::close(fd);
+
+        QCOMPARE(openLines(t), 0);
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
+        QCOMPARE(s.RunningTotal, 0.0);
+        QVERIFY(!pc.isVisible());
+        QVERIFY(screen.isEnabled());
+        QVERIFY(screen.isVisible());
+        QVERIFY(!lock.holds(1));
     }
 
     // And the other way round: a row that cannot be written moves no stock.
