@@ -51,6 +51,9 @@ Form55::Form55(App& app)
     setTwipGeometry(1937, 1562, 7500, 4560);
     m_sound = new Sound(app.dataFolder(), this);
     buildControls();
+    // A quantity refused as too long gives back the text before it, the design's "1"
+    // until the first change.
+    m_quantityBefore = LineQuantity->text();
 }
 
 Form55::~Form55() = default;

@@ -132,18 +132,31 @@ private slots:
         QCOMPARE(pc.LineQuantity->text(), QString());
     }
 
+    // The text before the refused change comes back: one typed earlier, or the quantity
+    // the line opened with when nothing was typed yet.
+    void quantityLongerThanTenCharactersIsRefused_data()
+    {
+        QTest::addColumn<QString>("typedBefore"); // empty: nothing typed since the line opened
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after a typed quantity") << "1234567890" << "1234567890";
+        QTest::newRow("straight after opening") << "" << "1";
+    }
+
     void quantityLongerThanTenCharactersIsRefused()
     {
+        QFETCH(QString, typedBefore);
+        QFETCH(QString, expected);
         qvtest::TestApp t;
         prepare(t);
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));
         t.app().show(pc);
-        pc.LineQuantity->setText(QStringLiteral("1234567890"));
+        if (!typedBefore.isEmpty())
+            pc.LineQuantity->setText(typedBefore);
         pc.LineQuantity->setText(QStringLiteral("12345678901"));
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1309});
-        QCOMPARE(pc.LineQuantity->text(), QStringLiteral("1234567890"));
-        QCOMPARE(t.app().state().PriceComputerQuantity, QStringLiteral("1234567890"));
+        QCOMPARE(pc.LineQuantity->text(), expected);
+        QCOMPARE(t.app().state().PriceComputerQuantity, expected);
     }
 
     void emptyDefaultQuantityBecomesOne()
