@@ -135,6 +135,13 @@ void PriceComputer::clearCurrentItem(RuntimeState& s)
     s.CurrentStockCount = 0;
     s.CurrentLowStockAlarm = 0;
     s.CurrentCost = 0;
+    // The rates, group and category go too: a non-inventory line keeps the rates and the
+    // category it finds, and must not find those of the last sale's last item.
+    s.CurrentPriceTax1 = 0;
+    s.CurrentTax1Rate = 0;
+    s.CurrentTax2Rate = 0;
+    s.CurrentGroup = QStringLiteral("0");
+    s.CurrentCategory = QStringLiteral("0");
 }
 
 PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)

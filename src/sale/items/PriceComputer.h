@@ -67,8 +67,8 @@ public:
     static void addToRunningTotals(RuntimeState& state, const LineValues& line, bool lineWritten);
     // Every running total back to 0 (a new transaction).
     static void clearRunningTotals(RuntimeState& state);
-    // The current item emptied (Done, a cancelled sale): name and prices "0", no unit,
-    // number, stock, low-stock level or cost.
+    // The current item emptied (Done, a cancelled sale): name, prices, group and category
+    // "0"; unit, number, stock, low-stock level, cost and tax rates 0.
     static void clearCurrentItem(RuntimeState& state);
 
     // ---- Transaction numbering ----------------------------------------------------

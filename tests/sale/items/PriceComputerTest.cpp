@@ -141,6 +141,30 @@ private slots:
         QCOMPARE(s.Tax1DiffTotal, 0.0);
     }
 
+    // A non-inventory line keeps the tax rates and the category it finds in the current
+    // item. Once a sale has ended (Done, a cancel), it must find none of the last item's.
+    void endedSaleLeavesNoRatesForTheNextLine()
+    {
+        RuntimeState s;
+        s.CurrentItemName = QStringLiteral("Wine");
+        s.CurrentPriceExclTax = 10.0;
+        s.CurrentPriceInclTax = QStringLiteral("12.00");
+        s.CurrentPriceTax1 = 11.0;
+        s.CurrentTax1Rate = 10.0;
+        s.CurrentTax2Rate = 9.0;
+        s.CurrentGroup = QStringLiteral("Drinks");
+        s.CurrentCategory = QStringLiteral("Red");
+        PriceComputer::clearCurrentItem(s);
+
+        QCOMPARE(s.CurrentItemName.toString(), QStringLiteral("0"));
+        QCOMPARE(s.CurrentPriceInclTax, QStringLiteral("0"));
+        QCOMPARE(s.CurrentPriceTax1, 0.0);
+        QCOMPARE(s.CurrentTax1Rate.toDouble(), 0.0);
+        QV_NEAR(PriceComputer::tax2Factor(s.CurrentTax2Rate), 1.0);
+        QCOMPARE(s.CurrentGroup, QStringLiteral("0"));
+        QCOMPARE(s.CurrentCategory, QStringLiteral("0"));
+    }
+
     void numbering_data()
     {
         QTest::addColumn<int>("kind");
