@@ -237,9 +237,13 @@ void Form7::buildControls()
 
 std::optional<int> Form7::firstLineNumber()
 {
+    // Only a look: the line a selection stands on stays where it is, so that Update
+    // Details still writes to the transaction the operator selected (and never into the
+    // first line of another one after a click on Job Costing, the wizard or the exit).
     try {
-        if (const auto first = m_lines->refresh())
-            return first->stn;
+        const QList<OpenSaleLines::OpenLine> lines = m_lines->read();
+        if (!lines.isEmpty())
+            return lines.first().stn;
     } catch (const DbError&) {
     }
     return std::nullopt;

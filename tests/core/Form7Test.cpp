@@ -406,6 +406,47 @@ private slots:
         QCOMPARE(f.height(), Form::twipsToPixels(2565 * SimultaneousTransactions::detailsHeightFactor(s.ScreenScaleX)));
     }
 
+    // Whatever the operator does between selecting a transaction and Update Details, the
+    // details go to the selected transaction and nowhere else.
+    void updateDetailsStaysWithTheSelection_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("Job Costing clicked") << "job costing";
+        QTest::newRow("wizard opened and cancelled") << "wizard";
+        QTest::newRow("exit answered No") << "exit";
+    }
+
+    void updateDetailsStaysWithTheSelection()
+    {
+        QFETCH(QString, between);
+        Station st;
+        st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
+        st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
+        st.addLine(2, QStringLiteral("Plum"), 1, QStringLiteral("Table 2"));
+        st.state().CurrentStn = 1;
+        Form7& f = st.showManager();
+        f.Combo1->setEditText(QStringLiteral("2"));
+        f.Combo1_Click();
+
+        if (between == QLatin1String("job costing")) {
+            QTest::mouseClick(f.Option4, Qt::LeftButton);
+        } else if (between == QLatin1String("wizard")) {
+            f.Image101_Click();
+            QTest::mouseClick(f.Command9, Qt::LeftButton);
+        } else if (between == QLatin1String("exit")) {
+            st.t.dialogs().answers.enqueue(Answer::No);
+            f.Image1_Click();
+        }
+        f.Text3->setText(QStringLiteral("Garden"));
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+
+        const QList<QVariantMap> rows = st.lines();
+        QCOMPARE(rows[0].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 1"));
+        QCOMPARE(rows[1].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Garden"));
+        QCOMPARE(rows[2].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 2"));
+    }
+
     void autoTransManagerIsStoredOnlyByTheOperator()
     {
         Station st;
