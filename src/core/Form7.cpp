@@ -134,6 +134,8 @@ void Form7::buildControls()
     Command4->installEventFilter(this);
     Label7 = makeLabel(Frame3, "Label7", QStringLiteral("Details"), 120, 720, 840, 255);
     Text3 = named<QLineEdit>(Frame3, "Text3", 960, 690, 2940, 315);
+    // OK is the window's default button: Enter after typing the details goes on to the sale.
+    connect(Text3, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
     Command5 = makeButton(Frame3, "Command5", QStringLiteral("&Update Details"), 120, 1140, 1500, 375);
     Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1740, 1140, 1140, 375);
     Check3 = named<QCheckBox>(Frame3, "Check3", 2940, 1140, 1020, 375);

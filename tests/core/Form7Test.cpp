@@ -217,8 +217,16 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    void newTransactionTakesTheSmallestFreeNumber_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("OK clicked") << false;
+        QTest::newRow("Enter after the details") << true;
+    }
+
     void newTransactionTakesTheSmallestFreeNumber()
     {
+        QFETCH(bool, byEnter);
         Station st;
         st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 10}});
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
@@ -240,7 +248,10 @@ private slots:
         QCOMPARE(f.Combo1->currentText(), QStringLiteral("3"));
         QVERIFY(f.Text3->text().isEmpty());
         QTest::keyClicks(f.Text3, QStringLiteral("Table 9"));
-        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        if (byEnter)
+            QTest::keyClick(f.Text3, Qt::Key_Return);
+        else
+            QTest::mouseClick(f.Command1, Qt::LeftButton);
 
         QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
         // The new-transaction path only hides the window.
