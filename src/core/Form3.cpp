@@ -478,6 +478,12 @@ void Form3::Command5_Click()
     }
     if (!opened)
         s.RemoteConnectFailed = 1;
+    // The box shows the record now in use: with the server's record, the server's
+    // choice of simultaneous transactions counts for this station.
+    try {
+        Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
+    } catch (const DbError&) {
+    }
     s.RemoteChosen = 1;
     s.RemoteDataInUse = 1;
     s.SimulTransEnabled = Check1->isChecked() ? 1 : 0;

@@ -341,6 +341,54 @@ private slots:
         flushDeletes();
     }
 
+    // The choice of simultaneous transactions is the one of the Global record the station
+    // connects to: the server's after Remote, the local one when the server is out of reach.
+    void simultaneousTransactionsFollowTheRecordInUse_data()
+    {
+        QTest::addColumn<int>("serverOn");
+        QTest::addColumn<int>("localOn");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<int>("enabled");
+        QTest::newRow("server on, local off") << 1 << 0 << true << 1;
+        QTest::newRow("server off, local on") << 0 << 1 << true << 0;
+        QTest::newRow("server out of reach, Local") << 1 << 0 << false << 0;
+    }
+
+    void simultaneousTransactionsFollowTheRecordInUse()
+    {
+        QFETCH(int, serverOn);
+        QFETCH(int, localOn);
+        QFETCH(bool, reachable);
+        QFETCH(int, enabled);
+        Server server;
+        {
+            DataFiles files(server.dir.path());
+            files.local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {serverOn});
+            files.closeAll();
+        }
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {localOn});
+        QTemporaryDir gone;
+        pointPrefsAt(t.app(), reachable ? server.dir.path() : gone.path() + QStringLiteral("/no-such-server"));
+        Form3& f = startUp(t.app());
+        QCOMPARE(f.Check1->isChecked(), localOn == 1);
+        f.Command1_Click();
+        f.Command5_Click();
+        if (!reachable) {
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1203});
+            QCOMPARE(f.Check1->isChecked(), localOn == 1);
+            f.Command4_Click();
+        }
+        RuntimeState& s = t.app().state();
+        QVERIFY(s.ActiveTouchScreen);
+        QCOMPARE(s.SimulTransEnabled, qint16(enabled));
+        QCOMPARE(s.SimulTransChecked, qint16(enabled));
+        // Nothing was written by showing the other record's value.
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN8")).toInt(), localOn);
+        flushDeletes();
+    }
+
     void changeNetworkPasswordStoresAHash()
     {
         qvtest::TestApp t;
