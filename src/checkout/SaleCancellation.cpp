@@ -22,7 +22,7 @@ struct OpenLine
 
 } // namespace
 
-SaleCancellation::Result SaleCancellation::cancel(App& app, qint32 stn, bool returnStock)
+SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32> stn, bool returnStock)
 {
     Result result;
     try {
@@ -36,12 +36,14 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, qint32 stn, bool ret
         db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(Alias)));
         db.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(Alias)));
 
+        const QString where = stn ? QStringLiteral(" WHERE \"STN\" = ?") : QString();
+        const QVariantList params = stn ? QVariantList{*stn} : QVariantList{};
+
         Transaction tx(db);
         std::vector<OpenLine> open;
         {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT \"Description\", \"Quantity\" FROM %1 WHERE \"STN\" = ? ORDER BY rowid")
-                                      .arg(lines),
-                                  {stn});
+            QSqlQuery q = db.exec(QStringLiteral("SELECT \"Description\", \"Quantity\" FROM %1%2 ORDER BY rowid").arg(lines, where),
+                                  params);
             while (q.next())
                 open.push_back({q.value(0).toString(), q.value(1).toDouble()});
         }
@@ -56,7 +58,7 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, qint32 stn, bool ret
                     result.moves << move;
             }
         }
-        QSqlQuery deleted = db.exec(QStringLiteral("DELETE FROM %1 WHERE \"STN\" = ?").arg(lines), {stn});
+        QSqlQuery deleted = db.exec(QStringLiteral("DELETE FROM %1%2").arg(lines, where), params);
         result.linesDeleted = deleted.numRowsAffected();
         deleted.finish();
         tx.commit();

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace qv {
 
 class App;
@@ -31,9 +33,10 @@ public:
         QList<InventoryRecord::StockMove> moves; // the stock given back, one per line that moved
     };
 
-    // Deletes the lines whose `STN` is `stn` and, when `returnStock`, gives their stock
-    // back. Lines of other transactions are left alone.
-    static Result cancel(App& app, qint32 stn, bool returnStock);
+    // Deletes the lines whose `STN` is `stn` (every line when there is none: Clear Data)
+    // and, when `returnStock`, gives their stock back. Lines of other transactions are
+    // left alone.
+    static Result cancel(App& app, std::optional<qint32> stn, bool returnStock);
 };
 
 } // namespace qv

@@ -1,9 +1,10 @@
 #include "core/SimultaneousTransactions.h"
 
+#include "checkout/SaleCancellation.h"
+
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
-#include "inventory/InventoryRecord.h"
 #include "platform/Database.h"
 
 #include <QSqlQuery>
@@ -104,8 +105,6 @@ QString temporaryTable(App& app)
     return quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")));
 }
 
-const QString OpenSaleAlias = QStringLiteral("openSale");
-
 } // namespace
 
 OpenSaleLines::OpenSaleLines(App& app)
@@ -183,60 +182,11 @@ QList<QVariantMap> OpenSaleLines::linesOf(int stn)
 OpenSaleLines::Cleared OpenSaleLines::clearAll(bool returnStock)
 {
     m_current.reset();
-    Cleared cleared;
-    if (!returnStock) {
-        Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
-        Transaction tx(db);
-        QSqlQuery q = db.exec(QStringLiteral("DELETE FROM %1").arg(temporaryTable(m_app)));
-        cleared.lines = q.numRowsAffected();
-        tx.commit();
-        return cleared;
-    }
-
-    // The stock file with the open-sale file attached, so that one COMMIT (rollback
-    // journal on both) covers the deletes and the stock given back.
-    const QString stockPath = databaseFor(m_app, QStringLiteral("Inventory")).path();
-    const QString tmpPath = databaseFor(m_app, QStringLiteral("Temporary")).path();
-    const QString inventory = tableNameFor(m_app, QStringLiteral("Inventory"));
-    const QString lines = quoteIdentifier(OpenSaleAlias) + QLatin1Char('.') + temporaryTable(m_app);
-    Database db(stockPath);
-    db.open();
-    db.attach(tmpPath, OpenSaleAlias);
-    db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(OpenSaleAlias)));
-
-    {
-        Transaction tx(db);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
-                                  .arg(quoteIdentifier(QStringLiteral("Description")),
-                                       quoteIdentifier(QStringLiteral("Quantity")), lines));
-        struct Line
-        {
-            qint64 rowId;
-            QString item;
-            double quantity;
-        };
-        QList<Line> all;
-        while (q.next())
-            all << Line{q.value(0).toLongLong(), q.value(1).toString(), variantNumber(q.value(2))};
-        q.finish();
-
-        for (const Line& line : all) {
-            const qint64 item = InventoryRecord::findByName(db, line.item, inventory);
-            // A line whose item is no longer in the inventory gives nothing back, and goes.
-            if (item >= 0 && line.quantity != 0) {
-                const InventoryRecord::StockMove move = InventoryRecord::moveStock(
-                    db, item, InventoryRecord::StockEvent::SaleCancelled, line.quantity, inventory);
-                if (move.moved())
-                    ++cleared.stockReturned;
-            }
-        }
-        QSqlQuery del = db.exec(QStringLiteral("DELETE FROM %1").arg(lines));
-        cleared.lines = del.numRowsAffected();
-        tx.commit();
-    }
-    db.detach(OpenSaleAlias);
-    db.close();
-    return cleared;
+    // Every station's lines: the same all-or-nothing void as cancelling one sale.
+    const SaleCancellation::Result voided = SaleCancellation::cancel(m_app, std::nullopt, returnStock);
+    if (!voided.ok)
+        throw DbError(voided.error);
+    return Cleared{voided.linesDeleted, int(voided.moves.size())};
 }
 
 } // namespace qv
