@@ -18,6 +18,8 @@ struct OpenLine
 {
     QString description;
     double quantity = 0;
+    std::optional<qint64> stockRowId; // set when the line recorded what it took
+    double stockTaken = 0;
 };
 
 } // namespace
@@ -29,6 +31,10 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
         const QString inventory = tableNameFor(app, QStringLiteral("Inventory"));
         const QString lines = quoteIdentifier(Alias) + QLatin1Char('.')
             + quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")));
+
+        const QString temporary = tableNameFor(app, QStringLiteral("Temporary"));
+        // Lines record what they took; a table from before that has no such fields.
+        const bool recorded = !databaseFor(app, QStringLiteral("Temporary")).columnName(temporary, QStringLiteral("StockTaken")).isEmpty();
 
         Database db(databaseFor(app, QStringLiteral("Inventory")).path());
         db.open();
@@ -42,13 +48,40 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
         Transaction tx(db);
         std::vector<OpenLine> open;
         {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT \"Description\", \"Quantity\" FROM %1%2 ORDER BY rowid").arg(lines, where),
+            const QString taken = recorded ? QStringLiteral("\"StockRowId\", \"StockTaken\"") : QStringLiteral("NULL, NULL");
+            QSqlQuery q = db.exec(QStringLiteral("SELECT \"Description\", \"Quantity\", %3 FROM %1%2 ORDER BY rowid")
+                                      .arg(lines, where, taken),
                                   params);
-            while (q.next())
-                open.push_back({q.value(0).toString(), q.value(1).toDouble()});
+            while (q.next()) {
+                OpenLine line{q.value(0).toString(), q.value(1).toDouble(), std::nullopt, 0};
+                if (!q.value(3).isNull()) {
+                    line.stockRowId = q.value(2).toLongLong();
+                    line.stockTaken = q.value(3).toDouble();
+                }
+                open.push_back(line);
+            }
+        }
+        // A line that recorded what it took gives back exactly that, whatever the stock
+        // settings say now (it may have been sold under job costing, or before stock
+        // levels were switched on or off).
+        for (const OpenLine& line : open) {
+            if (!line.stockRowId || line.stockTaken == 0 || *line.stockRowId <= 0)
+                continue;
+            InventoryRecord::addToStock(db, *line.stockRowId, -line.stockTaken, inventory);
+            InventoryRecord::StockMove back;
+            back.outcome = InventoryRecord::StockMove::Outcome::Moved;
+            back.rowId = *line.stockRowId;
+            back.delta = -line.stockTaken;
+            back.item = db.scalar(QStringLiteral("SELECT \"Item\" FROM %1 WHERE rowid = ?").arg(quoteIdentifier(inventory)),
+                                  {back.rowId})
+                            .toString();
+            if (!back.item.isEmpty())
+                result.moves << back;
         }
         if (returnStock) {
             for (const OpenLine& line : open) {
+                if (line.stockRowId)
+                    continue; // its own record says what to give back
                 const qint64 item = InventoryRecord::findByName(db, line.description, inventory);
                 if (item < 0)
                     continue;

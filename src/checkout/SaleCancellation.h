@@ -16,12 +16,14 @@ class App;
 // localtmp.db and Stock.db (a connection of its own to the stock file with the open-sale
 // file attached; rollback journal on both, so one COMMIT stores both or neither).
 //
-// An open-sale row does not record what accepting it moved, so the return follows the
-// same rules as the sale did (the inventory record's): the first item whose `Item` is the
-// line's `Description` gives back the line's quantity, or its parent gives back the
-// quantity times `ParentQty1`; nothing moves where the item or the record that would move
-// is not stock-counted. A line whose item (or parent) is no longer in the inventory gives
-// nothing back and is still deleted. Any failing statement rolls everything back.
+// A line records what accepting it did to the stock (the record that moved and by how
+// much); it gives back exactly that, whatever the stock settings are now, to a record
+// still in the inventory. A line stored before lines recorded it follows the rules the sale
+// did (the inventory record's), and only when `returnStock` says stock is kept: the first
+// item whose `Item` is the line's `Description` gives back the line's quantity, or its
+// parent the quantity times `ParentQty1`; nothing moves where the item or the record that
+// would move is not stock-counted. A line whose item is gone gives nothing back and is
+// still deleted. Any failing statement rolls everything back.
 class SaleCancellation
 {
 public:
@@ -34,7 +36,7 @@ public:
     };
 
     // Deletes the lines whose `STN` is `stn` (every line when there is none: Clear Data)
-    // and, when `returnStock`, gives their stock back. Lines of other transactions are
+    // and gives back the stock they took (see above for `returnStock`). Lines of other transactions are
     // left alone.
     static Result cancel(App& app, std::optional<qint32> stn, bool returnStock);
 };

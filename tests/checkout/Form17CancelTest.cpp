@@ -172,6 +172,49 @@ private slots:
         QVERIFY(!a.isLoaded<Form17>());
     }
 
+    // A line gives back what it took, not what today's settings would have taken: lines
+    // sold with stock kept come back in full after stock levels were switched off (or job
+    // costing chosen), and lines sold without stock give nothing back once levels are on.
+    void linesGiveBackWhatTheyTook_data()
+    {
+        QTest::addColumn<bool>("keptAtSale");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("kept, then levels off") << true << QStringLiteral("levels off");
+        QTest::newRow("kept, then job costing") << true << QStringLiteral("job costing");
+        QTest::newRow("not kept, then levels on") << false << QStringLiteral("levels on");
+    }
+
+    void linesGiveBackWhatTheyTook()
+    {
+        QFETCH(bool, keptAtSale);
+        QFETCH(QString, change);
+        TestApp t;
+        prepareShop(t);
+        App& a = t.app();
+        a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), keptAtSale ? 1 : 0);
+        Touch2& screen = open<Touch2>(t);
+        Form17* details = saleAtDetails(t, screen);
+        QVERIFY(details);
+        const double tea = keptAtSale ? 8.0 : 10.0;
+        const double cases = keptAtSale ? 82.0 : 100.0;
+        QCOMPARE(stockOf(t, QStringLiteral("Tea")), tea);
+        QCOMPARE(stockOf(t, QStringLiteral("Case")), cases);
+
+        if (change == QLatin1String("levels off"))
+            a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 0);
+        else if (change == QLatin1String("levels on"))
+            a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
+        else
+            a.state().JobCostingMode = 1;
+
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(details->Command6, Qt::LeftButton);
+        QVERIFY(linesOf(t, 1).isEmpty());
+        QCOMPARE(stockOf(t, QStringLiteral("Tea")), 10.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Case")), 100.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Bottle")), 50.0);
+    }
+
     // No keeps everything: lines, stock, totals and the window.
     void answeringNoKeepsTheSale()
     {

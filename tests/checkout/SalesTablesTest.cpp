@@ -119,11 +119,14 @@ private slots:
     {
         qvtest::TestApp t;
         const QStringList columns = t.db(DataFile::LocalTmp).columns(QStringLiteral("Temporary"));
-        QCOMPARE(columns.size(), 28);
+        // The 28 fields of a line, then what it did to the stock.
+        QCOMPARE(columns.size(), 30);
         for (const char* f : {"STN", "SimulDetail", "Tax", "Tax1", "Tax2", "Tax1Diff", "Tax2Diff", "TotalPriceTaxed",
                               "SaleDate", "Group", "Category", "UserName", "Quantity", "StockNo", "Description", "Price",
                               "Unit", "PriceTaxed", "N4", "N3", "Gross_", "TotalPrice", "Customer", "RefNumber", "Profit"})
             QVERIFY2(columns.contains(QLatin1String(f)), f);
+        QCOMPARE(columns.indexOf(QLatin1String("RefNumber")), 27);
+        QCOMPARE(columns.mid(28), (QStringList{QStringLiteral("StockRowId"), QStringLiteral("StockTaken")}));
     }
 
     // Transactions are read by reference number and by date range, the open lines by

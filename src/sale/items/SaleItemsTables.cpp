@@ -10,7 +10,10 @@ void declareSaleItemsTables(Schema& schema)
     // operator sees: station, number, item, quantity, unit price excl and incl tax, line
     // total excl tax, line total incl tax 1, reference number. Positions 24 to 26 are
     // kept free so that the reference number stays at 27. Amounts start at 0 so that a
-    // line stored without one still sums as 0.
+    // line stored without one still sums as 0. After the shown fields, what accepting the
+    // line did to the stock: the inventory record that moved and the change made to its
+    // count (0 when nothing moved), so that voiding the line gives back exactly that;
+    // both stay empty on lines stored before they were recorded.
     schema.add(TableDef{DataFile::LocalTmp,
                         QStringLiteral("Temporary"),
                         {
@@ -42,6 +45,8 @@ void declareSaleItemsTables(Schema& schema)
                             text(QStringLiteral("Spare2")),             // 25
                             text(QStringLiteral("Spare3")),             // 26
                             integer(QStringLiteral("RefNumber"), 0),    // 27
+                            integer(QStringLiteral("StockRowId")),      // 28
+                            real(QStringLiteral("StockTaken")),         // 29
                         },
                         {IndexDef{{QStringLiteral("STN")}}},
                         false,

@@ -167,6 +167,13 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
                     throw DbError(QStringLiteral("the parent item of \"%1\" was not found").arg(stock->itemName));
             }
         }
+        if (row) {
+            // What the line took, for a void to give back exactly that.
+            const bool took = stock && result.itemFound && result.move.moved();
+            db.exec(QStringLiteral("UPDATE %1.\"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = ? WHERE rowid = ?")
+                        .arg(quoteIdentifier(Alias)),
+                    {took ? result.move.rowId : 0, took ? result.move.delta : 0.0, result.temporaryRowId});
+        }
         tx.commit();
         result.ok = true;
     } catch (const DbError& e) {
