@@ -14,6 +14,7 @@
 #include "sale/touch/TouchScreen.h"
 #include "platform/Controls.h"
 
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -295,12 +296,7 @@ void Form7::Form_Activate()
 {
     if (m_inActivation)
         return;
-    m_inActivation = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_inActivation};
+    const QScopedValueRollback<bool> done(m_inActivation, true);
     activationSteps();
 }
 
@@ -524,23 +520,13 @@ void Form7::Command1_Click()
 {
     if (m_inOk)
         return;
-    m_inOk = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_inOk};
+    const QScopedValueRollback<bool> done(m_inOk, true);
 
     App& a = app();
     RuntimeState& s = a.state();
 
     // 1
-    if (s.WizardTopic == a.text(1603)) {
-        hideWizardPanel();
-        Image101->show();
-        Frame5->show();
-        s.WizardActive = 0;
-    }
+    endLogInWizard();
     s.WizardStep = 1;
     s.AutoBackupWaitDone = 1;
     m_idle->stop();
@@ -845,12 +831,7 @@ void Form7::Command2_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    if (s.WizardTopic == a.text(1603)) {
-        hideWizardPanel();
-        Image101->show();
-        Frame5->show();
-        s.WizardActive = 0;
-    }
+    endLogInWizard();
     s.AutoBackupWaitDone = 1;
     m_idle->stop();
     const bool right = AdminGuard(a, this);
@@ -1362,6 +1343,17 @@ void Form7::showWizardPanel(const QString& topic)
     Frame1000->applyStepFontSize(s.ScreenScaleX);
     s.WizardTopic = topic;
     Frame1000->setCaption(topic);
+}
+
+void Form7::endLogInWizard()
+{
+    RuntimeState& s = app().state();
+    if (s.WizardTopic != app().text(1603))
+        return;
+    hideWizardPanel();
+    Image101->show();
+    Frame5->show();
+    s.WizardActive = 0;
 }
 
 void Form7::hideWizardPanel()

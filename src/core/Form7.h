@@ -181,6 +181,9 @@ private:
     void setWizardText(const QList<int>& texts);
     void showWizardPanel(const QString& topic);
     void hideWizardPanel();
+    // OK and Prefs end a wizard on the log-in topic: its panel goes, the start picture
+    // comes back.
+    void endLogInWizard();
     void startIdleWait();
     void idlePass();
     void Timer1_Timer();

@@ -16,6 +16,7 @@
 #include "sale/items/SaleLine.h"
 #include "sale/touch/TouchScreen.h"
 
+#include <QScopedValueRollback>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -373,12 +374,7 @@ void Form55::ActivatePriceComputer()
 {
     if (m_activating || m_accepting)
         return;
-    m_activating = true;
-    struct Done
-    {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_activating};
+    const QScopedValueRollback<bool> done(m_activating, true);
 
     App& a = app();
     RuntimeState& s = a.state();

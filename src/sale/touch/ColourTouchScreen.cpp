@@ -23,6 +23,7 @@
 #include "sale/touch/StatusBar.h"
 #include "platform/Controls.h"
 
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -1115,12 +1116,7 @@ void ColourTouchScreen::Command101_Click()
 {
     if (m_lookingUp || chooserOpen())
         return;
-    m_lookingUp = true;
-    struct Reset
-    {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_lookingUp};
+    const QScopedValueRollback<bool> reset(m_lookingUp, true);
 
     App& a = app();
     EntryCodeHooks hooks;
