@@ -12,6 +12,19 @@ set(QV_PCH_HEADERS
   <optional>
 )
 
+# The Qt precompiled header, built once in qvplatform and reused by every other target.
+# Off by QV_USE_PCH=OFF: without it ccache can share objects between separate checkouts.
+function(qv_pch target)
+  if(NOT QV_USE_PCH)
+    return()
+  endif()
+  if(target STREQUAL "qvplatform")
+    target_precompile_headers(qvplatform PRIVATE ${QV_PCH_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM qvplatform)
+  endif()
+endfunction()
+
 function(qv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
