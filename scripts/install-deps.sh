@@ -8,6 +8,7 @@ packages=(
   qt6-serialport-dev qt6-multimedia-dev
   libsodium-dev libzint-dev libxlsxwriter-dev
   sqlite3 fonts-liberation2 fonts-liberation socat
+  cups-daemon cups-client printer-driver-cups-pdf poppler-utils
 )
 
 missing=()

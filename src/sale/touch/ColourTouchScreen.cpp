@@ -12,6 +12,7 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/Sound.h"
+#include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/items/Form56.h"
@@ -772,10 +773,7 @@ bool ColourTouchScreen::KeyDown(int key)
     if (!active)
         active = this;
     switch (key) {
-    case Qt::Key_F2:
-        // Printing the order in progress belongs to the Sales Schedule's order print, which
-        // a later issue builds; the key is taken so that nothing else reacts to it.
-        return true;
+    case Qt::Key_F2: PrintOrder(app()); return true;
     case Qt::Key_F4: active->ShowMainMenu(); return true;
     case Qt::Key_F5: active->ShowTransactionManager(); return true;
     case Qt::Key_F6: NextPriceLevel(); return true;

@@ -1,0 +1,165 @@
+#include "inventory/PrintPreview.h"
+
+#include "checkout/Form17.h"
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "platform/Controls.h"
+#include "platform/PrintCanvas.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qv {
+
+PrintPreview::PrintPreview(App& app)
+    : Form(app)
+{
+    setObjectName(QStringLiteral("PrintPreview"));
+    setWindowTitle(QStringLiteral("Print Preview"));
+    // The page at its A4 proportions, with the buttons beside it; fits 1024 x 768.
+    setTwipGeometry(0, 0, 12600, 10800);
+    m_view = new CanvasView(this);
+    m_view->setObjectName(QStringLiteral("PreviewCanvas"));
+    m_view->setFixedScale(QSizeF(PageWidth, PageHeight));
+    setTwipGeometry(m_view, 120, 120, 7200, 10190);
+
+    Command4 = makeButton(this, "Command4", QStringLiteral("&Print"), 7560, 120, 1500, 435);
+    Command2 = makeButton(this, "Command2", QStringLiteral("C&hange"), 7560, 660, 1500, 435);
+    Command1 = makeButton(this, "Command1", QStringLiteral("&Close"), 7560, 1200, 1500, 435);
+
+    Frame1 = named<QFrame>(this, "Frame1", 7560, 1920, 4800, 4200);
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    makeLabel(Frame1, "Label1", QStringLiteral("Delivery/Handling incl tax"), 120, 120, 2400, 255);
+    makeLabel(Frame1, "Label9", QStringLiteral("$"), 2580, 420, 200, 255);
+    Text1 = named<QLineEdit>(Frame1, "Text1", 2820, 390, 1200, 315);
+    makeLabel(Frame1, "Label2", QStringLiteral("Tax rate"), 120, 480, 2400, 255);
+    makeLabel(Frame1, "Label10", QStringLiteral("%"), 4080, 840, 200, 255);
+    Text5 = named<QLineEdit>(Frame1, "Text5", 2820, 810, 1200, 315);
+    makeLabel(Frame1, "Label3", QStringLiteral("Delivery required date*"), 120, 1260, 2400, 255);
+    Text2 = named<QLineEdit>(Frame1, "Text2", 120, 1530, 4560, 315);
+    makeLabel(Frame1, "Label4", QStringLiteral("More Notes*"), 120, 1920, 2400, 255);
+    Text3 = named<QLineEdit>(Frame1, "Text3", 120, 2190, 4560, 315);
+    makeLabel(Frame1, "Label5", QStringLiteral("Order Number"), 120, 2640, 1800, 255);
+    Label6 = makeLabel(Frame1, "Label6", QString(), 1980, 2640, 1800, 255);
+    makeLabel(Frame1, "Label7", QStringLiteral("Total to date"), 120, 2940, 1800, 255);
+    makeLabel(Frame1, "Label11", QStringLiteral("$"), 1800, 2940, 180, 255);
+    Label8 = makeLabel(Frame1, "Label8", QString(), 1980, 2940, 1800, 255);
+    Command3 = makeButton(Frame1, "Command3", QStringLiteral("&Apply"), 3300, 3540, 1320, 435);
+    Text1->setText(QStringLiteral("0"));
+    Text5->setText(QStringLiteral("0"));
+    Frame1->hide();
+    for (QLineEdit* box : {Text1, Text5, Text2, Text3})
+        box->installEventFilter(this);
+
+    connect(Command1, &QPushButton::clicked, this, &PrintPreview::ClosePrintPreview);
+    connect(Command2, &QPushButton::clicked, this, &PrintPreview::ChangePrintLayout);
+    connect(Command4, &QPushButton::clicked, this, &PrintPreview::Command4_Click);
+    connect(Command3, &QPushButton::clicked, this, &PrintPreview::ApplyOrderInformation);
+}
+
+void PrintPreview::Form_Load()
+{
+    // The captions come from the language table whatever language is in use.
+    auto caption = [this](int n, auto* control) {
+        const QString t = app().text(n);
+        if (!t.isEmpty())
+            control->setText(t);
+    };
+    if (const QString t = app().text(642); !t.isEmpty())
+        setWindowTitle(t);
+    caption(51, Command4);
+    caption(71, Command2);
+    caption(7, Command1);
+    caption(2, Command3);
+}
+
+void PrintPreview::Form_Unload(bool& cancel)
+{
+    Q_UNUSED(cancel);
+    // Whichever way the preview goes, the window that opened it gets the operator back.
+    RuntimeState& s = app().state();
+    if (s.WizardTopic == app().text(1624))
+        s.WizardActive = 0;
+    if (s.OrderFormOnPreview == 1) {
+        s.OrderFormOnPreview = 0;
+        return;
+    }
+    if (Form17* details = app().loadedForm<Form17>()) {
+        details->setEnabled(true);
+        details->activateWindow();
+        if (details->Command3)
+            details->Command3->setFocus();
+        details->update();
+    }
+}
+
+void PrintPreview::closeEvent(QCloseEvent* event)
+{
+    // The close box is Close.
+    event->ignore();
+    ClosePrintPreview();
+}
+
+PrintCanvas& PrintPreview::canvas()
+{
+    return m_view->canvas();
+}
+
+void PrintPreview::ClosePrintPreview()
+{
+    if (app().loadedForm<PrintPreview>() == this)
+        app().unload(*this);
+    else
+        hide();
+}
+
+void PrintPreview::ChangePrintLayout()
+{
+    app().state().PrefsFromPreview = 1;
+    if (redraw)
+        redraw();
+}
+
+void PrintPreview::Command4_Click()
+{
+    if (printOrder)
+        printOrder();
+}
+
+void PrintPreview::ApplyOrderInformation()
+{
+    Frame1->hide();
+}
+
+void PrintPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        ClosePrintPreview();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+bool PrintPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    if (box && (box == Text1 || box == Text5) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString t = key->text();
+        const bool allowed = key->key() == Qt::Key_Backspace || t.isEmpty()
+            || (t.size() == 1 && (t.at(0).isDigit() || t.at(0) == decimalSymbol(app())));
+        if (!allowed)
+            return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+} // namespace qv

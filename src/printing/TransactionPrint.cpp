@@ -1,0 +1,285 @@
+#include "printing/TransactionPrint.h"
+
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+#include "printing/Form21.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+double num(const QVariant& v)
+{
+    return variantNumber(v);
+}
+
+QString quantityText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? NumberText::general(d) : v.toString();
+}
+
+std::optional<double> quantityOf(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+QString field(const QSqlRecord& r, const char* name)
+{
+    const int i = r.indexOf(QLatin1String(name));
+    return i < 0 ? QString() : r.value(i).toString();
+}
+
+QVariant value(const QSqlRecord& r, const char* name)
+{
+    const int i = r.indexOf(QLatin1String(name));
+    return i < 0 ? QVariant() : r.value(i);
+}
+
+} // namespace
+
+TransactionType transactionTypeFromText(App& app, const QString& typeText)
+{
+    const QString t = typeText.trimmed();
+    if (t == app.text(985))
+        return TransactionType::CashSale;
+    if (t == app.text(1031))
+        return TransactionType::Charge;
+    if (t == app.text(1032))
+        return TransactionType::Refund;
+    if (t == app.text(681))
+        return TransactionType::JobCosting;
+    return TransactionType::Other;
+}
+
+QString transactionTypeText(App& app, TransactionType type)
+{
+    switch (type) {
+    case TransactionType::CashSale: return app.text(985);
+    case TransactionType::Charge: return app.text(1031);
+    case TransactionType::Refund: return app.text(1032);
+    case TransactionType::JobCosting: return app.text(681);
+    case TransactionType::Other: break;
+    }
+    return {};
+}
+
+double TransactionPrint::taxFactor() const
+{
+    if (runningExclTax == 0 || runningTotal == 0)
+        return 1;
+    return runningTotal / runningExclTax;
+}
+
+double TransactionPrint::tax1Share() const
+{
+    const double t1 = runningInclTax1 - runningExclTax;
+    const double all = runningTotal - runningExclTax;
+    return all == 0 ? 0 : t1 / all;
+}
+
+double TransactionPrint::tax2Share() const
+{
+    const double t1 = runningInclTax1 - runningExclTax;
+    const double all = runningTotal - runningExclTax;
+    return all == 0 ? 0 : (all - t1) / all;
+}
+
+PrintLine lineFromTemporaryRow(const QSqlRecord& r)
+{
+    PrintLine l;
+    l.stockNo = field(r, "StockNo");
+    l.description = field(r, "Description");
+    l.quantityText = quantityText(value(r, "Quantity"));
+    l.quantity = quantityOf(value(r, "Quantity"));
+    l.unit = field(r, "Unit");
+    l.price = num(value(r, "Price"));
+    l.totalPrice = num(value(r, "TotalPrice"));
+    l.totalPriceTaxed = num(value(r, "TotalPriceTaxed"));
+    l.tax = num(value(r, "Tax"));
+    l.tax1 = num(value(r, "Tax1"));
+    l.priceTaxed = num(value(r, "PriceTaxed"));
+    l.n4 = num(value(r, "N4"));
+    l.n3 = num(value(r, "N3"));
+    return l;
+}
+
+std::vector<PrintLine> openSaleLines(App& app, int stn)
+{
+    std::vector<PrintLine> lines;
+    Database& db = databaseFor(app, QStringLiteral("Temporary"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Temporary\" WHERE STN = ? ORDER BY rowid"), {stn});
+    while (q.next())
+        lines.push_back(lineFromTemporaryRow(q.record()));
+    return lines;
+}
+
+std::vector<PrintLine> storedLines(App& app, qint32 refNumber)
+{
+    std::vector<PrintLine> lines;
+    Database& db = databaseFor(app, QStringLiteral("Transactions"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Transactions\" WHERE RefNumber = ? ORDER BY rowid"),
+                          {refNumber});
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        PrintLine l;
+        l.stockNo = field(r, "StockNo");
+        l.description = field(r, "Description");
+        l.quantityText = quantityText(value(r, "Quantity"));
+        l.quantity = quantityOf(value(r, "Quantity"));
+        l.unit = field(r, "Unit");
+        l.price = num(value(r, "Price"));
+        l.totalPrice = num(value(r, "TotalPrice"));
+        // The stored PriceTaxed is the open line's TotalPriceTaxed as the sale showed it.
+        l.totalPriceTaxed = num(value(r, "PriceTaxed"));
+        l.tax = num(value(r, "Tax"));
+        l.tax1 = num(value(r, "Tax1"));
+        const double q1 = l.quantity.value_or(0);
+        l.priceTaxed = q1 != 0 ? l.totalPriceTaxed / q1 : 0;
+        // A stored line keeps no price before a change: it lists at its own price.
+        l.n4 = q1 > 0 ? l.priceTaxed : -std::abs(l.priceTaxed);
+        l.n3 = 0;
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+PrintCustomer customerByNumber(App& app, const QString& custNo)
+{
+    PrintCustomer c;
+    if (custNo.trimmed().isEmpty())
+        return c;
+    try {
+        Database& db = databaseFor(app, QStringLiteral("Customers"));
+        const QString table = tableNameFor(app, QStringLiteral("Customers"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE CustNo = ? LIMIT 1").arg(quoteIdentifier(table)),
+                              {custNo});
+        if (q.next()) {
+            const QSqlRecord r = q.record();
+            c.mrMrs = field(r, "MrMrs");
+            c.surname = field(r, "Surname");
+            c.custNo = field(r, "CustNo");
+            c.company = field(r, "Company");
+            c.address1 = field(r, "Address1");
+            c.address2 = field(r, "Address2");
+            c.city = field(r, "City");
+            c.state = field(r, "State");
+            c.phone = field(r, "Phone");
+            c.fax = field(r, "Fax");
+        }
+    } catch (const DbError&) {
+        // No register to read: the customer block prints what it has.
+    }
+    return c;
+}
+
+void fillTitleAndFooters(App& app, TransactionPrint& t)
+{
+    Form21& titles = app.form<Form21>();
+    if (!titles.filled() || (app.state().CustomTitlesSet != 1 && titles.typeInForce() != t.type))
+        titles.SetDefaults(t.type);
+    t.title = titles.TransactionTitleText();
+    t.footer1 = titles.TransactionFooter1();
+    t.footer2 = titles.TransactionFooter2();
+    t.footer3 = titles.TransactionFooter3();
+}
+
+std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber, const PrintRequest& request,
+                                                      QString* error)
+{
+    TransactionPrint t;
+    try {
+        Database& db = databaseFor(app, QStringLiteral("Summary"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Summary\" WHERE RefNumber = ? ORDER BY rowid DESC LIMIT 1"),
+                              {refNumber});
+        if (!q.next()) {
+            if (error)
+                *error = QStringLiteral("Transaction %1 is not stored.").arg(refNumber);
+            return std::nullopt;
+        }
+        const QSqlRecord r = q.record();
+        t.refNumber = refNumber;
+        t.type = transactionTypeFromText(app, field(r, "Type"));
+        t.saleDate = value(r, "SaleDate").toDateTime();
+        t.userName = field(r, "UserName");
+        t.runningTotal = num(value(r, "TotalPriceTaxed"));
+        const double tax1 = num(value(r, "Tax1"));
+        t.lines = request.openLines.empty() ? storedLines(app, refNumber) : request.openLines;
+        double excl = 0;
+        for (const PrintLine& l : t.lines)
+            excl += l.totalPrice;
+        t.runningExclTax = excl;
+        t.runningInclTax1 = excl + tax1;
+        // The stored fees and discount are the amounts shown at storing, with tax when
+        // the taxes were toggled on.
+        const double tf = t.taxFactor();
+        const bool withTax = num(value(r, "N10")) != 0;
+        t.feesExclTax = num(value(r, "Other")) / (withTax ? tf : 1);
+        t.discountExclTax = num(value(r, "Discount")) / (withTax ? tf : 1);
+        t.cashOut = num(value(r, "CashOut"));
+        t.amountDue = num(value(r, "TotalTaxed"));
+        t.amountDueBeforeRounding = request.roundingGiven ? request.amountDueBeforeRounding : t.amountDue;
+        t.received = num(value(r, "Recd"));
+        t.payments = field(r, "Payments");
+        t.tenderSummary = request.tenderSummary.isEmpty() && t.type == TransactionType::CashSale
+            ? t.payments
+            : request.tenderSummary;
+        t.printCustomer = request.printCustomer;
+        t.customer = request.customer ? *request.customer : customerByNumber(app, field(r, "Customer"));
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.message();
+        return std::nullopt;
+    }
+    const RuntimeState& s = app.state();
+    t.reportDateStamp = s.ReportDateStamp;
+    t.regenerating = s.RegeneratingTransaction == 1;
+    if (t.userName.isEmpty())
+        t.userName = s.CurrentUserName;
+    fillTitleAndFooters(app, t);
+    return t;
+}
+
+TransactionPrint openTransaction(App& app, const OpenSaleFigures& f)
+{
+    const RuntimeState& s = app.state();
+    TransactionPrint t;
+    t.refNumber = s.CurrentRefNumber;
+    t.type = f.type;
+    t.saleDate = s.ReceiptSaleDate.isValid() ? s.ReceiptSaleDate : QDateTime::currentDateTime();
+    t.reportDateStamp = s.ReportDateStamp;
+    t.regenerating = s.RegeneratingTransaction == 1;
+    t.userName = s.CurrentUserName;
+    t.printCustomer = f.printCustomer;
+    t.customer = f.customer;
+    t.lines = openSaleLines(app, s.CurrentStn);
+    t.runningExclTax = s.RunningExclTax;
+    t.runningInclTax1 = s.RunningInclTax1;
+    t.runningTotal = s.RunningTotal;
+    t.feesExclTax = f.feesExclTax;
+    t.discountExclTax = f.discountExclTax;
+    t.cashOut = f.cashOut;
+    t.amountDue = f.amountDue;
+    t.amountDueBeforeRounding = f.amountDueBeforeRounding;
+    t.received = f.received;
+    t.tenderSummary = f.tenderSummary;
+    t.payments = f.payments;
+    fillTitleAndFooters(app, t);
+    return t;
+}
+
+} // namespace qv

@@ -1,0 +1,197 @@
+#pragma once
+
+// A completed sale of three lines with two taxes and a discount, stored as the checkout
+// stores it, and the settings the transaction prints read.
+//
+//   Widget  2 x 10.00, tax 1 (10 %) 2.00, tax 2 (5 %) 1.00, total 23.00
+//   Gadget  1 x 40.00 (listed at 50.00 incl tax, sold 4.00 below), taxes 4.00 and 2.00, total 46.00
+//   Bag     1 x  5.00, no tax (the last line carries no tax)
+//   Discount -10.00 excluding tax; amount due 62.62; 70.00 received in cash; change 7.38.
+
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "platform/Database.h"
+#include "platform/PrintCanvas.h"
+#include "printing/TransactionPrint.h"
+#include "support/TestApp.h"
+
+#include <QTest>
+
+namespace printfix {
+
+constexpr qint32 Ref = 41;
+constexpr int Stn = 1;
+
+inline void setSetting(qvtest::TestApp& t, const QString& name, const QVariant& value)
+{
+    qv::Settings& s = t.app().settings();
+    const auto [table, field] = s.location(name);
+    s.storeField(table, field, value);
+}
+
+inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
+{
+    t.installLanguageFiles();
+    qv::App& a = t.app();
+    a.language().loadFile(t.path(QStringLiteral("language/English.txt")));
+    qv::RuntimeState& s = a.state();
+    s.NormalFormat = QStringLiteral("0.00");
+    s.AlternativeFormat = QStringLiteral("0.00");
+    s.CurrencySymbol = QStringLiteral("$");
+    s.FirstTaxName = QStringLiteral("GST");
+    s.TwipsPerMm = 57;
+    s.CurrentStn = Stn;
+    s.CurrentRefNumber = Ref;
+    s.CurrentUserName = QStringLiteral("Ann");
+    s.CurrentSimulDetail = QStringLiteral("Table 4");
+    s.ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
+    s.PrintDestination = 1;
+    setSetting(t, QStringLiteral("DecimalSymbol"), QString(decimal));
+    setSetting(t, QStringLiteral("SalesPrintingOn"), 1);
+    setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 1);
+    setSetting(t, QStringLiteral("UseSecondTax"), 1);
+    setSetting(t, QStringLiteral("RollFontSize"), 9);
+    setSetting(t, QStringLiteral("RollFontName"), QStringLiteral("Arial"));
+    setSetting(t, QStringLiteral("RollLeftMarginMm"), 2);
+    setSetting(t, QStringLiteral("RollItemColumnMm"), 2);
+    setSetting(t, QStringLiteral("RollQtyColumnMm"), 40);
+    setSetting(t, QStringLiteral("RollPriceColumnMm"), 55);
+    setSetting(t, QStringLiteral("RollTotalColumnMm"), 72);
+    setSetting(t, QStringLiteral("RollDiscountColumnMm"), 63);
+    setSetting(t, QStringLiteral("RollAdvanceRows"), QStringLiteral("2"));
+    setSetting(t, QStringLiteral("RollPrinterIndexA"), 0);
+    setSetting(t, QStringLiteral("RollPrinterIndexB"), 1);
+    setSetting(t, QStringLiteral("A4PrinterIndexA"), 0);
+    setSetting(t, QStringLiteral("A4PrinterIndexB"), 1);
+    setSetting(t, QStringLiteral("PrintCompanyDetails"), 1);
+    setSetting(t, QStringLiteral("CompanyName"), QStringLiteral("Corner Shop"));
+    setSetting(t, QStringLiteral("CompanyAddress1"), QStringLiteral("1 Main St"));
+    setSetting(t, QStringLiteral("CompanyPhone"), QStringLiteral("555 0100"));
+
+    t.insertRow(qv::DataFile::Customer, QStringLiteral("Customers"),
+                {{QStringLiteral("CustNo"), QStringLiteral("C7")},
+                 {QStringLiteral("MrMrs"), QStringLiteral("Ms")},
+                 {QStringLiteral("Surname"), QStringLiteral("Rivera")},
+                 {QStringLiteral("Company"), QStringLiteral("Rivera Bakery")},
+                 {QStringLiteral("City"), QStringLiteral("Springfield")}});
+}
+
+struct Line
+{
+    const char* stockNo;
+    const char* name;
+    double qty, price, tax1, tax2, n4, n3;
+};
+
+inline const Line lines[] = {
+    {"W1", "Widget", 2, 10, 2, 1, 11.5, 0},
+    {"G1", "Gadget", 1, 40, 4, 2, 50, 4},
+    {"B1", "Bag", 1, 5, 0, 0, 5, 0},
+};
+
+inline QVariantMap lineFields(const Line& l)
+{
+    const double tp = l.qty * l.price;
+    const double t = l.tax1 + l.tax2;
+    return {{QStringLiteral("StockNo"), QString::fromLatin1(l.stockNo)},
+            {QStringLiteral("Description"), QString::fromLatin1(l.name)},
+            {QStringLiteral("Quantity"), l.qty},
+            {QStringLiteral("Unit"), QStringLiteral("ea")},
+            {QStringLiteral("Price"), l.price},
+            {QStringLiteral("TotalPrice"), tp},
+            {QStringLiteral("Tax"), t},
+            {QStringLiteral("Tax1"), l.tax1},
+            {QStringLiteral("Tax2"), l.tax2}};
+}
+
+// The open lines of the sale (station 1) and one line of another station.
+inline void addOpenLines(qvtest::TestApp& t)
+{
+    for (const Line& l : lines) {
+        QVariantMap f = lineFields(l);
+        f[QStringLiteral("STN")] = Stn;
+        f[QStringLiteral("TotalPriceTaxed")] = l.qty * l.price + l.tax1 + l.tax2;
+        f[QStringLiteral("PriceTaxed")] = (l.qty * l.price + l.tax1 + l.tax2) / l.qty;
+        f[QStringLiteral("N4")] = l.n4;
+        f[QStringLiteral("N3")] = l.n3;
+        t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"), f);
+    }
+    t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"),
+                {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other station")},
+                 {QStringLiteral("Quantity"), 1.0}});
+    qv::RuntimeState& s = t.app().state();
+    s.RunningExclTax = 65;
+    s.RunningInclTax1 = 71;
+    s.RunningTotal = 74;
+}
+
+// The sale as the checkout's commit stores it.
+inline void storeSale(qvtest::TestApp& t)
+{
+    for (const Line& l : lines) {
+        QVariantMap f = lineFields(l);
+        f[QStringLiteral("RefNumber")] = Ref;
+        f[QStringLiteral("PriceTaxed")] = l.qty * l.price + l.tax1 + l.tax2;
+        f[QStringLiteral("TotalPriceTaxed")] = l.qty * l.price + l.tax1 + l.tax2;
+        t.insertRow(qv::DataFile::Sales, QStringLiteral("Transactions"), f);
+    }
+    t.insertRow(qv::DataFile::Sales, QStringLiteral("Summary"),
+                {{QStringLiteral("RefNumber"), Ref},
+                 {QStringLiteral("Type"), t.app().text(985)},
+                 {QStringLiteral("UserName"), QStringLiteral("Ann")},
+                 {QStringLiteral("Customer"), QStringLiteral("C7")},
+                 {QStringLiteral("TotalPriceTaxed"), 74.0},
+                 {QStringLiteral("Tax1"), 6.0},
+                 {QStringLiteral("Tax2"), 3.0},
+                 {QStringLiteral("Gross_"), 65.0},
+                 {QStringLiteral("Discount"), -10.0},
+                 {QStringLiteral("Other"), 0.0},
+                 {QStringLiteral("CashOut"), 0.0},
+                 {QStringLiteral("TotalTaxed"), 62.62},
+                 {QStringLiteral("Recd"), 70.0},
+                 {QStringLiteral("Payments"), QStringLiteral("Cash 70.00")},
+                 {QStringLiteral("N10"), 0}});
+}
+
+// Texts drawn, and the first item of a text.
+inline const qv::CanvasItem* find(const std::vector<qv::CanvasItem>& items, const QString& text, int nth = 0)
+{
+    for (const qv::CanvasItem& it : items)
+        if (it.kind == qv::CanvasItem::Kind::Text && it.text == text && nth-- == 0)
+            return &it;
+    return nullptr;
+}
+
+inline QStringList texts(const std::vector<qv::CanvasItem>& items)
+{
+    QStringList out;
+    for (const qv::CanvasItem& it : items)
+        if (it.kind == qv::CanvasItem::Kind::Text)
+            out << it.text;
+    return out;
+}
+
+// "1,234.50" with the decimal symbol of the test.
+inline QString money(const QString& dotted, QChar decimal)
+{
+    QString s = dotted;
+    if (decimal == QLatin1Char(','))
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+} // namespace printfix
+
+// Checks that `text` is drawn ending at x (right-aligned) or starting at x.
+#define QV_RIGHT_AT(items, text, xpos)                                                                                 \
+    do {                                                                                                            \
+        const qv::CanvasItem* it_ = printfix::find(items, text);                                                    \
+        QVERIFY2(it_, qPrintable(QStringLiteral("missing: ") + (text)));                                           \
+        QCOMPARE(qRound(it_->pos.x() + it_->width), qRound(double(xpos)));                                            \
+    } while (0)
+#define QV_LEFT_AT(items, text, xpos)                                                                                  \
+    do {                                                                                                            \
+        const qv::CanvasItem* it_ = printfix::find(items, text);                                                    \
+        QVERIFY2(it_, qPrintable(QStringLiteral("missing: ") + (text)));                                           \
+        QCOMPARE(qRound(it_->pos.x()), qRound(double(xpos)));                                                         \
+    } while (0)

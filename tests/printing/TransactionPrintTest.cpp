@@ -1,0 +1,387 @@
+#include "PrintingFixture.h"
+
+#include "checkout/Form17.h"
+#include "inventory/PrintPreview.h"
+#include "printing/Form21.h"
+#include "printing/TransactionDrawing.h"
+#include "printing/TransactionPrinting.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
+#include "support/TestRegistry.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace qv;
+using namespace qvtest;
+using namespace printfix;
+
+namespace {
+
+std::vector<CanvasItem> onlyCopy(TestApp& t)
+{
+    const auto& rec = printingSession(t.app()).recorded;
+    return rec.empty() ? std::vector<CanvasItem>{} : rec.front().items;
+}
+
+// The y of the text's line.
+double yOf(const std::vector<CanvasItem>& items, const QString& text, int nth = 0)
+{
+    const CanvasItem* it = find(items, text, nth);
+    return it ? it->pos.y() : -1;
+}
+
+} // namespace
+
+class TransactionPrintTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rollReceiptPrintsTheStoredSale_data()
+    {
+        QTest::addColumn<QChar>("decimal");
+        QTest::newRow("point") << QChar(QLatin1Char('.'));
+        QTest::newRow("comma") << QChar(QLatin1Char(','));
+    }
+    void rollReceiptPrintsTheStoredSale()
+    {
+        QFETCH(QChar, decimal);
+        TestApp t;
+        prepare(t, decimal);
+        storeSale(t);
+        printingSession(t.app()).recordOnly = true;
+
+        const PrintOutcome out = PrintTransaction(t.app(), Ref, {});
+        QVERIFY(out.ok);
+        QCOMPARE(out.copiesSent, 1);
+        const auto items = onlyCopy(t);
+        auto m = [&](const char* s) { return money(QString::fromLatin1(s), decimal); };
+        const double L = 2 * 57, Q = 40 * 57, P = 55 * 57, C = 72 * 57;
+
+        // Header: the company, then the title with the reference number on its line.
+        QV_LEFT_AT(items, QStringLiteral("Corner Shop"), L);
+        QVERIFY(find(items, QStringLiteral("Corner Shop"))->font.bold);
+        QV_LEFT_AT(items, QStringLiteral("CASH SALE   "), L);
+        QCOMPARE(yOf(items, QStringLiteral("Ref No 41")), yOf(items, QStringLiteral("CASH SALE   ")));
+        QV_LEFT_AT(items, QStringLiteral("10:15, 14 Dec 2026"), L);
+
+        // Lines: every line of the sale, in order, cells at their columns.
+        QV_LEFT_AT(items, QStringLiteral("Widget"), L);
+        QV_RIGHT_AT(items, QStringLiteral("2"), Q);
+        QV_RIGHT_AT(items, m("10.00"), P);
+        QV_RIGHT_AT(items, m("20.00"), C);
+        QCOMPARE(yOf(items, m("20.00")), yOf(items, QStringLiteral("Widget")));
+        QVERIFY(yOf(items, QStringLiteral("Gadget")) > yOf(items, QStringLiteral("Widget")));
+        QVERIFY(yOf(items, QStringLiteral("Bag")) > yOf(items, QStringLiteral("Gadget")));
+        QVERIFY(!find(items, QStringLiteral("Other station")));
+
+        // Totals: gross, discount, net, the net's tax split by the sale's taxes, the
+        // amount due bold and underlined, received and change.
+        QCOMPARE(yOf(items, m("65.00")), yOf(items, QStringLiteral("Gross")));
+        QV_RIGHT_AT(items, m("65.00"), C);
+        QV_RIGHT_AT(items, m("-10.00"), C);
+        QCOMPARE(yOf(items, m("55.00")), yOf(items, QStringLiteral("Net")));
+        QCOMPARE(yOf(items, m("5.08")), yOf(items, QStringLiteral("  plus GST")));
+        QCOMPARE(yOf(items, m("2.54")), yOf(items, QStringLiteral("  plus VAT")));
+        const CanvasItem* due = find(items, m("62.62"));
+        QVERIFY(due && due->font.bold && due->font.underline);
+        QCOMPARE(due->pos.y(), yOf(items, QStringLiteral("Total")));
+        QCOMPARE(yOf(items, m("70.00")), yOf(items, QStringLiteral("Received")));
+        QCOMPARE(yOf(items, m("7.38")), yOf(items, t.app().text(1012)));
+        QV_LEFT_AT(items, QStringLiteral("Received with thanks."), L);
+        QVERIFY(find(items, QStringLiteral("Received with thanks."))->font.bold);
+        QVERIFY(find(items, QStringLiteral("Received Cash 70.00")));
+        // Paper feed: RollAdvanceRows + 1 lines of a single space.
+        int spaces = 0;
+        for (const CanvasItem& it : items)
+            spaces += it.text == QStringLiteral(" ") ? 1 : 0;
+        QCOMPARE(spaces, 3);
+        // Nothing was stored or deleted by printing.
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+    }
+
+    void rollReceiptInTheDiscountFormat()
+    {
+        TestApp t;
+        prepare(t);
+        setSetting(t, QStringLiteral("RollDiscountFormat"), 1);
+        storeSale(t);
+        addOpenLines(t);
+        printingSession(t.app()).recordOnly = true;
+        PrintRequest request;
+        request.openLines = openSaleLines(t.app(), Stn);
+        request.printCustomer = true;
+        QVERIFY(PrintTransaction(t.app(), Ref, request).ok);
+        const auto items = onlyCopy(t);
+
+        // The title carries the customer's company; the customer block stands at the
+        // quantity column beside the shop's block.
+        QV_LEFT_AT(items, QStringLiteral("CASH SALE: Rivera Bakery"), 2 * 57);
+        QV_LEFT_AT(items, QStringLiteral("Customer: Ms Rivera"), 40 * 57);
+        QCOMPARE(yOf(items, QStringLiteral("Customer: Ms Rivera")), yOf(items, QStringLiteral("Corner Shop")));
+        // Gadget: listed at 50.00, 4.00 off, 46.00 in total; Widget has no discount cell.
+        QCOMPARE(yOf(items, QStringLiteral("50.00")), yOf(items, QStringLiteral("Gadget")));
+        QV_RIGHT_AT(items, QStringLiteral("50.00"), 55 * 57);
+        QV_RIGHT_AT(items, QStringLiteral("4.00"), 63 * 57);
+        QV_RIGHT_AT(items, QStringLiteral("46.00"), 72 * 57);
+        QCOMPARE(yOf(items, QStringLiteral("11.50")), yOf(items, QStringLiteral("Widget")));
+        QVERIFY(!find(items, QStringLiteral("0.00")));
+        // Totals with tax: the tax is shown included, in one text.
+        QVERIFY(find(items, QStringLiteral("  (includes $5.08 GST; $2.54 VAT)")));
+    }
+
+    void invoicePrintsHeaderLinesAndTotals()
+    {
+        TestApp t;
+        prepare(t);
+        setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
+        setSetting(t, QStringLiteral("PrinterFontSize"), 10);
+        storeSale(t);
+        printingSession(t.app()).recordOnly = true;
+        PrintRequest request;
+        request.printCustomer = true;
+        QVERIFY(PrintTransaction(t.app(), Ref, request).ok);
+        const auto items = onlyCopy(t);
+        const double L = 9 * 57, R = 150 * 57;
+
+        // Header: company at 200 twips, the title at 1.5 times the size, bold, with the
+        // reference at the right-hand column on its line; the customer block.
+        const CanvasItem* company = find(items, QStringLiteral("Corner Shop"));
+        QVERIFY(company);
+        QCOMPARE(company->pos.y(), 200.0);
+        QCOMPARE(company->font.size, 12.0);
+        const CanvasItem* title = find(items, QStringLiteral("CASH SALE"));
+        QVERIFY(title && title->font.bold);
+        QCOMPARE(title->font.size, 15.0);
+        QV_LEFT_AT(items, QStringLiteral("CASH SALE"), L);
+        QV_LEFT_AT(items, QStringLiteral("Ref No 41"), R);
+        QCOMPARE(yOf(items, QStringLiteral("Ref No 41")), title->pos.y());
+        QV_LEFT_AT(items, t.app().text(1081) + QStringLiteral(" Ann"), R);
+        QVERIFY(find(items, QStringLiteral("Ms Rivera")));
+        QCOMPARE(yOf(items, t.app().text(738) + QStringLiteral(" C7")), yOf(items, QStringLiteral("Ms Rivera")));
+        QVERIFY(find(items, QStringLiteral("Springfield"))->font.bold);
+
+        // Lines: the printer Sales layout (columns 1-4, 12, 15, 18).
+        QV_LEFT_AT(items, QStringLiteral("Gadget"), 43 * 57);
+        QCOMPARE(yOf(items, QStringLiteral("46.00")), yOf(items, QStringLiteral("Gadget")));
+        QV_RIGHT_AT(items, QStringLiteral("46.00"), 184 * 57);
+        QV_RIGHT_AT(items, QStringLiteral("23.00"), 184 * 57);
+
+        // Totals: gross, discount and net; the discount's tax is split by the sale's
+        // taxes, so the net total equals the amount due although the last line is untaxed.
+        const double netY = yOf(items, QStringLiteral("Net"));
+        QCOMPARE(yOf(items, QStringLiteral("62.62")), netY);
+        QV_RIGHT_AT(items, QStringLiteral("62.62"), 184 * 57);
+        QCOMPARE(yOf(items, QStringLiteral("-11.38")), yOf(items, QStringLiteral("Discount")));
+        QCOMPARE(yOf(items, QStringLiteral("62.62"), 1), yOf(items, QStringLiteral("Total")));
+        QCOMPARE(yOf(items, QStringLiteral("7.38")), yOf(items, t.app().text(1012)));
+        // The tax split of the net: 9.00 of tax less the discount's 1.38, by 2 to 1.
+        QVERIFY(find(items, QStringLiteral("Tax $5.08 GST; $2.54 VAT")));
+        QVERIFY(find(items, QStringLiteral("Thank you for your custom. Please call again.")));
+    }
+
+    void copiesGoToTheChosenPrinters_data()
+    {
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<QList<int>>("printers");
+        QTest::addColumn<int>("destinationAfter");
+        QTest::newRow("A") << 1 << 1 << QList<int>{0} << 1;
+        QTest::newRow("B, two copies") << 2 << 2 << QList<int>{1, 1} << 2;
+        QTest::newRow("both, two copies") << 3 << 2 << QList<int>{0, 1} << 3;
+        QTest::newRow("both, three copies") << 3 << 3 << QList<int>{0, 1, 0} << 4;
+        QTest::newRow("next print starts on B") << 4 << 1 << QList<int>{1} << 3;
+        QTest::newRow("copies 0 prints one") << 1 << 0 << QList<int>{0} << 1;
+    }
+    void copiesGoToTheChosenPrinters()
+    {
+        QFETCH(int, destination);
+        QFETCH(int, copies);
+        QFETCH(QList<int>, printers);
+        QFETCH(int, destinationAfter);
+        TestApp t;
+        prepare(t);
+        storeSale(t);
+        t.app().state().PrintDestination = qint16(destination);
+        printingSession(t.app()).recordOnly = true;
+        PrintRequest request;
+        request.copies = copies;
+        const PrintOutcome out = PrintTransaction(t.app(), Ref, request);
+        QVERIFY(out.ok);
+        QList<int> chosen;
+        for (const RecordedCopy& c : printingSession(t.app()).recorded) {
+            chosen << c.printerIndex.value_or(-1);
+            QVERIFY(find(c.items, QStringLiteral("Widget")));
+        }
+        QCOMPARE(chosen, printers);
+        QCOMPARE(int(t.app().state().PrintDestination), destinationAfter);
+        // Each copy is a document of its own, and the sale is not stored again.
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 3);
+    }
+
+    void togglePrintersCyclesOffABBoth()
+    {
+        TestApp t;
+        prepare(t);
+        setSetting(t, QStringLiteral("SalesPrintingOn"), 0);
+        t.app().state().PrintDestination = 0;
+        const QStringList labels{QStringLiteral("Printer A selected"), QStringLiteral("Printer B selected"),
+                                 t.app().text(1067), t.app().text(746)};
+        const QList<int> destinations{1, 2, 3, 0};
+        for (int i = 0; i < 4; ++i) {
+            const DestinationDisplay d = TogglePrinters(t.app());
+            QCOMPARE(d.label, labels[i]);
+            QCOMPARE(int(t.app().state().PrintDestination), destinations[i]);
+            QCOMPARE(t.app().settings().flag(QStringLiteral("SalesPrintingOn")), i < 3);
+            QCOMPARE(d.colour, i < 3 ? 9 : 12);
+        }
+        // Both printers propose two copies; switching off sets one again.
+        t.app().state().PrintDestination = 2;
+        QCOMPARE(TogglePrinters(t.app()).copies, std::optional<QString>(QStringLiteral("2")));
+        QCOMPARE(TogglePrinters(t.app()).copies, std::optional<QString>(QStringLiteral("1")));
+    }
+
+    void nothingPrintsWhilePrintingIsOff()
+    {
+        TestApp t;
+        prepare(t);
+        setSetting(t, QStringLiteral("SalesPrintingOn"), 0);
+        storeSale(t);
+        printingSession(t.app()).recordOnly = true;
+        QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
+        QVERIFY(printingSession(t.app()).recorded.empty());
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    void aTransactionThatCannotBeReadIsReported()
+    {
+        TestApp t;
+        prepare(t);
+        printingSession(t.app()).recordOnly = true;
+        const PrintOutcome out = PrintTransaction(t.app(), 999, {});
+        QVERIFY(!out.ok);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2232});
+    }
+
+    void previewDrawsTheOpenSaleWithItsOwnRounding()
+    {
+        TestApp t;
+        prepare(t);
+        setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
+        addOpenLines(t);
+        Form17& details = t.app().form<Form17>();
+        t.app().show(details);
+        OpenSaleFigures f;
+        f.discountExclTax = -10;
+        f.amountDue = 62.60;               // rounded down in cash
+        f.amountDueBeforeRounding = 62.62; // the sale on screen
+        f.received = 70;
+        PreviewTransaction(t.app(), f);
+
+        PrintPreview* preview = t.app().loadedForm<PrintPreview>();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(preview->Command4->isHidden());
+        QVERIFY(preview->width() <= 1024 && preview->height() <= 768);
+        QVERIFY(!details.isEnabled());
+        const auto& items = preview->canvas().items();
+        QVERIFY(find(items, QStringLiteral("Widget")));
+        QVERIFY(!find(items, QStringLiteral("Other station")));
+        QCOMPARE(yOf(items, QStringLiteral("-0.02")), yOf(items, QStringLiteral("Rounding")));
+        QCOMPARE(yOf(items, QStringLiteral("62.60")), yOf(items, QStringLiteral("Total")));
+        // Nothing stored by a preview.
+        QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
+
+        QTest::mouseClick(preview->Command1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!t.app().loadedForm<PrintPreview>());
+        QVERIFY(details.isEnabled());
+    }
+
+    void titlesAndFootersWindow()
+    {
+        TestApp t;
+        prepare(t);
+        Form21& w = t.app().form<Form21>();
+        w.FillByType(TransactionType::Refund);
+        QCOMPARE(w.Text8->text(), QStringLiteral("Refund"));
+        QCOMPARE(w.Text7->text(), QStringLiteral("Refund"));
+        QCOMPARE(w.Text2->toPlainText(), QStringLiteral("EURO values for Information Only."));
+        w.FillByType(TransactionType::CashSale);
+        QCOMPARE(w.Text8->text(), QStringLiteral("CASH SALE"));
+
+        // The operator's own texts, confirmed with OK, survive a change of type and print.
+        t.app().show(w);
+        w.Text8->clear();
+        QTest::keyClicks(w.Text8, QStringLiteral("SPECIAL ORDER"));
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(int(t.app().state().CustomTitlesSet), 1);
+        w.FillByType(TransactionType::Charge);
+        QCOMPARE(w.Text8->text(), QStringLiteral("SPECIAL ORDER"));
+
+        storeSale(t);
+        printingSession(t.app()).recordOnly = true;
+        QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
+        QVERIFY(find(onlyCopy(t), QStringLiteral("SPECIAL ORDER   ")));
+
+        // Reset: the defaults of the type in force, and the next type change fills again.
+        t.app().show(w);
+        QTest::mouseClick(w.Command2, Qt::LeftButton);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Text8->text(), QStringLiteral("INVOICE"));
+        QCOMPARE(int(t.app().state().CustomTitlesSet), 0);
+        w.FillByType(TransactionType::JobCosting);
+        QCOMPARE(w.Text8->text(), QStringLiteral("QUOTATION"));
+        QVERIFY(w.width() <= 1024 && w.height() <= 768);
+    }
+    void f2PrintsTheOpenSaleAsAnOrder_data()
+    {
+        QTest::addColumn<bool>("roll");
+        QTest::newRow("A4") << false;
+        QTest::newRow("roll") << true;
+    }
+    void f2PrintsTheOpenSaleAsAnOrder()
+    {
+        QFETCH(bool, roll);
+        TestApp t;
+        prepare(t);
+        touchwin::prepare(t);
+        t.app().state().ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
+        setSetting(t, QStringLiteral("OrderPrintPrices"), 1);
+        setSetting(t, QStringLiteral("OrderToRollPrinter"), roll ? 1 : 0);
+        addOpenLines(t);
+        printingSession(t.app()).recordOnly = true;
+        t.dialogs().choices.enqueue(0); // the printer, when the system has any
+        Touch2& screen = touchwin::open<Touch2>(t);
+        QTest::keyClick(&screen, Qt::Key_F2);
+
+        QCOMPARE(printingSession(t.app()).recorded.size(), size_t(1));
+        const auto items = onlyCopy(t);
+        const double L = roll ? 2 * 57 : 9 * 57;
+        QV_LEFT_AT(items, QStringLiteral("Transaction 1, Table 4"), L);
+        QVERIFY(find(items, QStringLiteral("Transaction 1, Table 4"))->font.bold);
+        QV_LEFT_AT(items, QStringLiteral("Ordered Items"), L);
+        QVERIFY(!find(items, QStringLiteral("Ordered Items"))->font.bold);
+        QVERIFY(!find(items, QStringLiteral("Other station")));
+        if (roll) {
+            QV_LEFT_AT(items, QStringLiteral("Widget"), 2 * 57);
+            QV_RIGHT_AT(items, QStringLiteral("2"), 40 * 57);
+            QV_RIGHT_AT(items, QStringLiteral("11.50"), 72 * 57); // unit price with tax
+        } else {
+            QV_LEFT_AT(items, QStringLiteral("Widget"), 43 * 57);
+            QV_RIGHT_AT(items, QStringLiteral("20.00"), 131 * 57); // line total without tax
+            QV_RIGHT_AT(items, QStringLiteral("3.00"), 157 * 57);
+            QV_RIGHT_AT(items, QStringLiteral("11.50"), 184 * 57);
+        }
+        QVERIFY(yOf(items, QStringLiteral("Bag")) > yOf(items, QStringLiteral("Widget")));
+        QV_LEFT_AT(items, QStringLiteral("10:15, 14 Dec 2026, Ann"), L);
+        // The sale is left as it was.
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 4);
+    }
+};
+
+QV_TEST(TransactionPrintTest)
+
+#include "TransactionPrintTest.moc"
