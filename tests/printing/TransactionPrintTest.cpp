@@ -5,6 +5,7 @@
 #include "printing/Form21.h"
 #include "printing/TransactionDrawing.h"
 #include "printing/TransactionPrinting.h"
+#include "settings/ReportLayouts.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/TestRegistry.h"
@@ -180,6 +181,82 @@ private slots:
         // The tax split of the net: 9.00 of tax less the discount's 1.38, by 2 to 1.
         QVERIFY(find(items, QStringLiteral("Tax $5.08 GST; $2.54 VAT")));
         QVERIFY(find(items, QStringLiteral("Thank you for your custom. Please call again.")));
+    }
+
+    void euroLayoutAddsTheConvertedAmounts()
+    {
+        TestApp t;
+        prepare(t);
+        setSetting(t, QStringLiteral("EuroPrinting"), 1);
+        setSetting(t, QStringLiteral("UseSecondTax"), 0);
+        setSetting(t, QStringLiteral("RollEuroTotalColumnMm"), 90);
+        t.app().state().ConversionRate = 2;
+        t.app().state().ConversionCurrency = QStringLiteral("EUR");
+        storeSale(t);
+        printingSession(t.app()).recordOnly = true;
+        QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
+        auto items = onlyCopy(t);
+        // Roll: every amount with its converted twin on the same line.
+        QV_RIGHT_AT(items, QStringLiteral("EUR"), 90 * 57);
+        QCOMPARE(yOf(items, QStringLiteral("40.00")), yOf(items, QStringLiteral("Widget")));
+        QV_RIGHT_AT(items, QStringLiteral("40.00"), 90 * 57);
+        QCOMPARE(yOf(items, QStringLiteral("110.00")), yOf(items, QStringLiteral("Net")));
+        QCOMPARE(yOf(items, QStringLiteral("7.62")), yOf(items, QStringLiteral("  plus GST")));
+        QCOMPARE(yOf(items, QStringLiteral("15.23")), yOf(items, QStringLiteral("  plus GST")));
+        QCOMPARE(yOf(items, QStringLiteral("125.24")), yOf(items, QStringLiteral("Total")));
+
+        // Invoice: the euro columns of the printer Sales layout (11 to 17).
+        setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
+        printingSession(t.app()).recorded.clear();
+        QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
+        items = onlyCopy(t);
+        QV_RIGHT_AT(items, QStringLiteral("23.00"), 157 * 57); // incl tax, local (column 15)
+        QCOMPARE(yOf(items, QStringLiteral("40.00")), yOf(items, QStringLiteral("Widget")));
+        QV_RIGHT_AT(items, QStringLiteral("40.00"), 131 * 57); // excl tax, converted (column 12)
+        QCOMPARE(yOf(items, QStringLiteral("62.62")), yOf(items, QStringLiteral("Net")));
+        QV_RIGHT_AT(items, QStringLiteral("62.62"), 157 * 57);
+        QCOMPARE(yOf(items, QStringLiteral("110.00")), yOf(items, QStringLiteral("Net")));
+    }
+
+    void journalTotalsUseTheScreenLayoutAndColours()
+    {
+        TestApp t;
+        prepare(t);
+        addOpenLines(t);
+        OpenSaleFigures f;
+        f.discountExclTax = -10;
+        f.amountDue = 62.62;
+        f.amountDueBeforeRounding = 62.62;
+        f.received = 70;
+        const TransactionPrint sale = openTransaction(t.app(), f);
+        PrintCanvas journal = PrintCanvas::screen(QSizeF(12000, 9000));
+        drawInvoiceTotals(t.app(), journal, sale, PrintMedium::Journal);
+        const auto& items = journal.items();
+        // The gross row always on the journal; amounts at the screen layout's columns.
+        QCOMPARE(yOf(items, QStringLiteral("74.00")), yOf(items, QStringLiteral("Gross")));
+        const double scale = reportLayouts(t.app()).ScreenLayoutScale();
+        QV_RIGHT_AT(items, QStringLiteral("74.00"), std::trunc(149 * 57 * scale));
+        QV_LEFT_AT(items, QStringLiteral("Net"), 9 * 57 * scale);
+        const CanvasItem* due = find(items, QStringLiteral("62.62"), 1);
+        QVERIFY(due);
+        QCOMPARE(due->color, QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(find(items, QStringLiteral("Total"))->color, QColor(0xFF, 0x00, 0x00));
+        QCOMPARE(find(items, QStringLiteral("7.38"))->color, QColor(0x00, 0x00, 0xFF));
+        QCOMPARE(find(items, QStringLiteral("Received"))->color, QColor(0, 0, 0));
+    }
+
+    void aRegeneratedTransactionShowsBothDates()
+    {
+        TestApp t;
+        prepare(t);
+        storeSale(t);
+        t.db(DataFile::Sales).exec(QStringLiteral("UPDATE \"Summary\" SET SaleDate = '2026-03-05 09:30:00'"));
+        t.app().state().RegeneratingTransaction = 1;
+        printingSession(t.app()).recordOnly = true;
+        QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
+        const auto items = onlyCopy(t);
+        QV_LEFT_AT(items, QStringLiteral("05 Mar 2026"), 2 * 57);
+        QVERIFY(yOf(items, QStringLiteral("Reprinted: 10:15, 14 Dec 2026")) > yOf(items, QStringLiteral("05 Mar 2026")));
     }
 
     void copiesGoToTheChosenPrinters_data()
