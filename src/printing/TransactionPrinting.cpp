@@ -113,12 +113,27 @@ std::optional<int> chooseNextPrinter(App& app, const QString& settingPrefix)
     PrintingSession& session = printingSession(app);
     if (which.isEmpty())
         return session.lastPrinterIndex;
-    const QVariant v = app.settings().value(settingPrefix + which);
+    const QString key = settingPrefix + which;
+    const QVariant v = app.settings().value(key);
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (ok && std::isfinite(d) && d >= 0 && d == std::trunc(d) && (session.recordOnly || Printers::at(int(d))))
-        session.lastPrinterIndex = int(d);
-    return session.lastPrinterIndex;
+    if (!ok || !std::isfinite(d) || d < 0 || d != std::trunc(d))
+        return session.lastPrinterIndex;
+    int index = int(d);
+    if (session.recordOnly) {
+        session.lastPrinterIndex = index;
+        return index;
+    }
+    const QStringList names = Printers::names();
+    auto remembered = session.rememberedPrinters.constFind(key);
+    if (remembered != session.rememberedPrinters.cend() && remembered->index == index
+        && names.value(index) != remembered->name && names.contains(remembered->name))
+        index = int(names.indexOf(remembered->name));
+    if (index >= names.size())
+        return session.lastPrinterIndex;
+    session.rememberedPrinters.insert(key, {int(d), names.at(index)});
+    session.lastPrinterIndex = index;
+    return index;
 }
 
 PrintOutcome printTransactionCopies(App& app, const TransactionPrint& t, int copies)

@@ -183,6 +183,12 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The PDFs of this run that no test read.
+        if (!m_pdfFolder.isEmpty()) {
+            const QString mine = QStringLiteral("qvtest-%1-*.pdf").arg(QCoreApplication::applicationPid());
+            for (const QString& f : QDir(m_pdfFolder).entryList({mine}, QDir::Files))
+                QFile::remove(m_pdfFolder + QLatin1Char('/') + f);
+        }
         if (m_cupsd.state() == QProcess::Running) {
             m_cupsd.terminate();
             if (!m_cupsd.waitForFinished(10000))
@@ -235,6 +241,32 @@ private slots:
         for (const char* expected : {"CASH SALE", "Corner Shop", "Widget", "23.00", "Net", "62.62", "Tax $5.08 GST; $2.54 VAT"})
             QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(QLatin1String(expected) + QStringLiteral(" in\n") + text));
         QCOMPARE(int(t.app().state().PrintDestination), 3);
+    }
+
+    void aPrinterAddedBeforeBStillPrintsOnB()
+    {
+        if (!m_skip.isEmpty())
+            QSKIP(qPrintable(m_skip));
+        TestApp t;
+        prepareShop(t);
+        t.app().state().PrintDestination = 2;
+        nextTitle();
+        PrintOutcome out = PrintTransaction(t.app(), Ref, {});
+        QCOMPARE(out.printers, QStringList{QStringLiteral("B")});
+        // A queue that sorts between A and B moves B one place down the list.
+        QCOMPARE(client(QStringLiteral("lpadmin"), {QStringLiteral("-p"), QStringLiteral("AB"), QStringLiteral("-E"),
+                                                    QStringLiteral("-v"), QStringLiteral("cups-pdf:/"), QStringLiteral("-P"),
+                                                    QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd")}),
+                 0);
+        const bool moved = Printers::names().indexOf(QStringLiteral("B")) != m_indexB;
+        nextTitle();
+        out = PrintTransaction(t.app(), Ref, {});
+        client(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("AB")});
+        QVERIFY2(out.ok, qPrintable(out.error));
+        QCOMPARE(out.printers, QStringList{QStringLiteral("B")});
+        if (!moved)
+            qInfo("the printer list kept its order; the move was not exercised");
+        QVERIFY(jobsDone());
     }
 
     void aPrinterThatRefusesTheJobLeavesTheSaleStored()
