@@ -94,9 +94,13 @@ class CupsPrintTest : public QObject
                               QStringLiteral("-s"), d + QStringLiteral("/cups-files.conf")});
         if (!m_cupsd.waitForStarted(10000))
             return QStringLiteral("cupsd did not start");
+        // lpstat -r succeeds either way; it says whether the scheduler answers.
         const bool up = QTest::qWaitFor([&] {
-            return m_cupsd.state() != QProcess::Running || client(QStringLiteral("lpstat"), {QStringLiteral("-r")}) == 0;
-        }, 20000);
+            QString answer;
+            return m_cupsd.state() != QProcess::Running
+                || (client(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &answer) == 0
+                    && answer.trimmed() == QStringLiteral("scheduler is running"));
+        }, 30000);
         if (!up || m_cupsd.state() != QProcess::Running)
             return QStringLiteral("cupsd could not start here: ") + QString::fromLocal8Bit(m_cupsd.readAll());
         for (const QString& q : {QStringLiteral("A"), QStringLiteral("B")}) {
@@ -147,7 +151,7 @@ class CupsPrintTest : public QObject
         QString out;
         return QTest::qWaitFor([&] {
             return client(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &out) == 0 && out.trimmed().isEmpty();
-        }, 60000);
+        }, 120000);
     }
 
     QString pdfText(const QString& title)
@@ -160,7 +164,7 @@ class CupsPrintTest : public QObject
                 return false;
             pdf = m_pdfFolder + QLatin1Char('/') + found.first();
             return QFileInfo(pdf).size() > 0;
-        }, 30000);
+        }, 60000);
         if (pdf.isEmpty())
             return {};
         QProcess p;
