@@ -640,7 +640,8 @@ public:
         const std::optional<QString> none;
         if (!dualTax()) {
             const double u = qOk ? (TT - TP) / q : 0;
-            const std::optional<double> rate = P != 0 ? std::optional<double>(100 * ((P + u) / P - 1)) : std::nullopt;
+            const bool rateOk = P != 0;
+            const double rate = rateOk ? 100 * ((P + u) / P - 1) : 0;
             cells[5] = N(sg * P);
             cells[6] = A(sg * (P * R));
             cells[7] = qOk ? N(sg * (TT - TP) / q) : none;
@@ -653,11 +654,12 @@ public:
             cells[14] = A((TT - TP) * R);
             cells[15] = N(TT);
             cells[16] = A(TT * R);
-            cells[17] = rate ? N(*rate) : none;
+            cells[17] = rateOk ? N(rate) : none;
         } else {
             const double t1 = qOk ? T1 / q : 0;
             const double t2 = qOk ? (T - T1) / q : 0;
-            const std::optional<double> rate = P != 0 ? std::optional<double>(100 * ((P + t1 + t2) / P - 1)) : std::nullopt;
+            const bool rateOk = P != 0;
+            const double rate = rateOk ? 100 * ((P + t1 + t2) / P - 1) : 0;
             cells[5] = N(sg * P);
             cells[6] = qOk ? N(sg * T1 / q) : none;
             cells[7] = qOk ? N(sg * (T - T1) / q) : none;
@@ -672,7 +674,7 @@ public:
             cells[16] = N(TP + T1);
             cells[17] = N(TP + T - T1);
             cells[18] = N(TT);
-            cells[19] = rate ? N(*rate) : none;
+            cells[19] = rateOk ? N(rate) : none;
         }
         const int last = dualTax() ? 19 : 17;
         const QString texts[5] = {{}, l.stockNo, l.description, l.quantityText, l.unit};

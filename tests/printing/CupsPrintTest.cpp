@@ -158,7 +158,7 @@ class CupsPrintTest : public QObject
     {
         // cups-pdf names the file after the job title, with a suffix of its own.
         QString pdf;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const QStringList found = QDir(m_pdfFolder).entryList({title + QStringLiteral("*.pdf")}, QDir::Files);
             if (found.isEmpty())
                 return false;
