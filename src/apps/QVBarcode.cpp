@@ -1,4 +1,5 @@
 #include "core/data/App.h"
+#include "core/data/DataFolderStart.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/QtDialogs.h"
 
@@ -11,12 +12,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
     // The data folder is the folder the program starts in.
     qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
-    try {
-        app.data().createAll();
-    } catch (const qv::DbError& e) {
-        app.messageText(e.message(), qv::Icon::Critical);
+    // Before any database is opened: read-only marks cleared, language files in place,
+    // every existing data file checked. A file that is empty, damaged or read-only stops
+    // the program here, named in the message, before anything is written.
+    if (!qv::DataFolderStart::prepare(app))
         return 1;
-    }
     qv::QVBarcodeMain window(app);
     app.dialogs().setParentWidget(&window);
     window.show();

@@ -1,5 +1,6 @@
 #include "core/Form3.h"
 #include "core/data/App.h"
+#include "core/data/DataFolderStart.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -11,12 +12,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     // The data folder is the folder the program starts in.
     qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
-    try {
-        app.data().createAll();
-    } catch (const qv::DbError& e) {
-        app.messageText(e.message(), qv::Icon::Critical);
+    // Before any database is opened: read-only marks cleared, language files in place,
+    // every existing data file checked. A file that is empty, damaged or read-only stops
+    // the program here, named in the message, before anything is written.
+    if (!qv::DataFolderStart::prepare(app))
         return 1;
-    }
     // The rest of the road goes through the start-up window: it connects, logs in and
     // opens the sale screen, then closes itself. The program ends with its last window.
     qv::Form3& startUp = app.form<qv::Form3>();

@@ -1,24 +1,100 @@
 #include "core/data/App.h"
+#include "core/data/DataFolderStart.h"
+#include "core/data/UtilityBusy.h"
 #include "utility/UtilityMain.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
+
+#include <algorithm>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(terminationPipe[0], &byte, 1);
+}
+
+// A session that ends (log-out, shutdown) asks the program to stop with SIGTERM or
+// SIGHUP: it closes as from its Close button, so that the busy flag is cleared.
+void closeOnTerminationSignal(QApplication& application)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char byte;
+        [[maybe_unused]] const auto n = ::read(terminationPipe[1], &byte, 1);
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Utility"));
+    closeOnTerminationSignal(application);
     // The data folder is the folder the program starts in.
     qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
-    try {
-        app.data().createAll();
-    } catch (const qv::DbError& e) {
-        app.messageText(e.message(), qv::Icon::Critical);
-        return 1;
+    // Held while this program runs: the main program then knows that a busy flag set for
+    // this run is real, and that one left by a run that ended is not.
+    const qv::UtilityBusy::RunningMark running(app.dataFolder());
+
+    // The maintenance program is what restores a damaged file, so it starts whatever it
+    // finds; it names what it cannot use and leaves those files as they are.
+    namespace start = qv::DataFolderStart;
+    app.state().AppTitle = QApplication::applicationName();
+    start::clearReadOnlyMarks(app.dataFolder());
+    start::installLanguageFiles(app.dataFolder());
+    QList<start::Problem> problems = start::checkDataFiles(app.dataFolder(), start::allDataFiles());
+    for (qv::DataFile file : start::allDataFiles()) {
+        const QString path = app.data().localPath(file);
+        const bool unusable = std::any_of(problems.cbegin(), problems.cend(),
+                                          [&](const start::Problem& p) { return p.path == path; });
+        if (unusable)
+            continue;
+        try {
+            app.data().local(file);
+        } catch (const qv::DbError& e) {
+            problems << start::Problem{start::Problem::Kind::CannotOpen, path, e.message()};
+        }
     }
-    qv::UtilityMain window(app);
-    app.dialogs().setParentWidget(&window);
-    window.show();
-    return application.exec();
+    if (!problems.isEmpty())
+        app.messageText(start::describe(app, problems, false), qv::Icon::Exclamation);
+
+    int result = 0;
+    {
+        qv::UtilityMain window(app);
+        app.dialogs().setParentWidget(&window);
+        window.show();
+        result = application.exec();
+        app.dialogs().setParentWidget(nullptr);
+    }
+    // However the window closed, the main program may connect again.
+    const QString prefs = app.data().localPath(qv::DataFile::Prefs);
+    if (std::none_of(problems.cbegin(), problems.cend(), [&](const start::Problem& p) { return p.path == prefs; })) {
+        try {
+            qv::UtilityBusy::clearFlag(app.data().local(qv::DataFile::Prefs));
+        } catch (const qv::DbError&) {
+        }
+    }
+    return result;
 }

@@ -9,6 +9,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/UtilityBusy.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Sound.h"
 #include "sale/touch/Touch2.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -52,8 +54,10 @@ Form3::Form3(App& app)
 {
     setObjectName(QStringLiteral("Form3"));
     buildControls();
-    startUtility = [](App& a) {
-        return ProgramLauncher::startUtility(a.dataFolder()).started;
+    startUtility = [this](App& a) {
+        const ProgramLauncher::Result started = ProgramLauncher::startUtility(a.dataFolder());
+        m_utilityPid = started.pid;
+        return started.started;
     };
     endProgram = [] { std::_Exit(0); };
 }
@@ -429,8 +433,10 @@ Database* Form3::startupGlobal()
 
 bool Form3::utilityBusy()
 {
+    // A 1 counts only while the Utility runs: one that crashed or was killed cannot clear
+    // the flag, and the shop must not be locked out by it.
     try {
-        return startupGlobal()->scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt() == 1;
+        return UtilityBusy::isBusy(*startupGlobal(), m_utilityPid);
     } catch (const DbError&) {
         return false;
     }
@@ -463,10 +469,11 @@ void Form3::Command5_Click()
     }
     // The server's Prefs.db must already exist: a missing folder or file is a server out
     // of reach, never a new empty file made on the server.
-    const QString path = joinDataPath(s.PrefsFolder, QStringLiteral("Prefs.mdb"));
+    // An empty folder setting is the data folder itself.
+    const QString path = a.data().resolve(joinDataPath(s.PrefsFolder, QStringLiteral("Prefs.mdb")));
     m_globalDb = nullptr;
     bool opened = false;
-    if (!s.PrefsFolder.trimmed().isEmpty() && QFileInfo(path).isFile()) {
+    if (QFileInfo(path).isFile()) {
         try {
             Database& db = a.data().at(path, DataFile::Prefs);
             db.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\""));
@@ -550,6 +557,8 @@ void Form3::connectionChosen()
             m_globalDb = nullptr;
             return;
         }
+        if (!remoteDataFilesPresent())
+            return;
         s.RemotePathsInUse = 1;
         s.FlagFilePath1 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN1.txt"));
         s.FlagFilePath2 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN2.txt"));
@@ -565,6 +574,31 @@ void Form3::connectionChosen()
     m_blink->stop();
     m_stage = Stage::Done;
     finishStartUp();
+}
+
+bool Form3::remoteDataFilesPresent()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    const QStringList missing = missingRemoteDataFiles(a);
+    if (missing.isEmpty())
+        return true;
+    // A missing file on the server is never made afresh there: the operator is told
+    // which, and chooses to work with this computer's data or to wait (and mend it).
+    QStringList lines;
+    for (const QString& path : missing)
+        lines << a.text(2170) + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QLatin1Char(' ') + a.text(2171);
+    lines << QString() << a.text(2172);
+    const bool local = a.messageText(lines.join(QLatin1Char('\n')), Icon::Exclamation, Buttons::YesNo) == Answer::Yes;
+    s.RemoteChosen = 0;
+    m_globalDb = nullptr;
+    try {
+        Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
+    } catch (const DbError&) {
+    }
+    if (local)
+        Command4_Click();
+    return false;
 }
 
 void Form3::chooseSaleScreen()

@@ -96,6 +96,9 @@ private:
     // after a successful Remote.
     Database* startupGlobal();
     bool utilityBusy();
+    // After an accepted Remote: true when every remote data file in use exists; else the
+    // operator was told which are missing and chose Local (run here) or to wait.
+    bool remoteDataFilesPresent();
     void setAccountingOption();
     void blinkStep();
     // Runs after Local or Remote while waiting: checks the choice and, when accepted,
@@ -114,6 +117,7 @@ private:
     QString Text5; // the stored access password (hash)
     QString Text2; // the stored network password (hash)
     Database* m_globalDb = nullptr; // null: the local Prefs.db
+    qint64 m_utilityPid = 0;        // the Utility started by Import, 0 for none
     QTimer* m_blink = nullptr;
     int m_blinkStep = 0;
     TouchScreen* m_touchScreen = nullptr;

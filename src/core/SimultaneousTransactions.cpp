@@ -7,11 +7,18 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace qv {
 
@@ -107,11 +114,122 @@ QString temporaryTable(App& app)
 
 } // namespace
 
+// ---- Which program holds which transaction -----------------------------------------------
+
+OpenTransactionLocks::OpenTransactionLocks(App& app)
+    : QObject(&app)
+    , m_app(app)
+{}
+
+OpenTransactionLocks& OpenTransactionLocks::of(App& app)
+{
+    if (auto* existing = app.findChild<OpenTransactionLocks*>(QString(), Qt::FindDirectChildrenOnly))
+        return *existing;
+    return *new OpenTransactionLocks(app);
+}
+
+OpenTransactionLocks::~OpenTransactionLocks()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool OpenTransactionLocks::ensureOpen()
+{
+    // Beside the open-sale lines in use, so that every program sharing them shares it.
+    QString path;
+    try {
+        path = QFileInfo(databaseFor(m_app, QStringLiteral("Temporary")).path()).absoluteDir().filePath(
+            QStringLiteral("localtmp.lock"));
+    } catch (const DbError&) {
+        return false;
+    }
+    if (path == m_path && m_fd >= 0)
+        return true;
+    if (m_fd >= 0) {
+        ::close(m_fd); // the lines moved (another connection): what was held there goes
+        m_fd = -1;
+        m_held = -1;
+    }
+    m_path = path;
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    return m_fd >= 0;
+}
+
+namespace {
+
+struct flock byteOf(int stn, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = off_t(stn < 0 ? 0 : stn);
+    lock.l_len = 1;
+    return lock;
+}
+
+} // namespace
+
+bool OpenTransactionLocks::claim(int stn)
+{
+    if (stn == m_held && m_fd >= 0)
+        return true;
+    if (!ensureOpen())
+        return true; // no lock file: nothing can be held, everything is offered
+    struct flock lock = byteOf(stn, F_WRLCK);
+    if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
+            return false;
+        return true; // no locks on this file system
+    }
+    if (m_held >= 0 && m_held != stn) {
+        struct flock unlock = byteOf(m_held, F_UNLCK);
+        ::fcntl(m_fd, F_OFD_SETLK, &unlock);
+    }
+    m_held = stn;
+    return true;
+}
+
+bool OpenTransactionLocks::heldElsewhere(int stn)
+{
+    if (!ensureOpen())
+        return false;
+    struct flock lock = byteOf(stn, F_WRLCK);
+    if (::fcntl(m_fd, F_OFD_GETLK, &lock) != 0)
+        return false;
+    return lock.l_type != F_UNLCK;
+}
+
+void OpenTransactionLocks::release()
+{
+    if (m_fd >= 0 && m_held >= 0) {
+        struct flock unlock = byteOf(m_held, F_UNLCK);
+        ::fcntl(m_fd, F_OFD_SETLK, &unlock);
+    }
+    m_held = -1;
+}
+
+// ---- The table --------------------------------------------------------------------------
+
 OpenSaleLines::OpenSaleLines(App& app)
     : m_app(app)
 {}
 
 QList<OpenSaleLines::OpenLine> OpenSaleLines::read()
+{
+    QList<OpenLine> lines = readAll();
+    OpenTransactionLocks& locks = OpenTransactionLocks::of(m_app);
+    std::map<int, bool> elsewhere;
+    lines.removeIf([&](const OpenLine& line) {
+        auto it = elsewhere.find(line.stn);
+        if (it == elsewhere.end())
+            it = elsewhere.emplace(line.stn, locks.heldElsewhere(line.stn)).first;
+        return it->second;
+    });
+    return lines;
+}
+
+QList<OpenSaleLines::OpenLine> OpenSaleLines::readAll()
 {
     Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, %1, %2 FROM %3 ORDER BY rowid")
@@ -136,12 +254,23 @@ std::optional<OpenSaleLines::OpenLine> OpenSaleLines::refresh()
 int OpenSaleLines::nextFreeNumber()
 {
     m_current.reset();
-    return SimultaneousTransactions::nextFreeNumber(read());
+    QList<OpenLine> taken = readAll();
+    OpenTransactionLocks& locks = OpenTransactionLocks::of(m_app);
+    for (;;) {
+        const int n = SimultaneousTransactions::nextFreeNumber(taken);
+        // Held by another program (a new transaction without lines yet, or one that just
+        // took this number): counts as taken.
+        if (locks.claim(n))
+            return n;
+        taken << OpenLine{-1, n, QString()};
+    }
 }
 
 std::optional<QString> OpenSaleLines::select(int stn)
 {
     m_current.reset();
+    if (!OpenTransactionLocks::of(m_app).claim(stn))
+        return std::nullopt;
     for (const OpenLine& line : read()) {
         if (line.stn == stn) {
             m_current = line.rowId;
@@ -164,6 +293,8 @@ bool OpenSaleLines::writeDetail(const QString& detail)
 
 QList<QVariantMap> OpenSaleLines::linesOf(int stn)
 {
+    if (OpenTransactionLocks::of(m_app).heldElsewhere(stn))
+        return {};
     Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid")
                               .arg(temporaryTable(m_app), quoteIdentifier(QStringLiteral("STN"))),
@@ -182,11 +313,36 @@ QList<QVariantMap> OpenSaleLines::linesOf(int stn)
 OpenSaleLines::Cleared OpenSaleLines::clearAll(bool returnStock)
 {
     m_current.reset();
-    // Every station's lines: the same all-or-nothing void as cancelling one sale.
-    const SaleCancellation::Result voided = SaleCancellation::cancel(m_app, std::nullopt, returnStock);
-    if (!voided.ok)
-        throw DbError(voided.error);
-    return Cleared{voided.linesDeleted, int(voided.moves.size())};
+    OpenTransactionLocks& locks = OpenTransactionLocks::of(m_app);
+    const QList<OpenLine> all = readAll();
+    std::set<int> offered;
+    bool liveElsewhere = false;
+    for (const OpenLine& line : all) {
+        if (locks.heldElsewhere(line.stn))
+            liveElsewhere = true;
+        else
+            offered.insert(line.stn);
+    }
+    Cleared cleared;
+    if (!liveElsewhere) {
+        // Every station's lines: the same all-or-nothing void as cancelling one sale.
+        const SaleCancellation::Result voided = SaleCancellation::cancel(m_app, std::nullopt, returnStock);
+        if (!voided.ok)
+            throw DbError(voided.error);
+        cleared = Cleared{voided.linesDeleted, int(voided.moves.size())};
+    } else {
+        // Another running program bills its transaction from these lines: only the others
+        // go, each whole or not at all.
+        for (int stn : offered) {
+            const SaleCancellation::Result voided = SaleCancellation::cancel(m_app, stn, returnStock);
+            if (!voided.ok)
+                throw DbError(voided.error);
+            cleared.lines += voided.linesDeleted;
+            cleared.stockReturned += int(voided.moves.size());
+        }
+    }
+    locks.release();
+    return cleared;
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -61,6 +62,41 @@ QString caption(const QString& title, const QString& noDetails, const QString& n
 
 } // namespace SimultaneousTransactions
 
+// Which open transaction each running program has in hand. A program holds an OS lock on
+// the number of the transaction it works on (an open-file-description lock on one byte of
+// `localtmp.lock`, beside the open-sale lines' file, at the offset of the number), so two
+// programs sharing the lines never take the same transaction: one that another running
+// program holds is not offered, and New never gives out its number. The OS lets go of the
+// lock when the program ends, however it ends, so the transactions of a program that has
+// gone are offered again. Where no lock file can be made, nothing is held and every
+// transaction is offered, as before.
+class OpenTransactionLocks : public QObject
+{
+    Q_OBJECT
+public:
+    // The program's locks, created with the application object on first use.
+    static OpenTransactionLocks& of(App& app);
+    ~OpenTransactionLocks() override;
+
+    // Makes `stn` the transaction this program holds, giving back the one it held before.
+    // False (holding nothing) when another running program holds it.
+    bool claim(int stn);
+    // True while another running program holds `stn`.
+    bool heldElsewhere(int stn);
+    // The number this program holds, -1 for none.
+    int held() const { return m_held; }
+    void release();
+
+private:
+    explicit OpenTransactionLocks(App& app);
+    bool ensureOpen();
+
+    App& m_app;
+    QString m_path;
+    int m_fd = -1;
+    int m_held = -1;
+};
+
 // The open-sale lines with the one current line the transaction manager's operations pass
 // on to each other: a selection leaves it on the first line of the selected transaction,
 // Update Details writes there, a walk to the end leaves no current line. Reads and writes
@@ -73,24 +109,31 @@ public:
 
     explicit OpenSaleLines(App& app);
 
-    // Every line in table order.
+    // Every line in table order, but for the lines of transactions that another running
+    // program holds (those are not offered here).
     QList<OpenLine> read();
+    // Every line in table order, whoever holds it.
+    QList<OpenLine> readAll();
     // Reads the lines again and stands on the first one; nothing when the table is empty.
     std::optional<OpenLine> refresh();
-    // New: the smallest free number; the walk ends past the last line (no current line).
+    // New: the smallest number that no line carries and no other running program holds,
+    // which this program then holds; the walk ends past the last line (no current line).
     int nextFreeNumber();
-    // Select: stands on the first line carrying `stn` and gives its description; nothing
-    // (and no current line) when no line carries it.
+    // Select: stands on the first line carrying `stn` and gives its description, and this
+    // program holds `stn`; nothing (and no current line) when no line carries it or
+    // another running program holds it.
     std::optional<QString> select(int stn);
     // Update Details: writes `detail` into the current line. False when there is none (or
     // it has gone meanwhile).
     bool writeDetail(const QString& detail);
     std::optional<qint64> currentRowId() const { return m_current; }
 
-    // Every stored field of the lines of one transaction, in table order (for re-posting).
+    // Every stored field of the lines of one transaction, in table order (for re-posting);
+    // none when another running program holds it.
     QList<QVariantMap> linesOf(int stn);
 
-    // Clear Data: deletes every line of the table, of every transaction and station. With
+    // Clear Data: deletes every line of the table, of every transaction and station, but
+    // for the transactions that other running programs hold (their lines stay). With
     // `returnStock`, each deleted line gives back the stock it took (its `Description`
     // names the item, by the parent and stock-control rules of the inventory record); the
     // deletes and the stock movements are one SQLite transaction, so either all lines go

@@ -1,6 +1,7 @@
 #include "core/Form3.h"
 #include "core/Passwords.h"
 #include "core/data/DataFiles.h"
+#include "core/data/UtilityBusy.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
 #include "support/TestApp.h"
@@ -135,6 +136,7 @@ private slots:
         f.startUtility = [&](App&) { return started = true; };
         f.Command1_Click();
         setUtilityBusy(t, 1);
+        auto running = std::make_unique<UtilityBusy::RunningMark>(t.folder()); // a Utility runs here
         f.Command4_Click();
         f.Command5_Click();
         f.Command3_Click();
@@ -145,6 +147,7 @@ private slots:
 
         // Utility closes and clears the flag: Local goes through.
         setUtilityBusy(t, 0);
+        running.reset();
         f.Command4_Click();
         QVERIFY(t.app().state().ActiveTouchScreen);
         flushDeletes();
@@ -156,7 +159,11 @@ private slots:
         t.installLanguageFiles();
         Form3& f = startUp(t.app());
         int starts = 0;
-        f.startUtility = [&](App&) { return ++starts, true; };
+        std::unique_ptr<UtilityBusy::RunningMark> running;
+        f.startUtility = [&](App& a) {
+            running = std::make_unique<UtilityBusy::RunningMark>(a.dataFolder());
+            return ++starts, true;
+        };
         f.Command1_Click();
         f.Command3_Click();
         QCOMPARE(starts, 1);

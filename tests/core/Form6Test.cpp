@@ -1,6 +1,7 @@
 #include "core/Form6.h"
 #include "core/Passwords.h"
 #include "core/data/DataPaths.h"
+#include "core/data/DataFiles.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -160,6 +161,10 @@ private slots:
     {
         qvtest::TestApp t;
         QTemporaryDir server;
+        {
+            DataFiles files(server.path()); // the server's own Prefs.db
+            files.local(DataFile::Prefs);
+        }
         RuntimeState& s = t.app().state();
         s.RemotePathsInUse = 1;
         s.GlobalPrefsRemote = 1;

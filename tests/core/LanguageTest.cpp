@@ -156,7 +156,7 @@ private slots:
         table.setText(5, QStringLiteral("before"));
         QVERIFY(!table.loadFile(shortFile));
         QCOMPARE(table.text(5), QStringLiteral("before"));
-        QCOMPARE(table.text(1), QString());
+        QCOMPARE(table.loadedText(1), QString());
         QVERIFY(!table.loadFile(dir.filePath(QStringLiteral("missing.txt"))));
 
         QVERIFY(table.loadFile(fullFile));
@@ -167,7 +167,7 @@ private slots:
         LanguageTexts partial;
         QCOMPARE(partial.applyFile(shortFile), 2499);
         QCOMPARE(partial.text(2499), QStringLiteral("Short 2499"));
-        QCOMPARE(partial.text(2500), QString());
+        QCOMPARE(partial.loadedText(2500), QString());
         QCOMPARE(partial.applyFile(dir.filePath(QStringLiteral("missing.txt"))), -1);
     }
 
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(!t.app().isLoaded<NetworkingPageStandIn>());
     }
 
-    void missingDefaultFileLeavesEmptyTextsWithoutFurtherMessage()
+    void missingDefaultFileLeavesTheBuiltInTextsWithoutFurtherMessage()
     {
         qvtest::TestApp t;
         ensureSettingsRecord(t);
@@ -252,7 +252,8 @@ private slots:
 
         QCOMPARE(t.dialogs().calls.size(), 1);
         QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
-        QCOMPARE(t.app().text(1), QString());
+        QCOMPARE(t.app().language().loadedText(1), QString());
+        QCOMPARE(t.app().text(1), QStringLiteral("&OK")); // never a blank caption
     }
 
     void shippedFileHoldsATextForEveryNumberInUse()

@@ -1,7 +1,12 @@
 #include "core/data/DataFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace qv {
 
@@ -59,12 +64,60 @@ Database& DataFiles::local(DataFile file)
     return at(localPath(file), file);
 }
 
+bool DataFiles::isOwnFile(const QString& absolutePath) const
+{
+    const QFileInfo fi(absolutePath);
+    if (QDir(fi.absolutePath()) != QDir(m_folder))
+        return false;
+    for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
+                       DataFile::QVBarcode}) {
+        if (fi.fileName().compare(canonicalFileName(f), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void DataFiles::createComplete(const QString& path, DataFile kind)
+{
+    // Built under another name and linked into place only once every table and default
+    // row is stored: a start cut short leaves no empty or half-made data file behind, and
+    // two programs starting at once on an empty folder never replace each other's file.
+    const QString partial = path + QStringLiteral(".new");
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+    {
+        Database db(partial);
+        db.open();
+        Schema::instance().apply(db, kind);
+        db.close();
+    }
+    const QByteArray from = QFile::encodeName(partial);
+    const QByteArray to = QFile::encodeName(path);
+    if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(partial);
+        throw DbError(QStringLiteral("%1: %2").arg(path, cause));
+    }
+    QFile::remove(partial);
+}
+
 Database& DataFiles::at(const QString& path, DataFile kind)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
     auto it = m_open.find(key);
     if (it != m_open.end())
         return **it;
+    const QFileInfo fi(key);
+    if (!fi.exists()) {
+        // Only the data folder's own files are made; a file of a remote folder that is
+        // missing is an error, never a new empty file on the server.
+        if (!isOwnFile(key))
+            throw DbError(QStringLiteral("%1: the file does not exist").arg(key));
+        createComplete(key, kind);
+    } else if (fi.size() == 0) {
+        // An emptied file is never filled afresh: its data must come back from a backup.
+        throw DbError(QStringLiteral("%1: the file is empty").arg(key));
+    }
     auto db = std::make_shared<Database>(key);
     db->open();
     Schema::instance().apply(*db, kind);

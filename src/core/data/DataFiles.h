@@ -27,9 +27,12 @@ public:
     // A file name relative to the data folder (or absolute), found without regard to case.
     QString resolve(const QString& fileName) const;
 
-    // The database of the data folder, opened (and its tables made complete) on first use.
+    // The database of the data folder, opened (and its tables made complete) on first use;
+    // a missing file is created with every table and default row.
     Database& local(DataFile file);
     // Any database file by path (remote folders); `kind` says which tables it must hold.
+    // Throws DbError when the file is missing (unless it is one of the data folder's own
+    // files) or empty: neither is ever made afresh here.
     Database& at(const QString& path, DataFile kind);
 
     // Creates the six files with every table and default row (first start), or adds what
@@ -38,6 +41,9 @@ public:
     void closeAll();
 
 private:
+    bool isOwnFile(const QString& absolutePath) const;
+    void createComplete(const QString& path, DataFile kind);
+
     QString m_folder;
     QHash<QString, std::shared_ptr<Database>> m_open; // by absolute path
 };

@@ -14,10 +14,10 @@ QString joinDataPath(const QString& folder, const QString& fileName)
     QString name = fileName;
     if (name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
         name = name.left(name.size() - 4) + QStringLiteral(".db");
-    QString dir = QDir::fromNativeSeparators(folder);
+    QString dir = QDir::fromNativeSeparators(folder.trimmed());
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (dir.isEmpty())
-        return QLatin1Char('/') + name;
+        return name; // no folder set: the bare name, relative to the start folder
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir + name;
@@ -37,46 +37,39 @@ TableLocation locateTable(const RuntimeState& s, const QString& table)
     const bool remote = s.RemotePathsInUse == 1;
     TableLocation loc;
     loc.table = table;
+    // A remote file in use: its switch on and a folder set. An empty folder setting
+    // means the data folder itself, never the root of the file system.
+    auto remoteFile = [&](qint16 on, const QString& folder, const QString& file, const char* standard) {
+        if (!remote || on != 1 || folder.trimmed().isEmpty())
+            return QString();
+        return joinDataPath(folder, file.trimmed().isEmpty() ? QString::fromLatin1(standard) : file);
+    };
     if (is(table, "Global") || is(table, "Users")) {
         loc.kind = DataFile::Prefs;
-        if (remote && s.GlobalPrefsRemote == 1)
-            loc.path = joinDataPath(s.PrefsFolder, QStringLiteral("Prefs.db"));
+        loc.path = remoteFile(s.GlobalPrefsRemote, s.PrefsFolder, {}, "Prefs.db");
     } else if (is(table, "conversion")) {
         loc.kind = DataFile::Prefs;
-        if (remote)
-            loc.path = joinDataPath(s.SalesFolder, QStringLiteral("Prefs.db"));
+        loc.path = remoteFile(1, s.SalesFolder, {}, "Prefs.db");
     } else if (is(table, "Inventory") || is(table, "InwardsGoods")) {
         loc.kind = DataFile::Stock;
-        if (remote && s.InventoryRemote == 1)
-            loc.path = joinDataPath(s.StockFolder, s.StockDatabaseFile);
-        if (is(table, "Inventory") && !s.InventoryTableInUse.isEmpty())
-            loc.table = s.InventoryTableInUse;
+        loc.path = remoteFile(s.InventoryRemote, s.StockFolder, s.StockDatabaseFile, "Stock.db");
     } else if (is(table, "Groups")) {
         loc.kind = DataFile::Stock;
-        if (remote && s.GlobalPrefsRemote == 1)
-            loc.path = joinDataPath(s.PrefsFolder, QStringLiteral("Stock.db"));
+        loc.path = remoteFile(s.GlobalPrefsRemote, s.PrefsFolder, {}, "Stock.db");
     } else if (is(table, "Transactions") || is(table, "Summary")) {
         loc.kind = DataFile::Sales;
-        if (remote && s.SalesRemote == 1)
-            loc.path = joinDataPath(s.SalesFolder, QStringLiteral("Sales.db"));
+        loc.path = remoteFile(s.SalesRemote, s.SalesFolder, {}, "Sales.db");
     } else if (is(table, "Customers") || is(table, "InvoiceRecord")) {
         loc.kind = DataFile::Customer;
-        if (remote && s.CustomersRemote == 1)
-            loc.path = joinDataPath(s.CustomerFolder, s.CustomerDatabaseFile);
-        if (is(table, "Customers") && !s.CustomerTableInUse.isEmpty())
-            loc.table = s.CustomerTableInUse;
+        loc.path = remoteFile(s.CustomersRemote, s.CustomerFolder, s.CustomerDatabaseFile, "Customer.db");
     } else if (is(table, "Suppliers")) {
         loc.kind = DataFile::Customer;
-        if (remote && s.SuppliersRemote == 1)
-            loc.path = joinDataPath(s.SuppliersFolder, s.SuppliersDatabaseFile);
-        if (!s.SuppliersTableInUse.isEmpty())
-            loc.table = s.SuppliersTableInUse;
+        loc.path = remoteFile(s.SuppliersRemote, s.SuppliersFolder, s.SuppliersDatabaseFile, "Customer.db");
     } else if (is(table, "OrdersRecord")) {
         loc.kind = DataFile::Customer;
     } else if (is(table, "Temporary")) {
         loc.kind = DataFile::LocalTmp;
-        if (remote && s.MultiUserAccess == 1)
-            loc.path = joinDataPath(s.CustomerFolder, QStringLiteral("localtmp.db"));
+        loc.path = remoteFile(s.MultiUserAccess, s.CustomerFolder, {}, "localtmp.db");
     } else if (is(table, "TicketSettings")) {
         loc.kind = DataFile::QVBarcode;
     } else {
@@ -85,6 +78,37 @@ TableLocation locateTable(const RuntimeState& s, const QString& table)
             loc.kind = def->file;
     }
     return loc;
+}
+
+QString configuredTableName(const RuntimeState& s, const QString& table)
+{
+    const bool remote = s.RemotePathsInUse == 1;
+    QString configured;
+    if (is(table, "Inventory") && remote && s.InventoryRemote == 1)
+        configured = s.InventoryTableInUse;
+    else if (is(table, "Customers") && remote && s.CustomersRemote == 1)
+        configured = s.CustomerTableInUse;
+    else if (is(table, "Suppliers") && remote && s.SuppliersRemote == 1)
+        configured = s.SuppliersTableInUse;
+    configured = configured.trimmed();
+    return configured.isEmpty() ? table : configured;
+}
+
+QStringList missingRemoteDataFiles(App& app)
+{
+    RuntimeState s = app.state();
+    s.RemotePathsInUse = 1;
+    QStringList missing;
+    for (const char* table : {"Global", "Groups", "conversion", "Inventory", "Transactions", "Customers", "Suppliers",
+                              "Temporary"}) {
+        const TableLocation loc = locateTable(s, QLatin1String(table));
+        if (loc.path.isEmpty())
+            continue;
+        const QString path = QFileInfo(app.data().resolve(loc.path)).absoluteFilePath();
+        if (!QFileInfo(path).isFile() && !missing.contains(path))
+            missing << path;
+    }
+    return missing;
 }
 
 QString salesArchivePath(const RuntimeState& state)
@@ -102,16 +126,23 @@ Database& databaseFor(App& app, const QString& table)
     return app.data().at(app.data().resolve(loc.path), loc.kind);
 }
 
-QString tableNameFor(App& app, const QString& table)
+QString tableNameFor(App&, const QString& table)
 {
-    const TableLocation loc = locateTable(app.state(), table);
-    if (loc.table.compare(table, Qt::CaseInsensitive) == 0)
+    // Every reader and writer names the standard table; only the windows whose lists
+    // follow a configured table ask for `configuredTableNameFor`.
+    return table;
+}
+
+QString configuredTableNameFor(App& app, const QString& table)
+{
+    const QString configured = configuredTableName(app.state(), table);
+    if (configured.compare(table, Qt::CaseInsensitive) == 0)
         return table;
     // A configured table name is used only when that table exists in the file: it comes
     // from a setting, and a name must never reach SQL unchecked.
     Database& db = databaseFor(app, table);
     for (const QString& t : db.tables()) {
-        if (t.compare(loc.table, Qt::CaseInsensitive) == 0)
+        if (t.compare(configured, Qt::CaseInsensitive) == 0)
             return t;
     }
     return table;
@@ -165,7 +196,7 @@ void CopyNetworkSettingsToState(App& app)
         s.ConversionRate = 0;
     }
 
-    const bool remoteFlags = s.RemotePathsInUse == 1 && s.GlobalPrefsRemote == 1;
+    const bool remoteFlags = s.RemotePathsInUse == 1 && s.GlobalPrefsRemote == 1 && !s.PrefsFolder.trimmed().isEmpty();
     const QString flagFolder = remoteFlags ? s.PrefsFolder : s.StartFolder;
     s.FlagFilePath1 = joinDataPath(flagFolder, QStringLiteral("FlagN1.txt"));
     s.FlagFilePath2 = joinDataPath(flagFolder, QStringLiteral("FlagN2.txt"));

@@ -21,11 +21,25 @@ struct TableLocation
     QString table;                   // the table's name in that file
 };
 
+// A remote file is used when `RemotePathsInUse` and the table's switch are 1 and its
+// folder setting is not empty (an empty folder means the data folder); an empty file-name
+// setting means the standard name.
 TableLocation locateTable(const RuntimeState& state, const QString& table);
 
+// The table name a configured setting gives: `InventoryTableInUse`, `CustomerTableInUse`
+// or `SuppliersTableInUse` while that file is remote, else `table`. Only the windows
+// whose lists follow the setting use it (the inventory window's lists, the registers);
+// every other reader and writer names the standard table.
+QString configuredTableName(const RuntimeState& state, const QString& table);
+
 // Joins a folder setting and a file name ("X/shop" + "Stock.db"). A file name written
-// with the old ".mdb" extension names the ".db" file.
+// with the old ".mdb" extension names the ".db" file. An empty folder gives the bare
+// file name, which is relative to the start folder.
 QString joinDataPath(const QString& folder, const QString& fileName);
+
+// The remote data files that a Remote connection would use and that do not exist (each
+// once, as absolute paths), by the path rule with `RemotePathsInUse` taken as 1.
+QStringList missingRemoteDataFiles(App& app);
 
 // The sales file of a past period used to regenerate transactions: the archive folder
 // keeps its trailing separator, so folder and file join without one ("A:/" + "Sales.db").
@@ -33,10 +47,11 @@ QString salesArchivePath(const RuntimeState& state);
 
 // The database that holds `table` by the path rule, opened (and completed) on first use.
 Database& databaseFor(App& app, const QString& table);
-// The table's name in that database (the configured inventory, customer and supplier
-// table names, checked against the schema; the standard name when a setting names a
-// table that does not exist there).
+// The table's name in that database: the standard name.
 QString tableNameFor(App& app, const QString& table);
+// `configuredTableName` checked against the tables of the file (the standard name when
+// the setting names a table that does not exist there).
+QString configuredTableNameFor(App& app, const QString& table);
 
 // Copies the Networking settings into the run-time state and forms the flag-file paths,
 // as the start-up does before Local or Remote is chosen. Clears `RemotePathsOn` first.

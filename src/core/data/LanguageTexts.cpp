@@ -12,7 +12,39 @@ QString LanguageTexts::text(int n) const
 {
     if (n < 1 || n > Count)
         return {};
+    return m_texts[n].isEmpty() ? builtInText(n) : m_texts[n];
+}
+
+QString LanguageTexts::loadedText(int n) const
+{
+    if (n < 1 || n > Count)
+        return {};
     return m_texts[n];
+}
+
+QString LanguageTexts::shippedFolder()
+{
+    return QStringLiteral(":/language");
+}
+
+QString LanguageTexts::builtInText(int n)
+{
+    // Read once from the copy of "English Default.txt" built into the program.
+    static const QVector<QString> english = [] {
+        QVector<QString> texts(Count + 1);
+        QFile f(shippedFolder() + QLatin1Char('/') + QLatin1String(DefaultLanguage) + QStringLiteral(".txt"));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QStringList items = parseItems(f.readAll());
+            for (int i = 0; i < Count && i < items.size(); ++i) {
+                if (items[i].size() > LeadLength)
+                    texts[i + 1] = items[i].mid(LeadLength);
+            }
+        }
+        return texts;
+    }();
+    if (n < 1 || n > Count)
+        return {};
+    return english[n];
 }
 
 void LanguageTexts::setText(int n, const QString& text)

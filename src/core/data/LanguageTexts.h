@@ -24,9 +24,18 @@ public:
 
     LanguageTexts();
 
-    // Text n (1-based); empty outside 1..2500.
+    // Text n (1-based); empty outside 1..2500. A number the loaded files left empty (no
+    // file, a short file, an item of six characters or fewer) gives the shipped English
+    // text built into the program, so no caption or message is ever blank.
     QString text(int n) const;
+    // Text n as the language files gave it: empty where none did.
+    QString loadedText(int n) const;
     void setText(int n, const QString& text);
+
+    // The shipped English text n, built into the program (empty outside 1..2500).
+    static QString builtInText(int n);
+    // The resource folder holding the shipped language files (":/language").
+    static QString shippedFolder();
 
     // Reads a language file whole. False, leaving the table unchanged, when the file
     // cannot be read or holds fewer than 2500 items.

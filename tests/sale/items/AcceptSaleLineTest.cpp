@@ -198,10 +198,10 @@ private slots:
         QCOMPARE(stockOf(t, missingParent ? QStringLiteral("Gone") : QStringLiteral("Widget")), missingParent ? 48.0 : 8.0);
     }
 
-    // A setting may name another inventory table of the stock file: the sale screens find
-    // their items there, so the line's stock moves there and not in a namesake of the
-    // standard table.
-    void stockMovesInTheInventoryTableInUse()
+    // A setting may name another inventory table of the stock file; it counts only for the
+    // inventory window's lists of a remote stock file. The sale screens, like every other
+    // reader and writer, sell from the standard table and move its stock.
+    void stockMovesInTheStandardInventoryTable()
     {
         qvtest::TestApp t;
         prepare(t);
@@ -218,8 +218,8 @@ private slots:
                 .scalar(QStringLiteral("SELECT \"StockCount\" FROM \"%1\" WHERE \"Item\" = 'Widget'").arg(QLatin1String(table)))
                 .toDouble();
         };
-        QCOMPARE(stockIn("Shop2"), 28.0);
-        QCOMPARE(stockIn("Inventory"), 10.0);
+        QCOMPARE(stockIn("Shop2"), 30.0);
+        QCOMPARE(stockIn("Inventory"), 8.0);
         QCOMPARE(openLines(t), 1);
     }
 

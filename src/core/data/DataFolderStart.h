@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/data/Schema.h"
+
+#include <QList>
+#include <QString>
+
+namespace qv {
+
+class App;
+
+// What every program does with its data folder before it opens a database: clear the
+// read-only marks of the data files, install the shipped language files a first start
+// lacks, and check each data file that exists. A file that is empty or damaged is never
+// used and never replaced by a new empty one: the shop restores it from a backup with
+// `Utility`. Missing files are created afterwards, complete, by `DataFiles`.
+namespace DataFolderStart {
+
+struct Problem
+{
+    enum class Kind {
+        FolderNotWritable, // the data folder itself refuses writes
+        ReadOnly,          // the file stays read-only
+        Empty,             // the file holds nothing (no bytes, or no table at all)
+        Damaged,           // SQLite cannot read it, or its check finds faults
+        CannotOpen,        // opening or creating the file failed for another reason
+    };
+    Kind kind = Kind::Damaged;
+    QString path;
+    QString cause; // the system's or SQLite's own words, where there are any
+};
+
+// Gives the data folder's files write permission for their owner where they lack it
+// (missing files and files that cannot be changed are skipped).
+void clearReadOnlyMarks(const QString& dataFolder);
+
+// Copies each shipped language file that the folder's `language/` lacks into it
+// (creating the folder); files already there are left as they are. Failures are passed
+// over: the texts built into the program stand in for a missing file.
+void installLanguageFiles(const QString& dataFolder);
+
+// Checks the data folder and each of `files` that exists: writable, not empty, and
+// whole by SQLite's quick check. The files are checked side by side so that a start
+// costs the time of the largest file, not the sum.
+QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files);
+
+// The six data files.
+QList<DataFile> allDataFiles();
+
+// The message for the problems found, in the language table's words: each file named
+// with its cause, and for empty or damaged files that `Utility` can restore them from a
+// backup; `leaving` adds that the program closes now.
+QString describe(App& app, const QList<Problem>& problems, bool leaving = true);
+
+// The start of a program that works on the whole folder (`Quorva`, `QVBarcode`): clears
+// the marks, installs the language files, checks every data file and creates the missing
+// ones. On any problem the operator is told (critical message) and false is returned: the
+// program must leave without touching the data.
+bool prepare(App& app);
+
+} // namespace DataFolderStart
+
+} // namespace qv

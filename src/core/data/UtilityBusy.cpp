@@ -1,0 +1,100 @@
+#include "core/data/UtilityBusy.h"
+
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace UtilityBusy {
+
+QString lockPath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("Utility.lock"));
+}
+
+RunningMark::RunningMark(const QString& dataFolder)
+{
+    const int fd = ::open(QFile::encodeName(lockPath(dataFolder)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Another Utility runs on this folder and holds the mark already.
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+RunningMark::~RunningMark()
+{
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+}
+
+bool utilityRunning(const QString& dataFolder)
+{
+    const int fd = ::open(QFile::encodeName(lockPath(dataFolder)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false; // no Utility has ever run here
+    bool running = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        ::flock(fd, LOCK_UN);
+    else
+        running = true; // held; or no locks on this file system, where the flag decides
+    ::close(fd);
+    return running;
+}
+
+namespace {
+
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return false;
+    // A process that has ended but was not yet reaped still answers: its state says.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'Z';
+}
+
+} // namespace
+
+bool isBusy(Database& prefs, qint64 startedPid)
+{
+    try {
+        if (prefs.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt() != 1)
+            return false;
+    } catch (const DbError&) {
+        return false;
+    }
+    if (processAlive(startedPid) || utilityRunning(QFileInfo(prefs.path()).absolutePath()))
+        return true;
+    clearFlag(prefs);
+    return false;
+}
+
+void clearFlag(Database& prefs)
+{
+    try {
+        prefs.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0"));
+    } catch (const DbError&) {
+    }
+}
+
+} // namespace UtilityBusy
+
+} // namespace qv

@@ -1,0 +1,322 @@
+#include "core/Form3.h"
+#include "core/data/App.h"
+#include "core/data/DataFolderStart.h"
+#include "core/data/LanguageTexts.h"
+#include "platform/Database.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace qv;
+
+namespace {
+
+QByteArray fingerprint(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("(missing)");
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A program's start on `folder`, as main() runs it: a fresh application object with
+// scripted dialogs.
+struct Start
+{
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<App> app;
+    bool ok = false;
+
+    explicit Start(const QString& folder)
+    {
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs = d.get();
+        app = std::make_unique<App>(folder, std::move(d));
+        ok = DataFolderStart::prepare(*app);
+    }
+    QString shownText() const { return dialogs->calls.isEmpty() ? QString() : dialogs->calls.first().message.text; }
+};
+
+// Makes a file or folder refuse writes even to root (the immutable attribute), or to the
+// owner when the tests run without root. False when neither can be had here.
+bool makeReadOnly(const QString& path, bool folder)
+{
+    QFile::setPermissions(path, folder ? QFileDevice::ReadOwner | QFileDevice::ExeOwner : QFileDevice::ReadOwner);
+    if (::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags |= FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done && ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+}
+
+void makeWritable(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | (folder ? O_DIRECTORY : 0));
+    if (fd >= 0) {
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | (folder ? QFileDevice::ExeOwner
+                                                                                            : QFileDevice::Permissions()));
+}
+
+} // namespace
+
+class DataFolderStartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A first start in an empty folder lays out every data file and the shipped language
+    // files, and the start-up window then speaks: captions and messages have their texts.
+    void firstStartInstallsTheLanguageFilesAndShowsTexts()
+    {
+        qvtest::TestApp t(false);
+        Start start(t.folder());
+        QVERIFY(start.ok);
+        QVERIFY(start.dialogs->calls.isEmpty());
+        for (const char* name : {"English Default.txt", "English.txt"}) {
+            const QString installed = t.path(QStringLiteral("language/") + QLatin1String(name));
+            QCOMPARE(fingerprint(installed),
+                     fingerprint(qvtest::sourceDir() + QStringLiteral("/data/language/") + QLatin1String(name)));
+            QVERIFY(QFileInfo(installed).isWritable());
+        }
+        QCOMPARE(filesIn(t.folder()).size(), 6);
+
+        App& a = *start.app;
+        Form3& f = a.form<Form3>();
+        f.setAutoOkDelay(-1);
+        a.show(f);
+        QVERIFY(start.dialogs->calls.isEmpty()); // no "language file missing"
+        QCOMPARE(a.state().LanguageInUse, QStringLiteral("English Default"));
+        QCOMPARE(a.text(5), QStringLiteral("&Local"));
+        QCOMPARE(a.text(1359), QStringLiteral("The maintenance Utility is in use. Please close it first."));
+        f.Command1_Click();
+        QCOMPARE(f.Command4->text(), QStringLiteral("&Local"));
+        f.hide();
+        a.unload(f);
+    }
+
+    // A language file that the shop edited is never replaced by the shipped one.
+    void installedLanguageFilesAreLeftAsTheyAre()
+    {
+        qvtest::TestApp t(false);
+        QDir().mkpath(t.path(QStringLiteral("language")));
+        QFile custom(t.path(QStringLiteral("language/english.txt")));
+        QVERIFY(custom.open(QIODevice::WriteOnly));
+        custom.write("0001: Mine\r\n");
+        custom.close();
+        DataFolderStart::installLanguageFiles(t.folder());
+        QCOMPARE(QDir(t.path(QStringLiteral("language"))).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral("English Default.txt"), QStringLiteral("english.txt")}));
+        QCOMPARE(fingerprint(custom.fileName()),
+                 QCryptographicHash::hash("0001: Mine\r\n", QCryptographicHash::Sha256).toHex());
+    }
+
+    // No file, a short file, or an item too short for its lead: the number shows the
+    // built-in English text, never a blank.
+    void missingOrShortLanguageFileFallsBackToBuiltInEnglish()
+    {
+        LanguageTexts none;
+        QCOMPARE(none.text(1), QStringLiteral("&OK"));
+        QCOMPARE(none.text(2169), QStringLiteral("The program will now close."));
+        for (int n = 1; n <= LanguageTexts::Count; ++n)
+            QVERIFY2(!none.text(n).isEmpty(), qPrintable(QString::number(n)));
+
+        LanguageTexts shortFile;
+        shortFile.applyItems({QStringLiteral("0001: Fertig"), QStringLiteral("0002:")});
+        QCOMPARE(shortFile.text(1), QStringLiteral("Fertig"));
+        QCOMPARE(shortFile.text(2), QStringLiteral("&Apply"));
+        QCOMPARE(shortFile.loadedText(2), QString());
+        QCOMPARE(shortFile.text(5), QStringLiteral("&Local"));
+        QCOMPARE(shortFile.text(0), QString());
+        QCOMPARE(shortFile.text(2501), QString());
+    }
+
+    // An emptied or damaged data file is never used or made afresh: the start names it,
+    // says that Utility restores it from a backup, and stops with every file unchanged.
+    void emptyOrDamagedFileStopsTheStart_data()
+    {
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("causeText");
+        QTest::newRow("Prefs.db emptied") << int(DataFile::Prefs) << "truncate" << 2161;
+        QTest::newRow("Stock.db with damaged pages") << int(DataFile::Stock) << "pages" << 2162;
+        QTest::newRow("Sales.db not a database") << int(DataFile::Sales) << "garbage" << 2162;
+        QTest::newRow("Customer.db without tables") << int(DataFile::Customer) << "no tables" << 2161;
+        QTest::newRow("Stock.db cut short") << int(DataFile::Stock) << "cut" << 2162;
+    }
+
+    void emptyOrDamagedFileStopsTheStart()
+    {
+        QFETCH(int, file);
+        QFETCH(QString, damage);
+        QFETCH(int, causeText);
+        qvtest::TestApp t;
+        // Enough rows that the tables span many pages.
+        Database& stock = t.db(DataFile::Stock);
+        stock.begin();
+        for (int i = 0; i < 400; ++i)
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i)}});
+        stock.commit();
+        t.db(DataFile::LocalTmp).exec(QStringLiteral("INSERT INTO \"Temporary\" (\"STN\") VALUES (1)"));
+        t.app().data().closeAll();
+
+        const QString path = t.app().data().localPath(DataFile(file));
+        if (damage == "truncate") {
+            QFile f(path);
+            QVERIFY(f.resize(0));
+        } else if (damage == "garbage") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        } else if (damage == "no tables") {
+            QFile::remove(path);
+            Database empty(path);
+            empty.open();
+            empty.exec(QStringLiteral("PRAGMA user_version = 1"));
+            empty.close();
+        } else if (damage == "cut") {
+            QFile f(path);
+            QVERIFY(f.resize(QFileInfo(path).size() / 2));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 pageSize = 4096;
+            QVERIFY(f.size() > 6 * pageSize);
+            for (qint64 page = 2; page < f.size() / pageSize; page += 2) {
+                f.seek(page * pageSize + 8);
+                f.write(QByteArray(200, '\x7f'));
+            }
+        }
+        QMap<QString, QByteArray> before;
+        for (const QString& name : filesIn(t.folder()))
+            before.insert(name, fingerprint(t.path(name)));
+
+        Start start(t.folder());
+        QVERIFY(!start.ok);
+        QCOMPARE(start.dialogs->calls.size(), 1);
+        QCOMPARE(start.dialogs->calls.first().message.icon, Icon::Critical);
+        const QString text = start.shownText();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path) + QLatin1Char(' ') + start.app->text(causeText)), qPrintable(text));
+        QVERIFY2(text.contains(start.app->text(2167)), qPrintable(text));
+        QVERIFY(text.contains(start.app->text(2169)));
+        // Only the one file is named.
+        for (DataFile other : DataFolderStart::allDataFiles()) {
+            if (int(other) != file)
+                QVERIFY2(!text.contains(t.app().data().localPath(other)), qPrintable(text));
+        }
+        start.app.reset();
+
+        QMap<QString, QByteArray> after;
+        for (const QString& name : filesIn(t.folder()))
+            after.insert(name, fingerprint(t.path(name)));
+        QCOMPARE(after, before);
+    }
+
+    // A transaction cut short by a crash leaves its rollback journal: the next start rolls
+    // it back and goes on; that is not damage.
+    void journalLeftByACrashIsNoDamage()
+    {
+        qvtest::TestApp t;
+        t.app().data().closeAll();
+        const QString path = t.app().data().localPath(DataFile::Sales);
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            db.begin();
+            db.exec(QStringLiteral("INSERT INTO \"Summary\" DEFAULT VALUES"));
+            // Copy the file and its hot journal as a crash would leave them.
+            QVERIFY(QFile::exists(path + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(path + QStringLiteral("-journal"), path + QStringLiteral(".j")));
+            QVERIFY(QFile::copy(path, path + QStringLiteral(".d")));
+            db.rollback();
+            db.close();
+        }
+        QFile::remove(path);
+        QVERIFY(QFile::rename(path + QStringLiteral(".d"), path));
+        QVERIFY(QFile::rename(path + QStringLiteral(".j"), path + QStringLiteral("-journal")));
+
+        Start start(t.folder());
+        QVERIFY2(start.ok, qPrintable(start.shownText()));
+        QCOMPARE(start.app->data().local(DataFile::Sales).scalar(QStringLiteral("SELECT count(*) FROM \"Summary\"")).toInt(), 0);
+    }
+
+    // Read-only marks are cleared before any database is opened, so a copied-in data
+    // folder works from its first start.
+    void readOnlyMarksAreClearedBeforeOpening()
+    {
+        qvtest::TestApp t;
+        t.app().data().closeAll();
+        const QString path = t.app().data().localPath(DataFile::Stock);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        Start start(t.folder());
+        QVERIFY2(start.ok, qPrintable(start.shownText()));
+        QVERIFY(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+        start.app->data().local(DataFile::Stock).exec(QStringLiteral("INSERT INTO \"Inventory\" (\"Item\") VALUES ('x')"));
+    }
+
+    // A file or folder that stays read-only is named with the system's reason; nothing is
+    // opened, and a read-only folder is reported as such, not as a failing table.
+    void fileOrFolderThatStaysReadOnlyIsNamed_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("Prefs.db") << false;
+        QTest::newRow("the data folder") << true;
+    }
+
+    void fileOrFolderThatStaysReadOnlyIsNamed()
+    {
+        QFETCH(bool, folder);
+        qvtest::TestApp t(!folder);
+        t.app().data().closeAll();
+        const QString path = folder ? QDir(t.folder()).absolutePath() : t.app().data().localPath(DataFile::Prefs);
+        if (!makeReadOnly(path, folder)) {
+            makeWritable(path, folder);
+            QSKIP("this file system cannot make a file read-only for this user");
+        }
+        Start start(t.folder());
+        const QString text = start.shownText();
+        start.app.reset();
+        makeWritable(path, folder);
+
+        QVERIFY(!start.ok);
+        const QString named = QDir::toNativeSeparators(path) + QLatin1Char(' ')
+                              + LanguageTexts::builtInText(folder ? 2165 : 2163);
+        QVERIFY2(text.contains(named), qPrintable(text));
+        QVERIFY(text.contains(LanguageTexts::builtInText(2168)));
+        QVERIFY(!text.contains(LanguageTexts::builtInText(2167)));
+        if (folder)
+            QVERIFY(filesIn(t.folder()).isEmpty());
+    }
+};
+
+QV_TEST(DataFolderStartTest)
+#include "DataFolderStartTest.moc"

@@ -1,0 +1,197 @@
+#include "core/Form7.h"
+#include "core/SimultaneousTransactions.h"
+#include "core/data/App.h"
+#include "platform/Database.h"
+#include "sale/items/SaleFixture.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace qv;
+
+namespace {
+
+// When the test program is started with QV_OPEN_SALE_STATION="folder;stn" it plays
+// another Quorva on `folder` that has transaction `stn` in hand: it selects it, says
+// "held" and keeps it until a line arrives on its input (or it is killed).
+int runStation(const QByteArray& plan)
+{
+    const QList<QByteArray> parts = plan.split(';');
+    int argc = 1;
+    char name[] = "station";
+    char* argv[] = {name, nullptr};
+    QCoreApplication core(argc, argv);
+    App app(QString::fromLocal8Bit(parts.value(0)), std::make_unique<ScriptedDialogs>());
+    OpenSaleLines lines(app);
+    if (!lines.select(parts.value(1).toInt()))
+        return 2;
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    return 0;
+}
+
+[[maybe_unused]] const bool stationHook = [] {
+    const QByteArray plan = qgetenv("QV_OPEN_SALE_STATION");
+    if (!plan.isEmpty())
+        std::exit(runStation(plan));
+    return false;
+}();
+
+bool waitForLine(QProcess* p, const QByteArray& line)
+{
+    QByteArray seen;
+    for (int i = 0; i < 200 && !seen.contains(line); ++i) {
+        p->waitForReadyRead(100);
+        seen += p->readAllStandardOutput();
+    }
+    return seen.contains(line);
+}
+
+QStringList listed(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+// This program between two sales, with the transaction manager in front of the colour
+// touch screen; the open lines of two transactions are in the table.
+struct Station
+{
+    qvtest::TestApp t;
+
+    Station()
+    {
+        t.installLanguageFiles();
+        t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
+        touchwin::prepare(t);
+        salefixture::prepare(t, false);
+        RuntimeState& s = t.app().state();
+        s.CurrentStn = 1;
+        s.LogInPending = 0;
+        touchwin::open<Touch2>(t);
+        addLine(1, QStringLiteral("Live sale of the other till"));
+        addLine(2, QStringLiteral("Left open"));
+    }
+
+    void addLine(int stn, const QString& detail)
+    {
+        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                    {{QStringLiteral("STN"), stn},
+                     {QStringLiteral("SimulDetail"), detail},
+                     {QStringLiteral("Description"), QStringLiteral("Pear")},
+                     {QStringLiteral("Quantity"), 1},
+                     {QStringLiteral("Gross_"), 10.0},
+                     {QStringLiteral("Price"), 10.0},
+                     {QStringLiteral("RefNumber"), 5 + stn}});
+    }
+
+    // A second Quorva on the same folder with transaction `stn` in hand.
+    QProcess* otherTill(int stn, QObject* parent)
+    {
+        auto* p = new QProcess(parent);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_OPEN_SALE_STATION"), QStringLiteral("%1;%2").arg(t.folder()).arg(stn));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        return p;
+    }
+
+    Form7& showManager()
+    {
+        Form7& f = t.app().form<Form7>();
+        f.noticePauses = false;
+        t.app().show(f);
+        return f;
+    }
+};
+
+} // namespace
+
+class OpenTransactionLocksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The other till's live transaction 1 is not offered here: not listed, not selected,
+    // and New does not give out its number. Once that till has gone, transaction 1 is
+    // offered like any other left open.
+    void liveTransactionOfAnotherProgramIsNotOffered()
+    {
+        Station st;
+        QProcess* other = st.otherTill(1, this);
+        QVERIFY(waitForLine(other, "held"));
+
+        Form7& f = st.showManager();
+        f.PopulateF7Combo1();
+        QCOMPARE(listed(f.Combo1), QStringList{QStringLiteral("2")});
+        f.Combo1->setEditText(QStringLiteral("1"));
+        f.Combo1_Click();
+        QVERIFY(f.Text3->text() != QStringLiteral("Live sale of the other till"));
+        QCOMPARE(OpenSaleLines(st.t.app()).linesOf(1).size(), 0);
+
+        QTest::mouseClick(f.Command4, Qt::LeftButton); // New
+        QCOMPARE(f.Combo1->currentText(), QStringLiteral("3"));
+
+        other->kill();
+        QVERIFY(other->waitForFinished(10000));
+        f.PopulateF7Combo1();
+        QCOMPARE(listed(f.Combo1), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        f.Combo1->setEditText(QStringLiteral("1"));
+        f.Combo1_Click();
+        QCOMPARE(f.Text3->text(), QStringLiteral("Live sale of the other till"));
+        QCOMPARE(OpenSaleLines(st.t.app()).linesOf(1).size(), 1);
+    }
+
+    // The transaction this program took is not offered to the other program, even before
+    // it has a line: its New skips the number.
+    void newNumberIsHeldBeforeItsFirstLine()
+    {
+        Station st;
+        Form7& f = st.showManager();
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QCOMPARE(f.Combo1->currentText(), QStringLiteral("3"));
+
+        App second(st.t.folder(), std::make_unique<ScriptedDialogs>());
+        OpenSaleLines theirs(second);
+        QCOMPARE(theirs.nextFreeNumber(), 4);
+        // Their new transaction 4 is theirs alone in turn.
+        QCOMPARE(OpenSaleLines(st.t.app()).nextFreeNumber(), 3);
+        QVERIFY(!OpenSaleLines(st.t.app()).select(4));
+    }
+
+    // Clear Data leaves the lines of a transaction that another running program bills.
+    void clearDataLeavesTheLiveTransactionOfAnotherProgram()
+    {
+        Station st;
+        QProcess* other = st.otherTill(1, this);
+        QVERIFY(waitForLine(other, "held"));
+        OpenSaleLines mine(st.t.app());
+        const OpenSaleLines::Cleared cleared = mine.clearAll(false);
+        QCOMPARE(cleared.lines, 1);
+        const QList<QVariantMap> left = st.t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().value(QStringLiteral("STN")).toInt(), 1);
+        other->write("done\n");
+        QVERIFY(other->waitForFinished(10000));
+        QCOMPARE(other->exitCode(), 0);
+    }
+};
+
+QV_TEST(OpenTransactionLocksTest)
+#include "OpenTransactionLocksTest.moc"

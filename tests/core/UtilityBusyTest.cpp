@@ -1,0 +1,139 @@
+#include "core/Form3.h"
+#include "core/data/App.h"
+#include "core/data/UtilityBusy.h"
+#include "platform/Database.h"
+#include "platform/ProgramLauncher.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+
+#include <csignal>
+
+using namespace qv;
+
+namespace {
+
+Form3& startUp(App& app)
+{
+    Form3& f = app.form<Form3>();
+    f.setAutoOkDelay(-1);
+    app.show(f);
+    return f;
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The programs are built side by side in bin/, next to the tests' own folder.
+QString programFolder()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+}
+
+int busyFlag(qvtest::TestApp& t)
+{
+    return t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt();
+}
+
+template<class Condition>
+bool waitFor(Condition done, int ms = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+} // namespace
+
+class UtilityBusyTest : public QObject
+{
+    Q_OBJECT
+
+    // Import starts the real Utility; the start-up window refuses to connect while it runs.
+    // Returns its process id.
+    qint64 importRunsUtility(qvtest::TestApp& t, Form3& f)
+    {
+        qint64 pid = 0;
+        f.startUtility = [&](App& a) {
+            const ProgramLauncher::Result r = ProgramLauncher::start(QStringLiteral("Utility"), a.dataFolder(), programFolder());
+            pid = r.pid;
+            return r.started;
+        };
+        f.Command1_Click();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        [&] {
+            QVERIFY(pid > 0);
+            QCOMPARE(busyFlag(t), 1);
+            QVERIFY(waitFor([&] { return UtilityBusy::utilityRunning(t.folder()); }));
+            QTest::mouseClick(f.Command4, Qt::LeftButton);
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1359});
+            QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        }();
+        return pid;
+    }
+
+private slots:
+    void init()
+    {
+        if (!QFileInfo(QDir(programFolder()).filePath(QStringLiteral("Utility"))).isExecutable())
+            QSKIP("the Utility program is not built beside the tests");
+    }
+
+    // Utility clears the flag when it ends (here: asked to stop, as at log-out), and the
+    // shop connects again.
+    void utilityClearsTheFlagWhenItEnds()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = startUp(t.app());
+        const qint64 pid = importRunsUtility(t, f);
+        QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+        QVERIFY(waitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }));
+        QVERIFY(waitFor([&] { return busyFlag(t) == 0; }));
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty() || !t.dialogs().messageNumbers().contains(1359));
+        QVERIFY(t.app().state().ActiveTouchScreen);
+        flushDeletes();
+    }
+
+    // A Utility that is killed cannot clear the flag: its 1 counts as free, and the next
+    // start connects at once.
+    void flagLeftByAUtilityThatIsGoneCountsAsFree()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        {
+            Form3& f = startUp(t.app());
+            const qint64 pid = importRunsUtility(t, f);
+            QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+            QVERIFY(waitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }));
+            QCOMPARE(busyFlag(t), 1);
+            t.app().unload(f);
+            flushDeletes();
+        }
+        // The next start of the program.
+        t.dialogs().clear();
+        Form3& next = startUp(t.app());
+        next.Command1_Click();
+        QTest::mouseClick(next.Command4, Qt::LeftButton);
+        QVERIFY(!t.dialogs().messageNumbers().contains(1359));
+        QVERIFY(t.app().state().ActiveTouchScreen);
+        QCOMPARE(busyFlag(t), 0);
+        flushDeletes();
+    }
+};
+
+QV_TEST(UtilityBusyTest)
+#include "UtilityBusyTest.moc"
