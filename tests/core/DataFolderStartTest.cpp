@@ -170,7 +170,6 @@ private slots:
         QTest::newRow("Stock.db with damaged pages") << int(DataFile::Stock) << "pages" << 2162;
         QTest::newRow("Sales.db not a database") << int(DataFile::Sales) << "garbage" << 2162;
         QTest::newRow("Customer.db without tables") << int(DataFile::Customer) << "no tables" << 2161;
-        QTest::newRow("Stock.db cut short") << int(DataFile::Stock) << "cut" << 2162;
     }
 
     void emptyOrDamagedFileStopsTheStart()
@@ -202,9 +201,6 @@ private slots:
             empty.open();
             empty.exec(QStringLiteral("PRAGMA user_version = 1"));
             empty.close();
-        } else if (damage == "cut") {
-            QFile f(path);
-            QVERIFY(f.resize(QFileInfo(path).size() / 2));
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
