@@ -63,17 +63,46 @@ QStringList userNames(App& app)
     return names;
 }
 
+namespace {
+
+// The slot of the first candidate `typed` matches (0 for none); a hash stored at an older
+// cost is replaced by the renewed one, unless the slot changed meanwhile.
+int logInSlot(App& app, const QString& typed, const QList<int>& numbers, const QList<UserSlot>& users)
+{
+    QStringList candidates;
+    for (int slot : numbers)
+        candidates << users.at(slot - 1).passwordHash;
+    const Passwords::Match match = Passwords::firstMatch(typed, candidates);
+    if (match.index < 0)
+        return 0;
+    const int slot = numbers.at(match.index);
+    if (!match.renewed.isEmpty()) {
+        try {
+            usersDatabase(app).exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                                        .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Users"))),
+                                             quoteIdentifier(passwordField(slot))),
+                                    {match.renewed, users.at(slot - 1).passwordHash});
+        } catch (const DbError&) {
+            // The older hash still works; the next good log-in tries again.
+        }
+    }
+    return slot;
+}
+
+} // namespace
+
 int userByPassword(App& app, const QString& typed)
 {
     if (typed.isEmpty())
         return 0;
     const QList<UserSlot> users = readUsers(app);
+    QList<int> numbers;
     for (int i = 0; i < users.size(); ++i) {
         // An empty stored password matches only an empty entry, which never logs in.
-        if (!users[i].passwordHash.isEmpty() && Passwords::matches(typed, users[i].passwordHash))
-            return i + 1;
+        if (!users[i].passwordHash.isEmpty())
+            numbers << i + 1;
     }
-    return 0;
+    return logInSlot(app, typed, numbers, users);
 }
 
 int checkLogIn(App& app, const QString& name, const QString& typed)
@@ -81,12 +110,12 @@ int checkLogIn(App& app, const QString& name, const QString& typed)
     if (name.isEmpty() || typed.isEmpty())
         return 0;
     const QList<UserSlot> users = readUsers(app);
+    QList<int> numbers;
     for (int i = 0; i < users.size(); ++i) {
-        if (users[i].name.compare(name, Qt::CaseInsensitive) == 0 && !users[i].passwordHash.isEmpty()
-            && Passwords::matches(typed, users[i].passwordHash))
-            return i + 1;
+        if (users[i].name.compare(name, Qt::CaseInsensitive) == 0 && !users[i].passwordHash.isEmpty())
+            numbers << i + 1;
     }
-    return 0;
+    return logInSlot(app, typed, numbers, users);
 }
 
 Form6::Form6(App& app)

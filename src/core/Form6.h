@@ -37,7 +37,9 @@ QList<UserSlot> readUsers(App& app);
 QStringList userNames(App& app);
 
 // Log-in by password: the number (1..20) of the first slot whose password matches the
-// typed one, or 0. An empty entry never logs in.
+// typed one, or 0. An empty entry never logs in. The candidates are checked side by side
+// off the GUI thread (Passwords::firstMatch); the matched slot's hash, when made at an
+// older cost, is stored again at the current one. Both hold for checkLogIn too.
 int userByPassword(App& app, const QString& typed);
 // Log-in by name and password: the number of the slot carrying this name (compared
 // without regard to case, as the list shows it) whose password matches, or 0. An empty

@@ -1,20 +1,45 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <cstddef>
 
 namespace qv {
 
 class App;
 
 // The password check every password of the system uses: a password is kept as an
-// Argon2id string (libsodium, interactive limits), which carries its own salt and
-// parameters; a typed password is checked against that string. Only text a person typed
-// is ever hashed. A stored hash is never hashed again (that would lock the owner out).
+// Argon2id string (libsodium), which carries its own salt and parameters; a typed password
+// is checked against that string. Only text a person typed is ever hashed. A stored hash
+// is never hashed again (that would lock the owner out).
 namespace Passwords {
 
-// The stored form of a typed password. Throws std::runtime_error when libsodium cannot
-// work (it could not start, or memory for the hash could not be had).
+// The work a new hash costs: Argon2id passes over a block of memory.
+struct HashCost
+{
+    unsigned long long passes;
+    std::size_t memoryBytes;
+};
+
+// 19 MiB and 2 passes, the least that is still sound for Argon2id: a log-in checks every
+// user's password, so each check has to stay cheap.
+HashCost defaultHashCost();
+// The cheapest cost libsodium accepts.
+HashCost minimumHashCost();
+// The cost of every hash made from now on (tests use the minimum; the code path is the
+// same). Hashes made at another cost still verify and are renewed at the next good check.
+HashCost hashCost();
+void setHashCost(HashCost cost);
+
+// The stored form of a typed password at the current cost. Throws std::runtime_error when
+// libsodium cannot work (it could not start, or memory for the hash could not be had).
 QString hash(const QString& typed);
+// The same at an explicit cost.
+QString hash(const QString& typed, HashCost cost);
+
+// True when `stored` is one of our hashes made at another cost than the current one.
+bool needsRehash(const QString& stored);
 
 // True when `typed` is the password `stored` was made from. An empty stored value matches
 // only an empty entry; a stored value that is not a password hash matches nothing.
@@ -28,6 +53,20 @@ bool isHash(const QString& stored);
 bool isSet(const QString& stored);
 // True when no such password is set, or `typed` matches it.
 bool matchesOptional(const QString& typed, const QString& stored);
+
+struct Match
+{
+    int index = -1;   // the first of the candidates that matched, or -1
+    QString renewed;  // the matched password hashed at the current cost, when its hash was
+                      // made at another cost (empty otherwise, or when hashing failed)
+};
+
+// Checks `typed` against every candidate by the rule of matches() and gives the first that
+// matches. The checks run side by side on worker threads; called on the GUI thread, it
+// waits with events running but user input held back until the answer is there (keys
+// typed meanwhile, a scanner's included, arrive afterwards), so the window keeps painting
+// and nothing re-enters the caller.
+Match firstMatch(const QString& typed, const QStringList& candidates);
 
 } // namespace Passwords
 

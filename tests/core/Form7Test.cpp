@@ -181,6 +181,50 @@ private slots:
         }
     }
 
+    // A password stored at an older cost still logs in, by password or by name, and is
+    // stored again at the cost in force; a wrong entry leaves it as it was.
+    void logInRenewsAnOlderPasswordHash_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("by password") << int(ByPassword);
+        QTest::newRow("by name") << int(ByName);
+    }
+
+    void logInRenewsAnOlderPasswordHash()
+    {
+        QFETCH(int, mode);
+        Station st{AccessMode(mode)};
+        st.addUsers();
+        const QString older = Passwords::hash(QStringLiteral("cleo-pw"), {2, 16 * 1024});
+        st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"PW3\" = ?"), {older});
+        const auto users = [&] { return st.t.row(DataFile::Prefs, QStringLiteral("Users")); };
+        const QVariantMap before = users();
+
+        Form7& f = st.showManager();
+        if (mode == ByName)
+            f.List1->setCurrentRow(2);
+        QTest::keyClicks(f.Text1, QStringLiteral("cleo-p"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{1242});
+        QCOMPARE(users(), before);
+
+        if (mode == ByName)
+            f.List1->setCurrentRow(2);
+        QTest::keyClicks(f.Text1, QStringLiteral("cleo-pw"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(st.state().CurrentUserName, QStringLiteral("Cleo"));
+        QVERIFY(!st.app().isLoaded<Form7>());
+        const QVariantMap after = users();
+        const QString renewed = after.value(QStringLiteral("PW3")).toString();
+        QVERIFY(renewed != older);
+        QVERIFY(!Passwords::needsRehash(renewed));
+        QVERIFY(Passwords::matches(QStringLiteral("cleo-pw"), renewed));
+        for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+            if (it.key() != QLatin1String("PW3"))
+                QCOMPARE(after.value(it.key()), it.value());
+        }
+    }
+
     void startUpLogsInBeforeTheFirstSale()
     {
         qvtest::TestApp t;

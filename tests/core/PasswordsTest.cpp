@@ -2,6 +2,7 @@
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qv;
@@ -15,6 +16,14 @@ class PasswordsTest : public QObject
     {
         static const QString h = Passwords::hash(QStringLiteral("old"));
         return h;
+    }
+
+    static QStringList names(int n)
+    {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("p%1").arg(i);
+        return out;
     }
 
     static QString global3(qvtest::TestApp& t, const QString& field)
@@ -39,6 +48,82 @@ private slots:
         const QString accented = Passwords::hash(QStringLiteral("Pässwörd€"));
         QVERIFY(Passwords::matches(QStringLiteral("Pässwörd€"), accented));
         QVERIFY(!Passwords::matches(QStringLiteral("Passworde"), accented));
+    }
+
+    void newHashesUseTheCostInForce()
+    {
+        QCOMPARE(Passwords::defaultHashCost().passes, 2ull);
+        QCOMPARE(Passwords::defaultHashCost().memoryBytes, std::size_t(19 * 1024 * 1024));
+        const Passwords::HashCost before = Passwords::hashCost();
+        const auto restore = qScopeGuard([&] { Passwords::setHashCost(before); });
+
+        Passwords::setHashCost(Passwords::defaultHashCost());
+        const QString h = Passwords::hash(QStringLiteral("Secret 1"));
+        QVERIFY2(h.startsWith(QLatin1String("$argon2id$v=19$m=19456,t=2,")), qPrintable(h));
+        QVERIFY(!Passwords::needsRehash(h));
+        QVERIFY(Passwords::matches(QStringLiteral("Secret 1"), h));
+
+        // Under another cost the same hash still verifies, and counts as due for renewal.
+        Passwords::setHashCost(Passwords::minimumHashCost());
+        QVERIFY(Passwords::matches(QStringLiteral("Secret 1"), h));
+        QVERIFY(Passwords::needsRehash(h));
+        QVERIFY(!Passwords::needsRehash(Passwords::hash(QStringLiteral("Secret 1"))));
+        QVERIFY(!Passwords::needsRehash(QString()));
+        QVERIFY(!Passwords::needsRehash(QStringLiteral("0")));
+        QVERIFY(!Passwords::needsRehash(QStringLiteral("$argon2id$v=19$garbage")));
+    }
+
+    void firstMatchGivesTheFirstMatchingCandidate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("candidates"); // password names, "" = empty, "=x" = x in clear
+        QTest::addColumn<int>("index");
+        QTest::newRow("none of twenty") << "p99" << names(20) << -1;
+        QTest::newRow("the last of twenty") << "p19" << names(20) << 19;
+        QTest::newRow("the first of twenty") << "p0" << names(20) << 0;
+        QTest::newRow("shared: the lower one") << "p3" << (names(8) << QStringLiteral("p3")) << 3;
+        QTest::newRow("empty and clear entries match nothing typed")
+            << "p1" << QStringList{QString(), QStringLiteral("=p1"), QStringLiteral("p1")} << 2;
+        QTest::newRow("no candidates") << "p1" << QStringList{} << -1;
+    }
+
+    void firstMatchGivesTheFirstMatchingCandidate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, candidates);
+        QFETCH(int, index);
+        QStringList stored;
+        for (const QString& c : candidates)
+            stored << (c.isEmpty() ? QString() : c.startsWith(QLatin1Char('=')) ? c.mid(1) : Passwords::hash(c));
+        const Passwords::Match m = Passwords::firstMatch(typed, stored);
+        QCOMPARE(m.index, index);
+        QVERIFY(m.renewed.isEmpty()); // every hash is at the cost in force
+    }
+
+    void anOlderHashIsRenewedByAGoodCheck()
+    {
+        const Passwords::HashCost older{2, 16 * 1024};
+        const QString old = Passwords::hash(QStringLiteral("Secret 1"), older);
+        const QStringList stored{Passwords::hash(QStringLiteral("other")), old};
+
+        QCOMPARE(Passwords::firstMatch(QStringLiteral("wrong"), stored).index, -1);
+        const Passwords::Match m = Passwords::firstMatch(QStringLiteral("Secret 1"), stored);
+        QCOMPARE(m.index, 1);
+        QVERIFY(!m.renewed.isEmpty());
+        QVERIFY(!Passwords::needsRehash(m.renewed));
+        QVERIFY(Passwords::matches(QStringLiteral("Secret 1"), m.renewed));
+
+        // The installation's own passwords too: the stored one is replaced at a good check
+        // only.
+        qvtest::TestApp t;
+        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"), old);
+        QVERIFY(!checkStoredPassword(t.app(), StoredPassword::Admin, QStringLiteral("wrong")));
+        QCOMPARE(global3(t, QStringLiteral("AdminPW")), old);
+        QVERIFY(checkStoredPassword(t.app(), StoredPassword::Admin, QStringLiteral("Secret 1")));
+        const QString renewed = global3(t, QStringLiteral("AdminPW"));
+        QVERIFY(renewed != old);
+        QVERIFY(!Passwords::needsRehash(renewed));
+        QVERIFY(checkStoredPassword(t.app(), StoredPassword::Admin, QStringLiteral("Secret 1")));
     }
 
     void storedValueRules_data()
