@@ -1,9 +1,15 @@
 #include "platform/Database.h"
+#include "platform/SqliteStatements.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <unordered_map>
 
 namespace qv {
 
@@ -16,6 +22,145 @@ QString quoteIdentifier(const QString& name)
 
 namespace {
 QAtomicInt connectionCounter;
+
+// Statements prepared through the C API, per connection; finalized before the connection
+// closes (SQLite refuses to close a connection with live statements).
+std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>>& statementCache()
+{
+    static std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>> cache;
+    return cache;
+}
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+void finalizeStatements(sqlite3* handle)
+{
+    auto it = statementCache().find(handle);
+    if (it == statementCache().end())
+        return;
+    for (sqlite3_stmt* s : std::as_const(it->second))
+        sqlite3_finalize(s);
+    statementCache().erase(it);
+}
+} // namespace
+
+sqlite3* nativeHandle(Database& db)
+{
+    if (!db.isOpen())
+        db.open();
+    sqlite3* h = handleOf(db.handle());
+    if (!h)
+        throw DbError(QStringLiteral("%1: no SQLite handle").arg(db.path()));
+    return h;
+}
+
+sqlite3_stmt* cachedStatement(Database& db, const QString& sql)
+{
+    sqlite3* h = nativeHandle(db);
+    QHash<QString, sqlite3_stmt*>& cache = statementCache()[h];
+    auto it = cache.constFind(sql);
+    if (it != cache.constEnd()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    // Statements built with literal values would pile up: past a few hundred the cache
+    // starts again (no caller keeps a statement across another one's preparation).
+    if (cache.size() >= 256) {
+        for (sqlite3_stmt* old : std::as_const(cache))
+            sqlite3_finalize(old);
+        cache.clear();
+    }
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(s);
+        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
+    }
+    cache.insert(sql, s);
+    return s;
+}
+
+void bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(statement, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        sqlite3_bind_int64(statement, index, qint64(value.toULongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(statement, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        sqlite3_bind_blob(statement, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString t = value.toString();
+        sqlite3_bind_text16(statement, index, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+bool stepRow(Database& db, sqlite3_stmt* statement)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    sqlite3_reset(statement);
+    throw DbError(QStringLiteral("%1: %2 [%3]").arg(db.path(), error, QString::fromUtf8(sqlite3_sql(statement))));
+}
+
+QVariant columnValue(sqlite3_stmt* statement, int i)
+{
+    switch (sqlite3_column_type(statement, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)), sqlite3_column_bytes(statement, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(statement, i)),
+                       sqlite3_column_bytes16(statement, i) / int(sizeof(QChar)));
+    }
+}
+
+StatementReset::~StatementReset()
+{
+    if (m_statement)
+        sqlite3_reset(m_statement);
 }
 
 Database::Database(const QString& path)
@@ -54,6 +199,8 @@ void Database::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (sqlite3* h = handleOf(db))
+            finalizeStatements(h);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);

@@ -1,8 +1,12 @@
 #include "platform/Recordset.h"
 
-#include <QSqlField>
+#include "platform/SqliteStatements.h"
+
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace qv {
 
@@ -36,24 +40,28 @@ void Recordset::load()
     m_rows.clear();
     m_positionOfId.clear();
     m_positionsBuilt = false;
-    m_currentPos = -2;
-    m_rowQuery.reset();
+    m_currentId = -2;
+    m_currentValid = false;
     m_editMode = EditMode::None;
     m_afterDelete = false;
+    forgetCounts();
     if (m_isTable) {
-        QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(m_table));
-        if (!m_filter.isEmpty())
-            sql += QStringLiteral(" WHERE ") + m_filter;
-        sql += QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? QString() : m_orderBy + QStringLiteral(", "))
-            + QStringLiteral("rowid");
-        QSqlQuery q = m_db->exec(sql, m_params);
-        while (q.next())
-            m_ids.push_back(q.value(0).toLongLong());
         m_shape = m_db->handle().record(m_table);
         if (m_shape.isEmpty()) {
             QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(m_table)));
             m_shape = shape.record();
         }
+        if (keyed()) {
+            keyedMove(keyedId(QStringLiteral("min(rowid)"), {}, {}), At::Bof);
+            return;
+        }
+        QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(m_table));
+        if (!m_filter.isEmpty())
+            sql += QStringLiteral(" WHERE ") + m_filter;
+        sql += QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(", rowid");
+        QSqlQuery q = m_db->exec(sql, m_params);
+        while (q.next())
+            m_ids.push_back(q.value(0).toLongLong());
     } else {
         QSqlQuery q = m_db->exec(m_sql, m_params);
         m_shape = q.record();
@@ -68,26 +76,175 @@ void Recordset::Requery()
     load();
 }
 
+// ---- row-id order ---------------------------------------------------------------------------
+
+QString Recordset::keyedSql(const QString& select, const QString& where, const QString& tail) const
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(select, quoteIdentifier(m_table));
+    QStringList conditions;
+    if (!m_filter.isEmpty())
+        conditions << QLatin1Char('(') + m_filter + QLatin1Char(')');
+    if (!where.isEmpty())
+        conditions << QLatin1Char('(') + where + QLatin1Char(')');
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return sql + tail;
+}
+
+// The first column of a one-row query over the recordset's rows (its filter, then
+// `where`), as a row id; -1 for none or NULL.
+qint64 Recordset::keyedId(const QString& select, const QString& where, const QVariantList& params) const
+{
+    sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(select, where, {}));
+    const StatementReset reset(s);
+    int n = 1;
+    for (const QVariant& v : m_params)
+        bindValue(s, n++, v);
+    for (const QVariant& v : params)
+        bindValue(s, n++, v);
+    if (!stepRow(*m_db, s) || sqlite3_column_type(s, 0) == SQLITE_NULL)
+        return -1;
+    return sqlite3_column_int64(s, 0);
+}
+
+void Recordset::keyedMove(qint64 id, At otherwise)
+{
+    if (id >= 0) {
+        m_at = At::Row;
+        m_id = id;
+    } else {
+        m_at = otherwise;
+        m_id = -1;
+    }
+    m_keyedPos = -1;
+}
+
+bool Recordset::keyedFind(const QString& select, const QString& where, const QVariantList& params)
+{
+    const qint64 id = keyedId(select, where, params);
+    m_noMatch = id < 0;
+    if (!m_noMatch) {
+        m_afterDelete = false;
+        keyedMove(id, At::Row);
+    }
+    return !m_noMatch;
+}
+
+void Recordset::forgetCounts() const
+{
+    m_count = -1;
+    m_keyedPos = -1;
+}
+
+int Recordset::RecordCount() const
+{
+    if (!keyed())
+        return m_isTable ? int(m_ids.size()) : int(m_rows.size());
+    if (m_count < 0) {
+        sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(QStringLiteral("count(*)"), {}, {}));
+        const StatementReset reset(s);
+        int n = 1;
+        for (const QVariant& v : m_params)
+            bindValue(s, n++, v);
+        m_count = stepRow(*m_db, s) ? sqlite3_column_int(s, 0) : 0;
+    }
+    return m_count;
+}
+
+bool Recordset::isEOF() const
+{
+    if (!keyed())
+        return m_pos >= RecordCount() || RecordCount() == 0;
+    return m_at == At::Eof || (m_at == At::Bof && RecordCount() == 0);
+}
+
+bool Recordset::isBOF() const
+{
+    if (!keyed())
+        return m_pos < 0 || RecordCount() == 0;
+    return m_at == At::Bof || (m_at == At::Eof && RecordCount() == 0);
+}
+
+int Recordset::AbsolutePosition() const
+{
+    if (!keyed())
+        return m_pos;
+    if (m_at == At::Bof)
+        return -1;
+    if (m_at == At::Eof)
+        return RecordCount();
+    if (m_keyedPos < 0) {
+        sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(QStringLiteral("count(*)"), QStringLiteral("rowid < ?"), {}));
+        const StatementReset reset(s);
+        int n = 1;
+        for (const QVariant& v : m_params)
+            bindValue(s, n++, v);
+        sqlite3_bind_int64(s, n, m_id);
+        m_keyedPos = stepRow(*m_db, s) ? sqlite3_column_int(s, 0) : 0;
+    }
+    return m_keyedPos;
+}
+
 void Recordset::setAbsolutePosition(int pos)
 {
     m_afterDelete = false;
-    m_pos = pos;
+    if (!keyed()) {
+        m_pos = pos;
+        return;
+    }
+    if (pos < 0) {
+        keyedMove(-1, At::Bof);
+        return;
+    }
+    sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(QStringLiteral("rowid"), {}, QStringLiteral(" ORDER BY rowid LIMIT 1 OFFSET ?")));
+    const StatementReset reset(s);
+    int n = 1;
+    for (const QVariant& v : m_params)
+        bindValue(s, n++, v);
+    sqlite3_bind_int64(s, n, pos);
+    const qint64 id = stepRow(*m_db, s) ? sqlite3_column_int64(s, 0) : -1;
+    keyedMove(id, At::Eof);
+    if (id >= 0)
+        m_keyedPos = pos;
 }
 
 void Recordset::MoveFirst()
 {
     m_afterDelete = false;
+    if (keyed()) {
+        keyedMove(keyedId(QStringLiteral("min(rowid)"), {}, {}), At::Bof);
+        return;
+    }
     m_pos = RecordCount() > 0 ? 0 : -1;
 }
 
 void Recordset::MoveLast()
 {
     m_afterDelete = false;
+    if (keyed()) {
+        keyedMove(keyedId(QStringLiteral("max(rowid)"), {}, {}), At::Bof);
+        return;
+    }
     m_pos = RecordCount() - 1;
 }
 
 void Recordset::MoveNext()
 {
+    if (keyed()) {
+        const bool afterDelete = m_afterDelete;
+        m_afterDelete = false;
+        if (m_at == At::Eof)
+            return;
+        const int pos = m_keyedPos;
+        if (m_at == At::Bof)
+            keyedMove(keyedId(QStringLiteral("min(rowid)"), {}, {}), At::Eof);
+        else
+            keyedMove(keyedId(QStringLiteral("min(rowid)"), QStringLiteral("rowid > ?"), {m_id}), At::Eof);
+        // The row after a deleted one takes its position.
+        if (m_at == At::Row && pos >= 0)
+            m_keyedPos = afterDelete ? pos : pos + 1;
+        return;
+    }
     if (m_afterDelete) {
         m_afterDelete = false;
         return;
@@ -99,6 +256,18 @@ void Recordset::MoveNext()
 void Recordset::MovePrevious()
 {
     m_afterDelete = false;
+    if (keyed()) {
+        if (m_at == At::Bof)
+            return;
+        const int pos = m_keyedPos;
+        if (m_at == At::Eof)
+            keyedMove(keyedId(QStringLiteral("max(rowid)"), {}, {}), At::Bof);
+        else
+            keyedMove(keyedId(QStringLiteral("max(rowid)"), QStringLiteral("rowid < ?"), {m_id}), At::Bof);
+        if (m_at == At::Row && pos > 0)
+            m_keyedPos = pos - 1;
+        return;
+    }
     if (m_pos >= 0)
         --m_pos;
 }
@@ -140,7 +309,6 @@ int Recordset::findIn(const QString& where, const QVariantList& params, int from
     // expression means the same thing in both kinds of recordset.
     const int n = int(m_rows.size());
     for (int p = from; p >= 0 && p < n; p += step) {
-        QString sql = QStringLiteral("SELECT 1 WHERE ") + where;
         // Replace field names by bound values: select from a one-row derived table.
         QStringList cols;
         QVariantList vals;
@@ -149,7 +317,7 @@ int Recordset::findIn(const QString& where, const QVariantList& params, int from
             cols << QStringLiteral("? AS %1").arg(quoteIdentifier(r.fieldName(i)));
             vals << r.value(i);
         }
-        sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE %2").arg(cols.join(QStringLiteral(", ")), where);
+        const QString sql = QStringLiteral("SELECT 1 FROM (SELECT %1) WHERE %2").arg(cols.join(QStringLiteral(", ")), where);
         if (m_db->exec(sql, vals + params).next())
             return p;
     }
@@ -158,6 +326,8 @@ int Recordset::findIn(const QString& where, const QVariantList& params, int from
 
 bool Recordset::FindFirst(const QString& where, const QVariantList& params)
 {
+    if (keyed())
+        return keyedFind(QStringLiteral("min(rowid)"), where, params);
     const int p = findIn(where, params, 0, 1);
     m_noMatch = p < 0;
     if (!m_noMatch)
@@ -167,6 +337,17 @@ bool Recordset::FindFirst(const QString& where, const QVariantList& params)
 
 bool Recordset::FindNext(const QString& where, const QVariantList& params)
 {
+    if (keyed()) {
+        if (m_at == At::Eof) {
+            m_noMatch = true;
+            return false;
+        }
+        if (m_at == At::Bof)
+            return keyedFind(QStringLiteral("min(rowid)"), where, params);
+        // After a delete the current id is gone, so "after it" is the row that took its place.
+        return keyedFind(QStringLiteral("min(rowid)"), QStringLiteral("rowid > ? AND (%1)").arg(where),
+                         QVariantList{m_id} + params);
+    }
     const int p = findIn(where, params, m_afterDelete ? m_pos : m_pos + 1, 1);
     m_noMatch = p < 0;
     if (!m_noMatch)
@@ -176,6 +357,16 @@ bool Recordset::FindNext(const QString& where, const QVariantList& params)
 
 bool Recordset::FindPrevious(const QString& where, const QVariantList& params)
 {
+    if (keyed()) {
+        if (m_at == At::Bof) {
+            m_noMatch = true;
+            return false;
+        }
+        if (m_at == At::Eof)
+            return keyedFind(QStringLiteral("max(rowid)"), where, params);
+        return keyedFind(QStringLiteral("max(rowid)"), QStringLiteral("rowid < ? AND (%1)").arg(where),
+                         QVariantList{m_id} + params);
+    }
     const int p = findIn(where, params, m_pos - 1, -1);
     m_noMatch = p < 0;
     if (!m_noMatch)
@@ -185,6 +376,8 @@ bool Recordset::FindPrevious(const QString& where, const QVariantList& params)
 
 bool Recordset::FindLast(const QString& where, const QVariantList& params)
 {
+    if (keyed())
+        return keyedFind(QStringLiteral("max(rowid)"), where, params);
     const int p = findIn(where, params, RecordCount() - 1, -1);
     m_noMatch = p < 0;
     if (!m_noMatch)
@@ -192,37 +385,56 @@ bool Recordset::FindLast(const QString& where, const QVariantList& params)
     return !m_noMatch;
 }
 
+// ---- reading ----------------------------------------------------------------------------------
+
 void Recordset::readCurrent() const
 {
-    if (m_currentPos == m_pos)
-        return;
-    m_current = QSqlRecord();
-    m_currentPos = m_pos;
-    if (m_pos < 0 || m_pos >= RecordCount())
-        return;
     if (!m_isTable) {
-        m_current = m_rows[m_pos];
+        if (m_currentId == m_pos)
+            return;
+        m_currentId = m_pos;
+        m_current.clear();
+        m_currentValid = m_pos >= 0 && m_pos < RecordCount();
+        if (m_currentValid) {
+            const QSqlRecord& r = m_rows[m_pos];
+            m_current.reserve(r.count());
+            for (int i = 0; i < r.count(); ++i)
+                m_current << r.value(i);
+            if (m_columnOf.isEmpty()) {
+                for (int i = 0; i < r.count(); ++i)
+                    m_columnOf.insert(r.fieldName(i).toLower(), i);
+            }
+        }
         return;
     }
-    if (!m_rowQuery) {
-        m_rowQuery = std::make_shared<QSqlQuery>(m_db->handle());
-        m_rowQuery->setForwardOnly(true);
-        if (!m_rowQuery->prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)))) {
-            const QString error = m_rowQuery->lastError().text();
-            m_rowQuery.reset();
-            throw DbError(error);
-        }
+    const qint64 id = currentRowId();
+    if (id == m_currentId && id != -1)
+        return;
+    m_currentId = id;
+    m_currentValid = false;
+    if (id < 0)
+        return;
+    sqlite3_stmt* s = cachedStatement(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
+    const StatementReset reset(s);
+    sqlite3_bind_int64(s, 1, id);
+    if (!stepRow(*m_db, s))
+        return;
+    const int n = sqlite3_column_count(s);
+    if (m_columnOf.size() != n) {
+        m_columnOf.clear();
+        for (int i = 0; i < n; ++i)
+            m_columnOf.insert(QString::fromUtf8(sqlite3_column_name(s, i)).toLower(), i);
     }
-    m_rowQuery->bindValue(0, m_ids[m_pos]);
-    if (!m_rowQuery->exec())
-        throw DbError(m_rowQuery->lastError().text());
-    if (m_rowQuery->next())
-        m_current = m_rowQuery->record();
-    m_rowQuery->finish();
+    m_current.resize(n);
+    for (int i = 0; i < n; ++i)
+        m_current[i] = columnValue(s, i);
+    m_currentValid = true;
 }
 
 qint64 Recordset::currentRowId() const
 {
+    if (keyed())
+        return m_at == At::Row ? m_id : -1;
     if (!m_isTable || m_pos < 0 || m_pos >= RecordCount())
         return -1;
     return m_ids[m_pos];
@@ -230,6 +442,33 @@ qint64 Recordset::currentRowId() const
 
 bool Recordset::moveToRowId(qint64 rowId)
 {
+    if (keyed()) {
+        if (!m_filter.isEmpty()) {
+            if (keyedId(QStringLiteral("rowid"), QStringLiteral("rowid = ?"), {rowId}) < 0)
+                return false;
+        } else {
+            // Without a filter, reading the row is the test that it is there.
+            const At at = m_at;
+            const qint64 id = m_id;
+            const int pos = m_keyedPos;
+            m_at = At::Row;
+            m_id = rowId;
+            readCurrent();
+            if (!m_currentValid) {
+                m_at = at;
+                m_id = id;
+                m_keyedPos = pos;
+                m_currentId = -2;
+                return false;
+            }
+        }
+        m_afterDelete = false;
+        if (m_id != rowId)
+            keyedMove(rowId, At::Row);
+        else
+            m_keyedPos = -1;
+        return true;
+    }
     const int p = int(m_ids.indexOf(rowId));
     if (p < 0)
         return false;
@@ -244,8 +483,10 @@ QVariant Recordset::field(const QString& name) const
         return i < 0 ? QVariant() : m_buffer.value(i);
     }
     readCurrent();
-    const int i = m_current.indexOf(name);
-    return i < 0 ? QVariant() : m_current.value(i);
+    if (!m_currentValid)
+        return {};
+    const auto it = m_columnOf.constFind(name.toLower());
+    return it == m_columnOf.constEnd() || *it >= m_current.size() ? QVariant() : m_current.at(*it);
 }
 
 bool Recordset::hasField(const QString& name) const
@@ -261,14 +502,21 @@ QStringList Recordset::fieldNames() const
     return out;
 }
 
+// ---- editing ----------------------------------------------------------------------------------
+
 void Recordset::Edit()
 {
     if (!m_isTable)
         throw DbError(QStringLiteral("a query recordset cannot be edited"));
     readCurrent();
-    if (m_current.isEmpty())
+    if (!m_currentValid)
         throw DbError(QStringLiteral("no current record"));
-    m_buffer = m_current;
+    m_buffer = m_shape;
+    for (auto it = m_columnOf.constBegin(); it != m_columnOf.constEnd(); ++it) {
+        const int i = m_buffer.indexOf(it.key());
+        if (i >= 0 && *it < m_current.size())
+            m_buffer.setValue(i, m_current.at(*it));
+    }
     m_changed.clear();
     m_editMode = EditMode::Edit;
 }
@@ -307,15 +555,16 @@ void Recordset::Update()
         }
     }
     if (m_editMode == EditMode::Edit) {
+        const qint64 id = currentRowId();
         if (!names.isEmpty()) {
             QStringList sets;
             for (const QString& n : names)
                 sets << n + QStringLiteral(" = ?");
             m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                            .arg(quoteIdentifier(m_table), sets.join(QStringLiteral(", "))),
-                       values + QVariantList{m_ids[m_pos]});
+                       values + QVariantList{id});
         }
-        m_lastModified = m_ids[m_pos];
+        m_lastModified = id;
     } else {
         QSqlQuery q = names.isEmpty()
             ? m_db->exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_table)))
@@ -324,15 +573,25 @@ void Recordset::Update()
                                   QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                          values);
         m_lastModified = q.lastInsertId().toLongLong();
-        m_ids.push_back(m_lastModified);
-        if (m_positionsBuilt)
-            m_positionOfId.insert(m_lastModified, int(m_ids.size()) - 1);
-        if (m_pos < 0 || m_pos >= RecordCount() - 1)
-            m_pos = int(m_ids.size()) - 1;
+        if (keyed()) {
+            // The cursor moves onto the new row when it stood before the first row, after
+            // the last, or on the last.
+            const bool wasLast = m_at != At::Row
+                || keyedId(QStringLiteral("min(rowid)"), QStringLiteral("rowid > ?"), {m_id}) == m_lastModified;
+            forgetCounts();
+            if (wasLast)
+                keyedMove(m_lastModified, At::Row);
+        } else {
+            m_ids.push_back(m_lastModified);
+            if (m_positionsBuilt)
+                m_positionOfId.insert(m_lastModified, int(m_ids.size()) - 1);
+            if (m_pos < 0 || m_pos >= RecordCount() - 1)
+                m_pos = int(m_ids.size()) - 1;
+        }
     }
     m_editMode = EditMode::None;
     m_changed.clear();
-    m_currentPos = -2;
+    m_currentId = -2;
 }
 
 void Recordset::CancelUpdate()
@@ -345,14 +604,22 @@ void Recordset::Delete()
 {
     if (!m_isTable)
         throw DbError(QStringLiteral("a query recordset cannot be edited"));
-    if (m_pos < 0 || m_pos >= RecordCount())
+    const qint64 id = currentRowId();
+    if (id < 0)
         throw DbError(QStringLiteral("no current record"));
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), {m_ids[m_pos]});
-    m_ids.removeAt(m_pos);
-    m_positionOfId.clear();
-    m_positionsBuilt = false;
+    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), {id});
+    if (keyed()) {
+        // The cursor stays on the deleted id, so MoveNext and FindNext go on after it.
+        const int pos = m_keyedPos;
+        m_count = -1;
+        m_keyedPos = pos;
+    } else {
+        m_ids.removeAt(m_pos);
+        m_positionOfId.clear();
+        m_positionsBuilt = false;
+    }
     m_afterDelete = true;
-    m_currentPos = -2;
+    m_currentId = -2;
 }
 
 } // namespace qv

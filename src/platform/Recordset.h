@@ -8,8 +8,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <memory>
-
 class QSqlQuery;
 
 namespace qv {
@@ -18,9 +16,13 @@ namespace qv {
 // MoveFirst/Next/Previous/Last with EOF/BOF, FindFirst/Next/Previous/Last on a WHERE
 // expression with bound values, Edit/AddNew/Update/CancelUpdate/Delete on the current row.
 //
-// A table recordset keeps only the row ids in its order and reads the current row on
-// demand, so opening 100,000 items is cheap and finds use the table's indexes. A query
-// recordset (any SELECT) holds its rows and is read-only.
+// A table recordset in row-id order (no ORDER BY) keeps only the id of its current row:
+// moves and finds are indexed queries from there, and the position and count are counted
+// only when asked, so opening or finding in a million rows costs what one look-up costs.
+// Rows other stations add meanwhile are met as the cursor moves. A table recordset with
+// an ORDER BY keeps the row ids in its order. Either reads the current row on demand
+// through one statement prepared once. A query recordset (any SELECT) holds its rows and
+// is read-only.
 class Recordset
 {
 public:
@@ -41,10 +43,10 @@ public:
     // moved to the first row).
     void Requery();
 
-    int RecordCount() const { return m_isTable ? int(m_ids.size()) : int(m_rows.size()); }
-    bool isEOF() const { return m_pos >= RecordCount() || RecordCount() == 0; }
-    bool isBOF() const { return m_pos < 0 || RecordCount() == 0; }
-    int AbsolutePosition() const { return m_pos; }
+    int RecordCount() const;
+    bool isEOF() const;
+    bool isBOF() const;
+    int AbsolutePosition() const;
     void setAbsolutePosition(int pos);
 
     void MoveFirst();
@@ -93,6 +95,15 @@ private:
     QVector<qint64> matchingIds(const QString& where, const QVariantList& params);
     int findIn(const QString& where, const QVariantList& params, int from, int step);
 
+    // Row-id order: where the cursor stands, and the queries that move it.
+    enum class At { Bof, Row, Eof };
+    bool keyed() const { return m_isTable && m_orderBy.isEmpty(); }
+    QString keyedSql(const QString& select, const QString& where, const QString& tail) const;
+    qint64 keyedId(const QString& select, const QString& where, const QVariantList& params) const;
+    void keyedMove(qint64 id, At otherwise);
+    bool keyedFind(const QString& select, const QString& where, const QVariantList& params);
+    void forgetCounts() const;
+
     Database* m_db = nullptr;
     bool m_isTable = false;
     QString m_table;
@@ -101,7 +112,7 @@ private:
     QString m_sql;
     QVariantList m_params;
 
-    QVector<qint64> m_ids;               // table source: row ids in order
+    QVector<qint64> m_ids;               // ordered table source: row ids in order
     QHash<qint64, int> m_positionOfId;    // built on demand for finds
     bool m_positionsBuilt = false;
     QVector<QSqlRecord> m_rows;          // query source: the rows
@@ -110,10 +121,16 @@ private:
     bool m_noMatch = false;
     bool m_afterDelete = false;
 
-    // The current row is read with one prepared statement, re-bound on each move.
-    mutable std::shared_ptr<QSqlQuery> m_rowQuery;
-    mutable QSqlRecord m_current;
-    mutable int m_currentPos = -2;
+    At m_at = At::Bof;                   // row-id order: the cursor
+    qint64 m_id = -1;                    // ... its row when At::Row
+    mutable int m_count = -1;            // ... counted when asked; -1 unknown
+    mutable int m_keyedPos = -1;         // ... likewise the position of m_id
+
+    // The current row's values, read on demand, and the column of each name.
+    mutable QVector<QVariant> m_current;
+    mutable QHash<QString, int> m_columnOf; // lower-case name -> column
+    mutable qint64 m_currentId = -2;      // the row m_current holds (-2: none read)
+    mutable bool m_currentValid = false;
 
     EditMode m_editMode = EditMode::None;
     QSqlRecord m_buffer;

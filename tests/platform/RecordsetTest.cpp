@@ -1,6 +1,8 @@
 #include "platform/Recordset.h"
 #include "support/TestRegistry.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -106,6 +108,104 @@ private slots:
         } // not committed
         QCOMPARE(db->scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\"='date'")).toInt(), 4);
         QCOMPARE(db->transactionDepth(), 0);
+    }
+
+    // The row is read through the C API; callers see the values exactly as Qt's driver
+    // gives them, type included.
+    void readsValuesAsQtsDriverDoes()
+    {
+        db->exec(QStringLiteral("CREATE TABLE \"Mixed\" (\"N\" INTEGER, \"R\" REAL, \"T\" TEXT, \"B\" BLOB, \"Z\" TEXT, "
+                                "\"Loose\")"));
+        db->exec(QStringLiteral("INSERT INTO \"Mixed\" VALUES (?, ?, ?, ?, NULL, ?)"),
+                 {qint64(1) << 40, 2.5, QStringLiteral("Pässwörd €"), QByteArray("\x00\x01z", 3), QStringLiteral("12")});
+        db->exec(QStringLiteral("INSERT INTO \"Mixed\" VALUES (NULL, NULL, '', NULL, 'x', 3.25)"));
+        auto rs = Recordset::table(*db, QStringLiteral("Mixed"));
+        QSqlQuery q = db->exec(QStringLiteral("SELECT * FROM \"Mixed\" ORDER BY rowid"));
+        int rows = 0;
+        for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) {
+            QVERIFY(q.next());
+            ++rows;
+            const QSqlRecord expected = q.record();
+            for (int i = 0; i < expected.count(); ++i) {
+                const QVariant got = rs.field(expected.fieldName(i).toLower());
+                const QString where = QStringLiteral("row %1 %2").arg(rows).arg(expected.fieldName(i));
+                QVERIFY2(got.metaType() == expected.value(i).metaType(), qPrintable(where));
+                QVERIFY2(got.isNull() == expected.value(i).isNull(), qPrintable(where));
+                QVERIFY2(got == expected.value(i), qPrintable(where));
+            }
+        }
+        QCOMPARE(rows, 2);
+        QVERIFY(!rs.field(QStringLiteral("NoSuchField")).isValid());
+    }
+
+    // In row-id order the position and count are counted when asked, and follow every
+    // move, find, delete and new row.
+    void rowIdOrderKeepsPositionsAndCounts()
+    {
+        for (int i = 0; i < 6; ++i)
+            db->exec(QStringLiteral("INSERT INTO \"Inventory\" VALUES (?, 'Fruit', ?)"), {QStringLiteral("More %1").arg(i), 10 + i});
+        // Fruit: banana(2) date(4) More 0..5 (5..10)
+        auto rs = Recordset::table(*db, QStringLiteral("Inventory"), QStringLiteral("\"Group\" = ?"), {QStringLiteral("fruit")});
+        QCOMPARE(rs.RecordCount(), 8);
+        QCOMPARE(rs.AbsolutePosition(), 0);
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("banana"));
+        rs.MoveNext();
+        QCOMPARE(rs.AbsolutePosition(), 1);
+        QVERIFY(rs.FindNext(QStringLiteral("\"StockCount\" > ?"), {12}));
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("More 3"));
+        QCOMPARE(rs.AbsolutePosition(), 5);
+        rs.setAbsolutePosition(7);
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("More 5"));
+        rs.MoveNext();
+        QVERIFY(rs.isEOF());
+        QVERIFY(!rs.isBOF());
+        QCOMPARE(rs.AbsolutePosition(), 8);
+        rs.MovePrevious();
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("More 5"));
+
+        QVERIFY(rs.FindFirst(QStringLiteral("\"Item\" = ?"), {QStringLiteral("More 1")}));
+        rs.Delete();
+        QCOMPARE(rs.RecordCount(), 7);
+        rs.MoveNext();
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("More 2"));
+        QCOMPARE(rs.AbsolutePosition(), 3);
+        QVERIFY(rs.FindPrevious(QStringLiteral("\"StockCount\" < ?"), {11}));
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("More 0"));
+
+        // A new row is where the cursor goes when it stood on the last row.
+        rs.MoveLast();
+        rs.AddNew();
+        rs.setField(QStringLiteral("Item"), QStringLiteral("Fig"));
+        rs.setField(QStringLiteral("Group"), QStringLiteral("Fruit"));
+        rs.Update();
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("Fig"));
+        QCOMPARE(rs.currentRowId(), rs.LastModified());
+        QCOMPARE(rs.RecordCount(), 8);
+        QCOMPARE(rs.AbsolutePosition(), 7);
+        QVERIFY(!rs.moveToRowId(1)); // Apple is not a fruit here
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("Fig"));
+        rs.setAbsolutePosition(-1);
+        QVERIFY(rs.isBOF());
+        rs.MoveNext();
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("banana"));
+    }
+
+    // Statements prepared for reading are released with the connection, which closes and
+    // opens again cleanly.
+    void readsAgainAfterTheFileIsClosedAndOpened()
+    {
+        {
+            auto rs = Recordset::table(*db, QStringLiteral("Inventory"));
+            QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("Apple"));
+        }
+        db->close();
+        QVERIFY(!db->isOpen());
+        db->open();
+        auto rs = Recordset::table(*db, QStringLiteral("Inventory"));
+        QVERIFY(rs.moveToRowId(3));
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("Cherry"));
+        QVERIFY(!rs.moveToRowId(99));
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("Cherry"));
     }
 
     void emptyRecordsetIsBothEofAndBof()

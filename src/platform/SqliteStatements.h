@@ -1,0 +1,50 @@
+#pragma once
+
+// Reading through the SQLite C API on a Database's own connection, for the paths where
+// Qt's driver costs several times what SQLite needs (it rebuilds the description of every
+// column at each query): statements prepared once per connection, values converted the
+// way Qt's driver converts them.
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace qv {
+
+class Database;
+
+// The connection's SQLite handle (the database is opened if needed). Throws DbError.
+sqlite3* nativeHandle(Database& db);
+
+// A statement prepared once for this connection and kept until the connection closes,
+// handed out reset with its bindings cleared. Throws DbError when it cannot be prepared.
+sqlite3_stmt* cachedStatement(Database& db, const QString& sql);
+
+// Binds a value the way Qt's driver binds it (null, integer, real, text, blob).
+void bindValue(sqlite3_stmt* statement, int index, const QVariant& value);
+// Steps once: true for a row, false when done. Throws DbError on failure (the statement is
+// reset first).
+bool stepRow(Database& db, sqlite3_stmt* statement);
+// Column `i` of the current row as Qt's driver gives it: integer -> qlonglong, real ->
+// double, text -> QString, blob -> QByteArray, null -> a null QVariant of type QString.
+QVariant columnValue(sqlite3_stmt* statement, int i);
+
+// Resets a statement when it goes out of scope, so no read stays open between calls (an
+// open read would hold the file's shared lock against other stations' writes).
+class StatementReset
+{
+public:
+    explicit StatementReset(sqlite3_stmt* statement)
+        : m_statement(statement)
+    {}
+    ~StatementReset();
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+} // namespace qv
