@@ -4,6 +4,11 @@
 #include <QString>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -29,5 +34,95 @@ inline void report(const QString& name, double ms)
 {
     QTextStream(stdout) << QStringLiteral("%1: median %2 ms\n").arg(name, -60).arg(ms, 0, 'f', 4);
 }
+
+// The number of items: the first argument that is a number, else 100,000.
+inline int itemCount(int argc, char** argv, int fallback = 100000)
+{
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        const long n = std::strtol(argv[i], &end, 10);
+        if (end && *end == '\0' && n > 0)
+            return int(n);
+    }
+    return fallback;
+}
+
+// The project's figure beside SQLite's own doing the same work in the same run.
+inline void reportPair(const QString& name, double project, double raw)
+{
+    QTextStream(stdout) << QStringLiteral("%1: median %2 ms, raw SQLite %3 ms, ratio %4\n")
+                               .arg(name, -60)
+                               .arg(project, 0, 'f', 4)
+                               .arg(raw, 0, 'f', 4)
+                               .arg(raw > 0 ? project / raw : 0.0, 0, 'f', 2);
+}
+
+// The raw reference: its own connection to the same file through the C API, with the
+// project's settings (rollback journal, synchronous=FULL) and statements prepared once.
+class RawDb
+{
+public:
+    explicit RawDb(const QString& path, const char* journalMode = "DELETE")
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open");
+        sqlite3_busy_timeout(m_db, 5000);
+        exec(QStringLiteral("PRAGMA journal_mode=%1").arg(QLatin1String(journalMode)));
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+    ~RawDb()
+    {
+        for (sqlite3_stmt* s : m_statements)
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    void exec(const QString& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string text = error ? error : "failed";
+            sqlite3_free(error);
+            throw std::runtime_error(text);
+        }
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        m_statements.push_back(s);
+        return s;
+    }
+    // Reads every column of the current row the way a caller would use them.
+    static int readRow(sqlite3_stmt* s)
+    {
+        int bytes = 0;
+        const int n = sqlite3_column_count(s);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(s, i)) {
+            case SQLITE_INTEGER:
+                bytes += int(sqlite3_column_int64(s, i) & 1);
+                break;
+            case SQLITE_FLOAT:
+                bytes += sqlite3_column_double(s, i) > 0;
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                bytes += sqlite3_column_bytes16(s, i);
+                sqlite3_column_text16(s, i);
+            }
+        }
+        return bytes;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
 
 } // namespace qvbench

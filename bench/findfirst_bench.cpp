@@ -1,5 +1,7 @@
-// Scanning speed: FindFirst by barcode and by stock number on an inventory recordset of
-// 100,000 items, the way the sale screens and inwards goods find a scanned code.
+// Scanning speed: FindFirst by barcode and by stock number on an inventory recordset, the
+// way the sale screens and inwards goods find a scanned code, each beside the same work
+// done through the SQLite C API on the same file. Usage: findfirst_bench [items]
+// (default 100,000).
 
 #include "BenchSupport.h"
 
@@ -10,12 +12,13 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QVector>
 
 using namespace qv;
 
 namespace {
 
-constexpr int Items = 100000;
+int Items = 100000;
 constexpr int Runs = 2001;
 
 QString barcodeOf(int i)
@@ -68,6 +71,7 @@ double findMedian(Recordset& rs, const QString& where, QString (*code)(int), boo
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    Items = qvbench::itemCount(argc, argv);
     qvtest::TestApp t;
     Database& stock = t.db(DataFile::Stock);
 
@@ -80,56 +84,58 @@ int main(int argc, char** argv)
     Recordset rs = Recordset::table(stock, QStringLiteral("Inventory"));
     qvbench::report(QStringLiteral("open Recordset::table Inventory (ms, once)"), double(timer.nsecsElapsed()) / 1e6);
 
-    // The first find builds the recordset's position map; the figures below are warm.
     timer.restart();
-    rs.FindFirst(QStringLiteral("\"BarcodeNo\" = ?"), {barcodeOf(0)});
+    rs.FindFirst(QStringLiteral("\"BarcodeNo\" = ?"), {barcodeOf(Items - 1)});
     qvbench::report(QStringLiteral("first FindFirst, cold (ms, once)"), double(timer.nsecsElapsed()) / 1e6);
+    timer.restart();
+    const int count = rs.RecordCount();
+    qvbench::report(QStringLiteral("RecordCount = %1 (ms, once)").arg(count), double(timer.nsecsElapsed()) / 1e6);
 
-    qvbench::report(QStringLiteral("FindFirst BarcodeNo = ?"), findMedian(rs, QStringLiteral("\"BarcodeNo\" = ?"), barcodeOf, false));
-    qvbench::report(QStringLiteral("FindFirst StockNo = ?"), findMedian(rs, QStringLiteral("\"StockNo\" = ?"), stockNoOf, false));
-    qvbench::report(QStringLiteral("FindFirst BarcodeNo = ? + read Item"),
-                    findMedian(rs, QStringLiteral("\"BarcodeNo\" = ?"), barcodeOf, true));
-    qvbench::report(QStringLiteral("FindFirst StockNo = ? + read Item"),
-                    findMedian(rs, QStringLiteral("\"StockNo\" = ?"), stockNoOf, true));
+    qvbench::RawDb raw(stock.path());
+    sqlite3_stmt* rawId = raw.prepare("SELECT rowid FROM \"Inventory\" WHERE \"BarcodeNo\" = ?");
+    sqlite3_stmt* rawStockId = raw.prepare("SELECT rowid FROM \"Inventory\" WHERE \"StockNo\" = ?");
+    sqlite3_stmt* rawRow = raw.prepare("SELECT * FROM \"Inventory\" WHERE \"BarcodeNo\" = ?");
+    sqlite3_stmt* rawByRowId = raw.prepare("SELECT * FROM \"Inventory\" WHERE rowid = ?");
+    const auto rawFind = [&](sqlite3_stmt* s, QString (*code)(int), bool readRow) {
+        QRandomGenerator rng(42);
+        return qvbench::medianMs(Runs, [&] {
+            const QByteArray c = code(int(rng.bounded(Items))).toUtf8();
+            sqlite3_bind_text(s, 1, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(s) != SQLITE_ROW)
+                qFatal("not found");
+            if (readRow)
+                qvbench::RawDb::readRow(s);
+            sqlite3_reset(s);
+        });
+    };
 
-    // The same look-up as a plain indexed query, for comparison with the recordset.
+    qvbench::reportPair(QStringLiteral("FindFirst BarcodeNo = ?"),
+                        findMedian(rs, QStringLiteral("\"BarcodeNo\" = ?"), barcodeOf, false), rawFind(rawId, barcodeOf, false));
+    qvbench::reportPair(QStringLiteral("FindFirst StockNo = ?"),
+                        findMedian(rs, QStringLiteral("\"StockNo\" = ?"), stockNoOf, false), rawFind(rawStockId, stockNoOf, false));
+    qvbench::reportPair(QStringLiteral("FindFirst BarcodeNo = ? + read the row"),
+                        findMedian(rs, QStringLiteral("\"BarcodeNo\" = ?"), barcodeOf, true), rawFind(rawRow, barcodeOf, true));
+
+    // A row by its id, as a window goes back to a row it knows.
+    QVector<qint64> ids;
+    {
+        QSqlQuery q = stock.exec(QStringLiteral("SELECT rowid FROM \"Inventory\""));
+        while (q.next())
+            ids << q.value(0).toLongLong();
+    }
     QRandomGenerator rng(7);
-    qvbench::report(QStringLiteral("Database::scalar rowid by BarcodeNo (reference)"), qvbench::medianMs(Runs, [&] {
-                        const int i = int(rng.bounded(Items));
-                        if (!stock.scalar(QStringLiteral("SELECT rowid FROM \"Inventory\" WHERE \"BarcodeNo\" = ?"), {barcodeOf(i)})
-                                 .isValid())
-                            qFatal("not found");
-                    }));
-
-    // Where the time of reading the found row goes: the row as the recordset reads it
-    // (SELECT * by row id, then the whole record with its field descriptions), and the
-    // same row with its values only.
-    const qint64 someRow = stock.scalar(QStringLiteral("SELECT rowid FROM \"Inventory\" LIMIT 1 OFFSET 5000")).toLongLong();
-    qvbench::report(QStringLiteral("SELECT * by rowid, next() (reference)"), qvbench::medianMs(Runs, [&] {
-                        QSqlQuery q = stock.exec(QStringLiteral("SELECT * FROM \"Inventory\" WHERE rowid = ?"), {someRow});
-                        if (!q.next())
-                            qFatal("no row");
-                    }));
-    qvbench::report(QStringLiteral("SELECT * by rowid, next() + record() (reference)"), qvbench::medianMs(Runs, [&] {
-                        QSqlQuery q = stock.exec(QStringLiteral("SELECT * FROM \"Inventory\" WHERE rowid = ?"), {someRow});
-                        if (!q.next() || q.record().isEmpty())
-                            qFatal("no row");
-                    }));
-    qvbench::report(QStringLiteral("SELECT * by rowid, next() + 65 value(i) (reference)"), qvbench::medianMs(Runs, [&] {
-                        QSqlQuery q = stock.exec(QStringLiteral("SELECT * FROM \"Inventory\" WHERE rowid = ?"), {someRow});
-                        if (!q.next())
-                            qFatal("no row");
-                        QVariantList values;
-                        for (int i = 0; i < 65; ++i)
-                            values << q.value(i);
-                    }));
-    QSqlQuery prepared(stock.handle());
-    prepared.setForwardOnly(true);
-    prepared.prepare(QStringLiteral("SELECT * FROM \"Inventory\" WHERE rowid = ?"));
-    qvbench::report(QStringLiteral("SELECT * by rowid, prepared once, exec + next() (reference)"), qvbench::medianMs(Runs, [&] {
-                        prepared.bindValue(0, someRow);
-                        if (!prepared.exec() || !prepared.next())
-                            qFatal("no row");
-                    }));
+    const double project = qvbench::medianMs(Runs, [&] {
+        if (!rs.moveToRowId(ids.at(int(rng.bounded(ids.size())))) || !rs.field(QStringLiteral("Item")).isValid())
+            qFatal("no row");
+    });
+    QRandomGenerator rng2(7);
+    const double rawFigure = qvbench::medianMs(Runs, [&] {
+        sqlite3_bind_int64(rawByRowId, 1, ids.at(int(rng2.bounded(ids.size()))));
+        if (sqlite3_step(rawByRowId) != SQLITE_ROW)
+            qFatal("no row");
+        qvbench::RawDb::readRow(rawByRowId);
+        sqlite3_reset(rawByRowId);
+    });
+    qvbench::reportPair(QStringLiteral("row by id (moveToRowId + read the row)"), project, rawFigure);
     return 0;
 }

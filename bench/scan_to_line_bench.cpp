@@ -1,9 +1,11 @@
 // Selling speed: a scanned code to an accepted open-sale line in Auto mode with no display
-// time, on an inventory of 100,000 items with stock levels kept: the barcode lookup of the
+// time, on an inventory with stock levels kept (usage: scan_to_line_bench [items], default
+// 100,000): the barcode lookup of the
 // touch screen, the Price Computer's activation (working unseen), the Temporary row and
 // the stock movement in one transaction, the running totals and the journal line. No
 // sound (no wave files in the bench's data folder). Also the Price Computer's part alone,
-// from a filled current-item state.
+// from a filled current-item state. Beside the commit of the row and the stock movement,
+// the same commit through the SQLite C API under each rollback-journal mode.
 
 #include "BenchSupport.h"
 
@@ -23,7 +25,7 @@ using namespace qv;
 
 namespace {
 
-constexpr int Items = 100000;
+int Items = 100000;
 constexpr int Runs = 501;
 
 QString barcodeOf(int i)
@@ -80,6 +82,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    Items = qvbench::itemCount(argc, argv);
 
     qvtest::TestApp t;
     prepare(t);
@@ -110,7 +113,7 @@ int main(int argc, char** argv)
         qFatal("only %d of %d scans became lines; messages: %s", linesAfter - linesBefore, Runs,
                qPrintable(shown.join(QLatin1Char(' '))));
     }
-    qvbench::report(QStringLiteral("scanned code to accepted line (Auto, no delay, 100k items)"), scanned);
+    qvbench::report(QStringLiteral("scanned code to accepted line (Auto, no delay, %1 items)").arg(Items), scanned);
 
     // The Price Computer's part alone: the current item is already filled.
     const double accepted = qvbench::medianMs(Runs, [&] { t.app().show(pc); });
@@ -124,6 +127,49 @@ int main(int argc, char** argv)
         if (!SaleLine::store(t.app(), &row, SaleLine::StockRequest{row.Description, 1}).ok)
             qFatal("store failed");
     });
-    qvbench::report(QStringLiteral("of which the row and the stock movement (one commit)"), stored);
+    // The same commit through the C API: the open-sale row in the attached file and the
+    // stock movement, one transaction across both files, under each journal mode.
+    double rawFigure = 0;
+    const QString journal = t.db(DataFile::Stock).scalar(QStringLiteral("PRAGMA journal_mode")).toString().toUpper();
+    for (const char* mode : {"DELETE", "TRUNCATE", "PERSIST"}) {
+        qvbench::RawDb raw(t.db(DataFile::Stock).path(), mode);
+        raw.exec(QStringLiteral("ATTACH DATABASE '%1' AS saleLines").arg(t.db(DataFile::LocalTmp).path()));
+        raw.exec(QStringLiteral("PRAGMA saleLines.journal_mode=%1").arg(QLatin1String(mode)));
+        raw.exec(QStringLiteral("PRAGMA saleLines.synchronous=FULL"));
+        sqlite3_stmt* begin = raw.prepare("BEGIN IMMEDIATE");
+        sqlite3_stmt* insert = raw.prepare("INSERT INTO saleLines.\"Temporary\" (\"Description\", \"Quantity\") VALUES (?, 1)");
+        sqlite3_stmt* find = raw.prepare("SELECT rowid FROM \"Inventory\" WHERE \"Item\" = ?");
+        sqlite3_stmt* move = raw.prepare("UPDATE \"Inventory\" SET \"StockCount\" = \"StockCount\" - 1 WHERE rowid = ?");
+        sqlite3_stmt* took = raw.prepare("UPDATE saleLines.\"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = -1 WHERE rowid = ?");
+        sqlite3_stmt* commit = raw.prepare("COMMIT");
+        const auto run = [](sqlite3_stmt* s) {
+            const int rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                qFatal("raw statement failed");
+        };
+        const double figure = qvbench::medianMs(Runs, [&] {
+            run(begin);
+            sqlite3_bind_text(insert, 1, "Item number 5", -1, SQLITE_STATIC);
+            run(insert);
+            const qint64 line = sqlite3_last_insert_rowid(raw.handle());
+            sqlite3_bind_text(find, 1, "Item number 5", -1, SQLITE_STATIC);
+            if (sqlite3_step(find) != SQLITE_ROW)
+                qFatal("no item");
+            const qint64 item = sqlite3_column_int64(find, 0);
+            sqlite3_reset(find);
+            sqlite3_bind_int64(move, 1, item);
+            run(move);
+            sqlite3_bind_int64(took, 1, item);
+            sqlite3_bind_int64(took, 2, line);
+            run(took);
+            run(commit);
+        });
+        if (journal == QLatin1String(mode))
+            rawFigure = figure;
+        qvbench::report(QStringLiteral("raw SQLite: the row and the stock movement, journal_mode=%1").arg(QLatin1String(mode)), figure);
+    }
+    qvbench::reportPair(QStringLiteral("of which the row and the stock movement (one commit, %1)").arg(journal), stored,
+                        rawFigure);
     return 0;
 }

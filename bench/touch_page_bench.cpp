@@ -1,6 +1,8 @@
-// Filling a page of item buttons from an inventory of 100,000 items in 40 groups: the
-// group load (first page) and a next-page step, with a panel that only keeps what it is
-// given, so the figures are the logic and the database, not the widgets.
+// Filling a page of item buttons from an inventory in 40 groups (usage: touch_page_bench
+// [items], default 100,000): the group load (first page) and a next-page step, with a
+// panel that only keeps what it is given, so the figures are the logic and the database,
+// not the widgets. Beside them the same pages read through the SQLite C API: the page's
+// rows of the group in the page order, every column.
 
 #include "BenchSupport.h"
 #include "platform/Database.h"
@@ -42,7 +44,7 @@ private:
     QStringList m_captions;
 };
 
-constexpr int Items = 100000;
+int Items = 100000;
 constexpr int Groups = 40;
 
 QString groupName(int g)
@@ -85,6 +87,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication a(argc, argv);
+    Items = qvbench::itemCount(argc, argv);
     qvtest::TestApp t;
     qv::App& app = t.app();
     fillInventory(t.db(qv::DataFile::Stock));
@@ -107,11 +110,36 @@ int main(int argc, char** argv)
             pages.LoadSelectedTable();
         };
 
+        // The raw page: the group's rows in item order, a page long, every column read.
+        qvbench::RawDb raw(t.db(qv::DataFile::Stock).path());
+        sqlite3_stmt* page = raw.prepare(
+            "SELECT rowid, * FROM Inventory WHERE \"Group\" = ? ORDER BY Item LIMIT ? OFFSET ?");
+        const int perPage = panel.itemButtonCount();
+        const auto rawPage = [&](int group, int offset) {
+            const QByteArray name = groupName(group).toUtf8();
+            sqlite3_bind_text(page, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(page, 2, perPage);
+            sqlite3_bind_int(page, 3, offset);
+            int rows = 0;
+            while (sqlite3_step(page) == SQLITE_ROW) {
+                qvbench::RawDb::readRow(page);
+                ++rows;
+            }
+            sqlite3_reset(page);
+            return rows;
+        };
+
         int g = 0;
-        qvbench::report(QStringLiteral("first page of a group (%1)").arg(layout), qvbench::medianMs(41, [&] {
-                            loadGroup(g);
-                            g = (g + 7) % Groups;
-                        }));
+        const double first = qvbench::medianMs(41, [&] {
+            loadGroup(g);
+            g = (g + 7) % Groups;
+        });
+        int rg = 0;
+        const double rawFirst = qvbench::medianMs(41, [&] {
+            rawPage(rg, 0);
+            rg = (rg + 7) % Groups;
+        });
+        qvbench::reportPair(QStringLiteral("first page of a group (%1)").arg(layout), first, rawFirst);
 
         std::vector<double> steps;
         loadGroup(3);
@@ -123,7 +151,13 @@ int main(int argc, char** argv)
             pages.Command88_Click();
             steps.push_back(timer.nsecsElapsed() / 1e6);
         }
-        qvbench::report(QStringLiteral("next-page step (%1)").arg(layout), median(steps));
+        int offset = 0;
+        const double rawStep = qvbench::medianMs(61, [&] {
+            offset += perPage;
+            if (rawPage(3, offset) == 0)
+                offset = 0;
+        });
+        qvbench::reportPair(QStringLiteral("next-page step (%1)").arg(layout), median(steps), rawStep);
 
         app.settings().setValue(QStringLiteral("TouchItemSortField"), QStringLiteral("StockNo"));
         app.settings().setValue(QStringLiteral("TouchItemSortDirection"), QStringLiteral("DESC"));
