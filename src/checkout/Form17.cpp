@@ -129,6 +129,8 @@ Form17::Form17(App& app)
     Command6 = button(this, QStringLiteral("Command6"), QStringLiteral("&Cancel [F5]"));
     setTwipGeometry(Command6, 5040, 3960, 1800, 480);
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    // The close box is Back: the sale stays open on the sale screen.
+    setCloseBoxAction([this] { BackToSaleScreen(); });
 }
 
 void Form17::Form_Load()
@@ -175,24 +177,19 @@ void Form17::showSaleScreen()
     if (s.SaleScreenMode == 4 && s.RegeneratingTransaction != 1) {
         if (Form* selector = loadedWindow(a, QStringLiteral("Form4"))) {
             a.show(*selector);
-            selector->setEnabled(true);
-            if (QLineEdit* box = entryBoxOf(selector))
-                box->setFocus();
+            a.handOver(*selector, entryBoxOf(selector));
         }
     } else if (s.SaleScreenMode == 56 && s.RegeneratingTransaction != 1) {
         s.SuppressAutoReturn = 1;
         Form56& schedule = a.form<Form56>();
         a.show(schedule);
-        schedule.setEnabled(true);
-        schedule.ScheduleScanBox->setFocus();
+        a.handOver(schedule, schedule.ScheduleScanBox);
     } else if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
         // The page is filled again, so that the stock counts on it are fresh.
         s.GroupJustLoaded = 1;
         a.show(*touch);
         touch->repaint();
-        touch->setEnabled(true);
-        if (touch->Text18)
-            touch->Text18->setFocus();
+        a.handOver(*touch, touch->Text18);
     }
 }
 

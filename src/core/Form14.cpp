@@ -1,5 +1,6 @@
 #include "core/Form14.h"
 
+#include "core/HelpTooltips.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Settings.h"
@@ -43,6 +44,9 @@ Form14::Form14(App& app)
     Command1->setObjectName(QStringLiteral("Command1"));
     setTwipGeometry(Command1, 7680, 6360, 1680, 480);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // The close box is Close: the touch screen below comes back.
+    setCloseBoxAction([this] { Command1_Click(); });
+    setProperty("fillsScreen", true);
 }
 
 void Form14::Form_Load()
@@ -54,6 +58,8 @@ void Form14::Form_Load()
         Label11->setText(a.text(423));
         Command1->setText(a.text(7));
     }
+    // The "Allow Tooltips" box is bound to its setting: loaded ticked, tooltips are on.
+    step([&] { TooltipsFromSetting(a); });
     for (int n : kPriceGroupTexts)
         Combo1->addItem(a.text(n));
     step([&] { m_storedPriceGroup = a.settings().text(QStringLiteral("StationPriceGroup")); });
@@ -97,9 +103,7 @@ void Form14::Command1_Click()
     if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
         step([&] { touch->LoadSelectedTable(); });
         touch->repaint();
-        touch->setEnabled(true);
-        if (touch->Text18)
-            touch->Text18->setFocus();
+        a.handOver(*touch, touch->Text18);
     }
     if (a.loadedForm<Form14>() == this)
         a.unload(*this);

@@ -2,6 +2,7 @@
 
 #include "core/Form7.h"
 #include "core/GroupTitles.h"
+#include "core/HelpTooltips.h"
 #include "core/Language.h"
 #include "core/Passwords.h"
 #include "core/ScreenScaling.h"
@@ -118,26 +119,26 @@ void Form3::buildControls()
     Label15 = makeLabel(Frame1, "Label15",
                         QStringLiteral("Enter the network password and press Remote (Enter), or Local (Esc) for the "
                                        "data of this computer."),
-                        120, 240, 6720, 300);
+                        120, 240, 6720, 450);
     Label15->setWordWrap(true);
     Text6 = new QLineEdit(Frame1);
     Text6->setObjectName(QStringLiteral("Text6"));
     Text6->setEchoMode(QLineEdit::Password);
-    setTwipGeometry(Text6, 120, 600, 2000, 315);
-    Command5 = makeButton(Frame1, "Command5", QStringLiteral("&Remote"), 2220, 600, 1100, 375);
-    Command4 = makeButton(Frame1, "Command4", QStringLiteral("&Local"), 3420, 600, 1100, 375);
-    Command6 = makeButton(Frame1, "Command6", QStringLiteral("&Change NW Password"), 4620, 600, 2200, 375);
-    Command3 = makeButton(Frame1, "Command3", QStringLiteral("&Import"), 120, 1080, 1100, 375);
+    setTwipGeometry(Text6, 120, 720, 2000, 315);
+    Command5 = makeButton(Frame1, "Command5", QStringLiteral("&Remote"), 2220, 720, 1100, 375);
+    Command4 = makeButton(Frame1, "Command4", QStringLiteral("&Local"), 3420, 720, 1100, 375);
+    Command6 = makeButton(Frame1, "Command6", QStringLiteral("&Change NW Password"), 4620, 720, 2200, 375);
+    Command3 = makeButton(Frame1, "Command3", QStringLiteral("&Import"), 120, 1170, 1100, 375);
     Command5->installEventFilter(this);
     Check1 = new QCheckBox(QStringLiteral("Enable Simul Trans?"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    setTwipGeometry(Check1, 1320, 1080, 2200, 300);
+    setTwipGeometry(Check1, 1320, 1200, 2200, 300);
     Check3 = new QCheckBox(QStringLiteral("Color TouchScreen (requires MS Office)"), Frame1);
     Check3->setObjectName(QStringLiteral("Check3"));
-    setTwipGeometry(Check3, 3600, 1080, 3300, 300);
+    setTwipGeometry(Check3, 3600, 1200, 3300, 300);
     Check2 = new QCheckBox(QStringLiteral("Enable Sage Interface?"), Frame1);
     Check2->setObjectName(QStringLiteral("Check2"));
-    setTwipGeometry(Check2, 1320, 1400, 2200, 300);
+    setTwipGeometry(Check2, 1320, 1480, 2200, 300);
     Check2->hide();
     Check1->installEventFilter(this);
     Frame1->hide();
@@ -185,6 +186,8 @@ void Form3::Form_Load()
     step([&] { CopyNetworkSettingsToState(a); });
     step([&] { SelectLanguage(a); });
     step([&] { settlePriceLevel(); });
+    // Loading the Main Menu for the price level also reads its "Allow Tooltips" box.
+    step([&] { TooltipsFromSetting(a); });
     Label4->setText(QStringLiteral("Version ") + appVersion());
     step([&] { ScaleFormToScreen(a, *this); });
     Command1->setDefault(true);
@@ -544,6 +547,10 @@ void Form3::connectionChosen()
     RuntimeState& s = a.state();
     if (s.RemoteChosen == 1) {
         if (Passwords::isSet(Text2) && !checkStoredPassword(a, StoredPassword::Network, Text6->text())) {
+            // Refused: the server's record is not this window's to change. The window
+            // works on the local record again (simultaneous transactions, Import's busy
+            // flag), and its box shows the local choice.
+            workOnLocalRecord();
             a.message(1242, Icon::Exclamation);
             Text6->clear();
             Text6->setFocus();
@@ -599,6 +606,15 @@ bool Form3::remoteDataFilesPresent()
     if (local)
         Command4_Click();
     return false;
+}
+
+void Form3::workOnLocalRecord()
+{
+    m_globalDb = nullptr;
+    try {
+        Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
+    } catch (const DbError&) {
+    }
 }
 
 void Form3::chooseSaleScreen()

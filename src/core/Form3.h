@@ -95,6 +95,8 @@ private:
     // The Global record the start-up reads its busy flag from: local, or the server's
     // after a successful Remote.
     Database* startupGlobal();
+    // Back to the local Global record after a refused Remote.
+    void workOnLocalRecord();
     bool utilityBusy();
     // After an accepted Remote: true when every remote data file in use exists; else the
     // operator was told which are missing and chose Local (run here) or to wait.

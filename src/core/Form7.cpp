@@ -69,6 +69,8 @@ Form7::Form7(App& app)
 {
     setObjectName(QStringLiteral("Form7"));
     buildControls();
+    // The window is left by OK or the exit picture, never by its close box.
+    refuseCloseBox();
     RuntimeState& s = app.state();
     s.JobCostingNoticePending = 0;
 }
@@ -78,7 +80,8 @@ Form7::~Form7() = default;
 void Form7::buildControls()
 {
     setWindowTitle(QStringLiteral("please wait ..."));
-    setTwipGeometry(1200, 1800, 10200, SimultaneousTransactions::DetailsHiddenHeight);
+    // The whole window lies on the 9600-twip design screen.
+    setTwipGeometry(60, 1800, 9480, SimultaneousTransactions::DetailsHiddenHeight);
 
     // Log-in
     Label1 = makeLabel(this, "Label1", QStringLiteral("Select User Name"), 120, 60, 1900, 255);
@@ -160,18 +163,18 @@ void Form7::buildControls()
     Frame4->hide();
 
     // Status row
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Data source:"), 120, 2100, 1000, 255);
-    Label5 = makeLabel(this, "Label5", QStringLiteral("Local"), 1140, 2100, 1000, 255);
+    Label4 = makeLabel(this, "Label4", QStringLiteral("Data source:"), 120, 2100, 1240, 255);
+    Label5 = makeLabel(this, "Label5", QStringLiteral("Local"), 1380, 2100, 760, 255);
     Label9 = makeLabel(this, "Label9", QStringLiteral("Sage Disabled"), 2160, 2100, 1600, 255);
     Label11 = makeLabel(this, "Label11", QStringLiteral("Auto-Backup in Progress"), 3840, 2100, 2200, 255);
     Label11->hide();
     Label3 = makeLabel(this, "Label3", QString(), 6120, 2100, 1200, 255);
-    Check1 = named<QCheckBox>(this, "Check1", 7380, 2100, 1200, 255);
+    Check1 = named<QCheckBox>(this, "Check1", 7380, 2100, 840, 255);
     Check1->setText(QStringLiteral("Don't move!"));
     Check1->hide();
-    Image2 = makeImage(this, "Image2", QStringLiteral("i"), 8640, 2040, 360, 360);
-    Image3 = makeImage(this, "Image3", QStringLiteral("_"), 9060, 2040, 360, 360);
-    Image1 = makeImage(this, "Image1", QStringLiteral("X"), 9480, 2040, 360, 360);
+    Image2 = makeImage(this, "Image2", QStringLiteral("i"), 8280, 2040, 360, 360);
+    Image3 = makeImage(this, "Image3", QStringLiteral("_"), 8670, 2040, 360, 360);
+    Image1 = makeImage(this, "Image1", QStringLiteral("X"), 9060, 2040, 360, 360);
     connect(Image1, &QToolButton::clicked, this, [this] { Image1_Click(); });
     connect(Image2, &QToolButton::clicked, this, [this] { Image2_Click(); });
     connect(Image3, &QToolButton::clicked, this, [this] { Image3_Click(); });
@@ -187,10 +190,10 @@ void Form7::buildControls()
     connect(m_idle, &QTimer::timeout, this, [this] { idlePass(); });
 
     // Guided help: the start picture, the topic chooser and the panel
-    Frame5 = named<QFrame>(this, "Frame5", 8400, 60, 1680, 1500);
-    Image101 = makeImage(Frame5, "Image101", QStringLiteral("?"), 600, 60, 480, 480);
-    Image4 = makeImage(Frame5, "Image4", QStringLiteral("x"), 1380, 0, 240, 240);
-    Label13 = makeLabel(Frame5, "Label13", QStringLiteral("Need help from the Wizard?"), 0, 600, 1680, 600);
+    Frame5 = named<QFrame>(this, "Frame5", 8340, 60, 1080, 1500);
+    Image101 = makeImage(Frame5, "Image101", QStringLiteral("?"), 300, 60, 480, 480);
+    Image4 = makeImage(Frame5, "Image4", QStringLiteral("x"), 840, 0, 240, 240);
+    Label13 = makeLabel(Frame5, "Label13", QStringLiteral("Need help from the Wizard?"), 0, 600, 1080, 840);
     Label13->setWordWrap(true);
     Label13->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     connect(Image101, &QToolButton::clicked, this, [this] { Image101_Click(); });
@@ -376,11 +379,12 @@ void Form7::activationSteps()
         Text1->setEnabled(due);
         Label2->setEnabled(due);
     } else if (s.SecurityLevel == 1) {
-        // A user whose slot holds a password gives it with the name.
+        // User Name access: the name is chosen, no password is asked (that is the
+        // User Password access).
         List1->setEnabled(due);
         Label1->setEnabled(due);
-        Text1->setEnabled(due);
-        Label2->setEnabled(due);
+        Text1->setEnabled(false);
+        Label2->setEnabled(false);
     } else {
         for (QWidget* w : {static_cast<QWidget*>(List1), static_cast<QWidget*>(Label1), static_cast<QWidget*>(Text1),
                            static_cast<QWidget*>(Label2)})
@@ -465,27 +469,9 @@ bool Form7::logIn()
     if (s.SecurityLevel == 1) {
         QListWidgetItem* chosen = List1->currentItem();
         const QString name = chosen && chosen->isSelected() ? chosen->text() : QString();
-        const int slot = chosen ? List1->row(chosen) + 1 : 0;
         if (name.trimmed().isEmpty()) {
             a.message(1205, Icon::Exclamation);
             List1->setFocus();
-            return false;
-        }
-        // A name alone would let anybody sell under anybody's name: a user who has a
-        // password gives it too.
-        QString hash;
-        bool readable = true;
-        try {
-            const QList<UserSlot> users = readUsers(a);
-            if (slot >= 1 && slot <= users.size())
-                hash = users.at(slot - 1).passwordHash;
-        } catch (const DbError&) {
-            readable = false;
-        }
-        if (!readable || (!hash.isEmpty() && checkLogIn(a, name, Text1->text()) == 0)) {
-            a.message(1242, Icon::Exclamation);
-            Text1->clear();
-            Text1->setFocus();
             return false;
         }
         s.CurrentUserName = name;
@@ -616,6 +602,7 @@ void Form7::Command1_Click()
         // Transaction Details (with its type box, text 681) comes with checkout.
     }
     s.SaleCustomer = QVariant();
+    m_handedOver = true;
     hide();
 
     // 9-10: hand-over. The Stock Selector and the Sales Schedule's own sale mode come
@@ -639,19 +626,15 @@ void Form7::newTransactionHandOver()
     switch (s.SaleScreenMode) {
     case 4:
         if (Form* selector = stockSelector(a)) {
-            selector->setEnabled(true);
+            a.handOver(*selector, selector->findChild<QLineEdit*>(QStringLiteral("Text18")));
             selector->repaint();
-            if (auto* box = selector->findChild<QLineEdit*>(QStringLiteral("Text18")))
-                box->setFocus();
         }
         break;
     case 1:
     default:
         if (TouchScreen* touch = touchScreen(a)) {
-            touch->setEnabled(true);
+            a.handOver(*touch, touch->Text18);
             touch->repaint();
-            if (touch->Text18)
-                touch->Text18->setFocus();
         }
         break;
     case 56: {
@@ -661,7 +644,7 @@ void Form7::newTransactionHandOver()
         if (Form* selector = stockSelector(a))
             a.unload(*selector);
         schedule.repaint();
-        schedule.ScheduleScanBox->setFocus();
+        a.handOver(schedule, schedule.ScheduleScanBox);
         break;
     }
     }
@@ -727,7 +710,7 @@ void Form7::resumeHandOver()
     s.LogInLineAccepted = 0;
     schedule.setEnabled(true);
     schedule.Command1->setDefault(true);
-    schedule.ScheduleScanBox->setFocus();
+    a.handOver(schedule, schedule.ScheduleScanBox);
     a.unload(*this);
 }
 
@@ -757,7 +740,7 @@ void Form7::fallbackHandOver()
                 setWhite(touch->Text18);
         } else {
             schedule.Command1->setDefault(true);
-            schedule.ScheduleScanBox->setFocus();
+            a.handOver(schedule, schedule.ScheduleScanBox);
         }
         break;
     }
@@ -775,8 +758,8 @@ void Form7::Command3_Click()
     if (s.SecurityLevel == 1) {
         List1->setEnabled(true);
         Label1->setEnabled(true);
-        Text1->setEnabled(true);
-        Label2->setEnabled(true);
+        Text1->setEnabled(false);
+        Label2->setEnabled(false);
         List1->setFocus();
     } else if (s.SecurityLevel == 2) {
         Text1->setEnabled(true);
@@ -836,11 +819,16 @@ void Form7::Command2_Click()
     m_idle->stop();
     const bool right = AdminGuard(a, this);
     s.AdminPasswordEntered = 0;
+    if (right && !openGeneralPage) {
+        // The General page is a window of a later issue.
+        a.notAvailableYet();
+    }
     if (!right || !openGeneralPage) {
         // Wrong password (the guard told the operator), or no General page yet.
         setEnabled(true);
         show();
         repaint();
+        Command1->setFocus();
         return;
     }
     openGeneralPage();
@@ -895,17 +883,6 @@ void Form7::Form_Deactivate()
     hideWizardPanel();
 }
 
-void Form7::closeEvent(QCloseEvent* event)
-{
-    // The window is left by OK or the exit picture, never by its close box.
-    if (event->spontaneous()) {
-        Sound::beep();
-        event->ignore();
-        return;
-    }
-    Form::closeEvent(event);
-}
-
 bool Form7::KeyDown(int key)
 {
     App& a = app();
@@ -913,7 +890,12 @@ bool Form7::KeyDown(int key)
         return false;
     try {
         if (key == Qt::Key_F4) {
+            // The Main Menu opens only when OK logged in and handed over to the sale
+            // screen; a refused log-in keeps the operator here.
+            m_handedOver = false;
             Command1_Click();
+            if (!m_handedOver)
+                return true;
             if (TouchScreen* touch = touchScreen(a))
                 touch->ShowMainMenu();
         } else {
@@ -1003,7 +985,11 @@ void Form7::PopulateF7Combo1()
     if (!list.numbers.isEmpty())
         TempDetail = list.lastDetail;
     Combo1->setEditText(QString::number(s.CurrentStn));
-    Text3->setText(TempDetail);
+    // The details box shows the transaction in hand, never the one listed last: Update
+    // Details writes the box into the selected transaction. A number no line carries yet
+    // (a new transaction) keeps what the operator typed.
+    if (const auto it = list.details.constFind(s.CurrentStn); it != list.details.constEnd())
+        Text3->setText(*it);
 }
 
 void Form7::PopulateF7List2()
@@ -1109,6 +1095,8 @@ void Form7::Check2_Click()
             Frame3->show();
             PopulateF7Combo1();
             Combo1->setEditText(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
+            // The number shown is the one selected, with its own details.
+            Combo1_Click();
             Command4->setFocus();
             storeChoice(false);
         } else {
@@ -1207,6 +1195,7 @@ void Form7::Command6_Click()
     SaleLine::ClearRunningTotals(a);
     // The description of a cleared transaction does not pass to the next one.
     TempDetail.clear();
+    Text3->clear();
     PopulateF7Combo1();
     Frame3->hide();
     UpdateCaption();

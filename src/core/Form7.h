@@ -164,7 +164,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
@@ -197,6 +196,7 @@ private:
     QTimer* m_idle = nullptr;
     int m_idleCount = 0;
     bool m_inOk = false;
+    bool m_handedOver = false; // OK got through the log-in to the hand-over
     bool m_inActivation = false;
     bool m_settingCheck2 = false;
 };

@@ -1,11 +1,24 @@
 #include "core/HelpTooltips.h"
 
 #include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Settings.h"
+#include "platform/Database.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
 
 namespace qv {
+
+void TooltipsFromSetting(App& app)
+{
+    // `Global` is found by the data-path rule: a station on the server's settings reads
+    // the server's choice.
+    const QVariant allowed = databaseFor(app, QStringLiteral("Global"))
+                                 .scalar(QStringLiteral("SELECT \"YN2\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+    if (variantFlag(allowed))
+        app.state().TooltipsAllowed = 1;
+}
 
 HelpTooltips::HelpTooltips(App& app, QObject* parent)
     : QObject(parent)

@@ -10,6 +10,11 @@ namespace qv {
 
 class App;
 
+// The Main Menu's "Allow Tooltips" box (`AllowTooltips`, `Global.YN2`) as it loads: ticked,
+// it turns the help tooltips on (`TooltipsAllowed` = 1); unticked it leaves the running
+// state as it is (the menu's pictures may have turned them on for this run).
+void TooltipsFromSetting(App& app);
+
 // Help-mode tooltips: while `TooltipsAllowed` is 1, moving the pointer over a control
 // sets its tooltip to an explanatory language text. While it is 0 nothing happens, so a
 // tooltip set earlier stays.

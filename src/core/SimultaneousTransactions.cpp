@@ -43,6 +43,8 @@ NumberList numberList(const QList<OpenLine>& lines)
         if (line.stn > 0 && (!last || *last != line.stn)) {
             out.numbers << line.stn;
             out.lastDetail = line.detail;
+            if (!out.details.contains(line.stn))
+                out.details.insert(line.stn, line.detail);
             last = line.stn;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,6 +38,8 @@ struct NumberList
 {
     QList<int> numbers;
     QString lastDetail;
+    // Each listed transaction's description: the `SimulDetail` of its first line.
+    QHash<int, QString> details;
 };
 NumberList numberList(const QList<OpenLine>& lines);
 

@@ -1,5 +1,8 @@
 #include "labelwriter/QVBarcodeMain.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace qv {
 
 QVBarcodeMain::QVBarcodeMain(App& app, QWidget* parent)
@@ -8,6 +11,12 @@ QVBarcodeMain::QVBarcodeMain(App& app, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("QVBarcode"));
     resize(800, 600);
+    // The whole window on the screen it opens on, centred.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        resize(size().boundedTo(free.size()));
+        move(free.center() - rect().center());
+    }
 }
 
 } // namespace qv

@@ -1,9 +1,30 @@
 #include "platform/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <cmath>
 
 namespace qv {
+
+namespace {
+
+// The windows in the order they were last given the keyboard or activated, the most
+// recent last.
+QList<QPointer<Form>>& keyboardOrder()
+{
+    static QList<QPointer<Form>> order;
+    return order;
+}
+
+void noteKeyboard(Form* form)
+{
+    QList<QPointer<Form>>& order = keyboardOrder();
+    order.removeIf([form](const QPointer<Form>& f) { return !f || f == form; });
+    order.append(form);
+}
+
+} // namespace
 
 Form::Form(App& app, QWidget* parent)
     : QWidget(parent)
@@ -30,8 +51,36 @@ void Form::setTwipGeometry(QWidget* widget, double left, double top, double widt
     widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
+void Form::setCloseBoxAction(std::function<void()> action)
+{
+    m_closeAction = std::move(action);
+    m_closeBox = m_closeAction ? CloseBox::Action : CloseBox::Unload;
+}
+
+void Form::refuseCloseBox()
+{
+    m_closeAction = nullptr;
+    m_closeBox = CloseBox::Refused;
+}
+
 void Form::closeEvent(QCloseEvent* event)
 {
+    // Only the operator's close box (or Alt+F4) arrives spontaneously; a close asked by
+    // the program itself unloads as it always did.
+    if (event->spontaneous()) {
+        if (m_closeBox == CloseBox::Refused) {
+            QApplication::beep();
+            event->ignore();
+            return;
+        }
+        if (m_closeBox == CloseBox::Action) {
+            event->ignore();
+            // A copy: the action may unload the window and with it this function object.
+            const std::function<void()> action = m_closeAction;
+            action();
+            return;
+        }
+    }
     bool cancel = false;
     Form_QueryUnload(cancel);
     if (!cancel)
@@ -40,6 +89,78 @@ void Form::closeEvent(QCloseEvent* event)
         event->ignore();
     else
         event->accept();
+}
+
+void Form::takeKeyboard(QWidget* focus)
+{
+    if (!isWindow())
+        return;
+    setEnabled(true);
+    bringToFront();
+    if (focus && isAncestorOf(focus) && focus->isEnabled() && focus->isVisibleTo(this))
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void Form::bringToFront()
+{
+    if (!isWindow())
+        return;
+    if (isHidden()) {
+        // A window laid out on the whole design screen (a sale screen, the Main Menu)
+        // says so with the property "fillsScreen": it is shown full screen, since with a
+        // title bar it would run off the bottom of the screen.
+        if (property("fillsScreen").toBool())
+            showFullScreen();
+        else
+            show();
+    }
+    raise();
+    activateWindow();
+    noteKeyboard(this);
+}
+
+Form* Form::frontWindow(const Form* except)
+{
+    const QList<QPointer<Form>>& order = keyboardOrder();
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        Form* f = it->data();
+        if (f && f != except && f->isVisible() && f->isEnabled() && !f->isMinimized())
+            return f;
+    }
+    return nullptr;
+}
+
+bool Form::holdsKeyboard() const
+{
+    if (QApplication::activeWindow() == this)
+        return true;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)))
+        return true;
+    const QList<QPointer<Form>>& order = keyboardOrder();
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (*it)
+            return it->data() == this;
+    }
+    return false;
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!isWindow() || event->spontaneous())
+        return;
+    if (holdsKeyboard()) {
+        if (Form* front = frontWindow(this))
+            front->takeKeyboard();
+    }
+}
+
+bool Form::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && isWindow())
+        noteKeyboard(this);
+    return QWidget::event(event);
 }
 
 } // namespace qv

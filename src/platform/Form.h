@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace qv {
 
 class App;
@@ -26,6 +28,27 @@ public:
     virtual void Form_QueryUnload(bool& cancel) { Q_UNUSED(cancel); }
     virtual void Form_Unload(bool& cancel) { Q_UNUSED(cancel); }
 
+    // What the window's close box (and Alt+F4) does. By default it asks QueryUnload and
+    // Unload and the window goes out of sight. A window that disables another while it is
+    // up names its Back or Cancel here: the close box runs it, so the window below never
+    // stays disabled with nothing in front of it. A window left only through its own
+    // buttons refuses the close box with a beep.
+    void setCloseBoxAction(std::function<void()> action);
+    void refuseCloseBox();
+
+    // The keyboard follows the operator: makes this window the one the operator works
+    // in: shown when it was out of sight (without its Activate), enabled, raised, the
+    // active window, with `focus` (else the control that last had the focus) holding the
+    // keyboard, so that a scanner types into it straight away.
+    void takeKeyboard(QWidget* focus = nullptr);
+    // Shown, raised and made the active window, enabled or not (App::show).
+    void bringToFront();
+    // The window in front: the one most recently given the keyboard or activated that is
+    // still shown and enabled; null when there is none.
+    static Form* frontWindow(const Form* except = nullptr);
+    // True while this window holds the keyboard (or is the last one given it).
+    bool holdsKeyboard() const;
+
     // Twips at 15 per pixel, the design's assumption, scaled by the screen factor.
     static int twipsToPixels(double twips);
     static double pixelsToTwips(int pixels);
@@ -34,9 +57,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A window that goes out of sight while it holds the keyboard passes it on: a hidden
+    // window never keeps the operator's keys (App::keyboardToFrontWindow).
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    enum class CloseBox { Unload, Action, Refused };
     App& m_app;
+    CloseBox m_closeBox = CloseBox::Unload;
+    std::function<void()> m_closeAction;
 };
 
 } // namespace qv

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -394,6 +395,60 @@ private slots:
         // Nothing was written by showing the other record's value.
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN8")).toInt(), localOn);
         flushDeletes();
+    }
+
+    // A refused network password leaves the server's record alone: the window works on
+    // the local record again, for the simultaneous-transactions box and for Import.
+    void refusedNetworkPasswordWorksOnTheLocalRecord()
+    {
+        Server server;
+        {
+            DataFiles files(server.dir.path());
+            files.local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
+            files.closeAll();
+        }
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        storePassword(t.app(), StoredPassword::Network, QStringLiteral("net-42"));
+        pointPrefsAt(t.app(), server.dir.path());
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+        QVERIFY(!f.Check1->isChecked());
+
+        QTest::keyClicks(f.Text6, QStringLiteral("net-41"));
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1242});
+        QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        // The box shows the local choice again.
+        QVERIFY(!f.Check1->isChecked());
+
+        // The operator ticks it, then unticks it: the local record follows, the server's
+        // keeps its own choice.
+        f.Check1_GotFocus();
+        QTest::mouseClick(f.Check1, Qt::LeftButton);
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN8")).toInt(), 1);
+        f.Check1_GotFocus();
+        QTest::mouseClick(f.Check1, Qt::LeftButton);
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN8")).toInt(), 0);
+
+        // Import marks the local record busy.
+        f.startUtility = [](App&) { return true; };
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("N6")).toInt(), 1);
+
+        DataFiles files(server.dir.path());
+        const QVariantMap serverGlobal = [&] {
+            QSqlQuery q = files.local(DataFile::Prefs).exec(QStringLiteral("SELECT \"YN8\", \"N6\" FROM \"Global\""));
+            QVariantMap m;
+            if (q.next()) {
+                m.insert(QStringLiteral("YN8"), q.value(0));
+                m.insert(QStringLiteral("N6"), q.value(1));
+            }
+            return m;
+        }();
+        files.closeAll();
+        QCOMPARE(serverGlobal.value(QStringLiteral("YN8")).toInt(), 1);
+        QCOMPARE(serverGlobal.value(QStringLiteral("N6")).toInt(), 0);
     }
 
     void changeNetworkPasswordStoresAHash()

@@ -1,3 +1,4 @@
+#include "core/Form14.h"
 #include "core/Form3.h"
 #include "core/Form7.h"
 #include "core/Passwords.h"
@@ -131,9 +132,9 @@ private slots:
         QTest::newRow("password: wrong") << int(ByPassword) << -1 << "nope" << "Zed" << 1242;
         QTest::newRow("password: empty") << int(ByPassword) << -1 << "" << "Zed" << 1273;
         QTest::newRow("password: the stored hash") << int(ByPassword) << -1 << "=hash" << "Zed" << 1242;
-        QTest::newRow("name with its password") << int(ByName) << 0 << "ann-pw" << "Ann" << 0;
-        QTest::newRow("name with another's password") << int(ByName) << 0 << "bob-pw" << "Zed" << 1242;
-        QTest::newRow("name with no password typed") << int(ByName) << 1 << "" << "Zed" << 1242;
+        // User Name access is a choice of name: no password is asked, whatever the slot holds.
+        QTest::newRow("name of a user with a password") << int(ByName) << 0 << "" << "Ann" << 0;
+        QTest::newRow("name, a password typed is not taken") << int(ByName) << 1 << "ann-pw" << "Bob" << 0;
         QTest::newRow("name of a user without a password") << int(ByName) << 3 << "" << "Dan" << 0;
         QTest::newRow("no name chosen") << int(ByName) << -1 << "" << "Zed" << 1205;
         QTest::newRow("an empty name slot") << int(ByName) << 10 << "" << "Zed" << 1205;
@@ -156,7 +157,7 @@ private slots:
         QVERIFY(!st.touch->isEnabled());
         QCOMPARE(f.List1->count(), 20);
         QCOMPARE(f.List1->isEnabled(), mode == ByName);
-        QCOMPARE(f.Text1->isEnabled(), mode != Free);
+        QCOMPARE(f.Text1->isEnabled(), mode == ByPassword);
         QCOMPARE(st.state().SecurityLevel, qint16(mode));
         if (row >= 0)
             f.List1->setCurrentRow(row);
@@ -181,13 +182,12 @@ private slots:
         }
     }
 
-    // A password stored at an older cost still logs in, by password or by name, and is
+    // A password stored at an older cost still logs in, and is
     // stored again at the cost in force; a wrong entry leaves it as it was.
     void logInRenewsAnOlderPasswordHash_data()
     {
         QTest::addColumn<int>("mode");
         QTest::newRow("by password") << int(ByPassword);
-        QTest::newRow("by name") << int(ByName);
     }
 
     void logInRenewsAnOlderPasswordHash()
@@ -223,6 +223,31 @@ private slots:
             if (it.key() != QLatin1String("PW3"))
                 QCOMPARE(after.value(it.key()), it.value());
         }
+    }
+
+    // F4 is OK and then the Main Menu: after a refused log-in nothing opens and the
+    // manager keeps the operator.
+    void f4OpensTheMainMenuOnlyAfterALogIn()
+    {
+        Station st{ByPassword};
+        st.addUsers();
+        Form7& f = st.showManager();
+        QTest::keyClicks(f.Text1, QStringLiteral("nope"));
+        QTest::keyClick(f.Text1, Qt::Key_F4);
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{1242});
+        QVERIFY(!st.app().isLoaded<Form14>());
+        QVERIFY(f.isVisible());
+        QVERIFY(!st.touch->isEnabled());
+        QCOMPARE(st.state().CurrentUserName, QStringLiteral("Zed"));
+
+        QTest::keyClicks(f.Text1, QStringLiteral("ann-pw"));
+        QTest::keyClick(f.Text1, Qt::Key_F4);
+        QCOMPARE(st.state().CurrentUserName, QStringLiteral("Ann"));
+        Form14* menu = st.app().loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        QVERIFY(!st.touch->isEnabled());
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{1242});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void startUpLogsInBeforeTheFirstSale()
@@ -470,6 +495,8 @@ private slots:
         QTest::newRow("Job Costing clicked") << "job costing";
         QTest::newRow("wizard opened and cancelled") << "wizard";
         QTest::newRow("exit answered No") << "exit";
+        QTest::newRow("number box clicked") << "number box";
+        QTest::newRow("Auto Trans Manager ticked and unticked") << "auto";
     }
 
     void updateDetailsStaysWithTheSelection()
@@ -479,7 +506,9 @@ private slots:
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
         st.addLine(2, QStringLiteral("Plum"), 1, QStringLiteral("Table 2"));
+        st.addLine(3, QStringLiteral("Fig"), 1, QStringLiteral("Table 3"));
         st.state().CurrentStn = 1;
+        st.state().SimulTransEnabled = 1;
         Form7& f = st.showManager();
         f.Combo1->setEditText(QStringLiteral("2"));
         f.Combo1_Click();
@@ -492,14 +521,30 @@ private slots:
         } else if (between == QLatin1String("exit")) {
             st.t.dialogs().answers.enqueue(Answer::No);
             f.Image1_Click();
+        } else if (between == QLatin1String("number box")) {
+            // Clicking into the box refills its list; the details stay the selection's.
+            QCoreApplication::processEvents();
+            QTest::mouseClick(f.Combo1->lineEdit(), Qt::LeftButton);
+            QVERIFY(f.Combo1->hasFocus());
+            QCOMPARE(f.Combo1->count(), 3);
+        } else if (between == QLatin1String("auto")) {
+            QTest::mouseClick(f.Check2, Qt::LeftButton);
+            QTest::mouseClick(f.Check2, Qt::LeftButton);
+            QVERIFY(!f.Check2->isChecked());
         }
+        QCOMPARE(f.Text3->text(), f.Combo1->currentText() == QLatin1String("1") ? QStringLiteral("Table 1")
+                                                                                 : QStringLiteral("Table 2"));
         f.Text3->setText(QStringLiteral("Garden"));
         QTest::mouseClick(f.Command5, Qt::LeftButton);
 
         const QList<QVariantMap> rows = st.lines();
-        QCOMPARE(rows[0].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 1"));
-        QCOMPARE(rows[1].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Garden"));
+        const bool first = f.Combo1->currentText() == QLatin1String("1");
+        QCOMPARE(rows[0].value(QStringLiteral("SimulDetail")).toString(),
+                 first ? QStringLiteral("Garden") : QStringLiteral("Table 1"));
+        QCOMPARE(rows[1].value(QStringLiteral("SimulDetail")).toString(),
+                 first ? QStringLiteral("Table 2") : QStringLiteral("Garden"));
         QCOMPARE(rows[2].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 2"));
+        QCOMPARE(rows[3].value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 3"));
     }
 
     void autoTransManagerIsStoredOnlyByTheOperator()

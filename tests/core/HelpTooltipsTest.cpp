@@ -1,5 +1,9 @@
+#include "core/Form14.h"
+#include "core/Form3.h"
+#include "core/Form7.h"
 #include "core/HelpTooltips.h"
 #include "core/data/App.h"
+#include "platform/Database.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -9,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 using namespace qv;
@@ -137,6 +142,43 @@ private slots:
 
     // Over a grid the pointer is over its viewport; the grid gets the tooltip. A control
     // that goes away is forgotten.
+    // The "Allow Tooltips" setting turns help tooltips on from the start: the start-up
+    // loads the Main Menu for the price level, and the menu's box is bound to the setting.
+    void allowTooltipsSettingTurnsThemOn_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::newRow("allowed") << 1;
+        QTest::newRow("not allowed") << 0;
+    }
+
+    void allowTooltipsSettingTurnsThemOn()
+    {
+        QFETCH(int, stored);
+        TestApp t;
+        t.installLanguageFiles();
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN2\" = ?"), {stored});
+        Form3& startUp = t.app().form<Form3>();
+        startUp.setAutoOkDelay(-1);
+        t.app().show(startUp);
+        startUp.Command1_Click();
+        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        QCOMPARE(t.app().state().TooltipsAllowed, qint16(stored));
+
+        // The transaction manager in front of the sale screen: the pointer over New.
+        Form7* manager = t.app().loadedForm<Form7>();
+        QVERIFY(manager && manager->isVisible());
+        manager->Command4->setToolTip(QString());
+        pointerEnters(manager->Command4);
+        QCOMPARE(manager->Command4->toolTip(), stored ? t.app().text(1544) : QString());
+        QVERIFY(!t.app().text(1544).isEmpty());
+
+        // Loading the Main Menu later reads the box again.
+        t.app().state().TooltipsAllowed = 0;
+        t.app().form<Form14>();
+        QCOMPARE(t.app().state().TooltipsAllowed, qint16(stored));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void gridViewportAndDestroyed()
     {
         TestApp t;

@@ -43,9 +43,18 @@ Answer App::messageText(const QString& text, Icon icon, Buttons buttons, const Q
 
 void App::show(Form& form)
 {
-    form.show();
-    form.raise();
+    form.bringToFront();
     form.Form_Activate();
+}
+
+void App::handOver(Form& form, QWidget* focus)
+{
+    form.takeKeyboard(focus);
+}
+
+void App::notAvailableYet()
+{
+    message(1284, Icon::Information);
 }
 
 bool App::unload(Form& form)

@@ -66,8 +66,16 @@ public:
     {
         return loadedForm<F>() != nullptr;
     }
-    // Shows the window and runs its Activate.
+    // Shows the window in front as the active window and runs its Activate.
     void show(Form& form);
+    // A hand-over: the operator goes on in `form`. It is shown (when out of sight),
+    // enabled, in front and the active window, and `focus` (a sale screen's entry box)
+    // holds the keyboard, so that the next scan or key lands there. Activate does not run:
+    // callers that want it call show() first.
+    void handOver(Form& form, QWidget* focus = nullptr);
+    // A function whose window is not built yet: message 1284 ("not available at the
+    // moment"). The key or button that calls it calls the real window once it exists.
+    void notAvailableYet();
     // Runs QueryUnload and Unload; false when the window refused.
     bool unload(Form& form);
     template<class F>

@@ -55,6 +55,8 @@ Form55::Form55(App& app)
     // A quantity refused as too long gives back the text before it, the design's "1"
     // until the first change.
     m_quantityBefore = LineQuantity->text();
+    // Alt+F4 (or a window manager's close) is Back [F11]: the sale screen comes back.
+    setCloseBoxAction([this] { PriceComputerBack(); });
 }
 
 Form55::~Form55() = default;
@@ -115,6 +117,7 @@ void Form55::buildControls()
     LineTotalInclTax = box("Text2", 2540, 1800, 1400, 360, true);
     Text10 = box("Text10", 4000, 1800, 1400, 360, true);
     Label5 = label("Label5", QStringLiteral("Running Totals "), 120, 2220, 960, 360);
+    Label5->setWordWrap(true);
     RunningTotalExclTaxDisplay = box("Text16", 1080, 2220, 1400, 360, true);
     RunningTotalInclTaxDisplay = box("Text13", 2540, 2220, 1400, 360, true);
     Text11 = box("Text11", 4000, 2220, 1400, 360, true);
@@ -123,6 +126,7 @@ void Form55::buildControls()
 
     // Stock.
     Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2640, 960, 360);
+    Label8->setWordWrap(true);
     Text21 = box("Text21", 1080, 2640, 900, 360, true);
     Text22 = box("Text22", 2040, 2640, 900, 360, true);
     Text23 = box("Text23", 3000, 2640, 900, 360, true);
@@ -467,6 +471,7 @@ void Form55::ActivatePriceComputer()
     recomputeLineTotals();
     Text21->setText(NumberText::general(PriceComputer::numberOf(s.CurrentStockCount, symbol).value_or(0), symbol));
     Text22->setText(NumberText::general(PriceComputer::numberOf(s.CurrentLowStockAlarm, symbol).value_or(0), symbol));
+    recomputeLineTotals();
     if (s.SaleScreenMode == 1) {
         if (Form* touch = SaleLine::saleScreen(a, 1))
             touch->setEnabled(false);
@@ -487,9 +492,7 @@ void Form55::ActivatePriceComputer()
 
     const bool autoMode = autoEntryMode();
     if (!autoMode && s.PriceComputerAuto == 1 && Text1DontSetFocus == 0) {
-        show();
-        raise();
-        activateWindow();
+        bringToFront();
         LineQuantity->setFocus();
         LineQuantity->selectAll();
         Text1DontSetFocus = 1;
@@ -594,6 +597,11 @@ void Form55::recomputeLineTotals()
         LineTotalInclTax->setText(formatMoney(a, *q * *i));
     if (const auto t1 = readTypedNumber(a, LineUnitPriceTax1->text()))
         Text10->setText(formatMoney(a, *q * *t1));
+    // The stock after this line, never the previous item's.
+    if (const auto stock = readTypedNumber(a, Text21->text()))
+        Text23->setText(NumberText::general(*stock - *q, decimalSymbol(a)));
+    else
+        Text23->clear();
 }
 
 void Form55::defaultQuantityChanged(const QString& text)
@@ -691,8 +699,12 @@ void Form55::ChangeLinePrice()
         setEnabled(true);
         return;
     }
-    if (!openPriceForm)
+    if (!openPriceForm) {
+        // The price form is a window of a later issue.
+        a.notAvailableYet();
+        LineQuantity->setFocus();
         return;
+    }
     a.state().NisCaller = 2;
     setEnabled(false);
     openPriceForm(asked);
@@ -721,10 +733,8 @@ void Form55::PriceComputerBack()
 
     if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode)) {
         a.show(*screen);
-        screen->setEnabled(true);
         SaleLine::colourEntryBox(a, s.SaleScreenMode, false);
-        if (auto* box = screen->findChild<QLineEdit*>(QStringLiteral("Text18")))
-            box->setFocus();
+        a.handOver(*screen, screen->findChild<QLineEdit*>(QStringLiteral("Text18")));
     }
     hide();
 }

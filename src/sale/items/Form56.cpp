@@ -49,6 +49,14 @@ Form56::Form56(App& app)
     Command1->setObjectName(QStringLiteral("Command1"));
     setTwipGeometry(Command1, 5300, 6120, 2200, 480);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // The schedule's own scan entry comes with its sale mode in a later issue.
+    connect(ScheduleScanBox, &QLineEdit::returnPressed, this, [this] {
+        this->app().notAvailableYet();
+        ScheduleScanBox->setFocus();
+    });
+    // The close box is TouchScreen [F11]: back to the sale screen.
+    setCloseBoxAction([this] { LeaveSalesSchedule(); });
+    setProperty("fillsScreen", true);
 
     m_journal = std::make_unique<ScheduleJournal>(app, ScheduleCanvas->canvas());
     m_journal->onItemCountChanged = [this](double count) {
@@ -117,9 +125,7 @@ void Form56::LeaveSalesSchedule()
         for (Form* f : app().loadedForms()) {
             if (f->objectName() == QLatin1String("Form4")) {
                 app().show(*f);
-                f->setEnabled(true);
-                if (auto* box = f->findChild<QLineEdit*>(QStringLiteral("Text18")))
-                    box->setFocus();
+                app().handOver(*f, f->findChild<QLineEdit*>(QStringLiteral("Text18")));
             }
         }
     } else if (TouchScreen* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
@@ -135,8 +141,7 @@ void Form56::LeaveSalesSchedule()
         if (fromSchedule || s.ResumeToTouchScreen == 1)
             s.GroupJustLoaded = 1;
         s.SaleScreenMode = 1;
-        if (touch->Text18)
-            touch->Text18->setFocus();
+        app().handOver(*touch, touch->Text18);
     }
     s.ReturnViaSchedule = 0;
 }

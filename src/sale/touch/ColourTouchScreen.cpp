@@ -223,6 +223,9 @@ ColourTouchScreen::ColourTouchScreen(App& app, const Layout& layout, const QStri
     m_pages = std::make_unique<PageWalk>(app, *m_query, *this, *m_buttons);
     m_sound = new Sound(app.dataFolder(), this);
     buildControls();
+    // The program is left through the exit pictures, never through the close box.
+    refuseCloseBox();
+    setProperty("fillsScreen", true);
 }
 
 ColourTouchScreen::~ColourTouchScreen()
@@ -285,6 +288,8 @@ void ColourTouchScreen::buildControls()
     // The window's default button lies outside the window: Enter presses it.
     Command101 = pushButton(Frame3, QStringLiteral("Command101"), QString());
     place(Command101, 120, 20000, 615, 375);
+    // Never seen: Enter in the entry box presses it through the key handler.
+    Command101->hide();
     connect(Command101, &QPushButton::clicked, this, [this] { Command101_Click(); });
 
     // "Select Item" chooser.
@@ -689,17 +694,6 @@ void ColourTouchScreen::Form_Unload(bool& cancel)
 void ColourTouchScreen::Form_Deactivate()
 {
     Frame1000->hide();
-}
-
-void ColourTouchScreen::closeEvent(QCloseEvent* event)
-{
-    // The window's own close box is refused; the program leaves through the exit pictures.
-    if (event->spontaneous()) {
-        Sound::beep();
-        event->ignore();
-        return;
-    }
-    TouchScreen::closeEvent(event);
 }
 
 void ColourTouchScreen::hideEvent(QHideEvent* event)
@@ -1346,6 +1340,14 @@ void ColourTouchScreen::Form1DBGrid1ColumnsStuff()
     hide(19, 26);
     width(27, 1000);
     hide(28, 50);
+    // The shown columns carry short captions of their own rather than the field names,
+    // so that each fits its column.
+    const std::pair<int, int> captions[] = {{0, 2140}, {4, 2141}, {5, 2142}, {6, 2143}, {7, 2144},
+                                            {8, 2145}, {13, 2146}, {18, 2147}, {27, 2148}};
+    for (const auto& [position, text] : captions) {
+        if (position < columns)
+            m_saleLines->setHeaderData(position, Qt::Horizontal, app().text(text));
+    }
     for (int position : {7, 8, 13, 18}) {
         if (position < columns && !DBGrid1->itemDelegateForColumn(position))
             DBGrid1->setItemDelegateForColumn(position, new CurrencyDelegate(app(), DBGrid1));
@@ -1466,33 +1468,42 @@ void ColourTouchScreen::ShowTransactionManager()
     setEnabled(false);
 }
 
+void ColourTouchScreen::notAvailableYet()
+{
+    app().notAvailableYet();
+    // The touch screen stays the sale screen, its entry box ready for the next scan.
+    Text18->setFocus();
+}
+
 void ColourTouchScreen::ShowNonInventoryItems()
 {
-    // Non-Inventory Items and Refunds is a window of a later issue; until it exists the
-    // touch screen stays with the operator.
+    // Non-Inventory Items and Refunds is a window of a later issue.
+    notAvailableYet();
 }
 
 void ColourTouchScreen::SwitchToStockSelector()
 {
-    // The Stock Selector is a window of a later issue; until it exists the touch screen
-    // stays the sale screen.
+    // The Stock Selector is a window of a later issue.
+    notAvailableYet();
 }
 
 void ColourTouchScreen::SwitchToSalesSchedule()
 {
     // The Sales Schedule's own sale mode comes in a later issue; until then it serves only
-    // as the journal of the sale, and the touch screen stays the sale screen.
+    // as the journal of the sale.
+    notAvailableYet();
 }
 
 void ColourTouchScreen::OpenCashDrawer()
 {
-    // The cash drawer comes in a later issue; the entry box keeps the focus.
-    Text18->setFocus();
+    // The cash drawer comes in a later issue.
+    notAvailableYet();
 }
 
 void ColourTouchScreen::Image10_Click()
 {
     // The calculator is a window of a later issue.
+    notAvailableYet();
 }
 
 void ColourTouchScreen::Image4_Click()

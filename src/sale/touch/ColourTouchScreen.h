@@ -259,7 +259,6 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Another window taking the operator disables or hides this one: that is its
     // deactivation.
@@ -268,6 +267,9 @@ protected:
 private:
     void buildControls();
     void applyLanguageTexts();
+    // A key or picture whose window is not built yet: message 1284, the entry box keeps
+    // the keyboard.
+    void notAvailableYet();
     void applyGroupPage(int firstTitle, bool pageOne);
     void runChooser(SelectItemChoice& choice);
     void setChooserLocks(bool locked);

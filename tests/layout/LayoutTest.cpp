@@ -1,0 +1,447 @@
+// Nothing is cut off or off screen. Each window, opened as the shop meets it, is walked
+// control by control at 1280 x 1024 and at 1024 x 768: the window lies on the screen, no
+// visible control lies outside its parent, and no caption (label, button, check box, group
+// title, grid header) is narrower or lower than its text.
+//
+// The program runs on a screen of 1280 x 1024 pixels and runs itself once more on one of
+// 1024 x 768 (the offscreen platform takes its screen from a configuration file, read as
+// the application starts). A window that is added later joins with one line in
+// `windows()`.
+
+#include "checkout/Form17.h"
+#include "core/Form14.h"
+#include "core/Form3.h"
+#include "core/Form6.h"
+#include "core/Form7.h"
+#include "core/IPBox.h"
+#include "core/Language.h"
+#include "core/data/App.h"
+#include "inventory/DemoShop.h"
+#include "labelwriter/QVBarcodeMain.h"
+#include "platform/Database.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/touch/ColourTouchScreen.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/Touch2LB.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+#include "utility/UtilityMain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace qv;
+
+namespace {
+
+constexpr const char* kScreenVariable = "QV_LAYOUT_SCREEN";
+
+QSize screenSizeWanted()
+{
+    const QByteArray v = qgetenv(kScreenVariable);
+    const QList<QByteArray> parts = v.split('x');
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+        return QSize(parts[0].toInt(), parts[1].toInt());
+    return QSize(1280, 1024);
+}
+
+QString& configPath()
+{
+    static QString path;
+    return path;
+}
+
+// Before the application starts: the offscreen platform with one screen of the size
+// wanted.
+const bool screenConfigured = [] {
+    const QSize size = screenSizeWanted();
+    QString& path = configPath();
+    path = QDir::temp().filePath(
+        QStringLiteral("qv-layout-screen-%1-%2x%3.json").arg(QCoreApplication::applicationPid()).arg(size.width()).arg(size.height()));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(QStringLiteral("{ \"screens\": [ { \"name\": \"till\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                           "\"logicalDpi\": 96, \"dpr\": 1 } ] }")
+                .arg(size.width())
+                .arg(size.height())
+                .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
+    return true;
+}();
+
+// ---- The walk ---------------------------------------------------------------------------
+
+QString nameOf(const QWidget* w)
+{
+    QStringList path;
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        path.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    return path.join(QLatin1Char('.'));
+}
+
+QString plain(QString text)
+{
+    // A mnemonic "&" takes no room; "&&" shows one.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(1), QLatin1Char('&'));
+    return text;
+}
+
+// Widgets Qt lays out inside a control of its own (a combo's list, a scroll area's
+// bars, a table's headers) are that control's business.
+bool isInternal(const QWidget* w)
+{
+    return w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+void checkText(const QWidget* w, QStringList& faults)
+{
+    const QFontMetrics fm(w->font());
+    const auto narrow = [&](const QString& what, int need, int have) {
+        faults << QStringLiteral("%1 %2: needs %3 px, has %4").arg(nameOf(w), what).arg(need).arg(have);
+    };
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        const QString text = label->text();
+        if (text.isEmpty() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText)
+            return;
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                          -label->margin());
+        if (label->wordWrap()) {
+            const int need = fm.boundingRect(room, Qt::TextWordWrap | int(label->alignment()), text).height();
+            if (need > room.height())
+                narrow(QStringLiteral("\"%1\" height").arg(text), need, room.height());
+        } else {
+            const int need = fm.horizontalAdvance(plain(text));
+            if (need > room.width())
+                narrow(QStringLiteral("\"%1\"").arg(text), need, room.width());
+            if (fm.height() > room.height())
+                narrow(QStringLiteral("\"%1\" height").arg(text), fm.height(), room.height());
+        }
+        return;
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        const QString text = plain(button->text());
+        if (text.isEmpty())
+            return;
+        int need = fm.horizontalAdvance(text);
+        if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+            const bool check = qobject_cast<const QCheckBox*>(w) != nullptr;
+            need += w->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
+                                            nullptr, w)
+                + w->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
+                                          nullptr, w);
+        } else {
+            need += 4; // the frame of the button
+        }
+        if (need > w->width())
+            narrow(QStringLiteral("\"%1\"").arg(text), need, w->width());
+        if (fm.height() > w->height())
+            narrow(QStringLiteral("\"%1\" height").arg(text), fm.height(), w->height());
+        return;
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
+        const QString title = plain(group->title());
+        const int need = fm.horizontalAdvance(title) + 16;
+        if (!title.isEmpty() && need > w->width())
+            narrow(QStringLiteral("title \"%1\"").arg(title), need, w->width());
+        return;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        // The longest entry fits beside the arrow.
+        const int arrow = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
+        for (int i = 0; i < combo->count(); ++i) {
+            const int need = fm.horizontalAdvance(combo->itemText(i)) + arrow + 8;
+            if (need > w->width())
+                narrow(QStringLiteral("entry \"%1\"").arg(combo->itemText(i)), need, w->width());
+        }
+        return;
+    }
+    if (const auto* table = qobject_cast<const QTableView*>(w)) {
+        const QHeaderView* header = table->horizontalHeader();
+        if (!header || header->isHidden() || !table->model())
+            return;
+        const QFontMetrics hm(header->font());
+        for (int c = 0; c < header->count(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QString title = table->model()->headerData(c, Qt::Horizontal).toString();
+            const int need = hm.horizontalAdvance(title) + 8;
+            if (need > header->sectionSize(c))
+                narrow(QStringLiteral("header \"%1\"").arg(title), need, header->sectionSize(c));
+        }
+    }
+}
+
+void walk(const QWidget* parent, QStringList& faults)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || isInternal(w))
+            continue;
+        if (!parent->rect().contains(w->geometry()))
+            faults << QStringLiteral("%1 lies outside %2: %3,%4 %5x%6 in %7x%8")
+                          .arg(nameOf(w), parent->isWindow() ? QStringLiteral("its window") : nameOf(parent))
+                          .arg(w->x())
+                          .arg(w->y())
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(parent->width())
+                          .arg(parent->height());
+        checkText(w, faults);
+        // Controls that lay out their own inner parts are checked as a whole.
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+            || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLineEdit*>(w))
+            continue;
+        walk(w, faults);
+    }
+}
+
+QStringList layoutFaults(QWidget& window)
+{
+    QStringList faults;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // The window with its frame and title bar.
+    const QRect outer = window.frameGeometry();
+    if (!screen.contains(outer))
+        faults << QStringLiteral("the window lies off the screen: %1,%2 %3x%4 on %5x%6")
+                      .arg(outer.x())
+                      .arg(outer.y())
+                      .arg(outer.width())
+                      .arg(outer.height())
+                      .arg(screen.width())
+                      .arg(screen.height());
+    walk(&window, faults);
+    return faults;
+}
+
+// ---- The windows, each opened as the shop meets it ----------------------------------------
+
+struct Shop
+{
+    qvtest::TestApp t;
+    Shop()
+    {
+        t.installLanguageFiles();
+        if (!fillDemoShop(t.app()))
+            qFatal("the demo shop was not filled");
+        // The texts the start-up loads, for the windows opened without it.
+        SelectLanguage(t.app());
+    }
+    App& app() { return t.app(); }
+
+    // The start-up, Local and the log-in: the touch screen of the demo shop.
+    ColourTouchScreen& touchScreen(bool large = false)
+    {
+        if (large) {
+            app().settings().setValue(QStringLiteral("UseLargeButtons"), true);
+            app().settings().store(QStringLiteral("Global3"));
+        }
+        Form3& startUp = app().form<Form3>();
+        startUp.setAutoOkDelay(-1);
+        app().show(startUp);
+        startUp.Command1_Click();
+        startUp.Command4_Click();
+        auto* screen = qobject_cast<ColourTouchScreen*>(app().state().ActiveTouchScreen.data());
+        if (Form7* manager = app().loadedForm<Form7>()) {
+            manager->noticePauses = false;
+            manager->Command1_Click();
+        }
+        if (!screen)
+            qFatal("no touch screen");
+        return *screen;
+    }
+
+    // A scanned code in front of the touch screen: the Price Computer on its item.
+    Form55& priceComputer()
+    {
+        ColourTouchScreen& screen = touchScreen();
+        // A line sold first, so that the running totals and the stock boxes are full.
+        for (const char* code : {"4000000000127", "4000000000011"}) {
+            screen.Text18->setText(QString::fromLatin1(code));
+            screen.Command101_Click();
+        }
+        return *app().loadedForm<Form55>();
+    }
+};
+
+struct Window
+{
+    const char* name;
+    std::function<QWidget&(Shop&)> open;
+};
+
+QList<Window> windows()
+{
+    return {
+        {"start-up (Form3), waiting for Local or Remote",
+         [](Shop& s) -> QWidget& {
+             s.app().settings().setValue(QStringLiteral("RequireAccessPassword"), true);
+             s.app().settings().store(QStringLiteral("Global3"));
+             Form3& f = s.app().form<Form3>();
+             f.setAutoOkDelay(-1);
+             s.app().show(f);
+             f.Command1_Click();
+             return f;
+         }},
+        {"transaction manager (Form7) with all details",
+         [](Shop& s) -> QWidget& {
+             for (int stn : {1, 2})
+                 s.t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                               {{QStringLiteral("STN"), stn}, {QStringLiteral("SimulDetail"), QStringLiteral("Table 12")},
+                                {QStringLiteral("Description"), QStringLiteral("Espresso")}});
+             s.touchScreen();
+             Form7& f = s.app().form<Form7>();
+             s.app().show(f);
+             if (!f.Check3->isChecked())
+                 f.Check3->click();
+             return f;
+         }},
+        {"transaction manager (Form7) choosing a wizard topic",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen();
+             Form7& f = s.app().form<Form7>();
+             s.app().show(f);
+             f.Image101_Click();
+             return f;
+         }},
+        {"colour touch screen (Touch2) with the sale grid",
+         [](Shop& s) -> QWidget& {
+             Form55& pc = s.priceComputer();
+             pc.AcceptSaleLine();
+             auto* screen = qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data());
+             screen->ToggleSaleGrid();
+             return *screen;
+         }},
+        {"colour touch screen, large buttons (Touch2LB)", [](Shop& s) -> QWidget& { return s.touchScreen(true); }},
+        {"Price Computer (Form55)", [](Shop& s) -> QWidget& { return s.priceComputer(); }},
+        {"Sales Schedule (Form56)",
+         [](Shop& s) -> QWidget& {
+             s.priceComputer().AcceptSaleLine();
+             Form56& f = s.app().form<Form56>();
+             s.app().show(f);
+             return f;
+         }},
+        {"Main Menu (Form14)",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().ShowMainMenu();
+             return *s.app().loadedForm<Form14>();
+         }},
+        {"Transaction Details (Form17)",
+         [](Shop& s) -> QWidget& {
+             s.priceComputer().AcceptSaleLine();
+             s.app().state().ActiveTouchScreen.data()->setEnabled(true);
+             qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->Command83_Click();
+             return *s.app().loadedForm<Form17>();
+         }},
+        {"users (Form6)",
+         [](Shop& s) -> QWidget& {
+             Form6& f = s.app().form<Form6>();
+             s.app().show(f);
+             return f;
+         }},
+        {"administrator password (IPBox)",
+         [](Shop& s) -> QWidget& {
+             IPBox& f = s.app().form<IPBox>();
+             s.app().show(f);
+             return f;
+         }},
+        {"Utility main window",
+         [](Shop& s) -> QWidget& {
+             auto* w = new UtilityMain(s.app());
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->show();
+             return *w;
+         }},
+        {"QVBarcode main window",
+         [](Shop& s) -> QWidget& {
+             auto* w = new QVBarcodeMain(s.app());
+             w->setAttribute(Qt::WA_DeleteOnClose);
+             w->show();
+             return *w;
+         }},
+    };
+}
+
+} // namespace
+
+class LayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(screenConfigured);
+        // The platform has read its screen.
+        QFile::remove(configPath());
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), screenSizeWanted());
+    }
+
+    void nothingIsCutOffOrOffScreen_data()
+    {
+        QTest::addColumn<int>("window");
+        const QList<Window> all = windows();
+        for (int i = 0; i < all.size(); ++i)
+            QTest::newRow(all[i].name) << i;
+    }
+
+    void nothingIsCutOffOrOffScreen()
+    {
+        QFETCH(int, window);
+        auto shop = std::make_unique<Shop>();
+        QWidget& w = windows()[window].open(*shop);
+        QCoreApplication::processEvents();
+        const QStringList faults = layoutFaults(w);
+        if (w.testAttribute(Qt::WA_DeleteOnClose))
+            w.close();
+        shop.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QSize size = screenSizeWanted();
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1x%2:\n  ").arg(size.width()).arg(size.height())
+                                              + faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The same walk on the smaller screen, in a run of this program of its own.
+    void smallerScreen()
+    {
+        if (qEnvironmentVariableIsSet(kScreenVariable))
+            QSKIP("this run is the one on the smaller screen");
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kScreenVariable), QStringLiteral("1024x768"));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(run.waitForStarted());
+        QVERIFY(run.waitForFinished(540000));
+        const QByteArray output = run.readAll();
+        QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+    }
+};
+
+QV_TEST(LayoutTest)
+#include "LayoutTest.moc"
