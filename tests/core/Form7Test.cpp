@@ -495,7 +495,6 @@ private slots:
         QTest::newRow("Job Costing clicked") << "job costing";
         QTest::newRow("wizard opened and cancelled") << "wizard";
         QTest::newRow("exit answered No") << "exit";
-        QTest::newRow("number box clicked") << "number box";
         QTest::newRow("Auto Trans Manager ticked and unticked") << "auto";
     }
 

@@ -62,7 +62,8 @@ void closeBox(QWidget& window)
 {
     QCloseEvent close;
     QSpontaneKeyEvent::setSpontaneous(&close);
-    QApplication::sendEvent(&window, &close);
+    // notify() keeps the event spontaneous, as the window system delivers it.
+    qApp->notify(&window, &close);
     QCoreApplication::processEvents();
 }
 

@@ -116,7 +116,7 @@ void Form55::buildControls()
     Text19 = box("Text19", 1080, 1800, 1400, 360, true);
     LineTotalInclTax = box("Text2", 2540, 1800, 1400, 360, true);
     Text10 = box("Text10", 4000, 1800, 1400, 360, true);
-    Label5 = label("Label5", QStringLiteral("Running Totals "), 120, 2220, 960, 360);
+    Label5 = label("Label5", QStringLiteral("Running Totals "), 120, 2200, 960, 440);
     Label5->setWordWrap(true);
     RunningTotalExclTaxDisplay = box("Text16", 1080, 2220, 1400, 360, true);
     RunningTotalInclTaxDisplay = box("Text13", 2540, 2220, 1400, 360, true);
@@ -125,7 +125,7 @@ void Form55::buildControls()
         b->setText(QStringLiteral("0"));
 
     // Stock.
-    Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2640, 960, 360);
+    Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2620, 960, 440);
     Label8->setWordWrap(true);
     Text21 = box("Text21", 1080, 2640, 900, 360, true);
     Text22 = box("Text22", 2040, 2640, 900, 360, true);
