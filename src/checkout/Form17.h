@@ -1,21 +1,34 @@
 #pragma once
 
+#include "checkout/SaleStore.h"
 #include "platform/Form.h"
 
+class QCheckBox;
+class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QRadioButton;
 
 namespace qv {
 
-// Transaction Details: where a sale handed over by Done is paid, or cancelled, or taken
-// back to the sale screen.
+// Transaction Details: where a sale handed over by Done is paid and completed, or
+// cancelled, or taken back to the sale screen.
 //
-// What stands today: the sale totals handed over by Done (including and excluding tax),
-// the cash box that Done focuses, Cancel [F5] (the sale is voided: its lines go, their
-// stock comes back) and Back [F11] (the sale stays open on the sale screen). Tenders,
-// fees, discount, the amount due and completing the sale are not built yet: OK stays
-// disabled and says so, and the discount and amount-due boxes hold 0 out of sight.
+// The money of the sale is a chain of boxes: the sale total handed over, fees, discount
+// and cash out give the gross, net and total; the total is cash-rounded into the amount
+// due; five tenders (cash, cheque, card, EFTPOS, other) add up to the amount received; the
+// difference is the amount owing or the change. Every change of an input runs the chain
+// again; a box whose text stays the same is not rewritten.
+//
+// OK completes the sale: the checks and questions come first (card floor limit, ask to
+// continue, the EFTPOS amount sent to the terminal and confirmed, underpaid); then the
+// sale is stored whole in one transaction (its lines, the summary, the till figures, the
+// customer's account, its open lines gone), and only after that is it printed, the cash
+// drawer opened and the Done confirmation shown. When storing fails nothing is stored,
+// the operator is told and the sale stays open here.
 class Form17 : public Form
 {
     Q_OBJECT
@@ -25,17 +38,13 @@ public:
     void Form_Load() override;
 
     // Entry from a Done (the touch screens' and the Sales Schedule's): the sale totals
-    // take the Price Computer's running totals before the window is shown, so that its
-    // activation sees them; the window is shown and enabled, the discount is set again
-    // when one was given earlier in the sale, and the cash box is focused with its text
-    // selected.
+    // take the Price Computer's running totals, the type follows the transaction kind,
+    // the window is shown and the cash box is focused with its text selected.
     void OpenFromDone();
 
     // Cancel [F5]: after the operator confirms, the sale is voided: in one transaction its
     // lines are deleted and their stock is given back. When that fails nothing changes:
-    // the operator is told and the sale stays open here. Otherwise the running totals and
-    // the current item are cleared and the operator is back at the sale screen (and at
-    // the transaction manager, where one is shown). False when the sale was not voided.
+    // the operator is told and the sale stays open here. False when the sale was not voided.
     bool CancelTransaction();
     void Command6_Click() { CancelTransaction(); }
 
@@ -43,29 +52,129 @@ public:
     void BackToSaleScreen();
     void Command2_Click() { BackToSaleScreen(); }
 
-    // The discount action: re-applies a discount set earlier in the sale (the discount
-    // calculator is not built yet, so there is none to re-apply).
-    void DCAgain() {}
+    // OK: completes the transaction (see above). True when the sale was stored.
+    bool CompleteTransaction();
+    void Command3_Click() { CompleteTransaction(); }
+
+    // Discount [F9]: the tenders and the cash out go back to 0 and the discount
+    // calculator opens on the gross; this window waits disabled until it closes.
+    void OpenDiscountCalculator();
+    void Command1_Click() { OpenDiscountCalculator(); }
+    // Re-applies a discount set earlier in the sale (the calculator opens again).
+    void DCAgain() { OpenDiscountCalculator(); }
+    // The calculator's OK: the discount (negative; positive is a surcharge) and the chain.
+    void applyDiscount(double discount);
+    // Where the keyboard goes back to after the calculator.
+    void focusAfterDiscount();
+
+    // The customer register's hand-over: the sale is for this customer, posted to the
+    // account at completion.
+    void CustomerChosen(const QString& customerNo, const QString& surname, const QString& company);
+
+    // The CreditCard button and its panel.
+    void Command11_Click();
+    void CardTypeChosen(int row);
+    void Command15_Click(); // panel OK
+    void Command14_Click(); // panel Cancel
+
+    // The currency convertor in tender mode, for what is still owed.
+    void Command13_Click();
+
+    // The drawer picture: opens the drawer (asks the password when till access is restricted).
+    void Image2_Click();
+
+    // The printing of a stored transaction; until the printing routines are there it
+    // prints nothing and succeeds. A failure is reported and never undoes the sale.
+    static bool PrintTransaction(App& app, const SaleStore::Sale& sale, int copies);
+
+    // The sale as it would be stored now, from the boxes and the running totals.
+    SaleStore::Sale saleToStore() const;
+
+    // The chain, run on every change of an input box.
+    void Recalculate();
+
+    // Values of the boxes as numbers (the decimal symbol in force).
+    double value(const QLineEdit* box) const;
 
     QLineEdit* SaleTotalInclTax = nullptr; // Text42
     QLineEdit* SaleTotalExclTax = nullptr; // Text43
+    QLineEdit* FeesAmount = nullptr;       // Text5
+    QLineEdit* GrossAmount = nullptr;      // Text13
     QLineEdit* SaleDiscount = nullptr;     // Text3, negative when a discount is set
+    QLineEdit* NetAmount = nullptr;        // Text4
+    QLineEdit* CashOutAmount = nullptr;    // Text2
+    QLineEdit* UnroundedTotal = nullptr;   // Text6
     QLineEdit* AmountDue = nullptr;        // answer
+    QLabel* TotalExclTax = nullptr;        // Label28
+    QLabel* TaxAmount = nullptr;           // Label31
     QLineEdit* CashTendered = nullptr;     // Text22
+    QLineEdit* ChequeTendered = nullptr;   // Text23
+    QLineEdit* CardTendered = nullptr;     // Text24
+    QLineEdit* EftposTendered = nullptr;   // Text25
+    QLineEdit* OtherTendered = nullptr;    // Text26
+    QLineEdit* CashTenderDetails = nullptr;   // Text45
+    QLineEdit* ChequeTenderDetails = nullptr; // Text28
+    QLineEdit* CardTenderDetails = nullptr;   // Text29
+    QLineEdit* EftposTenderDetails = nullptr; // Text30
+    QLineEdit* OtherTenderDetails = nullptr;  // Text31
+    QLineEdit* ReceivedAmount = nullptr;   // Text7
+    QLineEdit* OwingOrChange = nullptr;    // Text8
+    QLineEdit* PaymentsText = nullptr;     // Text27
+    QLineEdit* TransactionDetailsText = nullptr; // Text1
+    QLineEdit* CustomerOrderNumber = nullptr;    // Text47
+    QComboBox* TransactionType = nullptr;  // Combo1
+    QFrame* Frame5 = nullptr;              // refund type
+    QRadioButton* CashRefundChoice = nullptr; // Option1
+    QRadioButton* Option2 = nullptr;          // invoice refund
+    QCheckBox* Check4 = nullptr;           // despatched
     QLabel* Label1 = nullptr;              // "Incl tax"
     QLabel* Label29 = nullptr;             // "Excl Tax"
     QLabel* Label8 = nullptr;              // "Cash"
+    QLabel* Label2 = nullptr;              // "Owing" / change caption
+    QLabel* Label18 = nullptr;             // card floor limit warning
+    QLabel* Label26 = nullptr;             // conversion currency name
+    QLabel* Label27 = nullptr;             // amount due in it
+    QLabel* CustomerLabel = nullptr;       // the customer chosen
+    QListWidget* CardTypeList = nullptr;   // List1
+    QFrame* ValidateCardPanel = nullptr;   // Frame6
+    QLineEdit* CardNumber = nullptr;       // Text48
+    QPushButton* Command15 = nullptr;      // panel OK
+    QPushButton* Command14 = nullptr;      // panel Cancel
+    QPushButton* Command11 = nullptr;      // C&reditCard
     QPushButton* Command3 = nullptr;       // &OK
     QPushButton* Command6 = nullptr;       // &Cancel [F5]
     QPushButton* Command2 = nullptr;       // << &Back [F11]
+    QPushButton* Image2 = nullptr;         // the drawer
+    QPushButton* Command1 = nullptr;       // Discount [F9]
+    QPushButton* Command13 = nullptr;      // C&urrency Convertor
+
+    int CCNumberOK = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void focusCashBox();
     // The sale screen of the mode in force shown, enabled and its entry box focused.
     void showSaleScreen();
+    void applyType();
+    void setBox(QLineEdit* box, const QString& text);
+    void setBox(QLineEdit* box, double amount);
+    void rebuildPayments();
+    void lockPayment(bool locked);
+    void lockForCard(bool locked);
+    void openCashDrawerAfterSale();
+    SaleStore::Type currentType() const;
+    QString typeText(SaleStore::Type type) const;
+    QLineEdit* tender(int i) const;
+    QLineEdit* tenderDetails(int i) const;
+
+    bool m_recalculating = false;
+    bool m_eftposSent = false;
+    bool m_filling = false;
+    SaleStore::Type m_type = SaleStore::Type::CashSale;
+    std::optional<SaleStore::Posting> m_customer;
 };
 
 } // namespace qv

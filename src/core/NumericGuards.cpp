@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace qv {
 
 QChar decimalSymbol(App& app)
@@ -17,6 +19,12 @@ QChar decimalSymbol(App& app)
         // A settings file that cannot be read leaves the default symbol.
         return QLatin1Char('.');
     }
+}
+
+double amountAsStored(double value)
+{
+    const double scaled = std::round(value * 10000.0);
+    return scaled == 0 ? 0.0 : scaled / 10000.0;
 }
 
 QString formatMoney(App& app, double value)

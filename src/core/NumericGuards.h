@@ -24,6 +24,10 @@ QChar decimalSymbol(App& app);
 // and the decimal symbol.
 QString formatMoney(App& app, double value);
 QString formatAlternativeMoney(App& app, double value);
+// An amount as the data files store it: rounded to 4 decimals (half away from zero), so
+// that sums over thousands of stored amounts do not drift.
+double amountAsStored(double value);
+
 // A number the user typed, read under the decimal symbol; nullopt when it is not one.
 std::optional<double> readTypedNumber(App& app, const QString& text);
 

@@ -124,7 +124,11 @@ TableDef global3()
       << real(QStringLiteral("DCommPort"), 2, QStringLiteral("DrawerPort"))
       << text(QStringLiteral("DOpening"), QStringLiteral("8"), QStringLiteral("DrawerOpeningChar"))
       << text(QStringLiteral("DrawerASCII"), {}, QStringLiteral("DrawerCharType"))
-      << text(QStringLiteral("Group10"), QStringLiteral("1"), QStringLiteral("DrawerPulses"));
+      << text(QStringLiteral("Group10"), QStringLiteral("1"), QStringLiteral("DrawerPulses"))
+      // A drawer on the receipt printer: its bytes go raw to the queue through this
+      // command (the receipt printer's queue when none is named).
+      << text(QStringLiteral("DrawerCommand"), QStringLiteral("lp"), QStringLiteral("DrawerPrintCommand"))
+      << text(QStringLiteral("DrawerQueue"), {}, QStringLiteral("DrawerPrintQueue"));
     // Cash rounding: an option group of four flags; a new file rounds nothing.
     f << yesNo(QStringLiteral("Round1"), 0, QStringLiteral("CashRoundingUp"))
       << yesNo(QStringLiteral("Round2"), 0, QStringLiteral("CashRoundingDown"))

@@ -125,9 +125,8 @@ private slots:
         QCOMPARE(details.SaleTotalExclTax->text(), QStringLiteral("11.00"));
         QVERIFY(!screen.isEnabled());
         QVERIFY(a.form<Form56>().isVisible()); // the journal stays behind
-        // Completing is not there yet: OK cannot be pressed and says why.
-        QVERIFY(!details.Command3->isEnabled());
-        QVERIFY(!details.Command3->toolTip().isEmpty());
+        QVERIFY(details.Command3->isEnabled());
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("12.10"));
 
         t.dialogs().clear();
         t.dialogs().answers.enqueue(Answer::Yes);

@@ -1,5 +1,6 @@
 #include "sale/touch/ColourTouchScreen.h"
 
+#include "checkout/CashDrawer.h"
 #include "core/Form14.h"
 #include "core/Form7.h"
 #include "core/GroupTitles.h"
@@ -1496,8 +1497,7 @@ void ColourTouchScreen::SwitchToSalesSchedule()
 
 void ColourTouchScreen::OpenCashDrawer()
 {
-    // The cash drawer comes in a later issue.
-    notAvailableYet();
+    OpenCashDrawerFromSaleScreen(app(), this);
 }
 
 void ColourTouchScreen::Image10_Click()

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/Form.h"
+
+#include <array>
+#include <optional>
+
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+// The till (cash drawer) balance: the float, the money added or withdrawn by hand, the
+// turnover of the completed sales and the balance that should be in the drawer, and the
+// takings by kind since the last till clear. The figures live in the one `Global3` record;
+// the window shows them as the record holds them each time it is shown (completions on
+// any station add to the record), and every change it makes is added to the record in
+// one statement, so that it never writes back an old copy over another station's sales.
+class Form18 : public Form
+{
+    Q_OBJECT
+public:
+    explicit Form18(App& app);
+
+    void Form_Load() override;
+    void Form_Activate() override;
+
+    // The figures of the record into the boxes.
+    void LoadFromRecord();
+
+    void ConfirmTillBalance(); // OK: the float set, additions and withdrawals added
+    void EmptyTillThing();     // the till clear, after the operator confirms
+    void RestoreTillBalances(); // gives back the figures of the last clear, once
+    void ToggleTillTakings();  // Details: the takings view and back
+    void UnlockTillEntry();    // Modify: the entry boxes (password when till access is restricted)
+
+    // The eleven figures, in the record's order.
+    static const std::array<const char*, 11>& fieldNames();
+
+    QFrame* Frame1 = nullptr;       // balance boxes
+    QLineEdit* StartBalance = nullptr;
+    QLineEdit* Text2 = nullptr;     // addition
+    QLineEdit* Text9 = nullptr;     // withdrawal
+    QLineEdit* Text1 = nullptr;     // net additions/withdrawals
+    QLineEdit* Turnover = nullptr;
+    QLineEdit* TillBalance = nullptr;
+    QFrame* Frame2 = nullptr;       // takings
+    QLineEdit* Text3 = nullptr;     // cash
+    QLineEdit* Text4 = nullptr;     // cheque
+    QLineEdit* Text6 = nullptr;     // card
+    QLineEdit* Text5 = nullptr;     // EFTPOS
+    QLineEdit* Text7 = nullptr;     // other
+    QLineEdit* Text8 = nullptr;     // invoice
+    QLineEdit* Text10 = nullptr;    // tax
+    QPushButton* Command2 = nullptr; // OK
+    QPushButton* Command1 = nullptr; // Restore Balances
+    QPushButton* Command3 = nullptr; // Details
+    QPushButton* Command4 = nullptr; // Modify
+    QPushButton* Image1 = nullptr;   // Empty Till
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    double number(const QLineEdit* box) const;
+    std::optional<std::array<double, 11>> m_kept; // the figures before the last clear
+    bool m_unlocked = false;
+};
+
+} // namespace qv

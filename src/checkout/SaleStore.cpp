@@ -1,0 +1,229 @@
+#include "checkout/SaleStore.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Settings.h"
+#include "platform/Database.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// Date and time as the sales file keeps them: ISO text, so that date ranges sort.
+QString storedMoment(const QDateTime& when)
+{
+    return (when.isValid() ? when : QDateTime::currentDateTime()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+QVariant money(double v)
+{
+    return amountAsStored(v);
+}
+
+// The files a completion writes, each attached once under its own alias, and the
+// qualified name of each table.
+class Files
+{
+public:
+    explicit Files(App& app)
+        : m_app(app)
+    {}
+
+    // "alias"."table" of `table`, attaching its file on first use.
+    QString qualified(Database& db, const QString& table)
+    {
+        const QString path = databaseFor(m_app, table).path();
+        QString alias = m_aliases.value(path);
+        if (alias.isEmpty()) {
+            if (path == db.path()) {
+                alias = QStringLiteral("main");
+            } else {
+                alias = QStringLiteral("f%1").arg(m_aliases.size());
+                db.attach(path, alias);
+                // Each attached file keeps a rollback journal, so the commit spans them all.
+                db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(alias)));
+                db.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(alias)));
+            }
+            m_aliases.insert(path, alias);
+        }
+        return quoteIdentifier(alias) + QLatin1Char('.') + quoteIdentifier(tableNameFor(m_app, table));
+    }
+
+private:
+    App& m_app;
+    QHash<QString, QString> m_aliases;
+};
+
+} // namespace
+
+SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& hook)
+{
+    Result result;
+    const auto step = [&hook](Step s) {
+        if (hook)
+            hook(s);
+    };
+    try {
+        Database db(databaseFor(app, QStringLiteral("Summary")).path());
+        db.open();
+        Files files(app);
+        const QString temporary = files.qualified(db, QStringLiteral("Temporary"));
+        const bool records = keepsRecords(sale);
+        QString transactions, summary, global3, invoices, customers;
+        if (records) {
+            transactions = files.qualified(db, QStringLiteral("Transactions"));
+            summary = files.qualified(db, QStringLiteral("Summary"));
+            global3 = files.qualified(db, QStringLiteral("Global3"));
+            if (sale.posting) {
+                invoices = files.qualified(db, QStringLiteral("InvoiceRecord"));
+                customers = files.qualified(db, QStringLiteral("Customers"));
+            }
+        }
+
+        Transaction tx(db);
+        step(Step::Begun);
+        const QString moment = storedMoment(sale.when);
+
+        if (records) {
+            // The line's kind: a sale or charge of 0 or more, else a credit.
+            const bool credit = sale.amountDue < 0;
+            const bool cashSale = !credit && sale.type == Type::CashSale;
+            const bool invoice = !credit && sale.type == Type::Charge;
+
+            std::vector<QVariantList> lines;
+            {
+                QSqlQuery q = db.exec(QStringLiteral("SELECT \"Tax\", \"Tax1\", \"TotalPrice\", \"Tax1Diff\", \"Tax2Diff\", "
+                                                     "\"Group\", \"Category\", \"StockNo\", \"Description\", \"Quantity\", "
+                                                     "\"Price\", \"Unit\", \"TotalPriceTaxed\", \"Profit\" FROM %1 "
+                                                     "WHERE \"STN\" = ? ORDER BY rowid")
+                                          .arg(temporary),
+                                      {sale.stn});
+                while (q.next()) {
+                    const double tax = q.value(0).toDouble();
+                    const double tax1 = q.value(1).toDouble();
+                    const double totalPrice = q.value(2).toDouble();
+                    lines.push_back(QVariantList{
+                        money(tax), money(tax1), money(tax - tax1), money(totalPrice + tax),
+                        money(q.value(3).toDouble()), money(q.value(4).toDouble()), moment, q.value(5), q.value(6),
+                        q.value(7), q.value(8), q.value(9).toDouble(), money(q.value(10).toDouble()), money(totalPrice),
+                        q.value(11), money(q.value(12).toDouble()), sale.userName, sale.refNumber, sale.customer,
+                        money(variantNumber(q.value(13))), sale.orderNo, sale.despatched ? 1 : 0, sale.billed ? 1 : 0,
+                        cashSale ? 1 : 0, invoice ? 1 : 0, credit ? 1 : 0});
+                }
+            }
+            const QString insertLine = QStringLiteral(
+                "INSERT INTO %1 (\"Tax\", \"Tax1\", \"Tax2\", \"TotalPriceTaxed\", \"Tax1Diff\", \"Tax2Diff\", \"SaleDate\", "
+                "\"Group\", \"Category\", \"StockNo\", \"Description\", \"Quantity\", \"Price\", \"TotalPrice\", \"Unit\", "
+                "\"PriceTaxed\", \"UserName\", \"RefNumber\", \"Customer\", \"Profit\", \"OrderNo\", \"Despatched\", "
+                "\"Billed\", \"CashSale\", \"Invoice\", \"Credit\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                            .arg(transactions);
+            QSqlQuery insert(db.handle());
+            if (!insert.prepare(insertLine))
+                throw DbError(insert.lastError().text());
+            for (const QVariantList& values : lines) {
+                for (int i = 0; i < values.size(); ++i)
+                    insert.bindValue(i, values.at(i));
+                if (!insert.exec())
+                    throw DbError(insert.lastError().text());
+                ++result.linesStored;
+                step(Step::LineStored);
+            }
+            insert.finish();
+
+            db.exec(QStringLiteral(
+                        "INSERT INTO %1 (\"NetTax\", \"Tax1\", \"Tax2\", \"TotalPriceTaxed\", \"SaleDate\", \"UserName\", "
+                        "\"GrossTaxed\", \"Gross_\", \"Discount\", \"Net\", \"DiscountTaxed\", \"NetTaxed\", \"OtherTaxed\", "
+                        "\"CashOut\", \"Other\", \"TotalTaxed\", \"Tax1Diff\", \"Tax2Diff\", \"N10\", \"Profit\", \"Payments\", "
+                        "\"RefNumber\", \"Customer\", \"Recd\", \"Outstand\", \"Type\", \"CashPd\", \"CheckPd\", \"CCPd\", "
+                        "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", \"EFTPOSDetails\", "
+                        "\"OtherDetails\", \"Details\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        .arg(summary),
+                    {money(sale.netTax), money(sale.tax1), money(sale.tax2), money(sale.totalPriceTaxed), moment,
+                     sale.userName, money(sale.grossTaxed), money(sale.gross), money(sale.discount), money(sale.net),
+                     money(sale.discountTaxed), money(sale.netTaxed), money(sale.otherTaxed), money(sale.cashOut),
+                     money(sale.fees), money(sale.amountDue), money(sale.tax1Diff), money(sale.tax2Diff), sale.taxToggled,
+                     money(sale.profit), sale.payments, sale.refNumber, sale.customer, money(sale.received),
+                     money(sale.outstanding), sale.typeText, money(sale.cash.amount), money(sale.cheque.amount),
+                     money(sale.card.amount), money(sale.eftpos.amount), money(sale.other.amount), sale.cash.details,
+                     sale.cheque.details, sale.card.details, sale.eftpos.details, sale.other.details, sale.details});
+            step(Step::SummaryStored);
+
+            // The takings by kind. A refund lowers the cash or invoice takings by what it
+            // pays back (its amount due is below 0).
+            double n[7] = {0, 0, 0, 0, 0, 0, 0};
+            switch (sale.type) {
+            case Type::CashSale:
+                n[0] = sale.cash.amount - sale.owingOrChange;
+                n[1] = sale.cheque.amount;
+                n[2] = sale.card.amount;
+                n[3] = sale.eftpos.amount;
+                n[4] = sale.other.amount;
+                break;
+            case Type::Charge: n[5] = sale.received; break;
+            case Type::Refund: n[sale.cashRefund ? 0 : 5] = sale.amountDue; break;
+            case Type::JobCosting: break;
+            }
+            n[6] = sale.tillTax;
+            QVariantList params{money(sale.amountDue), money(sale.amountDue)};
+            for (double v : n)
+                params << money(v);
+            // An empty figure counts as 0 on its own; the others keep what they hold.
+            const QSqlQuery till = db.exec(
+                QStringLiteral("UPDATE %1 SET \"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
+                               "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
+                               "\"N1\" = ROUND(COALESCE(\"N1\", 0) + ?, 4), \"N2\" = ROUND(COALESCE(\"N2\", 0) + ?, 4), "
+                               "\"N3\" = ROUND(COALESCE(\"N3\", 0) + ?, 4), \"N4\" = ROUND(COALESCE(\"N4\", 0) + ?, 4), "
+                               "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4), \"N6\" = ROUND(COALESCE(\"N6\", 0) + ?, 4), "
+                               "\"N7\" = ROUND(COALESCE(\"N7\", 0) + ?, 4)")
+                    .arg(global3),
+                params);
+            if (till.numRowsAffected() < 1)
+                throw DbError(QStringLiteral("The till record (Global3) is missing."));
+            step(Step::TillAdded);
+
+            if (sale.posting) {
+                const Posting& p = *sale.posting;
+                QSqlQuery found = db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 "
+                                                         "WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
+                                              .arg(customers),
+                                          {p.customerNo});
+                if (!found.next())
+                    throw DbError(QStringLiteral("The customer %1 is not in the customer register.").arg(p.customerNo));
+                const qint64 customerRow = found.value(0).toLongLong();
+                const double balance = found.value(1).toDouble();
+                found.finish();
+                const double newBalance = p.paid ? balance : balance - sale.amountDue;
+                db.exec(QStringLiteral("INSERT INTO %1 (\"CustomerNo\", \"CustomerSurname\", \"Company\", \"N1\", \"Date\", "
+                                       "\"Invoice\", \"Balance\", \"Received\", \"Details\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                            .arg(invoices),
+                        {p.customerNo, p.surname, p.company, sale.refNumber, moment, money(-sale.amountDue),
+                         money(newBalance), p.paid ? money(sale.amountDue) : QVariant(0.0), sale.details});
+                db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(customers),
+                        {money(newBalance), customerRow});
+                step(Step::Posted);
+            }
+        }
+
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE \"STN\" = ?").arg(temporary), {sale.stn});
+        step(Step::LinesDeleted);
+        tx.commit();
+        result.ok = true;
+        result.stored = records;
+        step(Step::Committed);
+    } catch (const DbError& e) {
+        result = Result{};
+        result.error = e.message();
+    }
+    return result;
+}
+
+} // namespace qv

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace qv {
+
+class App;
+
+// Storing a completed transaction. Everything a completion writes is one SQLite
+// transaction on a connection of its own to the sales file with the settings, open-sale
+// and customer files attached (rollback journal on each, so SQLite's super-journal makes
+// one COMMIT store all files or none):
+//   - one `Transactions` row per open-sale line of the station, in the order taken;
+//   - the `Summary` row;
+//   - the till figures of `Global3`, each added to in the record (`Turnover = Turnover + ?`),
+//     so that stations completing at the same time never overwrite each other;
+//   - the posting to the customer's account (an `InvoiceRecord` row and the balance);
+//   - the deletion of the station's open-sale lines.
+// When any of it fails nothing is stored and the open sale stays as it was. Job costing
+// and the reprint of a stored transaction store nothing and move no till figure: they only
+// delete the station's lines. Every amount is stored rounded to 4 decimals.
+class SaleStore
+{
+public:
+    enum class Type { CashSale, Charge, Refund, JobCosting };
+
+    struct Tender
+    {
+        double amount = 0;
+        QString details;
+    };
+
+    // The customer account a sale is posted to.
+    struct Posting
+    {
+        QString customerNo;
+        QString surname;
+        QString company;
+        // Paid (a cash sale, a cash refund) leaves the balance as it is; otherwise the
+        // amount due is charged to the account.
+        bool paid = true;
+    };
+
+    struct Sale
+    {
+        qint32 stn = 0;
+        qint32 refNumber = 0;
+        QString userName;
+        QString customer; // empty: no customer
+        QDateTime when;   // the moment of storing; now when invalid
+        Type type = Type::CashSale;
+        QString typeText; // as shown, stored in Summary.Type
+        bool cashRefund = true; // a refund paid back in cash (else credited to the invoice takings)
+        bool regenerating = false;
+        QString orderNo;
+        bool despatched = false;
+        bool billed = false;
+
+        // The summary's figures.
+        double netTax = 0;
+        double tax1 = 0;
+        double tax2 = 0;
+        double totalPriceTaxed = 0; // the running total including tax
+        double grossTaxed = 0;
+        double gross = 0;
+        double discount = 0;
+        double net = 0;
+        double discountTaxed = 0;
+        double netTaxed = 0;
+        double otherTaxed = 0;
+        double cashOut = 0;
+        double fees = 0;      // Summary.Other
+        double amountDue = 0; // Summary.TotalTaxed
+        double tax1Diff = 0;
+        double tax2Diff = 0;
+        int taxToggled = 0;   // Summary.N10
+        double profit = 0;
+        QString payments;
+        double received = 0;
+        double outstanding = 0;
+        Tender cash, cheque, card, eftpos, other;
+        QString details;
+
+        double owingOrChange = 0; // received minus due: the change given
+        double tillTax = 0;       // the tax the till counts (running total minus excl tax)
+
+        std::optional<Posting> posting;
+    };
+
+    // The points between the statements of storing, in order; a hook sees each one.
+    enum class Step { Begun, LineStored, SummaryStored, TillAdded, Posted, LinesDeleted, Committed };
+    using StepHook = std::function<void(Step)>;
+
+    struct Result
+    {
+        bool ok = false;
+        QString error;    // the database's message on failure
+        int linesStored = 0;
+        bool stored = false; // rows were written (not job costing or a reprint)
+    };
+
+    static Result store(App& app, const Sale& sale, const StepHook& hook = {});
+
+    // True when the sale is kept in the sales file and the till (not job costing, not a reprint).
+    static bool keepsRecords(const Sale& sale)
+    {
+        return sale.type != Type::JobCosting && !sale.regenerating;
+    }
+};
+
+} // namespace qv

@@ -1,0 +1,180 @@
+#include "checkout/TransComplete.h"
+
+#include "core/ScreenScaling.h"
+#include "core/data/App.h"
+#include "core/data/Interlock.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/items/PriceComputer.h"
+#include "sale/items/SaleLine.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace qv {
+
+namespace {
+
+Form* loadedWindow(App& app, const QString& name)
+{
+    const QByteArray className = QByteArrayLiteral("qv::") + name.toLatin1();
+    for (Form* f : app.loadedForms()) {
+        if (f->objectName() == name || className == f->metaObject()->className())
+            return f;
+    }
+    return nullptr;
+}
+
+void unloadWindow(App& app, const QString& name)
+{
+    if (Form* f = loadedWindow(app, name))
+        app.unload(*f);
+}
+
+} // namespace
+
+TransComplete::TransComplete(App& app)
+    : Form(app)
+{
+    setObjectName(QStringLiteral("TransComplete"));
+    setWindowTitle(QStringLiteral("Done"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setTwipGeometry(1740, 5250, 6225, 1260);
+
+    Label1 = new QLabel(QStringLiteral("Transaction Complete"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSize(24);
+    f.setBold(true);
+    Label1->setFont(f);
+    Label1->setStyleSheet(QStringLiteral("color: red"));
+    setTwipGeometry(Label1, 0, 200, 6225, 800);
+    Label1->installEventFilter(this);
+
+    // Enter continues; the button itself stays out of sight.
+    Command1 = new QPushButton(this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    setTwipGeometry(Command1, -2000, -2000, 100, 100);
+    connect(Command1, &QPushButton::clicked, this, [this] { ContinueAfterDone(); });
+}
+
+void TransComplete::Form_Load()
+{
+    App& a = app();
+    ScaleFormToScreen(a, *this);
+    if (!a.state().LanguageIsDefault) {
+        setWindowTitle(a.text(229));
+        Label1->setText(a.text(699));
+    }
+    a.state().TransCompleteShown = 1;
+}
+
+void TransComplete::ShowAfterTransaction()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.TransactionHasLines = 0;
+    if (QWidget* touch = s.ActiveTouchScreen.data())
+        touch->hide();
+    s.RegenCustomerNo = 0;
+    setWindowTitle(a.text(1001) + QLatin1Char(' ') + QString::number(s.CurrentRefNumber) + QLatin1Char(' ')
+                   + a.text(1099));
+    // Whatever this station still holds is free after a transaction; other stations'
+    // flags stay as they are.
+    ReleaseHeldInterlockFlags(a);
+    unloadWindow(a, QStringLiteral("Form11"));
+    if (s.SpeedLevel == a.text(413) || s.SpeedLevel == a.text(414)) {
+        for (const char* name : {"Form5", "Prefs2", "Prefs3", "Prefs4", "MorePrefs", "Form14"})
+            unloadWindow(a, QString::fromLatin1(name));
+    }
+    a.show(*this);
+    activateWindow();
+    Command1->setFocus();
+}
+
+void TransComplete::ContinueAfterDone()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.WizardActive = 0;
+    s.AutoBackupWaitDone = 0;
+    s.TransactionCompleted = 1;
+    hide();
+    PriceComputer::clearCurrentItem(s);
+    s.CurrentPriceTax1 = 0;
+    s.TransactionOpen = 0;
+    s.TransDetailsFilled = 0;
+    unloadWindow(a, QStringLiteral("Form11"));
+    unloadWindow(a, QStringLiteral("Form99"));
+    a.unload<Form55>();
+    a.unload<Form56>();
+
+    const bool regenerating = s.RegeneratingTransaction == 1;
+    Form* screen = nullptr;
+    if (s.SaleScreenMode == 1 || regenerating) {
+        s.SaleScreenMode = 1;
+        s.GroupJustLoaded = 1;
+        screen = qobject_cast<Form*>(s.ActiveTouchScreen.data());
+    } else if (s.SaleScreenMode == 4) {
+        screen = loadedWindow(a, QStringLiteral("Form4"));
+    } else if (s.SaleScreenMode == 56) {
+        Form56& schedule = a.form<Form56>();
+        a.show(schedule);
+        schedule.setEnabled(false);
+    }
+    if (screen) {
+        a.show(*screen);
+        screen->setEnabled(true);
+        screen->repaint();
+        if (auto* entry = screen->findChild<QLineEdit*>(QStringLiteral("Text18")))
+            entry->setFocus();
+    }
+    s.RegeneratingTransaction = 0;
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (touch && touch->DBGrid1)
+        touch->DBGrid1->hide();
+    s.SaleGridVisible = 0;
+
+    // Between sales the operator logs in at the transaction manager; the sale screen waits
+    // behind it. Where no transaction manager comes up, the sale screen keeps the keyboard.
+    s.LogInAfterTransaction = 1;
+    if (touch)
+        touch->ShowTransactionManager();
+    if (Form* manager = loadedWindow(a, QStringLiteral("Form7")); manager && manager->isVisible()) {
+        if (screen)
+            screen->setEnabled(false);
+        if (auto* stations = manager->findChild<QComboBox*>(QStringLiteral("Combo1")))
+            stations->setCurrentText(QStringLiteral("1"));
+        manager->activateWindow();
+    }
+    if (a.loadedForm<TransComplete>() == this)
+        a.unload(*this);
+}
+
+void TransComplete::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        ContinueAfterDone();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+bool TransComplete::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
+        ContinueAfterDone();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+} // namespace qv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Form.h"
+
+class QLabel;
+class QPushButton;
+
+namespace qv {
+
+// The Done confirmation: tells the operator that the transaction is stored and returns
+// the station to the sale screen of its mode, behind the transaction manager where one
+// is shown, ready for the next transaction. Enter or a click on the message continues.
+class TransComplete : public Form
+{
+    Q_OBJECT
+public:
+    explicit TransComplete(App& app);
+
+    void Form_Load() override;
+
+    // Shown by Transaction Details once a transaction is stored: the flags this station
+    // still holds are released and the keyboard is here.
+    void ShowAfterTransaction();
+
+    // Back to the sale screen (and the transaction manager); unloads itself.
+    void ContinueAfterDone();
+
+    QLabel* Label1 = nullptr;        // "Transaction Complete"
+    QPushButton* Command1 = nullptr; // hidden default button
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace qv

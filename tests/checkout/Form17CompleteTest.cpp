@@ -1,0 +1,575 @@
+#include "checkout/CurrConvert.h"
+#include "checkout/Form17.h"
+#include "checkout/Form58.h"
+#include "checkout/TransComplete.h"
+#include "core/data/Interlock.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
+#include "support/TestRegistry.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+using namespace qv;
+using namespace qvtest;
+using namespace touchwin;
+
+namespace {
+
+// A pseudo-terminal pair: the till opens the slave by its path, the test reads the master.
+class PseudoTerminal
+{
+public:
+    PseudoTerminal()
+    {
+        char name[256] = {};
+        int slave = -1;
+        if (openpty(&m_master, &slave, name, nullptr, nullptr) == 0) {
+            m_path = QString::fromLocal8Bit(name);
+            ::close(slave);
+        }
+    }
+    ~PseudoTerminal()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    QString path() const { return m_path; }
+    QByteArray read(qsizetype expected, int timeoutMs = 5000)
+    {
+        QByteArray got;
+        while (got.size() < expected) {
+            pollfd p{m_master, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0)
+                break;
+            char buffer[512];
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, n);
+        }
+        return got;
+    }
+
+private:
+    int m_master = -1;
+    QString m_path;
+};
+
+// A shop with three items on the first page (by name: Cake 12.33, Mug 5.00 with 10% tax,
+// Tea 1.10 with 10% tax), cash rounding to 0.05 and the decimal symbol given.
+void prepareShop(TestApp& t, const QString& symbol = QStringLiteral("."))
+{
+    prepare(t);
+    App& a = t.app();
+    const std::pair<int, const char*> texts[] = {
+        {1, "&OK"}, {100, "&Next"}, {656, "Cash"}, {658, "Credit Card"}, {659, "EFTPOS"}, {660, "Other"},
+        {681, "Job Costing"}, {699, "Transaction Complete"}, {802, "Owing"}, {985, "Cash Sale"},
+        {1031, "Charge (Invoice)"}, {1032, "Refund"}, {1099, "completed"}, {1213, "Enter the card amount first."},
+        {1214, "The card number"}, {1215, "is valid."}, {1216, "This card number is not valid:"},
+        {1217, "EFTPOS is off."}, {1218, "Not approved."}, {1219, "Underpaid."}, {1279, "Drawer failed."},
+        {1286, "Above the floor limit."}, {1291, "Cancel this transaction?"}, {1304, "Continue?"},
+        {1305, "Send EFTPOS"}, {1307, "Approved?"}, {1308, "EFTPOS amount "}, {2190, "Not stored."},
+        {2192, "Change"}};
+    for (const auto& [n, text] : texts)
+        a.language().setText(n, QString::fromUtf8(text));
+    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol},
+                                                   {QStringLiteral("RoundDoll"), 0.05},
+                                                   {QStringLiteral("FloorLimit"), 1000.0}});
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    a.state().CurrencySymbol = QStringLiteral("$");
+    t.addItem({{QStringLiteral("Item"), QStringLiteral("Cake")},
+               {QStringLiteral("Group"), QStringLiteral("G01")},
+               {QStringLiteral("PriceExclTax"), 12.33},
+               {QStringLiteral("PriceInclTax"), 12.33},
+               {QStringLiteral("StockCount"), 10.0}});
+    t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
+               {QStringLiteral("Group"), QStringLiteral("G01")},
+               {QStringLiteral("PriceExclTax"), 5.0},
+               {QStringLiteral("PriceInclTax"), 5.5},
+               {QStringLiteral("TaxRate"), 10.0},
+               {QStringLiteral("StockCount"), 10.0}});
+    t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
+                {{QStringLiteral("CustNo"), QStringLiteral("C7")},
+                 {QStringLiteral("Surname"), QStringLiteral("Jones")},
+                 {QStringLiteral("Balance"), 0.0}});
+}
+
+void sell(TestApp& t, Touch2& screen, int slot, const QString& quantity)
+{
+    QTest::mouseClick(screen.itemButton(slot), Qt::LeftButton);
+    Form55* pc = t.app().loadedForm<Form55>();
+    QVERIFY(pc && pc->isVisible());
+    pc->LineQuantity->setText(quantity);
+    QTest::mouseClick(pc->Image1, Qt::LeftButton);
+    QVERIFY(!pc->isVisible());
+}
+
+// Sells the lines and presses Done: Transaction Details is up.
+Form17& atDetails(TestApp& t, Touch2& screen, int slot, const QString& quantity)
+{
+    sell(t, screen, slot, quantity);
+    QTest::keyClick(screen.Text18, Qt::Key_F12);
+    Form17* details = t.app().loadedForm<Form17>();
+    Q_ASSERT(details && details->isVisible());
+    return *details;
+}
+
+// Types an amount into a box the way an operator does: the whole text replaced.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+QString money(const QString& text, const QString& symbol)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('.'), symbol);
+}
+
+double field(TestApp& t, DataFile file, const QString& table, const char* name)
+{
+    return t.db(file).scalar(QStringLiteral("SELECT \"%1\" FROM %2").arg(QLatin1String(name), quoteIdentifier(table))).toDouble();
+}
+
+// OK pressed, the Done confirmation up; Enter on it goes back to the sale screen.
+void completeAndContinue(TestApp& t, Form17& details)
+{
+    QTest::mouseClick(details.Command3, Qt::LeftButton);
+    TransComplete* done = t.app().loadedForm<TransComplete>();
+    QVERIFY(done && done->isVisible());
+    QVERIFY(done->windowTitle().contains(QString::number(t.app().state().CurrentRefNumber)));
+    QVERIFY(!t.app().loadedForm<Form17>());
+    QTest::keyClick(done, Qt::Key_Return);
+    QVERIFY(!t.app().loadedForm<TransComplete>());
+}
+
+} // namespace
+
+class Form17CompleteTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A cash sale of 12.33 paid with 20 in cash, rounded to 0.05 by each mode, under both
+    // decimal symbols: the stored summary, the line, the till and the way back to the sale
+    // screen with its entry box holding the keyboard.
+    void cashSaleRounded_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("change");
+        for (const QString symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("up %s", qPrintable(symbol)) << symbol << 1 << QStringLiteral("12.35") << QStringLiteral("7.65");
+            QTest::addRow("down %s", qPrintable(symbol)) << symbol << 2 << QStringLiteral("12.30") << QStringLiteral("7.70");
+            QTest::addRow("nearest %s", qPrintable(symbol)) << symbol << 3 << QStringLiteral("12.35") << QStringLiteral("7.65");
+        }
+    }
+    void cashSaleRounded()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, mode);
+        QFETCH(QString, due);
+        QFETCH(QString, change);
+        TestApp t;
+        prepareShop(t, symbol);
+        App& a = t.app();
+        a.state().CashRoundingMode = qint16(mode);
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        QCOMPARE(details.AmountDue->text(), money(QStringLiteral("12.33"), symbol));
+        QCOMPARE(details.focusWidget(), details.CashTendered);
+        // Nothing received: not rounded yet.
+        QCOMPARE(details.OwingOrChange->text(), money(QStringLiteral("-12.33"), symbol));
+
+        typeInto(details.CashTendered, QStringLiteral("20"));
+        QCOMPARE(details.AmountDue->text(), money(due, symbol));
+        QCOMPARE(details.OwingOrChange->text(), money(change, symbol));
+        QCOMPARE(details.Label2->text(), QStringLiteral("Change"));
+
+        completeAndContinue(t, details);
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), due.toDouble());
+        QCOMPARE(summary.value(QStringLiteral("CashPd")).toDouble(), 20.0);
+        QCOMPARE(summary.value(QStringLiteral("Type")).toString(), QStringLiteral("Cash Sale"));
+        QCOMPARE(summary.value(QStringLiteral("RefNumber")).toInt(), a.state().CurrentRefNumber);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 1);
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N1"), due.toDouble());
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "Turnover"), due.toDouble());
+        QVERIFY(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).isEmpty());
+        QCOMPARE(a.state().RunningTotal, 0.0);
+        QVERIFY(!Interlock::of(a).holds(1) && !Interlock::of(a).holds(2) && !Interlock::of(a).holds(3));
+        // Back at the sale screen (behind the transaction manager when it is up).
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(focused == screen.Text18 || focused->window()->objectName() == QLatin1String("Form7"));
+    }
+
+    // Discount [F9]: 10 % of a gross of 24.66 through the calculator; more discount than
+    // the sale is refused and the calculator stays open.
+    void discountThroughTheCalculator()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.app().language().setText(1254, QStringLiteral("The discount is too large."));
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("2"));
+        QCOMPARE(details.GrossAmount->text(), QStringLiteral("24.66"));
+        QTest::keyClick(details.CashTendered, Qt::Key_F9);
+        Form58* calculator = t.app().loadedForm<Form58>();
+        QVERIFY(calculator && calculator->isVisible());
+        QVERIFY(!details.isEnabled());
+        QCOMPARE(calculator->DiscountGrossTotal->text(), QStringLiteral("24.66"));
+
+        QTest::mouseClick(calculator->Option2, Qt::LeftButton);
+        QTest::keyClicks(calculator->DiscountAmountEntry, QStringLiteral("30"));
+        QCOMPARE(calculator->NetTotalEntry->text(), QStringLiteral("-5.34"));
+        t.dialogs().clear();
+        QTest::mouseClick(calculator->Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1254});
+        QVERIFY(calculator->isVisible());
+        QCOMPARE(details.SaleDiscount->text(), QStringLiteral("0"));
+
+        QTest::mouseClick(calculator->Option1, Qt::LeftButton);
+        calculator->DiscountPercentEntry->lineEdit()->selectAll();
+        QTest::keyClicks(calculator->DiscountPercentEntry->lineEdit(), QStringLiteral("10"));
+        QCOMPARE(calculator->DiscountAmount->text(), QStringLiteral("2.47"));
+        QCOMPARE(calculator->NetTotalEntry->text(), QStringLiteral("22.19"));
+        QTest::mouseClick(calculator->Command1, Qt::LeftButton);
+        QVERIFY(!t.app().loadedForm<Form58>());
+        QVERIFY(details.isEnabled());
+        QCOMPARE(details.SaleDiscount->text(), QStringLiteral("-2.47"));
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("22.19"));
+        QCOMPARE(details.focusWidget(), details.CashTendered);
+
+        typeInto(details.CashTendered, QStringLiteral("22.19"));
+        completeAndContinue(t, details);
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("Discount")).toDouble(), -2.47);
+        QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 22.19);
+        QCOMPARE(summary.value(QStringLiteral("Net")).toDouble(), 22.19);
+    }
+
+    // A sale paid in a foreign currency: the convertor shows what is owed in it, converts
+    // what is handed over, and Apply puts the local amount into the cash tender with the
+    // conversion as its details.
+    void saleInAForeignCurrency()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.app().language().setText(1097, QStringLiteral("@"));
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr2\" = 'USD', \"Conv2\" = 2"));
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("YN6"), 1}});
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        QTest::mouseClick(details.Command13, Qt::LeftButton);
+        CurrConvert* convertor = t.app().loadedForm<CurrConvert>();
+        QVERIFY(convertor && convertor->isVisible());
+        QVERIFY(!details.isEnabled());
+        QCOMPARE(convertor->Prices[1]->text(), QStringLiteral("24.66"));
+        QVERIFY(!convertor->Command2->isEnabled());
+        QTest::keyClicks(convertor->Tendered[1], QStringLiteral("30"));
+        QCOMPARE(convertor->Locals[1]->text(), QStringLiteral("15.0000"));
+        QCOMPARE(convertor->Label11->text(), QStringLiteral("15.0000"));
+        QVERIFY(convertor->Label20->isVisible());
+        QTest::mouseClick(convertor->Command2, Qt::LeftButton);
+        QVERIFY(!t.app().loadedForm<CurrConvert>());
+        QVERIFY(details.isEnabled());
+        QCOMPARE(details.CashTendered->text(), QStringLiteral("15.00"));
+        QCOMPARE(details.CashTenderDetails->text(), QStringLiteral("(USD30.00@2.0000)"));
+        QCOMPARE(details.OwingOrChange->text(), QStringLiteral("2.67"));
+        completeAndContinue(t, details);
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("CashPd")).toDouble(), 15.0);
+        QCOMPARE(summary.value(QStringLiteral("CashDetails")).toString(), QStringLiteral("(USD30.00@2.0000)"));
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N1"), 12.33);
+    }
+
+    // A cash sale short of the amount due is refused: notice 1219, nothing stored.
+    void underpaidStoresNothing()
+    {
+        TestApp t;
+        prepareShop(t);
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(details.CashTendered, QStringLiteral("10"));
+        t.dialogs().clear();
+        QTest::mouseClick(details.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1219});
+        QVERIFY(details.isVisible());
+        QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+    }
+
+    // The card tender: a number failing the check is refused with the number shown; a
+    // passing one goes into the card details masked, and only masked is it stored.
+    void cardNumberCheckedAndStoredMasked()
+    {
+        TestApp t;
+        prepareShop(t);
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        QTest::mouseClick(details.CardTendered, Qt::LeftButton); // fills the amount due
+        QCOMPARE(details.CardTendered->text(), QStringLiteral("12.33"));
+        QTest::mouseClick(details.Command11, Qt::LeftButton);
+        QVERIFY(details.CardTypeList->isVisible());
+        QVERIFY(!details.Command3->isEnabled());
+        QListWidgetItem* visa = details.CardTypeList->findItems(QStringLiteral("Visa"), Qt::MatchExactly).value(0);
+        QVERIFY(visa);
+        QTest::mouseClick(details.CardTypeList->viewport(), Qt::LeftButton, {},
+                          details.CardTypeList->visualItemRect(visa).center());
+        QVERIFY(details.ValidateCardPanel->isVisible());
+
+        t.dialogs().clear();
+        QTest::keyClicks(details.CardNumber, QStringLiteral("4111111111111112"));
+        QTest::mouseClick(details.Command15, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1216});
+        QVERIFY(t.dialogs().calls.first().message.text.endsWith(QStringLiteral("4111111111111112")));
+        QVERIFY(details.ValidateCardPanel->isVisible());
+
+        t.dialogs().clear();
+        details.CardNumber->selectAll();
+        QTest::keyClicks(details.CardNumber, QStringLiteral("4111111111111111"));
+        QTest::mouseClick(details.Command15, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1214});
+        QVERIFY(!details.ValidateCardPanel->isVisible());
+        QCOMPARE(details.CardTenderDetails->text(), QStringLiteral("Visa ************1111 "));
+        QVERIFY(details.Command3->isEnabled());
+
+        completeAndContinue(t, details);
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("CCPd")).toDouble(), 12.33);
+        QCOMPARE(summary.value(QStringLiteral("CCDetails")).toString(), QStringLiteral("Visa ************1111 "));
+        QVERIFY(!summary.value(QStringLiteral("Payments")).toString().contains(QStringLiteral("4111111111111111")));
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N3"), 12.33);
+    }
+
+    // A card tender above the floor limit asks; No clears the card tender and stores
+    // nothing, Yes completes.
+    void cardAboveTheFloorLimit()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("FloorLimit"), 10.0}});
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(details.CardTendered, QStringLiteral("12.33"));
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(details.Command3, Qt::LeftButton);
+        QCOMPARE(details.CardTendered->text(), QStringLiteral("0.00"));
+        QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
+
+        typeInto(details.CardTendered, QStringLiteral("12.33"));
+        t.dialogs().clear();
+        t.dialogs().answers.enqueue(Answer::Yes);
+        completeAndContinue(t, details);
+        QCOMPARE(t.dialogs().messageNumbers().value(0), 1286);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+    }
+
+    // A charge to a customer: the tenders close, the amount due is received on account,
+    // the posting lowers the customer's balance, the invoice takings rise.
+    void invoiceToACustomer()
+    {
+        TestApp t;
+        prepareShop(t);
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 1, QStringLiteral("2")); // 2 mugs: 11.00 incl tax
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("11.00"));
+        details.TransactionType->setFocus();
+        QTest::keyClick(details.TransactionType, Qt::Key_Down);
+        QCOMPARE(details.TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
+        QVERIFY(!details.CashTendered->isEnabled());
+        QCOMPARE(details.ReceivedAmount->text(), QStringLiteral("11.00"));
+        details.CustomerChosen(QStringLiteral("C7"), QStringLiteral("Jones"), {}); // the register's OK
+        completeAndContinue(t, details);
+
+        const QVariantMap posting = t.row(DataFile::Customer, QStringLiteral("InvoiceRecord"));
+        QCOMPARE(posting.value(QStringLiteral("Invoice")).toDouble(), -11.0);
+        QCOMPARE(posting.value(QStringLiteral("Balance")).toDouble(), -11.0);
+        QCOMPARE(field(t, DataFile::Customer, QStringLiteral("Customers"), "Balance"), -11.0);
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N6"), 11.0);
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N1"), 0.0);
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("Type")).toString(), QStringLiteral("Charge (Invoice)"));
+        QCOMPARE(summary.value(QStringLiteral("Customer")).toString(), QStringLiteral("C7"));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions"), QStringLiteral("\"Invoice\" = 1")).size(), 1);
+    }
+
+    // A negative sale is a refund: paid back in cash, it lowers the cash takings.
+    void refundLowersTheCashTakings()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("N1"), 100.0}});
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 1, QStringLiteral("-2"));
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("-11.00"));
+        QVERIFY(!details.TransactionType->isEnabled());
+        QVERIFY(details.Frame5->isVisible());
+        QVERIFY(details.CashRefundChoice->isChecked());
+        QCOMPARE(details.OwingOrChange->text(), QStringLiteral("0.00"));
+        completeAndContinue(t, details);
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N1"), 89.0);
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "Turnover"), -11.0);
+        QCOMPARE(t.row(DataFile::Sales, QStringLiteral("Summary")).value(QStringLiteral("Type")).toString(),
+                 QStringLiteral("Refund"));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions"), QStringLiteral("\"Credit\" = 1")).size(), 1);
+    }
+
+    // Job costing completes without storing a sale or touching the till; its lines go.
+    void jobCostingStoresNoSale()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.app().state().TransactionKind = 4;
+        t.app().state().JobCostingMode = 1;
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 1, QStringLiteral("1"));
+        QVERIFY(!details.TransactionType->isEnabled());
+        completeAndContinue(t, details);
+        QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
+        QVERIFY(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).isEmpty());
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "Turnover"), 0.0);
+    }
+
+    // An EFTPOS tender: OK reads Next; the amount text goes once to the terminal's port,
+    // exactly as shown; once approved the payment locks and a second OK completes.
+    void eftposAmountSentToTheTerminal()
+    {
+        PseudoTerminal terminal;
+        QVERIFY(!terminal.path().isEmpty());
+        TestApp t;
+        prepareShop(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("EFTPOS"), 1}});
+        // A USB terminal is named by its device path.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"CommPort\" = ?"), {terminal.path()});
+        t.app().settings().load();
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        QVERIFY(details.EftposTendered->isEnabled());
+        QTest::mouseClick(details.EftposTendered, Qt::LeftButton);
+        QCOMPARE(details.Command3->text(), QStringLiteral("&Next"));
+        details.Command3->setFocus(); // leaving the box shows the amount formatted
+        t.dialogs().clear();
+        QTest::mouseClick(details.Command3, Qt::LeftButton);
+        QCOMPARE(terminal.read(5), QByteArray("12.33"));
+        QCOMPARE(terminal.read(1, 200), QByteArray());
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1305, 1308}));
+        QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
+        QVERIFY(!details.EftposTendered->isEnabled());
+        QCOMPARE(details.Command3->text(), QStringLiteral("&OK"));
+        completeAndContinue(t, details);
+        QCOMPARE(t.row(DataFile::Sales, QStringLiteral("Summary")).value(QStringLiteral("EFTPOSPd")).toDouble(), 12.33);
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N4"), 12.33);
+    }
+
+    // After a stored cash sale the drawer opens: on its serial port the code goes out as
+    // many times as the pulses say.
+    void drawerOnTheSerialPortOpensAfterTheSale()
+    {
+        PseudoTerminal drawer;
+        TestApp t;
+        prepareShop(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), 1},
+                                                       {QStringLiteral("YN8"), 0},
+                                                       {QStringLiteral("KickWithoutPrint"), 1},
+                                                       {QStringLiteral("DOpening"), QStringLiteral("7")},
+                                                       {QStringLiteral("DrawerASCII"), QStringLiteral("Chr")},
+                                                       {QStringLiteral("Group10"), QStringLiteral("2")}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"DCommPort\" = ?"), {drawer.path()});
+        t.app().settings().load();
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(details.CashTendered, QStringLiteral("20"));
+        QCOMPARE(drawer.read(1, 200), QByteArray()); // nothing before the sale is stored
+        completeAndContinue(t, details);
+        QCOMPARE(drawer.read(2), QByteArray("\x07\x07"));
+    }
+
+    // F8 on the sale screen opens the drawer at once (till access not restricted) and the
+    // entry box keeps the keyboard; with no drawer set up the operator is told.
+    void drawerFromTheSaleScreen()
+    {
+        PseudoTerminal drawer;
+        TestApp t;
+        prepareShop(t);
+        Touch2& screen = open<Touch2>(t);
+        screen.Text18->setFocus();
+        QTest::keyClick(screen.Text18, Qt::Key_F8);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1279});
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), 1},
+                                                       {QStringLiteral("DOpening"), QStringLiteral("27")},
+                                                       {QStringLiteral("DrawerASCII"), QStringLiteral("Hex")}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"DCommPort\" = ?"), {drawer.path()});
+        t.app().settings().load();
+        t.dialogs().clear();
+        QTest::keyClick(screen.Text18, Qt::Key_F8);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        QCOMPARE(drawer.read(2), QByteArray("1B"));
+        QVERIFY(screen.isEnabled());
+        QCOMPARE(screen.focusWidget(), screen.Text18);
+    }
+
+    // A drawer on the receipt printer: its bytes go raw to the queue through the print
+    // command (here a script that records what it is given).
+    void drawerOnThePrinter_data()
+    {
+        QTest::addColumn<int>("serialBox");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("code") << 1 << QByteArray("\x1bp0\r\n");
+        QTest::newRow("blank") << 0 << QByteArray(" \r\n");
+    }
+    void drawerOnThePrinter()
+    {
+        QFETCH(int, serialBox);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("lp"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1/args'\ncat > '%1/bytes'\n").arg(dir.path()).toUtf8());
+        }
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TestApp t;
+        prepareShop(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), serialBox},
+                                                       {QStringLiteral("YN8"), 1},
+                                                       {QStringLiteral("KickWithoutPrint"), 1},
+                                                       {QStringLiteral("DOpening"), QStringLiteral("\x1bp0")},
+                                                       {QStringLiteral("DrawerASCII"), QStringLiteral("Alpha")},
+                                                       {QStringLiteral("DrawerCommand"), script},
+                                                       {QStringLiteral("DrawerQueue"), QStringLiteral("receipts")}});
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(details.CashTendered, QStringLiteral("20"));
+        completeAndContinue(t, details);
+        QFile args(dir.filePath(QStringLiteral("args")));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(args.readAll().trimmed(), QByteArray("-d receipts -o raw"));
+        QFile sent(dir.filePath(QStringLiteral("bytes")));
+        QVERIFY(sent.open(QIODevice::ReadOnly));
+        QCOMPARE(sent.readAll(), bytes);
+    }
+};
+
+QV_TEST(Form17CompleteTest)
+#include "Form17CompleteTest.moc"

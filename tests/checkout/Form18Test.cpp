@@ -1,0 +1,134 @@
+#include "checkout/Form18.h"
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+double figure(TestApp& t, const char* name)
+{
+    return t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"%1\" FROM \"Global3\"").arg(QLatin1String(name))).toDouble();
+}
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+void prepare(TestApp& t, const QString& symbol)
+{
+    t.app().state().NormalFormat = QStringLiteral("0.00");
+    t.app().state().LanguageIsDefault = 1;
+    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol},
+                                                   {QStringLiteral("StartBalance"), 50.0},
+                                                   {QStringLiteral("AddWith"), 0.0},
+                                                   {QStringLiteral("Turnover"), 200.0},
+                                                   {QStringLiteral("TillBalance"), 250.0},
+                                                   {QStringLiteral("N1"), 120.0},
+                                                   {QStringLiteral("N3"), 80.0},
+                                                   {QStringLiteral("N2"), QVariant()},
+                                                   {QStringLiteral("N7"), 20.0}});
+}
+
+} // namespace
+
+class Form18Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The window shows the record as it is (another station's sale included); Modify opens
+    // the entry; OK sets the float and adds the additions less withdrawals.
+    void balanceFromTheRecordAndModify_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void balanceFromTheRecordAndModify()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        App& a = t.app();
+        Form18& till = a.form<Form18>();
+        a.show(till);
+        QCOMPARE(till.Turnover->text(), QStringLiteral("200") + symbol + QStringLiteral("00"));
+        QCOMPARE(till.TillBalance->text(), QStringLiteral("250") + symbol + QStringLiteral("00"));
+        QVERIFY(!till.Frame1->isEnabled());
+        // Another station stores a sale of 10 while the window is away.
+        till.hide();
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Turnover\" = \"Turnover\" + 10, "
+                                                  "\"TillBalance\" = \"TillBalance\" + 10"));
+        a.show(till);
+        QCOMPARE(till.Turnover->text(), QStringLiteral("210") + symbol + QStringLiteral("00"));
+
+        QTest::mouseClick(till.Command4, Qt::LeftButton);
+        QVERIFY(till.Frame1->isEnabled());
+        typeInto(till.StartBalance, QStringLiteral("100"));
+        QCOMPARE(till.TillBalance->text(), QStringLiteral("310") + symbol + QStringLiteral("00"));
+        typeInto(till.Text2, QStringLiteral("20") + symbol + QStringLiteral("5"));
+        typeInto(till.Text9, QStringLiteral("5"));
+        QTest::mouseClick(till.Command2, Qt::LeftButton);
+        QCOMPARE(figure(t, "StartBalance"), 100.0);
+        QCOMPARE(figure(t, "AddWith"), 15.5);
+        QCOMPARE(figure(t, "TillBalance"), 325.5);
+        QCOMPARE(figure(t, "Turnover"), 210.0);
+        QVERIFY(!till.isVisible());
+    }
+
+    // Empty Till keeps the figures for one restore and writes 0; Restore gives them back on
+    // top of what was taken since; the takings view reads an empty figure as 0 on its own.
+    void emptyTillAndRestore()
+    {
+        TestApp t;
+        prepare(t, QStringLiteral("."));
+        App& a = t.app();
+        Form18& till = a.form<Form18>();
+        a.show(till);
+        QTest::mouseClick(till.Command3, Qt::LeftButton);
+        QVERIFY(till.Frame2->isVisible());
+        QCOMPARE(till.Text3->text(), QStringLiteral("120.00"));
+        QCOMPARE(till.Text4->text(), QStringLiteral("0.00"));
+        QCOMPARE(till.Text6->text(), QStringLiteral("80.00"));
+        QVERIFY(t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"N2\" FROM \"Global3\"")).isNull());
+        QTest::mouseClick(till.Command3, Qt::LeftButton);
+        QVERIFY(till.Frame1->isVisible());
+
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(till.Image1, Qt::LeftButton);
+        QCOMPARE(figure(t, "Turnover"), 200.0);
+
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(till.Image1, Qt::LeftButton);
+        for (const char* name : Form18::fieldNames())
+            QCOMPARE(figure(t, name), 0.0);
+        QCOMPARE(till.TillBalance->text(), QStringLiteral("0.00"));
+        QVERIFY(till.Command1->isEnabled());
+
+        // A sale of 5 in cash after the clear.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Turnover\" = \"Turnover\" + 5, \"N1\" = \"N1\" + 5"));
+        QTest::mouseClick(till.Command1, Qt::LeftButton);
+        QCOMPARE(figure(t, "Turnover"), 205.0);
+        QCOMPARE(figure(t, "N1"), 125.0);
+        QCOMPARE(figure(t, "StartBalance"), 50.0);
+        QCOMPARE(figure(t, "N7"), 20.0);
+        QVERIFY(!till.Command1->isEnabled());
+        QCOMPARE(till.Turnover->text(), QStringLiteral("205.00"));
+    }
+};
+
+QV_TEST(Form18Test)
+#include "Form18Test.moc"

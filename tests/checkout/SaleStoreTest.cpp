@@ -1,0 +1,360 @@
+#include "checkout/SaleStore.h"
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "platform/ScriptedDialogs.h"
+#include "sale/items/PriceComputer.h"
+#include "sale/items/SaleLine.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+const char* const ChildVariable = "QV_CHECKOUT_CHILD";
+
+// Three open lines of transaction 1 (and one of transaction 2) and a customer.
+void prepareSale(TestApp& t)
+{
+    for (int i = 1; i <= 3; ++i) {
+        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                    {{QStringLiteral("STN"), 1},
+                     {QStringLiteral("Description"), QStringLiteral("Item %1").arg(i)},
+                     {QStringLiteral("StockNo"), QStringLiteral("N%1").arg(i)},
+                     {QStringLiteral("Group"), QStringLiteral("G01")},
+                     {QStringLiteral("Quantity"), double(i)},
+                     {QStringLiteral("Price"), 1.0},
+                     {QStringLiteral("TotalPrice"), double(i)},
+                     {QStringLiteral("Tax"), 0.1 * i},
+                     {QStringLiteral("Tax1"), 0.1 * i},
+                     {QStringLiteral("TotalPriceTaxed"), 1.1 * i},
+                     {QStringLiteral("Profit"), 0.123456 * i},
+                     {QStringLiteral("RefNumber"), 7}});
+    }
+    t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other")}});
+    t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
+                {{QStringLiteral("CustNo"), QStringLiteral("C1")},
+                 {QStringLiteral("Surname"), QStringLiteral("Smith")},
+                 {QStringLiteral("Balance"), 10.0}});
+}
+
+// The sale of those three lines: 6.00 excl tax, 6.60 incl.
+SaleStore::Sale saleOfThreeLines(SaleStore::Type type)
+{
+    SaleStore::Sale sale;
+    sale.stn = 1;
+    sale.refNumber = 7;
+    sale.userName = QStringLiteral("Ann");
+    sale.type = type;
+    sale.typeText = type == SaleStore::Type::CashSale ? QStringLiteral("Cash Sale") : QStringLiteral("Charge (Invoice)");
+    sale.totalPriceTaxed = 6.6;
+    sale.amountDue = 6.6;
+    sale.tillTax = 0.6;
+    sale.netTax = 0.6;
+    if (type == SaleStore::Type::CashSale) {
+        sale.cash.amount = 10;
+        sale.received = 10;
+        sale.owingOrChange = 3.4;
+    } else {
+        sale.received = 6.6;
+        sale.customer = QStringLiteral("C1");
+        sale.posting = SaleStore::Posting{QStringLiteral("C1"), QStringLiteral("Smith"), {}, false};
+    }
+    return sale;
+}
+
+double till(TestApp& t, const char* field)
+{
+    return t.db(DataFile::Prefs)
+        .scalar(QStringLiteral("SELECT \"%1\" FROM \"Global3\"").arg(QLatin1String(field)))
+        .toDouble();
+}
+
+int count(Database& db, const QString& sql)
+{
+    return db.scalar(sql).toInt();
+}
+
+// An App of this process on a data folder another process made.
+std::unique_ptr<App> appOn(const QString& folder)
+{
+    auto a = std::make_unique<App>(folder, std::make_unique<ScriptedDialogs>());
+    a->data().createAll();
+    return a;
+}
+
+// Child: stores the charged sale and dies by SIGKILL at the `killAt`-th step of storing.
+void crashChild(const QString& folder, int killAt)
+{
+    auto a = appOn(folder);
+    int steps = 0;
+    SaleStore::store(*a, saleOfThreeLines(SaleStore::Type::Charge), [&](SaleStore::Step) {
+        if (++steps == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
+// Child: `sales` sales of one Tea each, numbered, lines taken and stored as a station does.
+void salesChild(const QString& folder, int stn, int sales)
+{
+    auto a = appOn(folder);
+    RuntimeState& s = a->state();
+    s.CurrentStn = qint16(stn);
+    s.TransactionKind = 1;
+    s.CurrentUserName = QStringLiteral("Station %1").arg(stn);
+    a->settings().setValue(QStringLiteral("InventoryLevelsOn"), 1);
+    for (int i = 0; i < sales; ++i) {
+        s.RefNumberAllocated = 0;
+        if (!PriceComputer::TakeTransactionNumber(*a).ok())
+            ::_exit(3);
+        SaleLine::TemporaryRow row;
+        row.STN = stn;
+        row.Description = QStringLiteral("Tea");
+        row.Quantity = 1;
+        row.Price = 1;
+        row.TotalPrice = 1;
+        row.Tax = 0.15;
+        row.Tax1 = 0.15;
+        row.TotalPriceTaxed = 1.15;
+        row.RefNumber = s.CurrentRefNumber;
+        if (!SaleLine::store(*a, &row, SaleLine::StockRequest{QStringLiteral("Tea"), 1}).ok)
+            ::_exit(4);
+        SaleStore::Sale sale;
+        sale.stn = stn;
+        sale.refNumber = s.CurrentRefNumber;
+        sale.typeText = QStringLiteral("Cash Sale");
+        sale.totalPriceTaxed = 1.15;
+        sale.amountDue = 1.15;
+        sale.cash.amount = 1.15;
+        sale.received = 1.15;
+        sale.tillTax = 0.15;
+        if (!SaleStore::store(*a, sale).ok)
+            ::_exit(5);
+    }
+}
+
+// A child process is this test program started again with the job in the environment:
+// it does the job before any test runs and ends.
+const int childJob = [] {
+    const QStringList job = qEnvironmentVariable(ChildVariable).split(QLatin1Char('|'));
+    if (job.size() < 3)
+        return 0;
+    static int argc = 1;
+    static char name[] = "child";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    if (job[0] == QLatin1String("crash"))
+        crashChild(job[1], job[2].toInt());
+    else if (job[0] == QLatin1String("sales") && job.size() > 3)
+        salesChild(job[1], job[2].toInt(), job[3].toInt());
+    ::_exit(0);
+}();
+
+QProcess* startChild(const QString& job)
+{
+    auto* child = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(ChildVariable), job);
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child->start(QCoreApplication::applicationFilePath(), {});
+    return child;
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+class SaleStoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A cash sale: one row per line of its own station, the summary, the till added to in
+    // the record, its lines gone; amounts stored to 4 decimals.
+    void cashSaleStoredWhole()
+    {
+        TestApp t;
+        prepareSale(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Turnover"), 100.0},
+                                                       {QStringLiteral("TillBalance"), 150.0},
+                                                       {QStringLiteral("N1"), 40.0},
+                                                       {QStringLiteral("N3"), QVariant()},
+                                                       {QStringLiteral("N7"), QVariant()}});
+        const SaleStore::Result r = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::CashSale));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.linesStored, 3);
+        const QList<QVariantMap> lines = t.rows(DataFile::Sales, QStringLiteral("Transactions"));
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1].value(QStringLiteral("Description")).toString(), QStringLiteral("Item 2"));
+        QCOMPARE(lines[1].value(QStringLiteral("TotalPriceTaxed")).toDouble(), 2.2);
+        QCOMPARE(lines[1].value(QStringLiteral("Profit")).toDouble(), 0.2469);
+        QCOMPARE(lines[1].value(QStringLiteral("CashSale")).toInt(), 1);
+        QCOMPARE(lines[1].value(QStringLiteral("Credit")).toInt(), 0);
+        QCOMPARE(lines[1].value(QStringLiteral("RefNumber")).toInt(), 7);
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 6.6);
+        QCOMPARE(summary.value(QStringLiteral("CashPd")).toDouble(), 10.0);
+        // 10 tendered less 3.40 change; a field that was empty counts from 0 on its own.
+        QCOMPARE(till(t, "Turnover"), 106.6);
+        QCOMPARE(till(t, "TillBalance"), 156.6);
+        QCOMPARE(till(t, "N1"), 46.6);
+        QCOMPARE(till(t, "N3"), 0.0);
+        QCOMPARE(till(t, "N7"), 0.6);
+        QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1")), 0);
+        QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 2")), 1);
+    }
+
+    // A charge posts to the account: the row and the lower balance; the invoice takings rise.
+    void chargePostsToTheAccount()
+    {
+        TestApp t;
+        prepareSale(t);
+        const SaleStore::Result r = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::Charge));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QVariantMap posting = t.row(DataFile::Customer, QStringLiteral("InvoiceRecord"));
+        QCOMPARE(posting.value(QStringLiteral("CustomerNo")).toString(), QStringLiteral("C1"));
+        QCOMPARE(posting.value(QStringLiteral("Invoice")).toDouble(), -6.6);
+        QCOMPARE(posting.value(QStringLiteral("Balance")).toDouble(), 3.4);
+        QCOMPARE(posting.value(QStringLiteral("N1")).toInt(), 7);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), 3.4);
+        QCOMPARE(till(t, "N6"), 6.6);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions"), QStringLiteral("\"Invoice\" = 1")).size(), 3);
+    }
+
+    // A posting that cannot be made fails the whole completion: nothing is stored, the
+    // till is as it was, and the open lines stay.
+    void failedPostingStoresNothing()
+    {
+        TestApp t;
+        prepareSale(t);
+        SaleStore::Sale sale = saleOfThreeLines(SaleStore::Type::Charge);
+        sale.posting->customerNo = QStringLiteral("NOBODY");
+        const SaleStore::Result r = SaleStore::store(t.app(), sale);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 0);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 0);
+        QCOMPARE(till(t, "Turnover"), 0.0);
+        QCOMPARE(till(t, "N6"), 0.0);
+        QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1")), 3);
+    }
+
+    // Refunds lower the cash or the invoice takings by what they pay back.
+    void refundLowersTakings_data()
+    {
+        QTest::addColumn<bool>("cashRefund");
+        QTest::newRow("cash refund") << true;
+        QTest::newRow("invoice refund") << false;
+    }
+    void refundLowersTakings()
+    {
+        QFETCH(bool, cashRefund);
+        TestApp t;
+        prepareSale(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("N1"), 50.0}, {QStringLiteral("N6"), 50.0}});
+        SaleStore::Sale sale;
+        sale.stn = 1;
+        sale.type = SaleStore::Type::Refund;
+        sale.cashRefund = cashRefund;
+        sale.amountDue = -20;
+        sale.received = -20;
+        QVERIFY(SaleStore::store(t.app(), sale).ok);
+        QCOMPARE(till(t, "N1"), cashRefund ? 30.0 : 50.0);
+        QCOMPARE(till(t, "N6"), cashRefund ? 50.0 : 30.0);
+        QCOMPARE(till(t, "Turnover"), -20.0);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions"), QStringLiteral("\"Credit\" = 1")).size(), 3);
+    }
+
+    // Job costing keeps no record and moves no till figure; its lines go.
+    void jobCostingStoresNothing()
+    {
+        TestApp t;
+        prepareSale(t);
+        SaleStore::Sale sale = saleOfThreeLines(SaleStore::Type::CashSale);
+        sale.type = SaleStore::Type::JobCosting;
+        QVERIFY(SaleStore::store(t.app(), sale).ok);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 0);
+        QCOMPARE(till(t, "Turnover"), 0.0);
+        QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1")), 0);
+    }
+
+    // A child process storing a charged sale is killed at each step of storing in turn:
+    // every time the sale is there whole (rows, summary, till, posting, lines gone) or
+    // not at all (nothing stored, its open lines as before).
+    void killedAtEachStepStoresWholeOrNothing()
+    {
+        TestApp pristine;
+        prepareSale(pristine);
+        const int stepsInAll = 9; // begun, 3 lines, summary, till, posting, lines deleted, committed
+        QTemporaryDir root;
+        for (int killAt = 1; killAt <= stepsInAll; ++killAt) {
+            const QString folder = root.filePath(QStringLiteral("k%1").arg(killAt));
+            copyFolder(pristine.folder(), folder);
+            std::unique_ptr<QProcess> child(startChild(QStringLiteral("crash|%1|%2").arg(folder).arg(killAt)));
+            QVERIFY(child->waitForFinished(60000));
+            QCOMPARE(child->exitStatus(), QProcess::CrashExit);
+
+            auto a = appOn(folder);
+            Database& sales = a->data().local(DataFile::Sales);
+            const int lines = count(sales, QStringLiteral("SELECT COUNT(*) FROM \"Transactions\""));
+            const int summaries = count(sales, QStringLiteral("SELECT COUNT(*) FROM \"Summary\""));
+            const double turnover = a->data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Turnover\" FROM \"Global3\"")).toDouble();
+            const int postings = count(a->data().local(DataFile::Customer), QStringLiteral("SELECT COUNT(*) FROM \"InvoiceRecord\""));
+            const double balance = a->data().local(DataFile::Customer).scalar(QStringLiteral("SELECT \"Balance\" FROM \"Customers\"")).toDouble();
+            const int open = count(a->data().local(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1"));
+            const int others = count(a->data().local(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 2"));
+            const bool whole = killAt == stepsInAll;
+            QVERIFY2(lines == (whole ? 3 : 0), qPrintable(QStringLiteral("killed at step %1").arg(killAt)));
+            QCOMPARE(summaries, whole ? 1 : 0);
+            QCOMPARE(turnover, whole ? 6.6 : 0.0);
+            QCOMPARE(postings, whole ? 1 : 0);
+            QCOMPARE(balance, whole ? 3.4 : 10.0);
+            QCOMPARE(open, whole ? 0 : 3);
+            QCOMPARE(others, 1);
+        }
+    }
+
+    // Two processes on one data folder complete 300 sales each at once: every number is
+    // unique, the till turnover is the sum of the stored summaries, the stock exact.
+    void twoStationsCompleteAtOnce()
+    {
+        TestApp t;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("StockCount"), 1000.0}});
+        const int sales = 300;
+        std::unique_ptr<QProcess> one(startChild(QStringLiteral("sales|%1|1|%2").arg(t.folder()).arg(sales)));
+        std::unique_ptr<QProcess> two(startChild(QStringLiteral("sales|%1|2|%2").arg(t.folder()).arg(sales)));
+        QVERIFY(one->waitForFinished(300000));
+        QVERIFY(two->waitForFinished(300000));
+        QCOMPARE(one->exitCode(), 0);
+        QCOMPARE(two->exitCode(), 0);
+        Database& db = t.db(DataFile::Sales);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")), 2 * sales);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(DISTINCT \"RefNumber\") FROM \"Summary\"")), 2 * sales);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM \"Transactions\"")), 2 * sales);
+        const double sum = db.scalar(QStringLiteral("SELECT SUM(\"TotalTaxed\") FROM \"Summary\"")).toDouble();
+        QCOMPARE(till(t, "Turnover"), sum);
+        QCOMPARE(qRound64(sum * 100), qint64(2 * sales * 115));
+        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Tea'")).toDouble(),
+                 1000.0 - 2 * sales);
+        QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")), 0);
+    }
+};
+
+QV_TEST(SaleStoreTest)
+#include "SaleStoreTest.moc"
