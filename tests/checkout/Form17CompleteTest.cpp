@@ -216,10 +216,19 @@ private slots:
         QVERIFY(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).isEmpty());
         QCOMPARE(a.state().RunningTotal, 0.0);
         QVERIFY(!Interlock::of(a).holds(1) && !Interlock::of(a).holds(2) && !Interlock::of(a).holds(3));
-        // Back at the sale screen (behind the transaction manager when it is up).
-        QWidget* focused = QApplication::focusWidget();
-        QVERIFY(focused);
-        QVERIFY(focused == screen.Text18 || focused->window()->objectName() == QLatin1String("Form7"));
+        // Back at the sale screen: behind the transaction manager when it comes up, else
+        // with its entry box holding the keyboard for the next scan.
+        QVERIFY(screen.isVisible());
+        Form* manager = nullptr;
+        for (Form* f : a.loadedForms())
+            if (f->objectName() == QLatin1String("Form7") && f->isVisible())
+                manager = f;
+        if (manager) {
+            QVERIFY(!screen.isEnabled());
+        } else {
+            QVERIFY(screen.isEnabled());
+            QCOMPARE(screen.focusWidget(), screen.Text18);
+        }
     }
 
     // Discount [F9]: 10 % of a gross of 24.66 through the calculator; more discount than
