@@ -144,21 +144,18 @@ void salesChild(const QString& folder, int stn, int sales)
 }
 
 // A child process is this test program started again with the job in the environment:
-// it does the job before any test runs and ends.
-const int childJob = [] {
+// it does the job as soon as the application object exists, before any test runs, and ends.
+void runChildJob()
+{
     const QStringList job = qEnvironmentVariable(ChildVariable).split(QLatin1Char('|'));
     if (job.size() < 3)
-        return 0;
-    static int argc = 1;
-    static char name[] = "child";
-    static char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+        return;
     if (job[0] == QLatin1String("crash"))
         crashChild(job[1], job[2].toInt());
     else if (job[0] == QLatin1String("sales") && job.size() > 3)
         salesChild(job[1], job[2].toInt(), job[3].toInt());
     ::_exit(0);
-}();
+}
 
 QProcess* startChild(const QString& job)
 {
@@ -355,6 +352,8 @@ private slots:
         QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")), 0);
     }
 };
+
+Q_COREAPP_STARTUP_FUNCTION(runChildJob)
 
 QV_TEST(SaleStoreTest)
 #include "SaleStoreTest.moc"
