@@ -14,6 +14,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/Settings.h"
 #include "platform/SerialPort.h"
+#include "printing/TransactionPrinting.h"
 #include "platform/Sound.h"
 #include "sale/items/Form55.h"
 #include "sale/items/PriceComputer.h"
@@ -752,12 +753,16 @@ SaleStore::Sale Form17::saleToStore() const
     return sale;
 }
 
-bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies)
+bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue)
 {
-    Q_UNUSED(app);
-    Q_UNUSED(sale);
-    Q_UNUSED(copies);
-    return true;
+    if (!SaleStore::keepsRecords(sale))
+        return true;
+    PrintRequest request;
+    request.copies = copies;
+    request.amountDueBeforeRounding = unroundedDue;
+    request.roundingGiven = formatMoney(app, unroundedDue) != formatMoney(app, sale.amountDue);
+    request.tenderSummary = sale.payments;
+    return qv::PrintTransaction(app, sale.refNumber, request).ok;
 }
 
 void Form17::openCashDrawerAfterSale()
@@ -882,6 +887,7 @@ bool Form17::CompleteTransaction()
     }
 
     const SaleStore::Sale sale = saleToStore();
+    const double unroundedDue = value(UnroundedTotal);
     SaleStore::Result stored;
     {
         BusyCursor busy;
@@ -910,8 +916,8 @@ bool Form17::CompleteTransaction()
     int copies = set.text(QStringLiteral("PrintCopies")).trimmed().toInt(&copiesOk);
     if (!copiesOk || copies < 1 || !set.flag(QStringLiteral("SalesPrintingOn")))
         copies = 1;
-    if (!PrintTransaction(a, sale, copies))
-        a.message(2191, Icon::Exclamation);
+    // The printing tells the operator itself when a printer fails; the sale stays stored.
+    PrintTransaction(a, sale, copies, unroundedDue);
     openCashDrawerAfterSale();
     ReleaseInterlockFlag3(a);
     ReleaseInterlockFlag2(a);

@@ -83,9 +83,10 @@ public:
     // The drawer picture: opens the drawer (asks the password when till access is restricted).
     void Image2_Click();
 
-    // The printing of a stored transaction; until the printing routines are there it
-    // prints nothing and succeeds. A failure is reported and never undoes the sale.
-    static bool PrintTransaction(App& app, const SaleStore::Sale& sale, int copies);
+    // The printing of a transaction once it is stored: `copies` copies of its receipt or
+    // invoice. A printer that fails is reported by the printing and never undoes the sale.
+    // Job costing is not stored and prints nothing here.
+    static bool PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue);
 
     // The sale as it would be stored now, from the boxes and the running totals.
     SaleStore::Sale saleToStore() const;
