@@ -97,6 +97,8 @@ CurrConvert::CurrConvert(App& app)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    // The close box is Cancel in tender mode, Close in maintenance mode.
+    setCloseBoxAction([this] { m_tenderMode ? Command1_Click() : Command4_Click(); });
 }
 
 void CurrConvert::Form_Load()

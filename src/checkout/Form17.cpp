@@ -107,7 +107,7 @@ Form17::Form17(App& app)
     setTwipGeometry(600, 300, 13200, 9000);
 
     // ---- Charges: the sale total, fees, discount, cash out, the totals ----------------
-    const double lx = 240, bx = 2400, bw = 1800, row = 420;
+    const double lx = 120, bx = 3300, bw = 1800, row = 420;
     double y = 200;
     auto money = [&](const QString& name, const QString& caption, const QString& labelName, bool readOnly) {
         QLabel* l = label(this, labelName, caption);
@@ -153,7 +153,7 @@ Form17::Form17(App& app)
     setTwipGeometry(Label27, bx, y, bw, 360);
 
     // ---- Type and tenders -----------------------------------------------------------------
-    const double tx = 4500, tbx = 6300, dx = 8200;
+    const double tx = 5300, tbx = 7100, dx = 9000;
     y = 200;
     QLabel* typeCaption = label(this, QStringLiteral("Label11"), QStringLiteral("Type"));
     setTwipGeometry(typeCaption, tx, y + 40, 1700, 300);
@@ -214,7 +214,7 @@ Form17::Form17(App& app)
     y += row;
     Label18 = label(this, QStringLiteral("Label18"), QStringLiteral("Credit Card Floor Limit Exceeded!"));
     Label18->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    setTwipGeometry(Label18, tx, y + 40, 5000, 300);
+    setTwipGeometry(Label18, tx, y + 40, 6700, 300);
     Label18->hide();
     y += row;
     QLabel* detailsCaption = label(this, QStringLiteral("Label12"), QStringLiteral("Details"));
@@ -272,29 +272,29 @@ Form17::Form17(App& app)
     const double by = 7800;
     Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("&OK"));
     Command3->setDefault(true);
-    setTwipGeometry(Command3, 240, by, 2000, 540);
+    setTwipGeometry(Command3, 120, by, 2100, 540);
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
     Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("<< &Back [F11]"));
-    setTwipGeometry(Command2, 2400, by, 2000, 540);
+    setTwipGeometry(Command2, 2270, by, 2100, 540);
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 
     Command6 = button(this, QStringLiteral("Command6"), QStringLiteral("&Cancel [F5]"));
-    setTwipGeometry(Command6, 4560, by, 2000, 540);
+    setTwipGeometry(Command6, 4420, by, 2100, 540);
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     // The close box is Back: the sale stays open on the sale screen.
     setCloseBoxAction([this] { BackToSaleScreen(); });
 
     Image2 = button(this, QStringLiteral("Image2"), QStringLiteral("Drawer [F8]"));
-    setTwipGeometry(Image2, 6720, by, 2000, 540);
+    setTwipGeometry(Image2, 6570, by, 2100, 540);
     connect(Image2, &QPushButton::clicked, this, [this] { Image2_Click(); });
 
     Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Discount [F9]"));
-    setTwipGeometry(Command1, 8880, by, 2000, 540);
+    setTwipGeometry(Command1, 8720, by, 2100, 540);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
     Command13 = button(this, QStringLiteral("Command13"), QStringLiteral("C&urrency Convertor"));
-    setTwipGeometry(Command13, 11040, by, 2000, 540);
+    setTwipGeometry(Command13, 10870, by, 2200, 540);
     connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
 
     // ---- The chain -------------------------------------------------------------------------

@@ -110,6 +110,8 @@ Form18::Form18(App& app)
     connect(Command3, &QPushButton::clicked, this, [this] { ToggleTillTakings(); });
     connect(Command4, &QPushButton::clicked, this, [this] { UnlockTillEntry(); });
     connect(Image1, &QPushButton::clicked, this, [this] { EmptyTillThing(); });
+    // The close box is OK.
+    setCloseBoxAction([this] { ConfirmTillBalance(); });
 
     for (QLineEdit* box : {StartBalance, Text2, Text9})
         DecimalEntryGuard::install(app, box, false);

@@ -120,6 +120,8 @@ Form58::Form58(App& app)
     });
     connect(Command1, &QPushButton::clicked, this, [this] { ApplyDiscount(); });
     connect(Command2, &QPushButton::clicked, this, [this] { CancelDiscount(); });
+    // The close box is Cancel.
+    setCloseBoxAction([this] { CancelDiscount(); });
 }
 
 void Form58::Form_Load()
@@ -219,11 +221,5 @@ void Form58::keyPressEvent(QKeyEvent* event)
     Form::keyPressEvent(event);
 }
 
-void Form58::closeEvent(QCloseEvent* event)
-{
-    // The close box is Cancel.
-    event->ignore();
-    CancelDiscount();
-}
 
 } // namespace qv

@@ -63,6 +63,7 @@ TransComplete::TransComplete(App& app)
     Command1->setDefault(true);
     setTwipGeometry(Command1, -2000, -2000, 100, 100);
     connect(Command1, &QPushButton::clicked, this, [this] { ContinueAfterDone(); });
+    setCloseBoxAction([this] { ContinueAfterDone(); });
 }
 
 void TransComplete::Form_Load()
