@@ -423,10 +423,10 @@ private slots:
         for (int c = 0; c < lines->columnCount(); ++c)
             if (!s.DBGrid1->isColumnHidden(c))
                 visible << lines->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(visible, (QStringList{QStringLiteral("STN"), QStringLiteral("StockNo"), QStringLiteral("Description"),
-                                       QStringLiteral("Quantity"), QStringLiteral("Price"), QStringLiteral("PriceTaxed"),
-                                       QStringLiteral("TotalPrice"), QStringLiteral("TotalPriceTaxed"),
-                                       QStringLiteral("RefNumber")}));
+        // The operator reads short captions, never the table's field names.
+        QCOMPARE(visible, (QStringList{QStringLiteral("No"), QStringLiteral("Code"), QStringLiteral("Item"),
+                                       QStringLiteral("Qty"), QStringLiteral("Price"), QStringLiteral("Incl tax"),
+                                       QStringLiteral("Total"), QStringLiteral("Total incl"), QStringLiteral("Ref")}));
         QCOMPARE(s.DBGrid1->currentIndex().row(), 1);
         QCOMPARE(lines->index(1, 5).data().toString(), QStringLiteral("Cake"));
         auto* money = dynamic_cast<QStyledItemDelegate*>(s.DBGrid1->itemDelegateForColumn(7));
