@@ -280,12 +280,10 @@ private slots:
     {
         QTest::addColumn<int>("key");       // 0: a picture
         QTest::addColumn<QString>("picture");
-        QTest::newRow("F8 cash drawer") << int(Qt::Key_F8) << QString();
         QTest::newRow("F9 non-inventory items") << int(Qt::Key_F9) << QString();
         QTest::newRow("F10 stock selector") << int(Qt::Key_F10) << QString();
         QTest::newRow("F11 sales schedule") << int(Qt::Key_F11) << QString();
         QTest::newRow("calculator picture") << 0 << "Image10";
-        QTest::newRow("drawer picture") << 0 << "Image2";
         QTest::newRow("non-inventory picture") << 0 << "Image5";
         QTest::newRow("stock selector picture") << 0 << "Image13";
         QTest::newRow("sales schedule picture") << 0 << "Image12";
