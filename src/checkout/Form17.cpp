@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include "checkout/LoadedWindows.h"
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -46,22 +48,6 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-// A window of another part of the system, found among the loaded ones by its name.
-Form* loadedWindow(App& app, const QString& name)
-{
-    const QByteArray className = QByteArrayLiteral("qv::") + name.toLatin1();
-    for (Form* f : app.loadedForms()) {
-        if (f->objectName() == name || className == f->metaObject()->className())
-            return f;
-    }
-    return nullptr;
-}
-
-void unloadWindow(App& app, const QString& name)
-{
-    if (Form* f = loadedWindow(app, name))
-        app.unload(*f);
-}
 
 QLineEdit* entryBoxOf(QWidget* window)
 {

@@ -12,31 +12,14 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include "checkout/LoadedWindows.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
 namespace qv {
 
-namespace {
-
-Form* loadedWindow(App& app, const QString& name)
-{
-    const QByteArray className = QByteArrayLiteral("qv::") + name.toLatin1();
-    for (Form* f : app.loadedForms()) {
-        if (f->objectName() == name || className == f->metaObject()->className())
-            return f;
-    }
-    return nullptr;
-}
-
-void unloadWindow(App& app, const QString& name)
-{
-    if (Form* f = loadedWindow(app, name))
-        app.unload(*f);
-}
-
-} // namespace
 
 TransComplete::TransComplete(App& app)
     : Form(app)
