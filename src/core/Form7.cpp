@@ -695,6 +695,9 @@ void Form7::resumeHandOver()
     s.SaleScreenMode = 56;
 
     Form55& pc = a.form<Form55>();
+    // Every line is walked, so that the running totals hold every line that can be read;
+    // one that cannot is named, and the sale goes the way of a failed resume.
+    QStringList unread;
     for (const QVariantMap& row : rows) {
         s.TransactionOpen = 1;
         s.SuppressAutoReturn = 1;
@@ -704,8 +707,21 @@ void Form7::resumeHandOver()
         s.PriceComputerShown = 1;
         // The Price Computer works unseen while the stored lines pass through it.
         pc.Park();
-        SaleLine::RepostStoredLine(a, row);
+        if (!SaleLine::RepostStoredLine(a, row)) {
+            unread << row.value(QStringLiteral("Description")).toString();
+            continue;
+        }
         s.LogInLineAccepted = 0;
+    }
+    if (!unread.isEmpty()) {
+        // As when a line fails in the middle of its re-post: back to the sale screen the
+        // operator came from.
+        s.SaleScreenMode = s.ScheduleReturnMode;
+        s.LogInLineAccepted = 1;
+        a.messageText(a.text(2130) + QLatin1Char(' ') + unread.join(QStringLiteral(", ")), Icon::Exclamation,
+                      Buttons::Ok, {}, 2130);
+        fallbackHandOver();
+        return;
     }
     s.LogInLineAccepted = 0;
     schedule.setEnabled(true);

@@ -17,6 +17,7 @@
 #include "sale/touch/Touch2.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
+#include "RoadFixture.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -26,59 +27,9 @@
 
 using namespace qv;
 
+using namespace road;
+
 namespace {
-
-// Starts Quorva's road on a demo shop: the start-up window, its OK, Local, then the
-// transaction manager's OK.
-ColourTouchScreen& startOnDemoShop(qvtest::TestApp& t)
-{
-    t.installLanguageFiles();
-    if (!fillDemoShop(t.app()))
-        qFatal("the demo shop was not filled");
-    Form3& startUp = t.app().form<Form3>();
-    startUp.setAutoOkDelay(-1);
-    t.app().show(startUp);
-    startUp.Command1_Click();
-    QTest::mouseClick(startUp.Command4, Qt::LeftButton);
-    auto* screen = qobject_cast<ColourTouchScreen*>(t.app().state().ActiveTouchScreen.data());
-    if (!screen)
-        qFatal("Local did not open the colour touch screen");
-    // The transaction manager comes up in front of it; with free access its OK logs in
-    // and opens a sale.
-    Form7* manager = t.app().loadedForm<Form7>();
-    if (!manager || !manager->isVisible() || screen->isEnabled())
-        qFatal("the transaction manager did not come up in front of the touch screen");
-    QTest::mouseClick(manager->Command1, Qt::LeftButton);
-    return *screen;
-}
-
-int slotOf(const ColourTouchScreen& screen, const QString& item)
-{
-    for (int slot = 0; slot < screen.itemButtonCount(); ++slot)
-        if (screen.itemCaption(slot) == item)
-            return slot;
-    return -1;
-}
-
-int groupButtonOf(const ColourTouchScreen& screen, const QString& title)
-{
-    for (int k = 0; k < screen.groupButtonCount(); ++k)
-        if (screen.groupButton(k) && screen.groupButton(k)->caption() == title)
-            return k;
-    return -1;
-}
-
-double stockOf(qvtest::TestApp& t, const QString& item)
-{
-    return t.db(DataFile::Stock)
-        .scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item})
-        .toDouble();
-}
-
-QList<QVariantMap> openLines(qvtest::TestApp& t)
-{
-    return t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
-}
 
 int transactionCounter(qvtest::TestApp& t)
 {
@@ -88,13 +39,6 @@ int transactionCounter(qvtest::TestApp& t)
 bool onJournal(qvtest::TestApp& t, const QString& item)
 {
     return t.app().form<Form56>().ScheduleCanvas->canvas().texts().contains(item);
-}
-
-void scan(ColourTouchScreen& screen, const QString& code)
-{
-    screen.Text18->setFocus();
-    QTest::keyClicks(screen.Text18, code);
-    QTest::keyClick(screen.Text18, Qt::Key_Return);
 }
 
 } // namespace

@@ -525,7 +525,7 @@ void Form55::showStockMessage()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    if (!a.settings().flag(QStringLiteral("InventoryLevelsOn")) || s.TransactionKind == 4) {
+    if (!SaleLine::stockLevelsKept(a) || s.TransactionKind == 4) {
         Label3->setText(a.text(683));
         Label3->show();
         return;

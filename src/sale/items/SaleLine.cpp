@@ -4,6 +4,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/StoredAmount.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 
+#include <cmath>
 #include <memory>
 
 namespace qv {
@@ -114,6 +116,24 @@ Form* loadedStockSelector(App& app)
     return nullptr;
 }
 
+// A stored amount: a number, or a text written with "."; an empty field is 0.
+std::optional<double> storedNumber(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return 0.0;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0.0;
+        return NumberText::read(text, QLatin1Char('.'));
+    }
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
 } // namespace
 
 // ---- The open-sale row --------------------------------------------------------------------
@@ -133,9 +153,12 @@ QStringList SaleLine::TemporaryRow::fieldNames()
 
 QVariantList SaleLine::TemporaryRow::values() const
 {
-    return {STN,      SimulDetail, Tax,   Tax1,       Tax2,     Tax1Diff,    Tax2Diff,   TotalPriceTaxed, SaleDate,
-            Group,    Category,    UserName, Quantity, StockNo, Description, Price,      Unit,            PriceTaxed,
-            N4,       N3,          Gross_,   TotalPrice, Customer, RefNumber, Profit};
+    // The amounts as a table stores them: the differences and the profit are formed from
+    // rounded totals and carry binary noise that the file must not keep.
+    const auto m = [](double v) { return storedAmount(v); };
+    return {STN,      SimulDetail, m(Tax),   m(Tax1),       m(Tax2),     m(Tax1Diff),    m(Tax2Diff),
+            m(TotalPriceTaxed), SaleDate, Group, Category, UserName, Quantity, StockNo, Description, m(Price),
+            Unit,     m(PriceTaxed), m(N4), m(N3), m(Gross_), m(TotalPrice), Customer, RefNumber, m(Profit)};
 }
 
 SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const std::optional<StockRequest>& stock)
@@ -183,6 +206,15 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
     return result;
 }
 
+bool SaleLine::stockLevelsKept(App& app)
+{
+    try {
+        return app.settings().flag(QStringLiteral("InventoryLevelsOn"));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // ---- Sale screens -----------------------------------------------------------------------
 
 Form* SaleLine::saleScreen(App& app, int mode)
@@ -213,6 +245,11 @@ void SaleLine::colourEntryBox(App& app, int mode, bool busy)
 // ---- Accepting ----------------------------------------------------------------------------
 
 bool SaleLine::AcceptSaleLine(Form55& pc)
+{
+    return accept(pc, nullptr);
+}
+
+bool SaleLine::accept(Form55& pc, const StoredLine* stored)
 {
     App& app = pc.app();
     RuntimeState& s = app.state();
@@ -283,7 +320,14 @@ bool SaleLine::AcceptSaleLine(Form55& pc)
     in.unitCost = boxNumber(app, pc.Text7).value_or(0);
     in.tax1Factor = s.Tax1Factor;
     in.tax2Factor = s.Tax2Factor;
-    const PriceComputer::LineValues v = PriceComputer::lineValues(in, s.NormalFormat, symbol);
+    PriceComputer::LineValues v = PriceComputer::lineValues(in, s.NormalFormat, symbol);
+    if (stored) {
+        // The profit and the tax differences of a stored line are its own: the cost and
+        // the rates behind them are no longer at hand.
+        v.profit = stored->profit;
+        v.tax1Diff = stored->tax1Diff;
+        v.tax2Diff = stored->tax2Diff;
+    }
 
     // The original price: what a price change left in Text24, else the price shown, with
     // the sign of the line.
@@ -317,15 +361,16 @@ bool SaleLine::AcceptSaleLine(Form55& pc)
     row.RefNumber = s.CurrentRefNumber;
     row.Profit = v.profit;
 
-    const bool writeRow = s.LogInLineAccepted != 1;
+    const bool writeRow = !stored && s.LogInLineAccepted != 1;
     // Stock is kept for plain sales while inventory levels are on (not in job costing, not
     // for a sale already switched to invoice).
-    const bool stockKept = app.settings().flag(QStringLiteral("InventoryLevelsOn")) && s.TransactionKind == 1;
+    const bool stockKept = stockLevelsKept(app) && s.TransactionKind == 1;
     const std::optional<double> lowStock = boxNumber(app, pc.Text22);
     const bool moveStock = stockKept && s.RegeneratingTransaction != 1 && s.LogInLineAccepted != 1 && s.NisCaller != 1
         && !(lowStock && *lowStock == InventoryRecord::NotCounted);
 
-    if (!AcquireInterlockFlag1(app)) {
+    // A stored line being re-posted writes nothing, so it waits for no other station.
+    if (!stored && !AcquireInterlockFlag1(app)) {
         // The operator gave up waiting: nothing is written. A line on a window that is
         // shown stays there to be tried again; one worked unseen goes back to the sale
         // screen, which would otherwise stay disabled behind a window nobody sees.
@@ -335,7 +380,7 @@ bool SaleLine::AcceptSaleLine(Form55& pc)
             pc.PriceComputerBack();
         return false;
     }
-    pc.m_heldFlag1 = true;
+    pc.m_heldFlag1 = !stored;
     // Flag 1 is held to the end of the acceptance (Back may give it back earlier).
     struct Flag1Hold
     {
@@ -364,7 +409,8 @@ bool SaleLine::AcceptSaleLine(Form55& pc)
     if (v.taxRate)
         pc.TaxRateCalc = *v.taxRate;
 
-    PriceComputer::addToRunningTotals(s, v, writeRow);
+    // A stored line brings its own tax differences back into the sale's totals.
+    PriceComputer::addToRunningTotals(s, v, writeRow || stored);
     pc.RunningProfit->setText(NumberText::general(boxNumber(app, pc.RunningProfit).value_or(0) + v.profit, symbol));
     pc.RunningTotalInclTaxDisplay->setText(formatMoney(app, s.RunningTotal));
     pc.Text11->setText(formatMoney(app, s.RunningInclTax1));
@@ -519,9 +565,28 @@ SaleLine::RepostTexts SaleLine::repostTexts(App& app, const QVariantMap& r)
     return t;
 }
 
+std::optional<SaleLine::StoredLine> SaleLine::readStoredLine(const QVariantMap& r)
+{
+    StoredLine l;
+    const std::pair<const char*, double*> amounts[] = {
+        {"Quantity", &l.quantity}, {"Gross_", &l.gross},       {"Price", &l.price},
+        {"Tax", &l.tax},           {"Tax1", &l.tax1},          {"Tax1Diff", &l.tax1Diff},
+        {"Tax2Diff", &l.tax2Diff}, {"Profit", &l.profit}};
+    for (const auto& [name, target] : amounts) {
+        const std::optional<double> v = storedNumber(r.value(QLatin1String(name)));
+        if (!v)
+            return std::nullopt;
+        *target = *v;
+    }
+    return l;
+}
+
 bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
 {
     RuntimeState& s = app.state();
+    const std::optional<StoredLine> line = readStoredLine(storedRow);
+    if (!line)
+        return false;
     const RepostTexts t = repostTexts(app, storedRow);
 
     // The resumed transaction keeps the number its lines were stored under.
@@ -531,10 +596,10 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
         s.RefNumberAllocated = 1;
         s.RefNumberOnResume = 0;
     }
-    if (variantNumber(storedRow.value(QStringLiteral("Quantity"))) == 0)
-        return false;
+    if (line->quantity == 0)
+        return true; // nothing to add, and no tax per unit to form
 
-    s.CurrentPriceExclTax = variantNumber(storedRow.value(QStringLiteral("Gross_")));
+    s.CurrentPriceExclTax = line->gross;
     s.CurrentPriceInclTax = t.unitInclTax;
     s.CurrentLowStockAlarm = 0;
     s.CurrentItemName = t.item;
@@ -549,10 +614,14 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
     pc.LineUnit->setText(t.unit);
     pc.LineUnitPriceInclTax->setText(t.unitInclTax);
     pc.LineUnitPriceTax1->setText(t.unitInclTax1);
+    // The line's own unit cost, as its stored profit gives it, not the last line's.
+    const QChar symbol = decimalSymbol(app);
+    const double cost = line->gross - line->profit / line->quantity;
+    pc.Text7->setText(NumberText::general(storedAmount(cost), symbol));
 
     const qint16 before = s.LogInLineAccepted;
     s.LogInLineAccepted = 1;
-    const bool accepted = AcceptSaleLine(pc);
+    const bool accepted = accept(pc, &*line);
     s.LogInLineAccepted = before;
     return accepted;
 }

@@ -58,6 +58,8 @@ public:
         double Profit = 0;
 
         static QStringList fieldNames();
+        // The values in the order of fieldNames(), every amount as stored (storedAmount:
+        // rounded at 4 decimals).
         QVariantList values() const;
     };
 
@@ -106,19 +108,41 @@ public:
     };
     static RepostTexts repostTexts(App& app, const QVariantMap& storedRow);
 
+    // The amounts of a stored line, as it was accepted. Each amount is a number, or a
+    // text written with "."; an empty field is 0.
+    struct StoredLine
+    {
+        double quantity = 0;
+        double gross = 0; // `Gross_`, unit price excluding tax
+        double price = 0; // `Price`
+        double tax = 0;
+        double tax1 = 0;
+        double tax1Diff = 0;
+        double tax2Diff = 0;
+        double profit = 0;
+    };
+    // nullopt when any amount of the row is not a number (a damaged row).
+    static std::optional<StoredLine> readStoredLine(const QVariantMap& storedRow);
+
     // Re-posts one stored line of a resumed transaction (the transaction manager calls it
     // for each of the transaction's rows, as read from `Temporary`): fills the current
     // item and the Price Computer's line from the row and accepts it with
     // `LogInLineAccepted` set, so the running totals and the journal are rebuilt while no
-    // row is written and no stock moves. The transaction keeps its own number: the row's
+    // row is written and no stock moves. The line's totals come from its stored prices
+    // and taxes; its profit and tax differences are its own stored ones (the differences
+    // go back into the sale's totals). The transaction keeps its own number: the row's
     // `RefNumber` becomes `CurrentRefNumber` and counts as allocated. The Price Computer
-    // need not be shown. A line of quantity 0 adds nothing and is passed over without a
-    // message. True when the line was added.
+    // need not be shown. A line of quantity 0 adds nothing and is passed over. False,
+    // with nothing added, for a row whose amounts cannot be read.
     static bool RepostStoredLine(App& app, const QVariantMap& storedRow);
 
     // Every running total and the Price Computer's total boxes back to 0 (a new or
     // cancelled transaction).
     static void ClearRunningTotals(App& app);
+
+    // True while stock levels are kept: the setting `InventoryLevelsOn`, read at each use,
+    // is what accepting a line goes by, so it is also what every screen shows.
+    static bool stockLevelsKept(App& app);
 
     // ---- Sale screens -------------------------------------------------------------------
     // The window of a sale-screen mode: 1 the active touch screen, 4 the Stock Selector
@@ -130,6 +154,11 @@ public:
     // Its entry box (`Text18` on every sale screen) turned red while a line is being
     // accepted, white again after.
     static void colourEntryBox(App& app, int mode, bool busy);
+
+private:
+    // AcceptSaleLine; with `stored`, the re-post of that stored line: its amounts are
+    // taken as they are, nothing is written and no flag is needed.
+    static bool accept(Form55& pc, const StoredLine* stored);
 };
 
 } // namespace qv

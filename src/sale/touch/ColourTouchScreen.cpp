@@ -1249,6 +1249,8 @@ void ColourTouchScreen::NextPriceLevel()
     s.CurrentPriceGroup = level;
     s.GroupJustLoaded = 1;
     LoadSelectedTable();
+    // The operator sees the level now in force, not at the next activation.
+    step([&] { ShowTransactionSet(a, *StatusBar1); });
     m_sound->play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);
     Frame8->show();
     Frame8->raise();

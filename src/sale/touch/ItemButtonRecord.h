@@ -12,7 +12,9 @@ class App;
 
 // What a press of an item button hands to the Price Computer, taken when the button was
 // filled: prices at the level then in force, item number, unit, cost, low-stock level and
-// tax-1 rate. The stock count and the tax-2 rate are read afresh at the press.
+// tax-1 rate. The stock count and the tax-2 rate are read afresh at the press. Numbers
+// are kept as numbers (an empty field as 0), so that no decimal symbol comes between the
+// record and the Price Computer.
 struct ItemButtonRecord
 {
     double ButtonPriceExclTax = 0;
@@ -20,7 +22,7 @@ struct ItemButtonRecord
     QString ButtonPriceInclTax; // formatted with NormalFormat
     QString ButtonItemNumber;
     double ButtonLowStockAlarm = 0;
-    QString ButtonCost;         // as the item query gave it, unformatted
+    double ButtonCost = 0;
     double ButtonTaxRate = 0;   // percent
 };
 

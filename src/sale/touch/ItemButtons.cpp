@@ -80,6 +80,16 @@ void ItemButtons::Fill(int slot)
         return;
     ItemButtonSlot& s = m_table.slot(slot);
     ItemButtonRecord& r = s.record;
+    // The slot starts empty, so that a field this record lacks (an empty price at the
+    // level) is 0 and never what the slot held for the item before. The run quantity
+    // belongs to the page, not to the record.
+    r = ItemButtonRecord{};
+    s.ButtonTooltipTexts.clear();
+    s.ButtonGroups.clear();
+    s.ButtonCategories.clear();
+    s.filledItem.clear();
+    s.filledBy = nullptr;
+    s.specialPrice = false;
 
     // Look: back colour, text colour, picture.
     ItemButtonLook look;
@@ -130,29 +140,18 @@ void ItemButtons::Fill(int slot)
     const QString exclBox = useSpecialBoxes ? QStringLiteral("Text1") : QStringLiteral("Text95");
     const QString inclBox = useSpecialBoxes ? QStringLiteral("Text2") : QStringLiteral("Text93");
     const QString rateBox = useSpecialBoxes ? QStringLiteral("Text82") : QStringLiteral("Text81");
-    step([&] {
-        if (auto v = numberOfBox(m_query.value(exclBox)))
-            r.ButtonPriceExclTax = *v;
-    });
+    // A field that holds no number leaves the 0 the slot started with.
+    step([&] { r.ButtonPriceExclTax = numberOfBox(m_query.value(exclBox)).value_or(0.0); });
     step([&] { r.ButtonUnit = boxText(m_query.value(QStringLiteral("Text92"))); });
-    step([&] {
-        if (auto v = numberOfBox(m_query.value(inclBox)))
-            r.ButtonPriceInclTax = formatMoney(m_app, *v);
-    });
-    step([&] {
-        if (auto v = numberOfBox(m_query.value(rateBox)))
-            r.ButtonTaxRate = *v;
-    });
+    step([&] { r.ButtonPriceInclTax = formatMoney(m_app, numberOfBox(m_query.value(inclBox)).value_or(0.0)); });
+    step([&] { r.ButtonTaxRate = numberOfBox(m_query.value(rateBox)).value_or(0.0); });
 
     // The rest of the slot.
     step([&] { r.ButtonItemNumber = boxText(m_query.value(QStringLiteral("Text96"))); });
-    step([&] {
-        if (auto v = numberOfBox(m_query.value(QStringLiteral("Text98"))))
-            r.ButtonLowStockAlarm = *v;
-    });
+    step([&] { r.ButtonLowStockAlarm = numberOfBox(m_query.value(QStringLiteral("Text98"))).value_or(0.0); });
     step([&] { s.ButtonGroups = boxText(m_query.value(QStringLiteral("Text94"))); });
     step([&] { s.ButtonCategories = boxText(m_query.value(QStringLiteral("Text4"))); });
-    step([&] { r.ButtonCost = boxText(m_query.value(QStringLiteral("Text3"))); });
+    step([&] { r.ButtonCost = numberOfBox(m_query.value(QStringLiteral("Text3"))).value_or(0.0); });
 
     // Tooltip text.
     step([&] {
@@ -194,18 +193,20 @@ ItemButtons::Next ItemButtons::Sell(int slot)
     }
 
     RuntimeState& st = m_app.state();
+    // Numbers go over as numbers; the one text, the price including tax, is in the
+    // installation's form, which the Price Computer reads.
     st.CurrentCost = r.ButtonCost;
     st.CurrentItemName = caption;
     st.CurrentPriceExclTax = r.ButtonPriceExclTax;
     st.CurrentUnit = r.ButtonUnit;
     st.CurrentPriceInclTax = formatMoney(m_app, readTypedNumber(m_app, r.ButtonPriceInclTax).value_or(0.0));
     st.CurrentItemNumber = r.ButtonItemNumber;
-    st.CurrentStockCount = stockCount;
+    st.CurrentStockCount = variantNumber(stockCount);
     st.CurrentLowStockAlarm = r.ButtonLowStockAlarm;
     st.CurrentGroup = s.ButtonGroups;
     st.CurrentCategory = s.ButtonCategories;
     st.CurrentPriceTax1 = r.ButtonPriceExclTax * (1 + r.ButtonTaxRate / 100);
-    st.CurrentTax2Rate = tax2Rate;
+    st.CurrentTax2Rate = variantNumber(tax2Rate);
     return Next::ShowPriceComputer;
 }
 

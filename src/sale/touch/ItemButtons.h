@@ -32,8 +32,9 @@ public:
     Next Click(int slot);
 
     // Load mode: dresses the button (colours, picture, caption) and fills its slot of the
-    // item-button table from the current record. A step that fails leaves what it would
-    // have changed and the others still run.
+    // item-button table from the current record. The slot is emptied first: a numeric
+    // field without a number is 0 in it, never the value of the item it held before. A
+    // step that fails leaves the button's look as it was and the others still run.
     void Fill(int slot);
 
     // Sale mode: with a caption, and a slot this screen filled for that caption, moves the

@@ -1,6 +1,7 @@
 #include "sale/touch/PageWalk.h"
 
 #include "core/data/App.h"
+#include "sale/items/SaleLine.h"
 #include "sale/touch/ItemButtonPanel.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemButtons.h"
@@ -41,7 +42,8 @@ QString PageWalk::screenCaption(App& app)
         + st.CurrentPriceGroup + QStringLiteral(". ");
     const QString stn = app.text(676) + QLatin1Char(' ') + QString::number(st.CurrentStn) + QStringLiteral(" ... ")
         + st.CurrentSimulDetail;
-    if (st.MaintainStockLevels == 1)
+    // Whether stock is kept is what accepting a line goes by, not a copy taken earlier.
+    if (SaleLine::stockLevelsKept(app))
         return head + stn;
     if (st.JobCostingMode == 1)
         return head + app.text(1224);
@@ -114,10 +116,14 @@ void PageWalk::LoadSelectedTableNext()
     RuntimeState& st = m_app.state();
     const int count = m_panel.itemButtonCount();
     for (int slot = 0; slot < count; ++slot) {
-        // The button of the item just sold gets a fresh tooltip (stock count of now, price
-        // of its slot), and the walk ends there.
+        // A walk that only refreshes the page after a sale (`GroupJustLoaded` 0) gives the
+        // button of the item just sold a fresh tooltip (stock count of now, price of its
+        // slot) and ends there. A walk that fills the page (a group, a level, a page) fills
+        // every button, the sold item's too: stopping there would leave it and every later
+        // button with the prices of the level before.
         bool soldHere = false;
-        step([&] { soldHere = isSoldItem(st.CurrentItemName, m_panel.itemCaption(slot)); });
+        if (st.GroupJustLoaded != 1)
+            step([&] { soldHere = isSoldItem(st.CurrentItemName, m_panel.itemCaption(slot)); });
         if (soldHere) {
             step([&] {
                 if (!m_query.findFirstItem(st.CurrentItemName.toString()))

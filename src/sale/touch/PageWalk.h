@@ -29,6 +29,9 @@ public:
     void LoadSelectedTable();
 
     // The forward walk from the query's current record over the buttons in page order.
+    // With `GroupJustLoaded` 1 it fills every button while the group lasts; with 0 (the
+    // refresh after a sale) it fills nothing and ends at the button of the item just sold,
+    // whose tooltip it rebuilds.
     void LoadSelectedTableNext();
     // The backward walk: the current record on the first button, earlier ones after it.
     void LoadSelectedTablePrevious();

@@ -1,8 +1,10 @@
 #include "sale/touch/ScannedItem.h"
 
+#include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/NumberText.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemQuery.h"
 
@@ -26,6 +28,13 @@ void takeText(QString& target, const QVariant& value)
 {
     if (value.isValid())
         target = boxText(value);
+}
+
+// A numeric field goes over as a number; an empty one as 0, never the value before.
+void takeNumber(QVariant& target, const QVariant& value)
+{
+    if (value.isValid())
+        target = variantNumber(value);
 }
 
 // The first record, in the view's order, whose `field` equals `code` exactly (letter
@@ -78,10 +87,15 @@ void ScannerF1(App& app, const ItemQuery& query)
         } else {
             return; // a price level this system does not know: the prices stay
         }
-        take(st.CurrentPriceExclTax, query.field(excl));
-        takeText(st.CurrentPriceInclTax, query.field(incl));
-        take(st.CurrentTax1Rate, query.field(rate1));
-        take(st.CurrentTax2Rate, query.field(rate2));
+        takeNumber(st.CurrentPriceExclTax, query.field(excl));
+        // The price including tax is the one value handed over as text: unformatted, at
+        // its full precision, written with the installation's decimal symbol so that the
+        // Price Computer reads back the number the record holds.
+        const QVariant inclValue = query.field(incl);
+        if (inclValue.isValid())
+            st.CurrentPriceInclTax = NumberText::general(variantNumber(inclValue), decimalSymbol(app));
+        takeNumber(st.CurrentTax1Rate, query.field(rate1));
+        takeNumber(st.CurrentTax2Rate, query.field(rate2));
     });
     st.CurrentPriceTax1 = variantNumber(st.CurrentPriceExclTax) * (1 + variantNumber(st.CurrentTax1Rate) / 100);
 
@@ -90,10 +104,10 @@ void ScannerF1(App& app, const ItemQuery& query)
         take(st.CurrentItemNumber,
              query.field(st.UseStockNumbers == 1 ? QStringLiteral("StockNo") : QStringLiteral("BarcodeNo")));
     });
-    guarded([&] { take(st.CurrentCost, query.field(QStringLiteral("Cost"))); });
+    guarded([&] { takeNumber(st.CurrentCost, query.field(QStringLiteral("Cost"))); });
     guarded([&] {
-        take(st.CurrentStockCount, query.field(QStringLiteral("StockCount")));
-        take(st.CurrentLowStockAlarm, query.field(QStringLiteral("LowStockAlarm")));
+        takeNumber(st.CurrentStockCount, query.field(QStringLiteral("StockCount")));
+        takeNumber(st.CurrentLowStockAlarm, query.field(QStringLiteral("LowStockAlarm")));
     });
 }
 
@@ -218,7 +232,7 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
     }
 
     try {
-        take(st.CurrentCost, query.field(QStringLiteral("Cost")));
+        takeNumber(st.CurrentCost, query.field(QStringLiteral("Cost")));
     } catch (const std::exception&) {
     }
     ScannerF1(app, query);

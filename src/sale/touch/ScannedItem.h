@@ -15,8 +15,11 @@ class ItemQuery;
 // category, prices and tax rates of the active price level (or the special price, when
 // the use-special box `Check1` is ticked or the level is Special), unit, item number by
 // `UseStockNumbers`, cost, stock count and low-stock level. Takes every value from the
-// record as it is now and leaves the item-button table alone. A value that cannot be read
-// leaves that part of the current item as it was.
+// record as it is now and leaves the item-button table alone. Numeric fields go over as
+// numbers (an empty field as 0) and the price including tax as text with the
+// installation's decimal symbol, so the Price Computer reads the record's own values
+// whatever that symbol is. A field that cannot be read leaves that part of the current
+// item as it was.
 void ScannerF1(App& app, const ItemQuery& query);
 
 // The "Select Item" chooser (`Frame7`) over the records that share a barcode, in the

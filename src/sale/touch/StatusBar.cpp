@@ -1,6 +1,7 @@
 #include "sale/touch/StatusBar.h"
 
 #include "core/data/App.h"
+#include "sale/items/SaleLine.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -64,7 +65,7 @@ QStringList stationPanelTexts(App& app)
     return {
         QStringLiteral("STN: ") + QString::number(s.CurrentStn) + QStringLiteral(" - ") + s.CurrentSimulDetail,
         app.text(807) + QStringLiteral(": ") + app.text(s.RollPrinterDefaultAtStart ? 2003 : 2004),
-        app.text(649) + QStringLiteral(": ") + app.text(s.MaintainStockLevels == 1 ? 2001 : 2002),
+        app.text(649) + QStringLiteral(": ") + app.text(SaleLine::stockLevelsKept(app) ? 2001 : 2002),
         app.text(1022) + QLatin1Char(' ') + app.text(s.JobCostingMode == 1 ? 681 : 680),
         app.text(987) + QStringLiteral(": ") + s.PriceComputerQuantity,
     };
@@ -81,6 +82,13 @@ QStringList transactionPanelTexts(App& app)
         app.text(1111) + QStringLiteral(": ") + app.text(s.RoundingOffAtStart ? 2002 : 2001),
         app.text(330) + QStringLiteral(": ") + app.text(s.QuickSellAtStart ? 2001 : 2002),
     };
+}
+
+void ShowTransactionSet(App& app, StatusBar& bar)
+{
+    const QStringList texts = transactionPanelTexts(app);
+    for (int i = 0; i < texts.size(); ++i)
+        bar.setPanelText(i + 1, texts.at(i));
 }
 
 bool transactionSetShown(App& app, const StatusBar& bar)

@@ -42,8 +42,9 @@ private:
 };
 
 // The two sets of panels 1 to 5.
-// Station set: station and its transaction description, default printer, stock levels,
-// sales or job costing, the Price Computer's quantity.
+// Station set: station and its transaction description, default printer, whether stock
+// levels are kept (as accepting a line goes by them), sales or job costing, the Price
+// Computer's quantity.
 QStringList stationPanelTexts(App& app);
 // Transaction set: reference number and price level, entry mode, local or remote data,
 // rounding, quick sell.
@@ -52,6 +53,9 @@ QStringList transactionPanelTexts(App& app);
 // Shows the other set: the station set when panel 1 begins with the first three
 // characters of language text 1001 (the transaction set is up), else the transaction set.
 void RefreshStatusBar(App& app, StatusBar& bar);
+
+// Shows the transaction set as things stand now (a new price level at once).
+void ShowTransactionSet(App& app, StatusBar& bar);
 
 // True while panel 1 shows the transaction set.
 bool transactionSetShown(App& app, const StatusBar& bar);

@@ -443,8 +443,10 @@ private slots:
         const SaleLine::RepostTexts texts = SaleLine::repostTexts(t.app(), stored);
         QCOMPARE(texts.unitInclTax, QStringLiteral("10.00"));
         QCOMPARE(texts.unitInclTax1, QStringLiteral("10"));
-        QVERIFY(!SaleLine::RepostStoredLine(t.app(), stored));
+        // Nothing to add: passed over, not a failure.
+        QVERIFY(SaleLine::RepostStoredLine(t.app(), stored));
         QCOMPARE(t.app().state().RunningTotal, 0.0);
+        QCOMPARE(t.app().form<Form56>().journal().itemCount(), 0.0);
         QVERIFY(t.dialogs().messageNumbers().isEmpty());
     }
 

@@ -1,4 +1,5 @@
 #include "core/GroupTitles.h"
+#include "core/NumericGuards.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"
@@ -301,8 +302,9 @@ private slots:
         }
     }
 
-    // An empty price or stock level leaves that field of the slot as it was.
-    void emptyNumbersKeepTheSlot()
+    // A slot is emptied before it is filled: an empty price, rate or stock level is 0 in
+    // it, never the value of the item the slot held before.
+    void emptyNumbersAreZeroInTheSlot()
     {
         TestApp t;
         prepareSaleScreen(t);
@@ -320,10 +322,10 @@ private slots:
                    {QStringLiteral("LowStockAlarm"), none}});
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
-        QCOMPARE(s.record.ButtonPriceExclTax, 8.0);
-        QCOMPARE(s.record.ButtonPriceInclTax, QStringLiteral("8.80"));
-        QCOMPARE(s.record.ButtonTaxRate, 10.0);
-        QCOMPARE(s.record.ButtonLowStockAlarm, 3.0);
+        QCOMPARE(s.record.ButtonPriceExclTax, 0.0);
+        QCOMPARE(s.record.ButtonPriceInclTax, formatMoney(t.app(), 0));
+        QCOMPARE(s.record.ButtonTaxRate, 0.0);
+        QCOMPARE(s.record.ButtonLowStockAlarm, 0.0);
         QCOMPARE(s.filledItem, QStringLiteral("Loose"));
     }
 };

@@ -241,11 +241,19 @@ private slots:
         }
     }
 
-    // A reload that does not empty the captions (the price-level key) stops at the button
-    // of the item last sold: the buttons before it are filled again, it gets only a new
-    // tooltip, the ones after it keep what they showed.
-    void reloadStopsAtTheSoldItem()
+    // The refresh after a sale (`GroupJustLoaded` 0) fills nothing: it rebuilds the
+    // tooltip of the sold item's button and ends there. A load (`GroupJustLoaded` 1: a
+    // group, a level) fills every button, the sold item's and the later ones too.
+    void soldItemStopsOnlyTheRefresh_data()
     {
+        QTest::addColumn<int>("groupJustLoaded");
+        QTest::newRow("refresh after a sale") << 0;
+        QTest::newRow("load") << 1;
+    }
+
+    void soldItemStopsOnlyTheRefresh()
+    {
+        QFETCH(int, groupJustLoaded);
         TestApp t;
         prepareSaleScreen(t);
         const QStringList r = addItems(t, QStringLiteral("G"), 20, QStringLiteral("g"));
@@ -259,11 +267,16 @@ private slots:
             p.captions[i] = QStringLiteral("kept");
         ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts = QStringLiteral("old");
         t.app().state().CurrentItemName = QStringLiteral("g007");
-        t.app().state().GroupJustLoaded = 1;
+        t.app().state().GroupJustLoaded = qint16(groupJustLoaded);
         screen.pages.LoadSelectedTable();
 
-        QCOMPARE(p.captions.mid(0, 7), run(r, 1, 7));
-        QCOMPARE(p.captions.mid(7, 13), QStringList(13, QStringLiteral("kept")));
+        if (groupJustLoaded == 1) {
+            QCOMPARE(p.captions.mid(0, 20), run(r, 1, 20));
+        } else {
+            QCOMPARE(p.captions.mid(0, 6), QStringList(6, QStringLiteral("stale")));
+            QCOMPARE(p.captions.at(6), QStringLiteral("g007"));
+            QCOMPARE(p.captions.mid(7, 13), QStringList(13, QStringLiteral("kept")));
+        }
         QVERIFY(ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts.startsWith(QStringLiteral("Bg007 g007 ")));
         QCOMPARE(t.app().state().GroupJustLoaded, qint16(0));
         QCOMPARE(t.app().state().ButtonLoadMode, qint16(0));
@@ -339,7 +352,7 @@ private slots:
         TestApp t;
         prepareSaleScreen(t);
         RuntimeState& st = t.app().state();
-        st.MaintainStockLevels = qint16(maintain);
+        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), maintain);
         st.JobCostingMode = qint16(jobCosting);
         st.CurrentPriceGroup = t.app().text(870);
         st.CurrentStn = 2;

@@ -529,7 +529,7 @@ private slots:
         prepare(t);
         RuntimeState& st = t.app().state();
         st.JobCostingMode = 1;
-        st.MaintainStockLevels = 1;
+        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
         st.PriceComputerQuantity = QStringLiteral("2");
         st.RemoteDataInUse = 1;
         st.RoundingOffAtStart = true;

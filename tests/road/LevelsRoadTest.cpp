@@ -1,0 +1,116 @@
+// What the touch screen says about levels, driven as a shop drives it: the price level
+// after F6 following a sale, and whether stock levels are kept.
+
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/ColourTouchScreen.h"
+#include "sale/touch/StatusBar.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+#include "RoadFixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace qv;
+using namespace road;
+
+class LevelsRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // After a sale, F6 fills every button at the new level, the sold item's and the
+    // later ones too, and the status bar names the new level at once. On the demo shop
+    // level B is 95 % of level A: Earl Grey 2.10 becomes 2.00 (2.20 with tax), English
+    // Breakfast 2.00 becomes 1.90 (2.09).
+    void nextLevelAfterASaleFillsEveryButton()
+    {
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = startOnDemoShop(t);
+        App& a = t.app();
+        QVERIFY(pressGroup(screen, QStringLiteral("Tea")));
+        QVERIFY(pressItem(screen, QStringLiteral("Earl Grey")));
+        Form55* pc = priceComputer(t);
+        QVERIFY(pc);
+        QCOMPARE(pc->LineUnitPriceExclTax->text(), QStringLiteral("2.10"));
+        acceptWithQuantity(*pc, QStringLiteral("1"));
+        QVERIFY(screen.isEnabled());
+
+        QTest::keyClick(screen.Text18, Qt::Key_F6);
+        QCOMPARE(a.state().CurrentPriceGroup, a.text(870));
+        QVERIFY2(ShowsLevel(a, screen), qPrintable(screen.StatusBar1->panelText(1)));
+
+        const struct
+        {
+            const char* item;
+            const char* excl;
+            const char* incl;
+        } atLevelB[] = {{"Earl Grey", "2.00", "2.20"}, {"English Breakfast", "1.90", "2.09"}, {"Peppermint", "1.90", "2.09"}};
+        for (const auto& expected : atLevelB) {
+            QVERIFY2(pressItem(screen, QLatin1String(expected.item)), expected.item);
+            pc = priceComputer(t);
+            QVERIFY2(pc, expected.item);
+            QCOMPARE(pc->LineItem->text(), QLatin1String(expected.item));
+            QCOMPARE(pc->LineUnitPriceExclTax->text(), QLatin1String(expected.excl));
+            QCOMPARE(pc->LineUnitPriceInclTax->text(), QLatin1String(expected.incl));
+            acceptWithQuantity(*pc, QStringLiteral("1"));
+        }
+        const QList<QVariantMap> lines = openLines(t);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(1).value(QStringLiteral("Price")).toDouble(), 2.00);
+        QCOMPARE(lines.at(2).value(QStringLiteral("Price")).toDouble(), 1.90);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+    }
+
+    void stockStateShownIsTheStateKept_data()
+    {
+        QTest::addColumn<bool>("levelsOn");
+        QTest::newRow("stock kept") << true;
+        QTest::newRow("stock not kept") << false;
+    }
+
+    // The caption and the status bar say whether stock is kept as the sales do it: on
+    // the demo shop a sale lowers the count, and the screen says so.
+    void stockStateShownIsTheStateKept()
+    {
+        QFETCH(bool, levelsOn);
+        qvtest::TestApp t;
+        fillShop(t);
+        App& a = t.app();
+        if (!levelsOn) {
+            Settings& set = a.settings();
+            const auto [table, field] = set.location(QStringLiteral("InventoryLevelsOn"));
+            set.storeField(table, field, 0);
+        }
+        ColourTouchScreen& screen = startUp(t);
+        QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+
+        scan(screen, QStringLiteral("4000000000011"));
+        Form55* pc = priceComputer(t);
+        QVERIFY(pc);
+        acceptWithQuantity(*pc, QStringLiteral("1"));
+        QCOMPARE(stockOf(t, QStringLiteral("Espresso")), levelsOn ? 199.0 : 200.0);
+
+        QCOMPARE(screen.windowTitle().contains(a.text(1207)), !levelsOn);
+        // The status bar's sets take turns at each click; the station set tells the stock.
+        QString stockPanel;
+        for (int click = 0; click < 2 && stockPanel.isEmpty(); ++click) {
+            if (screen.StatusBar1->panelText(3).startsWith(a.text(649)))
+                stockPanel = screen.StatusBar1->panelText(3);
+            else
+                QTest::mouseClick(screen.StatusBar1, Qt::LeftButton);
+        }
+        QCOMPARE(stockPanel, a.text(649) + QStringLiteral(": ") + a.text(levelsOn ? 2001 : 2002));
+    }
+
+private:
+    static bool ShowsLevel(App& a, const ColourTouchScreen& screen)
+    {
+        return screen.StatusBar1->panelText(1).endsWith(QStringLiteral(" - ") + a.text(870));
+    }
+};
+
+QV_TEST(LevelsRoadTest)
+#include "LevelsRoadTest.moc"

@@ -1,0 +1,155 @@
+#pragma once
+
+// The till's road driven through the real windows offscreen: the start-up window, Local,
+// the transaction manager's OK and the colour touch screen on the demo shop, with what a
+// shop does on it: a group button, an item button, a scan typed into the entry box and
+// Enter, the Price Computer's quantity and accept.
+
+#include "core/Form3.h"
+#include "core/Form7.h"
+#include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/Settings.h"
+#include "inventory/DemoShop.h"
+#include "platform/Database.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/ColourTouchScreen.h"
+#include "support/TestApp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace road {
+
+// The shipped language files and the demo shop in the test's folder.
+inline void fillShop(qvtest::TestApp& t)
+{
+    t.installLanguageFiles();
+    if (!qv::fillDemoShop(t.app()))
+        qFatal("the demo shop was not filled");
+}
+
+// The installation's decimal symbol, stored as the settings page stores it.
+inline void setDecimalSymbol(qvtest::TestApp& t, const QString& symbol)
+{
+    qv::Settings& set = t.app().settings();
+    const auto [table, field] = set.location(QStringLiteral("DecimalSymbol"));
+    set.storeField(table, field, symbol);
+}
+
+// The start-up window, its OK and Local: the colour touch screen with the transaction
+// manager in front of it.
+inline qv::ColourTouchScreen& startUp(qvtest::TestApp& t)
+{
+    qv::Form3& startUp = t.app().form<qv::Form3>();
+    startUp.setAutoOkDelay(-1);
+    t.app().show(startUp);
+    startUp.Command1_Click();
+    QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+    auto* screen = qobject_cast<qv::ColourTouchScreen*>(t.app().state().ActiveTouchScreen.data());
+    if (!screen)
+        qFatal("Local did not open the colour touch screen");
+    return *screen;
+}
+
+// The transaction manager in front of the touch screen; null when it is not up.
+inline qv::Form7* manager(qvtest::TestApp& t)
+{
+    qv::Form7* m = t.app().loadedForm<qv::Form7>();
+    return m && m->isVisible() ? m : nullptr;
+}
+
+// Starts on the demo shop as a shop does: start-up, Local, then the transaction
+// manager's OK (free access logs in and opens a sale).
+inline qv::ColourTouchScreen& startOnDemoShop(qvtest::TestApp& t)
+{
+    fillShop(t);
+    qv::ColourTouchScreen& screen = startUp(t);
+    qv::Form7* m = manager(t);
+    if (!m || screen.isEnabled())
+        qFatal("the transaction manager did not come up in front of the touch screen");
+    QTest::mouseClick(m->Command1, Qt::LeftButton);
+    return screen;
+}
+
+inline int slotOf(const qv::ColourTouchScreen& screen, const QString& item)
+{
+    for (int slot = 0; slot < screen.itemButtonCount(); ++slot)
+        if (screen.itemCaption(slot) == item)
+            return slot;
+    return -1;
+}
+
+inline int groupButtonOf(const qv::ColourTouchScreen& screen, const QString& title)
+{
+    for (int k = 0; k < screen.groupButtonCount(); ++k)
+        if (screen.groupButton(k) && screen.groupButton(k)->caption() == title)
+            return k;
+    return -1;
+}
+
+// Presses the group button of `title`; false when the page has none.
+inline bool pressGroup(qv::ColourTouchScreen& screen, const QString& title)
+{
+    const int k = groupButtonOf(screen, title);
+    if (k < 0)
+        return false;
+    QTest::mouseClick(screen.groupButton(k), Qt::LeftButton);
+    return true;
+}
+
+// Presses the item button showing `item`; false when no button shows it.
+inline bool pressItem(qv::ColourTouchScreen& screen, const QString& item)
+{
+    const int slot = slotOf(screen, item);
+    if (slot < 0)
+        return false;
+    QTest::mouseClick(screen.itemButton(slot), Qt::LeftButton);
+    return true;
+}
+
+// A code typed into the entry box as a scanner types it, then Enter.
+inline void scan(qv::ColourTouchScreen& screen, const QString& code)
+{
+    screen.Text18->setFocus();
+    QTest::keyClicks(screen.Text18, code);
+    QTest::keyClick(screen.Text18, Qt::Key_Return);
+}
+
+// The Price Computer when it is up for a line.
+inline qv::Form55* priceComputer(qvtest::TestApp& t)
+{
+    qv::Form55* pc = t.app().loadedForm<qv::Form55>();
+    return pc && pc->isVisible() ? pc : nullptr;
+}
+
+// Types the quantity over the one shown and accepts the line.
+inline void acceptWithQuantity(qv::Form55& pc, const QString& quantity)
+{
+    pc.LineQuantity->setFocus();
+    pc.LineQuantity->selectAll();
+    QTest::keyClicks(pc.LineQuantity, quantity);
+    QTest::mouseClick(pc.Image1, Qt::LeftButton);
+}
+
+inline double stockOf(qvtest::TestApp& t, const QString& item)
+{
+    return t.db(qv::DataFile::Stock)
+        .scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item})
+        .toDouble();
+}
+
+inline QList<QVariantMap> openLines(qvtest::TestApp& t)
+{
+    return t.rows(qv::DataFile::LocalTmp, QStringLiteral("Temporary"));
+}
+
+// A number written as the installation writes it: "1.66" becomes "1,66" under ",".
+inline QString inForm(const QString& dotted, const QString& symbol)
+{
+    QString out = dotted;
+    return out.replace(QLatin1Char('.'), symbol);
+}
+
+} // namespace road
