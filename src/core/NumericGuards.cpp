@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include <cmath>
 
 namespace qv {
 
@@ -23,8 +22,9 @@ QChar decimalSymbol(App& app)
 
 double amountAsStored(double value)
 {
-    const double scaled = std::round(value * 10000.0);
-    return scaled == 0 ? 0.0 : scaled / 10000.0;
+    // Rounded on the decimal digits the value is written with, not on value * 10000:
+    // 1.00005 is held as 1.000049999... and must still become 1.0001.
+    return NumberText::roundHalfAway(value, 4);
 }
 
 QString formatMoney(App& app, double value)

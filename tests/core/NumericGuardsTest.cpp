@@ -193,6 +193,29 @@ private slots:
         QCOMPARE(s.RoundedAmount1, 1234.5);
     }
 
+    // What a table keeps of an amount: 4 decimals, halves away from zero, taken on the
+    // decimal digits the amount is written with rather than on its binary value.
+    void amountsAreStoredAtFourDecimals_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("binary noise of a difference") << (5.58 - 5.2) << 0.38;
+        QTest::newRow("half held below in binary") << 10.00265 << 10.0027;
+        QTest::newRow("small half held below") << 0.00145 << 0.0015;
+        QTest::newRow("negative half") << -10.01175 << -10.0118;
+        QTest::newRow("below a half") << 3.00004 << 3.0;
+        QTest::newRow("noise near zero") << -1e-12 << 0.0;
+        QTest::newRow("large amount") << 123456.78905 << 123456.7891;
+    }
+
+    void amountsAreStoredAtFourDecimals()
+    {
+        QFETCH(double, value);
+        QFETCH(double, stored);
+        // Exactly the double the written amount reads as, so the file holds no noise.
+        QCOMPARE(amountAsStored(value), stored);
+    }
+
     void moneyIsWrittenWithTheFormatsInUse()
     {
         RuntimeState& s = t->app().state();

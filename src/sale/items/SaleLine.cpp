@@ -4,7 +4,6 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
-#include "core/data/StoredAmount.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
@@ -155,7 +154,7 @@ QVariantList SaleLine::TemporaryRow::values() const
 {
     // The amounts as a table stores them: the differences and the profit are formed from
     // rounded totals and carry binary noise that the file must not keep.
-    const auto m = [](double v) { return storedAmount(v); };
+    const auto m = [](double v) { return amountAsStored(v); };
     return {STN,      SimulDetail, m(Tax),   m(Tax1),       m(Tax2),     m(Tax1Diff),    m(Tax2Diff),
             m(TotalPriceTaxed), SaleDate, Group, Category, UserName, Quantity, StockNo, Description, m(Price),
             Unit,     m(PriceTaxed), m(N4), m(N3), m(Gross_), m(TotalPrice), Customer, RefNumber, m(Profit)};
@@ -474,40 +473,34 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
                 if (touch) {
                     app.show(*touch);
                     setEntryColour(touch->Text18, false);
-                    touch->setEnabled(true);
                     if (touch->Text17)
                         touch->Text17->setText(formatMoney(app, s.RunningExclTax));
                     if (touch->Text16)
                         touch->Text16->setText(formatMoney(app, s.RunningTotal));
                     if (forced)
                         touch->ToggleTransManagerMode();
-                    if (touch->Text18)
-                        touch->Text18->setFocus();
+                    app.handOver(*touch, touch->Text18);
                 }
             } else if (mode == 4) {
                 if (Form* selector = saleScreen(app, 4)) {
                     app.show(*selector);
                     setEntryColour(entryBoxOf(selector), false);
-                    selector->setEnabled(true);
                     if (forced)
                         QMetaObject::invokeMethod(selector, "ToggleTransManagerMode");
-                    if (QLineEdit* box = entryBoxOf(selector))
-                        box->setFocus();
+                    app.handOver(*selector, entryBoxOf(selector));
                 }
             } else if (mode == 56) {
                 app.show(schedule);
-                schedule.setEnabled(true);
                 setEntryColour(schedule.ScheduleScanBox, false);
                 if (forced)
                     QMetaObject::invokeMethod(&schedule, "ToggleTransManagerMode");
-                schedule.ScheduleScanBox->setFocus();
+                app.handOver(schedule, schedule.ScheduleScanBox);
             }
         }
     } else {
         // Without Auto-return the journal comes up after each line.
         app.show(schedule);
-        schedule.setEnabled(true);
-        schedule.ScheduleScanBox->setFocus();
+        app.handOver(schedule, schedule.ScheduleScanBox);
     }
 
     pc.releaseOwnFlag1();
@@ -617,7 +610,7 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
     // The line's own unit cost, as its stored profit gives it, not the last line's.
     const QChar symbol = decimalSymbol(app);
     const double cost = line->gross - line->profit / line->quantity;
-    pc.Text7->setText(NumberText::general(storedAmount(cost), symbol));
+    pc.Text7->setText(NumberText::general(amountAsStored(cost), symbol));
 
     const qint16 before = s.LogInLineAccepted;
     s.LogInLineAccepted = 1;

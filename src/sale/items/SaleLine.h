@@ -58,7 +58,7 @@ public:
         double Profit = 0;
 
         static QStringList fieldNames();
-        // The values in the order of fieldNames(), every amount as stored (storedAmount:
+        // The values in the order of fieldNames(), every amount as stored (amountAsStored:
         // rounded at 4 decimals).
         QVariantList values() const;
     };
