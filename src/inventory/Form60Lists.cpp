@@ -1,0 +1,613 @@
+// The lists of the inventory window: the sort orders, the preset lists, the one-condition
+// query, the find by one field's value, and the grid over the list. Field names and
+// operators come only from fixed lists; typed values are always bound parameters.
+#include "inventory/Form60.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/Interlock.h"
+#include "core/data/Settings.h"
+#include "inventory/InventoryGridModel.h"
+#include "platform/Controls.h"
+#include "platform/NumberText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+struct SortDef
+{
+    Form60::Sort sort;
+    int text;           // caption and sort-combo entry
+    const char* field;  // the sort field the preset lists order by
+    const char* keys;   // ORDER BY
+    int mode;           // InventoryListMode
+};
+
+const SortDef kSorts[] = {
+    {Form60::Sort::BarcodeNo, 644, "BarcodeNo", "\"BarcodeNo\", \"Item\"", 1},
+    {Form60::Sort::Category, 850, "Category", "\"Category\", \"Item\"", 1},
+    {Form60::Sort::Item, 645, "Item", "\"Item\"", 1},
+    {Form60::Sort::LongDescript, 646, "LongDescript", "\"LongDescript\", \"Item\"", 1},
+    {Form60::Sort::StockNo, 643, "StockNo", "\"StockNo\", \"Item\"", 1},
+    {Form60::Sort::Supplier, 638, "Supplier", "\"Supplier\", \"Item\"", 4},
+    {Form60::Sort::Group, 641, "Group", "\"Group\", \"Item\"", 1},
+    {Form60::Sort::Cost, 624, "Cost", "\"Cost\", \"Item\"", 1},
+    {Form60::Sort::PriceCat, 905, "PriceCat", "\"PriceCat\", \"Item\"", 1},
+    {Form60::Sort::ReorderLevel, 856, "Reorder", "\"Reorder\", \"Item\"", 13},
+    {Form60::Sort::StockCount, 689, "StockCount", "\"StockCount\", \"Item\"", 1},
+    {Form60::Sort::LowStock, 1084, "LowStockAlarm", "\"LowStockAlarm\", \"Item\"", 5},
+    {Form60::Sort::StockValue, 858, "StockValue", "\"StockValue\", \"Item\"", 1},
+};
+
+const SortDef& sortDef(Form60::Sort s)
+{
+    for (const SortDef& d : kSorts) {
+        if (d.sort == s)
+            return d;
+    }
+    return kSorts[6];
+}
+
+struct QueryField
+{
+    int text;
+    const char* field;
+    bool numeric;
+};
+
+const QueryField kQueryFields[] = {
+    {645, "Item", false},      {644, "BarcodeNo", false},   {643, "StockNo", false},     {646, "LongDescript", false},
+    {638, "Supplier", false},  {850, "Category", false},    {624, "Cost", true},         {905, "PriceCat", false},
+    {689, "StockCount", true}, {1084, "LowStockAlarm", true}, {856, "Reorder", true},    {858, "StockValue", true},
+};
+
+const char* const kOperators[] = {"<", "<=", "<>", "=", ">", ">=", "Like"};
+
+struct FindField
+{
+    int text;
+    const char* field;
+    Form60::Sort sort;
+};
+
+const FindField kFindFields[] = {
+    {645, "Item", Form60::Sort::Item},         {644, "BarcodeNo", Form60::Sort::BarcodeNo},
+    {643, "StockNo", Form60::Sort::StockNo},   {646, "LongDescript", Form60::Sort::LongDescript},
+    {638, "Supplier", Form60::Sort::Supplier}, {850, "Category", Form60::Sort::Category},
+};
+
+bool lessNoCase(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+void addSorted(QComboBox* combo, QStringList texts)
+{
+    std::stable_sort(texts.begin(), texts.end(), lessNoCase);
+    combo->addItems(texts);
+}
+
+} // namespace
+
+void Form60::buildLists()
+{
+    App& ap = app();
+    Frame3 = named<QFrame>(this, "Frame3", 60, 5560, 5500, 1600);
+    Frame3->setFrameShape(QFrame::StyledPanel);
+    QWidget* f = Frame3;
+    makeLabel(f, "Label2", QStringLiteral("Sort by"), 60, 60, 700, 255);
+    Combo3 = named<QComboBox>(f, "Combo3", 780, 40, 1500, 285);
+    Combo3->setEditable(true);
+    Combo3->setInsertPolicy(QComboBox::NoInsert);
+    makeLabel(f, "Label22", QStringLiteral("by:"), 2350, 60, 300, 255);
+    Label23 = makeLabel(f, "Label23", QStringLiteral("Group"), 2660, 60, 1300, 255);
+    makeLabel(f, "Label35", QStringLiteral("Records:"), 4000, 60, 750, 255);
+    Label34 = makeLabel(f, "Label34", QString(), 4760, 60, 700, 255);
+    makeLabel(f, "Label32", QStringLiteral("Query by"), 60, 400, 700, 255);
+    Combo4 = named<QComboBox>(f, "Combo4", 780, 380, 1500, 285);
+    Combo5 = named<QComboBox>(f, "Combo5", 2340, 380, 800, 285);
+    Text36 = named<QLineEdit>(f, "Text36", 3200, 380, 1100, 285);
+    Command19 = makeButton(f, "Command19", QStringLiteral("Run &Query"), 4340, 370, 1100, 300);
+    Command4 = makeButton(f, "Command4", QStringLiteral("Lo&w Stock"), 60, 740, 1050, 300);
+    Command22 = makeButton(f, "Command22", QStringLiteral("New Sto&ck"), 1140, 740, 1050, 300);
+    Command5 = makeButton(f, "Command5", QStringLiteral("&Specials"), 2220, 740, 1050, 300);
+    Command21 = makeButton(f, "Command21", QStringLiteral("R&eorder"), 3300, 740, 1050, 300);
+    Command20 = makeButton(f, "Command20", QStringLiteral("Rese&t"), 4380, 740, 1060, 300);
+    Command1 = makeButton(f, "Command1", QStringLiteral("&Group Sort"), 60, 1080, 1050, 300);
+    Command12 = makeButton(f, "Command12", QStringLiteral("&Item Sort"), 1140, 1080, 1050, 300);
+    Command3 = makeButton(f, "Command3", QStringLiteral("&Supplier Sort"), 2220, 1080, 1050, 300);
+    Command11 = makeButton(f, "Command11", QStringLiteral("Stoc&k No Sort"), 3300, 1080, 1050, 300);
+    Combo6 = named<QComboBox>(f, "Combo6", 4380, 1080, 1060, 285);
+    Check12 = named<QCheckBox>(f, "Check12", 60, 1400, 1600, 200);
+    Check12->setText(QStringLiteral("Count Records?"));
+    Command15 = makeButton(this, "Command15", QStringLiteral("&View"), 1600, 5200, 640, 340);
+    Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), 2260, 5200, 640, 340);
+    Command31 = makeButton(this, "Command31", QStringLiteral("Order For&m"), 2920, 5200, 720, 340);
+    // "Total values" sits with the lists it changes.
+    Check16->setParent(Frame3);
+    Form::setTwipGeometry(Check16, 1700, 1400, 1600, 200);
+    Check16->show();
+
+    Frame2 = named<QFrame>(this, "Frame2", 5600, 5560, 3940, 1600);
+    Frame2->setFrameShape(QFrame::StyledPanel);
+    List1 = named<QListWidget>(Frame2, "List1", 60, 60, 1300, 1180);
+    List2 = named<QListWidget>(Frame2, "List2", 1420, 400, 2460, 840);
+    Text14 = named<QLineEdit>(Frame2, "Text14", 1420, 60, 2460, 285);
+    Text14->setStyleSheet(QStringLiteral("background-color: %1").arg(QColor(Qt::yellow).name()));
+    Command25 = makeButton(Frame2, "Command25", QStringLiteral("&Fill"), 60, 1280, 1000, 280);
+    Command13 = makeButton(Frame2, "Command13", QStringLiteral("Populate"), 1420, 1280, 1200, 280);
+    Command2 = makeButton(Frame2, "Command2", QStringLiteral("Find!"), 2680, 1280, 1200, 280);
+    Command2->setEnabled(false);
+
+    QStringList sortTexts;
+    for (const SortDef& d : kSorts)
+        sortTexts << ap.text(d.text);
+    addSorted(Combo3, sortTexts);
+    Combo3->setEditText(ap.text(641));
+    QStringList queryTexts;
+    for (const QueryField& q : kQueryFields)
+        queryTexts << ap.text(q.text);
+    addSorted(Combo4, queryTexts);
+    Combo4->setCurrentIndex(Combo4->findText(ap.text(645)));
+    for (const char* op : kOperators)
+        Combo5->addItem(QLatin1String(op));
+    Combo5->setCurrentIndex(Combo5->count() - 1);
+    for (int t : {869, 870, 871, 740})
+        Combo6->addItem(ap.text(t));
+
+    connect(Combo3, &QComboBox::activated, this, [this] { ApplyChosenSort(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { SortByGroup(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { applySort(Sort::Item); });
+    connect(Command3, &QPushButton::clicked, this, [this] { applySort(Sort::Supplier); });
+    connect(Command11, &QPushButton::clicked, this, [this] { applySort(Sort::StockNo); });
+    connect(Command4, &QPushButton::clicked, this, [this] { ShowLowStockList(); });
+    connect(Command22, &QPushButton::clicked, this, [this] { ShowNewStockList(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { ShowSpecialsList(); });
+    connect(Command21, &QPushButton::clicked, this, [this] { ShowReorderList(); });
+    connect(Command20, &QPushButton::clicked, this, [this] { ResetInventoryList(); });
+    connect(Command19, &QPushButton::clicked, this, [this] { RunInventoryQuery(); });
+    connect(Combo4, &QComboBox::activated, this, [this] { MapQueryField(); });
+    connect(Text36, &QLineEdit::textChanged, this, [this] { setDefaultButton(Command19); });
+    connect(Check12, &QCheckBox::clicked, this, [this] { countRecords(false); });
+    connect(Command25, &QPushButton::clicked, this, [this] { FillFindFields(); });
+    connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { chooseFindField(List1->row(i)); });
+    connect(Command13, &QPushButton::clicked, this, [this] { PopulateFindValues(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { FindInventoryValue(); });
+    connect(List2, &QListWidget::itemClicked, this, [this] {
+        m_findMode = true;
+        Option1->setChecked(true);
+        clearAutomaticTicks(true);
+        Label23->setText(app().text(1087));
+        FindInventoryValue();
+    });
+    connect(Text14, &QLineEdit::textChanged, this, [this] { typeAhead(); });
+    connect(Command24, &QPushButton::clicked, this, [this] { ToggleInventoryGrid(); });
+    connect(Command10, &QPushButton::clicked, this, [this] {
+        if (printList)
+            printList(*this);
+        else
+            app().notAvailableYet();
+    });
+    connect(Command15, &QPushButton::clicked, this, [this] {
+        if (viewList)
+            viewList(*this);
+        else
+            app().notAvailableYet();
+    });
+    connect(Command31, &QPushButton::clicked, this, [this] {
+        if (orderForm)
+            orderForm(*this);
+        else
+            app().notAvailableYet();
+    });
+
+    DBGrid1 = named<QTableView>(this, "DBGrid1", 60, 60, 5775, 5400);
+    DBGrid1->hide();
+}
+
+QString Form60::orderBy() const
+{
+    return quoteIdentifier(m_sortField) + QStringLiteral(", \"Item\"");
+}
+
+void Form60::countRecords(bool force)
+{
+    if (!force && !Check12->isChecked())
+        return;
+    step([this] { Label34->setText(QString::number(m_list ? m_list->RecordCount() : 0)); });
+}
+
+void Form60::applySort(Sort sort)
+{
+    const SortDef& d = sortDef(sort);
+    App& ap = app();
+    if (sort == Sort::Group) {
+        SortByGroup();
+        return;
+    }
+    clearAutomaticTicks(false);
+    Label23->setText(ap.text(d.text));
+    for (QPushButton* b : {Command6, Command7, Command8, Command9})
+        b->setEnabled(true);
+    CancelAdd->setEnabled(false);
+    ap.state().InventoryListMode = qint16(d.mode);
+    step([this, &d] {
+        openList({}, {}, QLatin1String(d.keys));
+        m_list->MoveFirst();
+    });
+    countRecords(sort == Sort::Category);
+    step([this] { showRecord(); });
+}
+
+void Form60::SortByGroup()
+{
+    App& ap = app();
+    clearAutomaticTicks(false);
+    for (QCheckBox* c : TaxInPrice)
+        c->setChecked(false);
+    Label23->setText(ap.text(641));
+    {
+        const QSignalBlocker quiet(Text14);
+        Text14->clear();
+    }
+    for (QPushButton* b : {Command6, Command7, Command8, Command9})
+        b->setEnabled(true);
+    ap.state().InventoryListMode = 1;
+    step([this] {
+        openList({}, {}, QStringLiteral("\"Group\", \"Item\""));
+        m_list->MoveFirst();
+    });
+    countRecords(false);
+    step([this] { showRecord(); });
+    if (isVisible())
+        Combo1->setFocus();
+}
+
+void Form60::ApplyChosenSort()
+{
+    App& ap = app();
+    ap.state().InventoryQueryActive = 0;
+    const QString chosen = Combo3->currentText();
+    for (const SortDef& d : kSorts) {
+        if (chosen == ap.text(d.text)) {
+            m_sortField = QLatin1String(d.field);
+            applySort(d.sort);
+            return;
+        }
+    }
+}
+
+// The common steps of a preset list or query: the chosen sort first (so the sort field
+// orders the list), then the selection.
+void Form60::listOperation(int caption, int mode, const QString& selection, const QVariantList& params)
+{
+    App& ap = app();
+    m_findMode = false;
+    ApplyChosenSort();
+    ap.state().InventoryQueryActive = 0;
+    clearAutomaticTicks(true);
+    Label23->setText(ap.text(caption));
+    for (QPushButton* b : {Command6, Command7, Command8, Command9})
+        b->setEnabled(true);
+    if (mode > 0)
+        ap.state().InventoryListMode = qint16(mode);
+    step([&] {
+        openList(selection, params, orderBy());
+        m_list->MoveFirst();
+    });
+    countRecords(false);
+}
+
+void Form60::afterListChange()
+{
+    if (m_list && m_list->RecordCount() > 0) {
+        step([this] { showRecord(); });
+    } else {
+        step([this] { showRecord(); });
+    }
+}
+
+void Form60::ShowLowStockList()
+{
+    listOperation(1084, 5, QStringLiteral("\"StockCount\" <= \"LowStockAlarm\""), {});
+    afterListChange();
+}
+
+void Form60::ShowNewStockList()
+{
+    listOperation(1086, 14, QStringLiteral("COALESCE(\"T1\", '') <> ''"), {});
+    afterListChange();
+}
+
+void Form60::ShowSpecialsList()
+{
+    App& ap = app();
+    const QString level = Combo6->currentText();
+    QString selection;
+    if (level == ap.text(869))
+        selection = QStringLiteral("\"UseSpecial\" <> 0");
+    else if (level == ap.text(870))
+        selection = QStringLiteral("\"UseSpecialB\" <> 0");
+    else if (level == ap.text(871))
+        selection = QStringLiteral("\"UseSpecialC\" <> 0");
+    if (selection.isEmpty()) {
+        m_findMode = false;
+        ApplyChosenSort();
+        clearAutomaticTicks(true);
+        Label23->setText(ap.text(740));
+        ap.state().InventoryListMode = 6;
+        if (level == ap.text(740))
+            ap.message(1285, Icon::Information);
+        step([this] { showRecord(); });
+        return;
+    }
+    listOperation(740, 6, selection, {});
+    afterListChange();
+}
+
+void Form60::ShowReorderList()
+{
+    App& ap = app();
+    const bool ticked = ap.message(1142, Icon::Question, Buttons::YesNo) == Answer::Yes;
+    listOperation(856, 13, ticked ? QStringLiteral("\"YN3\" <> 0") : QStringLiteral("\"Reorder\" >= \"StockCount\""), {});
+    if (m_list && m_list->RecordCount() > 0) {
+        step([this] { showRecord(); });
+        return;
+    }
+    ap.message(1353, Icon::Information, Buttons::Ok, ap.text(1354));
+    reorderListEmpty = true;
+    ResetInventoryList();
+}
+
+void Form60::ResetInventoryList()
+{
+    App& ap = app();
+    m_findMode = false;
+    ApplyChosenSort();
+    Label23->setText(ap.text(641));
+    setDefaultButton(CommandQuit);
+    step([this] {
+        if (!m_list || m_filter != QString()) {
+            openList({}, {}, m_orderBy.isEmpty() ? QStringLiteral("\"Group\", \"Item\"") : m_orderBy);
+            m_list->MoveFirst();
+        }
+    });
+    CancelAdd->setEnabled(true);
+    Text36->clear();
+    step([this] { showRecord(); });
+}
+
+void Form60::MapQueryField()
+{
+    const QString chosen = Combo4->currentText();
+    for (const QueryField& q : kQueryFields) {
+        if (chosen == app().text(q.text)) {
+            m_queryField = QLatin1String(q.field);
+            return;
+        }
+    }
+}
+
+void Form60::RunInventoryQuery()
+{
+    App& ap = app();
+    m_findMode = false;
+    MapQueryField();
+    ApplyChosenSort();
+    setDefaultButton(CommandQuit);
+    const QString value = Text36->text();
+    if (value.isEmpty()) {
+        ap.message(1277, Icon::Exclamation);
+        ResetInventoryList();
+        Text36->setFocus();
+        return;
+    }
+    const QueryField* field = nullptr;
+    for (const QueryField& q : kQueryFields) {
+        if (m_queryField == QLatin1String(q.field))
+            field = &q;
+    }
+    const QString op = Combo5->currentText();
+    const bool knownOp = std::any_of(std::begin(kOperators), std::end(kOperators), [&op](const char* o) { return op == QLatin1String(o); });
+    QVariant bound = value;
+    if (field && field->numeric && op != QLatin1String("Like")) {
+        // A number is checked before anything runs: a refused value leaves no query heading.
+        const std::optional<double> n = readTypedNumber(ap, value);
+        if (!n) {
+            ap.message(2340, Icon::Exclamation);
+            ResetInventoryList();
+            Text36->setFocus();
+            return;
+        }
+        bound = *n;
+    }
+    if (!field || !knownOp) {
+        ap.message(1277, Icon::Exclamation);
+        ResetInventoryList();
+        return;
+    }
+    QString condition;
+    if (op == QLatin1String("Like")) {
+        // The pattern characters of the list boxes: * any text, ? one character.
+        QString pattern = value;
+        pattern.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
+        bound = pattern;
+        condition = QStringLiteral("%1 LIKE ?").arg(quoteIdentifier(m_queryField));
+    } else {
+        condition = QStringLiteral("%1 %2 ?").arg(quoteIdentifier(m_queryField), op);
+    }
+    listOperation(787, 0, condition, {bound});
+    ap.state().InventoryQueryActive = 1;
+    afterListChange();
+}
+
+// ---- Find --------------------------------------------------------------------------------
+
+void Form60::FillFindFields()
+{
+    App& ap = app();
+    List1->clear();
+    m_findMode = false;
+    QStringList texts;
+    for (const FindField& f : kFindFields)
+        texts << ap.text(f.text);
+    std::stable_sort(texts.begin(), texts.end(), lessNoCase);
+    List1->addItems(texts);
+    const int item = texts.indexOf(ap.text(645));
+    List1->setCurrentRow(item);
+    chooseFindField(item);
+}
+
+void Form60::chooseFindField(int row)
+{
+    App& ap = app();
+    if (row < 0 || row >= List1->count())
+        return;
+    const QString chosen = List1->item(row)->text();
+    for (const FindField& f : kFindFields) {
+        if (chosen == ap.text(f.text)) {
+            m_findField = QLatin1String(f.field);
+            applySort(f.sort);
+            break;
+        }
+    }
+    Option1->setChecked(true);
+    clearAutomaticTicks(true);
+    Label23->setText(ap.text(1087));
+    PopulateFindValues();
+    CancelAdd->setEnabled(true);
+}
+
+void Form60::PopulateFindValues()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    app().state().InventoryListMode = 1;
+    QStringList values;
+    step([this, &values] {
+        openList({}, {}, {});
+        m_list->MoveFirst();
+        QSqlQuery q = m_list->database().exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                                  .arg(quoteIdentifier(m_findField), quoteIdentifier(m_table)));
+        while (q.next()) {
+            const QString v = q.value(0).toString();
+            if (!v.isEmpty())
+                values << v;
+        }
+    });
+    std::stable_sort(values.begin(), values.end(), lessNoCase);
+    {
+        const QSignalBlocker quiet(List2);
+        List2->clear();
+        List2->addItems(values);
+    }
+    Command2->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    Text14->setText(values.isEmpty() ? QString() : values.first());
+    Text14->setFocus();
+    Text14->selectAll();
+}
+
+void Form60::typeAhead()
+{
+    Option1->setChecked(true);
+    clearAutomaticTicks(true);
+    Label23->setText(app().text(1087));
+    const QString typed = Text14->text();
+    if (typed.isEmpty())
+        return;
+    for (int i = 0; i < List2->count(); ++i) {
+        if (List2->item(i)->text().startsWith(typed, Qt::CaseInsensitive)) {
+            List2->setCurrentRow(i);
+            m_findMode = true;
+            FindInventoryValue();
+            return;
+        }
+    }
+}
+
+void Form60::FindInventoryValue()
+{
+    App& ap = app();
+    QListWidgetItem* picked = List2->currentItem();
+    const QString value = picked ? picked->text() : QString();
+    try {
+        openList(QStringLiteral("%1 = ?").arg(quoteIdentifier(m_findField)), {value}, {});
+        m_list->MoveFirst();
+    } catch (const DbError&) {
+        ap.message(1262, Icon::Exclamation);
+        return;
+    }
+    if (m_list->RecordCount() == 0) {
+        step([this] { showRecord(); });
+        if (!Text14->text().isEmpty())
+            FillFindFields();
+        return;
+    }
+    step([this] { showRecord(); });
+}
+
+// ---- Grid ----------------------------------------------------------------------------------
+
+void Form60::ToggleInventoryGrid()
+{
+    m_findMode = false;
+    if (!m_gridShown) {
+        if (!AcquireInterlockFlag1(app()))
+            return;
+        m_gridShown = true;
+        DBGrid1->raise();
+        DBGrid1->show();
+        Form60DBGrid1ColumnsStuff();
+        for (QWidget* w : std::initializer_list<QWidget*>{Command23, AddNew, CancelAdd, CommandDelete, Command18})
+            w->setEnabled(false);
+        return;
+    }
+    m_gridShown = false;
+    step([this] {
+        const QModelIndex current = DBGrid1->currentIndex();
+        if (current.isValid() && m_gridModel)
+            m_list->moveToRowId(m_gridModel->rowIdAt(current.row()));
+    });
+    DBGrid1->hide();
+    step([this] { showRecord(); });
+    ReleaseInterlockFlag1(app());
+    for (QWidget* w : std::initializer_list<QWidget*>{Command23, AddNew, CancelAdd, CommandDelete, Command18})
+        w->setEnabled(true);
+}
+
+void Form60::Form60DBGrid1ColumnsStuff()
+{
+    if (!m_list)
+        return;
+    if (!m_gridModel) {
+        m_gridModel = new InventoryGridModel(app(), this);
+        DBGrid1->setModel(m_gridModel);
+    }
+    m_gridModel->setList(m_list->database(), m_table, m_filter, m_params, m_orderBy);
+    const int columns = m_gridModel->columnCount();
+    auto px = [](double twips) { return Form::twipsToPixels(twips); };
+    if (columns > 3)
+        DBGrid1->setColumnWidth(3, px(3000));
+    if (columns > 6)
+        DBGrid1->setColumnWidth(6, px(4000));
+    for (int c = 0; c < columns; ++c)
+        DBGrid1->setColumnHidden(c, c >= 36);
+}
+
+} // namespace qv

@@ -1,0 +1,661 @@
+// The price panel of the inventory window: four price levels side by side, kept consistent
+// while the operator types. Each box has a rule that runs whenever its text changes (typed
+// or written by another rule), nested, before the writing rule goes on; several rules rely
+// on that order. Numbers are read from the boxes as shown, so a chained computation works
+// with the rounded amount the operator sees.
+#include "inventory/Form60.h"
+
+#include "core/NumericGuards.h"
+#include "core/GroupTitles.h"
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "platform/Controls.h"
+#include "platform/NumberText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace qv {
+
+using PriceFormulas::Level;
+
+namespace {
+
+// Runs a callback when a box gains or loses the focus.
+class FocusWatch : public QObject
+{
+public:
+    FocusWatch(QWidget* box, std::function<void()> in, std::function<void()> out)
+        : QObject(box)
+        , m_in(std::move(in))
+        , m_out(std::move(out))
+    {
+        box->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && m_in)
+            m_in();
+        else if (event->type() == QEvent::FocusOut && m_out)
+            m_out();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_in;
+    std::function<void()> m_out;
+};
+
+QString greyBack()
+{
+    return QStringLiteral("background-color: %1").arg(paletteColour(7).name());
+}
+
+} // namespace
+
+void Form60::buildPricePanel()
+{
+    Frame6 = named<QFrame>(this, "Frame6", 4800, 60, 4740, 3300);
+    Frame6->setFrameShape(QFrame::StyledPanel);
+    QWidget* f = Frame6;
+    const double lx = 60, lw = 940, cx = 1040, cw = 880, rowH = 300;
+    const char* levelLabels[4] = {"Label21", "Label37", "Label36", "Label28"};
+    const QString levelTexts[4] = {QStringLiteral("Price A"), QStringLiteral("Price B"), QStringLiteral("Price C"),
+                                   QStringLiteral("Special")};
+    const char* inputs[4] = {"Text21", "Text121", "Text221", "Text23"};
+    const char* profits[4] = {"Text6", "Text106", "Text206", "Text22"};
+    const char* excls[4] = {"Text24", "Text124", "Text224", "Text25"};
+    const char* incls[4] = {"Text27", "Text127", "Text227", "Text26"};
+    const char* tax1s[4] = {"Text7", "Text107", "Text207", "Text307"};
+    const char* tax2s[4] = {"Text29", "Text129", "Text229", "Text329"};
+    const char* taxIns[4] = {"Check3", "Check103", "Check203", "Check6"};
+    const char* specials[3] = {"Check5", "Check105", "Check205"};
+    const char* exempts[4] = {"Check8", "Check108", "Check208", "Check9"};
+
+    double y = 40;
+    for (int l = 0; l < 4; ++l)
+        makeLabel(f, levelLabels[l], levelTexts[l], cx + l * (cw + 20), y, cw, 255);
+    y += rowH;
+    Label27 = makeLabel(f, "Label27", QStringLiteral("Input Price"), lx, y + 20, lw, 255);
+    for (int l = 0; l < 4; ++l)
+        Input[l] = named<QLineEdit>(f, inputs[l], cx + l * (cw + 20), y, cw, 270);
+    y += rowH;
+    makeLabel(f, "Label10", QStringLiteral("Profit %"), lx, y + 20, lw, 255);
+    for (int l = 0; l < 4; ++l)
+        Profit[l] = named<QLineEdit>(f, profits[l], cx + l * (cw + 20), y, cw, 270);
+    y += rowH;
+    makeLabel(f, "Label16", QStringLiteral("Excl tax"), lx, y + 20, lw, 255);
+    for (int l = 0; l < 4; ++l)
+        Excl[l] = named<QLineEdit>(f, excls[l], cx + l * (cw + 20), y, cw, 270);
+    y += rowH;
+    makeLabel(f, "Label17", QStringLiteral("Incl tax"), lx, y + 20, lw, 255);
+    for (int l = 0; l < 4; ++l)
+        Incl[l] = named<QLineEdit>(f, incls[l], cx + l * (cw + 20), y, cw, 270);
+    y += rowH;
+    Label11 = makeLabel(f, "Label11", QStringLiteral("Tax 1 %"), lx, y + 20, lw, 255);
+    for (int l = 0; l < 4; ++l)
+        Tax1[l] = named<QLineEdit>(f, tax1s[l], cx + l * (cw + 20), y, cw, 270);
+    y += rowH;
+    Label30 = makeLabel(f, "Label30", QStringLiteral("Tax 2 %"), lx, y + 20, lw, 255);
+    for (int l = 0; l < 4; ++l)
+        Tax2[l] = named<QLineEdit>(f, tax2s[l], cx + l * (cw + 20), y, cw, 270);
+    y += rowH;
+    for (int l = 0; l < 4; ++l) {
+        TaxInPrice[l] = named<QCheckBox>(f, taxIns[l], cx + l * (cw + 20), y, cw, 255);
+        TaxInPrice[l]->setText(QStringLiteral("Tax in?"));
+    }
+    y += rowH;
+    for (int l = 0; l < 3; ++l) {
+        UseSpecial[l] = named<QCheckBox>(f, specials[l], cx + l * (cw + 20), y, cw, 255);
+        UseSpecial[l]->setText(QStringLiteral("Special?"));
+    }
+    Check4 = named<QCheckBox>(f, "Check4", cx + 3 * (cw + 20), y, cw, 255);
+    Check4->setText(QStringLiteral("Special"));
+    Check4->hide();
+    y += rowH;
+    for (int l = 0; l < 4; ++l) {
+        Exempt[l] = named<QCheckBox>(f, exempts[l], cx + l * (cw + 20), y, cw, 255);
+        Exempt[l]->setText(QStringLiteral("Exempt"));
+    }
+    y += rowH + 20;
+    auto* frame7 = named<QFrame>(f, "Frame7", lx, y, 2300, 300);
+    Option1 = named<QRadioButton>(frame7, "Option1", 0, 0, 1100, 270);
+    Option1->setText(QStringLiteral("Profit?"));
+    Option2 = named<QRadioButton>(frame7, "Option2", 1150, 0, 1100, 270);
+    Option2->setText(QStringLiteral("Price?"));
+    Option1->setChecked(true);
+    Check14 = named<QCheckBox>(f, "Check14", 2400, y, 2280, 270);
+    Check14->setText(QStringLiteral("AutoPrice &B, C, Special"));
+
+    for (int l = 0; l < 4; ++l) {
+        Excl[l]->setReadOnly(true);
+        Incl[l]->setReadOnly(true);
+        Excl[l]->setStyleSheet(greyBack());
+        Incl[l]->setStyleSheet(greyBack());
+        Excl[l]->setFocusPolicy(Qt::NoFocus);
+        Incl[l]->setFocusPolicy(Qt::NoFocus);
+        for (QLineEdit* box : {Input[l], Profit[l], Tax1[l], Tax2[l]})
+            NumericKeyFilter::install(app(), box, NumericKeys::DigitsMinusDecimal);
+    }
+    NumericKeyFilter::install(app(), Text4, NumericKeys::DigitsMinusDecimal);
+    for (QLineEdit* box : {Excl[3], Incl[3], Input[3], Profit[3]})
+        box->setStyleSheet(box->styleSheet() + QStringLiteral("; color: red"));
+
+    connect(Text4, &QLineEdit::textChanged, this, [this] { costChanged(); });
+    connect(Profit[0], &QLineEdit::textChanged, this, [this] { profitAChanged(); });
+    connect(Input[0], &QLineEdit::textChanged, this, [this] { inputAChanged(); });
+    for (int l = 0; l < 4; ++l) {
+        if (l > 0) {
+            connect(Profit[l], &QLineEdit::textChanged, this, [this, l] { profitChanged(l); });
+            connect(Input[l], &QLineEdit::textChanged, this, [this, l] { inputChanged(l); });
+        }
+        connect(Excl[l], &QLineEdit::textChanged, this, [this, l] { exclChanged(l); });
+        connect(Incl[l], &QLineEdit::textChanged, this, [this, l] { inclChanged(l); });
+        connect(Tax1[l], &QLineEdit::textChanged, this, [this, l] { taxChanged(l, Tax1[l]); });
+        connect(Tax2[l], &QLineEdit::textChanged, this, [this, l] { taxChanged(l, Tax2[l]); });
+        new FocusWatch(Input[l], [this, l] { inputEntered(l); }, [this, l] { inputLeft(l); });
+        new FocusWatch(Profit[l], [this, l] { profitEntered(l); }, [this, l] {
+            if (!m_updating) {
+                if (auto v = num(Profit[l]))
+                    write(Profit[l], plain(*v));
+            }
+        });
+    }
+    for (QCheckBox* c : UseSpecial) {
+        connect(c, &QCheckBox::toggled, this, [this] { specialRule(); });
+        new FocusWatch(c, [this] { specialRule(); }, {});
+    }
+    connect(Check14, &QCheckBox::toggled, this, [this] { autoPriceChanged(); });
+    connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && sellPriceInstead())
+            setSellPriceInstead(false);
+    });
+    connect(Option2, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        if (!sellPriceInstead())
+            setSellPriceInstead(true);
+        const bool show = !Check14->isChecked();
+        for (int l = 1; l < 4; ++l) {
+            Input[l]->setVisible(show);
+            TaxInPrice[l]->setVisible(show);
+        }
+    });
+    // Repeat Previous is offered until the operator starts on the prices.
+    for (QRadioButton* o : {Option1, Option2})
+        new FocusWatch(o, [this] { Command29->setEnabled(false); }, {});
+    setSellPriceInstead(false);
+}
+
+// ---- Reading and writing ---------------------------------------------------------------------
+
+std::optional<double> Form60::num(const QLineEdit* box) const
+{
+    return readTypedNumber(app(), box->text());
+}
+
+double Form60::cost() const
+{
+    return num(Text4).value_or(0);
+}
+
+double Form60::rate(const QLineEdit* box) const
+{
+    return num(box).value_or(0);
+}
+
+QString Form60::plain(double v) const
+{
+    return NumberText::general(v, decimalSymbol(app()));
+}
+
+QString Form60::money(double v) const
+{
+    return formatMoney(app(), v);
+}
+
+void Form60::write(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+}
+
+void Form60::writeNumber(QLineEdit* box, double v)
+{
+    if (std::isfinite(v))
+        box->setText(plain(v));
+}
+
+bool Form60::focusIn(const QLineEdit* box) const
+{
+    return box->hasFocus();
+}
+
+bool Form60::sellPriceInstead() const
+{
+    return m_sellPriceInstead;
+}
+
+std::optional<double> Form60::markUp(int level) const
+{
+    return PriceFormulas::autoFillMarkUp(app(), Level(level), Combo2->currentText());
+}
+
+void Form60::clearAutomaticTicks(bool autoPriceToo)
+{
+    if (autoPriceToo)
+        Check14->setChecked(false);
+    for (int l = 1; l < 4; ++l)
+        AutoFill[l] = false;
+    for (QCheckBox* c : TaxInPrice)
+        c->setChecked(false);
+}
+
+// ---- The rules -------------------------------------------------------------------------------
+
+// R1: the cost changes.
+void Form60::costChanged()
+{
+    if (m_updating)
+        return;
+    if (Text4->text().isEmpty()) {
+        write(Text4, QStringLiteral("0"));
+        return;
+    }
+    const std::optional<double> c = num(Text4);
+    if (c) {
+        if (Option1->isChecked() && m_state == State::Browsing) {
+            for (int l = 0; l < 4; ++l) {
+                if (auto e = num(Excl[l]))
+                    if (auto p = PriceFormulas::profit(*e, *c))
+                        writeNumber(Profit[l], *p);
+            }
+        } else if (Option1->isChecked()) {
+            for (int l : {0, 3, 1, 2}) {
+                if (auto p = num(Profit[l]))
+                    writeNumber(Excl[l], PriceFormulas::priceFromProfit(*c, *p));
+                if (auto e = num(Excl[l]))
+                    writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+            }
+        } else {
+            for (int l = 0; l < 4; ++l) {
+                if (auto in = num(Input[l]))
+                    if (auto p = PriceFormulas::profit(*in, *c))
+                        writeNumber(Profit[l], *p);
+            }
+        }
+    }
+    Text38->setText(money(c.value_or(0) * num(Text12).value_or(0)));
+}
+
+// R2: leaving the cost box. A cost of 0 would make every profit meaningless: the smallest
+// amount the money format still shows takes its place.
+void Form60::costLeft()
+{
+    const std::optional<double> c = num(Text4);
+    if (!c)
+        return;
+    write(Text4, money(*c));
+    if (*c == 0) {
+        for (double candidate : {0.0001, 0.001, 0.01, 0.1, 1.0}) {
+            write(Text4, plain(candidate));
+            write(Text4, money(candidate));
+            if (num(Text4).value_or(0) != 0)
+                break;
+        }
+    }
+    write(Text4, money(cost()));
+}
+
+void Form60::DuplicateText6Change()
+{
+    const double c = cost();
+    if (auto p = num(Profit[0])) {
+        writeNumber(Excl[0], PriceFormulas::priceFromProfit(c, *p));
+        if (auto e = num(Excl[0]))
+            writeNumber(Incl[0], PriceFormulas::inclFromExcl(*e, rate(Tax1[0]), rate(Tax2[0])));
+    }
+    for (int l = 1; l < 4; ++l) {
+        if (!AutoFill[l])
+            continue;
+        const std::optional<double> m = markUp(l);
+        const std::optional<double> exclA = num(Excl[0]);
+        if (m && exclA)
+            if (auto p = PriceFormulas::profit(*exclA * (1 + *m / 100), c))
+                writeNumber(Profit[l], *p);
+    }
+}
+
+// R3: the profit of price A changes (also a new price category chosen).
+void Form60::profitAChanged()
+{
+    if (m_updating)
+        return;
+    const double c = cost();
+    if (!m_owns[0] && (!TaxInPrice[0]->isChecked() || Option1->isChecked()) && focusIn(Profit[0])) {
+        if (auto p = num(Profit[0])) {
+            writeNumber(Excl[0], PriceFormulas::priceFromProfit(c, *p));
+            if (auto e = num(Excl[0]))
+                writeNumber(Incl[0], PriceFormulas::inclFromExcl(*e, rate(Tax1[0]), rate(Tax2[0])));
+        }
+    }
+    for (int l = 1; l < 4; ++l) {
+        if (!AutoFill[l])
+            continue;
+        const std::optional<double> m = markUp(l);
+        const std::optional<double> exclA = num(Excl[0]);
+        if (m && exclA)
+            if (auto p = PriceFormulas::profit(*exclA * (1 + *m / 100), c))
+                writeNumber(Profit[l], *p);
+    }
+}
+
+// R4: the profit of B, C or Special changes.
+void Form60::profitChanged(int l)
+{
+    if (m_updating || m_owns[l])
+        return;
+    if (TaxInPrice[l]->isChecked() && Option2->isChecked())
+        return;
+    if (!focusIn(Profit[l]) && !focusIn(Profit[0]))
+        return;
+    if (auto p = num(Profit[l])) {
+        writeNumber(Excl[l], PriceFormulas::priceFromProfit(cost(), *p));
+        if (auto e = num(Excl[l]))
+            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+    }
+}
+
+// R5: the input price of A changes.
+void Form60::inputAChanged()
+{
+    if (m_updating)
+        return;
+    if (Input[0]->text().isEmpty()) {
+        write(Input[0], QStringLiteral("0"));
+        return;
+    }
+    if (Option1->isChecked())
+        return;
+    if (m_text21LF) {
+        m_text21LF = false;
+        return;
+    }
+    const std::optional<double> in = num(Input[0]);
+    if (!in)
+        return;
+    if (TaxInPrice[0]->isChecked()) {
+        if (auto e = PriceFormulas::exclFromIncl(*in, rate(Tax1[0]), rate(Tax2[0])))
+            writeNumber(Excl[0], *e);
+        writeNumber(Incl[0], *in);
+    } else {
+        writeNumber(Excl[0], *in);
+        writeNumber(Incl[0], PriceFormulas::inclFromExcl(*in, rate(Tax1[0]), rate(Tax2[0])));
+    }
+    // AutoFill: the levels follow A's price, marked up by the category's percentage. Each
+    // level's price including tax comes from its own price excluding tax and its own rates,
+    // so the stored pair never implies another level's tax.
+    for (int l = 1; l < 4; ++l) {
+        if (!AutoFill[l])
+            continue;
+        const std::optional<double> m = markUp(l);
+        const std::optional<double> exclA = num(Excl[0]);
+        if (!m || !exclA)
+            continue;
+        const double price = *exclA * (1 + *m / 100);
+        writeNumber(Input[l], price);
+        writeNumber(Excl[l], price);
+        if (auto e = num(Excl[l]))
+            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+    }
+}
+
+// R6: the input price of B, C or Special changes.
+void Form60::inputChanged(int l)
+{
+    if (m_updating)
+        return;
+    if (!focusIn(Input[l]) && !focusIn(Input[0]))
+        return;
+    if (Input[l]->text().isEmpty()) {
+        write(Input[l], QStringLiteral("0"));
+        return;
+    }
+    if (Option1->isChecked())
+        return;
+    const std::optional<double> in = num(Input[l]);
+    if (!in)
+        return;
+    if (TaxInPrice[l]->isChecked()) {
+        if (auto e = PriceFormulas::exclFromIncl(*in, rate(Tax1[l]), rate(Tax2[l])))
+            writeNumber(Excl[l], *e);
+        writeNumber(Incl[l], *in);
+    } else {
+        writeNumber(Excl[l], *in);
+        if (!TaxInPrice[0]->isChecked())
+            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*in, rate(Tax1[l]), rate(Tax2[l])));
+    }
+}
+
+// R7: leaving an input box puts the price excluding tax into it, recomputing nothing.
+void Form60::inputLeft(int l)
+{
+    if (m_updating)
+        return;
+    m_owns[l] = false;
+    if (l == 0) {
+        m_text21LF = true;
+        const QString before = Input[0]->text();
+        write(Input[0], Excl[0]->text());
+        if (Input[0]->text() == before)
+            m_text21LF = false;
+    } else {
+        ++m_updating;
+        write(Input[l], Excl[l]->text());
+        --m_updating;
+    }
+    TaxInPrice[l]->setChecked(false);
+}
+
+// R8: entering a box.
+void Form60::inputEntered(int l)
+{
+    if (m_updating)
+        return;
+    m_owns[l] = true;
+    if (auto v = num(Input[l]))
+        write(Input[l], money(*v));
+    QMetaObject::invokeMethod(Input[l], &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
+void Form60::profitEntered(int l)
+{
+    if (m_updating)
+        return;
+    m_owns[l] = false;
+    if (auto v = num(Profit[l]))
+        write(Profit[l], NumberText::format(*v, QStringLiteral("0.000000000"), decimalSymbol(app())));
+    QMetaObject::invokeMethod(Profit[l], &QLineEdit::selectAll, Qt::QueuedConnection);
+}
+
+// R9: a price excluding tax changes.
+void Form60::exclChanged(int l)
+{
+    if (m_updating)
+        return;
+    const std::optional<double> e = num(Excl[l]);
+    if (e) {
+        const QString formatted = money(*e);
+        if (formatted != Excl[l]->text()) {
+            write(Excl[l], formatted);
+            return;
+        }
+    }
+    if (sellPriceInstead() && e)
+        if (auto p = PriceFormulas::profit(*e, cost()))
+            writeNumber(Profit[l], *p);
+    if (Option1->isChecked())
+        write(Input[l], Excl[l]->text());
+    colourBelowCost();
+}
+
+// R10: a price including tax changes.
+void Form60::inclChanged(int l)
+{
+    if (m_updating)
+        return;
+    if (auto v = num(Incl[l])) {
+        const QString formatted = money(*v);
+        if (formatted != Incl[l]->text()) {
+            write(Incl[l], formatted);
+            return;
+        }
+    }
+    if (l == 0 && Tax2[0]->text().isEmpty())
+        write(Tax2[0], QStringLiteral("0"));
+}
+
+// R11: a tax rate changes: typed, the price excluding tax stays; written by the record or
+// a default, the price including tax stays.
+void Form60::taxChanged(int l, QLineEdit* box)
+{
+    if (m_updating)
+        return;
+    if (box->text().isEmpty()) {
+        write(box, QStringLiteral("0"));
+        return;
+    }
+    if (focusIn(box)) {
+        if (auto e = num(Excl[l]))
+            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+    } else if (auto i = num(Incl[l])) {
+        if (auto e = PriceFormulas::exclFromIncl(*i, rate(Tax1[l]), rate(Tax2[l])))
+            writeNumber(Excl[l], *e);
+    }
+}
+
+// R13: AutoPrice.
+void Form60::autoPriceChanged()
+{
+    const bool on = Check14->isChecked();
+    for (int l = 1; l < 4; ++l) {
+        AutoFill[l] = on;
+        if (on) {
+            TaxInPrice[l]->hide();
+            if (Option2->isChecked())
+                Input[l]->hide();
+        } else if (Option2->isChecked()) {
+            TaxInPrice[l]->show();
+            Input[l]->show();
+        }
+        TaxInPrice[l]->setChecked(false);
+    }
+}
+
+// R14: "Sell Price instead?": prices are typed instead of profits.
+void Form60::setSellPriceInstead(bool on)
+{
+    m_sellPriceInstead = on;
+    sellPriceInsteadOn() = on;
+    if (on) {
+        Input[0]->show();
+        TaxInPrice[0]->show();
+        Label27->show();
+        if (!app().settings().flag(QStringLiteral("AutoPriceByDefault"))) {
+            for (int l = 1; l < 4; ++l) {
+                Input[l]->show();
+                TaxInPrice[l]->show();
+            }
+        }
+        for (QLineEdit* p : Profit) {
+            p->setEnabled(false);
+            p->setStyleSheet(greyBack());
+        }
+        for (int l = 0; l < 4; ++l)
+            write(Input[l], TaxInPrice[l]->isChecked() ? Incl[l]->text() : Excl[l]->text());
+    } else {
+        for (int l = 0; l < 4; ++l) {
+            Input[l]->hide();
+            TaxInPrice[l]->setChecked(false);
+            TaxInPrice[l]->hide();
+            Profit[l]->setEnabled(true);
+            Profit[l]->setStyleSheet(l == 3 ? QStringLiteral("color: red") : QString());
+            Tax1[l]->setEnabled(true);
+            Tax2[l]->setEnabled(Label30->isEnabled());
+        }
+        Label27->hide();
+        Text4->setEnabled(true);
+    }
+}
+
+// R17: `Special` is on while any level sells at the special price.
+void Form60::specialRule()
+{
+    Check4->setChecked(UseSpecial[0]->isChecked() || UseSpecial[1]->isChecked() || UseSpecial[2]->isChecked());
+    colourBelowCost();
+}
+
+// The price excluding tax of A, B and C turns yellow while it is below the cost (a special
+// price of the level excepted).
+void Form60::colourBelowCost()
+{
+    const double c = cost();
+    for (int l = 0; l < 3; ++l) {
+        const double e = num(Excl[l]).value_or(0);
+        const bool below = e < c && e != 0 && !UseSpecial[l]->isChecked();
+        Excl[l]->setStyleSheet(below ? QStringLiteral("background-color: %1").arg(paletteColour(14).name()) : greyBack());
+    }
+}
+
+// The panel from the current record.
+void Form60::UpdatePricingPanel()
+{
+    if (!m_list || m_list->isEOF() || m_list->isBOF()) {
+        QApplication::beep();
+        OnErrMoveLast();
+        return;
+    }
+    for (int l = 1; l < 4; ++l)
+        AutoFill[l] = false;
+    for (QCheckBox* c : TaxInPrice)
+        c->setChecked(false);
+    Recordset& rs = *m_list;
+    auto stored = [&rs](const char* f) { return rs.field(QLatin1String(f)); };
+    for (int l = 0; l < 4; ++l) {
+        const auto& f = PriceFormulas::fieldsOf(Level(l));
+        const QString excl = plain(variantNumber(stored(f.excl)));
+        write(Input[l], excl);
+        write(Excl[l], excl);
+        write(Incl[l], plain(variantNumber(stored(f.incl))));
+    }
+    for (int l = 0; l < 4; ++l) {
+        const QVariant m = stored(PriceFormulas::fieldsOf(Level(l)).margin);
+        if (!m.isNull() && m.isValid()) {
+            ++m_updating;
+            write(Profit[l], plain(variantNumber(m)));
+            --m_updating;
+        }
+    }
+    const double c = variantNumber(stored("Cost"));
+    write(Text4, money(c));
+    for (QLineEdit* box : Incl) {
+        if (auto v = num(box)) {
+            StoreRoundedAmount2(app(), *v);
+            write(box, money(*v));
+        }
+    }
+    Text38->setText(money(c * variantNumber(stored("StockCount"))));
+    if (sellPriceInsteadOn() && !m_sellPriceInstead)
+        setSellPriceInstead(true);
+    colourBelowCost();
+    if (Check14->isChecked())
+        for (int l = 1; l < 4; ++l)
+            AutoFill[l] = true;
+}
+
+} // namespace qv

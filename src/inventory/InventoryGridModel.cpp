@@ -1,0 +1,135 @@
+#include "inventory/InventoryGridModel.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "platform/Database.h"
+#include "platform/NumberText.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qv {
+
+InventoryGridModel::InventoryGridModel(App& app, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_app(app)
+{
+}
+
+void InventoryGridModel::setList(Database& db, const QString& table, const QString& filter, const QVariantList& params,
+                                 const QString& orderBy)
+{
+    beginResetModel();
+    m_db = &db;
+    m_table = table;
+    m_columns = db.columns(table);
+    m_ids.clear();
+    m_cachedRow = -1;
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(table));
+    if (!filter.isEmpty())
+        sql += QStringLiteral(" WHERE ") + filter;
+    sql += QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? QStringLiteral("rowid") : orderBy + QStringLiteral(", rowid"));
+    try {
+        QSqlQuery q = db.exec(sql, params);
+        while (q.next())
+            m_ids.append(q.value(0).toLongLong());
+    } catch (const DbError&) {
+    }
+    endResetModel();
+}
+
+int InventoryGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_ids.size());
+}
+
+int InventoryGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+bool InventoryGridModel::isReadOnlyColumn(int column)
+{
+    return column == 12 || (column >= 20 && column <= 35);
+}
+
+const QVariantList& InventoryGridModel::rowValues(int row) const
+{
+    if (row != m_cachedRow) {
+        m_cached.clear();
+        m_cachedRow = row;
+        try {
+            QSqlQuery q = m_db->exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)),
+                                     {m_ids.at(row)});
+            if (q.next()) {
+                for (int c = 0; c < q.record().count(); ++c)
+                    m_cached.append(q.value(c));
+            }
+        } catch (const DbError&) {
+        }
+    }
+    return m_cached;
+}
+
+QVariant InventoryGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const QVariantList& values = rowValues(index.row());
+    if (index.column() >= values.size())
+        return {};
+    const QVariant v = values.at(index.column());
+    if (role == Qt::EditRole || v.isNull())
+        return v;
+    const int c = index.column();
+    if (c == 4 || c == 12 || (c >= 20 && c <= 27))
+        return formatMoney(m_app, v.toDouble());
+    if (c >= 28 && c <= 35)
+        return NumberText::format(v.toDouble(), QStringLiteral("###,##0.00"), decimalSymbol(m_app));
+    return v;
+}
+
+QVariant InventoryGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section < m_columns.size() ? QVariant(m_columns.at(section)) : QVariant();
+    return section + 1;
+}
+
+Qt::ItemFlags InventoryGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !isReadOnlyColumn(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool InventoryGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || isReadOnlyColumn(index.column()))
+        return false;
+    const QVariant old = rowValues(index.row()).value(index.column());
+    QVariant stored = value;
+    // A number typed into a number column is read under the decimal symbol.
+    if (old.typeId() == QMetaType::Double || old.typeId() == QMetaType::LongLong || old.typeId() == QMetaType::Int) {
+        const std::optional<double> n = readTypedNumber(m_app, value.toString());
+        if (!n)
+            return false;
+        stored = *n;
+    }
+    try {
+        m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                       .arg(quoteIdentifier(m_table), quoteIdentifier(m_columns.at(index.column()))),
+                   {stored, m_ids.at(index.row())});
+    } catch (const DbError&) {
+        m_app.message(1277, Icon::Exclamation);
+        return false;
+    }
+    m_cachedRow = -1;
+    emit dataChanged(index, index);
+    return true;
+}
+
+} // namespace qv

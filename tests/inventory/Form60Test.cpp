@@ -1,0 +1,347 @@
+#include "InventoryFixture.h"
+
+#include "core/GroupTitles.h"
+#include "core/data/Settings.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace qv;
+using namespace qvtest;
+using namespace invtest;
+
+namespace {
+
+void symbols()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("point") << QStringLiteral(".");
+    QTest::newRow("comma") << QStringLiteral(",");
+}
+
+QVariantMap itemNamed(TestApp& t, const QString& name)
+{
+    return t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"Item\" = ?"), {name});
+}
+
+} // namespace
+
+class Form60Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A new item typed by the operator: Add, the name, the cost, the profit of price A,
+    // Add again. The record holds what the window gave it and flag 1 is free again.
+    void addAnItemWithItsDefaults_data() { symbols(); }
+    void addAnItemWithItsDefaults()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.app().state().InterlockSwitch = 1;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
+        t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QStringLiteral("Acme")}});
+        Form60& f = openInventory(t);
+        QCOMPARE(f.Text1->text(), QStringLiteral("Apple"));
+
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(f.state(), Form60::State::Adding);
+        QVERIFY(holdsFlag1(t));
+        QVERIFY(f.Text4->hasFocus());
+        QCOMPARE(f.Text4->text(), shown(QStringLiteral("1.00"), symbol));
+        typeInto(f.Text4, QStringLiteral("10"));
+        QTest::keyClick(f.Text4, Qt::Key_Tab);
+        QCOMPARE(f.Text4->text(), shown(QStringLiteral("10.00"), symbol));
+        typeInto(f.Profit[0], QStringLiteral("50"));
+        QCOMPARE(f.Excl[0]->text(), shown(QStringLiteral("15.00"), symbol));
+        QCOMPARE(f.Incl[0]->text(), shown(QStringLiteral("16.80"), symbol)); // default tax 12 %
+        typeInto(f.Text1, QStringLiteral("Banana's \"best\""));
+        QCOMPARE(f.Text1->text(), QStringLiteral("Bananas best"));
+        QTest::keyClick(&f, Qt::Key_F12);
+
+        QCOMPARE(f.state(), Form60::State::Browsing);
+        QVERIFY(!holdsFlag1(t));
+        const QVariantMap r = itemNamed(t, QStringLiteral("Bananas best"));
+        QCOMPARE(r.value("Cost").toDouble(), 10.0);
+        QCOMPARE(r.value("PriceExclTax").toDouble(), 15.0);
+        QCOMPARE(r.value("PriceInclTax").toDouble(), 16.8);
+        QCOMPARE(r.value("Margin").toDouble(), 50.0);
+        QCOMPARE(r.value("Unit").toString(), t.app().text(1088));
+        QCOMPARE(r.value("Group").toString(), QStringLiteral("Group 1"));
+        QCOMPARE(r.value("Supplier").toString(), QStringLiteral("Acme"));
+        QCOMPARE(r.value("LowStockAlarm").toDouble(), 66.0);
+        QCOMPARE(r.value("Reorder").toDouble(), 66.0);
+        QCOMPARE(r.value("PriceCat").toDouble(), 1.0);
+        QCOMPARE(r.value("TaxRateB").toDouble(), 12.0);
+        QCOMPARE(r.value("YN4").toInt(), 1);
+    }
+
+    // Storing without a name is refused and the window stays adding; storing an edit
+    // without one likewise; F3 and F5 do nothing meanwhile.
+    void storeWithoutNameIsRefused()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 2.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QTest::keyClick(&f, Qt::Key_F5);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1280});
+        QCOMPARE(f.state(), Form60::State::Adding);
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 1);
+        QTest::keyClick(&f, Qt::Key_F2); // cancel the addition
+        QCOMPARE(f.state(), Form60::State::Browsing);
+        QCOMPARE(f.Text1->text(), QStringLiteral("Apple"));
+
+        t.dialogs().clear();
+        QTest::keyClick(&f, Qt::Key_F2);
+        QCOMPARE(f.state(), Form60::State::Editing);
+        typeInto(f.Text1, QString());
+        QTest::keyClick(&f, Qt::Key_F2);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1277});
+        QCOMPARE(f.state(), Form60::State::Editing);
+    }
+
+    // An edit is stored by Save and abandoned by Cancel; the stock moved meanwhile by a
+    // sale on another station is not written back over.
+    void editStoredOrAbandoned()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.app().state().InterlockSwitch = 1;
+        const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 2.0},
+                                     {QStringLiteral("PriceExclTax"), 3.0}, {QStringLiteral("PriceInclTax"), 3.36},
+                                     {QStringLiteral("TaxRate"), 12.0}, {QStringLiteral("StockCount"), 5.0}});
+        Form60& f = openInventory(t);
+        QTest::mouseClick(f.CancelAdd, Qt::LeftButton);
+        QVERIFY(holdsFlag1(t));
+        typeInto(f.Text1, QStringLiteral("Pear"));
+        QTest::mouseClick(f.AddNew, Qt::LeftButton); // cancel the edit
+        QVERIFY(!holdsFlag1(t));
+        QCOMPARE(itemNamed(t, QStringLiteral("Apple")).value("Item").toString(), QStringLiteral("Apple"));
+        QCOMPARE(f.Text1->text(), QStringLiteral("Apple"));
+
+        QTest::keyClick(&f, Qt::Key_F2);
+        typeInto(f.Text1, QStringLiteral("Pear"));
+        typeInto(f.Text28, QStringLiteral("Fruit"));
+        QTest::keyClick(&f, Qt::Key_F2);
+        QVERIFY(!holdsFlag1(t));
+        const QVariantMap r = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {id});
+        QCOMPARE(r.value("Item").toString(), QStringLiteral("Pear"));
+        QCOMPARE(r.value("Category").toString(), QStringLiteral("Fruit"));
+        QCOMPARE(r.value("PriceExclTax").toDouble(), 3.0);
+        QCOMPARE(r.value("Margin").toDouble(), 50.0);
+    }
+
+    // Deleting: the only item of the group list is refused; the last item of a query list
+    // goes and the placeholder takes its place, in the first group.
+    void deleteAndPlaceholder()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 2.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1329});
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 1);
+
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Cost"), 12.0}});
+        f.Combo4->setCurrentIndex(f.Combo4->findText(t.app().text(624)));
+        f.Combo5->setCurrentIndex(f.Combo5->findText(QStringLiteral(">")));
+        typeInto(f.Text36, QStringLiteral("10"));
+        QTest::mouseClick(f.Command19, Qt::LeftButton);
+        QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
+        t.dialogs().clear();
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1247});
+        const QList<QVariantMap> rows = t.rows(DataFile::Stock, QStringLiteral("Inventory"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).value("Item").toString(), QStringLiteral("Dummy"));
+        QCOMPARE(rows.at(1).value("BarcodeNo").toString(), QStringLiteral("1"));
+        QCOMPARE(rows.at(1).value("Group").toString(), QStringLiteral("Group 1"));
+        QCOMPARE(rows.at(1).value("Notes").toString(), t.app().text(1089));
+        QCOMPARE(f.Text1->text(), QStringLiteral("Dummy"));
+
+        // Answering No deletes nothing.
+        t.dialogs().answers.enqueue(Answer::No);
+        f.Command7_Click();
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 2);
+    }
+
+    // Four-level pricing with AutoPrice, price category 2 (B marked up 5 %), A taxed 12 + 3,
+    // B taxed 12: each level's price including tax comes from its own excl price and rates.
+    void autoFillByProfitAndByPrice_data() { symbols(); }
+    void autoFillByProfitAndByPrice()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DefaultAutoFill"), 1}, {QStringLiteral("YN4"), 1},
+                                                       {QStringLiteral("Tax2Def"), 3.0}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QVERIFY(f.Check14->isChecked());
+        typeInto(f.Combo2, QStringLiteral("2"));
+        typeInto(f.Text4, QStringLiteral("10"));
+        typeInto(f.Profit[0], QStringLiteral("50"));
+        QCOMPARE(f.Excl[0]->text(), shown(QStringLiteral("15.00"), symbol));
+        QCOMPARE(f.Incl[0]->text(), shown(QStringLiteral("17.25"), symbol)); // 12 + 3 added, not compounded
+        QCOMPARE(f.Profit[1]->text(), shown(QStringLiteral("57.5"), symbol));
+        QCOMPARE(f.Excl[1]->text(), shown(QStringLiteral("15.75"), symbol));
+        QCOMPARE(f.Incl[1]->text(), shown(QStringLiteral("17.64"), symbol)); // B's own 12 %
+
+        // Typing the price instead: the same B prices.
+        QTest::mouseClick(f.Option2, Qt::LeftButton);
+        QVERIFY(f.Input[0]->isVisible());
+        typeInto(f.Input[0], QStringLiteral("15"));
+        QCOMPARE(f.Excl[1]->text(), shown(QStringLiteral("15.75"), symbol));
+        QCOMPARE(f.Incl[1]->text(), shown(QStringLiteral("17.64"), symbol));
+        typeInto(f.Text1, QStringLiteral("Pear"));
+        QTest::keyClick(&f, Qt::Key_F12);
+        const QVariantMap r = itemNamed(t, QStringLiteral("Pear"));
+        QCOMPARE(r.value("PriceExclTaxB").toDouble(), 15.75);
+        QCOMPARE(r.value("PriceInclTaxB").toDouble(), 17.64);
+        QCOMPARE(r.value("PriceInclTax").toDouble(), 17.25);
+        QCOMPARE(r.value("PriceCat").toDouble(), 2.0);
+    }
+
+    // A price typed including tax: the excl price is worked back with the level's rates;
+    // leaving the box puts the excl price into it and unticks "Tax in Price?".
+    void priceIncludingTax()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("StockPriceEntry"), 1}, {QStringLiteral("InclTaxInPrice"), 1},
+                                                       {QStringLiteral("Tax2Def"), 3.0}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QVERIFY(f.Option2->isChecked());
+        QVERIFY(f.TaxInPrice[0]->isChecked());
+        typeInto(f.Input[0], QStringLiteral("17.25"));
+        QCOMPARE(f.Excl[0]->text(), QStringLiteral("15.00"));
+        QCOMPARE(f.Incl[0]->text(), QStringLiteral("17.25"));
+        QTest::keyClick(f.Input[0], Qt::Key_Tab);
+        QCOMPARE(f.Input[0]->text(), QStringLiteral("15.00"));
+        QVERIFY(!f.TaxInPrice[0]->isChecked());
+        QCOMPARE(f.Incl[0]->text(), QStringLiteral("17.25"));
+    }
+
+    // A cost left at 0 becomes the smallest amount the money format shows.
+    void zeroCostTakesTheSmallestAmount_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("cost");
+        QTest::newRow("two decimals") << QStringLiteral("###,##0.00") << QStringLiteral("0.01");
+        QTest::newRow("whole") << QStringLiteral("0") << QStringLiteral("1");
+        QTest::newRow("four decimals") << QStringLiteral("###,##0.0000") << QStringLiteral("0.0001");
+    }
+    void zeroCostTakesTheSmallestAmount()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, cost);
+        TestApp t;
+        prepareShop(t);
+        t.app().state().NormalFormat = format;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        typeInto(f.Text4, QStringLiteral("0"));
+        QTest::keyClick(f.Text4, Qt::Key_Tab);
+        QCOMPARE(f.Text4->text(), cost);
+    }
+
+    // The 35 entries of the last item come back with Repeat Previous.
+    void repeatPrevious()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QVERIFY(!f.Command29->isEnabled());
+        typeInto(f.Text4, QStringLiteral("4"));
+        typeInto(f.Text1, QStringLiteral("Bolt"));
+        typeInto(f.Text8, QStringLiteral("555"));
+        typeInto(f.Text28, QStringLiteral("Hardware"));
+        QTest::keyClick(&f, Qt::Key_F12);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QVERIFY(f.Command29->isEnabled());
+        QCOMPARE(f.Text1->text(), QString());
+        QTest::mouseClick(f.Command29, Qt::LeftButton);
+        QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
+        QCOMPARE(f.Text8->text(), QStringLiteral("555"));
+        QCOMPARE(f.Text28->text(), QStringLiteral("Hardware"));
+        QCOMPARE(f.Text4->text(), QStringLiteral("4.00"));
+        QVERIFY(t.dialogs().messageNumbers().contains(1355));
+        QVERIFY(!f.Command29->isEnabled());
+    }
+
+    // Navigation stays inside the list; the below-cost price turns yellow.
+    void navigationAndBelowCostWarning()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("A1")}, {QStringLiteral("Cost"), 5.0},
+                   {QStringLiteral("PriceExclTaxB"), 4.0}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("A2")}, {QStringLiteral("Cost"), 5.0},
+                   {QStringLiteral("PriceExclTaxB"), 4.0}, {QStringLiteral("UseSpecialB"), 1}});
+        Form60& f = openInventory(t);
+        QCOMPARE(f.Text1->text(), QStringLiteral("A1"));
+        QVERIFY(f.Excl[1]->styleSheet().contains(paletteColourName(14)));
+        QTest::mouseClick(f.Command8, Qt::LeftButton);
+        QCOMPARE(f.Text1->text(), QStringLiteral("A1"));
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(f.Text1->text(), QStringLiteral("A2"));
+        QVERIFY(!f.Excl[1]->styleSheet().contains(paletteColourName(14)));
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(f.Text1->text(), QStringLiteral("A2"));
+    }
+
+    // The parent link holds only with a parent and a quantity; the links frame opened
+    // during an edit stays open afterwards, and a change made there while browsing is
+    // stored when the window moves on.
+    void parentLink()
+    {
+        TestApp t;
+        prepareShop(t);
+        const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("A1")}, {QStringLiteral("Parent1"), QStringLiteral("Box")},
+                                     {QStringLiteral("ParentQty1"), 6.0}, {QStringLiteral("ParentEnable1"), 1}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Box")}});
+        Form60& f = openInventory(t);
+        QVERIFY(f.Label46->isVisible());
+        QVERIFY(!f.Command27->isEnabled());
+        QTest::keyClick(&f, Qt::Key_F2);
+        QTest::mouseClick(f.Command27, Qt::LeftButton);
+        QVERIFY(f.Frame5->isVisible());
+        QTest::keyClick(&f, Qt::Key_F12); // cancel the edit
+        QVERIFY(f.Frame5->isVisible());
+        QVERIFY(f.ActivateLink->isChecked());
+        typeInto(f.ParentQty1, QStringLiteral("0"));
+        QVERIFY(!f.ActivateLink->isChecked());
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        const QVariantMap r = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {id});
+        QCOMPARE(r.value("ParentEnable1").toInt(), 0);
+        QCOMPARE(r.value("ParentQty1").toDouble(), 0.0);
+    }
+
+private:
+    static QString paletteColourName(int index);
+};
+
+QString Form60Test::paletteColourName(int index)
+{
+    return paletteColour(index).name();
+}
+
+QV_TEST(Form60Test)
+#include "Form60Test.moc"

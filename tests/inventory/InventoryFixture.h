@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/data/App.h"
+#include "core/data/Interlock.h"
+#include "inventory/Form60.h"
+#include "inventory/InventoryMaintenance.h"
+#include "support/TestApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace invtest {
+
+// A shop with two groups, the money format "###,##0.00" and the decimal symbol given.
+inline void prepareShop(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."))
+{
+    qv::App& a = t.app();
+    a.state().NormalFormat = QStringLiteral("###,##0.00");
+    a.state().LanguageIsDefault = 1;
+    a.state().CurrencySymbol = QStringLiteral("$");
+    a.state().GroupTitles[0] = QStringLiteral("Group 1");
+    a.state().GroupTitles[1] = QStringLiteral("Group 2");
+    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+}
+
+// Types into a box the way an operator does: click in, select what is there, type.
+inline void typeInto(QWidget* box, const QString& text)
+{
+    box->setFocus();
+    QLineEdit* e = qobject_cast<QLineEdit*>(box);
+    if (auto* c = qobject_cast<QComboBox*>(box))
+        e = c->lineEdit();
+    if (!e)
+        return;
+    // The first key typed replaces the selected text, as it does for the operator.
+    e->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(e, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(e, text);
+}
+
+// "1,234.50" under "." or "1.234,50" under ",": an amount as the window shows it.
+inline QString shown(const QString& pointText, const QString& symbol)
+{
+    if (symbol == QStringLiteral("."))
+        return pointText;
+    QString s = pointText;
+    s.replace(QLatin1Char(','), QLatin1Char('\x1f')).replace(QLatin1Char('.'), QLatin1Char(',')).replace(QLatin1Char('\x1f'), QLatin1Char('.'));
+    return s;
+}
+
+inline qv::Form60& openInventory(qvtest::TestApp& t)
+{
+    qv::OpenInventoryWindow(t.app());
+    qv::Form60& f = *t.app().loadedForm<qv::Form60>();
+    QApplication::setActiveWindow(&f);
+    return f;
+}
+
+inline bool holdsFlag1(qvtest::TestApp& t)
+{
+    return qv::Interlock::of(t.app()).holds(1);
+}
+
+} // namespace invtest

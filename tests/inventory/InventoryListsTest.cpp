@@ -1,0 +1,272 @@
+#include "InventoryFixture.h"
+
+#include "inventory/InventoryGridModel.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace qv;
+using namespace qvtest;
+using namespace invtest;
+
+namespace {
+
+// The names of the list the window walks, in its order.
+QStringList listNames(Form60& f)
+{
+    QStringList names;
+    Recordset& rs = *f.list();
+    for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+        names << rs.field(QStringLiteral("Item")).toString();
+    rs.MoveFirst();
+    return names;
+}
+
+void stock(TestApp& t)
+{
+    auto add = [&t](const char* name, const char* group, const char* supplier, double cost, double count, double low,
+                    double reorder, bool yn3, const char* t1, bool specialB) {
+        t.addItem({{QStringLiteral("Item"), QLatin1String(name)}, {QStringLiteral("Group"), QLatin1String(group)},
+                   {QStringLiteral("Supplier"), QLatin1String(supplier)}, {QStringLiteral("Cost"), cost},
+                   {QStringLiteral("StockCount"), count}, {QStringLiteral("LowStockAlarm"), low},
+                   {QStringLiteral("Reorder"), reorder}, {QStringLiteral("YN3"), yn3 ? 1 : 0},
+                   {QStringLiteral("T1"), QLatin1String(t1)}, {QStringLiteral("UseSpecialB"), specialB ? 1 : 0},
+                   {QStringLiteral("StockValue"), cost * count}});
+    };
+    add("Bolt", "Group 2", "Zeta", 12, 5, 5, 1, false, "", true);
+    add("abbey", "Group 1", "Acme", 2, 10, 3, 10, true, "new", false);
+    add("Abacus", "Group 2", "Acme", 30, 1, 0, 0, false, "", false);
+    add("O'Brien", "Group 1", "Zeta", 8, 20, 2, 4, false, "", false);
+}
+
+} // namespace
+
+class InventoryListsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each order of the sort chooser: the list, the caption, the list kind and the sort
+    // field the preset lists then order by.
+    void sortOrders_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("names");
+        const QStringList byCost{QStringLiteral("abbey"), QStringLiteral("O'Brien"), QStringLiteral("Bolt"), QStringLiteral("Abacus")};
+        QTest::newRow("group") << 641 << "Group" << 1
+                               << QStringList{QStringLiteral("abbey"), QStringLiteral("O'Brien"), QStringLiteral("Abacus"), QStringLiteral("Bolt")};
+        QTest::newRow("item") << 645 << "Item" << 1
+                              << QStringList{QStringLiteral("Abacus"), QStringLiteral("abbey"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")};
+        QTest::newRow("supplier") << 638 << "Supplier" << 4
+                                  << QStringList{QStringLiteral("Abacus"), QStringLiteral("abbey"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")};
+        QTest::newRow("cost") << 624 << "Cost" << 1 << byCost;
+        QTest::newRow("stock value") << 858 << "StockValue" << 1
+                                     << QStringList{QStringLiteral("abbey"), QStringLiteral("Abacus"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")};
+        QTest::newRow("low stock") << 1084 << "LowStockAlarm" << 5
+                                   << QStringList{QStringLiteral("Abacus"), QStringLiteral("O'Brien"), QStringLiteral("abbey"), QStringLiteral("Bolt")};
+        QTest::newRow("reorder") << 856 << "Reorder" << 13
+                                 << QStringList{QStringLiteral("Abacus"), QStringLiteral("Bolt"), QStringLiteral("O'Brien"), QStringLiteral("abbey")};
+    }
+    void sortOrders()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, field);
+        QFETCH(int, mode);
+        QFETCH(QStringList, names);
+        TestApp t;
+        prepareShop(t);
+        stock(t);
+        Form60& f = openInventory(t);
+        const int i = f.Combo3->findText(t.app().text(entry));
+        QVERIFY(i >= 0);
+        f.Combo3->setCurrentIndex(i);
+        emit f.Combo3->activated(i);
+        QCOMPARE(listNames(f), names);
+        QCOMPARE(f.sortField(), field);
+        QCOMPARE(int(t.app().state().InventoryListMode), mode);
+        QCOMPARE(f.Label23->text(), t.app().text(entry));
+        QCOMPARE(f.Text1->text(), names.first());
+    }
+
+    // The preset lists, ordered by the chosen sort field, then the name.
+    void presetLists()
+    {
+        TestApp t;
+        prepareShop(t);
+        stock(t);
+        Form60& f = openInventory(t);
+        const int i = f.Combo3->findText(t.app().text(645));
+        f.Combo3->setCurrentIndex(i);
+        emit f.Combo3->activated(i);
+
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QCOMPARE(listNames(f), (QStringList{QStringLiteral("Bolt")})); // stock equal to its minimum counts
+        QCOMPARE(int(t.app().state().InventoryListMode), 5);
+        QTest::mouseClick(f.Command22, Qt::LeftButton);
+        QCOMPARE(listNames(f), (QStringList{QStringLiteral("abbey")}));
+        f.Combo6->setCurrentIndex(1); // price B
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(listNames(f), (QStringList{QStringLiteral("Bolt")}));
+        f.Combo6->setCurrentIndex(3); // the special level has no list
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers().last(), 1285);
+        QCOMPARE(listNames(f).size(), 4);
+
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(f.Command21, Qt::LeftButton);
+        QCOMPARE(listNames(f), (QStringList{QStringLiteral("abbey")}));
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(f.Command21, Qt::LeftButton);
+        QCOMPARE(listNames(f), (QStringList{QStringLiteral("abbey")})); // reorder level >= stock
+        // An empty reorder list says so and resets the list.
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"YN3\" = 0"));
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(f.Command21, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers().last(), 1353);
+        QVERIFY(f.reorderListEmpty);
+        QCOMPARE(listNames(f).size(), 4);
+        QCOMPARE(f.Label23->text(), t.app().text(641));
+    }
+
+    // Run Query: the typed value is always a bound value; a number field takes only a
+    // number under the decimal symbol, and a refused value leaves no query active.
+    void queries_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("message");
+        QTest::newRow("cost above") << "." << 624 << ">" << "10" << QStringList{QStringLiteral("Bolt"), QStringLiteral("Abacus")} << 0;
+        QTest::newRow("cost above, comma") << "," << 624 << ">" << "8,5" << QStringList{QStringLiteral("Bolt"), QStringLiteral("Abacus")} << 0;
+        QTest::newRow("point under comma") << "," << 624 << ">" << "8.5" << QStringList{} << 2340;
+        QTest::newRow("cost not a number") << "." << 624 << ">" << "abc" << QStringList{} << 2340;
+        QTest::newRow("apostrophe") << "." << 645 << "=" << "O'Brien" << QStringList{QStringLiteral("O'Brien")} << 0;
+        QTest::newRow("like") << "." << 645 << "Like" << "ab*" << QStringList{QStringLiteral("abbey"), QStringLiteral("Abacus")} << 0;
+        QTest::newRow("empty value") << "." << 645 << "=" << "" << QStringList{} << 1277;
+    }
+    void queries()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, field);
+        QFETCH(QString, op);
+        QFETCH(QString, value);
+        QFETCH(QStringList, names);
+        QFETCH(int, message);
+        TestApp t;
+        prepareShop(t, symbol);
+        stock(t);
+        Form60& f = openInventory(t);
+        const int c = f.Combo3->findText(t.app().text(624));
+        f.Combo3->setCurrentIndex(c);
+        f.Combo4->setCurrentIndex(f.Combo4->findText(t.app().text(field)));
+        f.Combo5->setCurrentIndex(f.Combo5->findText(op));
+        if (value.isEmpty()) {
+            QTest::mouseClick(f.Command19, Qt::LeftButton);
+        } else {
+            typeInto(f.Text36, value);
+            QVERIFY(f.Command19->isDefault()); // typing a value makes Enter run the query
+            QTest::keyClick(f.Text36, Qt::Key_Return);
+        }
+        if (message) {
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{message});
+            QCOMPARE(int(t.app().state().InventoryQueryActive), 0);
+            QCOMPARE(f.Label23->text(), t.app().text(641));
+            QCOMPARE(listNames(f).size(), 4);
+            return;
+        }
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        QCOMPARE(listNames(f), names);
+        QCOMPARE(int(t.app().state().InventoryQueryActive), 1);
+        QCOMPARE(f.Label23->text(), t.app().text(787));
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QCOMPARE(int(t.app().state().InventoryQueryActive), 0);
+    }
+
+    // Find: the field list, the values of the chosen field, and the type-ahead box.
+    void findByTypeAhead()
+    {
+        TestApp t;
+        prepareShop(t);
+        stock(t);
+        Form60& f = openInventory(t);
+        QTest::mouseClick(f.Command25, Qt::LeftButton);
+        QCOMPARE(f.List2->count(), 4);
+        QCOMPARE(f.List2->item(0)->text(), QStringLiteral("Abacus"));
+        typeInto(f.Text14, QStringLiteral("ab"));
+        QCOMPARE(f.List2->currentItem()->text(), QStringLiteral("Abacus"));
+        QCOMPARE(f.Text1->text(), QStringLiteral("Abacus"));
+        QCOMPARE(f.Label23->text(), t.app().text(1087));
+        typeInto(f.Text14, QStringLiteral("x"));
+        QCOMPARE(f.Text1->text(), QStringLiteral("Abacus"));
+    }
+
+    // The grid holds flag 1 while shown; an edit is written into its record; the stock
+    // value and prices cannot be edited; hiding it shows the grid's row.
+    void gridEditsUnderFlag1()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.app().state().InterlockSwitch = 1;
+        stock(t);
+        Form60& f = openInventory(t);
+        QTest::mouseClick(f.Command24, Qt::LeftButton);
+        QVERIFY(holdsFlag1(t));
+        QVERIFY(f.DBGrid1->isVisible());
+        QVERIFY(!f.AddNew->isEnabled());
+        QAbstractItemModel* m = f.DBGrid1->model();
+        QVERIFY(f.DBGrid1->isColumnHidden(40));
+        QVERIFY(!(m->flags(m->index(0, 12)) & Qt::ItemIsEditable));
+        QVERIFY(m->setData(m->index(1, 7), QStringLiteral("Tools"), Qt::EditRole));
+        QVERIFY(m->setData(m->index(1, 9), QStringLiteral("7"), Qt::EditRole));
+        f.DBGrid1->setCurrentIndex(m->index(1, 3));
+        QTest::mouseClick(f.Command24, Qt::LeftButton);
+        QVERIFY(!holdsFlag1(t));
+        QCOMPARE(f.Text1->text(), QStringLiteral("O'Brien"));
+        const QVariantMap r = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"Item\" = ?"), {QStringLiteral("O'Brien")});
+        QCOMPARE(r.value("Category").toString(), QStringLiteral("Tools"));
+        QCOMPARE(r.value("StockCount").toDouble(), 7.0);
+        QVERIFY(f.AddNew->isEnabled());
+    }
+
+    // The whole-inventory price update: every item with a cost is priced from its profits
+    // and rates in double precision; an item without a cost is passed over and reported.
+    void priceUpdate()
+    {
+        TestApp t;
+        prepareShop(t);
+        const qint64 a = t.addItem({{QStringLiteral("Item"), QStringLiteral("A")}, {QStringLiteral("Cost"), 10.0},
+                                    {QStringLiteral("Margin"), 50.0}, {QStringLiteral("TaxRate"), 12.0},
+                                    {QStringLiteral("Tax2Rate"), 3.0}, {QStringLiteral("MarginB"), QVariant()},
+                                    {QStringLiteral("SpecMargin"), 10.0}});
+        const qint64 b = t.addItem({{QStringLiteral("Item"), QStringLiteral("B")}, {QStringLiteral("Cost"), QVariant()},
+                                    {QStringLiteral("PriceExclTax"), 4.0}});
+        const qint64 c = t.addItem({{QStringLiteral("Item"), QStringLiteral("C")}, {QStringLiteral("Cost"), 0.1}});
+        t.dialogs().answers.enqueue(Answer::No);
+        UpdateInventoryDatabase(t.app());
+        QCOMPARE(t.dialogs().calls.size(), 1);
+        QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {a}).value("PriceExclTax").toDouble(), 0.0);
+
+        UpdateInventoryDatabase(t.app());
+        const QVariantMap ra = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {a});
+        QCOMPARE(ra.value("PriceExclTax").toDouble(), 15.0);
+        QCOMPARE(ra.value("PriceInclTax").toDouble(), 17.25);
+        QCOMPARE(ra.value("PriceExclTaxB").toDouble(), 10.0);
+        QCOMPARE(ra.value("SpecExcl").toDouble(), 11.0);
+        QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {b}).value("PriceExclTax").toDouble(), 4.0);
+        QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {c}).value("PriceExclTax").toDouble(), 0.1);
+        const QString said = t.dialogs().calls.last().message.text;
+        QVERIFY2(said.startsWith(QStringLiteral("2 records updated.")), qPrintable(said));
+        QVERIFY(said.contains(t.app().text(2344).arg(1)));
+    }
+};
+
+QV_TEST(InventoryListsTest)
+#include "InventoryListsTest.moc"
