@@ -59,7 +59,6 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const QString& text, doub
     return box;
 }
 
-
 void setComboText(QComboBox* c, const QString& text)
 {
     const int i = c->findText(text, Qt::MatchFixedString);
