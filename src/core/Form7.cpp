@@ -11,6 +11,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
+#include "sale/selector/Form4.h"
 #include "sale/touch/TouchScreen.h"
 #include "platform/Controls.h"
 
@@ -608,7 +609,9 @@ void Form7::Command1_Click()
     // 9-10: hand-over. The Stock Selector and the Sales Schedule's own sale mode come
     // later: until they do, the touch screen is the sale screen of their modes, so that
     // the operator always reaches one.
-    if ((s.SaleScreenMode == 4 && !stockSelector(a)) || s.SaleScreenMode == 56) {
+    if (s.SaleScreenMode == 4)
+        a.form<Form4>(); // the Stock Selector is loaded on first use
+    if (s.SaleScreenMode == 56) {
         if (touchScreen(a))
             s.SaleScreenMode = 1;
     }

@@ -14,6 +14,7 @@
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
+#include "sale/tools/Form15.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -280,12 +281,8 @@ private slots:
     {
         QTest::addColumn<int>("key");       // 0: a picture
         QTest::addColumn<QString>("picture");
-        QTest::newRow("F9 non-inventory items") << int(Qt::Key_F9) << QString();
-        QTest::newRow("F10 stock selector") << int(Qt::Key_F10) << QString();
         QTest::newRow("F11 sales schedule") << int(Qt::Key_F11) << QString();
         QTest::newRow("calculator picture") << 0 << "Image10";
-        QTest::newRow("non-inventory picture") << 0 << "Image5";
-        QTest::newRow("stock selector picture") << 0 << "Image13";
         QTest::newRow("sales schedule picture") << 0 << "Image12";
     }
 
@@ -308,9 +305,9 @@ private slots:
         shop.scanAndAccept(kEspresso, QStringLiteral("Espresso"));
     }
 
-    // The same on the other windows of the road: the Price Computer's Change Price [F5],
-    // a scan into the journal's box before its sale mode exists, and the transaction
-    // manager's Prefs past the administrator password.
+    // The same on the other windows of the road: a scan into the journal's box before its
+    // sale mode exists and the transaction manager's Prefs past the administrator password;
+    // the Price Computer's Change Price hands the keyboard to the price form and back.
     void unbuiltFunctionsOfTheOtherWindowsSaySo()
     {
         Shop shop(true);
@@ -337,8 +334,14 @@ private slots:
         typeAtKeyboard(kEspresso);
         Form55* pc = a.loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
+        // Change Price opens the price form with the keyboard in its price; its Cancel
+        // gives the keyboard back to the quantity.
         keyAtKeyboard(Qt::Key_F5);
-        QCOMPARE(shop.t.dialogs().messageNumbers(), (QList<int>{1284, 1284, 1284}));
+        Form15* priceForm = a.loadedForm<Form15>();
+        QVERIFY(priceForm && priceForm->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(priceForm->Text4));
+        QTest::mouseClick(priceForm->Command2, Qt::LeftButton);
+        QCOMPARE(shop.t.dialogs().messageNumbers(), (QList<int>{1284, 1284}));
         QCOMPARE(keyboard(), static_cast<QWidget*>(pc->LineQuantity));
         keyAtKeyboard(Qt::Key_Return);
         QCOMPARE(openLines(shop.t).size(), 2);

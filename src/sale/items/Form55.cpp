@@ -14,6 +14,7 @@
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/items/SaleLine.h"
+#include "sale/tools/Form15.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QScopedValueRollback>
@@ -699,15 +700,13 @@ void Form55::ChangeLinePrice()
         setEnabled(true);
         return;
     }
-    if (!openPriceForm) {
-        // The price form is a window of a later issue.
-        a.notAvailableYet();
-        LineQuantity->setFocus();
+    if (openPriceForm) {
+        a.state().NisCaller = 2;
+        setEnabled(false);
+        openPriceForm(asked);
         return;
     }
-    a.state().NisCaller = 2;
-    setEnabled(false);
-    openPriceForm(asked);
+    Form15::ShowPriceChange(a, asked);
 }
 
 void Form55::releaseOwnFlag1()

@@ -1,5 +1,8 @@
 #include "sale/touch/ColourTouchScreen.h"
 
+#include "sale/selector/Form4.h"
+#include "sale/tools/Form15.h"
+
 #include "checkout/CashDrawer.h"
 #include "core/Form14.h"
 #include "core/Form7.h"
@@ -1480,14 +1483,12 @@ void ColourTouchScreen::notAvailableYet()
 
 void ColourTouchScreen::ShowNonInventoryItems()
 {
-    // Non-Inventory Items and Refunds is a window of a later issue.
-    notAvailableYet();
+    Form15::ShowNonInventoryItems(app(), this);
 }
 
 void ColourTouchScreen::SwitchToStockSelector()
 {
-    // The Stock Selector is a window of a later issue.
-    notAvailableYet();
+    Form4::SwitchToStockSelector(app());
 }
 
 void ColourTouchScreen::SwitchToSalesSchedule()

@@ -1,0 +1,990 @@
+#include "sale/selector/Form4.h"
+
+#include "checkout/CashDrawer.h"
+#include "checkout/Form17.h"
+#include "core/NumericGuards.h"
+#include "core/ScreenScaling.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Settings.h"
+#include "platform/Database.h"
+#include "platform/Sound.h"
+#include "printing/TransactionPrinting.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/items/PriceComputer.h"
+#include "sale/touch/ItemButtonRecord.h"
+#include "sale/touch/ItemQuery.h"
+#include "sale/touch/ScannedItem.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringListModel>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The price levels in the order F6 steps through them.
+constexpr int kLevels[] = {869, 870, 871, 740};
+
+// The search captions of List1 (language texts), in the order of searchFields().
+constexpr int kFieldCaptions[] = {645, 644, 643, 646, 638};
+
+bool lessCaseBlind(const QString& a, const QString& b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+void setWhite(QLineEdit* box)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, QColor(255, 255, 255));
+    box->setPalette(p);
+}
+
+void guarded(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception&) {
+        // A field or control that cannot be used is skipped; the handler goes on.
+    }
+}
+
+} // namespace
+
+Form4::Form4(App& app)
+    : Form(app)
+    , m_query(std::make_unique<ItemQuery>(app))
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Stock Selector"));
+    setTwipGeometry(0, 0, 9600, 7200);
+    setProperty("fillsScreen", true);
+    buildControls();
+    m_sound = new Sound(app.dataFolder(), this);
+    // The close box is TouchScreen [F10]: back to the touch screen.
+    setCloseBoxAction([this] { LeaveStockSelector(); });
+}
+
+Form4::~Form4() = default;
+
+void Form4::buildControls()
+{
+    const auto button = [this](const QString& name, const QString& text, double l, double t, double w, double h) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        setTwipGeometry(b, l, t, w, h);
+        return b;
+    };
+    const auto label = [](QWidget* parent, const QString& name, const QString& text, double l, double t, double w) {
+        auto* x = new QLabel(text, parent);
+        x->setObjectName(name);
+        setTwipGeometry(x, l, t, w, 285);
+        return x;
+    };
+
+    // Search panel (Frame2).
+    auto* frame2 = new QFrame(this);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    setTwipGeometry(frame2, 120, 120, 4500, 4800);
+    List1 = new QListWidget(frame2);
+    List1->setObjectName(QStringLiteral("List1"));
+    setTwipGeometry(List1, 0, 0, 1500, 1500);
+    for (const char* caption : {"Item", "Barcode No", "Stock No", "Script", "Supplier"})
+        List1->addItem(QString::fromLatin1(caption));
+    auto* help = label(frame2, QStringLiteral("Label2"),
+                       QStringLiteral("Select Field to search then scroll through list or type in the yellow box. "
+                                      "The field may be auto-loaded as set under Preferences."),
+                       1560, 0, 2900);
+    help->setWordWrap(true);
+    setTwipGeometry(help, 1560, 0, 2900, 1500);
+    Text14 = new QLineEdit(frame2);
+    Text14->setObjectName(QStringLiteral("Text14"));
+    {
+        QPalette p = Text14->palette();
+        p.setColor(QPalette::Base, QColor(255, 255, 0));
+        Text14->setPalette(p);
+    }
+    setTwipGeometry(Text14, 0, 1560, 4500, 360);
+    List2 = new QListView(frame2);
+    List2->setObjectName(QStringLiteral("List2"));
+    List2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    List2->setUniformItemSizes(true); // 100,000 values lay out at once
+    m_valueModel = new QStringListModel(this);
+    List2->setModel(m_valueModel);
+    setTwipGeometry(List2, 0, 1980, 4500, 2820);
+
+    // Details (Frame1).
+    auto* frame1 = new QFrame(this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    setTwipGeometry(frame1, 4740, 120, 4740, 3960);
+    const char* captions[] = {"Group",    "Stock Number", "Barcode Number", "Item",           "Script",
+                              "Unit",     "Supplier",     "Quantity in stock", "Price Excl Tax", "Price Incl Tax"};
+    QLabel** values[] = {&Label13, &Label14, &Label15, &Label16, &Label17, &Label18, &Label19, &Label20, &Label21, &Label22};
+    for (int i = 0; i < 10; ++i) {
+        label(frame1, QStringLiteral("Label%1").arg(3 + i), QString::fromLatin1(captions[i]), 0, i * 330, 1800);
+        *values[i] = label(frame1, QStringLiteral("Label%1").arg(13 + i), QString(), 1860, i * 330, 2800);
+    }
+    Label26 = label(frame1, QStringLiteral("Label26"), QString(), 0, 3330, 4700);
+    Check1 = new QCheckBox(QStringLiteral("Special Price?"), frame1);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setEnabled(false);
+    setTwipGeometry(Check1, 0, 3630, 2400, 300);
+    Label27 = label(this, QStringLiteral("Label27"), QStringLiteral("Processing ..."), 4740, 4120, 2000);
+    Label27->hide();
+
+    Command10 = button(QStringLiteral("Command10"), QStringLiteral("<"), 4740, 4440, 600, 450);
+    Command9 = button(QStringLiteral("Command9"), QStringLiteral(">"), 5400, 4440, 600, 450);
+    Command3 = button(QStringLiteral("Command3"), QStringLiteral("&Refresh Quantity"), 6120, 4440, 1800, 450);
+
+    // Entry and totals (Frame3), total (Frame4), last item (Frame5).
+    auto* frame3 = new QGroupBox(QStringLiteral("Barcode or Inventory No"), this);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    setTwipGeometry(frame3, 120, 5040, 4500, 900);
+    Text18 = new QLineEdit(frame3);
+    Text18->setObjectName(QStringLiteral("Text18"));
+    setTwipGeometry(Text18, 120, 300, 2000, 360);
+    label(frame3, QStringLiteral("Label29"), QStringLiteral("Excl tax"), 2200, 120, 1000);
+    Text17 = new QLineEdit(frame3);
+    Text17->setObjectName(QStringLiteral("Text17"));
+    Text17->setReadOnly(true);
+    Text17->setFocusPolicy(Qt::NoFocus);
+    setTwipGeometry(Text17, 2200, 400, 1000, 330);
+    label(frame3, QStringLiteral("Label30"), QStringLiteral("Incl tax"), 3300, 120, 1000);
+    Text16 = new QLineEdit(frame3);
+    Text16->setObjectName(QStringLiteral("Text16"));
+    Text16->setReadOnly(true);
+    Text16->setFocusPolicy(Qt::NoFocus);
+    setTwipGeometry(Text16, 3300, 400, 1100, 330);
+    auto* frame4 = new QGroupBox(QStringLiteral("Total"), this);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    setTwipGeometry(frame4, 4740, 5040, 2300, 900);
+    Label28 = label(frame4, QStringLiteral("Label28"), QStringLiteral("0.00"), 120, 360, 2000);
+    auto* frame5 = new QGroupBox(QStringLiteral("Last Item"), this);
+    frame5->setObjectName(QStringLiteral("Frame5"));
+    setTwipGeometry(frame5, 7160, 5040, 2300, 900);
+    Label31 = label(frame5, QStringLiteral("Label31"), QStringLiteral("0.00"), 120, 360, 2000);
+
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("Se&lect [Enter]"), 120, 6060, 1700, 500);
+    Command5 = button(QStringLiteral("Command5"), QStringLiteral("&TouchScreen [F10]"), 1900, 6060, 1900, 500);
+    Command7 = button(QStringLiteral("Command7"), QStringLiteral("&Schedule [F11]"), 3880, 6060, 1700, 500);
+    Command4 = button(QStringLiteral("Command4"), QStringLiteral("&Auto"), 5660, 6060, 1000, 500);
+    Command2 = button(QStringLiteral("Command2"), QStringLiteral("Done [F12]"), 6740, 6060, 1400, 500);
+    const auto picture = [this](const QString& name, const QString& text, double l) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setFocusPolicy(Qt::NoFocus);
+        setTwipGeometry(b, l, 6060, 400, 500);
+        return b;
+    };
+    Image2 = picture(QStringLiteral("Image2"), QStringLiteral("$"), 8220);
+    Image15 = picture(QStringLiteral("Image15"), QStringLiteral("L"), 8660);
+    Image4 = picture(QStringLiteral("Image4"), QStringLiteral("X"), 9100);
+
+    // "Select Item" chooser (Frame6) and the price-group flash (Frame8).
+    Frame6 = new QGroupBox(QStringLiteral("Select Item"), this);
+    Frame6->setObjectName(QStringLiteral("Frame6"));
+    setTwipGeometry(Frame6, 2400, 2400, 4800, 1500);
+    SelectName = new QLineEdit(Frame6);
+    SelectName->setObjectName(QStringLiteral("SelectName"));
+    SelectName->setReadOnly(true);
+    setTwipGeometry(SelectName, 120, 300, 4560, 360);
+    int x = 120;
+    for (auto [member, name, text] : {std::tuple{&SelectFirst, "SelectFirst", "<<"}, std::tuple{&SelectPrevious, "SelectPrevious", "<"},
+                                      std::tuple{&SelectNext, "SelectNext", ">"}, std::tuple{&SelectLast, "SelectLast", ">>"},
+                                      std::tuple{&SelectOK, "SelectOK", "&OK"}}) {
+        *member = new QPushButton(QString::fromLatin1(text), Frame6);
+        (*member)->setObjectName(QString::fromLatin1(name));
+        (*member)->setAutoDefault(false);
+        setTwipGeometry(*member, x, 800, 850, 450);
+        x += 910;
+    }
+    Frame6->hide();
+    Frame8 = new QFrame(this);
+    Frame8->setObjectName(QStringLiteral("Frame8"));
+    Frame8->setAutoFillBackground(true);
+    setTwipGeometry(Frame8, 3000, 3000, 3600, 900);
+    Label1 = label(Frame8, QStringLiteral("Label1"), QStringLiteral("Price A"), 120, 300, 3360);
+    Label1->setAlignment(Qt::AlignCenter);
+    Frame8->hide();
+
+    // Handlers.
+    connect(List1, &QListWidget::currentRowChanged, this, [this](int row) { ChooseSearchField(row); });
+    connect(List2, &QListView::clicked, this, [this](const QModelIndex& i) { selectValue(i.row()); });
+    connect(List2, &QListView::doubleClicked, this, [this](const QModelIndex& i) {
+        selectValue(i.row());
+        Text18->clear();
+        SelectStockItem();
+    });
+    connect(Text14, &QLineEdit::textChanged, this, [this](const QString& typed) {
+        // The first value that begins with the typed text, without regard to case.
+        const auto it = std::lower_bound(m_values.cbegin(), m_values.cend(), typed, [](const QString& v, const QString& t) {
+            return QString::compare(v, t, Qt::CaseInsensitive) < 0;
+        });
+        if (it != m_values.cend() && it->startsWith(typed, Qt::CaseInsensitive))
+            selectValue(int(it - m_values.cbegin()));
+        else
+            List2->selectionModel()->clearSelection();
+    });
+    connect(Text18, &QLineEdit::textChanged, this, [this] { UpdateDetailsFromScan(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { SelectStockItem(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { FinishFromStockSelector(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { LeaveStockSelector(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { OpenScheduleFromSelector(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { DuplicateC9Click(); });
+    connect(Command10, &QPushButton::clicked, this, [this] { DuplicateC10Click(); });
+    connect(Image2, &QToolButton::clicked, this, [this] { OpenCashDrawerFromSaleScreen(app(), this); });
+    connect(Image4, &QToolButton::clicked, this, [this] { ConfirmExitFromSaleScreen(); });
+    connect(Image15, &QToolButton::clicked, this, [this] { ShowTransactionManager(); });
+    connect(SelectFirst, &QPushButton::clicked, this, [this] {
+        if (m_choice) { m_choice->SelectFirst(); SelectName->setText(m_choice->SelectName()); }
+    });
+    connect(SelectPrevious, &QPushButton::clicked, this, [this] {
+        if (m_choice) { m_choice->SelectPrevious(); SelectName->setText(m_choice->SelectName()); }
+    });
+    connect(SelectNext, &QPushButton::clicked, this, [this] {
+        if (m_choice) { m_choice->SelectNext(); SelectName->setText(m_choice->SelectName()); }
+    });
+    connect(SelectLast, &QPushButton::clicked, this, [this] {
+        if (m_choice) { m_choice->SelectLast(); SelectName->setText(m_choice->SelectName()); }
+    });
+    connect(SelectOK, &QPushButton::clicked, this, [this] {
+        app().state().SelectItemChosen = 1;
+        if (m_chooserLoop)
+            m_chooserLoop->quit();
+    });
+
+    // The window sees every key before its controls.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void Form4::applyLanguageTexts()
+{
+    App& a = app();
+    for (int i = 0; i < 5; ++i)
+        List1->item(i)->setText(a.text(kFieldCaptions[i]));
+    if (auto* l = findChild<QLabel*>(QStringLiteral("Label2")))
+        l->setText(a.text(424));
+    const int captionTexts[] = {641, 643, 644, 645, 646, 647, 638, 742, 743, 744};
+    for (int i = 0; i < 10; ++i)
+        if (auto* l = findChild<QLabel*>(QStringLiteral("Label%1").arg(3 + i)))
+            l->setText(a.text(captionTexts[i]));
+    Check1->setText(a.text(740));
+    findChild<QGroupBox*>(QStringLiteral("Frame3"))->setTitle(a.text(224));
+    findChild<QGroupBox*>(QStringLiteral("Frame4"))->setTitle(a.text(263));
+    findChild<QGroupBox*>(QStringLiteral("Frame5"))->setTitle(a.text(321));
+    findChild<QLabel*>(QStringLiteral("Label29"))->setText(a.text(685));
+    findChild<QLabel*>(QStringLiteral("Label30"))->setText(a.text(686));
+    Command1->setText(a.text(43));
+    Command2->setText(a.text(26));
+    Command3->setText(a.text(40));
+    Command5->setText(a.text(42));
+    Command7->setText(a.text(41));
+}
+
+const QStringList& Form4::searchFields()
+{
+    static const QStringList f{QStringLiteral("Item"), QStringLiteral("BarcodeNo"), QStringLiteral("StockNo"),
+                               QStringLiteral("LongDescript"), QStringLiteral("Supplier")};
+    return f;
+}
+
+void Form4::Form_Load()
+{
+    App& a = app();
+    ScaleFormToScreen(a, *this);
+    if (!a.state().LanguageIsDefault)
+        applyLanguageTexts();
+    setWindowTitle(a.text(240));
+    // The search field from the load setting; any other text is the item name.
+    const QString load = a.settings().text(QStringLiteral("SelectorLoadField"));
+    int row = 0;
+    for (int i = 0; i < 5; ++i)
+        if (load == a.text(kFieldCaptions[i]))
+            row = i;
+    m_field.clear();
+    if (List1->currentRow() == row)
+        ChooseSearchField(row);
+    else
+        List1->setCurrentRow(row);
+    Label27->setText(a.text(1051));
+    Label31->setText(formatMoney(a, 0));
+}
+
+void Form4::Form_Unload(bool& cancel)
+{
+    Q_UNUSED(cancel);
+    Form4FirstActivate = 0;
+}
+
+// ---- Activation ----------------------------------------------------------------------------
+
+void Form4::refreshCaption()
+{
+    App& a = app();
+    const RuntimeState& s = a.state();
+    const QString tail = a.text(676) + QLatin1Char(' ') + QString::number(s.CurrentStn) + QStringLiteral(" ... ")
+        + s.CurrentSimulDetail;
+    if (s.JobCostingMode == 1)
+        setWindowTitle(a.text(681) + QStringLiteral(". ") + s.CurrentPriceGroup + QLatin1Char('.'));
+    else if (a.settings().flag(QStringLiteral("InventoryLevelsOn")))
+        setWindowTitle(a.text(1069) + QStringLiteral(". ") + s.CurrentPriceGroup + QStringLiteral(". ") + tail);
+    else
+        setWindowTitle(a.text(1069) + QStringLiteral(". ") + s.CurrentPriceGroup + QStringLiteral(". ") + a.text(1098)
+                       + QStringLiteral(". ") + tail);
+}
+
+void Form4::showTotals()
+{
+    App& a = app();
+    Text17->setText(formatMoney(a, a.state().RunningExclTax));
+    Text16->setText(formatMoney(a, a.state().RunningTotal));
+    Label28->setText(Text16->text());
+}
+
+void Form4::Form_Activate()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.ResumedAtLogIn = 0;
+    if (s.LastLinePrice > 0)
+        Label31->setText(formatMoney(a, s.LastLinePrice));
+    if (s.TransactionCompleted == 1)
+        Label31->setText(formatMoney(a, 0));
+    setWhite(Text18);
+    s.EntryBoxHasFocus = 0;
+    Label27->hide();
+    const bool autoMode = a.settings().flag(QStringLiteral("AutoEntryMode"));
+    Command4->setText(a.text(autoMode ? 27 : 68));
+    if (Form55* pc = a.loadedForm<Form55>())
+        pc->PlacePriceComputer();
+    s.TransDetailsOpen = 0;
+    showTotals();
+    s.PriceComputerAuto = 0;
+    if (Form4FirstActivate == 0) {
+        if (!m_values.isEmpty())
+            selectValue(0);
+        Text18->setFocus();
+        Form4FirstActivate = 1;
+    }
+    refreshCaption();
+    if (s.SaleScreenStarted == 0) {
+        s.SaleScreenStarted = 1;
+        s.TillRestorePending = 1;
+        s.TillShownThisSession = 1;
+    }
+    Command3_Click();
+    if (s.SpeedLevel == a.text(413)) {
+        for (Form* f : a.loadedForms())
+            if (QStringList{QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"),
+                            QStringLiteral("Prefs4"), QStringLiteral("MorePrefs"), QStringLiteral("Form14")}
+                    .contains(f->objectName()))
+                a.unload(*f);
+    }
+}
+
+// ---- Search field and value list -----------------------------------------------------------
+
+void Form4::ChooseSearchField(int row)
+{
+    if (row < 0 || row >= searchFields().size())
+        return;
+    m_field = searchFields().at(row);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PopulateValueList();
+    QApplication::restoreOverrideCursor();
+    Text18->setFocus();
+}
+
+void Form4::PopulateValueList()
+{
+    App& a = app();
+    a.state().InventoryListMode = 1;
+    m_values.clear();
+    guarded([&] {
+        Database& db = databaseFor(a, QStringLiteral("Inventory"));
+        const QString f = quoteIdentifier(m_field);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
+                                  .arg(f, quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory")))));
+        while (q.next())
+            m_values << boxText(q.value(0));
+    });
+    // The list keeps its values in alphabetical order, each as often as records carry it.
+    std::sort(m_values.begin(), m_values.end(), lessCaseBlind);
+    m_valueModel->setStringList(m_values);
+    {
+        const QSignalBlocker block(Text14);
+        Text14->clear();
+    }
+    Text14->setEnabled(true);
+    if (!m_values.isEmpty()) {
+        selectValue(0);
+    } else {
+        m_rows.clear();
+        m_pos = -1;
+        UpdateDetails();
+    }
+    Text18->setFocus();
+}
+
+int Form4::selectedValue() const
+{
+    const QModelIndexList sel = List2->selectionModel()->selectedIndexes();
+    return sel.isEmpty() ? -1 : sel.first().row();
+}
+
+void Form4::selectValue(int row)
+{
+    if (row < 0 || row >= m_values.size())
+        return;
+    const QModelIndex index = m_valueModel->index(row);
+    List2->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    List2->scrollTo(index);
+    QueryByListValue();
+    UpdateDetails();
+}
+
+void Form4::setCursor(const QString& where, const QVariantList& params)
+{
+    App& a = app();
+    m_rows.clear();
+    m_pos = -1;
+    Database& db = databaseFor(a, QStringLiteral("Inventory"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
+                              .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory"))), where),
+                          params);
+    while (q.next())
+        m_rows.push_back(q.value(0).toLongLong());
+    m_pos = 0;
+}
+
+void Form4::QueryByListValue()
+{
+    const int row = selectedValue();
+    if (row < 0)
+        return;
+    try {
+        setCursor(quoteIdentifier(m_field) + QStringLiteral(" = ?"), {m_values.at(row)});
+    } catch (const std::exception&) {
+        app().message(1277, Icon::Exclamation);
+    }
+}
+
+void Form4::UpdateDetails()
+{
+    App& a = app();
+    const RuntimeState& s = a.state();
+    for (QLabel* l : {Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22, Label26})
+        l->clear();
+    Check1->setChecked(false);
+    if (!cursorOnRecord())
+        return;
+    QSqlRecord r;
+    guarded([&] {
+        Database& db = databaseFor(a, QStringLiteral("Inventory"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?")
+                                  .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory")))),
+                              {currentRowId()});
+        if (q.next())
+            r = q.record();
+    });
+    if (r.isEmpty())
+        return;
+    const auto text = [&r](const char* field) {
+        const int i = r.indexOf(QString::fromLatin1(field));
+        return i < 0 ? QString() : boxText(r.value(i));
+    };
+    const auto flag = [&r](const QString& field) {
+        const int i = r.indexOf(field);
+        return i >= 0 && variantFlag(r.value(i));
+    };
+    const auto number = [&r](const QString& field) {
+        const int i = r.indexOf(field);
+        return i < 0 ? 0.0 : variantNumber(r.value(i));
+    };
+    Label13->setText(text("Group"));
+    Label14->setText(text("StockNo"));
+    Label15->setText(text("BarcodeNo"));
+    Label16->setText(text("Item"));
+    Label17->setText(text("LongDescript"));
+    Label18->setText(text("Unit"));
+    Label19->setText(text("Supplier"));
+    Label20->setText(text("StockCount"));
+    Label26->setText(text("Notes"));
+
+    // Prices by the price group, known by its language text or its English name.
+    const QString g = s.CurrentPriceGroup;
+    QString useSpecial, excl, incl;
+    bool special = false;
+    if (g == a.text(869) || g == QLatin1String("Price A")) {
+        useSpecial = QStringLiteral("UseSpecial");
+        excl = QStringLiteral("PriceExclTax");
+    } else if (g == a.text(870) || g == QLatin1String("Price B")) {
+        useSpecial = QStringLiteral("UseSpecialB");
+        excl = QStringLiteral("PriceExclTaxB");
+    } else if (g == a.text(871) || g == QLatin1String("Price C")) {
+        useSpecial = QStringLiteral("UseSpecialC");
+        excl = QStringLiteral("PriceExclTaxC");
+    } else if (g == a.text(740) || g == QLatin1String("Special Price")) {
+        special = true;
+        useSpecial = QStringLiteral("Special");
+    }
+    if (!useSpecial.isEmpty()) {
+        special = special || flag(useSpecial);
+        if (special) {
+            excl = QStringLiteral("SpecExcl");
+            incl = QStringLiteral("SpecIncl");
+        } else {
+            incl = QString(excl).replace(QStringLiteral("Excl"), QStringLiteral("Incl"));
+        }
+        Label21->setText(formatMoney(a, number(excl)));
+        Label22->setText(formatMoney(a, number(incl)));
+        Check1->setChecked(useSpecial == QLatin1String("Special") ? flag(useSpecial) || special : flag(useSpecial));
+    }
+}
+
+void Form4::UpdateDetailsFromScan()
+{
+    const QString code = Text18->text();
+    guarded([&] {
+        setCursor(QStringLiteral("\"BarcodeNo\" = ? AND \"BarcodeNo\" = ? COLLATE BINARY"), {code, code});
+        if (m_rows.empty())
+            setCursor(QStringLiteral("\"StockNo\" = ?"), {code});
+    });
+    UpdateDetails();
+}
+
+void Form4::DuplicateC9Click()
+{
+    if (m_pos < int(m_rows.size()))
+        ++m_pos;
+    UpdateDetails();
+    if (!cursorOnRecord() || Label16->text().isEmpty()) {
+        QApplication::beep();
+        QueryByListValue();
+        m_pos = m_rows.empty() ? -1 : int(m_rows.size()) - 1;
+        UpdateDetails();
+    }
+}
+
+void Form4::DuplicateC10Click()
+{
+    if (m_pos >= 0)
+        --m_pos;
+    UpdateDetails();
+    if (!cursorOnRecord() || Label16->text().isEmpty()) {
+        QApplication::beep();
+        QueryByListValue();
+        UpdateDetails();
+    }
+}
+
+void Form4::Command3_Click()
+{
+    // The stock count of the record shown, read afresh.
+    UpdateDetails();
+}
+
+// ---- Selling -------------------------------------------------------------------------------
+
+void Form4::SelectStockItem()
+{
+    if (m_selecting || chooserOpen())
+        return;
+    const QScopedValueRollback<bool> reset(m_selecting, true);
+    App& a = app();
+    RuntimeState& s = a.state();
+    const QString code = Text18->text();
+    if (s.EntryBoxHasFocus == 1 && code.isEmpty())
+        return;
+    s.StockSelectorItemChosen = 1;
+    Command2->setEnabled(true);
+
+    const PriceLevel level = priceLevelOf(a, s.CurrentPriceGroup);
+    m_query->bindUseSpecial(level);
+    m_query->bindItemNumber(s.UseStockNumbers == 1);
+
+    if (!code.isEmpty()) {
+        EntryCodeHooks hooks;
+        hooks.chooseItem = [this](SelectItemChoice& choice) { runChooser(choice); };
+        hooks.autoManCaption = Command4->text();
+        hooks.toggleTransManagerMode = [this] { Command4_Click(); };
+        switch (LookUpEntryCode(a, *m_query, code, hooks)) {
+        case LookUpResult::Nothing:
+            Frame6->hide();
+            return;
+        case LookUpResult::NotFound:
+            Text18->setFocus();
+            Text18->selectAll();
+            return;
+        case LookUpResult::ShowPriceComputer:
+            Frame6->hide();
+            Text18->clear();
+            showTotals();
+            a.show(a.form<Form55>());
+            return;
+        }
+        return;
+    }
+
+    // The record shown for the value chosen in the list.
+    if (selectedValue() < 0 || !cursorOnRecord()) {
+        a.message(1265, Icon::Exclamation);
+        Text18->setFocus();
+        return;
+    }
+    if (!m_query->moveToRecord(currentRowId()))
+        return;
+    bool forceAuto = false, forceMan = false;
+    guarded([&] {
+        forceAuto = variantFlag(m_query->field(QStringLiteral("ParentEnable9")));
+        forceMan = variantFlag(m_query->field(QStringLiteral("ParentEnable10")));
+    });
+    qv::ScannerF1(a, *m_query);
+    {
+        const QSignalBlocker block(Text14);
+        Text14->clear();
+    }
+    if (forceAuto && Command4->text() == a.text(68)) {
+        s.AutoModeForced = 1;
+        Command4_Click();
+    } else if (forceMan && Command4->text() == a.text(27)) {
+        s.ManModeForced = 1;
+        Command4_Click();
+    }
+    a.show(a.form<Form55>());
+}
+
+void Form4::runChooser(SelectItemChoice& choice)
+{
+    if (m_chooserLoop)
+        return;
+    RuntimeState& s = app().state();
+    m_choice = &choice;
+    SelectName->setText(choice.SelectName());
+    Frame6->show();
+    Frame6->raise();
+    setChooserLocks(true);
+    QEventLoop loop;
+    m_chooserLoop = &loop;
+    if (s.SelectItemChosen != 1)
+        loop.exec();
+    m_chooserLoop = nullptr;
+    m_choice = nullptr;
+    s.SelectItemChosen = 0;
+    setChooserLocks(false);
+    Frame6->hide();
+}
+
+void Form4::setChooserLocks(bool locked)
+{
+    for (QWidget* w : QList<QWidget*>{Image2, Image4, findChild<QWidget*>(QStringLiteral("Frame3")),
+                                      findChild<QWidget*>(QStringLiteral("Frame2")), Command1, Command2, Command4,
+                                      Command5, Command7})
+        if (w)
+            w->setEnabled(!locked);
+}
+
+void Form4::Command4_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Form55& pc = a.form<Form55>();
+    const bool toAuto = Command4->text() != a.text(27);
+    Command4->setText(a.text(toAuto ? 27 : 68));
+    if (Form56* schedule = a.loadedForm<Form56>())
+        if (auto* b = schedule->findChild<QPushButton*>(QStringLiteral("Command4")))
+            b->setText(a.text(toAuto ? 27 : 68));
+    pc.setAutoEntryMode(toAuto);
+    pc.PlacePriceComputer();
+    s.TransManagerMode = toAuto ? QStringLiteral("Auto") : QStringLiteral("Man");
+    Text18->setFocus();
+}
+
+void Form4::pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Form4::CyclePriceGroup()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Settings& settings = a.settings();
+    QString level = settings.text(QStringLiteral("StationPriceGroup"));
+    const int n = int(std::size(kLevels));
+    for (int i = 0; i < n; ++i) {
+        if (level == a.text(kLevels[i])) {
+            level = a.text(kLevels[(i + 1) % n]);
+            Label1->setText(level);
+            guarded([&] {
+                const auto [table, field] = settings.location(QStringLiteral("StationPriceGroup"));
+                settings.storeField(table, field, level);
+            });
+            break;
+        }
+    }
+    s.CurrentPriceGroup = level;
+    for (Form* f : a.loadedForms())
+        if (f->objectName() == QLatin1String("Form14"))
+            a.unload(*f);
+    UpdateDetails();
+    refreshCaption();
+    m_sound->play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);
+    Frame8->show();
+    Frame8->raise();
+    repaint();
+    pause(500);
+    Frame8->hide();
+}
+
+// ---- Leaving -------------------------------------------------------------------------------
+
+void Form4::SwitchToStockSelector(App& app)
+{
+    RuntimeState& s = app.state();
+    s.SaleScreenMode = 4;
+    if (Form55* pc = app.loadedForm<Form55>())
+        s.LastLinePrice = readTypedNumber(app, pc->LineTotalInclTax->text()).value_or(0);
+    Form4& selector = app.form<Form4>();
+    app.show(selector);
+    app.handOver(selector, selector.Text18);
+    if (QWidget* touch = s.ActiveTouchScreen.data())
+        touch->hide();
+}
+
+void Form4::FinishFromStockSelector()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (s.TransactionHasLines == 0) {
+        a.message(1265, Icon::Exclamation);
+        return;
+    }
+    s.SuppressAutoReturn = 1;
+    PriceComputer::clearCurrentItem(s);
+    s.StockSelectorItemChosen = 0;
+    s.StockSelectorDone = 1;
+    Command5->setEnabled(true);
+    Form4FirstActivate = 0;
+    Form56& schedule = a.form<Form56>();
+    a.show(schedule);
+    schedule.ScheduleScanBox->hide();
+    a.form<Form17>().OpenFromDone();
+    setEnabled(false);
+}
+
+void Form4::LeaveStockSelector()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (s.TransCompleteShown == 1 || s.ReturnViaSchedule == 1) {
+        // The schedule's return state is reset and a line left open is closed.
+        s.ScheduleReturnMode = 0;
+        s.ReturnViaSchedule = 0;
+        if (Form55* pc = a.loadedForm<Form55>(); pc && pc->isVisible())
+            pc->hide();
+    }
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (touch && touch->Command84)
+        touch->Command84->setText(a.text(a.settings().flag(QStringLiteral("AutoEntryMode")) ? 27 : 68));
+    s.SaleScreenMode = 1;
+    s.TransDetailsOpen = 0;
+    s.OpenTenderKeypad = 0;
+    s.TransCompleteShown = 0;
+    s.StockSelectorItemChosen = 0;
+    Form4FirstActivate = 0;
+    s.StockSelectorLeft = 1;
+    s.GroupJustLoaded = 1;
+    s.SaleGridVisible = 0;
+    if (touch) {
+        a.show(*touch);
+        touch->repaint();
+        a.handOver(*touch, touch->Text18);
+    }
+    if (s.SpeedLevel == a.text(413))
+        a.unload(*this);
+    else
+        hide();
+}
+
+void Form4::OpenScheduleFromSelector()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    hide();
+    Form56& schedule = a.form<Form56>();
+    schedule.ScheduleScanBox->show();
+    s.SuppressAutoReturn = 1;
+    schedule.Command1->setText(a.text(131));
+    a.show(schedule);
+    schedule.repaint();
+    a.handOver(schedule, schedule.ScheduleScanBox);
+}
+
+void Form4::ShowTransactionManager()
+{
+    App& a = app();
+    for (Form* f : a.loadedForms()) {
+        if (f->objectName() == QLatin1String("Form7")) {
+            a.show(*f);
+            f->repaint();
+            setEnabled(false);
+            return;
+        }
+    }
+    if (auto* touch = qobject_cast<TouchScreen*>(a.state().ActiveTouchScreen.data())) {
+        touch->ShowTransactionManager();
+        setEnabled(false);
+    }
+}
+
+void Form4::ConfirmExitFromSaleScreen()
+{
+    App& a = app();
+    bool saleOpen = false;
+    try {
+        const QVariant stn = databaseFor(a, QStringLiteral("Temporary"))
+                                 .scalar(QStringLiteral("SELECT \"STN\" FROM %1 ORDER BY rowid LIMIT 1")
+                                             .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Temporary")))));
+        saleOpen = stn.isValid() && stn.toDouble() > 0;
+    } catch (const std::exception&) {
+        saleOpen = false;
+    }
+    const auto leave = [&a] {
+        a.unloadAll();
+        QCoreApplication::quit();
+    };
+    if (saleOpen) {
+        Message m;
+        m.number = 1302;
+        m.text = a.text(1302) + QLatin1Char(' ') + a.text(1301);
+        m.icon = Icon::Critical;
+        m.title = a.state().AppTitle;
+        m.defaultNo = true;
+        if (a.dialogs().show(m, Buttons::YesNo) == Answer::Yes)
+            leave();
+        else
+            FinishFromStockSelector();
+        return;
+    }
+    if (a.message(1302, Icon::Question, Buttons::YesNo) == Answer::Yes)
+        leave();
+    else
+        Text18->setFocus();
+}
+
+// ---- Keys ----------------------------------------------------------------------------------
+
+bool Form4::KeyDown(int key)
+{
+    App& a = app();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SelectStockItem();
+        return true;
+    case Qt::Key_Escape:
+    case Qt::Key_F10:
+        LeaveStockSelector();
+        return true;
+    case Qt::Key_Left:
+        DuplicateC10Click();
+        return true;
+    case Qt::Key_Right:
+        DuplicateC9Click();
+        return true;
+    case Qt::Key_F2:
+        PrintOrder(a);
+        return true;
+    case Qt::Key_F4:
+        LeaveStockSelector();
+        if (auto* touch = qobject_cast<TouchScreen*>(a.state().ActiveTouchScreen.data()))
+            touch->ShowMainMenu();
+        return true;
+    case Qt::Key_F5:
+        ShowTransactionManager();
+        return true;
+    case Qt::Key_F6:
+        CyclePriceGroup();
+        return true;
+    case Qt::Key_F9:
+        LeaveStockSelector();
+        if (auto* touch = qobject_cast<TouchScreen*>(a.state().ActiveTouchScreen.data()))
+            touch->ShowNonInventoryItems();
+        return true;
+    case Qt::Key_F11:
+        OpenScheduleFromSelector();
+        return true;
+    case Qt::Key_F12:
+        FinishFromStockSelector();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Form4::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == Text18)
+        app().state().EntryBoxHasFocus = 1;
+    else if (event->type() == QEvent::FocusOut && watched == Text18)
+        app().state().EntryBoxHasFocus = 0;
+    else if (event->type() == QEvent::FocusIn && watched == Text14 && app().state().SkipSelectOnFocus != 1)
+        QTimer::singleShot(0, Text14, &QLineEdit::selectAll);
+
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const int key = k->key();
+        if (chooserOpen()) {
+            // While the chooser waits only its buttons work.
+            return key >= Qt::Key_F1 && key <= Qt::Key_F12;
+        }
+        // A button with the focus takes its own Enter; the search box keeps its arrows.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && qobject_cast<QAbstractButton*>(watched) && watched != Command1)
+            return false;
+        if ((key == Qt::Key_Left || key == Qt::Key_Right) && watched == Text14)
+            return false;
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        if (KeyDown(key))
+            return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void Form4::keyPressEvent(QKeyEvent* event)
+{
+    if (!chooserOpen() && KeyDown(event->key()))
+        return;
+    Form::keyPressEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "platform/Form.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QEventLoop;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QPushButton;
+class QStringListModel;
+class QToolButton;
+
+namespace qv {
+
+class ItemQuery;
+class SelectItemChoice;
+class Sound;
+
+// The Stock Selector: the sale screen of shops that sell from a list of their stock. The
+// operator picks a search field (item, barcode, stock number, script, supplier), finds a
+// value in the alphabetical value list or by typing its beginning into the search box,
+// steps through the records that carry it and sells the one shown with Select [Enter];
+// or types or scans a code into the entry box, whose details follow each keystroke, and
+// Enter sells it. Selling goes through the Price Computer as on every sale screen.
+// While it is the sale screen `SaleScreenMode` is 4.
+class Form4 : public Form
+{
+    Q_OBJECT
+public:
+    explicit Form4(App& app);
+    ~Form4() override;
+
+    // The touch screens' Stocklist picture and key: the selector becomes the sale screen.
+    static void SwitchToStockSelector(App& app);
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(bool& cancel) override;
+
+    // ---- Search field, value list, records ----------------------------------------------
+    // The field names of the five search captions, in List1's order.
+    static const QStringList& searchFields();
+    QString searchField() const { return m_field; }
+    void ChooseSearchField(int row);   // click on List1
+    void PopulateValueList();
+    // The values in the list's (alphabetical, case-blind) order.
+    const QStringList& values() const { return m_values; }
+    int selectedValue() const;         // -1 when none is selected
+    void selectValue(int row);         // a click on a value: its records, the first shown
+    void QueryByListValue();
+    void UpdateDetails();
+    void UpdateDetailsFromScan();
+    void DuplicateC9Click();           // next record
+    void DuplicateC10Click();          // previous record
+    void Command3_Click();             // Refresh Quantity
+
+    // ---- Selling, modes, leaving ----------------------------------------------------------
+    void SelectStockItem();            // Select [Enter], double click on a value
+    Q_INVOKABLE void Command4_Click(); // Auto / Man
+    Q_INVOKABLE void ToggleTransManagerMode() { Command4_Click(); }
+    void CyclePriceGroup();            // F6
+    void FinishFromStockSelector();    // Done [F12]
+    void LeaveStockSelector();         // TouchScreen [F10], Esc
+    void OpenScheduleFromSelector();   // Schedule [F11]
+    void ShowTransactionManager();     // log-in picture, F5
+    void ConfirmExitFromSaleScreen();  // exit picture
+    bool chooserOpen() const { return m_chooserLoop != nullptr; }
+
+    // ---- Controls -------------------------------------------------------------------------
+    QListWidget* List1 = nullptr;      // search fields
+    QListView* List2 = nullptr;        // value list
+    QLineEdit* Text14 = nullptr;       // search box
+    QLineEdit* Text18 = nullptr;       // entry box (`SelectorScanBox`)
+    QLineEdit* Text16 = nullptr;       // running total incl tax
+    QLineEdit* Text17 = nullptr;       // running total excl tax
+    QCheckBox* Check1 = nullptr;       // "Special Price?" (display only)
+    QLabel* Label1 = nullptr;          // price group flashed
+    QLabel* Label13 = nullptr;         // Group
+    QLabel* Label14 = nullptr;         // StockNo
+    QLabel* Label15 = nullptr;         // BarcodeNo
+    QLabel* Label16 = nullptr;         // Item
+    QLabel* Label17 = nullptr;         // LongDescript
+    QLabel* Label18 = nullptr;         // Unit
+    QLabel* Label19 = nullptr;         // Supplier
+    QLabel* Label20 = nullptr;         // StockCount
+    QLabel* Label21 = nullptr;         // price excl tax
+    QLabel* Label22 = nullptr;         // price incl tax
+    QLabel* Label26 = nullptr;         // Notes
+    QLabel* Label27 = nullptr;         // "Processing ..."
+    QLabel* Label28 = nullptr;         // total
+    QLabel* Label31 = nullptr;         // last line's price
+    QPushButton* Command1 = nullptr;   // Select [Enter]
+    QPushButton* Command2 = nullptr;   // Done [F12]
+    QPushButton* Command3 = nullptr;   // Refresh Quantity
+    QPushButton* Command4 = nullptr;   // Auto / Man
+    QPushButton* Command5 = nullptr;   // TouchScreen [F10]
+    QPushButton* Command7 = nullptr;   // Schedule [F11]
+    QPushButton* Command9 = nullptr;   // ">"
+    QPushButton* Command10 = nullptr;  // "<"
+    QToolButton* Image2 = nullptr;     // cash drawer
+    QToolButton* Image4 = nullptr;     // exit
+    QToolButton* Image15 = nullptr;    // log in
+    QGroupBox* Frame6 = nullptr;       // "Select Item"
+    QFrame* Frame8 = nullptr;          // price-group flash
+    QLineEdit* SelectName = nullptr;
+    QPushButton* SelectFirst = nullptr;
+    QPushButton* SelectPrevious = nullptr;
+    QPushButton* SelectNext = nullptr;
+    QPushButton* SelectLast = nullptr;
+    QPushButton* SelectOK = nullptr;
+
+    qint16 Form4FirstActivate = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildControls();
+    void applyLanguageTexts();
+    void refreshCaption();
+    void showTotals();
+    bool KeyDown(int key);
+    // The records of the cursor: row ids and the place on them (-1 before, size past).
+    void setCursor(const QString& sql, const QVariantList& params);
+    bool cursorOnRecord() const { return m_pos >= 0 && m_pos < int(m_rows.size()); }
+    qint64 currentRowId() const { return cursorOnRecord() ? m_rows[size_t(m_pos)] : -1; }
+    // Sells the record the query stands on: the current item filled, the Price Computer shown.
+    void sellFromQuery();
+    void runChooser(SelectItemChoice& choice);
+    void setChooserLocks(bool locked);
+    void pause(int ms);
+
+    std::unique_ptr<ItemQuery> m_query;
+    QStringListModel* m_valueModel = nullptr;
+    QStringList m_values;
+    QString m_field = QStringLiteral("Item");
+    std::vector<qint64> m_rows;
+    int m_pos = -1;
+    SelectItemChoice* m_choice = nullptr;
+    QEventLoop* m_chooserLoop = nullptr;
+    Sound* m_sound = nullptr;
+    bool m_selecting = false;
+};
+
+} // namespace qv

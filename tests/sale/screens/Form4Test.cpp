@@ -1,0 +1,255 @@
+#include "checkout/Form17.h"
+#include "sale/items/Form56.h"
+#include "sale/selector/Form4.h"
+#include "support/TestRegistry.h"
+#include "ScreensFixture.h"
+
+#include <QGroupBox>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace qv;
+using namespace qvtest;
+using namespace screens;
+
+namespace {
+
+// The touch screen up, then its Stocklist key: the Stock Selector is the sale screen.
+Form4& openSelector(TestApp& t)
+{
+    touchwin::open<Touch2>(t);
+    keyAtKeyboard(Qt::Key_F10);
+    Form4* f = t.app().loadedForm<Form4>();
+    if (!f)
+        qFatal("F10 did not open the Stock Selector");
+    return *f;
+}
+
+QString selectedValue(const Form4& f)
+{
+    const int row = f.selectedValue();
+    return row < 0 ? QString() : f.values().at(row);
+}
+
+} // namespace
+
+class Form4Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saleMadeOnTheStockSelector_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    // A whole sale on the Stock Selector: a value found by typing its beginning into the
+    // search box and sold with Enter, a code scanned into the entry box (its details
+    // showing before Enter), a price-group step with F6, and Done to Transaction Details.
+    void saleMadeOnTheStockSelector()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10, 0,
+                      {{QStringLiteral("PriceExclTaxB"), 0.9}, {QStringLiteral("PriceInclTaxB"), 0.99}});
+        addPricedItem(t, QStringLiteral("Banana"), QStringLiteral("2002"), 2, 2.2, 10, 0,
+                      {{QStringLiteral("PriceExclTaxB"), 1.8}, {QStringLiteral("PriceInclTaxB"), 1.98}});
+        App& a = t.app();
+        RuntimeState& s = a.state();
+        Form4& f = openSelector(t);
+        auto* touch = qobject_cast<Touch2*>(s.ActiveTouchScreen.data());
+        QVERIFY(f.isVisible());
+        QVERIFY(!touch->isVisible());
+        QCOMPARE(s.SaleScreenMode, qint16(4));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text18));
+        QCOMPARE(f.values(), (QStringList{QStringLiteral("Apple"), QStringLiteral("Banana")}));
+        QCOMPARE(f.Label16->text(), QStringLiteral("Apple")); // the first value is shown
+
+        // Typed search, then Select with the entry box empty: the value's record is sold.
+        f.Text14->setFocus();
+        QTest::keyClicks(f.Text14, QStringLiteral("BA"));
+        QCOMPARE(selectedValue(f), QStringLiteral("Banana"));
+        QCOMPARE(f.Label16->text(), QStringLiteral("Banana"));
+        QCOMPARE(f.Label22->text(), money(QStringLiteral("2.20"), symbol));
+        QTest::keyClick(f.Text14, Qt::Key_Return);
+        Form55& pc = a.form<Form55>();
+        QVERIFY(pc.isVisible());
+        QCOMPARE(pc.LineItem->text(), QStringLiteral("Banana"));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(pc.LineQuantity));
+        keyAtKeyboard(Qt::Key_Return);
+        QCOMPARE(openLines(t).size(), 1);
+        QVERIFY(f.isVisible() && f.isEnabled());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text18));
+        QCOMPARE(f.Text16->text(), money(QStringLiteral("2.20"), symbol));
+
+        // A scan: the details follow the keystrokes, Enter sells.
+        typeAtKeyboard(QStringLiteral("1001"), false);
+        QCOMPARE(f.Label16->text(), QStringLiteral("Apple"));
+        QCOMPARE(f.Label15->text(), QStringLiteral("1001"));
+        keyAtKeyboard(Qt::Key_Return);
+        QVERIFY(pc.isVisible());
+        QCOMPARE(pc.LineItem->text(), QStringLiteral("Apple"));
+        QVERIFY(f.Text18->text().isEmpty());
+        keyAtKeyboard(Qt::Key_Return);
+        QCOMPARE(openLines(t).size(), 2);
+
+        // F6: price B, in the caption and the details; the next scan sells at it.
+        keyAtKeyboard(Qt::Key_F6);
+        QCOMPARE(s.CurrentPriceGroup, QStringLiteral("Price B"));
+        QVERIFY(f.windowTitle().contains(QStringLiteral("Price B")));
+        QVERIFY(f.Frame8->isHidden());
+        typeAtKeyboard(QStringLiteral("2002"), false);
+        QCOMPARE(f.Label22->text(), money(QStringLiteral("1.98"), symbol));
+        keyAtKeyboard(Qt::Key_Return);
+        QCOMPARE(pc.LineUnitPriceInclTax->text(), money(QStringLiteral("1.98"), symbol));
+        keyAtKeyboard(Qt::Key_Return);
+        const QList<QVariantMap> lines = openLines(t);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(2).value(QStringLiteral("PriceTaxed")).toDouble(), 1.98);
+        QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("Item = ?"), {QStringLiteral("Banana")})
+                     .value(QStringLiteral("StockCount"))
+                     .toDouble(),
+                 48.0);
+
+        // Done: Transaction Details with the running totals; the selector waits behind.
+        keyAtKeyboard(Qt::Key_F12);
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(details->SaleTotalInclTax->text(), money(QStringLiteral("5.28"), symbol));
+        QVERIFY(!f.isEnabled());
+        QCOMPARE(s.StockSelectorDone, qint16(1));
+        QCOMPARE(s.CurrentItemName.toString(), QStringLiteral("0"));
+        Form56* schedule = a.loadedForm<Form56>();
+        QVERIFY(schedule && schedule->ScheduleScanBox->isHidden());
+    }
+
+    // Two records with the same supplier: the value stands twice; ">" and "<" step
+    // between the two records and stop at either end.
+    void steppingStopsAtTheEnds()
+    {
+        TestApp t;
+        prepare(t);
+        addPricedItem(t, QStringLiteral("Nails"), QStringLiteral("1"), 1, 1, 0, 0, {{QStringLiteral("Supplier"), QStringLiteral("Acme")}});
+        addPricedItem(t, QStringLiteral("Screws"), QStringLiteral("2"), 1, 1, 0, 0, {{QStringLiteral("Supplier"), QStringLiteral("Acme")}});
+        addPricedItem(t, QStringLiteral("Glue"), QStringLiteral("3"), 1, 1, 0, 0);
+        Form4& f = openSelector(t);
+        f.List1->setCurrentRow(4); // supplier
+        QCOMPARE(f.searchField(), QStringLiteral("Supplier"));
+        QCOMPARE(f.values(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Acme")}));
+        QCOMPARE(f.Label16->text(), QStringLiteral("Nails"));
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(f.Label16->text(), QStringLiteral("Screws"));
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(f.Label16->text(), QStringLiteral("Screws"));
+        keyAtKeyboard(Qt::Key_Left);
+        QCOMPARE(f.Label16->text(), QStringLiteral("Nails"));
+        keyAtKeyboard(Qt::Key_Left);
+        QCOMPARE(f.Label16->text(), QStringLiteral("Nails"));
+
+        // A field that no record fills gives an empty list.
+        f.List1->setCurrentRow(3); // script
+        QVERIFY(f.values().isEmpty());
+        QVERIFY(f.Label16->text().isEmpty());
+    }
+
+    // The search box selects the first value beginning with the typed text whatever the
+    // letter case, and nothing when no value does.
+    void searchBoxIgnoresCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("lower") << "ap" << "apple";
+        QTest::newRow("upper") << "AP" << "apple";
+        QTest::newRow("longer") << "apr" << "Apricot";
+        QTest::newRow("none") << "zz" << "";
+    }
+
+    void searchBoxIgnoresCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, selected);
+        TestApp t;
+        prepare(t);
+        for (const char* name : {"Banana", "Apricot", "apple"})
+            addPricedItem(t, QString::fromLatin1(name), QString::fromLatin1(name).toUpper(), 1, 1, 0);
+        Form4& f = openSelector(t);
+        QCOMPARE(f.values(), (QStringList{QStringLiteral("apple"), QStringLiteral("Apricot"), QStringLiteral("Banana")}));
+        f.Text14->setFocus();
+        QTest::keyClicks(f.Text14, typed);
+        QCOMPARE(selectedValue(f), selected);
+    }
+
+    // Nothing to sell: Enter in the empty entry box does nothing, Select with no value
+    // shows 1265, an unknown code 1297 (kept selected), Done without a line 1265.
+    void refusals()
+    {
+        TestApp t;
+        prepare(t);
+        Form4& f = openSelector(t);
+        keyAtKeyboard(Qt::Key_Return);
+        QVERIFY(t.dialogs().calls.isEmpty());
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1265});
+        typeAtKeyboard(QStringLiteral("999"));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1265, 1297}));
+        QCOMPARE(f.Text18->selectedText(), QStringLiteral("999"));
+        keyAtKeyboard(Qt::Key_F12);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1265, 1297, 1265}));
+        QVERIFY(f.isEnabled());
+        QVERIFY(!t.app().loadedForm<Form17>() || !t.app().loadedForm<Form17>()->isVisible());
+    }
+
+    // TouchScreen [F10] (and Esc, and the close box) goes back to the touch screen; at
+    // the lowest speed level the selector is unloaded and its next opening loads it
+    // afresh. Schedule [F11] opens the schedule with its entry and a way back here.
+    void leavingTheSelector()
+    {
+        TestApp t;
+        prepare(t);
+        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
+        App& a = t.app();
+        RuntimeState& s = a.state();
+        Form4& f = openSelector(t);
+        auto* touch = qobject_cast<Touch2*>(s.ActiveTouchScreen.data());
+        keyAtKeyboard(Qt::Key_F10);
+        QVERIFY(f.isHidden());
+        QVERIFY(touch->isVisible() && touch->isEnabled());
+        QCOMPARE(s.SaleScreenMode, qint16(1));
+        QCOMPARE(s.StockSelectorLeft, qint16(1));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch->Text18));
+
+        keyAtKeyboard(Qt::Key_F10);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text18));
+        closeBox(f);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch->Text18));
+
+        s.SpeedLevel = a.text(413);
+        keyAtKeyboard(Qt::Key_F10);
+        keyAtKeyboard(Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(!a.isLoaded<Form4>());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch->Text18));
+        s.SpeedLevel = QStringLiteral("0");
+
+        keyAtKeyboard(Qt::Key_F10);
+        Form4* again = a.loadedForm<Form4>();
+        QVERIFY(again && again->isVisible());
+        QCOMPARE(again->values(), QStringList{QStringLiteral("Apple")});
+        keyAtKeyboard(Qt::Key_F11);
+        Form56* schedule = a.loadedForm<Form56>();
+        QVERIFY(schedule && schedule->isVisible());
+        QVERIFY(again->isHidden());
+        QVERIFY(schedule->ScheduleScanBox->isVisible());
+        QCOMPARE(schedule->Command1->text(), a.text(131));
+        QCOMPARE(s.SaleScreenMode, qint16(4));
+        QCOMPARE(s.SuppressAutoReturn, qint16(1));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+    }
+};
+
+QV_TEST(Form4Test)
+#include "Form4Test.moc"

@@ -1,0 +1,121 @@
+#include "sale/tools/Form15.h"
+#include "sale/tools/Keypad.h"
+#include "support/TestRegistry.h"
+#include "ScreensFixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+using namespace qv;
+using namespace qvtest;
+using namespace screens;
+
+namespace {
+
+// The non-inventory form up on the touch screen, `box` touched, then its TouchPad.
+Keypad& openOn(TestApp& t, QLineEdit* Form15::*box)
+{
+    Touch2& touch = touchwin::open<Touch2>(t);
+    touch.ShowNonInventoryItems();
+    Form15& f = *t.app().loadedForm<Form15>();
+    keyboard(); // the form has become the active window
+    QTest::mouseClick(f.*box, Qt::LeftButton);
+    QTest::mouseClick(f.Command17, Qt::LeftButton);
+    return *t.app().loadedForm<Keypad>();
+}
+
+void press(Keypad& k, std::initializer_list<int> keys)
+{
+    for (int n : keys)
+        QTest::mouseClick(k.key(n), Qt::LeftButton);
+}
+
+} // namespace
+
+class KeypadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void amountsAreWrittenAsMoney_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    // An amount box gets the numeric mode: letters, Shift and the other decimal key are
+    // off; a second decimal symbol is refused; OK writes 12.5 as 12.50 under the decimal
+    // symbol and hands the keyboard back to the box, the rest of the form untouched.
+    void amountsAreWrittenAsMoney()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        Keypad& k = openOn(t, &Form15::Text4);
+        Form15& f = *t.app().loadedForm<Form15>();
+        QVERIFY(k.isVisible());
+        QVERIFY(!f.isEnabled());
+        QVERIFY(k.numericMode());
+        const bool comma = symbol == QLatin1String(",");
+        QCOMPARE(k.key(38)->isEnabled(), comma);  // ","
+        QCOMPARE(k.key(39)->isEnabled(), !comma); // "."
+        QVERIFY(!k.key(26)->isEnabled() && !k.key(48)->isEnabled() && !k.key(51)->isEnabled());
+        f.Text1->setText(QStringLiteral("Gift wrap"));
+        press(k, {1, 2, comma ? 38 : 39, comma ? 38 : 39, 12});
+        QCOMPARE(k.Text1->text(), QStringLiteral("12") + symbol + QStringLiteral("5"));
+        press(k, {49});
+        QVERIFY(f.isEnabled());
+        QCOMPARE(f.Text4->text(), money(QStringLiteral("12.50"), symbol));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text4));
+        QTRY_COMPARE(f.Text4->selectedText(), f.Text4->text());
+        // Coming back from the keypad starts nothing afresh.
+        QCOMPARE(f.Text1->text(), QStringLiteral("Gift wrap"));
+        QCOMPARE(f.Text11->text().isEmpty(), false);
+    }
+
+    // A text box gets the text mode with every key; Shift switches the captions both
+    // ways ("7" types "&", "=" types "+"), BkSp on an empty entry does nothing, and the
+    // name reaches its box exactly as typed. A lone "-" in an amount box stays as it is.
+    void textModeShiftAndBackspace()
+    {
+        TestApp t;
+        prepare(t);
+        Keypad& k = openOn(t, &Form15::Text1);
+        Form15& f = *t.app().loadedForm<Form15>();
+        QVERIFY(!k.numericMode());
+        QVERIFY(k.key(26)->isEnabled() && k.key(38)->isEnabled() && k.key(39)->isEnabled());
+        press(k, {4});
+        QCOMPARE(k.Text1->text(), QString());
+        press(k, {48, 10, 5, 48, 26, 51, 1});
+        QCOMPARE(k.key(1)->text(), QStringLiteral("1"));
+        QCOMPARE(k.Text1->text(), QStringLiteral("&+q 1"));
+        press(k, {39, 38}); // a point, then the comma refused: the entry holds the symbol
+        QCOMPARE(k.Text1->text(), QStringLiteral("&+q 1."));
+        press(k, {4, 4});
+        press(k, {49});
+        QCOMPARE(f.Text1->text(), QStringLiteral("&+q "));
+
+        Keypad& again = openOn(t, &Form15::Text3);
+        press(again, {6});
+        press(again, {49});
+        QCOMPARE(t.app().loadedForm<Form15>()->Text3->text(), QStringLiteral("-"));
+    }
+
+    // Cancel writes nothing; the form is enabled again with the keyboard.
+    void cancelWritesNothing()
+    {
+        TestApp t;
+        prepare(t);
+        Keypad& k = openOn(t, &Form15::Text2);
+        Form15& f = *t.app().loadedForm<Form15>();
+        press(k, {1, 2});
+        press(k, {50});
+        QVERIFY(f.isEnabled());
+        QCOMPARE(f.Text2->text(), QString());
+        QVERIFY(keyboard() && keyboard()->window() == &f);
+    }
+};
+
+QV_TEST(KeypadTest)
+#include "KeypadTest.moc"
