@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace qv {
@@ -37,6 +39,26 @@ sqlite3* handleOf(const QSqlDatabase& db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// How long a statement waits for another station's lock before it fails as busy.
+constexpr auto LockWait = std::chrono::milliseconds(5000);
+
+// Waits for another connection's lock by polling it finely. SQLite's own busy timeout
+// sleeps ever longer (up to 100 ms a try), so a station that asks while another commits
+// sleeps far past that commit's few milliseconds and two busy tills take turns slowly.
+// `tries` is 0 at the first call for each lock a statement waits for; a thread waits for
+// one lock at a time, so the start of its wait is kept per thread.
+int waitForLock(void*, int tries)
+{
+    thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        since = now;
+    else if (now - since >= LockWait)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(tries < 10 ? 100 * (tries + 1) : 1000));
+    return 1;
 }
 
 void finalizeStatements(sqlite3* handle)
@@ -186,9 +208,10 @@ void Database::open()
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DbError(QStringLiteral("%1: %2").arg(m_path, db.lastError().text()));
+    if (sqlite3* h = handleOf(db))
+        sqlite3_busy_handler(h, waitForLock, nullptr);
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
 }
