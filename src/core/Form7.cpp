@@ -94,11 +94,13 @@ void Form7::buildControls()
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
 
     // The main buttons
-    Frame2 = named<QFrame>(this, "Frame2", 2160, 660, 1980, 1380);
-    Command1 = makeButton(Frame2, "Command1", QStringLiteral("&OK"), 0, 0, 960, 375);
-    Command3 = makeButton(Frame2, "Command3", QStringLiteral("&Log Out"), 1020, 0, 960, 375);
-    Command2 = makeButton(Frame2, "Command2", QStringLiteral("&Prefs"), 0, 420, 960, 375);
-    Command7 = makeButton(Frame2, "Command7", QStringLiteral("&Trans Manager [F5]"), 1020, 420, 960, 375);
+    // OK and Prefs are short words: the right-hand column takes the room that "Trans
+    // Manager [F5]" needs on the smallest screen.
+    Frame2 = named<QFrame>(this, "Frame2", 2160, 660, 1980, 1400);
+    Command1 = makeButton(Frame2, "Command1", QStringLiteral("&OK"), 0, 0, 780, 375);
+    Command3 = makeButton(Frame2, "Command3", QStringLiteral("&Log Out"), 820, 0, 1150, 375);
+    Command2 = makeButton(Frame2, "Command2", QStringLiteral("&Prefs"), 0, 420, 780, 375);
+    Command7 = makeButton(Frame2, "Command7", QStringLiteral("&Trans Manager [F5]"), 820, 420, 1150, 375);
     Frame1 = named<QGroupBox>(Frame2, "Frame1", 0, 840, 1980, 540);
     Option1 = named<QRadioButton>(Frame1, "Option1", 60, 200, 900, 285);
     Option1->setText(QStringLiteral("Sales"));
@@ -142,8 +144,8 @@ void Form7::buildControls()
     // OK is the window's default button: Enter after typing the details goes on to the sale.
     connect(Text3, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
     Command5 = makeButton(Frame3, "Command5", QStringLiteral("&Update Details"), 120, 1140, 1500, 375);
-    Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1740, 1140, 1140, 375);
-    Check3 = named<QCheckBox>(Frame3, "Check3", 2940, 1140, 1020, 375);
+    Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1740, 1140, 1020, 375);
+    Check3 = named<QCheckBox>(Frame3, "Check3", 2820, 1140, 1170, 375);
     Check3->setText(QStringLiteral("Show All Details"));
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
@@ -193,7 +195,7 @@ void Form7::buildControls()
     // Guided help: the start picture, the topic chooser and the panel
     Frame5 = named<QFrame>(this, "Frame5", 8340, 60, 1080, 1500);
     Image101 = makeImage(Frame5, "Image101", QStringLiteral("?"), 300, 60, 480, 480);
-    Image4 = makeImage(Frame5, "Image4", QStringLiteral("x"), 840, 0, 240, 240);
+    Image4 = makeImage(Frame5, "Image4", QStringLiteral("x"), 820, 0, 240, 240);
     Label13 = makeLabel(Frame5, "Label13", QStringLiteral("Need help from the Wizard?"), 0, 600, 1080, 840);
     Label13->setWordWrap(true);
     Label13->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -410,11 +412,11 @@ void Form7::activationSteps()
         if (!first || *first == 0)
             IssueNewTrans = 1;
         PopulateF7Combo1();
-        Combo1->setEditText(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
+        showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
         s.CurrentStn = 1;
     } else {
         if (const std::optional<int> first = firstLineNumber())
-            Combo1->setEditText(QString::number(*first));
+            showNumber(QString::number(*first));
         Combo1_Click();
     }
 
@@ -430,7 +432,7 @@ void Form7::activationSteps()
             Frame3->show();
             s.RefNumberOnResume = 1;
             s.ResumedAtLogIn = 1;
-            Combo1->setEditText(QString::number(*first));
+            showNumber(QString::number(*first));
             Combo1_Click();
             if (s.ShowAllDetailsOn == 1 && !Check3->isChecked()) {
                 Check3->setChecked(true);
@@ -993,6 +995,19 @@ void Form7::Image1_Click()
 
 // ---- Transaction manager -----------------------------------------------------------------------
 
+void Form7::showNumber(const QString& number)
+{
+    // An editable box whose text names another entry than the one its list stands on
+    // selects that entry when it loses the keyboard. A number shown by the program would
+    // then be selected again behind the operator's back and the details box read back
+    // over what was typed into it; so the list follows the text, and only a number the
+    // operator types selects on leaving the box.
+    const int listed = number.isEmpty() ? -1 : Combo1->findText(number, Qt::MatchFixedString);
+    if (listed >= 0 && Combo1->currentIndex() != listed)
+        Combo1->setCurrentIndex(listed);
+    Combo1->setEditText(number);
+}
+
 void Form7::PopulateF7Combo1()
 {
     RuntimeState& s = app().state();
@@ -1003,7 +1018,7 @@ void Form7::PopulateF7Combo1()
         Combo1->addItem(QString::number(n));
     if (!list.numbers.isEmpty())
         TempDetail = list.lastDetail;
-    Combo1->setEditText(QString::number(s.CurrentStn));
+    showNumber(QString::number(s.CurrentStn));
     // The details box shows the transaction in hand, never the one listed last: Update
     // Details writes the box into the selected transaction. A number no line carries yet
     // (a new transaction) keeps what the operator typed.
@@ -1034,7 +1049,7 @@ void Form7::Command4_Click()
     step([&] { s.CurrentStn = qint16(m_lines->nextFreeNumber()); });
     if (held)
         ReleaseInterlockFlag1(a);
-    Combo1->setEditText(QString::number(s.CurrentStn));
+    showNumber(QString::number(s.CurrentStn));
     Text3->clear();
     Command1->setDefault(true);
     UpdateCaption();
@@ -1080,7 +1095,7 @@ void Form7::Command7_Click()
     IssueNewTrans = 0;
     setCheck2ByProgram(false);
     PopulateF7Combo1();
-    Combo1->setEditText(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
+    showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
     Combo1_Click();
     Command4->setFocus();
 }
@@ -1113,7 +1128,7 @@ void Form7::Check2_Click()
             IssueNewTrans = 0;
             Frame3->show();
             PopulateF7Combo1();
-            Combo1->setEditText(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
+            showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
             // The number shown is the one selected, with its own details.
             Combo1_Click();
             Command4->setFocus();
@@ -1154,7 +1169,7 @@ void Form7::List2_Click()
     if (!item)
         return;
     const std::optional<int> n = SimultaneousTransactions::numberFromListEntry(item->text());
-    Combo1->setEditText(n ? QString::number(*n) : QString());
+    showNumber(n ? QString::number(*n) : QString());
     Combo1_Click();
     Command1->setFocus();
 }

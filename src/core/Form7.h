@@ -190,6 +190,8 @@ private:
     Sound& sound();
     // The first open line's number, or nothing when the table is empty or unreadable.
     std::optional<int> firstLineNumber();
+    // Shows `number` in the number box with the box's list standing on it when listed.
+    void showNumber(const QString& number);
 
     std::unique_ptr<OpenSaleLines> m_lines;
     Sound* m_sound = nullptr;

@@ -495,6 +495,7 @@ private slots:
         QTest::newRow("Job Costing clicked") << "job costing";
         QTest::newRow("wizard opened and cancelled") << "wizard";
         QTest::newRow("exit answered No") << "exit";
+        QTest::newRow("number box clicked") << "number box";
         QTest::newRow("Auto Trans Manager ticked and unticked") << "auto";
     }
 
@@ -521,11 +522,15 @@ private slots:
             st.t.dialogs().answers.enqueue(Answer::No);
             f.Image1_Click();
         } else if (between == QLatin1String("number box")) {
-            // Clicking into the box refills its list; the details stay the selection's.
+            // Clicking into the box refills its list (a transaction opened meanwhile
+            // joins it); the details stay the selection's, and leaving the box for Update
+            // Details does not select the shown number again over the details typed.
+            st.addLine(4, QStringLiteral("Kiwi"), 1, QStringLiteral("Table 4"));
             QCoreApplication::processEvents();
             QTest::mouseClick(f.Combo1->lineEdit(), Qt::LeftButton);
             QVERIFY(f.Combo1->hasFocus());
-            QCOMPARE(f.Combo1->count(), 3);
+            QCOMPARE(f.Combo1->count(), 4);
+            QCOMPARE(f.Combo1->currentText(), QStringLiteral("2"));
         } else if (between == QLatin1String("auto")) {
             QTest::mouseClick(f.Check2, Qt::LeftButton);
             QTest::mouseClick(f.Check2, Qt::LeftButton);

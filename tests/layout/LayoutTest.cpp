@@ -441,9 +441,6 @@ private slots:
         QVERIFY(run.waitForStarted());
         QVERIFY(run.waitForFinished(540000));
         const QByteArray output = run.readAll();
-        QEXPECT_FAIL("", "still cut off at 1024x768: Form7's Trans Manager button, Job Costing frame, Show All "
-                         "Details box and wizard close picture; the touch screens' Excl tax and Incl tax labels",
-                     Continue);
         QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
     }
 };

@@ -369,8 +369,10 @@ void ColourTouchScreen::buildControls()
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("Incl tax"), Frame5);
     Label2->setObjectName(QStringLiteral("Label2"));
-    place(Label1, 120, 480, 855, 195);
-    place(Label2, 975, 480, 855, 195);
+    // From the entry box's foot to the totals' top: the whole gap, so that the captions
+    // keep a line's height on the smallest screen.
+    place(Label1, 120, 465, 855, 225);
+    place(Label2, 975, 465, 855, 225);
     Text17 = new QLineEdit(Frame5);
     Text17->setObjectName(QStringLiteral("Text17"));
     Text16 = new QLineEdit(Frame5);
