@@ -19,6 +19,7 @@
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,59 @@ private slots:
         QVERIFY(!a.loadedForm<Form55>()->isVisible());
         QVERIFY(screen.isEnabled());
         QVERIFY(screen.Frame7->isHidden());
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // Without Auto-return the journal comes up after each line with the keyboard in its
+    // scan box, and its TouchScreen [F11] gives it back to the entry box; with it, each
+    // line returns to the screen it was scanned on. Every key is typed at whatever holds
+    // the keyboard, as a scanner types.
+    void theKeyboardFollowsEachAcceptedLine_data()
+    {
+        QTest::addColumn<bool>("autoReturn");
+        QTest::newRow("Auto-return off: the journal") << false;
+        QTest::newRow("Auto-return on: the touch screen") << true;
+    }
+
+    void theKeyboardFollowsEachAcceptedLine()
+    {
+        QFETCH(bool, autoReturn);
+        qvtest::TestApp t;
+        fillShop(t);
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = ?"), {autoReturn ? 1 : 0});
+        ColourTouchScreen& screen = startUp(t);
+        QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+        App& a = t.app();
+        const auto keyboard = [] {
+            QCoreApplication::processEvents();
+            return QApplication::focusWidget();
+        };
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+
+        int lines = 0;
+        for (const char* code : {"4000000000011", "4000000000127"}) {
+            QWidget* entry = keyboard();
+            QVERIFY(entry);
+            QTest::keyClicks(entry, QString::fromLatin1(code));
+            QTest::keyClick(entry, Qt::Key_Return);
+            Form55* pc = priceComputer(t);
+            QVERIFY(pc);
+            QCOMPARE(keyboard(), static_cast<QWidget*>(pc->LineQuantity));
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+            QCOMPARE(openLines(t).size(), ++lines);
+            QVERIFY(!priceComputer(t));
+
+            QWidget* front = autoReturn ? static_cast<QWidget*>(&screen) : &a.form<Form56>();
+            QWidget* box = autoReturn ? static_cast<QWidget*>(screen.Text18) : a.form<Form56>().ScheduleScanBox;
+            QCOMPARE(keyboard(), box);
+            QCOMPARE(QApplication::activeWindow(), front);
+            QVERIFY(front->isEnabled());
+            if (!autoReturn) {
+                QTest::keyClick(keyboard(), Qt::Key_F11);
+                QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+                QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&screen));
+            }
+        }
         QVERIFY(t.dialogs().calls.isEmpty());
     }
 };
