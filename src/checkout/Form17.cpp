@@ -581,6 +581,16 @@ void Form17::CustomerChosen(const QString& customerNo, const QString& surname, c
     rebuildPayments();
 }
 
+void Form17::CustomerCleared()
+{
+    RuntimeState& s = app().state();
+    m_customer.reset();
+    s.CustomerChosenForSale = 0;
+    s.SaleCustomer = QVariant();
+    CustomerLabel->clear();
+    rebuildPayments();
+}
+
 // ---- Card number -------------------------------------------------------------------------
 
 void Form17::lockForCard(bool locked)

@@ -70,6 +70,8 @@ public:
     // The customer register's hand-over: the sale is for this customer, posted to the
     // account at completion.
     void CustomerChosen(const QString& customerNo, const QString& surname, const QString& company);
+    // The register's Cancel: the sale has no customer.
+    void CustomerCleared();
 
     // The CreditCard button and its panel.
     void Command11_Click();

@@ -1,0 +1,184 @@
+#include "registers/AccountPostings.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "platform/Database.h"
+
+#include <QSqlQuery>
+
+namespace qv::Accounts {
+
+namespace {
+
+// A connection of its own to the customer file with the settings file attached when the
+// till is written too, so that one COMMIT stores both.
+struct Work
+{
+    Database db;
+    QString customers;
+    QString invoices;
+    QString global3;
+
+    Work(App& app, bool withTill)
+        : db(databaseFor(app, QStringLiteral("Customers")).path())
+    {
+        db.open();
+        customers = quoteIdentifier(tableNameFor(app, QStringLiteral("Customers")));
+        const QString invoicePath = databaseFor(app, QStringLiteral("InvoiceRecord")).path();
+        if (invoicePath == db.path()) {
+            invoices = quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
+        } else {
+            attach(invoicePath, QStringLiteral("inv"));
+            invoices = QStringLiteral("\"inv\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
+        }
+        if (withTill) {
+            attach(databaseFor(app, QStringLiteral("Global3")).path(), QStringLiteral("prefs"));
+            global3 = QStringLiteral("\"prefs\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
+        }
+    }
+
+    void attach(const QString& path, const QString& alias)
+    {
+        db.attach(path, alias);
+        db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(alias)));
+    }
+};
+
+// Flag 2 for the length of one write; refused when the operator gave up waiting.
+class Flag2
+{
+public:
+    explicit Flag2(App& app)
+        : m_app(app)
+        , m_held(AcquireInterlockFlag2(app))
+    {}
+    ~Flag2()
+    {
+        if (m_held)
+            ReleaseInterlockFlag2(m_app);
+    }
+    bool held() const { return m_held; }
+
+private:
+    App& m_app;
+    bool m_held;
+};
+
+} // namespace
+
+QString storedDate(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
+{
+    Result r;
+    if (!receipt.date.isValid()) {
+        r.error = app.text(2380);
+        return r;
+    }
+    Flag2 flag(app);
+    if (!flag.held()) {
+        r.error = app.text(2381);
+        return r;
+    }
+    try {
+        Work w(app, true);
+        Transaction tx(w.db);
+        QSqlQuery q = w.db.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", COALESCE(\"Balance\", 0) "
+                                               "FROM %1 WHERE rowid = ?")
+                                    .arg(w.customers),
+                                {customerRow});
+        if (!q.next())
+            throw DbError(app.text(2382));
+        const QString number = q.value(0).toString();
+        const QVariant surname = q.value(1);
+        const QVariant company = q.value(2);
+        const double balance = amountAsStored(q.value(3).toDouble() + receipt.amount);
+        q.finish();
+        w.db.exec(QStringLiteral("INSERT INTO %1 (\"CustomerNo\", \"CustomerSurname\", \"Company\", \"Date\", \"Invoice\", "
+                                 "\"Received\", \"Balance\", \"N1\", \"Details\", \"Layby\") VALUES (?, ?, ?, ?, 0, ?, ?, 0, ?, ?)")
+                      .arg(w.invoices),
+                  {number, surname, company, storedDate(receipt.date), amountAsStored(receipt.amount), balance,
+                   receipt.details, receipt.layby ? 1 : 0});
+        w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(w.customers), {balance, customerRow});
+        const QSqlQuery till = w.db.exec(
+            QStringLiteral("UPDATE %1 SET \"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
+                           "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
+                           "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4)")
+                .arg(w.global3),
+            {amountAsStored(receipt.amount), amountAsStored(receipt.amount), amountAsStored(receipt.amount)});
+        if (till.numRowsAffected() < 1)
+            throw DbError(QStringLiteral("The till record (Global3) is missing."));
+        tx.commit();
+        r.ok = true;
+        r.newBalance = balance;
+        app.state().RestoreTillAfterReceipt = 1;
+    } catch (const DbError& e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+double balanceFromPostings(App& app, const QString& customerNo)
+{
+    Database& db = databaseFor(app, QStringLiteral("InvoiceRecord"));
+    const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(SUM(COALESCE(\"Invoice\", 0)), 0) + "
+                                                "COALESCE(SUM(COALESCE(\"Received\", 0)), 0) FROM %1 WHERE \"CustomerNo\" = ?")
+                                     .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")))),
+                                 {customerNo});
+    return amountAsStored(v.toDouble());
+}
+
+Result trashPostings(App& app, const std::optional<QString>& customerNo)
+{
+    Result r;
+    Flag2 flag(app);
+    if (!flag.held()) {
+        r.error = app.text(2381);
+        return r;
+    }
+    try {
+        Work w(app, false);
+        Transaction tx(w.db);
+        if (customerNo) {
+            w.db.exec(QStringLiteral("DELETE FROM %1 WHERE \"CustomerNo\" = ?").arg(w.invoices), {*customerNo});
+            w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0 WHERE \"CustNo\" = ?").arg(w.customers), {*customerNo});
+        } else {
+            w.db.exec(QStringLiteral("DELETE FROM %1").arg(w.invoices));
+            w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0").arg(w.customers));
+        }
+        tx.commit();
+        r.ok = true;
+    } catch (const DbError& e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+Result deleteRecords(App& app, const QString& table, const QList<qint64>& rows)
+{
+    Result r;
+    Flag2 flag(app);
+    if (!flag.held()) {
+        r.error = app.text(2381);
+        return r;
+    }
+    try {
+        Database& db = databaseFor(app, table);
+        const QString t = quoteIdentifier(tableNameFor(app, table));
+        Transaction tx(db);
+        for (qint64 row : rows)
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(t), {row});
+        tx.commit();
+        r.ok = true;
+    } catch (const DbError& e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+} // namespace qv::Accounts

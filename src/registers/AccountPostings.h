@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace qv {
+
+class App;
+
+// The accounts of the customer register: postings in `InvoiceRecord`, the running
+// balance in `Customers.Balance`, and the till figures a receipt adds to. Every write
+// here is one SQLite transaction over the customer file with the settings file attached,
+// taken under interlock flag 2, so that the posting, the balance and the till change
+// together or not at all, and a posting made meanwhile by another station is counted.
+namespace Accounts {
+
+struct Receipt
+{
+    QDateTime date;   // when the money was taken; an invalid date refuses the posting
+    QString details;
+    double amount = 0; // received (+) or paid back (-)
+    bool layby = false;
+};
+
+struct Result
+{
+    bool ok = false;
+    double newBalance = 0;
+    QString error; // why nothing was stored
+};
+
+// Posts a receipt to the customer stored at `customerRow` of `Customers`: re-reads its
+// balance, adds the `InvoiceRecord` row, stores the new balance and adds the amount to
+// the till's turnover, balance and other takings.
+Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt);
+
+// The balance the postings of an account add up to: sum of `Invoice` plus sum of `Received`.
+double balanceFromPostings(App& app, const QString& customerNo);
+
+// Removes the postings of one account (or of every account) and sets the balances of
+// those customers to 0, in one transaction.
+Result trashPostings(App& app, const std::optional<QString>& customerNo);
+
+// Deletes register records of `table` ("Customers" or "Suppliers") by row identity (a
+// number may repeat), all of them in one transaction.
+Result deleteRecords(App& app, const QString& table, const QList<qint64>& rows);
+
+// How a posting's date is stored: ISO text, so that date ranges compare.
+QString storedDate(const QDateTime& when);
+
+} // namespace Accounts
+
+} // namespace qv

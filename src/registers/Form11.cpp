@@ -1,0 +1,439 @@
+#include "registers/Form11.h"
+
+#include "checkout/Form17.h"
+#include "core/IPBox.h"
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "core/data/Settings.h"
+#include "platform/Controls.h"
+#include "registers/AccountPostings.h"
+#include "reports/ReportDates.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace qv {
+
+Form11::Form11(App& app)
+    : RegisterForm(app, true)
+{
+    Command7 = makeButton(this, "Command7", QStringLiteral("&Cancel"), 8180, 6520, 1300, 420);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    // The receipts panel lies over the find and navigation frames, which it disables.
+    Frame6 = named<QGroupBox>(this, "Frame6", 5940, 440, 3540, 4020);
+    Frame6->setTitle(QStringLiteral("Receipts and Payments"));
+    auto* label21 = makeLabel(Frame6, "Label21",
+                              QStringLiteral("Enter details of Receipts from (or Payment to - use minus prefix) this "
+                                             "customer. Click Apply or OK to enter new data."),
+                              120, 220, 3300, 600);
+    label21->setWordWrap(true);
+    double y = 860;
+    auto row = [&](const char* labelName, const QString& caption, const char* boxName) {
+        makeLabel(Frame6, labelName, caption, 120, y + 30, 1300, 255);
+        auto* b = named<QLineEdit>(Frame6, boxName, 1500, y, 1900, 285);
+        y += 330;
+        return b;
+    };
+    Text25 = row("Label10", QStringLiteral("Date"), "Text25");
+    Text26 = row("Label16", QStringLiteral("Details"), "Text26");
+    Text27 = row("Label18", QStringLiteral("Received"), "Text27");
+    Text28 = row("Label20", QStringLiteral("Balance to date"), "Text28");
+    Text29 = row("Label19", QStringLiteral("New Balance"), "Text29");
+    Text28->setReadOnly(true);
+    Text29->setReadOnly(true);
+    for (QLineEdit* b : {Text27, Text28, Text29})
+        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label24 = makeLabel(Frame6, "Label24", QString(), 120, y, 1300, 255);
+    Check5 = named<QCheckBox>(Frame6, "Check5", 1500, y, 1900, 255);
+    Check5->setText(QStringLiteral("Layby?"));
+    y += 300;
+    Check3 = named<QCheckBox>(Frame6, "Check3", 120, y, 2800, 255);
+    Check3->setText(QStringLiteral("Trash records only for this customer?"));
+    Image3 = makeImage(Frame6, "Image3", QStringLiteral("\U0001F5D1"), 3000, y - 40, 400, 330);
+    y += 330;
+    Command18 = makeButton(Frame6, "Command18", QStringLiteral("Appl&y"), 120, y, 1000, 375);
+    Command11 = makeButton(Frame6, "Command11", QStringLiteral("&OK"), 1220, y, 1000, 375);
+    Command12 = makeButton(Frame6, "Command12", QStringLiteral("C&lose"), 2320, y, 1000, 375);
+    y += 430;
+    Text35 = named<QLineEdit>(Frame6, "Text35", 120, y, 1500, 285);
+    Text36 = named<QLineEdit>(Frame6, "Text36", 1800, y, 1500, 285);
+    y += 330;
+    Command14 = makeButton(Frame6, "Command14", QStringLiteral("Vie&w History"), 120, y, 1500, 375);
+    Command17 = makeButton(Frame6, "Command17", QStringLiteral("Print &History"), 1800, y, 1500, 375);
+    Frame6->hide();
+    Text35->setText(QStringLiteral("01/01/1960"));
+    Text36->setText(ReportDates::format(QDate::currentDate()));
+
+    DecimalEntryGuard::install(app, Text27, true);
+    connect(Text27, &QLineEdit::textChanged, this, [this] { ReceivedChanged(); });
+    connect(Command18, &QPushButton::clicked, this, [this] { Command18_Click(); });
+    connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+    connect(Command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+    connect(Image3, &QToolButton::clicked, this, [this] { Image3_Click(); });
+    connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
+    connect(Command17, &QPushButton::clicked, this, [this] { Command17_Click(); });
+    for (QLineEdit* d : {Text35, Text36}) {
+        d->installEventFilter(this);
+        connect(d, &QLineEdit::editingFinished, this, [this, d] {
+            const std::optional<QDate> date = ReportDates::parse(d->text());
+            d->setText(date ? ReportDates::format(*date)
+                            : (d == Text35 ? QStringLiteral("01/01/1960") : ReportDates::format(QDate::currentDate())));
+        });
+    }
+    for (QLineEdit* b : {Text25, Text26, Text27})
+        b->installEventFilter(this);
+}
+
+void Form11::Form_Load()
+{
+    RegisterForm::Form_Load();
+    App& a = app();
+    if (!a.state().LanguageIsDefault) {
+        Command7->setText(a.text(8));
+        Frame6->setTitle(a.text(248));
+        Check5->setText(a.text(769));
+        Check3->setText(a.text(774));
+        Command18->setText(a.text(55));
+        Command11->setText(a.text(1));
+        Command12->setText(a.text(56));
+        Command14->setText(a.text(53));
+        Command17->setText(a.text(54));
+    }
+}
+
+void Form11::Form_Activate()
+{
+    App& a = app();
+    a.state().CustomerPrintDefault = 0;
+    RegisterForm::Form_Activate();
+    // The balance shown is the one the postings add up to.
+    if (mode() == Mode::Browse && !Frame6->isVisible())
+        Command4_Click();
+}
+
+void Form11::OpenFromDetails(App& app)
+{
+    RuntimeState& s = app.state();
+    s.CustomerRegisterFromMenu = 0;
+    s.CustomerRegisterFromDetails = 1;
+    s.SkipSelectOnFocus = 0;
+    Form11& f = app.form<Form11>();
+    if (Form17* details = app.loadedForm<Form17>())
+        details->setEnabled(false);
+    app.show(f);
+    f.takeKeyboard(f.Text31);
+}
+
+void Form11::OpenFromMenu(App& app)
+{
+    RuntimeState& s = app.state();
+    s.CustomerRegisterFromMenu = 1;
+    Form11& f = app.form<Form11>();
+    app.show(f);
+    f.takeKeyboard(f.Text31);
+}
+
+void Form11::enableHandOver(bool on)
+{
+    Command1->setEnabled(on);
+    if (Command7)
+        Command7->setEnabled(on);
+}
+
+// ---- The hand-over to the sale ----------------------------------------------------------
+
+void Form11::Command1_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    // Nobody to hand over: the sale gets no customer.
+    if (!hasCurrentRecord() || Text6->text().isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    if (s.WizardTopic == a.text(1616)) {
+        s.WizardActive = 0;
+    }
+    ReleaseInterlockFlag2(a);
+    s.CustomerReportToCanvas = 0;
+    s.CustomerChosenForSale = 1;
+    Form17* details = a.loadedForm<Form17>();
+    step([&] {
+        // The price level of the sale screen and the station follows the customer's.
+        const QString group = Combo1->currentText();
+        for (int t : {869, 870, 871, 740}) {
+            if (group == a.text(t)) {
+                s.CurrentPriceGroup = group;
+                Settings& settings = a.settings();
+                const auto [table, field] = settings.location(QStringLiteral("StationPriceGroup"));
+                settings.storeField(table, field, group);
+                break;
+            }
+        }
+    });
+    s.CustomerRegisterFromDetails = 0;
+    s.CustomerRegisterCancelled = 0;
+    const double limit = readTypedNumber(a, Text34->text()).value_or(0);
+    if (details && s.RegeneratingTransaction == 0) {
+        const double due = details->value(details->AmountDue);
+        if (due > 0 && due > limit)
+            a.message(1286, Icon::Exclamation);
+    }
+    s.SaleCustomer = Text31->text();
+    const double discount = readTypedNumber(a, Text11->text()).value_or(0);
+    if (s.CustomerRegisterFromMenu == 1 || !details) {
+        s.CustomerRegisterFromMenu = 0;
+        hide();
+        if (Form* touch = s.ActiveTouchScreen.data()) {
+            a.show(*touch);
+            a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+        }
+        return;
+    }
+    details->CustomerChosen(Text31->text(), Text1->text(), Text13->text());
+    s.CustomerPrintDefault = 1;
+    hide();
+    details->setEnabled(true);
+    const bool refund = details->TransactionType->currentText() == a.text(1032);
+    if (s.RegeneratingTransaction == 0 && discount > 0 && !refund) {
+        details->OpenDiscountCalculator();
+        return;
+    }
+    if (s.PrintDestination == 0) {
+        if (a.settings().flag(QStringLiteral("PrintByDefault")))
+            s.PrintDestination = 1;
+        else
+            a.message(746, Icon::None);
+    }
+    const QString type = details->TransactionType->currentText();
+    details->takeKeyboard(type == a.text(1031) || type == a.text(1032) ? details->TransactionDetailsText
+                                                                        : details->CashTendered);
+}
+
+void Form11::Command7_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (s.WizardTopic == a.text(1616))
+        s.WizardActive = 0;
+    if (mode() != Mode::Browse)
+        Command6_Click();
+    ReleaseInterlockFlag2(a);
+    s.CustomerReportToCanvas = 0;
+    s.CustomerChosenForSale = 0;
+    s.CustomerRegisterFromDetails = 0;
+    Form17* details = a.loadedForm<Form17>();
+    if (s.CustomerRegisterFromMenu == 1 || !details) {
+        s.CustomerRegisterFromMenu = 0;
+        s.CustomerRegisterCancelled = 1;
+        Form* touch = s.ActiveTouchScreen.data();
+        a.unload(*this);
+        if (touch) {
+            a.show(*touch);
+            a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+        }
+        return;
+    }
+    step([&] { details->CustomerCleared(); });
+    details->setEnabled(true);
+    if (a.settings().flag(QStringLiteral("InvoiceNeedsCustomer"))) {
+        if (details->TransactionType->currentText() == a.text(1031))
+            details->TransactionType->setCurrentText(a.text(985));
+        else if (details->TransactionType->currentText() == a.text(1032))
+            details->CashRefundChoice->setChecked(true);
+    }
+    s.CustomerRegisterCancelled = 1;
+    const QString type = details->TransactionType->currentText();
+    QLineEdit* focus = type == a.text(1031) || type == a.text(1032) ? details->TransactionDetailsText : details->CashTendered;
+    a.unload(*this);
+    details->takeKeyboard(focus);
+}
+
+// ---- Receipts ---------------------------------------------------------------------------
+
+void Form11::colourBySign(QLineEdit* box)
+{
+    const std::optional<double> v = readTypedNumber(app(), box->text());
+    if (!v)
+        return;
+    box->setStyleSheet(*v > 0 ? QStringLiteral("color: blue") : *v < 0 ? QStringLiteral("color: red") : QString());
+}
+
+void Form11::Command16_Click()
+{
+    App& a = app();
+    if (!hasCurrentRecord()) {
+        QApplication::beep();
+        return;
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Frame3, Frame4, Frame5, Frame7, Command1, Command7,
+                                                      Command16})
+        w->setEnabled(false);
+    Frame6->show();
+    Frame6->raise();
+    setDefaultButton(Command11);
+    Text25->setText(ReportDates::formatMoment(QDateTime::currentDateTime()));
+    Text26->clear();
+    Text28->setText(formatMoney(a, readTypedNumber(a, Text30->text()).value_or(0)));
+    Text27->setText(QStringLiteral("0"));
+    ReceivedChanged();
+    Text29->setText(formatMoney(a, 0));
+    const double balance = readTypedNumber(a, Text28->text()).value_or(0);
+    Label24->setText(balance < 0 ? a.text(771) : balance > 0 ? a.text(1007) : QString());
+    Label24->setStyleSheet(balance < 0 ? QStringLiteral("color: red") : balance > 0 ? QStringLiteral("color: blue") : QString());
+    colourBySign(Text28);
+    Text25->setFocus();
+}
+
+void Form11::ReceivedChanged()
+{
+    App& a = app();
+    if (Text27->text().isEmpty()) {
+        Text27->setText(QStringLiteral("0"));
+        return;
+    }
+    const double amount = readTypedNumber(a, Text27->text()).value_or(0);
+    const double newBalance = amount + readTypedNumber(a, Text28->text()).value_or(0);
+    Text29->setText(formatMoney(a, newBalance));
+    if (newBalance < 0) {
+        Label24->setText(a.text(771));
+        Label24->setStyleSheet(QStringLiteral("color: red"));
+    } else if (newBalance > 0) {
+        Label24->setText(a.text(1007));
+        Label24->setStyleSheet(QStringLiteral("color: blue"));
+    } else {
+        Label24->clear();
+    }
+    colourBySign(Text29);
+    Command18->setEnabled(amount != 0);
+    Command11->setEnabled(amount != 0);
+}
+
+bool Form11::PostReceipt()
+{
+    App& a = app();
+    const double amount = readTypedNumber(a, Text27->text()).value_or(0);
+    if (Text26->text().isEmpty() && amount == 0)
+        return true;
+    const std::optional<QDateTime> when = ReportDates::parseMoment(Text25->text());
+    if (!when) {
+        a.message(2380, Icon::Exclamation);
+        Text25->setFocus();
+        Text25->selectAll();
+        return false;
+    }
+    const std::optional<qint64> row = currentRow();
+    if (!row)
+        return false;
+    const Accounts::Result r = Accounts::postReceipt(a, *row, {*when, Text26->text(), amount, Check5->isChecked()});
+    if (!r.ok) {
+        a.messageText(a.text(2385) + QStringLiteral("\n") + r.error, Icon::Exclamation, Buttons::Ok, {}, 2385);
+        return false;
+    }
+    Text28->setText(formatMoney(a, r.newBalance));
+    colourBySign(Text28);
+    // The register shows the balance stored.
+    step([&] {
+        m_rs->Requery();
+        m_rs->moveToRowId(*row);
+    });
+    ShowRecord();
+    return true;
+}
+
+void Form11::Command18_Click()
+{
+    App& a = app();
+    if (!PostReceipt())
+        return;
+    Text26->clear();
+    Text27->setText(QStringLiteral("0"));
+    Text29->setText(formatMoney(a, 0));
+    Text25->setText(ReportDates::formatMoment(QDateTime::currentDateTime()));
+}
+
+void Form11::Command11_Click()
+{
+    if (!PostReceipt())
+        return;
+    closePanel();
+}
+
+void Form11::Command12_Click()
+{
+    closePanel();
+}
+
+void Form11::closePanel()
+{
+    Frame6->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Frame3, Frame4, Frame5, Frame7, Command1, Command7,
+                                                      Command16})
+        w->setEnabled(true);
+    setDefaultButton(Command1);
+    ShowRecord();
+    Command1->setFocus();
+}
+
+void Form11::Command4_Click()
+{
+    App& a = app();
+    const std::optional<qint64> row = currentRow();
+    if (!row)
+        return;
+    step([&] {
+        const double balance = Accounts::balanceFromPostings(a, Text31->text());
+        Database& db = databaseFor(a, tableName());
+        db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?")
+                    .arg(quoteIdentifier(configuredTableNameFor(a, tableName()))),
+                {balance, *row});
+        m_rs->Requery();
+        m_rs->moveToRowId(*row);
+    });
+    ShowRecord();
+}
+
+void Form11::Image3_Click()
+{
+    App& a = app();
+    const QString account = Text31->text();
+    if (!AdminGuard(a, this))
+        return;
+    if (a.message(1247, Icon::Question, Buttons::YesNo) != Answer::Yes
+        || a.message(1339, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
+        a.message(1248, Icon::Information);
+        return;
+    }
+    const Accounts::Result r
+        = Accounts::trashPostings(a, Check3->isChecked() ? std::optional<QString>(account) : std::nullopt);
+    if (!r.ok) {
+        a.messageText(a.text(2384) + QStringLiteral("\n") + r.error, Icon::Exclamation, Buttons::Ok, {}, 2384);
+        return;
+    }
+    Text28->setText(formatMoney(a, 0));
+    Text29->setText(formatMoney(a, 0));
+    Label24->clear();
+    a.message(1249, Icon::Information);
+    const std::optional<qint64> row = currentRow();
+    step([&] {
+        m_rs->Requery();
+        if (row)
+            m_rs->moveToRowId(*row);
+    });
+    ShowRecord();
+}
+
+} // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "registers/RegisterForm.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace qv {
+
+// The Customer Register: the register window for customers, with the receipts panel
+// (money taken on account or paid back), the account history, Update Balance, the trash
+// of postings, and the hand-over of the chosen customer to the sale (OK) or none (Cancel).
+class Form11 : public RegisterForm
+{
+    Q_OBJECT
+public:
+    explicit Form11(App& app);
+
+    void Form_Load() override;
+    void Form_Activate() override;
+
+    // Opened from Transaction Details' Customers button: the register in front of the
+    // disabled Transaction Details.
+    static void OpenFromDetails(App& app);
+    // Opened from the Main Menu.
+    static void OpenFromMenu(App& app);
+
+    // OK: the current customer is handed to the sale. With no current customer nobody is
+    // assigned (a beep).
+    void Command1_Click();
+    // Cancel: no customer for the sale.
+    void Command7_Click();
+
+    // Receipting (`Command16`): the receipts panel.
+    void Command16_Click();
+    void ReceivedChanged();    // Text27 change
+    bool PostReceipt();        // Apply and OK share it; false when nothing could be stored
+    void Command18_Click();    // Apply
+    void Command11_Click();    // panel OK
+    void Command12_Click();    // panel Close
+    // Update Balance (`Command4`): the balance from the account's postings.
+    void Command4_Click();
+    // Trash (`Image3`): the postings of this account or of all, and their balances.
+    void Image3_Click();
+    // History on the canvas (`Command14`) or the printer (`Command17`).
+    void Command14_Click();
+    void Command17_Click();
+    void drawHistory(PrintCanvas& canvas, bool toPrinter);
+
+    QPushButton* Command7 = nullptr; // Cancel
+    QGroupBox* Frame6 = nullptr;     // receipts panel
+    QLineEdit* Text25 = nullptr;     // date
+    QLineEdit* Text26 = nullptr;     // details
+    QLineEdit* Text27 = nullptr;     // received
+    QLineEdit* Text28 = nullptr;     // balance to date
+    QLineEdit* Text29 = nullptr;     // new balance
+    QLabel* Label24 = nullptr;       // debt / credit
+    QCheckBox* Check5 = nullptr;     // Layby?
+    QCheckBox* Check3 = nullptr;     // trash only this customer
+    QToolButton* Image3 = nullptr;   // trash
+    QPushButton* Command18 = nullptr; // Apply
+    QPushButton* Command11 = nullptr; // OK
+    QPushButton* Command12 = nullptr; // Close
+    QPushButton* Command14 = nullptr; // View History
+    QPushButton* Command17 = nullptr; // Print History
+    QLineEdit* Text35 = nullptr;      // history start date
+    QLineEdit* Text36 = nullptr;      // history end date
+
+protected:
+    void enableHandOver(bool on) override;
+
+private:
+    void closePanel();
+    void colourBySign(QLineEdit* box);
+};
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#include "registers/Form99.h"
+
+#include "core/data/App.h"
+#include "core/data/Interlock.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv {
+
+Form99::Form99(App& app)
+    : RegisterForm(app, false)
+{
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
+}
+
+void Form99::OpenFromMenu(App& app)
+{
+    Form99& f = app.form<Form99>();
+    app.show(f);
+    f.takeKeyboard(f.Text31);
+}
+
+void Form99::Command1_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.WizardActive = 0;
+    if (mode() != Mode::Browse)
+        Command6_Click();
+    ReleaseInterlockFlag2(a);
+    s.SupplierReportToCanvas = 0;
+    if (Form* touch = s.ActiveTouchScreen.data()) {
+        a.show(*touch);
+        a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+    }
+    a.unload(*this);
+}
+
+void Form99::Command16_Click()
+{
+    app().message(1263, Icon::Information);
+}
+
+} // namespace qv

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "registers/RegisterForm.h"
+
+namespace qv {
+
+// The Suppliers Register: the register window for suppliers. Close returns to the sale
+// screen; Orders only tells where supplier orders are made.
+class Form99 : public RegisterForm
+{
+    Q_OBJECT
+public:
+    explicit Form99(App& app);
+
+    static void OpenFromMenu(App& app);
+
+    // Close (`Command1`).
+    void Command1_Click();
+    // Orders (`Command16`): the notice only.
+    void Command16_Click();
+    // The public Reset, also run by the inventory window.
+    void ResetSupplierList() { Reset(); }
+};
+
+} // namespace qv

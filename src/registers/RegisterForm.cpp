@@ -1,0 +1,1000 @@
+#include "registers/RegisterForm.h"
+
+#include "core/IPBox.h"
+#include "core/NumericGuards.h"
+#include "core/ScreenScaling.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "core/data/Settings.h"
+#include "platform/Controls.h"
+#include "platform/PrintCanvas.h"
+#include "registers/AccountPostings.h"
+#include "reports/Form61.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+const QColor kBlue(0x00, 0x00, 0xff);
+
+QLineEdit* box(QWidget* parent, const char* name, double l, double t, double w)
+{
+    return named<QLineEdit>(parent, name, l, t, w, 285);
+}
+
+} // namespace
+
+RegisterForm::RegisterForm(App& app, bool customers)
+    : Form(app)
+    , m_customers(customers)
+{
+    setObjectName(customers ? QStringLiteral("Form11") : QStringLiteral("Form99"));
+    setWindowTitle(customers ? QStringLiteral("Customer Register") : QStringLiteral("Suppliers Register"));
+    setTwipGeometry(0, 0, 9600, 7200);
+
+    Label6 = makeLabel(this, "Label6",
+                       customers ? QStringLiteral("The Customer Register is a record of all customers, together with their "
+                                                  "Cash and Credit transactions. It includes Debtors, Receipts and Payments, "
+                                                  "and Layby facilities.")
+                                 : QStringLiteral("The Suppliers Register is a record of all inventory suppliers, together "
+                                                  "with orders made."),
+                       120, 40, 9300, 400);
+    Label6->setWordWrap(true);
+
+    // Details.
+    Frame1 = named<QGroupBox>(this, "Frame1", 120, 440, 5700, 4020);
+    Frame1->setTitle(customers ? QStringLiteral("Customer Details") : QStringLiteral("Supplier Details"));
+    const double lx = 120, bx = 1900, bw = 1900;
+    double y = 260;
+    auto row = [&](const char* labelName, const QString& caption, const char* boxName) {
+        makeLabel(Frame1, labelName, caption, lx, y + 30, 1760, 255);
+        QLineEdit* b = box(Frame1, boxName, bx, y, bw);
+        y += 315;
+        return b;
+    };
+    Text31 = row("Label3", customers ? QStringLiteral("Serial No/Customer No") : QStringLiteral("Serial No/Supplier No"),
+                 "Text31");
+    Text6 = box(Frame1, "Text6", bx + bw + 80, 260, 900);
+    Text6->setEnabled(false);
+    Text13 = row("Label17", QStringLiteral("Name or Company"), "Text13");
+    Text12 = row("Label15", QStringLiteral("Title and Initials"), "Text12");
+    Text1 = row("Label1", QStringLiteral("Surname"), "Text1");
+    Text2 = row("Label2", QStringLiteral("Address 1"), "Text2");
+    Text3 = row("Label8", QStringLiteral("Address 2"), "Text3");
+    Text4 = row("Label4", QStringLiteral("City"), "Text4");
+    Text5 = row("Label5", QStringLiteral("State/Zip"), "Text5");
+    Text9 = row("Label11a", QStringLiteral("Phone"), "Text9");
+    Text10 = row("Label12", QStringLiteral("Fax"), "Text10");
+    Text34 = row("Label29", QStringLiteral("Credit Limit"), "Text34");
+    Label11 = makeLabel(Frame1, "Label14", QStringLiteral("Normal Discount"), lx, y + 30, 1760, 255);
+    Text11 = box(Frame1, "Text11", bx, y, 900);
+    Command20 = makeButton(Frame1, "Command20", QStringLiteral("Change"), bx + 960, y, 900, 285);
+    y += 315;
+    Label9 = makeLabel(Frame1, "Label9", customers ? QStringLiteral("Selling Price Group") : QStringLiteral("Buying Price Group"),
+                       lx, y + 30, 1760, 255);
+    Combo1 = named<QComboBox>(Frame1, "Combo1", bx, y, bw, 285);
+    y += 315;
+    makeLabel(Frame1, "Label27", QStringLiteral("Balance"), lx, y + 30, 1760, 255);
+    Text30 = box(Frame1, "Text30", bx, y, bw);
+    Text30->setReadOnly(true);
+    Text30->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    const double cx = 4000;
+    Command2 = makeButton(Frame1, "Command2", customers ? QStringLiteral("&Add Customer") : QStringLiteral("&Add Supplier"), cx,
+                          1000, 1580, 375);
+    Command19 = makeButton(Frame1, "Command19", customers ? QStringLiteral("&Edit Customer") : QStringLiteral("&Edit Supplier"),
+                           cx, 1420, 1580, 375);
+    Command6 = makeButton(Frame1, "Command6", QStringLiteral("Cancel (&no update)"), cx, 1840, 1580, 375);
+    Command5 = makeButton(Frame1, "Command5",
+                          customers ? QStringLiteral("&Delete Customer") : QStringLiteral("&Delete Supplier"), cx, 2260, 1580,
+                          375);
+    Command4 = makeButton(Frame1, "Command4", QStringLiteral("Update Balance >>"), cx, 2680, 1580, 375);
+    Check7 = named<QCheckBox>(Frame1, "Check7", cx, 3100, 1580, 255);
+    Check7->setText(customers ? QStringLiteral("Cycle Add Customer") : QStringLiteral("Cycle Add Supplier"));
+    Check4 = named<QCheckBox>(Frame1, "Check4", cx, 3380, 1580, 255);
+    Check4->setText(customers ? QStringLiteral("Remove only this customer?") : QStringLiteral("Remove only this supplier?"));
+    Image4 = makeImage(Frame1, "Image4", QStringLiteral("\u2716"), cx, 3660, 400, 300);
+    Image1 = makeImage(Frame1, "Image1", QStringLiteral("i"), cx + 480, 3660, 300, 300);
+    Command6->setEnabled(false);
+    Command20->setEnabled(false);
+
+    // Find.
+    Frame2 = named<QGroupBox>(this, "Frame2", 5940, 440, 3540, 2660);
+    Frame2->setTitle(customers ? QStringLiteral("Find Existing Customer") : QStringLiteral("Find Existing Supplier"));
+    auto* label7 = makeLabel(Frame2, "Label7", QStringLiteral("Select the field to search, then pick or type a value."), 120,
+                             220, 3300, 360);
+    label7->setWordWrap(true);
+    List1 = named<QListWidget>(Frame2, "List1", 120, 600, 1600, 1600);
+    List2 = named<QListWidget>(Frame2, "List2", 1800, 900, 1620, 1300);
+    List1->setSortingEnabled(true);
+    List2->setSortingEnabled(true);
+    Text14 = box(Frame2, "Text14", 1800, 600, 1620);
+    Text14->setStyleSheet(QStringLiteral("background: yellow"));
+    Command3 = makeButton(Frame2, "Command3", customers ? QStringLiteral("Re&set") : QStringLiteral("&Reset"), 120, 2260, 1000,
+                          330);
+
+    // Navigation.
+    Frame3 = named<QGroupBox>(this, "Frame3", 5940, 3140, 3540, 1320);
+    Frame3->setTitle(QStringLiteral("Navigation"));
+    DataFirst = makeButton(Frame3, "DataFirst", QStringLiteral("|<"), 120, 260, 400, 330);
+    DataPrevious = makeButton(Frame3, "DataPrevious", QStringLiteral("<"), 540, 260, 400, 330);
+    DataCaption = makeLabel(Frame3, "Data1", customers ? QStringLiteral("Find Customer") : QStringLiteral("Find Supplier"), 960,
+                            300, 1600, 255);
+    DataCaption->setAlignment(Qt::AlignCenter);
+    DataNext = makeButton(Frame3, "DataNext", QStringLiteral(">"), 2580, 260, 400, 330);
+    DataLast = makeButton(Frame3, "DataLast", QStringLiteral(">|"), 3000, 260, 400, 330);
+    makeLabel(Frame3, "Label26", QStringLiteral("Sort by"), 120, 760, 800, 255);
+    Combo2 = named<QComboBox>(Frame3, "Combo2", 960, 720, 2440, 315);
+
+    // User-defined fields and notes.
+    Frame4 = named<QGroupBox>(this, "Frame4", 120, 4520, 4400, 1900);
+    Frame4->setTitle(QStringLiteral("User-defined"));
+    QLineEdit** titles[5] = {&Text19, &Text20, &Text21, &Text22, &Text23};
+    QLineEdit** values[5] = {&Text7, &Text8, &Text15, &Text16, &Text18};
+    const char* titleNames[5] = {"Text19", "Text20", "Text21", "Text22", "Text23"};
+    const char* valueNames[5] = {"Text7", "Text8", "Text15", "Text16", "Text18"};
+    for (int i = 0; i < 5; ++i) {
+        *titles[i] = box(Frame4, titleNames[i], 120, 260 + i * 315, 1600);
+        *values[i] = box(Frame4, valueNames[i], 1800, 260 + i * 315, 2480);
+    }
+    Frame5 = named<QGroupBox>(this, "Frame5", 4600, 4520, 2100, 1900);
+    Frame5->setTitle(QStringLiteral("Notes"));
+    Text24 = named<QTextEdit>(Frame5, "Text24", 120, 260, 1860, 1520);
+    Text24->setTabChangesFocus(true);
+
+    // Report options.
+    Frame7 = named<QGroupBox>(this, "Frame7", 6780, 4520, 2700, 1300);
+    Frame7->setTitle(QStringLiteral("Report Options"));
+    Option1 = named<QRadioButton>(Frame7, "Option1", 120, 280, 1200, 255);
+    Option1->setText(QStringLiteral("All"));
+    Option1->setChecked(true);
+    Option2 = named<QRadioButton>(Frame7, "Option2", 1320, 280, 1300, 255);
+    Option2->setText(customers ? QStringLiteral("Debtors") : QStringLiteral("Orders"));
+    Command15 = makeButton(Frame7, "Command15", QStringLiteral("&View"), 120, 720, 1150, 375);
+    Command9 = makeButton(Frame7, "Command9", QStringLiteral("&Print"), 1400, 720, 1150, 375);
+
+    Command1 = makeButton(this, "Command1", customers ? QStringLiteral("&OK") : QStringLiteral("Cl&ose"), 6780, 6520, 1300, 420);
+    Command16 = makeButton(this, "Command16", customers ? QStringLiteral("&Receipting") : QStringLiteral("O&rders"), 5380, 6520,
+                           1300, 420);
+
+    for (QLineEdit* b : detailBoxes())
+        b->installEventFilter(this);
+    Text24->installEventFilter(this);
+    Text14->installEventFilter(this);
+
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command19, &QPushButton::clicked, this, [this] { Command19_Click(); });
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command20, &QPushButton::clicked, this, [this] { Command20_Click(); });
+    connect(Image4, &QToolButton::clicked, this, [this] { Image4_Click(); });
+    connect(Image1, &QToolButton::clicked, this, [this] {
+        if (m_customers)
+            this->app().message(1287, Icon::Information);
+    });
+    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    connect(List2, &QListWidget::itemClicked, this, [this] { List2_Click(); });
+    connect(Text14, &QLineEdit::textChanged, this, [this](const QString& t) { SearchTextChanged(t); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Reset(); });
+    connect(Combo2, qOverload<int>(&QComboBox::activated), this, [this] { Combo2_Click(); });
+    connect(DataFirst, &QPushButton::clicked, this, [this] { MoveFirst(); });
+    connect(DataPrevious, &QPushButton::clicked, this, [this] { MovePrevious(); });
+    connect(DataNext, &QPushButton::clicked, this, [this] { MoveNext(); });
+    connect(DataLast, &QPushButton::clicked, this, [this] { MoveLast(); });
+    connect(Command15, &QPushButton::clicked, this, [this] { Command15_Click(); });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+
+    // An emptied amount box shows 0; an emptied price group its first level.
+    connect(Text11, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && !m_showing)
+            Text11->setText(QStringLiteral("0"));
+    });
+    connect(Text34, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && !m_showing && m_customers)
+            Text34->setText(QStringLiteral("0"));
+    });
+    DecimalEntryGuard::install(app, Text11, !customers);
+    DecimalEntryGuard::install(app, Text34, !customers);
+
+    if (!customers) {
+        for (QWidget* w : std::initializer_list<QWidget*>{Text11, Combo1, Label11, Label9, Command20, Command4, Check7})
+            w->hide();
+    }
+    refuseCloseBox();
+}
+
+QString RegisterForm::tableName() const
+{
+    return m_customers ? QStringLiteral("Customers") : QStringLiteral("Suppliers");
+}
+
+QString RegisterForm::numberField() const
+{
+    return m_customers ? QStringLiteral("CustNo") : QStringLiteral("SupplierNo");
+}
+
+QList<QLineEdit*> RegisterForm::detailBoxes() const
+{
+    return {Text31, Text12, Text1, Text13, Text2, Text3, Text4, Text5, Text9, Text10, Text34, Text11,
+            Text7,  Text8,  Text15, Text16, Text18, Text19, Text20, Text21, Text22, Text23};
+}
+
+QList<QLineEdit*> RegisterForm::walkOrder() const
+{
+    QList<QLineEdit*> order{Text31, Text13, Text12, Text1, Text2, Text3, Text4, Text5, Text9, Text10, Text34};
+    if (m_customers)
+        order << Text11;
+    return order;
+}
+
+void RegisterForm::Form_Load()
+{
+    App& a = app();
+    ScaleFormToScreen(a, *this);
+    if (!a.state().LanguageIsDefault) {
+        setWindowTitle(a.text(m_customers ? 241 : 249));
+        Label6->setText(a.text(m_customers ? 425 : 428));
+        Frame1->setTitle(a.text(m_customers ? 242 : 250));
+        Command2->setText(a.text(m_customers ? 44 : 35));
+        Command19->setText(a.text(m_customers ? 45 : 57));
+        Command6->setText(a.text(46));
+        Command4->setText(a.text(47));
+        Command5->setText(a.text(m_customers ? 48 : 58));
+        Frame2->setTitle(a.text(m_customers ? 244 : 251));
+        Frame4->setTitle(a.text(243));
+        Frame5->setTitle(a.text(245));
+        Frame7->setTitle(a.text(246));
+        Frame3->setTitle(a.text(247));
+        Command3->setText(a.text(m_customers ? 49 : 36));
+        Option1->setText(a.text(763));
+        Option2->setText(a.text(m_customers ? 764 : 779));
+        Command15->setText(a.text(50));
+        Command9->setText(a.text(51));
+        Command16->setText(a.text(m_customers ? 52 : 59));
+        Command1->setText(a.text(m_customers ? 1 : 60));
+        Check7->setText(a.text(m_customers ? 755 : 776));
+        Check4->setText(a.text(m_customers ? 756 : 777));
+        DataCaption->setText(a.text(m_customers ? 767 : 780));
+    }
+    // The window is centred on the screen.
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
+    }
+
+    if (m_customers) {
+        m_findEntries = {{751, QStringLiteral("Address1"), Text2, false}, {752, QStringLiteral("Address2"), Text3, false},
+                         {667, QStringLiteral("Balance"), Text30, true},  {753, QStringLiteral("City"), Text4, false},
+                         {817, QStringLiteral("Company"), Text13, false}, {738, QStringLiteral("CustNo"), Text31, false},
+                         {997, QStringLiteral("Fax"), Text10, false},     {761, QStringLiteral("NormalDC"), Text11, true},
+                         {996, QStringLiteral("Phone"), Text9, false},    {1090, QStringLiteral("PriceGroup"), nullptr, false},
+                         {1001, QStringLiteral("N10"), Text6, true},      {754, QStringLiteral("State"), Text5, false},
+                         {750, QStringLiteral("Surname"), Text1, false}};
+        for (const FindEntry& e : m_findEntries)
+            m_sortEntries.append({e.text, e.field});
+    } else {
+        m_findEntries = {{751, QStringLiteral("Address1"), Text2, false},  {752, QStringLiteral("Address2"), Text3, false},
+                         {753, QStringLiteral("City"), Text4, false},      {817, QStringLiteral("Company"), Text13, false},
+                         {1016, QStringLiteral("SupplierNo"), Text31, false}, {997, QStringLiteral("Fax"), Text10, false},
+                         {779, QStringLiteral("Orders"), nullptr, false},  {996, QStringLiteral("Phone"), Text9, false},
+                         {1001, QStringLiteral("N10"), Text6, true},       {754, QStringLiteral("State"), Text5, false},
+                         {750, QStringLiteral("Surname"), Text1, false}};
+        for (const FindEntry& e : m_findEntries)
+            m_sortEntries.append({e.text, e.field});
+    }
+    for (const FindEntry& e : m_findEntries)
+        List1->addItem(a.text(e.text));
+    // The sort box lists its captions in alphabetical order.
+    QStringList sortCaptions;
+    for (const auto& e : m_sortEntries)
+        sortCaptions << a.text(e.first);
+    sortCaptions.sort(Qt::CaseInsensitive);
+    Combo2->addItems(sortCaptions);
+    Combo2->setCurrentText(a.text(1001));
+
+    Combo1->addItem(a.text(869));
+    Combo1->addItem(a.text(870));
+    Combo1->addItem(a.text(871));
+    if (m_customers)
+        Combo1->addItem(a.text(740));
+    connect(Combo1, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (t.isEmpty() && !m_showing)
+            Combo1->setCurrentText(this->app().text(869));
+    });
+
+    // The field titles are settings.
+    const QString prefix = m_customers ? QStringLiteral("CustomerUserFieldTitles") : QStringLiteral("SupplierUserFieldTitles");
+    QLineEdit* titleBoxes[5] = {Text19, Text20, Text21, Text22, Text23};
+    for (int i = 0; i < 5; ++i)
+        titleBoxes[i]->setText(a.settings().text(prefix + QString::number(i + 1)));
+
+    openAll();
+    lockDetails(true);
+    setDefaultButton(Command1);
+}
+
+void RegisterForm::Form_Activate()
+{
+    App& a = app();
+    Image1->setVisible(!m_customers || a.state().TooltipsAllowed == 1);
+    if (!m_customers)
+        Reset();
+    else
+        ShowRecord();
+}
+
+// ---- The cursor --------------------------------------------------------------------------
+
+void RegisterForm::openRecords(const QString& filter, const QVariantList& params, const QString& orderBy)
+{
+    App& a = app();
+    Database& db = databaseFor(a, tableName());
+    const QString table = configuredTableNameFor(a, tableName());
+    auto rs = std::make_unique<Recordset>(Recordset::table(db, table, filter, params, orderBy));
+    m_rs = std::move(rs);
+    m_filter = filter;
+    m_params = params;
+    m_orderBy = orderBy;
+    Text17 = QStringLiteral("SELECT * FROM %1%2%3")
+                 .arg(quoteIdentifier(table), filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter,
+                      orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
+    m_rs->MoveFirst();
+    ShowRecord();
+}
+
+void RegisterForm::openAll()
+{
+    try {
+        openRecords({}, {}, {});
+    } catch (const DbError&) {
+        m_rs.reset();
+        ShowRecord();
+    }
+}
+
+bool RegisterForm::hasCurrentRecord() const
+{
+    return m_rs && m_rs->editMode() != Recordset::EditMode::AddNew && !m_rs->isEOF() && !m_rs->isBOF()
+        && m_rs->currentRowId() >= 0;
+}
+
+std::optional<qint64> RegisterForm::currentRow() const
+{
+    if (!hasCurrentRecord())
+        return std::nullopt;
+    return m_rs->currentRowId();
+}
+
+QString RegisterForm::displayValue(const QString& field, const QVariant& value) const
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (field == QLatin1String("Balance") || field == QLatin1String("N9") || field == QLatin1String("NormalDC"))
+        return formatMoney(app(), value.toDouble());
+    if (field == QLatin1String("N10")) {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        return ok ? QString::number(n) : value.toString();
+    }
+    return value.toString();
+}
+
+void RegisterForm::ShowRecord()
+{
+    m_showing = true;
+    const bool has = hasCurrentRecord();
+    auto show = [&](QLineEdit* b, const char* field) {
+        b->setText(has ? displayValue(QLatin1String(field), m_rs->field(QLatin1String(field))) : QString());
+    };
+    show(Text31, m_customers ? "CustNo" : "SupplierNo");
+    show(Text6, "N10");
+    show(Text13, "Company");
+    show(Text12, "MrMrs");
+    show(Text1, "Surname");
+    show(Text2, "Address1");
+    show(Text3, "Address2");
+    show(Text4, "City");
+    show(Text5, "State");
+    show(Text9, "Phone");
+    show(Text10, "Fax");
+    show(Text34, "N9");
+    show(Text11, "NormalDC");
+    show(Text30, "Balance");
+    show(Text7, "UserDef1A");
+    show(Text8, "UserDef2A");
+    show(Text15, "UserDef3A");
+    show(Text16, "UserDef4A");
+    show(Text18, "UserDef5A");
+    Text24->setPlainText(has ? m_rs->field(QStringLiteral("Notes")).toString() : QString());
+    Combo1->setCurrentText(has ? m_rs->field(QStringLiteral("PriceGroup")).toString() : QString());
+    // The balance in colour by its sign.
+    const double balance = has ? m_rs->field(QStringLiteral("Balance")).toDouble() : 0;
+    Text30->setStyleSheet(balance > 0 ? QStringLiteral("color: blue") : balance < 0 ? QStringLiteral("color: red") : QString());
+    m_showing = false;
+}
+
+void RegisterForm::MoveFirst()
+{
+    if (!m_rs)
+        return;
+    m_rs->MoveFirst();
+    ShowRecord();
+}
+
+void RegisterForm::MovePrevious()
+{
+    if (!m_rs)
+        return;
+    m_rs->MovePrevious();
+    if (m_rs->isBOF())
+        m_rs->MoveFirst();
+    ShowRecord();
+}
+
+void RegisterForm::MoveNext()
+{
+    if (!m_rs)
+        return;
+    m_rs->MoveNext();
+    if (m_rs->isEOF())
+        m_rs->MoveLast();
+    ShowRecord();
+}
+
+void RegisterForm::MoveLast()
+{
+    if (!m_rs)
+        return;
+    m_rs->MoveLast();
+    ShowRecord();
+}
+
+// ---- Modes -------------------------------------------------------------------------------
+
+void RegisterForm::setDefaultButton(QPushButton* button)
+{
+    m_defaultButton = button;
+}
+
+void RegisterForm::setBlue(QLineEdit* b, bool blue)
+{
+    if (blue)
+        m_blue.insert(b);
+    else
+        m_blue.remove(b);
+    QPalette p = b->palette();
+    p.setColor(QPalette::Text, blue ? kBlue : QColor(Qt::black));
+    b->setPalette(p);
+}
+
+void RegisterForm::lockDetails(bool locked)
+{
+    for (QLineEdit* b : detailBoxes())
+        b->setEnabled(!locked);
+    Text24->setEnabled(!locked);
+    Combo1->setEnabled(!locked && m_customers);
+    Text11->setEnabled(!locked && m_customers);
+    Command20->setEnabled(false);
+    const QString background = m_mode == Mode::Editing ? QStringLiteral("#ccffff") : QString();
+    for (QLineEdit* b : detailBoxes()) {
+        if (b != Text14)
+            b->setStyleSheet(background.isEmpty() ? QString() : QStringLiteral("background: %1").arg(background));
+    }
+    if (locked) {
+        for (QLineEdit* b : detailBoxes())
+            setBlue(b, false);
+    }
+}
+
+void RegisterForm::enableHandOver(bool on)
+{
+    Command1->setEnabled(on);
+}
+
+void RegisterForm::enableWindowButtons(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Frame3, Frame7, Command16, Command5, Check4, Image4, Command19})
+        w->setEnabled(on);
+    Frame5->setEnabled(true);
+    enableHandOver(on);
+}
+
+void RegisterForm::Command2_Click()
+{
+    App& a = app();
+    AddCust = 1;
+    if (m_mode != Mode::Browse) {
+        // Second press: store the open record.
+        if (m_customers && Text13->text().trimmed().isEmpty())
+            Text13->setText(a.text(1041));
+        if (Text31->text().trimmed().isEmpty()) {
+            a.message(1265, Icon::Exclamation);
+            Text31->setFocus();
+            return;
+        }
+        try {
+            writeBoxes();
+            m_rs->Update();
+        } catch (const DbError& e) {
+            a.messageText(a.text(2383) + QStringLiteral("\n") + e.message(), Icon::Exclamation, Buttons::Ok, {}, 2383);
+            return;
+        }
+        afterSave();
+        return;
+    }
+
+    // First press: a new record with the next sequence number. The number is taken under
+    // flag 2, so that two stations never propose the same one.
+    if (!AcquireInterlockFlag2(a))
+        return;
+    m_holdsFlag = true;
+    Combo2->setCurrentText(a.text(1001));
+    Text33 = QStringLiteral("N10");
+    qlonglong next = 1;
+    try {
+        openRecords({}, {}, QStringLiteral("\"N10\""));
+        Database& db = databaseFor(a, tableName());
+        const QString table = quoteIdentifier(configuredTableNameFor(a, tableName()));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT \"N10\" FROM %1 ORDER BY \"N10\" DESC LIMIT 1").arg(table));
+        if (q.next()) {
+            bool ok = false;
+            const qlonglong last = q.value(0).toLongLong(&ok);
+            next = ok ? last + 1 : 1;
+        }
+        q.finish();
+        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"N10\" = ? LIMIT 1").arg(table), {next}).isValid()) {
+            ReleaseInterlockFlag2(a);
+            m_holdsFlag = false;
+            a.message(1264, Icon::Exclamation);
+            setDefaultButton(Command1);
+            return;
+        }
+        m_rs->AddNew();
+    } catch (const DbError& e) {
+        ReleaseInterlockFlag2(a);
+        m_holdsFlag = false;
+        a.messageText(e.message(), Icon::Exclamation);
+        return;
+    }
+    m_mode = Mode::Adding;
+    ShowRecord();
+    lockDetails(false);
+    enableWindowButtons(false);
+    Command20->setEnabled(false);
+    Command6->setEnabled(true);
+    Command4->setEnabled(false);
+    Command2->setText(a.text(115));
+    if (m_customers)
+        Combo1->setCurrentText(a.text(869));
+    m_showing = true;
+    Text6->setText(QString::number(next));
+    Text31->setText(QString::number(next));
+    m_showing = false;
+    for (QLineEdit* b : detailBoxes())
+        setBlue(b, false);
+    for (QLineEdit* b : {Text31, Text12, Text1, Text13, Text2, Text3, Text4, Text5, Text9, Text10, Text34, Text11, Text7, Text8,
+                         Text15, Text16, Text18})
+        setBlue(b, true);
+    Text31->setFocus();
+    Text31->selectAll();
+}
+
+void RegisterForm::writeBoxes()
+{
+    App& a = app();
+    auto set = [&](const char* field, const QVariant& v) { m_rs->setField(QLatin1String(field), v); };
+    auto textOrNull = [](const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); };
+    set(m_customers ? "CustNo" : "SupplierNo", Text31->text());
+    set("N10", Text6->text().toLongLong());
+    set("Company", textOrNull(Text13->text()));
+    set("MrMrs", textOrNull(Text12->text()));
+    set("Surname", textOrNull(Text1->text()));
+    set("Address1", textOrNull(Text2->text()));
+    set("Address2", textOrNull(Text3->text()));
+    set("City", textOrNull(Text4->text()));
+    set("State", textOrNull(Text5->text()));
+    set("Phone", textOrNull(Text9->text()));
+    set("Fax", textOrNull(Text10->text()));
+    // The amounts are stored as the money format shows them.
+    const QString format = a.state().NormalFormat;
+    set("N9", NumberText::roundToFormat(readTypedNumber(a, Text34->text()).value_or(0), format));
+    if (m_customers) {
+        set("NormalDC", NumberText::roundToFormat(readTypedNumber(a, Text11->text()).value_or(0), format));
+        set("PriceGroup", Combo1->currentText());
+    }
+    set("Notes", textOrNull(Text24->toPlainText()));
+    set("UserDef1A", textOrNull(Text7->text()));
+    set("UserDef2A", textOrNull(Text8->text()));
+    set("UserDef3A", textOrNull(Text15->text()));
+    set("UserDef4A", textOrNull(Text16->text()));
+    set("UserDef5A", textOrNull(Text18->text()));
+    set("YN4", 1);
+    // The field titles are settings shared by the station.
+    const QString prefix = m_customers ? QStringLiteral("CustomerUserFieldTitles") : QStringLiteral("SupplierUserFieldTitles");
+    QLineEdit* titleBoxes[5] = {Text19, Text20, Text21, Text22, Text23};
+    step([&] {
+        Settings& s = a.settings();
+        for (int i = 0; i < 5; ++i) {
+            const QString name = prefix + QString::number(i + 1);
+            if (s.text(name) != titleBoxes[i]->text()) {
+                const auto [table, field] = s.location(name);
+                s.storeField(table, field, titleBoxes[i]->text());
+            }
+        }
+    });
+}
+
+void RegisterForm::afterSave()
+{
+    App& a = app();
+    const qint64 stored = m_rs->LastModified();
+    backToBrowse();
+    // The cursor on the record just stored.
+    step([&] {
+        m_rs->Requery();
+        m_rs->moveToRowId(stored);
+    });
+    ShowRecord();
+    Text31->setFocus();
+    if (!m_customers)
+        Command3->setEnabled(true);
+    if (m_customers && Check7->isChecked()) {
+        // Cycle Add: the next record opens at once, waiting in Name or Company.
+        Command2_Click();
+        if (m_mode == Mode::Adding)
+            Command8_Click();
+    }
+    Q_UNUSED(a);
+}
+
+void RegisterForm::backToBrowse()
+{
+    App& a = app();
+    m_mode = Mode::Browse;
+    Command2->setText(a.text(m_customers ? 44 : 35));
+    Command6->setEnabled(false);
+    Command4->setEnabled(true);
+    lockDetails(true);
+    enableWindowButtons(true);
+    setDefaultButton(Command1);
+    if (m_holdsFlag) {
+        ReleaseInterlockFlag2(a);
+        m_holdsFlag = false;
+    }
+}
+
+void RegisterForm::Command19_Click()
+{
+    App& a = app();
+    AddCust = 0;
+    if (Text6->text().isEmpty() || !hasCurrentRecord()) {
+        QApplication::beep();
+        step([&] { m_rs->Requery(); });
+        ShowRecord();
+        return;
+    }
+    if (!AcquireInterlockFlag2(a))
+        return;
+    m_holdsFlag = true;
+    m_heldTitles.clear();
+    for (QLineEdit* t : {Text19, Text20, Text21, Text22, Text23})
+        m_heldTitles << t->text();
+    m_rs->Edit();
+    m_mode = Mode::Editing;
+    lockDetails(false);
+    Text11->setEnabled(false);
+    Command20->setEnabled(m_customers);
+    enableWindowButtons(false);
+    Command4->setEnabled(false);
+    Command6->setEnabled(true);
+    Command2->setText(a.text(115));
+}
+
+void RegisterForm::Command6_Click()
+{
+    if (m_mode == Mode::Browse)
+        return;
+    // A new record is discarded unsaved; an edit goes back to what was stored. Nothing
+    // stored is ever deleted here.
+    if (m_rs)
+        m_rs->CancelUpdate();
+    if (m_mode == Mode::Editing && m_heldTitles.size() == 5) {
+        QLineEdit* titles[5] = {Text19, Text20, Text21, Text22, Text23};
+        for (int i = 0; i < 5; ++i)
+            titles[i]->setText(m_heldTitles.at(i));
+    }
+    Check7->setChecked(false);
+    backToBrowse();
+    step([&] {
+        if (m_rs && !hasCurrentRecord())
+            m_rs->MoveLast();
+    });
+    ShowRecord();
+}
+
+void RegisterForm::Command5_Click()
+{
+    App& a = app();
+    if (a.message(m_customers ? 1247 : 1227, Icon::Question, Buttons::YesNo) != Answer::Yes)
+        return;
+    const std::optional<qint64> row = currentRow();
+    if (!row)
+        return;
+    const Accounts::Result r = Accounts::deleteRecords(a, tableName(), {*row});
+    if (!r.ok) {
+        a.messageText(a.text(2384) + QStringLiteral("\n") + r.error, Icon::Exclamation, Buttons::Ok, {}, 2384);
+        return;
+    }
+    step([&] { m_rs->Requery(); });
+    MoveFirst();
+}
+
+void RegisterForm::Command20_Click()
+{
+    App& a = app();
+    if (a.settings().flag(QStringLiteral("RestrictPriceChanging")) && !AdminGuard(a, this))
+        return;
+    Text11->setEnabled(true);
+    Command20->setEnabled(false);
+    Text11->setFocus();
+}
+
+void RegisterForm::Command8_Click()
+{
+    App& a = app();
+    const QList<QLineEdit*> order = walkOrder();
+    int at = -1;
+    for (int i = 0; i < order.size(); ++i) {
+        if (m_blue.contains(order.at(i))) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        at = order.size() - 1;
+    if (at < order.size() - 1) {
+        setBlue(order.at(at), false);
+        order.at(at + 1)->setFocus();
+        order.at(at + 1)->selectAll();
+        setBlue(order.at(at + 1), true);
+        return;
+    }
+    // The last box: the customer register checks the discount before it saves.
+    QLineEdit* last = order.last();
+    if (m_customers) {
+        const std::optional<double> v = readTypedNumber(a, last->text());
+        if (!v) {
+            last->setText(formatMoney(a, 0));
+            last->setFocus();
+            last->selectAll();
+            return;
+        }
+        last->setText(formatMoney(a, *v));
+    }
+    setBlue(last, false);
+    Command2_Click();
+}
+
+void RegisterForm::Image4_Click()
+{
+    App& a = app();
+    if (m_customers)
+        a.message(1208, Icon::Exclamation);
+    if (!AdminGuard(a, this))
+        return;
+    if (a.message(1247, Icon::Question, Buttons::YesNo) != Answer::Yes
+        || a.message(1339, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
+        a.message(1248, Icon::Information);
+        return;
+    }
+    if (!m_rs)
+        return;
+    const std::optional<qint64> current = currentRow();
+    // The rows of the cursor in its order: the first stays.
+    QList<qint64> rows;
+    step([&] {
+        m_rs->MoveFirst();
+        while (!m_rs->isEOF()) {
+            rows << m_rs->currentRowId();
+            m_rs->MoveNext();
+        }
+    });
+    if (rows.size() <= 1) {
+        a.message(m_customers ? 1250 : 1316, Icon::Exclamation);
+        step([&] { m_rs->Requery(); });
+        ShowRecord();
+        return;
+    }
+    const bool onlyThis = Check4->isChecked();
+    QList<qint64> doomed;
+    if (onlyThis) {
+        if (current)
+            doomed << *current;
+    } else {
+        doomed = rows.mid(1);
+    }
+    const Accounts::Result r = Accounts::deleteRecords(a, tableName(), doomed);
+    if (!r.ok)
+        a.messageText(a.text(2384) + QStringLiteral("\n") + r.error, Icon::Exclamation, Buttons::Ok, {}, 2384);
+    else if (!onlyThis)
+        a.message(1249, Icon::Information);
+    step([&] { m_rs->Requery(); });
+    MoveFirst();
+}
+
+// ---- Finding and sorting -------------------------------------------------------------------
+
+void RegisterForm::List1_Click()
+{
+    const int row = List1->currentRow();
+    if (row < 0)
+        return;
+    const QString caption = List1->item(row)->text();
+    for (const FindEntry& e : m_findEntries) {
+        if (app().text(e.text) == caption) {
+            Text32 = e.field;
+            break;
+        }
+    }
+    FillValueList();
+}
+
+void RegisterForm::FillValueList()
+{
+    App& a = app();
+    List2->clear();
+    const FindEntry* entry = nullptr;
+    for (const FindEntry& e : m_findEntries)
+        if (e.field == Text32)
+            entry = &e;
+    step([&] { openRecords({}, {}, {}); });
+    if (entry && entry->box) {
+        step([&] {
+            Database& db = databaseFor(a, tableName());
+            QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                      .arg(quoteIdentifier(entry->field), quoteIdentifier(configuredTableNameFor(a, tableName()))));
+            QStringList values;
+            while (q.next()) {
+                const QString shown = displayValue(entry->field, q.value(0));
+                if (!shown.isEmpty())
+                    values << shown;
+            }
+            List2->addItems(values);
+        });
+    }
+    Text14->clear();
+    if (isVisible())
+        Text14->setFocus();
+}
+
+void RegisterForm::SearchTextChanged(const QString& text)
+{
+    if (text.isEmpty()) {
+        List2->setCurrentRow(-1);
+        return;
+    }
+    for (int i = 0; i < List2->count(); ++i) {
+        if (List2->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+            List2->setCurrentRow(i);
+            List2_Click();
+            return;
+        }
+    }
+    List2->setCurrentRow(-1);
+    List2->clearSelection();
+}
+
+void RegisterForm::List2_Click()
+{
+    App& a = app();
+    QListWidgetItem* item = List2->currentItem();
+    if (!item)
+        return;
+    bool numeric = false;
+    for (const FindEntry& e : m_findEntries)
+        if (e.field == Text32)
+            numeric = e.numeric;
+    QVariant value = item->text();
+    if (numeric) {
+        const std::optional<double> v = readTypedNumber(a, item->text());
+        if (!v) {
+            a.message(m_customers ? 1277 : 1262, Icon::Exclamation);
+            return;
+        }
+        value = *v;
+    }
+    try {
+        openRecords(QStringLiteral("%1 = ?").arg(quoteIdentifier(Text32)), {value}, {});
+    } catch (const DbError&) {
+        a.message(m_customers ? 1277 : 1262, Icon::Exclamation);
+    }
+}
+
+void RegisterForm::Combo2_Click()
+{
+    const QString caption = Combo2->currentText();
+    for (const auto& e : m_sortEntries) {
+        if (app().text(e.first) == caption) {
+            Text33 = e.second;
+            break;
+        }
+    }
+    step([&] {
+        openRecords({}, {}, QStringLiteral("%1, \"Surname\"").arg(quoteIdentifier(Text33)));
+    });
+}
+
+void RegisterForm::Reset()
+{
+    openAll();
+    Text14->clear();
+    List2->clear();
+    Combo2->setCurrentText(app().text(1001));
+    Text33 = QStringLiteral("N10");
+}
+
+// ---- Keys --------------------------------------------------------------------------------
+
+bool RegisterForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == Text24)
+                return false;
+            if (m_mode == Mode::Adding) {
+                Command8_Click();
+                return true;
+            }
+            if (m_mode == Mode::Editing) {
+                Command2_Click();
+                return true;
+            }
+            if (m_defaultButton && m_defaultButton->isEnabled()) {
+                m_defaultButton->click();
+                return true;
+            }
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void RegisterForm::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_defaultButton
+        && m_defaultButton->isEnabled()) {
+        if (m_mode == Mode::Adding)
+            Command8_Click();
+        else
+            m_defaultButton->click();
+        return;
+    }
+    Form::keyPressEvent(event);
+}
+
+// ---- Lists -------------------------------------------------------------------------------
+
+void RegisterForm::Command15_Click()
+{
+    printList(false);
+}
+
+void RegisterForm::Command9_Click()
+{
+    printList(true);
+}
+
+} // namespace qv

@@ -1,0 +1,793 @@
+#include "reports/Form16.h"
+
+#include "core/GroupTitles.h"
+#include "core/IPBox.h"
+#include "core/ScreenScaling.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Settings.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/PrintCanvas.h"
+#include "reports/Form61.h"
+#include "reports/ReportDates.h"
+#include "reports/ReportDrawing.h"
+#include "reports/ReportExport.h"
+#include "reports/ReportSurface.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QToolButton>
+
+namespace qv {
+
+namespace {
+
+enum class Source { Customers, InventoryItem, InventoryStockNo, InventoryBarcode, InventoryScript, InventorySupplier,
+                    InventoryCategory, SummaryRefs, SalesCategories, Users, Groups, Types };
+
+struct QueryColumn
+{
+    int text;
+    const char* field;
+    Source source;
+    bool numeric;
+};
+
+struct SortColumn
+{
+    int text;
+    const char* field; // null: the sort field stays as it was
+    bool listed;
+};
+
+const std::vector<QueryColumn>& queryColumns(ReportKind kind)
+{
+    static const std::vector<QueryColumn> sales{
+        {738, "Customer", Source::Customers, false},     {623, "Description", Source::InventoryItem, false},
+        {1001, "RefNumber", Source::SummaryRefs, true},  {643, "StockNo", Source::InventoryStockNo, false},
+        {644, "StockNo", Source::InventoryBarcode, false}, {698, "UserName", Source::Users, false},
+        {641, "Group", Source::Groups, false},           {850, "Category", Source::SalesCategories, false}};
+    static const std::vector<QueryColumn> summary{{738, "Customer", Source::Customers, false},
+                                                  {1001, "RefNumber", Source::SummaryRefs, true},
+                                                  {1022, "Type", Source::Types, false},
+                                                  {698, "UserName", Source::Users, false}};
+    static const std::vector<QueryColumn> goods{
+        {641, "Group", Source::Groups, false},          {645, "Item", Source::InventoryItem, false},
+        {644, "BarcodeNo", Source::InventoryBarcode, false}, {643, "StockNo", Source::InventoryStockNo, false},
+        {646, "LongDescript", Source::InventoryScript, false}, {638, "Supplier", Source::InventorySupplier, false},
+        {850, "Category", Source::InventoryCategory, false}};
+    return kind == ReportKind::SalesRecords ? sales : kind == ReportKind::SalesSummary ? summary : goods;
+}
+
+// Sort captions. Those not listed take effect when typed. Captions that name fields the
+// table does not have are not offered at all.
+const std::vector<SortColumn>& sortColumns(ReportKind kind)
+{
+    static const std::vector<SortColumn> sales{
+        {768, "SaleDate", true}, {738, "Customer", true}, {623, "Description", true}, {604, "Price", true},
+        {627, "Profit", true},   {636, "Quantity", true}, {1001, "RefNumber", true},  {698, "UserName", true},
+        {643, "StockNo", true},  {1004, "Tax", true},     {641, "Group", true},       {850, "Category", true},
+        {1002, nullptr, true},   {620, "PriceTaxed", false}, {630, "Unit", false}};
+    static const std::vector<SortColumn> summary{
+        {768, "SaleDate", true}, {1009, "CashOut", true}, {1012, "Outstand", true}, {738, "Customer", true},
+        {695, "Discount", true}, {1002, "GrossTaxed", true}, {1011, "Net", true},   {1010, "Other", true},
+        {627, "Profit", true},   {1001, "RefNumber", true}, {698, "UserName", true}, {1004, "NetTax", true},
+        {620, "TotalTaxed", true}, {677, "Payments", false}, {770, "Recd", false}};
+    static const std::vector<SortColumn> goods{
+        {641, "Group", true},      {645, "Item", true},       {644, "BarcodeNo", true}, {643, "StockNo", true},
+        {646, "LongDescript", true}, {638, "Supplier", true}, {850, "Category", true},  {768, "Date", true},
+        {624, "Cost", false},      {689, "StockCount", false}, {1119, "TaxRate", false}, {1120, "Tax2Rate", false},
+        {858, "StockValue", false}};
+    return kind == ReportKind::SalesRecords ? sales : kind == ReportKind::SalesSummary ? summary : goods;
+}
+
+QComboBox* combo(QWidget* parent, const QString& name, double l, double t, double w, bool editable = true)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(editable);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    Form::setTwipGeometry(c, l, t, w, 315);
+    return c;
+}
+
+} // namespace
+
+Form16::Form16(App& app)
+    : Form(app)
+{
+    setObjectName(QStringLiteral("Form16"));
+    setWindowTitle(QStringLiteral("Reports"));
+    setTwipGeometry(0, 0, 8500, 5600);
+
+    auto* label1 = makeLabel(this, "Label1",
+                             QStringLiteral("Set up print requirements under Preferences. Sales Records typically cleared "
+                                            "daily; Sales Summary typically cleared monthly."),
+                             240, 120, 7935, 420);
+    label1->setWordWrap(true);
+
+    auto* dates = named<QGroupBox>(this, "Frame3", 120, 600, 3375, 975);
+    dates->setTitle(QStringLiteral("Report Dates"));
+    makeLabel(dates, "Label5", QStringLiteral("Start:"), 120, 240, 1000, 240);
+    makeLabel(dates, "Label6", QStringLiteral("End:"), 1200, 240, 1000, 240);
+    makeLabel(dates, "Label9", QStringLiteral("Or:"), 2400, 240, 800, 240);
+    Text23 = named<QLineEdit>(dates, "Text23", 120, 480, 1095, 285);
+    Text24 = named<QLineEdit>(dates, "Text24", 1250, 480, 1095, 285);
+    Check1 = named<QCheckBox>(dates, "Check1", 2400, 480, 950, 285);
+    Check1->setText(QStringLiteral("All dates"));
+    Text24->setText(ReportDates::format(QDate::currentDate()));
+
+    auto* exports = named<QGroupBox>(this, "Frame7", 3600, 600, 4695, 975);
+    exports->setTitle(QStringLiteral("Export Dataset"));
+
+    static const char* const salesNames[16] = {"Frame1", "Label7", "Combo1", "Combo5", "UserQueryName", "Combo3",
+                                               "Option6", "Option7", "Check2", "Check7", "Command7", "Command18",
+                                               "Command2", "Image9", "Command6", "Command3"};
+    static const char* const summaryNames[16] = {"Frame2", "Label11", "Combo2", "Combo6", "UserQueryName1", "Combo4",
+                                                 "Option8", "Option9", "Check3", "Check8", "Command8", "Command19",
+                                                 "Command20", "Image10", "Command5", "Command4"};
+    static const char* const goodsNames[16] = {"Frame9", "Label8", "Combo10", "Combo7", "Combo9", "Combo8",
+                                               "Option12", "Option11", "Check10", "Check9", "Command10", "Command12",
+                                               "Command11", "Image1", "Command14", "Command13"};
+    m_frames[0].kind = ReportKind::SalesRecords;
+    m_frames[1].kind = ReportKind::SalesSummary;
+    m_frames[2].kind = ReportKind::InwardsGoods;
+    buildFrame(m_frames[0], salesNames, 120, QStringLiteral("Sales Records"));
+    buildFrame(m_frames[1], summaryNames, 2880, QStringLiteral("Sales Summary"));
+    buildFrame(m_frames[2], goodsNames, 5640, QStringLiteral("Inwards Goods"));
+    const QString exportCaptions[3][2] = {{QStringLiteral("Sa&les Text"), QStringLiteral("S&ales to XL")},
+                                          {QStringLiteral("Su&mmary Text"), QStringLiteral("S&ummary to XL")},
+                                          {QStringLiteral("&In Goods Text"), QStringLiteral("In &Goods to XL")}};
+    for (int i = 0; i < 3; ++i) {
+        Frame& f = m_frames[i];
+        f.textExport->setParent(exports);
+        f.excelExport->setParent(exports);
+        setTwipGeometry(f.textExport, 240 + i * 1440, 300, 1335, 285);
+        setTwipGeometry(f.excelExport, 240 + i * 1440, 600, 1335, 285);
+        f.textExport->setText(exportCaptions[i][0]);
+        f.excelExport->setText(exportCaptions[i][1]);
+    }
+
+    Command1 = makeButton(this, "Command1", QStringLiteral("&Close"), 7080, 5040, 1095, 375);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Check1, &QCheckBox::toggled, this, [this, dates](bool on) {
+        Text23->setEnabled(!on);
+        Text24->setEnabled(!on);
+        dates->findChild<QLabel*>(QStringLiteral("Label5"))->setEnabled(!on);
+        dates->findChild<QLabel*>(QStringLiteral("Label6"))->setEnabled(!on);
+    });
+    connect(Text23, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (const std::optional<QDate> d = ReportDates::parse(t))
+            LastReportStartDate = *d;
+    });
+    for (QLineEdit* box : {Text23, Text24}) {
+        connect(box, &QLineEdit::editingFinished, this, [this, box] {
+            const std::optional<QDate> d = ReportDates::parse(box->text());
+            if (d)
+                box->setText(ReportDates::format(*d));
+            else
+                box->setText(box == Text23 ? QStringLiteral("01/01/1960") : ReportDates::format(QDate::currentDate()));
+        });
+    }
+    refuseCloseBox();
+    DisableButtons();
+}
+
+void Form16::buildFrame(Frame& f, const char* const names[16], double left, const QString& title)
+{
+    const ReportKind kind = f.kind;
+    f.box = named<QGroupBox>(this, names[0], left, 1680, 2655, 3255);
+    f.box->setTitle(title);
+    f.queryLabel = makeLabel(f.box, names[1], QStringLiteral("Query by"), 120, 380, 840, 240);
+    f.column = combo(f.box, QLatin1String(names[2]), 960, 360, 1575);
+    f.op = combo(f.box, QLatin1String(names[3]), 360, 700, 580, false);
+    f.op->addItems(ReportSelection::operators());
+    f.value = combo(f.box, QLatin1String(names[4]), 960, 700, 1575);
+    makeLabel(f.box, "SortLabel", QStringLiteral("Sort by"), 120, 1060, 840, 240);
+    f.sort = combo(f.box, QLatin1String(names[5]), 960, 1040, 1575);
+    f.allItems = named<QCheckBox>(f.box, names[8], 240, 1400, 1080, 255);
+    f.allItems->setText(QStringLiteral("All Items"));
+    f.group = named<QCheckBox>(f.box, names[9], 1320, 1400, 1100, 255);
+    f.group->setText(QStringLiteral("Group"));
+    f.ascending = named<QRadioButton>(f.box, names[6], 240, 1700, 1500, 255);
+    f.ascending->setText(QStringLiteral("Ascending"));
+    f.ascending->setChecked(true);
+    f.descending = named<QRadioButton>(f.box, names[7], 240, 1960, 1500, 255);
+    f.descending->setText(QStringLiteral("Descending"));
+    f.generate = makeButton(f.box, names[10], QStringLiteral("&Generate"), 120, 2280, 1455, 375);
+    f.view = makeButton(f.box, names[11], QStringLiteral("&View"), 120, 2760, 735, 375);
+    f.print = makeButton(f.box, names[12], QStringLiteral("&Print"), 900, 2760, 735, 375);
+    f.trash = makeImage(f.box, names[13], QStringLiteral("\U0001F5D1"), 2040, 2640, 495, 495);
+    f.textExport = makeButton(f.box, names[14], QString(), 0, 0, 10, 10);
+    f.excelExport = makeButton(f.box, names[15], QString(), 0, 0, 10, 10);
+
+    connect(f.column, qOverload<int>(&QComboBox::activated), this, [this, kind] { QueryColumnChosen(kind); });
+    connect(f.sort, qOverload<int>(&QComboBox::activated), this, [this, kind] { MapSortCaption(kind); });
+    if (kind == ReportKind::InwardsGoods) {
+        connect(f.sort, &QComboBox::currentTextChanged, this, [this] {
+            MapSortCaption(ReportKind::InwardsGoods);
+            app().state().InventoryQueryActive = 0;
+        });
+    }
+    f.sort->installEventFilter(this);
+    connect(f.allItems, &QCheckBox::clicked, this, [this, kind] { AllItemsClicked(kind); });
+    connect(f.generate, &QPushButton::clicked, this, [this, kind] { Generate(kind); });
+    connect(f.view, &QPushButton::clicked, this, [this, kind] { View(kind); });
+    connect(f.print, &QPushButton::clicked, this, [this, kind] { Print(kind); });
+    connect(f.trash, &QToolButton::clicked, this, [this, kind] { Trash(kind); });
+    connect(f.textExport, &QPushButton::clicked, this, [this, kind] { TextExport(kind); });
+    connect(f.excelExport, &QPushButton::clicked, this, [this, kind] { ExcelExport(kind); });
+}
+
+void Form16::Form_Load()
+{
+    App& a = app();
+    ScaleFormToScreen(a, *this);
+    if (!a.state().LanguageIsDefault) {
+        setWindowTitle(a.text(253));
+        Check1->setText(a.text(785));
+        Command1->setText(a.text(7));
+        const int titles[3] = {256, 258, 205};
+        const int generates[3] = {66, 70, 116};
+        for (int i = 0; i < 3; ++i) {
+            Frame& f = m_frames[i];
+            f.box->setTitle(a.text(titles[i]));
+            f.queryLabel->setText(a.text(877));
+            f.allItems->setText(a.text(789));
+            f.group->setText(a.text(641));
+            f.ascending->setText(a.text(790));
+            f.descending->setText(a.text(791));
+            f.generate->setText(a.text(generates[i]));
+            f.view->setText(a.text(50));
+            f.print->setText(a.text(51));
+        }
+    }
+    for (Frame& f : m_frames) {
+        for (const QueryColumn& c : queryColumns(f.kind))
+            f.column->addItem(a.text(c.text));
+        if (f.kind != ReportKind::SalesRecords) {
+            f.column->model()->sort(0);
+        }
+        QStringList sorts;
+        for (const SortColumn& c : sortColumns(f.kind))
+            if (c.listed)
+                sorts << a.text(c.text);
+        if (f.kind != ReportKind::SalesRecords || true)
+            sorts.sort(Qt::CaseInsensitive);
+        f.sort->addItems(sorts);
+    }
+    m_frames[0].sort->setCurrentText(a.text(768));
+    m_frames[0].sortField = QStringLiteral("SaleDate");
+    m_frames[1].sort->setCurrentText(a.text(768));
+    m_frames[1].sortField = QStringLiteral("SaleDate");
+    m_frames[2].sort->setCurrentText(a.text(641));
+    m_frames[2].sortField = QStringLiteral("Group");
+    const int initial[3] = {698, 698, 641};
+    for (int i = 0; i < 3; ++i) {
+        m_frames[i].column->setCurrentText(a.text(initial[i]));
+        step([&] { QueryColumnChosen(m_frames[i].kind); });
+    }
+}
+
+void Form16::Form_Activate()
+{
+    if (Text23->text().isEmpty()) {
+        LastReportStartDate = QDate::currentDate();
+        Text23->setText(ReportDates::format(LastReportStartDate));
+    } else {
+        Text23->setText(ReportDates::format(LastReportStartDate));
+        if (const std::optional<QDate> end = ReportDates::parse(Text24->text()))
+            Text24->setText(ReportDates::format(*end));
+    }
+}
+
+// ---- Criteria ------------------------------------------------------------------------------
+
+void Form16::QueryColumnChosen(ReportKind kind)
+{
+    App& a = app();
+    Frame& f = frame(kind);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    f.value->clear();
+    const QString caption = f.column->currentText();
+    const QueryColumn* chosen = nullptr;
+    for (const QueryColumn& c : queryColumns(kind))
+        if (a.text(c.text) == caption)
+            chosen = &c;
+    QStringList values;
+    if (chosen) {
+        auto column = [&](const QString& table, const QString& field) {
+            step([&] {
+                Database& db = databaseFor(a, table);
+                QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                          .arg(quoteIdentifier(field), quoteIdentifier(tableNameFor(a, table))));
+                while (q.next())
+                    if (!q.value(0).isNull() && !q.value(0).toString().isEmpty())
+                        values << q.value(0).toString();
+            });
+        };
+        auto selectionColumn = [&](ReportKind from, const QString& field) {
+            step([&] {
+                const Frame& source = frame(from);
+                const ReportSelection sel = source.selection ? *source.selection : ReportSelection::whole(a, from);
+                Database& db = ReportSelection::database(a, from);
+                QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteIdentifier(field), sel.selectSql()),
+                                      sel.params);
+                while (q.next())
+                    if (!q.value(0).isNull() && !q.value(0).toString().isEmpty())
+                        values << q.value(0).toString();
+            });
+        };
+        switch (chosen->source) {
+        case Source::Customers: column(QStringLiteral("Customers"), QStringLiteral("CustNo")); break;
+        case Source::InventoryItem: column(QStringLiteral("Inventory"), QStringLiteral("Item")); break;
+        case Source::InventoryStockNo: column(QStringLiteral("Inventory"), QStringLiteral("StockNo")); break;
+        case Source::InventoryBarcode: column(QStringLiteral("Inventory"), QStringLiteral("BarcodeNo")); break;
+        case Source::InventoryScript: column(QStringLiteral("Inventory"), QStringLiteral("LongDescript")); break;
+        case Source::InventorySupplier: column(QStringLiteral("Inventory"), QStringLiteral("Supplier")); break;
+        case Source::InventoryCategory: column(QStringLiteral("Inventory"), QStringLiteral("Category")); break;
+        case Source::SummaryRefs: selectionColumn(ReportKind::SalesSummary, QStringLiteral("RefNumber")); break;
+        case Source::SalesCategories: selectionColumn(ReportKind::SalesRecords, QStringLiteral("Category")); break;
+        case Source::Types: values << a.text(985) << a.text(1031) << a.text(1032); break;
+        case Source::Groups:
+            step([&] { LoadGroupTitles(a); });
+            for (const QString& t : a.state().GroupTitles)
+                values << t;
+            break;
+        case Source::Users:
+            step([&] {
+                QSqlQuery q = databaseFor(a, QStringLiteral("Users"))
+                                  .exec(QStringLiteral("SELECT * FROM %1 LIMIT 1")
+                                            .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Users")))));
+                if (q.next())
+                    for (int i = 1; i <= 20; ++i)
+                        values << q.value(QStringLiteral("Name%1").arg(i)).toString();
+            });
+            break;
+        }
+        f.queryField = QLatin1String(chosen->field);
+    }
+    f.value->addItems(values);
+    f.value->setCurrentIndex(values.isEmpty() ? -1 : 0);
+    if (values.isEmpty())
+        f.value->setEditText(QString());
+    QApplication::restoreOverrideCursor();
+}
+
+void Form16::MapSortCaption(ReportKind kind)
+{
+    Frame& f = frame(kind);
+    const QString caption = f.sort->currentText();
+    for (const SortColumn& c : sortColumns(kind)) {
+        if (app().text(c.text) == caption) {
+            if (c.field)
+                f.sortField = QLatin1String(c.field);
+            return;
+        }
+    }
+}
+
+void Form16::AllItemsClicked(ReportKind kind)
+{
+    Frame& f = frame(kind);
+    const bool on = f.allItems->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.column, f.value, f.sort, f.queryLabel})
+        w->setEnabled(!on);
+    f.group->setChecked(false);
+    f.group->setEnabled(!on);
+}
+
+// ---- Generate --------------------------------------------------------------------------------
+
+void Form16::setReportButtons(ReportKind kind)
+{
+    auto set = [](Frame& f, bool on) {
+        f.view->setEnabled(on);
+        f.print->setEnabled(on);
+        f.textExport->setEnabled(on);
+        f.excelExport->setEnabled(on);
+    };
+    Frame& sales = m_frames[0];
+    Frame& summary = m_frames[1];
+    Frame& goods = m_frames[2];
+    switch (kind) {
+    case ReportKind::SalesRecords:
+        set(sales, true);
+        set(summary, false);
+        goods.textExport->setEnabled(false);
+        goods.excelExport->setEnabled(false);
+        break;
+    case ReportKind::SalesSummary:
+        set(sales, false);
+        set(summary, true);
+        goods.textExport->setEnabled(false);
+        goods.excelExport->setEnabled(false);
+        break;
+    case ReportKind::InwardsGoods:
+        sales.textExport->setEnabled(false);
+        sales.excelExport->setEnabled(false);
+        set(summary, false);
+        set(goods, true);
+        break;
+    }
+}
+
+bool Form16::Generate(ReportKind kind)
+{
+    App& a = app();
+    Frame& f = frame(kind);
+    MapSortCaption(kind);
+    if (kind == ReportKind::SalesSummary) {
+        if (Form61* canvas = a.loadedForm<Form61>())
+            canvas->canvas().Cls();
+    }
+    ReportStartDate = Text23->text();
+    ReportEndDate = Text24->text();
+    if (Check1->isChecked())
+        a.message(1320, Icon::Information);
+    ReportCriteria c;
+    c.allDates = Check1->isChecked();
+    c.start = ReportDates::parse(Text23->text()).value_or(QDate());
+    c.end = ReportDates::parse(Text24->text()).value_or(QDate());
+    c.allItems = f.allItems->isChecked();
+    c.queryField = f.queryField;
+    c.op = f.op->currentText();
+    c.value = f.value->currentText();
+    c.numeric = f.queryField == QLatin1String("RefNumber");
+    c.sortField = f.sortField;
+    c.descending = f.descending->isChecked();
+    QString error;
+    std::optional<ReportSelection> selection = ReportSelection::make(a, kind, c, &error);
+    if (!selection) {
+        // Nothing usable: the report's buttons stay off until a Generate succeeds.
+        f.selection.reset();
+        f.view->setEnabled(false);
+        f.print->setEnabled(false);
+        f.textExport->setEnabled(false);
+        f.excelExport->setEnabled(false);
+        a.messageText(error, Icon::Exclamation, Buttons::Ok, {}, 2389);
+        return false;
+    }
+    f.selection = std::move(selection);
+    setReportButtons(kind);
+    return true;
+}
+
+void Form16::DisableButtons()
+{
+    for (Frame& f : m_frames) {
+        f.view->setEnabled(false);
+        f.print->setEnabled(false);
+        f.textExport->setEnabled(false);
+        f.excelExport->setEnabled(false);
+    }
+}
+
+void Form16::disableTen()
+{
+    for (Frame& f : m_frames) {
+        f.textExport->setEnabled(false);
+        f.excelExport->setEnabled(false);
+        if (f.kind != ReportKind::InwardsGoods) {
+            f.view->setEnabled(false);
+            f.print->setEnabled(false);
+        }
+    }
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+QString Form16::titleText(ReportKind kind) const
+{
+    return kind == ReportKind::SalesRecords ? app().text(1027) : kind == ReportKind::SalesSummary ? app().text(1028) : QString();
+}
+
+QString Form16::dateLine(ReportKind kind) const
+{
+    App& a = app();
+    const bool goods = kind == ReportKind::InwardsGoods;
+    if (Check1->isChecked())
+        return a.text(goods ? 789 : 1015);
+    auto shown = [](const QString& t) {
+        const std::optional<QDate> d = ReportDates::parse(t);
+        return d ? ReportDates::format(*d) : t;
+    };
+    return a.text(goods ? 205 : 1013) + QLatin1Char(' ') + shown(ReportStartDate) + QLatin1Char(' ') + a.text(1014)
+        + QLatin1Char(' ') + shown(ReportEndDate);
+}
+
+QString Form16::queryLine(const Frame& f) const
+{
+    if (f.allItems->isChecked())
+        return app().text(789);
+    return f.column->currentText() + QLatin1Char(' ') + f.value->currentText();
+}
+
+bool Form16::nextValue(Frame& f)
+{
+    ++ListBoxItemVar;
+    const QString value = ListBoxItemVar < f.value->count() ? f.value->itemText(ListBoxItemVar) : QString();
+    f.value->setEditText(value);
+    if (ListBoxItemVar < f.value->count())
+        f.value->setCurrentIndex(ListBoxItemVar);
+    if (value.isEmpty() || !Generate(f.kind)) {
+        if (f.value->count() > 0)
+            f.value->setCurrentIndex(0);
+        return false;
+    }
+    return true;
+}
+
+void Form16::View(ReportKind kind)
+{
+    App& a = app();
+    Frame& f = frame(kind);
+    const bool group = f.group->isChecked();
+    if (group) {
+        f.value->setCurrentIndex(0);
+        ListBoxItemVar = 0;
+        if (!Generate(kind)) {
+            DisableButtons();
+            return;
+        }
+    }
+    if (!f.selection) {
+        DisableButtons();
+        return;
+    }
+    selectReportLayout(a, kind, false);
+    const double margin = reportMargin(a, false);
+    const double size = [&] {
+        const double s = a.settings().number(QStringLiteral("ScreenPrintFontSize"));
+        return s > 0 ? s : 9;
+    }();
+    bool going = true;
+    while (going) {
+        a.state().ReportDateStamp
+            = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+        Form61& canvasWindow = ReportSurface::openCanvas(a, titleText(kind));
+        PrintCanvas& canvas = canvasWindow.canvas();
+        CanvasFont font;
+        font.size = size;
+        canvas.setFont(font);
+        canvas.setCurrentY(100);
+        canvas.setCurrentX(margin);
+        canvas.Print(dateLine(kind));
+        canvas.setCurrentX(margin);
+        canvas.Print(queryLine(f));
+        canvas.Print();
+        hide();
+        ReportPass pass;
+        pass.kind = kind;
+        pass.nextPage = [&a, &canvas] {
+            if (a.message(1019, Icon::Question, Buttons::YesNo) != Answer::Yes)
+                return false;
+            canvas.Cls();
+            canvas.Print();
+            return true;
+        };
+        try {
+            drawReportPass(a, canvas, *f.selection, pass);
+        } catch (const DbError& e) {
+            a.messageText(e.message(), Icon::Exclamation);
+            break;
+        }
+        if (pass.ended)
+            break;
+        canvas.Print();
+        if (!group)
+            break;
+        if (pass.decidingTotal() != 0 && a.message(1019, Icon::Question, Buttons::YesNo) != Answer::Yes)
+            break;
+        going = nextValue(f);
+    }
+    DisableButtons();
+}
+
+void Form16::Print(ReportKind kind)
+{
+    App& a = app();
+    Frame& f = frame(kind);
+    const bool group = f.group->isChecked();
+    if (group) {
+        f.value->setCurrentIndex(0);
+        ListBoxItemVar = 0;
+        if (!Generate(kind)) {
+            DisableButtons();
+            return;
+        }
+    }
+    if (!f.selection) {
+        DisableButtons();
+        return;
+    }
+    std::optional<PrintCanvas> printer = ReportSurface::choosePrinter(a, recordPrintsOnly);
+    if (!printer) {
+        DisableButtons();
+        return;
+    }
+    PrintCanvas& canvas = *printer;
+    selectReportLayout(a, kind, true);
+    const double margin = reportMargin(a, true);
+    const QString stampText = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+    a.state().ReportDateStamp = stampText;
+    const double size = [&] {
+        const double s = a.settings().number(QStringLiteral("PrinterFontSize"));
+        return s > 0 ? s : 9;
+    }();
+    if (a.settings().flag(QStringLiteral("PrintCompanyDetails"))) {
+        CanvasFont company;
+        const QString name = a.settings().text(QStringLiteral("GeneralPrintFontName"));
+        company.name = name.isEmpty() ? QStringLiteral("Arial") : name;
+        company.bold = true;
+        company.size = size * 1.2;
+        canvas.setFont(company);
+        canvas.setCurrentX(margin);
+        canvas.setCurrentY(200);
+        canvas.Print(a.settings().text(QStringLiteral("CompanyName")));
+    } else {
+        canvas.setCurrentY(200);
+    }
+    canvas.setFontBold(false);
+    canvas.setFontSize(size);
+    if (kind != ReportKind::InwardsGoods) {
+        canvas.setCurrentX(margin);
+        canvas.Print(titleText(kind));
+    }
+    canvas.setCurrentX(margin);
+    canvas.Print(dateLine(kind));
+    bool failed = false;
+    for (;;) {
+        canvas.setFontBold(true);
+        canvas.Print();
+        if (!f.allItems->isChecked()) {
+            canvas.setCurrentX(margin);
+            canvas.Print(queryLine(f));
+        }
+        canvas.setFontBold(false);
+        ReportPass pass;
+        pass.kind = kind;
+        pass.toPrinter = true;
+        try {
+            drawReportPass(a, canvas, *f.selection, pass);
+        } catch (const DbError& e) {
+            a.messageText(e.message(), Icon::Exclamation);
+            failed = true;
+            break;
+        }
+        canvas.Print();
+        if (!group || !nextValue(f))
+            break;
+    }
+    if (failed) {
+        canvas.KillDoc();
+        DisableButtons();
+        return;
+    }
+    canvas.Print();
+    canvas.setFontBold(false);
+    canvas.setCurrentX(margin);
+    canvas.Print(a.text(1021) + QLatin1Char(' ') + stampText);
+    ReportSurface::finishPrinter(a, canvas, &lastPrinted);
+    if (group && f.value->count() > 0)
+        f.value->setCurrentIndex(0);
+    DisableButtons();
+}
+
+// ---- Exports ----------------------------------------------------------------------------------
+
+void Form16::TextExport(ReportKind kind)
+{
+    App& a = app();
+    Frame& f = frame(kind);
+    if (a.messageText(a.text(1229) + QLatin1Char('?'), Icon::Question, Buttons::YesNo, {}, 1229) != Answer::Yes)
+        return;
+    disableTen();
+    if (!f.selection)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString path = ReportExport::textFilePath(a, kind);
+    const ReportExport::Result r = ReportExport::writeText(a, *f.selection, path);
+    QApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        a.messageText(a.text(2391).arg(r.error), Icon::Exclamation, Buttons::Ok, {}, 2391);
+        return;
+    }
+    a.message(1337, Icon::Information);
+}
+
+void Form16::ExcelExport(ReportKind kind)
+{
+    App& a = app();
+    Frame& f = frame(kind);
+    if (a.messageText(a.text(1228) + QLatin1Char('?'), Icon::Question, Buttons::YesNo, {}, 1228) != Answer::Yes)
+        return;
+    disableTen();
+    if (!f.selection)
+        return;
+    const QString folder = QDir(a.dataFolder()).filePath(QStringLiteral("ImportExport"));
+    QDir().mkpath(folder);
+    const QString name = kind == ReportKind::SalesRecords ? QStringLiteral("XLSales")
+        : kind == ReportKind::SalesSummary                ? QStringLiteral("XLSummary")
+                                                          : QStringLiteral("XLInwardsGoods");
+    QString path = a.dialogs().saveFileName(a.text(1228), QDir(folder).filePath(name + QStringLiteral(".xlsx")),
+                                            QStringLiteral("Excel workbooks (*.xlsx)"));
+    if (path.isEmpty()) {
+        a.message(1318, Icon::Information);
+        return;
+    }
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReportExport::Result r = ReportExport::writeWorkbook(a, *f.selection, path);
+    QApplication::restoreOverrideCursor();
+    if (!r.ok) {
+        a.messageText(a.text(1317) + QStringLiteral("\n") + r.error, Icon::Exclamation, Buttons::Ok, {}, 1317);
+        return;
+    }
+    a.message(1319, Icon::Information);
+}
+
+// ---- Deleting -----------------------------------------------------------------------------------
+
+void Form16::Trash(ReportKind kind)
+{
+    App& a = app();
+    // The rows deleted are those the criteria on the window select now; a Generate that
+    // cannot select deletes nothing.
+    if (!Generate(kind))
+        return;
+    const bool restricted = a.settings().flag(kind == ReportKind::SalesSummary ? QStringLiteral("RestrictSummaryTrash")
+                                                                              : QStringLiteral("RestrictSalesTrash"));
+    if (restricted && !AdminGuard(a, this))
+        return;
+    if (a.message(1247, restricted ? Icon::Question : Icon::Critical, Buttons::YesNo) != Answer::Yes
+        || a.message(1339, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
+        a.message(1248, Icon::Information);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = deleteSelection(a, *frame(kind).selection, nullptr, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        a.messageText(a.text(2384) + QStringLiteral("\n") + error, Icon::Exclamation, Buttons::Ok, {}, 2384);
+        return;
+    }
+    a.message(1249, Icon::Information);
+}
+
+// ---- Close ------------------------------------------------------------------------------------
+
+void Form16::Command1_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.SaleGridVisible = 0;
+    Form* touch = s.ActiveTouchScreen.data();
+    if (Form* backdrop = [&]() -> Form* {
+            for (Form* f : a.loadedForms())
+                if (f->objectName() == QLatin1String("Form10"))
+                    return f;
+            return nullptr;
+        }())
+        a.unload(*backdrop);
+    a.unload(*this);
+    if (touch) {
+        s.GroupJustLoaded = 1;
+        a.show(*touch);
+        QMetaObject::invokeMethod(touch, "LoadSelectedTable");
+        a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+    }
+}
+
+} // namespace qv

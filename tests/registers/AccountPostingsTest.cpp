@@ -1,0 +1,212 @@
+#include "RegisterFixture.h"
+#include "core/data/Interlock.h"
+#include "registers/AccountPostings.h"
+#include "registers/Form11.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace qv;
+using namespace qvtest;
+using namespace regtest;
+
+namespace {
+
+double till(TestApp& t, const char* field)
+{
+    return t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"%1\" FROM \"Global3\"").arg(QLatin1String(field))).toDouble();
+}
+
+void setTill(TestApp& t, double turnover, double balance, double other)
+{
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Turnover\" = ?, \"TillBalance\" = ?, \"N5\" = ?"),
+                               {turnover, balance, other});
+}
+
+Form11& openAt(TestApp& t, const QString& surname)
+{
+    Form11& f = t.app().form<Form11>();
+    t.app().show(f);
+    for (f.MoveFirst(); f.Text1->text() != surname && !f.records()->isEOF();)
+        f.MoveNext();
+    return f;
+}
+
+} // namespace
+
+class AccountPostingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A receipt typed on the panel: the posting row, the customer's balance and the till's
+    // turnover, balance and other takings change together; a second Apply starts from the
+    // first's new balance. The balance is read afresh when posting, so a sale posted by
+    // another station while the panel was open is not lost.
+    void receiptPostsRowBalanceAndTillTogether_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void receiptPostsRowBalanceAndTillTogether()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        setTill(t, 100, 200, 5);
+        addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), -40, 1);
+        t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                    {{QStringLiteral("CustomerNo"), QStringLiteral("C1")}, {QStringLiteral("Invoice"), -40.0}});
+        Form11& f = openAt(t, QStringLiteral("Brown"));
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        QVERIFY(f.Frame6->isVisible());
+        QVERIFY(!f.Frame2->isEnabled());
+        QCOMPARE(f.Text28->text(), QStringLiteral("-40") + symbol + QStringLiteral("00"));
+        QVERIFY(!f.Command18->isEnabled());
+        typeInto(f.Text27, QStringLiteral("-15"));
+        QCOMPARE(f.Text29->text(), QStringLiteral("-55") + symbol + QStringLiteral("00"));
+        QCOMPARE(f.Label24->text(), t.app().text(771));
+        typeInto(f.Text27, QStringLiteral("25"));
+        typeInto(f.Text26, QStringLiteral("cheque 101"));
+        f.Check5->setChecked(true);
+        QTest::mouseClick(f.Command18, Qt::LeftButton);
+
+        QVariantMap row = t.row(DataFile::Customer, QStringLiteral("InvoiceRecord"), QStringLiteral("\"Received\" <> 0"));
+        QCOMPARE(row.value(QStringLiteral("Received")).toDouble(), 25.0);
+        QCOMPARE(row.value(QStringLiteral("Invoice")).toDouble(), 0.0);
+        QCOMPARE(row.value(QStringLiteral("Balance")).toDouble(), -15.0);
+        QCOMPARE(row.value(QStringLiteral("Layby")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("Details")).toString(), QStringLiteral("cheque 101"));
+        QCOMPARE(row.value(QStringLiteral("CustomerSurname")).toString(), QStringLiteral("Brown"));
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), -15.0);
+        QCOMPARE(till(t, "Turnover"), 125.0);
+        QCOMPARE(till(t, "TillBalance"), 225.0);
+        QCOMPARE(till(t, "N5"), 30.0);
+        QCOMPARE(t.app().state().RestoreTillAfterReceipt, qint16(1));
+        QCOMPARE(f.Text28->text(), QStringLiteral("-15") + symbol + QStringLiteral("00"));
+        QVERIFY(f.Frame6->isVisible());
+
+        // Another station charges 10 to the account meanwhile.
+        t.db(DataFile::Customer).exec(QStringLiteral("UPDATE \"Customers\" SET \"Balance\" = \"Balance\" - 10"));
+        typeInto(f.Text27, QStringLiteral("5"));
+        QTest::mouseClick(f.Command11, Qt::LeftButton);
+        QVERIFY(!f.Frame6->isVisible());
+        QVERIFY(f.Frame2->isEnabled());
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), -20.0);
+        QCOMPARE(till(t, "Turnover"), 130.0);
+    }
+
+    // A date that does not read refuses the posting: nothing changes, the operator is told.
+    // A posting that fails midway (the till record gone) leaves the account untouched.
+    void refusedReceiptChangesNothing()
+    {
+        TestApp t;
+        prepare(t);
+        setTill(t, 0, 0, 0);
+        addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), -40, 1);
+        t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                    {{QStringLiteral("CustomerNo"), QStringLiteral("C1")}, {QStringLiteral("Invoice"), -40.0}});
+        Form11& f = openAt(t, QStringLiteral("Brown"));
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        typeInto(f.Text25, QStringLiteral("next Tuesday"));
+        typeInto(f.Text27, QStringLiteral("25"));
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command11, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2380});
+        QVERIFY(f.Frame6->isVisible());
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 1);
+
+        typeInto(f.Text25, QStringLiteral("05 Mar 2024 10:30"));
+        t.db(DataFile::Prefs).exec(QStringLiteral("DELETE FROM \"Global3\""));
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command11, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2385});
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 1);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), -40.0);
+    }
+
+    // Update Balance adds up the account's postings; the trash removes the postings of one
+    // account (or all) and zeroes those balances only.
+    void balancesFollowThePostings()
+    {
+        TestApp t;
+        prepare(t);
+        setAdminPassword(t.app(), QStringLiteral("boss"));
+        addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), 99, 1);
+        addCustomer(t, QStringLiteral("C2"), QStringLiteral("Green"), -7, 2);
+        for (const auto& [account, invoice, received] :
+             {std::tuple{"C1", -30.0, 0.0}, std::tuple{"C1", 0.0, 10.0}, std::tuple{"C2", -7.0, 0.0}})
+            t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                        {{QStringLiteral("CustomerNo"), QLatin1String(account)},
+                         {QStringLiteral("Invoice"), invoice},
+                         {QStringLiteral("Received"), received}});
+        Form11& f = openAt(t, QStringLiteral("Brown"));
+        QCOMPARE(f.Text30->text(), QStringLiteral("-20.00")); // the activation recomputes
+        QCOMPARE(Accounts::balanceFromPostings(t.app(), QStringLiteral("c1")), -20.0);
+
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        f.Check3->setChecked(true);
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        QTest::mouseClick(f.Image3, Qt::LeftButton);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 1);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"CustNo\" = 'C1'"))
+                     .value(QStringLiteral("Balance"))
+                     .toDouble(),
+                 0.0);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"CustNo\" = 'C2'"))
+                     .value(QStringLiteral("Balance"))
+                     .toDouble(),
+                 -7.0);
+
+        t.dialogs().answers.enqueue(Answer::Yes);
+        t.dialogs().answers.enqueue(Answer::No);
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        f.Check3->setChecked(false);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Image3, Qt::LeftButton);
+        QVERIFY(t.dialogs().messageNumbers().contains(1248));
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 1);
+
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        QTest::mouseClick(f.Image3, Qt::LeftButton);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 0);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"Balance\" <> 0")), 0);
+    }
+
+    // The interlock is taken for a posting: while another station holds flag 2 and the
+    // operator gives up waiting, nothing is posted.
+    void postingWaitsForTheRegisterFlag()
+    {
+        TestApp t;
+        prepare(t);
+        RuntimeState& s = t.app().state();
+        s.InterlockSwitch = 1;
+        s.FlagFilePath2 = t.path(QStringLiteral("FlagN2.txt"));
+        // Another station holds the flag: its file is locked.
+        const int held = ::open(QFile::encodeName(s.FlagFilePath2).constData(), O_RDWR | O_CREAT, 0644);
+        QVERIFY(held >= 0);
+        QCOMPARE(::write(held, " 1\r\n", 4), ssize_t(4));
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        const qint64 row = addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), 0, 1);
+        Interlock::of(t.app()).setTiming({1, 1, 2, 0});
+        Interlock::of(t.app()).setBeep([] {});
+        t.dialogs().answers.enqueue(Answer::No); // stop waiting
+        const Accounts::Result r = Accounts::postReceipt(t.app(), row, {QDateTime::currentDateTime(), {}, 10, false});
+        QVERIFY(!r.ok);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 0);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), 0.0);
+        ::close(held);
+    }
+};
+
+QV_TEST(AccountPostingsTest)
+#include "AccountPostingsTest.moc"

@@ -1,0 +1,314 @@
+#include "RegisterFixture.h"
+#include "registers/Form11.h"
+#include "registers/Form99.h"
+#include "support/TestRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qvtest;
+using namespace regtest;
+
+namespace {
+
+Form11& openCustomers(TestApp& t)
+{
+    Form11& f = t.app().form<Form11>();
+    t.app().show(f);
+    return f;
+}
+
+QStringList listTexts(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void chooseFindField(RegisterForm& f, const QString& caption)
+{
+    const QList<QListWidgetItem*> found = f.List1->findItems(caption, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    f.List1->setCurrentItem(found.first());
+    f.List1_Click();
+}
+
+// The surnames of the cursor's records in its order.
+QStringList cursorSurnames(RegisterForm& f)
+{
+    QStringList out;
+    for (f.MoveFirst(); f.records() && !f.records()->isEOF(); f.records()->MoveNext())
+        out << f.records()->field(QStringLiteral("Surname")).toString();
+    f.MoveFirst();
+    return out;
+}
+
+} // namespace
+
+class RegisterWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A new customer typed in through the Enter walk: the number is proposed from the
+    // sequence, every Enter moves one box on, and the last box stores the record. An empty
+    // name stores the "cash customer" text; the interlock is free again afterwards.
+    void enterWalkStoresANewCustomer_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void enterWalkStoresANewCustomer()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        addCustomer(t, QStringLiteral("A1"), QStringLiteral("Old"), 0, 4);
+        Form11& f = openCustomers(t);
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QCOMPARE(f.mode(), RegisterForm::Mode::Adding);
+        QCOMPARE(f.Text31->text(), QStringLiteral("5"));
+        QCOMPARE(f.Text6->text(), QStringLiteral("5"));
+        QCOMPARE(t.app().state().FlagHeld2, qint16(0)); // interlock switched off in tests: never marked
+        QTest::keyClick(f.Text31, Qt::Key_Return); // keeps the proposed number
+        QCOMPARE(f.focusWidget(), f.Text13);
+        QTest::keyClick(f.Text13, Qt::Key_Return); // no name: the default is stored
+        QTest::keyClicks(f.Text12, QStringLiteral("Mr J."));
+        QTest::keyClick(f.Text12, Qt::Key_Return);
+        QTest::keyClicks(f.Text1, QStringLiteral("Brown"));
+        for (QLineEdit* b : {f.Text1, f.Text2, f.Text3, f.Text4, f.Text5, f.Text9, f.Text10})
+            QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(f.focusWidget(), f.Text34);
+        typeInto(f.Text34, QStringLiteral("150") + symbol + QStringLiteral("5"));
+        QTest::keyClick(f.Text34, Qt::Key_Return);
+        typeInto(f.Text11, QStringLiteral("7") + symbol + QStringLiteral("5"));
+        QTest::keyClick(f.Text11, Qt::Key_Return);
+        QCOMPARE(f.mode(), RegisterForm::Mode::Browse);
+        const QVariantMap row = t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"N10\" = 5"));
+        QCOMPARE(row.value(QStringLiteral("CustNo")).toString(), QStringLiteral("5"));
+        QCOMPARE(row.value(QStringLiteral("Company")).toString(), t.app().text(1041));
+        QCOMPARE(row.value(QStringLiteral("Surname")).toString(), QStringLiteral("Brown"));
+        QCOMPARE(row.value(QStringLiteral("MrMrs")).toString(), QStringLiteral("Mr J."));
+        QCOMPARE(row.value(QStringLiteral("N9")).toDouble(), 150.5);
+        QCOMPARE(row.value(QStringLiteral("NormalDC")).toDouble(), 7.5);
+        QCOMPARE(row.value(QStringLiteral("PriceGroup")).toString(), t.app().text(869));
+        QCOMPARE(row.value(QStringLiteral("YN4")).toInt(), 1);
+        QCOMPARE(f.Text1->text(), QStringLiteral("Brown")); // the register shows the record stored
+    }
+
+    // The number is required: a save without it says so and keeps the record open; the
+    // next press with a number stores it. An empty table starts the sequence at 1.
+    void emptyNumberIsRefusedAndTheRecordStaysOpen()
+    {
+        TestApp t;
+        prepare(t);
+        Form11& f = openCustomers(t);
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QCOMPARE(f.Text31->text(), QStringLiteral("1"));
+        typeInto(f.Text31, QString());
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1265});
+        QCOMPARE(f.mode(), RegisterForm::Mode::Adding);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers")), 0);
+        typeInto(f.Text31, QStringLiteral("C-1"));
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QCOMPARE(f.mode(), RegisterForm::Mode::Browse);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"CustNo\" = 'C-1'")), 1);
+    }
+
+    // Cancel (no update) of a new record leaves the table exactly as it was: no stored
+    // customer is removed in its place. Of an edit it leaves the stored values.
+    void cancelNeverRemovesAStoredRecord()
+    {
+        TestApp t;
+        prepare(t);
+        addCustomer(t, QStringLiteral("1"), QStringLiteral("Adams"), 0, 1);
+        addCustomer(t, QStringLiteral("2"), QStringLiteral("Baker"), 0, 2);
+        Form11& f = openCustomers(t);
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        typeInto(f.Text1, QStringLiteral("Never stored"));
+        QTest::mouseClick(f.Command6, Qt::LeftButton);
+        QCOMPARE(f.mode(), RegisterForm::Mode::Browse);
+        QCOMPARE(cursorSurnames(f), (QStringList{QStringLiteral("Adams"), QStringLiteral("Baker")}));
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers")), 2);
+
+        QTest::mouseClick(f.Command19, Qt::LeftButton);
+        QCOMPARE(f.mode(), RegisterForm::Mode::Editing);
+        typeInto(f.Text1, QStringLiteral("Changed"));
+        QTest::mouseClick(f.Command6, Qt::LeftButton);
+        QCOMPARE(f.Text1->text(), QStringLiteral("Adams"));
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"CustNo\" = '1'"))
+                     .value(QStringLiteral("Surname"))
+                     .toString(),
+                 QStringLiteral("Adams"));
+
+        QTest::mouseClick(f.Command19, Qt::LeftButton);
+        typeInto(f.Text1, QStringLiteral("Allen"));
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"CustNo\" = '1'"))
+                     .value(QStringLiteral("Surname"))
+                     .toString(),
+                 QStringLiteral("Allen"));
+    }
+
+    // Delete removes the record shown, found by its row: another record with the same
+    // number stays. No keeps it; Edit with nothing to edit only beeps.
+    void deleteRemovesTheRecordShownOnly()
+    {
+        TestApp t;
+        prepare(t);
+        addCustomer(t, QStringLiteral("7"), QStringLiteral("First"), 0, 1);
+        addCustomer(t, QStringLiteral("7"), QStringLiteral("Second"), 0, 2);
+        Form11& f = openCustomers(t);
+        f.MoveLast();
+        QCOMPARE(f.Text1->text(), QStringLiteral("Second"));
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers")), 2);
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.rows(DataFile::Customer, QStringLiteral("Customers")).size(), 1);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Surname")).toString(),
+                 QStringLiteral("First"));
+        QCOMPARE(f.Text1->text(), QStringLiteral("First"));
+
+        TestApp empty;
+        prepare(empty);
+        Form11& g = openCustomers(empty);
+        QTest::mouseClick(g.Command19, Qt::LeftButton);
+        QCOMPARE(g.mode(), RegisterForm::Mode::Browse);
+        empty.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(count(empty, DataFile::Customer, QStringLiteral("Customers")), 0);
+    }
+
+    // Finding: the value list holds the field's non-empty values, typing selects the first
+    // that begins with the text whatever its case, and a pick narrows the register to the
+    // records that carry the value (an apostrophe included); Reset shows all again.
+    void findNarrowsToTheRecordsOfThePickedValue()
+    {
+        TestApp t;
+        prepare(t);
+        addCustomer(t, QStringLiteral("1"), QStringLiteral("O'Brien"), 0, 1, {{QStringLiteral("City"), QStringLiteral("Cork")}});
+        addCustomer(t, QStringLiteral("2"), QStringLiteral("Smith"), 0, 2, {{QStringLiteral("City"), QStringLiteral("Bray")}});
+        addCustomer(t, QStringLiteral("3"), QString(), 0, 3, {{QStringLiteral("City"), QStringLiteral("Cork")}});
+        addCustomer(t, QStringLiteral("4"), QStringLiteral("smith"), 0, 4, {{QStringLiteral("City"), QStringLiteral("Athy")}});
+        Form11& f = openCustomers(t);
+        chooseFindField(f, t.app().text(750));
+        QCOMPARE(listTexts(f.List2).size(), 3);
+        QTest::keyClicks(f.Text14, QStringLiteral("SM"));
+        QVERIFY(f.List2->currentItem());
+        QVERIFY(f.List2->currentItem()->text().startsWith(QStringLiteral("s"), Qt::CaseInsensitive));
+        QCOMPARE(cursorSurnames(f).size(), 2); // the text compare ignores case
+        typeInto(f.Text14, QStringLiteral("x"));
+        QVERIFY(!f.List2->currentItem() || f.List2->selectedItems().isEmpty());
+
+        f.List2->setCurrentItem(f.List2->findItems(QStringLiteral("O'Brien"), Qt::MatchExactly).first());
+        f.List2_Click();
+        QCOMPARE(cursorSurnames(f), QStringList{QStringLiteral("O'Brien")});
+
+        chooseFindField(f, t.app().text(1001));
+        f.List2->setCurrentItem(f.List2->findItems(QStringLiteral("2"), Qt::MatchExactly).first());
+        f.List2_Click();
+        QCOMPARE(cursorSurnames(f), QStringList{QStringLiteral("Smith")});
+
+        // Sorting by city orders a city's records by surname.
+        f.Combo2->setCurrentText(t.app().text(753));
+        f.Combo2_Click();
+        QCOMPARE(cursorSurnames(f),
+                 (QStringList{QStringLiteral("smith"), QStringLiteral("Smith"), QString(), QStringLiteral("O'Brien")}));
+
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(cursorSurnames(f).size(), 4);
+        QVERIFY(f.Text14->text().isEmpty());
+        QCOMPARE(f.List2->count(), 0);
+        QCOMPARE(f.Combo2->currentText(), t.app().text(1001));
+    }
+
+    // The delete icon: with one record left nothing goes; otherwise every record but the
+    // first of the register's order, or only the record shown, found by its row.
+    void deleteIconKeepsTheFirstRecord()
+    {
+        TestApp t;
+        prepare(t);
+        setAdminPassword(t.app(), QStringLiteral("boss"));
+        addCustomer(t, QStringLiteral("9"), QStringLiteral("Keep"), 0, 1);
+        addCustomer(t, QStringLiteral("9"), QStringLiteral("Second"), 0, 2);
+        addCustomer(t, QStringLiteral("5"), QStringLiteral("Third"), 0, 3);
+        Form11& f = openCustomers(t);
+        f.MoveNext();
+        QCOMPARE(f.Text1->text(), QStringLiteral("Second"));
+        f.Check4->setChecked(true);
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        QTest::mouseClick(f.Image4, Qt::LeftButton);
+        QCOMPARE(cursorSurnames(f), (QStringList{QStringLiteral("Keep"), QStringLiteral("Third")}));
+
+        f.Check4->setChecked(false);
+        answerAdminPrompt(t.app(), QStringLiteral("wrong"));
+        t.dialogs().clear();
+        QTest::mouseClick(f.Image4, Qt::LeftButton);
+        QVERIFY(t.dialogs().messageNumbers().contains(1242));
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers")), 2);
+
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        QTest::mouseClick(f.Image4, Qt::LeftButton);
+        QCOMPARE(cursorSurnames(f), QStringList{QStringLiteral("Keep")});
+
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        t.dialogs().clear();
+        QTest::mouseClick(f.Image4, Qt::LeftButton);
+        QVERIFY(t.dialogs().messageNumbers().contains(1250));
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers")), 1);
+    }
+
+    // The suppliers register: its own table and number; no discount or price group; its
+    // boxes take a minus sign; Orders only tells; the close box is refused.
+    void supplierRegisterKeepsItsOwnTable()
+    {
+        TestApp t;
+        prepare(t);
+        Form99& f = t.app().form<Form99>();
+        t.app().show(f);
+        QVERIFY(!f.Text11->isVisible());
+        QVERIFY(!f.Combo1->isVisible());
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QCOMPARE(f.Text31->text(), QStringLiteral("1"));
+        typeInto(f.Text13, QStringLiteral("Acme"));
+        typeInto(f.Text34, QStringLiteral("-20"));
+        QCOMPARE(f.Text34->text(), QStringLiteral("-20"));
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        const QVariantMap row = t.row(DataFile::Customer, QStringLiteral("Suppliers"));
+        QCOMPARE(row.value(QStringLiteral("SupplierNo")).toString(), QStringLiteral("1"));
+        QCOMPARE(row.value(QStringLiteral("Company")).toString(), QStringLiteral("Acme"));
+        QCOMPARE(row.value(QStringLiteral("N9")).toDouble(), -20.0);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers")), 0);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1263});
+        closeBox(f);
+        QVERIFY(f.isVisible());
+    }
+
+    // The discount and credit boxes of the customer register take digits and the decimal
+    // symbol only.
+    void amountBoxesRefuseLetters()
+    {
+        TestApp t;
+        prepare(t);
+        Form11& f = openCustomers(t);
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        typeInto(f.Text34, QStringLiteral("1a2-"));
+        QCOMPARE(f.Text34->text(), QStringLiteral("12"));
+        QTest::mouseClick(f.Command6, Qt::LeftButton);
+    }
+};
+
+QV_TEST(RegisterWindowTest)
+#include "RegisterWindowTest.moc"
