@@ -1,20 +1,10 @@
 #pragma once
 
-#include <QMainWindow>
+#include "utility/Form1.h"
 
 namespace qv {
 
-class App;
-
 // The maintenance program's main window.
-class UtilityMain : public QMainWindow
-{
-    Q_OBJECT
-public:
-    explicit UtilityMain(App& app, QWidget* parent = nullptr);
-
-private:
-    App& m_app;
-};
+using UtilityMain = Form1;
 
 } // namespace qv

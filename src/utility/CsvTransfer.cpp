@@ -1,0 +1,463 @@
+#include "utility/CsvTransfer.h"
+
+#include "core/data/Schema.h"
+#include "platform/Database.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
+
+namespace qv::CsvTransfer {
+
+namespace {
+
+sqlite3* rawHandle(Database& db)
+{
+    const QVariant v = db.handle().driver()->handle();
+    return v.isValid() ? *static_cast<sqlite3* const*>(v.constData()) : nullptr;
+}
+
+// One prepared statement, finalized on every path out.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        m_rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return m_rc == SQLITE_OK && m_stmt; }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+QString sqliteError(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+bool needsQuotes(const char* p, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+void appendItem(QByteArray& out, const char* p, int n)
+{
+    if (!needsQuotes(p, n)) {
+        out.append(p, n);
+        return;
+    }
+    out += '"';
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == '"')
+            out += '"';
+        out += p[i];
+    }
+    out += '"';
+}
+
+// Converts an item to the value its field stores; false when the text is not one.
+bool convert(const QByteArray& item, const FieldDef* def, sqlite3_stmt* stmt, int index)
+{
+    const FieldType type = def ? def->type : FieldType::Text;
+    if (type == FieldType::Text) {
+        sqlite3_bind_text(stmt, index, item.constData(), int(item.size()), SQLITE_TRANSIENT);
+        return true;
+    }
+    const QByteArray t = item.trimmed();
+    if (t.isEmpty()) {
+        sqlite3_bind_null(stmt, index);
+        return true;
+    }
+    bool ok = false;
+    switch (type) {
+    case FieldType::Integer: {
+        const qint64 v = t.toLongLong(&ok);
+        if (ok)
+            sqlite3_bind_int64(stmt, index, v);
+        return ok;
+    }
+    case FieldType::Real: {
+        const double v = t.toDouble(&ok);
+        if (ok)
+            sqlite3_bind_double(stmt, index, v);
+        return ok;
+    }
+    case FieldType::Bool: {
+        const QByteArray l = t.toLower();
+        int v = -1;
+        if (l == "1" || l == "-1" || l == "true" || l == "yes")
+            v = 1;
+        else if (l == "0" || l == "false" || l == "no")
+            v = 0;
+        if (v >= 0)
+            sqlite3_bind_int(stmt, index, v);
+        return v >= 0;
+    }
+    case FieldType::DateTime: {
+        const QString s = QString::fromUtf8(t);
+        ok = QDateTime::fromString(s, Qt::ISODate).isValid() || QDateTime::fromString(s, Qt::ISODateWithMs).isValid()
+            || QDate::fromString(s, Qt::ISODate).isValid()
+            || QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+        if (ok)
+            sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return ok;
+    }
+    case FieldType::Text: break;
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray quoted(const QByteArray& item)
+{
+    QByteArray out;
+    appendItem(out, item.constData(), int(item.size()));
+    return out;
+}
+
+Result exportTable(Database& db, const QString& table, const QStringList& fields, const QString& path, bool header,
+                   const Progress& progress)
+{
+    Result result;
+    sqlite3* h = rawHandle(db);
+    if (!h || !db.hasTable(table)) {
+        result.error = QStringLiteral("%1: no table %2").arg(db.path(), table);
+        return result;
+    }
+    // Each position reads its own column; positions naming nothing read NULL, so every
+    // line keeps as many columns as the map has positions.
+    QStringList select;
+    for (const QString& f : fields) {
+        const QString column = f.trimmed().isEmpty() ? QString() : db.columnName(table, f.trimmed());
+        select << (column.isEmpty() ? QStringLiteral("NULL") : quoteIdentifier(column));
+    }
+    if (select.isEmpty()) {
+        result.error = QStringLiteral("no fields");
+        return result;
+    }
+    Statement stmt(h, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(select.join(QLatin1Char(',')), quoteIdentifier(table)));
+    if (!stmt.ok()) {
+        result.error = sqliteError(h);
+        return result;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return result;
+    }
+    QByteArray buffer;
+    buffer.reserve(1 << 20);
+    const int n = int(fields.size());
+    if (header) {
+        for (int k = 0; k < n; ++k) {
+            if (k)
+                buffer += ',';
+            // The header names are always quoted: they are text for people, and the
+            // import skips this record without reading it.
+            buffer += '"' + fields[k].trimmed().toUtf8().replace("\"", "\"\"") + '"';
+        }
+        buffer += "\r\n";
+    }
+    qint64 rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        for (int k = 0; k < n; ++k) {
+            if (k)
+                buffer += ',';
+            sqlite3_stmt* s = stmt.get();
+            switch (sqlite3_column_type(s, k)) {
+            case SQLITE_NULL: break;
+            case SQLITE_INTEGER: buffer += QByteArray::number(sqlite3_column_int64(s, k)); break;
+            case SQLITE_FLOAT:
+                buffer += QString::number(sqlite3_column_double(s, k), 'g', QLocale::FloatingPointShortest).toLatin1();
+                break;
+            default: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, k));
+                appendItem(buffer, p, sqlite3_column_bytes(s, k));
+            }
+            }
+        }
+        buffer += "\r\n";
+        ++rows;
+        if (buffer.size() > (1 << 20) - 4096) {
+            if (file.write(buffer) != buffer.size())
+                break;
+            buffer.clear();
+            if (progress)
+                progress(rows);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        file.cancelWriting();
+        result.error = sqliteError(h);
+        return result;
+    }
+    if (file.write(buffer) != buffer.size() || !file.commit()) {
+        result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return result;
+    }
+    if (progress)
+        progress(rows);
+    result.ok = true;
+    result.rows = rows;
+    return result;
+}
+
+Reader::Reader(const QByteArray& content)
+    : m_p(content.constData())
+    , m_end(content.constData() + content.size())
+{}
+
+bool Reader::next(QList<QByteArray>& items)
+{
+    items.clear();
+    if (m_p >= m_end)
+        return false;
+    ++m_record;
+    QByteArray item;
+    for (;;) {
+        if (m_p < m_end && *m_p == '"') {
+            ++m_p;
+            for (;;) {
+                const char* q = static_cast<const char*>(memchr(m_p, '"', size_t(m_end - m_p)));
+                if (!q) {
+                    m_error = QStringLiteral("a quoted item is never closed");
+                    return false;
+                }
+                item.append(m_p, int(q - m_p));
+                m_p = q + 1;
+                if (m_p < m_end && *m_p == '"') {
+                    item += '"';
+                    ++m_p;
+                    continue;
+                }
+                break;
+            }
+            if (m_p < m_end && *m_p != ',' && *m_p != '\r' && *m_p != '\n') {
+                m_error = QStringLiteral("text follows a closing quote");
+                return false;
+            }
+        } else {
+            const char* s = m_p;
+            while (m_p < m_end && *m_p != ',' && *m_p != '\r' && *m_p != '\n')
+                ++m_p;
+            item = QByteArray(s, int(m_p - s));
+        }
+        items << item;
+        item.clear();
+        if (m_p >= m_end)
+            return true;
+        if (*m_p == ',') {
+            ++m_p;
+            continue;
+        }
+        // A line end ends the record: CR LF, or a lone LF or CR.
+        if (*m_p == '\r')
+            ++m_p;
+        if (m_p < m_end && *m_p == '\n')
+            ++m_p;
+        return true;
+    }
+}
+
+Result importTable(Database& db, const QString& table, const QStringList& fields, const QString& path, Mode mode,
+                   const QString& keyField, bool header, const Progress& progress)
+{
+    Result result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.fileUnreadable = true;
+        result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return result;
+    }
+    sqlite3* h = rawHandle(db);
+    if (!h || !db.hasTable(table)) {
+        result.error = QStringLiteral("%1: no table %2").arg(db.path(), table);
+        return result;
+    }
+    const TableDef* def = Schema::instance().table(table);
+    const int n = int(fields.size());
+    // Map positions to the table's columns; a position naming a field the table lacks
+    // stops the import before anything changes.
+    QStringList columns(n);
+    QList<const FieldDef*> defs(n, nullptr);
+    for (int k = 0; k < n; ++k) {
+        const QString f = fields[k].trimmed();
+        if (f.isEmpty())
+            continue;
+        columns[k] = db.columnName(table, f);
+        if (columns[k].isEmpty()) {
+            result.error = QStringLiteral("the table has no field %1").arg(f);
+            result.field = f;
+            return result;
+        }
+        defs[k] = def ? def->field(columns[k]) : nullptr;
+    }
+    QString key;
+    int keyPosition = -1;
+    if (mode == Mode::ReplaceSelected) {
+        key = db.columnName(table, keyField.trimmed());
+        if (key.isEmpty()) {
+            result.error = QStringLiteral("the table has no field %1").arg(keyField);
+            result.field = keyField;
+            return result;
+        }
+        for (int k = 0; k < n; ++k) {
+            if (columns[k] == key)
+                keyPosition = k;
+        }
+        if (keyPosition < 0) {
+            result.error = QStringLiteral("no position of the map names the key field %1").arg(key);
+            result.field = key;
+            return result;
+        }
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+
+    QStringList used;
+    for (const QString& c : columns) {
+        if (!c.isEmpty())
+            used << quoteIdentifier(c);
+    }
+    try {
+        Transaction transaction(db);
+        if (mode == Mode::ReplaceAll)
+            db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table)));
+        std::unique_ptr<Statement> insert;
+        std::unique_ptr<Statement> find;
+        if (mode != Mode::ReplaceSelected) {
+            QStringList marks;
+            for (int i = 0; i < used.size(); ++i)
+                marks << QStringLiteral("?");
+            insert = std::make_unique<Statement>(h, used.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))
+                                                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                                         .arg(quoteIdentifier(table), used.join(QLatin1Char(',')),
+                                                                              marks.join(QLatin1Char(','))));
+            if (!insert->ok())
+                throw DbError(sqliteError(h));
+        } else {
+            find = std::make_unique<Statement>(h, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                                      .arg(quoteIdentifier(table), quoteIdentifier(key)));
+            if (!find->ok())
+                throw DbError(sqliteError(h));
+        }
+        Reader reader(content);
+        QList<QByteArray> items;
+        bool skipHeader = header;
+        qint64 stored = 0;
+        auto stop = [&](const QString& why, int position, const QByteArray& value) {
+            result.error = why;
+            result.record = reader.record();
+            result.field = position >= 0 && position < n ? fields[position].trimmed() : QString();
+            result.value = QString::fromUtf8(value);
+        };
+        while (reader.next(items)) {
+            if (skipHeader) {
+                skipHeader = false;
+                continue;
+            }
+            // A blank line between records holds no record.
+            if (items.size() == 1 && items[0].isEmpty() && n > 1)
+                continue;
+            if (items.size() != n) {
+                stop(QStringLiteral("the record holds %1 items, the map %2 positions").arg(items.size()).arg(n), -1, {});
+                return result;
+            }
+            if (mode != Mode::ReplaceSelected) {
+                sqlite3_stmt* s = insert->get();
+                sqlite3_reset(s);
+                int bind = 0;
+                for (int k = 0; k < n; ++k) {
+                    if (columns[k].isEmpty())
+                        continue;
+                    if (!convert(items[k], defs[k], s, ++bind)) {
+                        stop(QStringLiteral("the value does not fit the field"), k, items[k]);
+                        return result;
+                    }
+                }
+                if (sqlite3_step(s) != SQLITE_DONE) {
+                    stop(sqliteError(h), -1, {});
+                    return result;
+                }
+            } else {
+                sqlite3_stmt* f = find->get();
+                sqlite3_reset(f);
+                if (!convert(items[keyPosition], defs[keyPosition], f, 1)) {
+                    stop(QStringLiteral("the value does not fit the field"), keyPosition, items[keyPosition]);
+                    return result;
+                }
+                if (sqlite3_step(f) != SQLITE_ROW) {
+                    stop(QStringLiteral("no record holds this key"), keyPosition, items[keyPosition]);
+                    return result;
+                }
+                const qint64 rowid = sqlite3_column_int64(f, 0);
+                sqlite3_reset(f);
+                // An empty item leaves its field as it was.
+                QStringList sets;
+                QList<int> positions;
+                for (int k = 0; k < n; ++k) {
+                    if (!columns[k].isEmpty() && !items[k].isEmpty()) {
+                        sets << quoteIdentifier(columns[k]) + QStringLiteral(" = ?");
+                        positions << k;
+                    }
+                }
+                if (!sets.isEmpty()) {
+                    Statement update(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                            .arg(quoteIdentifier(table), sets.join(QLatin1Char(','))));
+                    if (!update.ok())
+                        throw DbError(sqliteError(h));
+                    int bind = 0;
+                    for (int k : positions) {
+                        if (!convert(items[k], defs[k], update.get(), ++bind)) {
+                            stop(QStringLiteral("the value does not fit the field"), k, items[k]);
+                            return result;
+                        }
+                    }
+                    sqlite3_bind_int64(update.get(), ++bind, rowid);
+                    if (sqlite3_step(update.get()) != SQLITE_DONE) {
+                        stop(sqliteError(h), -1, {});
+                        return result;
+                    }
+                }
+            }
+            ++stored;
+            if (progress && stored % 1000 == 0)
+                progress(stored);
+        }
+        if (!reader.error().isEmpty()) {
+            stop(reader.error(), -1, {});
+            return result;
+        }
+        transaction.commit();
+        result.ok = true;
+        result.rows = stored;
+        if (progress)
+            progress(stored);
+    } catch (const DbError& e) {
+        result.ok = false;
+        result.error = e.message();
+    }
+    return result;
+}
+
+} // namespace qv::CsvTransfer

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qv {
+
+class Database;
+
+// The comma-separated transfer files of the import/export window (RFC 4180): one record
+// per line ending CR LF; an item is quoted, with its double quotes doubled, only when it
+// holds a comma, a double quote, CR or LF; numbers are written as SQLite stores them,
+// without locale separators. Column k of a file belongs to position k of the field map.
+namespace CsvTransfer {
+
+using Progress = std::function<void(qint64 rows)>;
+
+struct Result
+{
+    bool ok = false;
+    qint64 rows = 0;      // rows written or stored
+    QString error;        // why it stopped
+    // Where an import stopped: the record (1-based, counting a header), the field and the
+    // value that could not be taken.
+    qint64 record = 0;
+    QString field;
+    QString value;
+    bool fileUnreadable = false;
+};
+
+// The item of one value for a file: quoted only when it must be.
+QByteArray quoted(const QByteArray& item);
+
+// Writes every row of `table` in its stored order. `fields` names the field at each
+// position; an empty position (or a field the table lacks) gives an empty column. The
+// file is written under a temporary name and replaces `path` only when complete.
+Result exportTable(Database& db, const QString& table, const QStringList& fields, const QString& path, bool header,
+                   const Progress& progress = {});
+
+enum class Mode { Append, ReplaceAll, ReplaceSelected };
+
+// Reads `path` into `table` in one transaction: every record is stored or none. A record
+// with another item count than `fields`, a value its field cannot take, a field the table
+// lacks or (Replace selected) a key that no row holds stops the import, rolls it back and
+// says where.
+Result importTable(Database& db, const QString& table, const QStringList& fields, const QString& path, Mode mode,
+                   const QString& keyField, bool header, const Progress& progress = {});
+
+// Splits RFC 4180 text into records; a quoted item may span lines. False with `error`
+// on a quote that is never closed or text after a closing quote.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& content);
+    // The next record's items; false at the end of the text or on an error.
+    bool next(QList<QByteArray>& items);
+    const QString& error() const { return m_error; }
+    qint64 record() const { return m_record; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+    QString m_error;
+    qint64 m_record = 0;
+};
+
+} // namespace CsvTransfer
+
+} // namespace qv

@@ -1,0 +1,262 @@
+#include "utility/DataFileCopy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qv::DataFileCopy {
+
+int pagesPerStep = 4096;
+std::function<void()> afterPageStep;
+std::function<void()> afterVmSteps;
+
+namespace {
+
+constexpr int BusyTimeoutMs = 5000;
+const QLatin1String PartialMark(".partial-");
+
+// One sqlite3 connection, closed on every path out.
+class Connection
+{
+public:
+    Connection(const QString& path, int flags)
+    {
+        m_rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
+        if (m_db)
+            sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    }
+    ~Connection()
+    {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK; }
+    sqlite3* handle() const { return m_db; }
+    QString error() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory"); }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+Result failure(const QString& what)
+{
+    return Result{false, what};
+}
+
+// Flushes a file (or folder) to disk so that a rename after it cannot outrun its content.
+bool syncPath(const QString& path, bool directory = false)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Checks the new copy, flushes it and renames it over the target.
+Result finish(const QString& partial, const QString& target)
+{
+    const Result check = integrityCheck(partial);
+    if (!check) {
+        QFile::remove(partial);
+        return check;
+    }
+    if (!syncPath(partial)) {
+        QFile::remove(partial);
+        return failure(QStringLiteral("%1: cannot be written to disk").arg(partial));
+    }
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        QFile::remove(partial);
+        return failure(QStringLiteral("%1: %2").arg(target, why));
+    }
+    syncPath(QFileInfo(target).absolutePath(), true);
+    return Result{true, {}};
+}
+
+// Copies every page of `from` into `to` with the online backup API. A write by another
+// connection to the source restarts the copy, so the result is always one snapshot.
+Result backupPages(sqlite3* from, sqlite3* to, const Progress& progress, int pages)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return failure(QString::fromUtf8(sqlite3_errmsg(to)));
+    int rc = SQLITE_OK;
+    int busyRounds = 0;
+    do {
+        rc = sqlite3_backup_step(backup, pages);
+        if (progress) {
+            const int total = sqlite3_backup_pagecount(backup);
+            progress(total - sqlite3_backup_remaining(backup), total);
+        }
+        if (afterPageStep && rc == SQLITE_OK)
+            afterPageStep();
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busyRounds * 50 > BusyTimeoutMs)
+                break;
+            sqlite3_sleep(50);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("the file is in use")
+                                                                     : QString::fromUtf8(sqlite3_errstr(rc));
+        return failure(why);
+    }
+    return Result{true, {}};
+}
+
+// A source that is missing must fail rather than be created empty; opening it for writing
+// (never creating) lets SQLite roll back a journal a stopped writer left behind.
+Result openSource(Connection& c, const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return failure(QStringLiteral("%1: no such file").arg(path));
+    if (!c.ok())
+        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
+    if (sqlite3_exec(c.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
+    return Result{true, {}};
+}
+
+Result vacuumInto(sqlite3* from, const QString& target)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(from, "VACUUM INTO ?", -1, &stmt, nullptr) != SQLITE_OK)
+        return failure(QString::fromUtf8(sqlite3_errmsg(from)));
+    const QByteArray name = QFile::encodeName(target);
+    sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return failure(QString::fromUtf8(sqlite3_errmsg(from)));
+    return Result{true, {}};
+}
+
+} // namespace
+
+QString partialName(const QString& target)
+{
+    const QFileInfo fi(target);
+    return fi.dir().filePath(QStringLiteral(".%1%2%3").arg(fi.fileName(), PartialMark).arg(::getpid()));
+}
+
+void removePartials(const QString& folder)
+{
+    QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".*") + PartialMark + QLatin1Char('*')},
+                                            QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        dir.remove(name);
+        dir.remove(name + QStringLiteral("-journal"));
+    }
+}
+
+Result integrityCheck(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return failure(QStringLiteral("%1: no such file").arg(path));
+    Connection c(path, SQLITE_OPEN_READONLY);
+    if (!c.ok())
+        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(c.handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
+        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
+    QString answer;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    else
+        answer = c.error();
+    sqlite3_finalize(stmt);
+    if (answer != QLatin1String("ok"))
+        return failure(QStringLiteral("%1: %2").arg(path, answer));
+    return Result{true, {}};
+}
+
+bool isDatabase(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    Connection c(path, SQLITE_OPEN_READONLY);
+    return c.ok() && sqlite3_exec(c.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Result copyDatabase(const QString& source, const QString& target, bool compact, const Progress& progress)
+{
+    const QString partial = partialName(target);
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+    {
+        Connection from(source, SQLITE_OPEN_READWRITE);
+        if (const Result r = openSource(from, source); !r)
+            return r;
+        Result written;
+        if (compact) {
+            if (progress)
+                progress(0, 1);
+            written = vacuumInto(from.handle(), partial);
+            if (written && progress)
+                progress(1, 1);
+        } else {
+            Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            if (!to.ok())
+                written = failure(QStringLiteral("%1: %2").arg(partial, to.error()));
+            else
+                written = backupPages(from.handle(), to.handle(), progress, pagesPerStep);
+        }
+        if (!written) {
+            QFile::remove(partial);
+            QFile::remove(partial + QStringLiteral("-journal"));
+            return failure(QStringLiteral("%1: %2").arg(source, written.error));
+        }
+    }
+    return finish(partial, target);
+}
+
+Result compactInPlace(const QString& path, const Progress& progress)
+{
+    Result result;
+    {
+        Connection installed(path, SQLITE_OPEN_READWRITE);
+        if (const Result r = openSource(installed, path); !r)
+            return r;
+        // A damaged file is not rebuilt over itself: what VACUUM would make of it is not
+        // known before it has replaced the original.
+        if (const Result r = integrityCheck(path); !r)
+            return r;
+        if (progress)
+            progress(0, 1);
+        // VACUUM rebuilds the file in a temporary database and writes it back as one
+        // transaction of the installed file: its rollback journal makes the switch all or
+        // nothing, and its exclusive lock keeps every other station out meanwhile, so no
+        // sale stored during the rebuild can be lost. A station holding the file makes
+        // it fail with "database is locked", and the file stays as it was.
+        if (afterVmSteps)
+            sqlite3_progress_handler(installed.handle(), 1000, [](void*) { afterVmSteps(); return 0; }, nullptr);
+        if (sqlite3_exec(installed.handle(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+            result = failure(installed.error());
+        else
+            result = Result{true, {}};
+        sqlite3_progress_handler(installed.handle(), 0, nullptr, nullptr);
+    }
+    if (!result)
+        return failure(QStringLiteral("%1: %2").arg(path, result.error));
+    if (progress)
+        progress(1, 1);
+    return integrityCheck(path);
+}
+
+} // namespace qv::DataFileCopy

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace qv {
+
+// Whole-file work on SQLite data files done through SQLite itself, so that a file another
+// station is writing is read as one consistent snapshot and a file being written is never
+// left half done: a new copy is built under a temporary name, checked with
+// `PRAGMA integrity_check`, flushed to disk and only then renamed into place.
+namespace DataFileCopy {
+
+struct Result
+{
+    bool ok = false;
+    QString error; // why not, in SQLite's words
+    explicit operator bool() const { return ok; }
+};
+
+// Called with the pages (or steps) done and the total while a file is written.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Writes a complete copy of the database `source` at `target`, replacing a file there only
+// once the new copy is checked. `compact` rebuilds the file (VACUUM INTO) instead of
+// copying its pages (the online backup API). The source is only read.
+Result copyDatabase(const QString& source, const QString& target, bool compact, const Progress& progress = {});
+
+// Compacts (and so repairs what SQLite can) the database at `path` in place: the file is
+// first checked, then rebuilt by SQLite's VACUUM, which writes the new content back
+// through the file's own journal under its exclusive lock, and checked again. A stop at
+// any moment leaves the old file or the new one whole; a file in use by another program,
+// a missing or a damaged one fails and is left as it was.
+Result compactInPlace(const QString& path, const Progress& progress = {});
+
+// `PRAGMA integrity_check` of a database file: ok when SQLite answers "ok".
+Result integrityCheck(const QString& path);
+
+// Whether `path` is an SQLite database that opens and has a readable schema.
+bool isDatabase(const QString& path);
+
+// Pages copied per step of the online backup between progress reports; a write by another
+// connection between steps restarts the copy.
+extern int pagesPerStep;
+
+// Called after each step of a page copy. Tests use it to stop the program there.
+extern std::function<void()> afterPageStep;
+// Called every thousand steps of SQLite's virtual machine while a compaction runs.
+extern std::function<void()> afterVmSteps;
+
+// The temporary name beside `target` under which a new copy is built.
+QString partialName(const QString& target);
+// Removes copies left half-built in `folder` by a run that was stopped.
+void removePartials(const QString& folder);
+
+} // namespace DataFileCopy
+
+} // namespace qv

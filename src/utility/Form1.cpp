@@ -1,0 +1,601 @@
+#include "utility/Form1.h"
+
+#include "core/data/App.h"
+#include "platform/Controls.h"
+#include "platform/Sound.h"
+#include "utility/DataFileCopy.h"
+#include "utility/Form8.h"
+#include "utility/Maintenance.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <climits>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h,
+                     bool ticked)
+{
+    auto* box = named<QCheckBox>(parent, name, l, t, w, h);
+    box->setText(text);
+    box->setChecked(ticked);
+    return box;
+}
+
+void setCaption(QWidget* w, const QString& text)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(text);
+}
+
+// The hourglass for the length of a task.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+Form1::Form1(App& app, QWidget* parent)
+    : Form(app, parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    ProgramFolder = app.dataFolder();
+    buildControls();
+    playSound = [this](const QString& name) {
+        Sound s(ProgramFolder);
+        s.play(name, Sound::Wait::UntilEnd);
+    };
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls()
+{
+    setWindowTitle(QStringLiteral("QV Utility - File Maintenance"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    // A row below the design holds the progress of a long step.
+    setTwipGeometry(0, 0, 7920, 4320);
+    setFixedSize(size());
+
+    QFont small = font();
+    small.setFamily(QStringLiteral("Arial"));
+    small.setPointSizeF(6.75);
+    QFont bold = font();
+    bold.setBold(true);
+
+    Label1 = makeLabel(this, "Label1",
+                       QStringLiteral("It is recommended users regularly back up their data files. Tick the files you "
+                                      "wish to back up, choose which drive to backup to (insert disk if necessary)  and "
+                                      "click Backup. Alternatively, backed up data can be restored, overwriting any data "
+                                      "in your current program folder."),
+                       120, 120, 5055, 975);
+    Label1->setWordWrap(true);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Backup to/Restore from ..."), 5280, 360, 2535, 255);
+    Text1 = named<QLineEdit>(this, "Text1", 5280, 600, 2535, 285);
+    Command6 = makeButton(this, "Command6", QStringLiteral("Bro&wse ..."), 5280, 960, 1215, 255);
+
+    Check1 = makeCheck(this, "Check1", QStringLiteral("Inventory records"), 120, 1200, 4575, 255, true);
+    Check2 = makeCheck(this, "Check2", QStringLiteral("Customer and Suppliers records"), 120, 1440, 4695, 255, true);
+    Check4 = makeCheck(this, "Check4", QStringLiteral("Sales records"), 120, 1680, 4695, 255, true);
+    Check6 = makeCheck(this, "Check6", QStringLiteral("Preferences"), 120, 2040, 4575, 255, false);
+    Check8 = makeCheck(this, "Check8", QStringLiteral("Languages"), 120, 2280, 4455, 255, false);
+    Check9 = makeCheck(this, "Check9", QStringLiteral("Transactions in progress"), 120, 2520, 4815, 255, false);
+    Check3 = makeCheck(this, "Check3", QStringLiteral("Textfiles"), 120, 2760, 3135, 255, false);
+    Check11 = makeCheck(this, "Check11", QStringLiteral("QV Barcode"), 120, 3000, 3135, 255, false);
+    Check10 = makeCheck(this, "Check10", QStringLiteral("Compact data before backup?"), 5760, 3000, 2055, 375, true);
+    // The tick boxes are narrower in the design than their caption would need here: they
+    // stop short of the buttons at the right.
+    for (QCheckBox* c : {Check1, Check2, Check4, Check6, Check8, Check9, Check3, Check11})
+        c->setFixedWidth(twipsToPixels(3135));
+
+    Frame1 = named<QGroupBox>(this, "Frame1", 480, 1680, 4455, 615);
+    Frame1->hide();
+    Label3 = makeLabel(Frame1, "Label3", QStringLiteral("Downloading"), 120, 240, 4215, 255);
+    Label3->setAlignment(Qt::AlignCenter);
+
+    Command4 = makeButton(this, "Command4", QStringLiteral("Com&pact/Repair hard drive databases"), 3360, 2760, 1815, 495);
+    Command3 = makeButton(this, "Command3", QStringLiteral("&Restore data from backup"), 3360, 3360, 1815, 495);
+    Command8 = makeButton(this, "Command8", QStringLiteral("&Import/Export"), 120, 3480, 1455, 375);
+    Command5 = makeButton(this, "Command5", QStringLiteral("Web&Update"), 1680, 3480, 1455, 375);
+    Command1 = makeButton(this, "Command1", QStringLiteral("&Backup"), 5760, 3480, 975, 375);
+    Command2 = makeButton(this, "Command2", QStringLiteral("&Close"), 6840, 3480, 975, 375);
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Check10),
+                       static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command6),
+                       static_cast<QWidget*>(Command8), static_cast<QWidget*>(Command3)}) {
+        w->setFont(small);
+    }
+    Command1->setFont(bold);
+    Command2->setFont(bold);
+    Command4->setStyleSheet(QStringLiteral("text-align:center"));
+    Command1->setDefault(true);
+
+    Progress = named<QProgressBar>(this, "Progress", 120, 3960, 7695, 255);
+    Progress->setTextVisible(true);
+    Progress->hide();
+
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &Form1::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+    connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
+    connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
+    // The update needs an updater this installation does not have yet.
+    Command5->setEnabled(false);
+}
+
+QList<QWidget*> Form1::allControls() const
+{
+    return {Label1, Label2, Text1, Command1, Command2, Command6, Command3, Command4, Command5, Command8,
+            Check1, Check2, Check4, Check6, Check8, Check9, Check3, Check11, Check10};
+}
+
+void Form1::DisableAll()
+{
+    for (QWidget* w : allControls())
+        w->setEnabled(false);
+}
+
+void Form1::EnableAll()
+{
+    for (QWidget* w : allControls())
+        w->setEnabled(true);
+    Command5->setEnabled(false);
+}
+
+void Form1::ResetCheckBoxes()
+{
+    Check1->setChecked(true);
+    Check2->setChecked(true);
+    Check4->setChecked(true);
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    Form::showEvent(event);
+    // Started as the program's window (not through the registry, whose show activates):
+    // load and activate once here.
+    if (!m_loaded) {
+        Form_Load();
+        Form_Activate();
+    }
+}
+
+void Form1::Form_Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    // The main program holds the settings database open while it runs and started us
+    // with its busy flag set: its settings are not ours to back up over or compact.
+    step([&] {
+        Database& prefs = app().data().local(DataFile::Prefs);
+        if (prefs.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt() == 1) {
+            Check6->setChecked(false);
+            Check6->setEnabled(false);
+            Command5->setEnabled(false);
+        }
+    });
+}
+
+void Form1::LoadLanguageFile()
+{
+    if (LanguageLoaded == 1)
+        return;
+    QString name;
+    step([&] {
+        name = app().data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Group07\" FROM \"Global3\"")).toString();
+    });
+    if (name.isEmpty() || name == QLatin1String(LanguageTexts::DefaultLanguage))
+        LanguageIsDefault = 1;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        name = QLatin1String(LanguageTexts::DefaultLanguage);
+    const QString path = findCaseInsensitive(ProgramFolder, QStringLiteral("language/%1.txt").arg(name));
+    // A missing or unreadable file leaves the built-in captions on the windows and the
+    // shipped English messages, never blank ones.
+    if (app().language().applyFile(path) < 0)
+        LanguageIsDefault = 1;
+}
+
+void Form1::ApplyLanguageTexts()
+{
+    const std::pair<QWidget*, int> captions[] = {
+        {Command8, 2049}, {Command5, 2123}, {Command4, 2050}, {Command3, 2051}, {Command1, 2052}, {Command6, 2053},
+        {Check11, 2060},  {Check1, 2056},   {Check2, 2057},   {Check4, 918},    {Check6, 33},     {Check8, 920},
+        {Check9, 2058},   {Check3, 2059},   {Frame1, 2054},   {Label1, 2055},   {Label2, 1360},   {Check10, 1361},
+        {Command2, 7}};
+    for (const auto& [w, n] : captions) {
+        const QString t = app().text(n);
+        if (!t.isEmpty())
+            setCaption(w, t);
+    }
+    if (!app().text(2054).isEmpty())
+        setWindowTitle(app().text(2054));
+}
+
+QString Form1::buPathFile() const
+{
+    return findCaseInsensitive(ProgramFolder, QStringLiteral("BUPath"));
+}
+
+QString Form1::readBUPath(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString line = QString::fromUtf8(f.readLine());
+    int i = 0;
+    while (i < line.size() && line[i] == QLatin1Char(' '))
+        ++i;
+    if (i < line.size() && line[i] == QLatin1Char('"')) {
+        const int end = line.indexOf(QLatin1Char('"'), i + 1);
+        return end < 0 ? line.mid(i + 1).trimmed() : line.mid(i + 1, end - i - 1);
+    }
+    QString item = line.mid(i);
+    const int comma = item.indexOf(QLatin1Char(','));
+    if (comma >= 0)
+        item.truncate(comma);
+    while (item.endsWith(QLatin1Char('\n')) || item.endsWith(QLatin1Char('\r')))
+        item.chop(1);
+    return item.trimmed();
+}
+
+bool Form1::writeBUPath(const QString& path, const QString& folder)
+{
+    // Quoted, so that a folder holding a comma reads back whole.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("\"" + folder.toUtf8() + "\"\r\n");
+    return f.commit();
+}
+
+void Form1::Form_Activate()
+{
+    step([&] { LoadLanguageFile(); });
+    LanguageLoaded = 1;
+    if (LanguageIsDefault != 1)
+        step([&] { ApplyLanguageTexts(); });
+    QString folder = readBUPath(buPathFile());
+    if (!folder.isEmpty())
+        folder = Maintenance::withSeparator(folder);
+    Text1->setText(folder);
+    repaint();
+    // The remembered folder must lie on a mounted medium: its parent has to be there.
+    const QString parent = folder.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(folder)).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(parent).isDir()) {
+        app().message(2097, Icon::Exclamation, Buttons::Ok, app().text(2098));
+        Text1->setText(Maintenance::withSeparator(QDir::homePath()));
+    }
+    Command1->setFocus();
+}
+
+void Form1::Command6_Click()
+{
+    QString start = Text1->text();
+    if (!QFileInfo(start).isDir())
+        start = QDir::homePath();
+    const QString chosen = app().dialogs().folderName(Label2->text(), start);
+    if (!chosen.isEmpty())
+        Text1->setText(Maintenance::withSeparator(chosen));
+    Command1->setFocus();
+}
+
+void Form1::sound()
+{
+    if (playSound)
+        playSound(QStringLiteral("laser.wav"));
+}
+
+void Form1::showProgress(qint64 done, qint64 total)
+{
+    Progress->show();
+    Progress->setMaximum(int(qMin<qint64>(total, INT_MAX)));
+    Progress->setValue(int(qMin<qint64>(done, INT_MAX)));
+    Progress->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
+    Progress->repaint();
+}
+
+void Form1::hideProgress()
+{
+    Progress->hide();
+}
+
+bool Form1::isDataFolder(const QString& folder) const
+{
+    return Maintenance::isDataFolder(folder, ProgramFolder);
+}
+
+void Form1::Command1_Click()
+{
+    QString folder = Text1->text();
+    if (folder.trimmed().isEmpty())
+        return;
+    folder = Maintenance::withSeparator(folder);
+    Text1->setText(folder);
+    if (isDataFolder(folder)) {
+        app().message(2300, Icon::Exclamation);
+        return;
+    }
+    if (app().message(2078, Icon::Question, Buttons::YesNo, {}) != Answer::Yes)
+        return;
+    std::optional<BusyCursor> busy(std::in_place);
+    auto progressOff = qScopeGuard([this] { hideProgress(); });
+    writeBUPath(buPathFile(), Text1->text());
+    QDir().mkdir(folder);
+    QDir().mkdir(folder + Maintenance::exportFolderName());
+    DataFileCopy::removePartials(folder);
+
+    const bool compact = Check10->isChecked();
+    QStringList skipped;
+    auto database = [&](QCheckBox* box, DataFile file) {
+        if (!box->isChecked())
+            return true;
+        const QString name = Maintenance::databaseName(file);
+        Progress->setFormat(name);
+        const DataFileCopy::Result r = DataFileCopy::copyDatabase(
+            app().data().localPath(file), findCaseInsensitive(folder, name), compact,
+            [&](qint64 done, qint64 total) { showProgress(done, total); });
+        if (!r) {
+            busy.reset();
+            hideProgress();
+            app().messageText(app().text(2080) + QStringLiteral("\n\n") + r.error, Icon::Information, Buttons::Ok, {},
+                              2080);
+            return false;
+        }
+        box->setChecked(false);
+        box->repaint();
+        return true;
+    };
+    const QString languageFolder = findCaseInsensitive(ProgramFolder, QStringLiteral("language"));
+    if (!database(Check1, DataFile::Stock) || !database(Check2, DataFile::Customer) || !database(Check4, DataFile::Sales)
+        || !database(Check6, DataFile::Prefs))
+        return;
+    if (Check8->isChecked()) {
+        skipped << Maintenance::copyTextFiles(languageFolder, folder, Maintenance::languageFileNames());
+        Check8->setChecked(false);
+    }
+    if (!database(Check9, DataFile::LocalTmp))
+        return;
+    if (Check3->isChecked()) {
+        skipped << Maintenance::copyTextFiles(findCaseInsensitive(ProgramFolder, Maintenance::exportFolderName()),
+                                              findCaseInsensitive(folder, Maintenance::exportFolderName()),
+                                              Maintenance::exportFileNames());
+        Check3->setChecked(false);
+    }
+    if (!database(Check11, DataFile::QVBarcode))
+        return;
+    // Older database names would make a restore take this folder for an older layout.
+    for (const QString& old : Maintenance::olderDatabaseNames()) {
+        const QString path = findCaseInsensitive(folder, old);
+        if (QFileInfo(path).isFile())
+            QFile::remove(path);
+    }
+    busy.reset();
+    hideProgress();
+    sound();
+    if (skipped.isEmpty())
+        app().message(2079, Icon::Information);
+    else
+        app().messageText(app().text(2301) + QLatin1Char('\n') + skipped.join(QLatin1Char('\n')), Icon::Exclamation,
+                          Buttons::Ok, {}, 2301);
+    writeBUPath(buPathFile(), Text1->text());
+}
+
+void Form1::Command4_Click()
+{
+    Check8->setEnabled(false);
+    if (app().message(2090, Icon::Question, Buttons::YesNo, app().text(2091)) != Answer::Yes) {
+        Check8->setEnabled(true);
+        return;
+    }
+    std::optional<BusyCursor> busy(std::in_place);
+    QStringList unchanged;
+    const std::pair<QCheckBox*, DataFile> order[] = {{Check1, DataFile::Stock},   {Check2, DataFile::Customer},
+                                                     {Check4, DataFile::Sales},   {Check6, DataFile::Prefs},
+                                                     {Check9, DataFile::LocalTmp}, {Check11, DataFile::QVBarcode}};
+    for (const auto& [box, file] : order) {
+        if (!box->isChecked())
+            continue;
+        const QString path = app().data().localPath(file);
+        if (QFileInfo(path).isFile()) {
+            const DataFileCopy::Result r
+                = DataFileCopy::compactInPlace(path, [&](qint64 done, qint64 total) { showProgress(done, total); });
+            if (!r)
+                unchanged << r.error;
+        }
+        box->setChecked(false);
+        box->repaint();
+    }
+    busy.reset();
+    hideProgress();
+    sound();
+    if (unchanged.isEmpty())
+        app().message(2092, Icon::Information);
+    else
+        app().messageText(app().text(2092) + QStringLiteral("\n\n") + app().text(2302) + QLatin1Char('\n')
+                              + unchanged.join(QLatin1Char('\n')),
+                          Icon::Exclamation, Buttons::Ok, {}, 2302);
+    Check8->setEnabled(true);
+    ResetCheckBoxes();
+}
+
+void Form1::Command3_Click()
+{
+    repaint();
+    Check10->setEnabled(false);
+    auto end = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        Check10->setEnabled(true);
+        WebUpdate = 0;
+        hideProgress();
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString folder = Text1->text();
+    // Restoring from the data folder itself would empty each table before reading it.
+    if (isDataFolder(folder)) {
+        QApplication::restoreOverrideCursor();
+        app().message(2300, Icon::Exclamation);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    Maintenance::Restore restore(app(), folder);
+    QString copied;
+    if (WebUpdate != 1) {
+        QApplication::restoreOverrideCursor();
+        app().message(2081, Icon::Exclamation);
+        const Answer a = app().message(2082, Icon::Critical, Buttons::YesNo, app().text(2083));
+        if (a != Answer::Yes) {
+            app().message(2084, Icon::Information);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Whatever the backup holds, the data as it was a moment ago can be had back.
+        if (!restore.automaticCopy(&copied)) {
+            QApplication::restoreOverrideCursor();
+            app().messageText(app().text(2303) + QLatin1Char('\n') + copied, Icon::Critical, Buttons::Ok, {}, 2303);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        restore.moveLooseLanguageFiles();
+    }
+
+    qint64 passedRows = 0;
+    QStringList passedFields;
+    auto failed = [&](const Maintenance::Restore::Outcome& o) {
+        passedRows += o.rowsPassedOver;
+        passedFields << o.fieldsPassedOver;
+        if (o.ok)
+            return false;
+        QApplication::restoreOverrideCursor();
+        app().messageText(app().text(2088) + QStringLiteral("\n\n") + o.detail, Icon::Information, Buttons::Ok,
+                          app().text(2089), 2088);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return true;
+    };
+    const int sections = 8;
+    int done = 0;
+    auto next = [&](QCheckBox* box) {
+        box->setChecked(false);
+        box->repaint();
+        showProgress(++done, sections);
+    };
+    showProgress(0, sections);
+    const std::pair<QCheckBox*, Maintenance::Restore::Outcome (Maintenance::Restore::*)()> databases[] = {
+        {Check1, &Maintenance::Restore::inventory},
+        {Check2, &Maintenance::Restore::customers},
+        {Check4, &Maintenance::Restore::sales},
+        {Check6, &Maintenance::Restore::preferences}};
+    for (const auto& [box, section] : databases) {
+        if (!box->isChecked())
+            continue;
+        if (failed((restore.*section)()))
+            return;
+        next(box);
+    }
+    if (Check8->isChecked()) {
+        const Maintenance::Restore::Outcome o = restore.languages();
+        Check8->setChecked(false);
+        if (!o.ok) {
+            QApplication::restoreOverrideCursor();
+            app().messageText(app().text(2086) + QStringLiteral("\n\n") + o.detail, Icon::Exclamation, Buttons::Ok,
+                              app().text(2087), 2086);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+        next(Check8);
+    }
+    if (Check9->isChecked()) {
+        if (failed(restore.transactionsInProgress()))
+            return;
+        next(Check9);
+    }
+    if (Check3->isChecked()) {
+        restore.textFiles();
+        next(Check3);
+    }
+    if (Check11->isChecked()) {
+        if (failed(restore.qvBarcode()))
+            return;
+        next(Check11);
+    }
+    hideProgress();
+    sound();
+    if (WebUpdate != 1) {
+        QString text = app().text(2085);
+        if (!copied.isEmpty())
+            text += QStringLiteral("\n\n") + app().text(2304) + QLatin1Char('\n') + copied;
+        if (passedRows > 0)
+            text += QStringLiteral("\n\n") + app().text(2305) + QLatin1Char(' ') + QString::number(passedRows);
+        if (!passedFields.isEmpty())
+            text += QStringLiteral("\n\n") + app().text(2306) + QLatin1Char('\n') + passedFields.join(QStringLiteral(", "));
+        QApplication::restoreOverrideCursor();
+        app().messageText(text, Icon::Information, Buttons::Ok, {}, 2085);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void Form1::Command8_Click()
+{
+    Form8& f = app().form<Form8>();
+    f.mainWindow = this;
+    app().show(f);
+    hide();
+}
+
+void Form1::closingSequence()
+{
+    if (m_closing || m_closed)
+        return;
+    m_closing = true;
+    step([&] { writeBUPath(buPathFile(), Text1->text()); });
+    if (closeWaitMs > 0) {
+        BusyCursor busy;
+        QApplication::processEvents();
+        QEventLoop wait;
+        QTimer::singleShot(closeWaitMs, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    if (Form8* f = app().loadedForm<Form8>()) {
+        f->hide();
+        f->deleteLater();
+    }
+    m_closed = true;
+    m_closing = false;
+}
+
+void Form1::Command2_Click()
+{
+    close();
+}
+
+void Form1::Form_Unload(bool& cancel)
+{
+    Q_UNUSED(cancel);
+    closingSequence();
+}
+
+} // namespace qv

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/Form.h"
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qv {
+
+// The maintenance program's main window "QV Utility - File Maintenance": the backup
+// folder, the tick boxes of the kinds of data, and the tasks Backup, Restore,
+// Compact/Repair and Import/Export. Every file it handles lies in the folder the program
+// started in; the busy flag of the main program greys what that program holds open.
+class Form1 : public Form
+{
+    Q_OBJECT
+public:
+    explicit Form1(App& app, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Unload(bool& cancel) override;
+
+    void Command1_Click(); // Backup
+    void Command2_Click(); // Close
+    void Command3_Click(); // Restore
+    void Command4_Click(); // Compact/Repair
+    void Command6_Click(); // Browse
+    void Command8_Click(); // Import/Export
+
+    void ResetCheckBoxes();
+    void DisableAll();
+    void EnableAll();
+
+    // The folder the program started in; every file is addressed under it.
+    const QString& programFolder() const { return ProgramFolder; }
+    QString buPathFile() const;
+    bool languageIsDefault() const { return LanguageIsDefault == 1; }
+    // Reads the remembered backup folder (one item of the file `BUPath`).
+    static QString readBUPath(const QString& path);
+    static bool writeBUPath(const QString& path, const QString& folder);
+
+    // The wait with the hourglass at close (3 s); tests make it 0.
+    int closeWaitMs = 3000;
+    // Set while the web update runs the restore: no questions, every section.
+    int WebUpdate = 0;
+    // Plays a sound of the data folder to its end; tests replace it.
+    std::function<void(const QString&)> playSound;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QCheckBox* Check1 = nullptr;  // Inventory records
+    QCheckBox* Check2 = nullptr;  // Customer and Suppliers records
+    QCheckBox* Check4 = nullptr;  // Sales records
+    QCheckBox* Check6 = nullptr;  // Preferences
+    QCheckBox* Check8 = nullptr;  // Languages
+    QCheckBox* Check9 = nullptr;  // Transactions in progress
+    QCheckBox* Check3 = nullptr;  // Textfiles
+    QCheckBox* Check11 = nullptr; // QV Barcode
+    QCheckBox* Check10 = nullptr; // Compact data before backup?
+    QGroupBox* Frame1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command8 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QProgressBar* Progress = nullptr;
+
+private:
+    void buildControls();
+    void LoadLanguageFile();
+    void ApplyLanguageTexts();
+    void closingSequence();
+    void sound();
+    // Shows the progress of a long step: `done` of `total` with its unit's count.
+    void showProgress(qint64 done, qint64 total);
+    void hideProgress();
+    QList<QWidget*> allControls() const;
+    bool isDataFolder(const QString& folder) const;
+
+    QString ProgramFolder;
+    int LanguageIsDefault = 0;
+    int LanguageLoaded = 0;
+    bool m_loaded = false;
+    bool m_closing = false;
+    bool m_closed = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace qv

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/data/Schema.h"
+#include "utility/DataFileCopy.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class App;
+
+// The file work of the maintenance program's main tasks, without their window: the
+// backup folder layout, the backup of one database, the compaction of one database and
+// the restore of each kind of data. The window decides what to do and what to tell.
+namespace Maintenance {
+
+// The names of the backup folder's files.
+QString databaseName(DataFile file); // "Stock.db" ...
+QStringList languageFileNames();     // the eight language files, in backup order
+QStringList exportFileNames();       // QVSales.txt, QVSumm.txt, QVGoods.txt
+QString exportFolderName();          // "ImportExport"
+// Names older backups hold; a backup removes them so that the folder is not taken for an
+// older layout.
+QStringList olderDatabaseNames();
+
+// Whether `folder` is the data folder itself (or names it through a link): a backup into
+// it or a restore from it would copy each file onto itself.
+bool isDataFolder(const QString& folder, const QString& dataFolder);
+
+// Appends a separator when the folder name does not end in one.
+QString withSeparator(const QString& folder);
+
+// Copies the files `names` from `fromFolder` to `toFolder`, each replacing a file of the
+// same name only once it is fully written. A missing source is passed over; a file that
+// exists but cannot be copied is returned in the list.
+QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names);
+
+// Copies one file whole to `target` under a temporary name, then renames it into place.
+bool replaceFile(const QString& source, const QString& target);
+
+// The restore of one backup folder into the data folder, one kind of data at a time.
+// Every database is rewritten inside one transaction of that database, so a stop at any
+// moment leaves it as it was or fully restored.
+class Restore
+{
+public:
+    Restore(App& app, const QString& backupFolder);
+
+    struct Outcome
+    {
+        bool ok = true;
+        QString detail;          // what failed, for the message
+        qint64 rowsCopied = 0;
+        qint64 rowsPassedOver = 0;       // rows the current table refused
+        QStringList fieldsPassedOver;    // "Table.Field" the current layout lacks
+    };
+
+    // Makes a complete copy of the current data files and language files in a new
+    // folder under AutoBackup/; false (with the reason) when any file could not be copied.
+    bool automaticCopy(QString* folderOrError);
+
+    Outcome inventory();
+    Outcome customers();
+    Outcome sales();
+    Outcome preferences();
+    Outcome languages();
+    Outcome transactionsInProgress();
+    void textFiles();
+    Outcome qvBarcode();
+
+    // Language files lying loose in the data folder are moved into its language folder.
+    void moveLooseLanguageFiles();
+
+private:
+    enum class Copy { Rows, Settings, Groups, Users, GlobalWithoutGroups };
+    struct Step
+    {
+        QString table;
+        Copy copy;
+        bool mustExist;
+    };
+    Outcome section(DataFile file, const QList<Step>& steps, bool databaseMustOpen);
+
+    App& m_app;
+    QString m_folder;
+};
+
+// Merges a backup language file into an installed one item by item: the backup's item
+// is taken unless it is exactly five characters long. The result is written in the
+// format the language loader reads, each item on its own line, quoted when it holds a
+// comma or a line break. False (with the reason) when either file cannot be read or the
+// backup holds fewer items.
+bool mergeLanguageFile(const QString& installed, const QString& backup, const QString& scratch, QString* error);
+
+} // namespace Maintenance
+
+} // namespace qv

@@ -1,0 +1,302 @@
+#include "UtilityFixture.h"
+
+#include "support/TestRegistry.h"
+#include "utility/CsvTransfer.h"
+#include "utility/Form8.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace utiltest;
+
+namespace {
+
+Form8& openTransfer(qvtest::TestApp& t, const QString& table)
+{
+    Form1& f = openUtility(t, t.path(QStringLiteral("backups/")));
+    QTest::mouseClick(f.Command8, Qt::LeftButton);
+    Form8& g = *t.app().loadedForm<Form8>();
+    g.playSound = {};
+    g.Combo21->setCurrentText(table);
+    return g;
+}
+
+void setMap(Form8& g, const QStringList& fields)
+{
+    for (int k = 0; k < 20; ++k) {
+        g.Text[k]->clear();
+        if (k < fields.size())
+            QTest::keyClicks(g.Text[k], fields[k]);
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QList<QVariantMap> pick(const QList<QVariantMap>& rows, const QStringList& fields)
+{
+    QList<QVariantMap> out;
+    for (const QVariantMap& r : rows) {
+        QVariantMap m;
+        for (const QString& f : fields)
+            m.insert(f, r.value(f));
+        out << m;
+    }
+    return out;
+}
+
+} // namespace
+
+class CsvTransferTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readerSplitsRecords_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<QByteArrayList>>("records");
+        QTest::newRow("plain") << QByteArray("a,b\r\nc,d\r\n") << QList<QByteArrayList>{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("no final line end") << QByteArray("a,b") << QList<QByteArrayList>{{"a", "b"}};
+        QTest::newRow("quoted comma") << QByteArray("\"a,1\",b\r\n") << QList<QByteArrayList>{{"a,1", "b"}};
+        QTest::newRow("doubled quote") << QByteArray("\"say \"\"hi\"\"\",x\n") << QList<QByteArrayList>{{"say \"hi\"", "x"}};
+        QTest::newRow("line break inside quotes")
+            << QByteArray("\"two\r\nlines\",y\r\nz,w\r\n") << QList<QByteArrayList>{{"two\r\nlines", "y"}, {"z", "w"}};
+        QTest::newRow("empty items") << QByteArray(",,\r\n") << QList<QByteArrayList>{{"", "", ""}};
+    }
+    void readerSplitsRecords()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<QByteArrayList>, records);
+        CsvTransfer::Reader r(text);
+        QList<QByteArray> items;
+        QList<QByteArrayList> got;
+        while (r.next(items))
+            got << items;
+        QVERIFY(r.error().isEmpty());
+        QCOMPARE(got, records);
+    }
+
+    void quotingOnlyWhenNeeded()
+    {
+        QCOMPARE(CsvTransfer::quoted("plain text"), QByteArray("plain text"));
+        QCOMPARE(CsvTransfer::quoted("a,b"), QByteArray("\"a,b\""));
+        QCOMPARE(CsvTransfer::quoted("5\" nails"), QByteArray("\"5\"\" nails\""));
+        QCOMPARE(CsvTransfer::quoted("x\ny"), QByteArray("\"x\ny\""));
+    }
+
+    void inventoryAndCustomersRoundTripThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("Inventory") << "Inventory"
+                                   << QStringList{QStringLiteral("Item"), QStringLiteral("BarcodeNo"),
+                                                  QStringLiteral("LongDescript"), QStringLiteral("PriceInclTax"),
+                                                  QStringLiteral("StockCount"), QStringLiteral("Special")};
+        QTest::newRow("Customers") << "Customers"
+                                   << QStringList{QStringLiteral("Surname"), QStringLiteral("Address1"),
+                                                  QStringLiteral("Balance"), QStringLiteral("Notes")};
+    }
+    void inventoryAndCustomersRoundTripThroughTheWindow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, fields);
+        qvtest::TestApp t;
+        const DataFile file = *Form8::fileOf(table);
+        const QStringList awkward{QStringLiteral("Nails, 5\" long"), QStringLiteral("two\r\nlines"),
+                                  QStringLiteral("\"quoted\""), QStringLiteral("plain"), QString()};
+        for (int i = 0; i < awkward.size(); ++i) {
+            QVariantMap row;
+            for (int k = 0; k < fields.size(); ++k) {
+                const QString f = fields[k];
+                const FieldDef* def = Schema::instance().table(table)->field(f);
+                if (def->type == FieldType::Real)
+                    row.insert(f, 1234.5 + i / 8.0);
+                else if (def->type == FieldType::Bool)
+                    row.insert(f, i % 2);
+                else
+                    row.insert(f, QStringLiteral("%1 %2").arg(awkward[(i + k) % awkward.size()]).arg(i));
+            }
+            t.insertRow(file, table, row);
+        }
+        const auto before = pick(t.rows(file, table), fields);
+
+        Form8& g = openTransfer(t, table);
+        setMap(g, fields);
+        QCOMPARE(g.Text2->text(), QString::number(fields.size()));
+        g.Check2->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command4, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2107, 2109}));
+        QCOMPARE(g.Label11->text(), QStringLiteral("0"));
+        const QByteArray written = readFile(g.transferFile());
+        QVERIFY(written.startsWith('"' + fields[0].toUtf8() + "\","));
+        QVERIFY(written.contains("\"Nails, 5\"\" long"));
+
+        // Replace all from the file gives back every row.
+        t.db(file).exec(QStringLiteral("UPDATE %1 SET %2 = 'changed'").arg(quoteIdentifier(table), quoteIdentifier(fields[0])));
+        t.insertRow(file, table, {{fields[0], QStringLiteral("extra")}});
+        g.Check4->setChecked(true);
+        g.Check3->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, table == QLatin1String("Inventory") ? 2115 : 2114}));
+        QCOMPARE(pick(t.rows(file, table), fields), before);
+    }
+
+    void aBadRecordStopsTheImportAndNamesIt_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode"); // 0 append, 1 replace all
+        QTest::addColumn<qint64>("record");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("too few items") << QByteArray("A,1\r\nB\r\n") << 1 << qint64(2) << QString();
+        QTest::newRow("too many items") << QByteArray("A,1\r\nB,2,3\r\n") << 0 << qint64(2) << QString();
+        QTest::newRow("not a number") << QByteArray("A,1\r\nB,1.2.3\r\n") << 1 << qint64(2) << "StockCount";
+        QTest::newRow("a comma decimal") << QByteArray("A,1\r\nB,\"1,5\"\r\n") << 0 << qint64(2) << "StockCount";
+        QTest::newRow("an unclosed quote") << QByteArray("A,1\r\n\"B,2\r\n") << 1 << qint64(2) << QString();
+    }
+    void aBadRecordStopsTheImportAndNamesIt()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(qint64, record);
+        QFETCH(QString, field);
+        qvtest::TestApp t;
+        fillShop(t);
+        const auto before = contents(t, DataFile::Stock);
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        setMap(g, {QStringLiteral("Item"), QStringLiteral("StockCount")});
+        writeFile(g.transferFile(), content);
+        (mode == 1 ? g.Check4 : g.Check1)->setChecked(true);
+        g.Check3->setChecked(false);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2308}));
+        const QString text = t.dialogs().calls.last().message.text;
+        QVERIFY2(text.contains(QStringLiteral("%1 %2").arg(t.app().text(2309)).arg(record)), qPrintable(text));
+        if (!field.isEmpty())
+            QVERIFY2(text.contains(field), qPrintable(text));
+        QCOMPARE(contents(t, DataFile::Stock), before);
+    }
+
+    void anUnknownFieldStopsBeforeAnyChange()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        const auto before = contents(t, DataFile::Stock);
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        setMap(g, {QStringLiteral("Item"), QStringLiteral("NoSuchField")});
+        writeFile(g.transferFile(), "A,1\r\n");
+        g.Check4->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2308}));
+        QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("NoSuchField")));
+        QCOMPARE(contents(t, DataFile::Stock), before);
+    }
+
+    void replaceSelectedChangesOnlyGivenValues()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        setMap(g, {QStringLiteral("BarcodeNo"), QStringLiteral("StockCount"), QStringLiteral("Unit")});
+        writeFile(g.transferFile(), "90002,99,\r\n90003,,box\r\n");
+        g.Check5->setChecked(true);
+        QVERIFY(g.Combo2->isEnabled());
+        g.Combo2->setCurrentText(QStringLiteral("BarcodeNo"));
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2115}));
+        const QVariantMap two = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"BarcodeNo\" = '90002'"));
+        QCOMPARE(two.value(QStringLiteral("StockCount")).toDouble(), 99.0);
+        const QVariantMap three = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"BarcodeNo\" = '90003'"));
+        QCOMPARE(three.value(QStringLiteral("StockCount")).toDouble(), 13.0);
+        QCOMPARE(three.value(QStringLiteral("Unit")).toString(), QStringLiteral("box"));
+
+        // A key that no item holds stops the whole import.
+        writeFile(g.transferFile(), "90001,5,\r\n12345,6,\r\n");
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2308}));
+        QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"BarcodeNo\" = '90001'"))
+                     .value(QStringLiteral("StockCount"))
+                     .toDouble(),
+                 11.0);
+    }
+
+    void importAsksForAModeAndReportsAMissingFile()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        g.Check1->setChecked(false);
+        g.Check4->setChecked(false);
+        g.Check5->setChecked(false);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2110});
+        g.Check4->setChecked(true);
+        g.Text1->setText(QStringLiteral("missing"));
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2116}));
+        QCOMPARE(rowCount(t.db(DataFile::Stock), QStringLiteral("Inventory")), qint64(3));
+    }
+
+    void exportToAFolderThatCannotBeWrittenIsReported()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        // A folder stands where the file would go.
+        QDir().mkpath(g.transferFile());
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command4, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2107, 2307}));
+    }
+
+    void saveSettingsKeepsTheMapAndTheSwitches()
+    {
+        qvtest::TestApp t;
+        Form8& g = openTransfer(t, QStringLiteral("Customers"));
+        setMap(g, {QStringLiteral("Surname"), QString(), QStringLiteral("City")});
+        g.Check2->setChecked(true);
+        g.Check1->setChecked(true);
+        QTest::mouseClick(g.Command3, Qt::LeftButton);
+        const QList<QVariantMap> maps = t.rows(DataFile::Prefs, QStringLiteral("Interface"));
+        QCOMPARE(maps.value(1).value(QStringLiteral("F1")).toString(), QStringLiteral("Surname"));
+        QCOMPARE(maps.value(1).value(QStringLiteral("F2")).toString(), QString());
+        QCOMPARE(maps.value(1).value(QStringLiteral("F3")).toString(), QStringLiteral("City"));
+        const QVariantMap state = t.row(DataFile::Prefs, QStringLiteral("Global4"));
+        QCOMPARE(state.value(QStringLiteral("T3")).toString(), QStringLiteral("Customers"));
+        QCOMPARE(state.value(QStringLiteral("N1")).toInt(), 3);
+        QCOMPARE(state.value(QStringLiteral("YN2")).toInt(), 1);
+        QCOMPARE(state.value(QStringLiteral("YN1")).toInt(), 1);
+        // Reset gives the table's own first fields.
+        QTest::mouseClick(g.Command9, Qt::LeftButton);
+        QCOMPARE(g.Text[0]->text(), t.db(DataFile::Customer).columns(QStringLiteral("Customers")).first());
+    }
+};
+
+QV_TEST(CsvTransferTest)
+#include "CsvTransferTest.moc"

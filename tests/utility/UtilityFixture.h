@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/TestApp.h"
+#include "utility/Form1.h"
+
+#include <QDir>
+#include <QList>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariantMap>
+
+namespace utiltest {
+
+// Opens the maintenance window on the test's data folder with `backupFolder` remembered,
+// silent and without the wait at close.
+inline qv::Form1& openUtility(qvtest::TestApp& t, const QString& backupFolder = {})
+{
+    if (!backupFolder.isEmpty())
+        qv::Form1::writeBUPath(QDir(t.folder()).filePath(QStringLiteral("BUPath")), backupFolder);
+    qv::Form1& f = t.app().form<qv::Form1>();
+    f.closeWaitMs = 0;
+    f.playSound = {};
+    t.app().show(f);
+    return f;
+}
+
+// A shop with stock, groups, customers, suppliers and sales.
+inline void fillShop(qvtest::TestApp& t, int items = 3)
+{
+    for (int i = 1; i <= items; ++i)
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1").arg(i)},
+                   {QStringLiteral("BarcodeNo"), QStringLiteral("9000%1").arg(i)},
+                   {QStringLiteral("PriceInclTax"), 1.25 * i},
+                   {QStringLiteral("StockCount"), 10 + i}});
+    t.db(qv::DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"Group01\" = 'Group 1', \"TextColor1\" = '4'"));
+    t.insertRow(qv::DataFile::Customer, QStringLiteral("Customers"),
+                {{QStringLiteral("Surname"), QStringLiteral("Smith, Jones & Co")}, {QStringLiteral("Balance"), 12.5}});
+    t.insertRow(qv::DataFile::Customer, QStringLiteral("Customers"), {{QStringLiteral("Surname"), QStringLiteral("Brown")}});
+    t.insertRow(qv::DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QStringLiteral("Acme")}});
+    t.insertRow(qv::DataFile::Sales, QStringLiteral("Transactions"),
+                {{QStringLiteral("RefNumber"), 1}, {QStringLiteral("Description"), QStringLiteral("Item 1")},
+                 {QStringLiteral("Quantity"), 2}});
+    t.insertRow(qv::DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 1}});
+}
+
+// Every row of every table of a data file, for comparing a file before and after.
+inline QMap<QString, QList<QVariantMap>> contents(qvtest::TestApp& t, qv::DataFile file)
+{
+    QMap<QString, QList<QVariantMap>> out;
+    for (const QString& table : t.db(file).tables())
+        out.insert(table, t.rows(file, table));
+    return out;
+}
+
+inline qint64 rowCount(qv::Database& db, const QString& table)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(qv::quoteIdentifier(table))).toLongLong();
+}
+
+} // namespace utiltest

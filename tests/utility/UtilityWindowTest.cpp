@@ -1,0 +1,409 @@
+#include "UtilityFixture.h"
+
+#include "core/data/LanguageTexts.h"
+#include "support/TestRegistry.h"
+#include "utility/DataFileCopy.h"
+#include "utility/Form8.h"
+#include "utility/Maintenance.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace utiltest;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QList<QCheckBox*> dataBoxes(Form1& f)
+{
+    return {f.Check1, f.Check2, f.Check4, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11};
+}
+
+void tickAll(Form1& f)
+{
+    for (QCheckBox* c : dataBoxes(f))
+        c->setChecked(true);
+}
+
+} // namespace
+
+class UtilityWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void busyFlagGreysPreferences()
+    {
+        qvtest::TestApp t;
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+        QTemporaryDir backup;
+        Form1& f = openUtility(t, backup.path());
+        QVERIFY(!f.Check6->isChecked());
+        QVERIFY(!f.Check6->isEnabled());
+        QVERIFY(f.Check1->isChecked() && f.Check2->isChecked() && f.Check4->isChecked());
+        QVERIFY(f.Command1->isEnabled() && f.Command3->isEnabled() && f.Command4->isEnabled());
+        QVERIFY(f.Command8->isEnabled());
+    }
+
+    void windowFitsAndHoldsTheKeyboard()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir backup;
+        Form1& f = openUtility(t, backup.path());
+        QVERIFY(f.width() <= 1024 && f.height() <= 768);
+        for (QWidget* w : f.findChildren<QWidget*>()) {
+            if (w->isVisibleTo(&f) && w->parentWidget() == &f)
+                QVERIFY2(f.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        }
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : f.focusWidget(), f.Command1);
+        QCOMPARE(f.Text1->text(), Maintenance::withSeparator(backup.path()));
+    }
+
+    void rememberedFolder_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("quoted, with a comma") << QByteArray("\"/srv/shop, backups/\"\r\n") << "/srv/shop, backups/";
+        QTest::newRow("older unquoted line cut at the comma") << QByteArray("/srv/a,b\r\n") << "/srv/a";
+        QTest::newRow("leading blanks") << QByteArray("   /srv/x/\r\n") << "/srv/x/";
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void rememberedFolder()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, folder);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("BUPath")), content);
+        QCOMPARE(Form1::readBUPath(dir.filePath(QStringLiteral("BUPath"))), folder);
+    }
+
+    void closeStoresTheTypedFolderWhole()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir backup;
+        Form1& f = openUtility(t, backup.path());
+        const QString typed = backup.path() + QStringLiteral("/Shop, Main/");
+        f.Text1->clear();
+        QTest::keyClicks(f.Text1, typed);
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(Form1::readBUPath(t.path(QStringLiteral("BUPath"))), typed);
+    }
+
+    void firstStartWarnsOfAMissingFolder()
+    {
+        qvtest::TestApp t;
+        Form1& f = openUtility(t);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2097});
+        QCOMPARE(f.Text1->text(), Maintenance::withSeparator(QDir::homePath()));
+    }
+
+    void missingLanguageFileKeepsBuiltInCaptions()
+    {
+        qvtest::TestApp t;
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), QStringLiteral("French")}});
+        QTemporaryDir backup;
+        Form1& f = openUtility(t, backup.path());
+        QCOMPARE(f.Command1->text(), QStringLiteral("&Backup"));
+        QCOMPARE(f.Check1->text(), QStringLiteral("Inventory records"));
+    }
+
+    void backupAndRestoreGiveBackTheSameRows_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("compacted") << true;
+        QTest::newRow("page copy") << false;
+    }
+    void backupAndRestoreGiveBackTheSameRows()
+    {
+        QFETCH(bool, compact);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        QTemporaryDir backupRoot;
+        const QString folder = backupRoot.filePath(QStringLiteral("Monday"));
+        const auto stockBefore = contents(t, DataFile::Stock);
+        const auto customersBefore = contents(t, DataFile::Customer);
+        const auto salesBefore = contents(t, DataFile::Sales);
+
+        Form1& f = openUtility(t, folder);
+        f.Check10->setChecked(compact);
+        tickAll(f);
+        f.Check6->setChecked(false);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+        for (const char* name : {"Stock.db", "Customer.db", "Sales.db", "LocalTmp.db", "QVBarcode.db"})
+            QVERIFY2(DataFileCopy::integrityCheck(QDir(folder).filePath(QLatin1String(name))).ok, name);
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Prefs.db"))));
+        QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("English.txt"))));
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("ImportExport"))).isDir());
+        for (QCheckBox* c : dataBoxes(f))
+            QVERIFY2(!c->isChecked(), qPrintable(c->objectName()));
+
+        // The shop goes on: items sold out and removed, a customer added, a sale voided.
+        t.db(DataFile::Stock).exec(QStringLiteral("DELETE FROM \"Inventory\" WHERE \"Item\" <> 'Item 1'"));
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"Group01\" = 'Renamed'"));
+        t.insertRow(DataFile::Customer, QStringLiteral("Customers"), {{QStringLiteral("Surname"), QStringLiteral("New")}});
+        t.db(DataFile::Sales).exec(QStringLiteral("DELETE FROM \"Transactions\""));
+        const int stockAfterChange = int(rowCount(t.db(DataFile::Stock), QStringLiteral("Inventory")));
+
+        t.dialogs().clear();
+        f.Check1->setChecked(true);
+        f.Check2->setChecked(true);
+        f.Check4->setChecked(true);
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2085}));
+        QCOMPARE(contents(t, DataFile::Stock), stockBefore);
+        QCOMPARE(contents(t, DataFile::Customer), customersBefore);
+        QCOMPARE(contents(t, DataFile::Sales), salesBefore);
+        QVERIFY(!f.Check1->isChecked() && !f.Check2->isChecked() && !f.Check4->isChecked());
+        QVERIFY(f.Check10->isEnabled());
+
+        // The data as it was just before the restore was kept aside first.
+        QDirIterator it(t.path(QStringLiteral("AutoBackup")), {QStringLiteral("Stock.db")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        QVERIFY(it.hasNext());
+        const QString copy = it.next();
+        QVERIFY(copy.contains(QStringLiteral("BeforeRestore")));
+        Database before(copy);
+        before.open();
+        QCOMPARE(int(rowCount(before, QStringLiteral("Inventory"))), stockAfterChange);
+    }
+
+    void answeringNoWritesNothing()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("bk"));
+        Form1& f = openUtility(t, QStringLiteral("/srv/old/"));
+        const QByteArray remembered = readFile(t.path(QStringLiteral("BUPath")));
+        t.dialogs().clear();
+        f.Text1->setText(folder);
+        t.dialogs().answers << Answer::No;
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(readFile(t.path(QStringLiteral("BUPath"))), remembered);
+        QVERIFY(f.Check1->isChecked());
+    }
+
+    void theDataFolderIsRefusedAsBackupFolder()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.path());
+        const auto before = contents(t, DataFile::Stock);
+        t.dialogs().clear();
+        f.Text1->setText(t.folder());
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2300});
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2300});
+        QCOMPARE(contents(t, DataFile::Stock), before);
+    }
+
+    void aFailingDatabaseStopsTheBackupWithItsTickLeft()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.path());
+        // The label writer's file is gone; the items before it are done, it and those
+        // after it stay ticked for a second try.
+        QFile::remove(t.path(QStringLiteral("QVBarcode.db")));
+        f.Check11->setChecked(true);
+        f.Check10->setChecked(false);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2080}));
+        QVERIFY(!f.Check1->isChecked() && !f.Check2->isChecked() && !f.Check4->isChecked());
+        QVERIFY(f.Check11->isChecked());
+        QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral("Sales.db"))));
+    }
+
+    void aFileThatCannotBeCopiedIsNamedNotReportedAsDone()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.path());
+        for (QCheckBox* c : dataBoxes(f))
+            c->setChecked(false);
+        f.Check8->setChecked(true);
+        // A folder standing where a language file should be written cannot be replaced.
+        QDir(root.path()).mkdir(QStringLiteral("French.txt"));
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2301}));
+        QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("French.txt")));
+        QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral("German.txt"))));
+    }
+
+    void backupRemovesOlderLayoutNames()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir root;
+        writeFile(root.filePath(QStringLiteral("Constant.mdb")), "old");
+        Form1& f = openUtility(t, root.path());
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("Constant.mdb"))));
+    }
+
+    void compactionShrinksAndKeepsEveryRow()
+    {
+        qvtest::TestApp t;
+        Database& stock = t.db(DataFile::Stock);
+        {
+            Transaction tr(stock);
+            for (int i = 0; i < 3000; ++i)
+                t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1").arg(i)},
+                           {QStringLiteral("Notes"), QString(200, QLatin1Char('x'))}});
+            tr.commit();
+        }
+        stock.exec(QStringLiteral("DELETE FROM \"Inventory\" WHERE rowid % 10 <> 0"));
+        const auto before = contents(t, DataFile::Stock);
+        const qint64 sizeBefore = QFileInfo(stock.path()).size();
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.path());
+        f.Check3->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2090, 2092}));
+        QVERIFY(QFileInfo(stock.path()).size() < sizeBefore / 2);
+        QVERIFY(DataFileCopy::integrityCheck(stock.path()).ok);
+        QCOMPARE(contents(t, DataFile::Stock), before);
+        QVERIFY(f.Check1->isChecked() && f.Check2->isChecked() && f.Check4->isChecked());
+        QVERIFY(f.Check3->isChecked());
+        QVERIFY(f.Check8->isEnabled());
+    }
+
+    void aDatabaseInUseIsLeftAsItWasAndNamed()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        const auto before = contents(t, DataFile::Sales);
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.path());
+        // Another station is in the middle of storing a sale.
+        Database other(t.path(QStringLiteral("Sales.db")));
+        other.open();
+        other.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+        other.begin();
+        other.exec(QStringLiteral("INSERT INTO \"Summary\" (\"RefNumber\") VALUES (2)"));
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2090, 2302}));
+        QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("Sales.db")));
+        other.rollback();
+        QCOMPARE(contents(t, DataFile::Sales), before);
+    }
+
+    void restoreWithoutTheStockFileChangesNoDatabase()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        QTemporaryDir root;
+        const auto before = contents(t, DataFile::Stock);
+        Form1& f = openUtility(t, root.path());
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2088}));
+        QCOMPARE(contents(t, DataFile::Stock), before);
+        QVERIFY(f.Check1->isChecked() && f.Check2->isChecked());
+    }
+
+    void restoreOfSettingsKeepsWhatTheBackupLeavesEmpty()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir root;
+        // The backup: made from a shop whose settings are then changed.
+        t.writeSettingsRow(QStringLiteral("Users"), {{QStringLiteral("Name1"), QStringLiteral("Ann")},
+                                                     {QStringLiteral("Name2"), QStringLiteral("Bob")}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ''"));
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group05\" = 'backup value'"));
+        QVERIFY(DataFileCopy::copyDatabase(t.path(QStringLiteral("Prefs.db")), root.filePath(QStringLiteral("Prefs.db")), false).ok);
+        t.writeSettingsRow(QStringLiteral("Users"), {{QStringLiteral("Name1"), QStringLiteral("Cat")},
+                                                     {QStringLiteral("Name3"), QStringLiteral("Dan")},
+                                                     {QStringLiteral("PW3"), QStringLiteral("secret")}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = 'English'"));
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group05\" = 'current value'"));
+
+        Form1& f = openUtility(t, root.path());
+        for (QCheckBox* c : dataBoxes(f))
+            c->setChecked(false);
+        f.Check6->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2085}));
+        const QVariantMap users = t.row(DataFile::Prefs, QStringLiteral("Users"));
+        QCOMPARE(users.value(QStringLiteral("Name1")).toString(), QStringLiteral("Ann"));
+        QCOMPARE(users.value(QStringLiteral("Name2")).toString(), QStringLiteral("Bob"));
+        QCOMPARE(users.value(QStringLiteral("Name3")).toString(), QString());
+        QCOMPARE(users.value(QStringLiteral("PW3")).toString(), QString());
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("Group07")).toString(),
+                 QStringLiteral("English"));
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("Group05")).toString(),
+                 QStringLiteral("current value"));
+    }
+
+    void languageMergeKeepsItemsWithCommasWhole()
+    {
+        QTemporaryDir dir;
+        const QString installed = dir.filePath(QStringLiteral("English.txt"));
+        const QString backup = dir.filePath(QStringLiteral("backup.txt"));
+        writeFile(installed, "\"00001 &OK\"\r\n\"00002 Installed\"\r\n\"00003 Third\"\r\n");
+        writeFile(backup, "\"00001 Yes, go on\"\r\n\"00002\"\r\n\"00003 Kept, \"\"x\"\"\"\r\n\"00004 extra\"\r\n");
+        QString error;
+        QVERIFY2(Maintenance::mergeLanguageFile(installed, backup, dir.filePath(QStringLiteral("templang.txt")), &error),
+                 qPrintable(error));
+        const QStringList items = LanguageTexts::parseItems(readFile(installed));
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items[0], QStringLiteral("00001 Yes, go on"));
+        QCOMPARE(items[1], QStringLiteral("00002 Installed")); // a five-character backup item keeps ours
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("templang.txt"))));
+
+        writeFile(backup, "\"00001 Short\"\r\n");
+        QVERIFY(!Maintenance::mergeLanguageFile(installed, backup, dir.filePath(QStringLiteral("templang.txt")), &error));
+        QCOMPARE(LanguageTexts::parseItems(readFile(installed)).size(), 3);
+    }
+
+    void importExportHidesAndComesBack()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.path());
+        QTest::mouseClick(f.Command8, Qt::LeftButton);
+        Form8* g = t.app().loadedForm<Form8>();
+        QVERIFY(g && g->isVisible());
+        QVERIFY(!f.isVisible());
+        QVERIFY(g->width() <= 1024 && g->height() <= 768);
+        QTest::mouseClick(g->Command8, Qt::LeftButton);
+        QVERIFY(f.isVisible());
+        QVERIFY(!g->isVisible());
+        QCOMPARE(f.Text1->text(), Maintenance::withSeparator(root.path()));
+    }
+};
+
+QV_TEST(UtilityWindowTest)
+#include "UtilityWindowTest.moc"
