@@ -28,6 +28,12 @@ PricePanel& openPanel(qvtest::TestApp& t)
     return *g.Frame3;
 }
 
+// Clicks an option on its round button, where a person clicks it.
+void choose(QRadioButton* option)
+{
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+}
+
 void typeMultiplier(PricePanel& p, const QString& text)
 {
     p.Text100->selectAll();
@@ -74,7 +80,7 @@ private slots:
         QTest::mouseClick(p.Check14, Qt::LeftButton);
         QCOMPARE(p.scenario(), QStringLiteral("A1"));
 
-        QTest::mouseClick(p.Option3, Qt::LeftButton);
+        choose(p.Option3);
         QCOMPARE(p.scenario(), QStringLiteral("C1"));
         QTest::mouseClick(p.Check14, Qt::LeftButton);
         QCOMPARE(p.scenario(), QStringLiteral("C2"));
@@ -85,13 +91,13 @@ private slots:
         QTest::mouseClick(p.Check11, Qt::LeftButton);
         QCOMPARE(p.scenario(), QStringLiteral("C1"));
 
-        QTest::mouseClick(p.Option4A, Qt::LeftButton);
+        choose(p.Option4A);
         QCOMPARE(p.scenario(), QStringLiteral("F1"));
         QTest::mouseClick(p.Check14, Qt::LeftButton);
         QCOMPARE(p.scenario(), QStringLiteral("F2"));
 
         // Leaving and coming back: A1 again, the level and multiplier as they were.
-        QTest::mouseClick(p.Option6, Qt::LeftButton);
+        choose(p.Option6);
         typeMultiplier(p, QStringLiteral("1.10"));
         QTest::mouseClick(p.Command6, Qt::LeftButton);
         QVERIFY(!p.isVisible());
@@ -145,8 +151,8 @@ private slots:
         const qint64 id = item(t, {{QStringLiteral("PriceExclTax"), 100.0}, {QStringLiteral("Cost"), 80.0},
                                    {QStringLiteral("Margin"), 25.0}});
         PricePanel& p = openPanel(t);
-        QTest::mouseClick(p.Option5, Qt::LeftButton);
-        QTest::mouseClick(p.Option3, Qt::LeftButton);
+        choose(p.Option5);
+        choose(p.Option3);
         QCOMPARE(p.scenario(), QStringLiteral("C1"));
         typeMultiplier(p, QStringLiteral("1.5"));
         QTest::mouseClick(p.Command7, Qt::LeftButton);
@@ -162,7 +168,7 @@ private slots:
         const qint64 id = item(t, {{QStringLiteral("PriceInclTax"), 11.0}, {QStringLiteral("Cost"), 5.0}});
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"Tax2Rate\" = NULL"));
         PricePanel& p = openPanel(t);
-        QTest::mouseClick(p.Option3B, Qt::LeftButton);
+        choose(p.Option3B);
         QTest::mouseClick(p.Check14, Qt::LeftButton);
         QCOMPARE(p.scenario(), QStringLiteral("D2"));
         typeMultiplier(p, QStringLiteral("2"));
@@ -181,8 +187,8 @@ private slots:
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group04"), QStringLiteral("###,##0")}});
         PricePanel& p = openPanel(t);
         QCOMPARE(p.Text41->text(), QStringLiteral("###,##0"));
-        QTest::mouseClick(p.Option6, Qt::LeftButton);
-        QTest::mouseClick(p.Option4A, Qt::LeftButton);
+        choose(p.Option6);
+        choose(p.Option4A);
         QCOMPARE(p.scenario(), QStringLiteral("F1"));
         typeMultiplier(p, QStringLiteral("1.26"));
         QTest::mouseClick(p.Command7, Qt::LeftButton);
@@ -211,7 +217,7 @@ private slots:
         item(t, {{QStringLiteral("PriceExclTax"), 3.333}, {QStringLiteral("Cost"), 2.0}});
         const auto before = contents(t, DataFile::Stock);
         PricePanel& p = openPanel(t);
-        QTest::mouseClick(p.Option2, Qt::LeftButton);
+        choose(p.Option2);
         typeMultiplier(p, multiplier);
         t.dialogs().clear();
         QTest::mouseClick(p.Command7, Qt::LeftButton);

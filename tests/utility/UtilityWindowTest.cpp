@@ -153,8 +153,10 @@ private slots:
         f.Check6->setChecked(false);
         QTest::mouseClick(f.Command1, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
-        for (const char* name : {"Stock.db", "Customer.db", "Sales.db", "LocalTmp.db", "QVBarcode.db"})
-            QVERIFY2(DataFileCopy::integrityCheck(QDir(folder).filePath(QLatin1String(name))).ok, name);
+        for (const char* name : {"Stock.db", "Customer.db", "Sales.db", "localtmp.db", "QVBarcode.db"}) {
+            const DataFileCopy::Result check = DataFileCopy::integrityCheck(QDir(folder).filePath(QLatin1String(name)));
+            QVERIFY2(check.ok, qPrintable(check.error));
+        }
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Prefs.db"))));
         QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("English.txt"))));
         QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("ImportExport"))).isDir());
@@ -252,12 +254,12 @@ private slots:
             c->setChecked(false);
         f.Check8->setChecked(true);
         // A folder standing where a language file should be written cannot be replaced.
-        QDir(root.path()).mkdir(QStringLiteral("French.txt"));
+        QDir(root.path()).mkdir(QStringLiteral("English.txt"));
         t.dialogs().clear();
         QTest::mouseClick(f.Command1, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2301}));
-        QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("French.txt")));
-        QVERIFY(QFileInfo::exists(root.filePath(QStringLiteral("German.txt"))));
+        QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("English.txt")));
+        QVERIFY(QFileInfo(root.filePath(QStringLiteral("English Default.txt"))).isFile());
     }
 
     void backupRemovesOlderLayoutNames()
@@ -341,13 +343,13 @@ private slots:
         t.writeSettingsRow(QStringLiteral("Users"), {{QStringLiteral("Name1"), QStringLiteral("Ann")},
                                                      {QStringLiteral("Name2"), QStringLiteral("Bob")}});
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ''"));
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group05\" = 'backup value'"));
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = 'backup value'"));
         QVERIFY(DataFileCopy::copyDatabase(t.path(QStringLiteral("Prefs.db")), root.filePath(QStringLiteral("Prefs.db")), false).ok);
         t.writeSettingsRow(QStringLiteral("Users"), {{QStringLiteral("Name1"), QStringLiteral("Cat")},
                                                      {QStringLiteral("Name3"), QStringLiteral("Dan")},
                                                      {QStringLiteral("PW3"), QStringLiteral("secret")}});
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = 'English'"));
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group05\" = 'current value'"));
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = 'current value'"));
 
         Form1& f = openUtility(t, root.path());
         for (QCheckBox* c : dataBoxes(f))
@@ -363,7 +365,7 @@ private slots:
         QCOMPARE(users.value(QStringLiteral("PW3")).toString(), QString());
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("Group07")).toString(),
                  QStringLiteral("English"));
-        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("Group05")).toString(),
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("Group01")).toString(),
                  QStringLiteral("current value"));
     }
 
