@@ -17,6 +17,9 @@
 namespace {
 
 int terminationPipe[2] = {-1, -1};
+// Set once a stop was asked for: a stop that comes while a message of the start is open
+// (before the main event loop runs) must not leave the program waiting in it.
+bool terminationRequested = false;
 
 void onTerminationSignal(int)
 {
@@ -34,6 +37,7 @@ void closeOnTerminationSignal(QApplication& application)
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
         char byte;
         [[maybe_unused]] const auto n = ::read(terminationPipe[1], &byte, 1);
+        terminationRequested = true;
         QApplication::closeAllWindows();
         QApplication::quit();
     });
@@ -84,8 +88,10 @@ int main(int argc, char* argv[])
     {
         qv::UtilityMain window(app);
         app.dialogs().setParentWidget(&window);
-        window.show();
-        result = application.exec();
+        if (!terminationRequested)
+            window.show();
+        if (!terminationRequested)
+            result = application.exec();
         app.dialogs().setParentWidget(nullptr);
     }
     // However the window closed, the main program may connect again.

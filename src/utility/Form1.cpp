@@ -106,18 +106,20 @@ void Form1::buildControls()
     Check3 = makeCheck(this, "Check3", QStringLiteral("Textfiles"), 120, 2760, 3135, 255, false);
     Check11 = makeCheck(this, "Check11", QStringLiteral("QV Barcode"), 120, 3000, 3135, 255, false);
     Check10 = makeCheck(this, "Check10", QStringLiteral("Compact data before backup?"), 5760, 3000, 2055, 375, true);
-    // The tick boxes are narrower in the design than their caption would need here: they
-    // stop short of the buttons at the right.
-    for (QCheckBox* c : {Check1, Check2, Check4, Check6, Check8, Check9, Check3, Check11})
+    // The lower tick boxes stop short of the Compact and Restore buttons at their right.
+    for (QCheckBox* c : {Check9, Check3, Check11})
         c->setFixedWidth(twipsToPixels(3135));
+    // Wide enough for its caption, up to the window's edge.
+    Check10->setFixedWidth(twipsToPixels(2130));
 
     Frame1 = named<QGroupBox>(this, "Frame1", 480, 1680, 4455, 615);
     Frame1->hide();
     Label3 = makeLabel(Frame1, "Label3", QStringLiteral("Downloading"), 120, 240, 4215, 255);
     Label3->setAlignment(Qt::AlignCenter);
 
-    Command4 = makeButton(this, "Command4", QStringLiteral("Com&pact/Repair hard drive databases"), 3360, 2760, 1815, 495);
-    Command3 = makeButton(this, "Command3", QStringLiteral("&Restore data from backup"), 3360, 3360, 1815, 495);
+    // Wider than designed: the caption stands on one line.
+    Command4 = makeButton(this, "Command4", QStringLiteral("Com&pact/Repair hard drive databases"), 3360, 2760, 2325, 495);
+    Command3 = makeButton(this, "Command3", QStringLiteral("&Restore data from backup"), 3360, 3360, 2325, 495);
     Command8 = makeButton(this, "Command8", QStringLiteral("&Import/Export"), 120, 3480, 1455, 375);
     Command5 = makeButton(this, "Command5", QStringLiteral("Web&Update"), 1680, 3480, 1455, 375);
     Command1 = makeButton(this, "Command1", QStringLiteral("&Backup"), 5760, 3480, 975, 375);
