@@ -7,6 +7,7 @@
 #include "checkout/Form58.h"
 #include "checkout/SaleCancellation.h"
 #include "checkout/TransComplete.h"
+#include "core/HelpTooltips.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
@@ -14,6 +15,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/Settings.h"
 #include "platform/SerialPort.h"
+#include "printing/Form21.h"
 #include "printing/TransactionPrinting.h"
 #include "platform/Sound.h"
 #include "sale/items/Form55.h"
@@ -25,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include "checkout/LoadedWindows.h"
@@ -90,147 +93,181 @@ Form17::Form17(App& app)
 {
     setObjectName(QStringLiteral("Form17"));
     setWindowTitle(QStringLiteral("Transaction Details"));
-    setTwipGeometry(600, 300, 13200, 9000);
+    // The whole design screen: the sale's figures on the left, the type and the tenders
+    // on the right, the print controls below them and two rows of buttons at the foot.
+    setTwipGeometry(0, 0, 9600, 7200);
+    setProperty("fillsScreen", true);
 
     // ---- Charges: the sale total, fees, discount, cash out, the totals ----------------
-    const double lx = 120, bx = 3300, bw = 1800, row = 420;
-    double y = 200;
-    auto money = [&](const QString& name, const QString& caption, const QString& labelName, bool readOnly) {
-        QLabel* l = label(this, labelName, caption);
-        setTwipGeometry(l, lx, y + 40, bx - lx - 60, 300);
-        QLineEdit* box = moneyBox(this, name);
+    Frame2 = new QGroupBox(QStringLiteral("Charges Excl Tax"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    setTwipGeometry(Frame2, 60, 60, 3600, 5560);
+    const double lx = 100, bx = 2380, bw = 1120, row = 400, boxHeight = 340;
+    double y = 330;
+    auto caption = [&](QWidget* parent, const QString& name, const QString& text, double left, double width) {
+        QLabel* l = label(parent, name, text);
+        setTwipGeometry(l, left, y + 20, width, 300);
+        return l;
+    };
+    auto money = [&](const QString& name, const QString& text, const QString& labelName, bool readOnly) {
+        caption(Frame2, labelName, text, lx, bx - lx - 60);
+        QLineEdit* box = moneyBox(Frame2, name);
         box->setReadOnly(readOnly);
-        setTwipGeometry(box, bx, y, bw, 360);
+        setTwipGeometry(box, bx, y, bw, boxHeight);
         y += row;
         return box;
     };
     SaleTotalInclTax = money(QStringLiteral("Text42"), QStringLiteral("Incl tax"), QStringLiteral("Label1"), true);
-    Label1 = findChild<QLabel*>(QStringLiteral("Label1"));
+    Label1 = Frame2->findChild<QLabel*>(QStringLiteral("Label1"));
     SaleTotalExclTax = money(QStringLiteral("Text43"), QStringLiteral("Excl Tax"), QStringLiteral("Label29"), true);
-    Label29 = findChild<QLabel*>(QStringLiteral("Label29"));
+    Label29 = Frame2->findChild<QLabel*>(QStringLiteral("Label29"));
     FeesAmount = money(QStringLiteral("Text5"), QStringLiteral("Fees/Other"), QStringLiteral("Label5"), false);
-    GrossAmount = money(QStringLiteral("Text13"), QStringLiteral("Gross"), QStringLiteral("Label13"), true);
-    SaleDiscount = money(QStringLiteral("Text3"), QStringLiteral("Discount"), QStringLiteral("Label3"), true);
-    NetAmount = money(QStringLiteral("Text4"), QStringLiteral("Net"), QStringLiteral("Label4"), true);
-    CashOutAmount = money(QStringLiteral("Text2"), QStringLiteral("Provide Cash? (excl tax)"), QStringLiteral("Label6"), false);
-    UnroundedTotal = money(QStringLiteral("Text6"), QStringLiteral("UNROUNDED:"), QStringLiteral("Label7"), true);
-    AmountDue = money(QStringLiteral("answer"), QStringLiteral("Total Price"), QStringLiteral("Label10"), true);
+    GrossAmount = money(QStringLiteral("Text13"), QStringLiteral("Gross Total"), QStringLiteral("Label3"), true);
+    SaleDiscount = money(QStringLiteral("Text3"), QStringLiteral("Discount"), QStringLiteral("Label4"), true);
+    NetAmount = money(QStringLiteral("Text4"), QStringLiteral("Net Total"), QStringLiteral("Label6"), true);
+    CashOutAmount = money(QStringLiteral("Text2"), QStringLiteral("Provide Cash? (excl tax)"), QStringLiteral("Label7"), false);
+    UnroundedTotal = money(QStringLiteral("Text6"), QStringLiteral("UNROUNDED:"), QStringLiteral("Label34"), true);
+    AmountDue = money(QStringLiteral("answer"), QStringLiteral("Total Price"), QStringLiteral("Label35"), true);
     {
         QFont f = AmountDue->font();
         f.setBold(true);
         AmountDue->setFont(f);
     }
-    QLabel* exclCaption = label(this, QStringLiteral("Label30"), QStringLiteral("Excl Tax"));
-    setTwipGeometry(exclCaption, lx, y + 40, bx - lx - 60, 300);
-    TotalExclTax = label(this, QStringLiteral("Label28"), QStringLiteral("0.00"));
+    caption(Frame2, QStringLiteral("Label32"), QStringLiteral("Excl Tax"), lx, bx - lx - 60);
+    TotalExclTax = label(Frame2, QStringLiteral("Label28"), QStringLiteral("0.00"));
     TotalExclTax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTwipGeometry(TotalExclTax, bx, y, bw, 360);
+    setTwipGeometry(TotalExclTax, bx, y, bw, boxHeight);
     y += row;
-    QLabel* taxCaption = label(this, QStringLiteral("Label32"), QStringLiteral("Tax"));
-    setTwipGeometry(taxCaption, lx, y + 40, bx - lx - 60, 300);
-    TaxAmount = label(this, QStringLiteral("Label31"), QStringLiteral("0.00"));
+    caption(Frame2, QStringLiteral("Label30"), QStringLiteral("Tax"), lx, bx - lx - 60);
+    TaxAmount = label(Frame2, QStringLiteral("Label31"), QStringLiteral("0.00"));
     TaxAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTwipGeometry(TaxAmount, bx, y, bw, 360);
+    setTwipGeometry(TaxAmount, bx, y, bw, boxHeight);
     y += row;
-    Label26 = label(this, QStringLiteral("Label26"), QString());
-    setTwipGeometry(Label26, lx, y + 40, bx - lx - 60, 300);
-    Label27 = label(this, QStringLiteral("Label27"), QString());
+    Label26 = caption(Frame2, QStringLiteral("Label26"), QString(), lx, bx - lx - 60);
+    Label27 = label(Frame2, QStringLiteral("Label27"), QString());
     Label27->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTwipGeometry(Label27, bx, y, bw, 360);
+    setTwipGeometry(Label27, bx, y, bw, boxHeight);
+    y += row;
+    Check204 = new QCheckBox(QStringLiteral("Toggle taxes"), Frame2);
+    Check204->setObjectName(QStringLiteral("Check204"));
+    setTwipGeometry(Check204, lx, y, 3300, boxHeight);
 
     // ---- Type and tenders -----------------------------------------------------------------
-    const double tx = 5300, tbx = 7100, dx = 9000;
-    y = 200;
-    QLabel* typeCaption = label(this, QStringLiteral("Label11"), QStringLiteral("Type"));
-    setTwipGeometry(typeCaption, tx, y + 40, 1700, 300);
+    const double tx = 3760, tw = 1060, tbx = 4880, dx = 6060, dw = 9540 - dx;
+    y = 120;
+    caption(this, QStringLiteral("Label16"), QStringLiteral("Type"), tx, tw);
     TransactionType = new QComboBox(this);
     TransactionType->setObjectName(QStringLiteral("Combo1"));
-    setTwipGeometry(TransactionType, tbx, y, 2800, 360);
+    setTwipGeometry(TransactionType, tbx, y, 2800, boxHeight);
     y += row;
     Frame5 = new QFrame(this);
     Frame5->setObjectName(QStringLiteral("Frame5"));
-    setTwipGeometry(Frame5, tbx, y, 3800, 360);
+    setTwipGeometry(Frame5, tbx, y, 9540 - tbx, boxHeight);
     CashRefundChoice = new QRadioButton(QStringLiteral("Cash Refund"), Frame5);
     CashRefundChoice->setObjectName(QStringLiteral("Option1"));
     CashRefundChoice->setChecked(true);
-    setTwipGeometry(CashRefundChoice, 0, 0, 1800, 360);
+    setTwipGeometry(CashRefundChoice, 0, 0, 2200, boxHeight);
     Option2 = new QRadioButton(QStringLiteral("Invoice Refund"), Frame5);
     Option2->setObjectName(QStringLiteral("Option2"));
-    setTwipGeometry(Option2, 1900, 0, 1900, 360);
+    setTwipGeometry(Option2, 2300, 0, 2300, boxHeight);
     Frame5->hide();
     y += row;
 
     const char* const tenderNames[5] = {"Text22", "Text23", "Text24", "Text25", "Text26"};
     const char* const detailNames[5] = {"Text45", "Text28", "Text29", "Text30", "Text31"};
-    const char* const tenderCaptions[5] = {"Cash", "Cheque", "", "EFTPOS", "Other"};
+    const char* const captionNames[5] = {"Label8", "Label19", "", "Label21", "Label20"};
+    const char* const tenderCaptions[5] = {"Cash", "Check", "", "EFTPOS", "Other"};
     QLineEdit** tenders[5] = {&CashTendered, &ChequeTendered, &CardTendered, &EftposTendered, &OtherTendered};
     QLineEdit** details[5] = {&CashTenderDetails, &ChequeTenderDetails, &CardTenderDetails, &EftposTenderDetails,
                               &OtherTenderDetails};
     for (int i = 0; i < 5; ++i) {
         if (i == 2) {
             Command11 = button(this, QStringLiteral("Command11"), QStringLiteral("C&reditCard"));
-            setTwipGeometry(Command11, tx, y, 1700, 360);
+            setTwipGeometry(Command11, tx, y, tw, boxHeight);
             connect(Command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
         } else {
-            QLabel* l = label(this, QStringLiteral("Label%1").arg(40 + i), QString::fromLatin1(tenderCaptions[i]));
-            if (i == 0) {
-                l->setObjectName(QStringLiteral("Label8"));
+            QLabel* l = caption(this, QString::fromLatin1(captionNames[i]), QString::fromLatin1(tenderCaptions[i]), tx, tw);
+            if (i == 0)
                 Label8 = l;
-            }
-            setTwipGeometry(l, tx, y + 40, 1700, 300);
+            else if (i == 1)
+                Label19 = l;
+            else if (i == 4)
+                Label20 = l;
         }
         *tenders[i] = moneyBox(this, QString::fromLatin1(tenderNames[i]));
-        setTwipGeometry(*tenders[i], tbx, y, bw, 360);
+        setTwipGeometry(*tenders[i], tbx, y, bw, boxHeight);
         *details[i] = new QLineEdit(this);
         (*details[i])->setObjectName(QString::fromLatin1(detailNames[i]));
-        setTwipGeometry(*details[i], dx, y, 3000, 360);
+        setTwipGeometry(*details[i], dx, y, dw, boxHeight);
         y += row;
     }
-    QLabel* received = label(this, QStringLiteral("Label9"), QStringLiteral("Received"));
-    setTwipGeometry(received, tx, y + 40, 1700, 300);
+    caption(this, QStringLiteral("Label9"), QStringLiteral("Received"), tx, tw);
     ReceivedAmount = moneyBox(this, QStringLiteral("Text7"));
     ReceivedAmount->setReadOnly(true);
-    setTwipGeometry(ReceivedAmount, tbx, y, bw, 360);
+    setTwipGeometry(ReceivedAmount, tbx, y, bw, boxHeight);
     y += row;
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Owing"));
-    setTwipGeometry(Label2, tx, y + 40, 1700, 300);
+    Label2 = caption(this, QStringLiteral("Label2"), QStringLiteral("Owing"), tx, tw);
     OwingOrChange = moneyBox(this, QStringLiteral("Text8"));
     OwingOrChange->setReadOnly(true);
-    setTwipGeometry(OwingOrChange, tbx, y, bw, 360);
-    y += row;
+    setTwipGeometry(OwingOrChange, tbx, y, bw, boxHeight);
     Label18 = label(this, QStringLiteral("Label18"), QStringLiteral("Credit Card Floor Limit Exceeded!"));
     Label18->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    setTwipGeometry(Label18, tx, y + 40, 6700, 300);
+    setTwipGeometry(Label18, dx, y + 20, dw, 300);
     Label18->hide();
     y += row;
-    QLabel* detailsCaption = label(this, QStringLiteral("Label12"), QStringLiteral("Details"));
-    setTwipGeometry(detailsCaption, tx, y + 40, 1700, 300);
+    caption(this, QStringLiteral("Label24"), QStringLiteral("Details"), tx, tw);
     TransactionDetailsText = new QLineEdit(this);
     TransactionDetailsText->setObjectName(QStringLiteral("Text1"));
-    setTwipGeometry(TransactionDetailsText, tbx, y, 4900, 360);
+    setTwipGeometry(TransactionDetailsText, tbx, y, 9540 - tbx, boxHeight);
     y += row;
-    QLabel* orderCaption = label(this, QStringLiteral("Label14"), QStringLiteral("Order No"));
-    setTwipGeometry(orderCaption, tx, y + 40, 1700, 300);
+    caption(this, QStringLiteral("Label22"), QStringLiteral("Order No"), tx, tw);
     CustomerOrderNumber = new QLineEdit(this);
     CustomerOrderNumber->setObjectName(QStringLiteral("Text47"));
-    setTwipGeometry(CustomerOrderNumber, tbx, y, bw, 360);
-    Check4 = new QCheckBox(QStringLiteral("Despatched"), this);
+    setTwipGeometry(CustomerOrderNumber, tbx, y, bw, boxHeight);
+    Check4 = new QCheckBox(QStringLiteral("Despatched?"), this);
     Check4->setObjectName(QStringLiteral("Check4"));
-    setTwipGeometry(Check4, dx, y, 2000, 360);
+    setTwipGeometry(Check4, dx, y, 1700, boxHeight);
+    Check2 = new QCheckBox(QStringLiteral("Print Customer?"), this);
+    Check2->setObjectName(QStringLiteral("Check2"));
+    setTwipGeometry(Check2, dx + 1800, y, dw - 1800, boxHeight);
     y += row;
+    Label23 = caption(this, QStringLiteral("Label23"), QStringLiteral("Payment details:"), tx, 9540 - tx);
+    y += 300;
     PaymentsText = new QLineEdit(this);
     PaymentsText->setObjectName(QStringLiteral("Text27"));
     PaymentsText->setReadOnly(true);
-    setTwipGeometry(PaymentsText, tx, y, 6700, 360);
+    setTwipGeometry(PaymentsText, tx, y, 9540 - tx, boxHeight);
     y += row;
-    CustomerLabel = label(this, QStringLiteral("Label33"), QString());
-    setTwipGeometry(CustomerLabel, tx, y + 40, 6700, 300);
+    CustomerLabel = caption(this, QStringLiteral("Label33"), QString(), tx, 9540 - tx);
+    y += row;
 
-    // The card types and the card-number panel, over the tenders while in use.
+    // Ask to continue? (setting AskBeforeCompleting), below the charges.
+    Check3 = new QCheckBox(QStringLiteral("Ask to continue?"), this);
+    Check3->setObjectName(QStringLiteral("Check3"));
+    setTwipGeometry(Check3, 160, y, 3400, 380);
+
+    // The print destination, the copies and the print options.
+    Command9 = button(this, QStringLiteral("Command9"), QStringLiteral("To&ggle Printers"));
+    setTwipGeometry(Command9, tx, y, 1700, 380);
+    Label25 = label(this, QStringLiteral("Label25"), QStringLiteral("Printing is OFF"));
+    setTwipGeometry(Label25, tx + 1800, y + 40, 2500, 300);
+    Label11 = label(this, QStringLiteral("Label11"), QStringLiteral("copies"));
+    Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTwipGeometry(Label11, 8300 - 900, y + 40, 860, 300);
+    Combo2 = new QComboBox(this);
+    Combo2->setObjectName(QStringLiteral("Combo2"));
+    Combo2->setEditable(true);
+    Combo2->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                      QStringLiteral("5")});
+    Combo2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Combo2));
+    setTwipGeometry(Combo2, 8340, y, 1200, 380);
+
+    // The card types and the card-number panel, over the tender details while in use.
+    const double panelTop = 120 + 3 * row;
     CardTypeList = new QListWidget(this);
     CardTypeList->setObjectName(QStringLiteral("List1"));
     CardTypeList->addItems(CardCheck::cardTypes());
-    setTwipGeometry(CardTypeList, dx, 1040, 3000, 2600);
+    setTwipGeometry(CardTypeList, dx, panelTop, dw, 2400);
     CardTypeList->hide();
     connect(CardTypeList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         CardTypeChosen(CardTypeList->row(item));
@@ -239,13 +276,13 @@ Form17::Form17(App& app)
     ValidateCardPanel->setObjectName(QStringLiteral("Frame6"));
     ValidateCardPanel->setFrameShape(QFrame::Box);
     ValidateCardPanel->setAutoFillBackground(true);
-    setTwipGeometry(ValidateCardPanel, dx - 400, 1040, 3400, 1500);
+    setTwipGeometry(ValidateCardPanel, dx, panelTop, dw, 1500);
     QLabel* panelCaption = label(ValidateCardPanel, QStringLiteral("Label48"), QStringLiteral("Validate Card Number"));
-    setTwipGeometry(panelCaption, 120, 60, 3100, 300);
+    setTwipGeometry(panelCaption, 120, 60, dw - 240, 300);
     CardNumber = new QLineEdit(ValidateCardPanel);
     CardNumber->setObjectName(QStringLiteral("Text48"));
     CardNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), CardNumber));
-    setTwipGeometry(CardNumber, 120, 420, 3100, 360);
+    setTwipGeometry(CardNumber, 120, 420, dw - 240, 360);
     Command15 = button(ValidateCardPanel, QStringLiteral("Command15"), QStringLiteral("&OK"));
     setTwipGeometry(Command15, 120, 900, 1500, 420);
     connect(Command15, &QPushButton::clicked, this, [this] { Command15_Click(); });
@@ -254,35 +291,41 @@ Form17::Form17(App& app)
     connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
     ValidateCardPanel->hide();
 
-    // ---- Buttons ---------------------------------------------------------------------------
-    const double by = 7800;
-    Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("&OK"));
+    // ---- Buttons: two rows of six at the foot -------------------------------------------------
+    const double buttonWidth = 1540, buttonStep = 1580, buttonHeight = 460, row1 = 6200, row2 = 6700;
+    auto footButton = [&](const QString& name, const QString& text, int column, double top) {
+        QPushButton* b = button(this, name, text);
+        setTwipGeometry(b, 60 + column * buttonStep, top, buttonWidth, buttonHeight);
+        return b;
+    };
+    Command3 = footButton(QStringLiteral("Command3"), QStringLiteral("&OK"), 0, row1);
     Command3->setDefault(true);
-    setTwipGeometry(Command3, 120, by, 2100, 540);
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-
-    Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("<< &Back [F11]"));
-    setTwipGeometry(Command2, 2270, by, 2100, 540);
+    Command2 = footButton(QStringLiteral("Command2"), QStringLiteral("<< &Back [F11]"), 1, row1);
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-
-    Command6 = button(this, QStringLiteral("Command6"), QStringLiteral("&Cancel [F5]"));
-    setTwipGeometry(Command6, 4420, by, 2100, 540);
+    Command6 = footButton(QStringLiteral("Command6"), QStringLiteral("&Cancel [F5]"), 2, row1);
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     // The close box is Back: the sale stays open on the sale screen.
     setCloseBoxAction([this] { BackToSaleScreen(); });
-
-    Image2 = button(this, QStringLiteral("Image2"), QStringLiteral("Drawer [F8]"));
-    setTwipGeometry(Image2, 6570, by, 2100, 540);
+    Image2 = footButton(QStringLiteral("Image2"), QStringLiteral("Drawer [F8]"), 3, row1);
+    Image2->setToolTip(QStringLiteral("Open Drawer [F8]"));
     connect(Image2, &QPushButton::clicked, this, [this] { Image2_Click(); });
-
-    Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("Discount [F9]"));
-    setTwipGeometry(Command1, 8720, by, 2100, 540);
+    Command1 = footButton(QStringLiteral("Command1"), QStringLiteral("&Discount [F9]"), 4, row1);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-
-    Command13 = button(this, QStringLiteral("Command13"), QStringLiteral("C&urrency Convertor"));
-    setTwipGeometry(Command13, 10870, by, 2200, 540);
+    Command13 = footButton(QStringLiteral("Command13"), QStringLiteral("C&urrency Convertor"), 5, row1);
     connect(Command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
 
+    Command12 = footButton(QStringLiteral("Command12"), QStringLiteral("Cu&stomers"), 0, row2);
+    connect(Command12, &QPushButton::clicked, this, [this] { OpenCustomerRegister(); });
+    Command5 = footButton(QStringLiteral("Command5"), QStringLiteral("&Title and Footers"), 1, row2);
+    connect(Command5, &QPushButton::clicked, this, [this] { OpenTitlesAndFooters(); });
+    Command17 = footButton(QStringLiteral("Command17"), QStringLiteral("Touc&hPad"), 2, row2);
+    connect(Command17, &QPushButton::clicked, this, [this] { Command17_Click(); });
+    Command16 = footButton(QStringLiteral("Command16"), QStringLiteral("&Preview"), 3, row2);
+    connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
+    Image10 = footButton(QStringLiteral("Image10"), QStringLiteral("Calculator"), 4, row2);
+    Image10->setToolTip(QStringLiteral("Calculator"));
+    connect(Image10, &QPushButton::clicked, this, [this] { Image10_Click(); });
     // ---- The chain -------------------------------------------------------------------------
     for (QLineEdit* box : {FeesAmount, CashOutAmount, CashTendered, ChequeTendered, CardTendered, EftposTendered,
                            OtherTendered}) {
@@ -298,6 +341,8 @@ Form17::Form17(App& app)
                 QScopedValueRollback guard(m_recalculating, true);
                 setBox(CashTendered, QStringLiteral("0"));
             }
+            if (box == ChequeTendered && !m_recalculating)
+                applyChequeFee();
             Recalculate();
         });
     }
@@ -311,6 +356,26 @@ Form17::Form17(App& app)
             s.TransactionKind = index == 1 ? 2 : 1;
         Recalculate();
     });
+    connect(Check204, &QCheckBox::clicked, this, [this] { ToggleTaxes(); });
+    connect(Check3, &QCheckBox::clicked, this, [this](bool on) {
+        this->app().settings().setValue(QStringLiteral("AskBeforeCompleting"), on);
+    });
+    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(Combo2, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        this->app().settings().setValue(QStringLiteral("PrintCopies"), text.trimmed());
+    });
+
+    // Help-mode tooltips.
+    auto* help = new HelpTooltips(app, this);
+    const std::pair<QWidget*, int> tips[] = {
+        {Command17, 1433}, {Check2, 1434},   {Check204, 1435},  {Check3, 1436},   {Check4, 1437},   {Command11, 1438},
+        {Command12, 1439}, {Command13, 1440}, {Command16, 1441}, {Command5, 1442}, {Command6, 1443},
+        {Command9, 1444},  {Label11, 1445},  {Label19, 1446},   {namedLabel("Label21"), 1447},
+        {namedLabel("Label22"), 1448}, {namedLabel("Label4"), 1449}, {namedLabel("Label5"), 1450},
+        {namedLabel("Label7"), 1451}, {Label8, 1452}, {Label20, 1453},
+    };
+    for (const auto& [control, text] : tips)
+        help->add(control, text);
 }
 
 void Form17::Form_Load()
@@ -319,20 +384,53 @@ void Form17::Form_Load()
     ScaleFormToScreen(a, *this);
     TransactionType->clear();
     TransactionType->addItems({a.text(985), a.text(1031)});
-    if (!a.state().LanguageIsDefault) {
-        setWindowTitle(a.text(259));
-        Label1->setText(a.text(686));
-        Label29->setText(a.text(685));
-        Label8->setText(a.text(656));
-        Command3->setText(a.text(1));
-        Command2->setText(a.text(76));
-        Command6->setText(a.text(83));
-        Command11->setText(a.text(78));
-        CashRefundChoice->setText(a.text(1150));
-        Option2->setText(a.text(1151));
-        Command15->setText(a.text(1));
-        Command14->setText(a.text(8));
+    if (!a.state().LanguageIsDefault)
+        applyLanguageTexts();
+    // The captions that come from the settings whatever the language.
+    const QString chequeWord = a.settings().text(QStringLiteral("ChequeWord"));
+    if (!chequeWord.isEmpty())
+        Label19->setText(chequeWord);
+    const QString other = a.settings().text(QStringLiteral("OtherTenderCaption"));
+    Label20->setText(other.isEmpty() ? a.text(660) : other);
+    {
+        const QSignalBlocker block(Check204);
+        Check204->setChecked(a.settings().flag(QStringLiteral("TaxToggleOn")));
     }
+    Frame2->setTitle(a.text(Check204->isChecked() ? 328 : 260));
+    {
+        const QSignalBlocker block(Check3);
+        Check3->setChecked(a.settings().flag(QStringLiteral("AskBeforeCompleting")));
+    }
+}
+
+void Form17::applyLanguageTexts()
+{
+    App& a = app();
+    const std::pair<QWidget*, int> captions[] = {
+        {Label1, 686},     {Label29, 685},    {namedLabel("Label3"), 794},   {namedLabel("Label4"), 695},   {namedLabel("Label6"), 795},
+        {namedLabel("Label5"), 796},   {namedLabel("Label7"), 797},   {Command2, 76},    {Command1, 77},    {namedLabel("Label22"), 798},
+        {Label11, 973},    {Label8, 656},     {Label19, 657},    {Command11, 78},   {namedLabel("Label21"), 659},
+        {Label23, 801},    {Label2, 802},     {Command14, 8},    {Command15, 1},    {Check2, 804},
+        {Check4, 805},     {Label18, 806},    {namedLabel("Label24"), 677},  {Command16, 22},   {Command13, 79},
+        {Command12, 80},   {Command9, 125},   {Command5, 81},    {Command6, 83},    {namedLabel("Label35"), 327},
+        {Check204, 1052},  {Check3, 803},  {namedLabel("Label30"), 1004}, {namedLabel("Label9"), 770},   {CashRefundChoice, 1150},
+        {Option2, 1151},   {Command3, 1},     {Command17, 331},  {namedLabel("Label48"), 262},
+    };
+    setWindowTitle(a.text(259));
+    for (const auto& [control, number] : captions) {
+        const QString text = a.text(number);
+        if (auto* l = qobject_cast<QLabel*>(control))
+            l->setText(text);
+        else if (auto* b = qobject_cast<QAbstractButton*>(control))
+            b->setText(text);
+    }
+    Image2->setToolTip(a.text(1402));
+    Image10->setToolTip(a.text(1403));
+}
+
+QLabel* Form17::namedLabel(const char* name) const
+{
+    return findChild<QLabel*>(QString::fromLatin1(name));
 }
 
 QLineEdit* Form17::tender(int i) const
@@ -396,6 +494,7 @@ void Form17::OpenFromDone()
                                        : SaleStore::Type::CashSale;
         applyType();
     }
+    enterPrintDestination();
     // The conversion currency and the amount due in it.
     Label26->setText(s.ConversionCurrency);
     Recalculate();
@@ -455,12 +554,14 @@ void Form17::Recalculate()
     const double incl = value(SaleTotalInclTax);
     const double excl = value(SaleTotalExclTax);
     const double f = (incl == 0 || excl == 0) ? 1.0 : incl / excl;
-    setBox(GrossAmount, excl + value(FeesAmount));
+    // Fees and discount are in the view shown: excluding tax, or including it.
+    const bool inclusive = taxInclusiveView();
+    setBox(GrossAmount, (inclusive ? incl : excl) + value(FeesAmount));
     setBox(NetAmount, value(GrossAmount) + value(SaleDiscount));
     const double net = value(NetAmount);
     const double cashOut = value(CashOutAmount);
-    setBox(UnroundedTotal, cashOut + net * f);
-    const double exclTotal = net + cashOut;
+    setBox(UnroundedTotal, cashOut + (inclusive ? net : net * f));
+    const double exclTotal = (inclusive ? net / f : net) + cashOut;
 
     for (int pass = 0; pass < 2; ++pass) {
         double received = 0;
@@ -749,7 +850,8 @@ SaleStore::Sale Form17::saleToStore() const
     return sale;
 }
 
-bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue)
+bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue,
+                              bool printCustomer)
 {
     if (!SaleStore::keepsRecords(sale))
         return true;
@@ -758,6 +860,7 @@ bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies,
     request.amountDueBeforeRounding = unroundedDue;
     request.roundingGiven = formatMoney(app, unroundedDue) != formatMoney(app, sale.amountDue);
     request.tenderSummary = sale.payments;
+    request.printCustomer = printCustomer;
     return qv::PrintTransaction(app, sale.refNumber, request).ok;
 }
 
@@ -792,6 +895,11 @@ bool Form17::CompleteTransaction()
     Settings& set = a.settings();
     s.TenderFilledIn = 0;
     const bool regenerating = s.RegeneratingTransaction == 1;
+    // The sale is completed in the view excluding tax, as it is stored.
+    if (Check204->isChecked()) {
+        Check204->setChecked(false);
+        ToggleTaxes();
+    }
 
     if (!regenerating) {
         // Card floor limit.
@@ -908,13 +1016,12 @@ bool Form17::CompleteTransaction()
     s.SkipSelectOnFocus = 0;
     m_customer.reset();
 
-    bool copiesOk = false;
-    int copies = set.text(QStringLiteral("PrintCopies")).trimmed().toInt(&copiesOk);
-    if (!copiesOk || copies < 1 || !set.flag(QStringLiteral("SalesPrintingOn")))
-        copies = 1;
+    const int copies = copiesToPrint();
     // The printing tells the operator itself when a printer fails; the sale stays stored.
-    PrintTransaction(a, sale, copies, unroundedDue);
-    openCashDrawerAfterSale();
+    PrintTransaction(a, sale, copies, unroundedDue, Check2->isChecked());
+    // A reprint moves no money: the drawer stays shut.
+    if (!sale.regenerating)
+        openCashDrawerAfterSale();
     ReleaseInterlockFlag3(a);
     ReleaseInterlockFlag2(a);
     ReleaseInterlockFlag1(a);
@@ -1136,6 +1243,10 @@ void Form17::keyPressEvent(QKeyEvent* event)
         BackToSaleScreen();
         event->accept();
         return;
+    case Qt::Key_F12:
+        ChargeKey();
+        event->accept();
+        return;
     case Qt::Key_Escape:
         if (ValidateCardPanel->isVisible()) {
             Command14_Click();
@@ -1155,6 +1266,192 @@ void Form17::keyPressEvent(QKeyEvent* event)
         break;
     }
     Form::keyPressEvent(event);
+}
+
+} // namespace qv
+
+namespace qv {
+
+void Form17::OpenCustomerRegister()
+{
+    app().state().SkipSelectOnFocus = 0;
+    // The customer register is not part of this program yet.
+    app().notAvailableYet();
+    takeKeyboard(CashTendered);
+}
+
+void Form17::OpenTitlesAndFooters()
+{
+    App& a = app();
+    a.state().SkipSelectOnFocus = 0;
+    if (!a.settings().flag(QStringLiteral("SalesPrintingOn"))) {
+        a.message(1220, Icon::Information);
+        takeKeyboard(CashTendered);
+        return;
+    }
+    Form21& titles = a.form<Form21>();
+    if (!titles.filled())
+        titles.FillByType(printType());
+    a.show(titles);
+    setEnabled(false);
+    titles.takeKeyboard(titles.Text8);
+}
+
+void Form17::Command17_Click()
+{
+    // The on-screen keypad is not part of this program yet.
+    app().notAvailableYet();
+    takeKeyboard(CashTendered);
+}
+
+void Form17::Image10_Click()
+{
+    app().state().SkipSelectOnFocus = 0;
+    // The calculator is not part of this program yet.
+    app().notAvailableYet();
+    takeKeyboard(CashTendered);
+}
+
+qv::TransactionType Form17::printType() const
+{
+    switch (m_type) {
+    case SaleStore::Type::CashSale: return qv::TransactionType::CashSale;
+    case SaleStore::Type::Charge: return qv::TransactionType::Charge;
+    case SaleStore::Type::Refund: return qv::TransactionType::Refund;
+    case SaleStore::Type::JobCosting: return qv::TransactionType::JobCosting;
+    }
+    return qv::TransactionType::CashSale;
+}
+
+void Form17::showPrintDestination(const QString& text, bool printingOn)
+{
+    Label25->setText(text);
+    Label25->setStyleSheet(printingOn ? QStringLiteral("color: #8080FF; font-weight: bold")
+                                      : QStringLiteral("color: #FF8080; font-weight: bold"));
+    Check2->setEnabled(printingOn);
+    Combo2->setEnabled(printingOn);
+    Label11->setEnabled(printingOn);
+    Command5->setEnabled(printingOn && app().state().RegeneratingTransaction != 1);
+}
+
+void Form17::enterPrintDestination()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Settings& set = a.settings();
+    if (set.flag(QStringLiteral("PrintByDefault")) && !set.flag(QStringLiteral("SalesPrintingOn"))) {
+        set.setValue(QStringLiteral("SalesPrintingOn"), true);
+        s.PrintDestination = 1;
+    }
+    const QString copies = set.text(QStringLiteral("PrintCopies")).trimmed();
+    {
+        const QSignalBlocker block(Combo2);
+        Combo2->setCurrentText(copies.isEmpty() ? QStringLiteral("1") : copies);
+    }
+    if (!set.flag(QStringLiteral("SalesPrintingOn"))) {
+        s.PrintDestination = 0;
+        showPrintDestination(a.text(746), false);
+        return;
+    }
+    if (s.PrintDestination == 0)
+        s.PrintDestination = 1;
+    switch (s.PrintDestination) {
+    case 1: showPrintDestination(a.text(807) + QStringLiteral(" A ") + a.text(1053), true); break;
+    case 2: showPrintDestination(a.text(807) + QStringLiteral(" B ") + a.text(1053), true); break;
+    default: showPrintDestination(a.text(1067), true); break;
+    }
+}
+
+void Form17::Command9_Click()
+{
+    const DestinationDisplay d = TogglePrinters(app());
+    showPrintDestination(d.label, d.printingOn);
+    if (d.copies)
+        Combo2->setCurrentText(*d.copies);
+    takeKeyboard(CashTendered);
+    CashTendered->selectAll();
+}
+
+int Form17::copiesToPrint() const
+{
+    if (!app().settings().flag(QStringLiteral("SalesPrintingOn")))
+        return 1;
+    bool ok = false;
+    const int copies = Combo2->currentText().trimmed().toInt(&ok);
+    // No copies would leave the customer without a receipt: at least one is printed.
+    return ok && copies >= 1 ? copies : 1;
+}
+
+void Form17::Command16_Click()
+{
+    App& a = app();
+    a.state().SkipSelectOnFocus = 0;
+    OpenSaleFigures f;
+    f.type = printType();
+    const double incl = value(SaleTotalInclTax);
+    const double excl = value(SaleTotalExclTax);
+    const double tf = (incl == 0 || excl == 0) ? 1.0 : incl / excl;
+    const bool inclusive = taxInclusiveView();
+    f.feesExclTax = inclusive ? value(FeesAmount) / tf : value(FeesAmount);
+    f.discountExclTax = inclusive ? value(SaleDiscount) / tf : value(SaleDiscount);
+    f.cashOut = value(CashOutAmount);
+    f.amountDue = value(AmountDue);
+    f.amountDueBeforeRounding = value(UnroundedTotal);
+    f.received = value(ReceivedAmount);
+    f.tenderSummary = PaymentsText->text();
+    f.payments = PaymentsText->text();
+    f.printCustomer = Check2->isChecked() && m_customer.has_value();
+    if (m_customer)
+        f.customer = customerByNumber(a, m_customer->customerNo);
+    PreviewTransaction(a, f);
+}
+
+bool Form17::taxInclusiveView() const
+{
+    return Check204->isChecked();
+}
+
+void Form17::ToggleTaxes()
+{
+    App& a = app();
+    const bool inclusive = taxInclusiveView();
+    a.settings().setValue(QStringLiteral("TaxToggleOn"), inclusive);
+    const double incl = value(SaleTotalInclTax);
+    const double excl = value(SaleTotalExclTax);
+    const double tf = (incl == 0 || excl == 0) ? 1.0 : incl / excl;
+    {
+        QScopedValueRollback guard(m_recalculating, true);
+        // Fees and discount are converted into the new view; cash out and tenders are not.
+        const double factor = inclusive ? tf : 1.0 / tf;
+        setBox(FeesAmount, value(FeesAmount) * factor);
+        setBox(SaleDiscount, value(SaleDiscount) * factor);
+    }
+    Frame2->setTitle(a.text(inclusive ? 328 : 260));
+    Recalculate();
+}
+
+void Form17::applyChequeFee()
+{
+    App& a = app();
+    const double fee = a.settings().number(QStringLiteral("DefaultChequeFee"));
+    if (fee == 0)
+        return;
+    QScopedValueRollback guard(m_recalculating, true);
+    if (value(ChequeTendered) > 0) {
+        if (a.state().RegeneratingTransaction != 1)
+            setBox(FeesAmount, fee);
+    } else {
+        setBox(FeesAmount, 0.0);
+    }
+}
+
+void Form17::ChargeKey()
+{
+    RuntimeState& s = app().state();
+    if (s.TransactionKind == 4 || !TransactionType->isEnabled())
+        return;
+    s.TransactionKind = 2;
+    Recalculate();
 }
 
 } // namespace qv

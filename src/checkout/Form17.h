@@ -2,10 +2,12 @@
 
 #include "checkout/SaleStore.h"
 #include "platform/Form.h"
+#include "printing/TransactionPrint.h"
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -85,10 +87,33 @@ public:
     // The drawer picture: opens the drawer (asks the password when till access is restricted).
     void Image2_Click();
 
+    // Customers: the customer register, which hands the chosen customer back through
+    // CustomerChosen. Nothing happens while `SkipCustomersClick` is 1 (set by Back on a charge).
+    void OpenCustomerRegister();
+    // Title and Footers: the window of the print title and footers while printing is on,
+    // else notice 1220; this window waits disabled while the other is up.
+    void OpenTitlesAndFooters();
+    // TouchPad and the calculator picture: the on-screen keypad and the calculator.
+    void Command17_Click();
+    void Image10_Click();
+    // Toggle Printers: off, printer A, printer B, both; the label, the copies and the
+    // print options follow.
+    void Command9_Click();
+    // Preview: the open sale drawn as it will print; this window waits disabled.
+    void Command16_Click();
+    // Toggle taxes: the view of the charges between excluding tax and including it. The
+    // fees and the discount are converted into the new view; cash out and tenders are not.
+    void ToggleTaxes();
+    // True in the view including tax.
+    bool taxInclusiveView() const;
+    // F12: the transaction becomes a charge (invoice), with its type change.
+    void ChargeKey();
+
     // The printing of a transaction once it is stored: `copies` copies of its receipt or
     // invoice. A printer that fails is reported by the printing and never undoes the sale.
     // Job costing is not stored and prints nothing here.
-    static bool PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue);
+    static bool PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue,
+                                 bool printCustomer = false);
 
     // The sale as it would be stored now, from the boxes and the running totals.
     SaleStore::Sale saleToStore() const;
@@ -150,6 +175,22 @@ public:
     QPushButton* Image2 = nullptr;         // the drawer
     QPushButton* Command1 = nullptr;       // Discount [F9]
     QPushButton* Command13 = nullptr;      // C&urrency Convertor
+    QPushButton* Command12 = nullptr;      // Cu&stomers
+    QPushButton* Command5 = nullptr;       // &Title and Footers
+    QPushButton* Command17 = nullptr;      // Touc&hPad
+    QPushButton* Command16 = nullptr;      // &Preview
+    QPushButton* Image10 = nullptr;        // the calculator
+    QPushButton* Command9 = nullptr;       // To&ggle Printers
+    QLabel* Label25 = nullptr;             // the print destination
+    QLabel* Label11 = nullptr;             // "copies"
+    QComboBox* Combo2 = nullptr;           // the number of copies, digits only
+    QCheckBox* Check2 = nullptr;           // Print Customer?
+    QCheckBox* Check3 = nullptr;           // Ask to continue? (setting AskBeforeCompleting)
+    QCheckBox* Check204 = nullptr;         // Toggle taxes (setting TaxToggleOn)
+    QGroupBox* Frame2 = nullptr;           // the charges, captioned by the tax view
+    QLabel* Label19 = nullptr;             // the cheque caption (ChequeWord)
+    QLabel* Label20 = nullptr;             // the other tender's caption
+    QLabel* Label23 = nullptr;             // "Payment details:"
 
     int CCNumberOK = 0;
 
@@ -158,6 +199,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyLanguageTexts();
+    QLabel* namedLabel(const char* name) const;
+    // The print destination shown as `PrintDestination` says, and the print options
+    // enabled while printing is on.
+    void showPrintDestination(const QString& text, bool printingOn);
+    // Entry: the print destination as the settings ask (print by default, printing on).
+    void enterPrintDestination();
+    int copiesToPrint() const;
+    // The cheque fee follows the cheque amount: the default fee while a cheque is tendered.
+    void applyChequeFee();
+    // The type as the prints name it.
+    qv::TransactionType printType() const;
     void focusCashBox();
     // The sale screen of the mode in force shown, enabled and its entry box focused.
     void showSaleScreen();

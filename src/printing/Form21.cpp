@@ -124,8 +124,7 @@ void Form21::Command1_Click()
     app().state().CustomTitlesSet = 1;
     hide();
     if (Form17* details = app().loadedForm<Form17>(); details && details->CashTendered) {
-        details->activateWindow();
-        details->CashTendered->setFocus();
+        details->takeKeyboard(details->CashTendered);
         details->CashTendered->selectAll();
     }
 }
@@ -143,7 +142,7 @@ void Form21::closeEvent(QCloseEvent* event)
     event->accept();
     enableDetails();
     if (Form17* details = app().loadedForm<Form17>(); details && details->CashTendered)
-        details->CashTendered->setFocus();
+        details->takeKeyboard(details->CashTendered);
 }
 
 } // namespace qv

@@ -3,12 +3,17 @@
 #include "checkout/Form58.h"
 #include "checkout/TransComplete.h"
 #include "core/data/Interlock.h"
+#include "printing/Form21.h"
+#include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +140,19 @@ void typeInto(QLineEdit* box, const QString& text)
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
+}
+
+// What holds the keyboard once the event loop has run, as the next key finds it.
+QWidget* keyboard()
+{
+    QCoreApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+// A click on a check box's own box.
+void clickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
 QString money(const QString& text, const QString& symbol)
@@ -274,6 +292,172 @@ private slots:
         QCOMPARE(summary.value(QStringLiteral("Discount")).toDouble(), -2.47);
         QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 22.19);
         QCOMPARE(summary.value(QStringLiteral("Net")).toDouble(), 22.19);
+    }
+
+    // Toggle taxes turns the fees into the view including tax and back, the chain follows
+    // in that view, and OK stores the sale in the view excluding tax whatever was shown.
+    void taxViewToggled_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void taxViewToggled()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        Touch2& screen = open<Touch2>(t);
+        // 20 mugs: 100.00 excluding tax, 110.00 including it.
+        Form17& details = atDetails(t, screen, 1, QStringLiteral("20"));
+        typeInto(details.FeesAmount, QStringLiteral("10"));
+        typeInto(details.CashOutAmount, QStringLiteral("20"));
+        QCOMPARE(details.GrossAmount->text(), money(QStringLiteral("110.00"), symbol));
+        QCOMPARE(details.UnroundedTotal->text(), money(QStringLiteral("141.00"), symbol));
+        QCOMPARE(details.TotalExclTax->text(), money(QStringLiteral("130.00"), symbol));
+        QCOMPARE(details.Frame2->title(), QStringLiteral("Charges Excl Tax"));
+
+        clickBox(details.Check204);
+        QCOMPARE(details.FeesAmount->text(), money(QStringLiteral("11.00"), symbol));
+        QCOMPARE(details.GrossAmount->text(), money(QStringLiteral("121.00"), symbol));
+        QCOMPARE(details.NetAmount->text(), money(QStringLiteral("121.00"), symbol));
+        QCOMPARE(details.UnroundedTotal->text(), money(QStringLiteral("141.00"), symbol));
+        QCOMPARE(details.TotalExclTax->text(), money(QStringLiteral("130.00"), symbol));
+        QCOMPARE(details.TaxAmount->text(), money(QStringLiteral("11.00"), symbol));
+        QCOMPARE(details.Frame2->title(), QStringLiteral("Charges Incl Tax"));
+        QVERIFY(t.app().settings().flag(QStringLiteral("TaxToggleOn")));
+
+        typeInto(details.CashTendered, QStringLiteral("141"));
+        completeAndContinue(t, details);
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("Other")).toDouble(), 10.0);
+        QCOMPARE(summary.value(QStringLiteral("Gross_")).toDouble(), 110.0);
+        QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 141.0);
+        QVERIFY(!t.app().settings().flag(QStringLiteral("TaxToggleOn")));
+    }
+
+    // A cheque brings the default cheque fee into the fees; no cheque, no fee.
+    void chequeFeeFollowsTheCheque()
+    {
+        TestApp t;
+        prepareShop(t, QStringLiteral(","));
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Fee"), 2.5}});
+        t.app().settings().load();
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(details.ChequeTendered, QStringLiteral("10"));
+        QCOMPARE(details.FeesAmount->text(), QStringLiteral("2,50"));
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("14,83"));
+        typeInto(details.ChequeTendered, QStringLiteral("0"));
+        QCOMPARE(details.FeesAmount->text(), QStringLiteral("0,00"));
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("12,33"));
+    }
+
+    // F12 makes the sale a charge: the amount due is received on account.
+    void f12MakesTheSaleACharge()
+    {
+        TestApp t;
+        prepareShop(t);
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        QTest::keyClick(details.CashTendered, Qt::Key_F12);
+        QCOMPARE(details.TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
+        QCOMPARE(details.ReceivedAmount->text(), QStringLiteral("12.33"));
+        QVERIFY(!details.CashTendered->isEnabled());
+    }
+
+    // The buttons of tools this program does not have say so and give the keyboard back
+    // to the cash box; Title and Footers opens its window while printing is on, and its
+    // OK hands the keyboard back.
+    void toolButtons()
+    {
+        TestApp t;
+        prepareShop(t);
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        for (QPushButton* b : {details.Command12, details.Command17, details.Image10}) {
+            t.dialogs().clear();
+            QTest::mouseClick(b, Qt::LeftButton);
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1284});
+            QVERIFY(details.isEnabled());
+            QCOMPARE(keyboard(), details.CashTendered);
+        }
+        // Printing off: nothing to title.
+        t.dialogs().clear();
+        details.OpenTitlesAndFooters();
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1220});
+        QVERIFY(!t.app().loadedForm<Form21>());
+
+        QTest::mouseClick(details.Command9, Qt::LeftButton);
+        QVERIFY(details.Command5->isEnabled());
+        QTest::mouseClick(details.Command5, Qt::LeftButton);
+        Form21* titles = t.app().loadedForm<Form21>();
+        QVERIFY(titles && titles->isVisible());
+        QVERIFY(!details.isEnabled());
+        QCOMPARE(titles->Text8->text(), t.app().form<Form21>().TransactionTitleText());
+        QTest::mouseClick(titles->Command1, Qt::LeftButton);
+        QVERIFY(details.isEnabled());
+        QCOMPARE(keyboard(), details.CashTendered);
+    }
+
+    // Toggle Printers steps off, A, B, both, off; the copies box proposes two copies for
+    // both printers, and the completion prints as many copies as the box says.
+    void printersToggledAndCopiesPrinted()
+    {
+        TestApp t;
+        prepareShop(t);
+        printingSession(t.app()).recordOnly = true;
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        QCOMPARE(details.Label25->text(), QStringLiteral("Printing is OFF"));
+        QVERIFY(!details.Combo2->isEnabled());
+        const QStringList steps{QStringLiteral("Printer A selected"), QStringLiteral("Printer B selected"),
+                                QStringLiteral("Printers A and B"), QStringLiteral("Printing is OFF")};
+        for (const QString& step : steps) {
+            QTest::mouseClick(details.Command9, Qt::LeftButton);
+            QCOMPARE(details.Label25->text(), step);
+            QCOMPARE(keyboard(), details.CashTendered);
+        }
+        QCOMPARE(details.Combo2->currentText(), QStringLiteral("1"));
+        QVERIFY(!t.app().settings().flag(QStringLiteral("SalesPrintingOn")));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(details.Command9, Qt::LeftButton);
+        QCOMPARE(details.Combo2->currentText(), QStringLiteral("2"));
+        details.Combo2->lineEdit()->selectAll();
+        QTest::keyClicks(details.Combo2->lineEdit(), QStringLiteral("x3"));
+        QCOMPARE(details.Combo2->currentText(), QStringLiteral("3"));
+        typeInto(details.CashTendered, QStringLiteral("20"));
+        completeAndContinue(t, details);
+        const auto& copies = printingSession(t.app()).recorded;
+        QCOMPARE(int(copies.size()), 3);
+    }
+
+    // A reprint of a stored transaction moves no money: the drawer stays shut.
+    void reprintOpensNoDrawer()
+    {
+        PseudoTerminal drawer;
+        TestApp t;
+        prepareShop(t);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), 1},
+                                                       {QStringLiteral("YN8"), 0},
+                                                       {QStringLiteral("KickWithoutPrint"), 1},
+                                                       {QStringLiteral("DOpening"), QStringLiteral("7")},
+                                                       {QStringLiteral("DrawerASCII"), QStringLiteral("Chr")},
+                                                       {QStringLiteral("Group10"), QStringLiteral("1")}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"DCommPort\" = ?"), {drawer.path()});
+        t.app().settings().load();
+        Touch2& screen = open<Touch2>(t);
+        sell(t, screen, 0, QStringLiteral("1"));
+        // The lines on hand are those of a stored transaction brought back to print it again.
+        t.app().state().RegeneratingTransaction = 1;
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        Form17* details = t.app().loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        typeInto(details->CashTendered, QStringLiteral("20"));
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QVERIFY(t.app().loadedForm<TransComplete>());
+        QCOMPARE(drawer.read(1, 300), QByteArray());
+        QCOMPARE(t.db(DataFile::Sales).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")).toInt(), 0);
     }
 
     // A sale paid in a foreign currency: the convertor shows what is owed in it, converts

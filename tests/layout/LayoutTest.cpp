@@ -38,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -357,6 +358,28 @@ QList<Window> windows()
              qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->Command83_Click();
              return *s.app().loadedForm<Form17>();
          }},
+        {"Transaction Details (Form17) asking for a card number",
+         [](Shop& s) -> QWidget& {
+             s.priceComputer().AcceptSaleLine();
+             s.app().state().ActiveTouchScreen.data()->setEnabled(true);
+             qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->Command83_Click();
+             Form17& f = *s.app().loadedForm<Form17>();
+             f.CardTendered->setText(QStringLiteral("1"));
+             f.Command11->click();
+             QTest::mouseClick(f.CardTypeList->viewport(), Qt::LeftButton, {},
+                               f.CardTypeList->visualItemRect(f.CardTypeList->item(0)).center());
+             return f;
+         }},
+        {"Transaction Details (Form17) of a refund",
+         [](Shop& s) -> QWidget& {
+             s.priceComputer().AcceptSaleLine();
+             s.app().state().ActiveTouchScreen.data()->setEnabled(true);
+             qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->Command83_Click();
+             Form17& f = *s.app().loadedForm<Form17>();
+             // A discount larger than the sale pays money back.
+             f.CashOutAmount->setText(QStringLiteral("-50"));
+             return f;
+         }},
         {"users (Form6)",
          [](Shop& s) -> QWidget& {
              Form6& f = s.app().form<Form6>();
@@ -421,8 +444,6 @@ private slots:
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QSize size = screenSizeWanted();
-        if (QByteArray(QTest::currentDataTag()).contains("Form17"))
-            QEXPECT_FAIL("", "Transaction Details is still larger than the screen", Continue);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1x%2:\n  ").arg(size.width()).arg(size.height())
                                               + faults.join(QStringLiteral("\n  "))));
     }
