@@ -1009,17 +1009,18 @@ void drawOrder(App& app, PrintCanvas& canvas, const QString& title)
         }
         d.end();
     } else {
+        // The column titles in the language in use.
         if (d.mmValue("RollNumberColumnMm") > 0)
-            d.at(d.mmX("RollNumberColumnMm"), QStringLiteral("Number"));
+            d.at(d.mmX("RollNumberColumnMm"), app.text(671));
         if (d.mmValue("RollItemColumnMm") > 0)
-            d.at(d.mmX("RollItemColumnMm"), QStringLiteral("Item"));
+            d.at(d.mmX("RollItemColumnMm"), app.text(645));
         if (d.mmValue("RollQtyColumnMm") > 0)
-            d.right(d.mmX("RollQtyColumnMm"), QStringLiteral("Qty"));
+            d.right(d.mmX("RollQtyColumnMm"), app.text(636));
         if (d.mmValue("RollUnitColumnMm") > 0)
-            d.right(d.mmX("RollUnitColumnMm"), QStringLiteral("Unit"));
+            d.right(d.mmX("RollUnitColumnMm"), app.text(630));
         d.end();
         if (prices && d.mmValue("RollTotalColumnMm") > 0) {
-            d.right(d.mmX("RollTotalColumnMm"), st.CurrencySymbol + QStringLiteral(" Total"));
+            d.right(d.mmX("RollTotalColumnMm"), st.CurrencySymbol + QLatin1Char(' ') + app.text(620));
             d.end();
         }
         d.end();

@@ -125,13 +125,29 @@ std::optional<int> chooseNextPrinter(App& app, const QString& settingPrefix)
         return index;
     }
     const QStringList names = Printers::names();
-    auto remembered = session.rememberedPrinters.constFind(key);
-    if (remembered != session.rememberedPrinters.cend() && remembered->index == index
-        && names.value(index) != remembered->name && names.contains(remembered->name))
-        index = int(names.indexOf(remembered->name));
+    // The printer this number named when it last printed, kept in the settings as
+    // "number|queue": while the number is unchanged, that queue is followed to its new place.
+    Settings& settings = app.settings();
+    const QString nameKey = QString(settingPrefix).replace(QStringLiteral("Index"), QStringLiteral("Name")) + which;
+    const QString kept = settings.text(nameKey);
+    const qsizetype bar = kept.indexOf(QLatin1Char('|'));
+    bool keptOk = false;
+    const int keptIndex = bar > 0 ? kept.left(bar).toInt(&keptOk) : -1;
+    const QString keptName = bar > 0 ? kept.mid(bar + 1) : QString();
+    if (keptOk && keptIndex == index && names.value(index) != keptName && names.contains(keptName))
+        index = int(names.indexOf(keptName));
     if (index >= names.size())
         return session.lastPrinterIndex;
-    session.rememberedPrinters.insert(key, {int(d), names.at(index)});
+    const QString now = QString::number(int(d)) + QLatin1Char('|') + names.at(index);
+    if (now != kept) {
+        try {
+            const auto [table, field] = settings.location(nameKey);
+            if (!table.isEmpty())
+                settings.storeField(table, field, now);
+        } catch (const DbError&) {
+            // Not kept: the number alone chooses the printer next time.
+        }
+    }
     session.lastPrinterIndex = index;
     return index;
 }

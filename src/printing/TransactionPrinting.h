@@ -46,16 +46,6 @@ public:
     // a print selected one (the system's default printer is in use then).
     std::optional<int> lastPrinterIndex;
 
-    // The printer each index setting named when a print last used it, so that a printer
-    // list that changed while the program runs (a printer added or removed before it)
-    // still prints on the same printer.
-    struct RememberedPrinter
-    {
-        int index = -1;
-        QString name;
-    };
-    QHash<QString, RememberedPrinter> rememberedPrinters;
-
     // Tests: copies are drawn on recording canvases and kept here instead of being printed.
     bool recordOnly = false;
     std::vector<RecordedCopy> recorded;
@@ -80,7 +70,8 @@ DestinationDisplay TogglePrinters(App& app);
 // The printer of the next copy by `PrintDestination` (1 printer A, 2 printer B, 3 and 4
 // alternate A and B, stepping 3 -> 4 -> 3): the index from the settings `<prefix>A` or
 // `<prefix>B` ("RollPrinterIndex" or "A4PrinterIndex"). When the printer an index named at
-// its last use has moved in the list since, its new position is taken. An index that
+// its last use (kept in the settings `RollPrinterNameA` ... beside the index) has moved in
+// the list since, its new position is taken, also after a restart. An index that
 // names no installed printer, and destinations 0 and others, keep the printer selected
 // before.
 std::optional<int> chooseNextPrinter(App& app, const QString& settingPrefix);

@@ -211,7 +211,13 @@ TableDef global3()
       << real(QStringLiteral("A4Index"), 0, QStringLiteral("A4PrinterIndexA"))
       << real(QStringLiteral("A4Index2"), 0, QStringLiteral("A4PrinterIndexB"))
       << real(QStringLiteral("RollIndex"), 1, QStringLiteral("RollPrinterIndexA"))
-      << real(QStringLiteral("RollIndex2"), 1, QStringLiteral("RollPrinterIndexB"));
+      << real(QStringLiteral("RollIndex2"), 1, QStringLiteral("RollPrinterIndexB"))
+      // The printer each number named when it last printed ("number|queue"), so that a
+      // printer added or removed before it does not send the prints elsewhere.
+      << text(QStringLiteral("A4Name"), {}, QStringLiteral("A4PrinterNameA"))
+      << text(QStringLiteral("A4Name2"), {}, QStringLiteral("A4PrinterNameB"))
+      << text(QStringLiteral("RollName"), {}, QStringLiteral("RollPrinterNameA"))
+      << text(QStringLiteral("RollName2"), {}, QStringLiteral("RollPrinterNameB"));
 
     // Transaction Details keeps these between transactions.
     f << text(QStringLiteral("NumbPrint"), {}, QStringLiteral("PrintCopies"))

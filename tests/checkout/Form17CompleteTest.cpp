@@ -113,6 +113,20 @@ void prepareShop(TestApp& t, const QString& symbol = QStringLiteral("."))
                  {QStringLiteral("Balance"), 0.0}});
 }
 
+// A drawer on a serial port that opens after every sale, even with printing off: code 7
+// sent `pulses` times.
+void drawerOnPort(TestApp& t, const PseudoTerminal& drawer, int pulses)
+{
+    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), 1},
+                                                   {QStringLiteral("YN8"), 0},
+                                                   {QStringLiteral("KickWithoutPrint"), 1},
+                                                   {QStringLiteral("DOpening"), QStringLiteral("7")},
+                                                   {QStringLiteral("DrawerASCII"), QStringLiteral("Chr")},
+                                                   {QStringLiteral("Group10"), QString::number(pulses)}});
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"DCommPort\" = ?"), {drawer.path()});
+    t.app().settings().load();
+}
+
 void sell(TestApp& t, Touch2& screen, int slot, const QString& quantity)
 {
     QTest::mouseClick(screen.itemButton(slot), Qt::LeftButton);
@@ -438,14 +452,7 @@ private slots:
         PseudoTerminal drawer;
         TestApp t;
         prepareShop(t);
-        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), 1},
-                                                       {QStringLiteral("YN8"), 0},
-                                                       {QStringLiteral("KickWithoutPrint"), 1},
-                                                       {QStringLiteral("DOpening"), QStringLiteral("7")},
-                                                       {QStringLiteral("DrawerASCII"), QStringLiteral("Chr")},
-                                                       {QStringLiteral("Group10"), QStringLiteral("1")}});
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"DCommPort\" = ?"), {drawer.path()});
-        t.app().settings().load();
+        drawerOnPort(t, drawer, 1);
         Touch2& screen = open<Touch2>(t);
         sell(t, screen, 0, QStringLiteral("1"));
         // The lines on hand are those of a stored transaction brought back to print it again.
@@ -681,14 +688,7 @@ private slots:
         PseudoTerminal drawer;
         TestApp t;
         prepareShop(t);
-        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), 1},
-                                                       {QStringLiteral("YN8"), 0},
-                                                       {QStringLiteral("KickWithoutPrint"), 1},
-                                                       {QStringLiteral("DOpening"), QStringLiteral("7")},
-                                                       {QStringLiteral("DrawerASCII"), QStringLiteral("Chr")},
-                                                       {QStringLiteral("Group10"), QStringLiteral("2")}});
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"DCommPort\" = ?"), {drawer.path()});
-        t.app().settings().load();
+        drawerOnPort(t, drawer, 2);
         Touch2& screen = open<Touch2>(t);
         Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
         typeInto(details.CashTendered, QStringLiteral("20"));

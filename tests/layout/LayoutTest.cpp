@@ -287,6 +287,15 @@ struct Shop
         }
         return *app().loadedForm<Form55>();
     }
+
+    // A line accepted and Done: Transaction Details.
+    Form17& transactionDetails()
+    {
+        priceComputer().AcceptSaleLine();
+        app().state().ActiveTouchScreen.data()->setEnabled(true);
+        qobject_cast<ColourTouchScreen*>(app().state().ActiveTouchScreen.data())->Command83_Click();
+        return *app().loadedForm<Form17>();
+    }
 };
 
 struct Window
@@ -351,19 +360,10 @@ QList<Window> windows()
              s.touchScreen().ShowMainMenu();
              return *s.app().loadedForm<Form14>();
          }},
-        {"Transaction Details (Form17)",
-         [](Shop& s) -> QWidget& {
-             s.priceComputer().AcceptSaleLine();
-             s.app().state().ActiveTouchScreen.data()->setEnabled(true);
-             qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->Command83_Click();
-             return *s.app().loadedForm<Form17>();
-         }},
+        {"Transaction Details (Form17)", [](Shop& s) -> QWidget& { return s.transactionDetails(); }},
         {"Transaction Details (Form17) asking for a card number",
          [](Shop& s) -> QWidget& {
-             s.priceComputer().AcceptSaleLine();
-             s.app().state().ActiveTouchScreen.data()->setEnabled(true);
-             qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->Command83_Click();
-             Form17& f = *s.app().loadedForm<Form17>();
+             Form17& f = s.transactionDetails();
              f.CardTendered->setText(QStringLiteral("1"));
              f.Command11->click();
              QTest::mouseClick(f.CardTypeList->viewport(), Qt::LeftButton, {},
@@ -372,10 +372,7 @@ QList<Window> windows()
          }},
         {"Transaction Details (Form17) of a refund",
          [](Shop& s) -> QWidget& {
-             s.priceComputer().AcceptSaleLine();
-             s.app().state().ActiveTouchScreen.data()->setEnabled(true);
-             qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->Command83_Click();
-             Form17& f = *s.app().loadedForm<Form17>();
+             Form17& f = s.transactionDetails();
              // A discount larger than the sale pays money back.
              f.CashOutAmount->setText(QStringLiteral("-50"));
              return f;

@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(int(t.app().state().PrintDestination), 3);
     }
 
-    void aPrinterAddedBeforeBStillPrintsOnB()
+    void aPrinterAddedBeforeBStillPrintsOnBAfterARestart()
     {
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
@@ -263,6 +263,9 @@ private slots:
                                                     QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd")}),
                  0);
         const bool moved = Printers::names().indexOf(QStringLiteral("B")) != m_indexB;
+        // As after a restart of the program: only the data folder remembers the printer.
+        delete &printingSession(t.app());
+        t.app().settings().load();
         nextTitle();
         out = PrintTransaction(t.app(), Ref, {});
         client(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("AB")});

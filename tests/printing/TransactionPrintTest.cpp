@@ -429,6 +429,9 @@ private slots:
         setSetting(t, QStringLiteral("OrderPrintPrices"), 1);
         setSetting(t, QStringLiteral("OrderToRollPrinter"), roll ? 1 : 0);
         addOpenLines(t);
+        t.app().language().setText(645, QStringLiteral("Artikel"));
+        t.app().language().setText(636, QStringLiteral("Menge"));
+        t.app().language().setText(620, QStringLiteral("Summe"));
         printingSession(t.app()).recordOnly = true;
         t.dialogs().choices.enqueue(0); // the printer, when the system has any
         Touch2& screen = touchwin::open<Touch2>(t);
@@ -443,6 +446,11 @@ private slots:
         QVERIFY(!find(items, QStringLiteral("Ordered Items"))->font.bold);
         QVERIFY(!find(items, QStringLiteral("Other station")));
         if (roll) {
+            // The column titles are the language's.
+            QV_LEFT_AT(items, QStringLiteral("Artikel"), 2 * 57);
+            QV_RIGHT_AT(items, QStringLiteral("Menge"), 40 * 57);
+            QV_RIGHT_AT(items, QStringLiteral("$ Summe"), 72 * 57);
+            QVERIFY(!find(items, QStringLiteral("Qty")));
             QV_LEFT_AT(items, QStringLiteral("Widget"), 2 * 57);
             QV_RIGHT_AT(items, QStringLiteral("2"), 40 * 57);
             QV_RIGHT_AT(items, QStringLiteral("11.50"), 72 * 57); // unit price with tax
