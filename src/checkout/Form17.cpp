@@ -22,6 +22,7 @@
 #include "sale/items/PriceComputer.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
+#include "sale/tools/Keypad.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QApplication>
@@ -356,6 +357,17 @@ Form17::Form17(App& app)
             s.TransactionKind = index == 1 ? 2 : 1;
         Recalculate();
     });
+    // The field numbers through which the on-screen keypad writes into the boxes.
+    const std::pair<QLineEdit*, int> keypadFields[] = {
+        {TransactionDetailsText, 1}, {CashOutAmount, 2},        {FeesAmount, 5},           {CashTendered, 22},
+        {ChequeTendered, 23},        {CardTendered, 24},        {EftposTendered, 25},      {OtherTendered, 26},
+        {ChequeTenderDetails, 28},   {CardTenderDetails, 29},   {EftposTenderDetails, 30}, {OtherTenderDetails, 31},
+        {CashTenderDetails, 45},     {CardNumber, 48},          {CustomerOrderNumber, 49},
+    };
+    for (const auto& [box, field] : keypadFields) {
+        box->setProperty("keypadField", field);
+        box->installEventFilter(this);
+    }
     connect(Check204, &QCheckBox::clicked, this, [this] { ToggleTaxes(); });
     connect(Check3, &QCheckBox::clicked, this, [this](bool on) {
         this->app().settings().setValue(QStringLiteral("AskBeforeCompleting"), on);
@@ -643,6 +655,12 @@ bool Form17::eventFilter(QObject* watched, QEvent* event)
         return Form::eventFilter(watched, event);
     App& a = app();
     RuntimeState& s = a.state();
+    if (event->type() == QEvent::FocusIn) {
+        // The box the on-screen keypad writes into is the one touched last.
+        const int field = box->property("keypadField").toInt();
+        if (field > 0)
+            s.KeypadTargetField = qint16(field);
+    }
     int index = -1;
     for (int i = 0; i < 5; ++i)
         if (tender(i) == box)
@@ -1299,9 +1317,7 @@ void Form17::OpenTitlesAndFooters()
 
 void Form17::Command17_Click()
 {
-    // The on-screen keypad is not part of this program yet.
-    app().notAvailableYet();
-    takeKeyboard(CashTendered);
+    Keypad::Open(app(), *this, 17);
 }
 
 void Form17::Image10_Click()

@@ -6,6 +6,7 @@
 #include "printing/Form21.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
+#include "sale/tools/Keypad.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/TestRegistry.h"
@@ -380,16 +381,27 @@ private slots:
         QVERIFY(!details.CashTendered->isEnabled());
     }
 
-    // The buttons of tools this program does not have say so and give the keyboard back
-    // to the cash box; Title and Footers opens its window while printing is on, and its
-    // OK hands the keyboard back.
+    // The TouchPad types into the box touched last; the buttons of tools this program
+    // does not have say so and give the keyboard back to the cash box; Title and Footers
+    // opens its window while printing is on, and its OK hands the keyboard back.
     void toolButtons()
     {
         TestApp t;
         prepareShop(t);
         Touch2& screen = open<Touch2>(t);
         Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
-        for (QPushButton* b : {details.Command12, details.Command17, details.Image10}) {
+        QCOMPARE(keyboard(), details.CashTendered);
+        QTest::mouseClick(details.TransactionDetailsText, Qt::LeftButton);
+        QTest::mouseClick(details.Command17, Qt::LeftButton);
+        Keypad* keypad = t.app().loadedForm<Keypad>();
+        QVERIFY(keypad && keypad->isVisible());
+        QVERIFY(!details.isEnabled());
+        QTest::keyClicks(keyboard(), QStringLiteral("Table 5"));
+        QTest::mouseClick(keypad->key(49), Qt::LeftButton);
+        QVERIFY(details.isEnabled());
+        QCOMPARE(details.TransactionDetailsText->text(), QStringLiteral("Table 5"));
+        QVERIFY(details.PaymentsText->text().endsWith(QStringLiteral("Table 5")));
+        for (QPushButton* b : {details.Command12, details.Image10}) {
             t.dialogs().clear();
             QTest::mouseClick(b, Qt::LeftButton);
             QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1284});
