@@ -16,6 +16,7 @@
 #include "core/data/Settings.h"
 #include "platform/SerialPort.h"
 #include "printing/Form21.h"
+#include "registers/Form11.h"
 #include "printing/TransactionPrinting.h"
 #include "platform/Sound.h"
 #include "sale/items/Form55.h"
@@ -1292,10 +1293,7 @@ namespace qv {
 
 void Form17::OpenCustomerRegister()
 {
-    app().state().SkipSelectOnFocus = 0;
-    // The customer register is not part of this program yet.
-    app().notAvailableYet();
-    takeKeyboard(CashTendered);
+    Form11::OpenFromDetails(app());
 }
 
 void Form17::OpenTitlesAndFooters()
@@ -1468,6 +1466,8 @@ void Form17::ChargeKey()
         return;
     s.TransactionKind = 2;
     Recalculate();
+    // A charge goes on a customer's account: the register comes up to choose one.
+    OpenCustomerRegister();
 }
 
 } // namespace qv

@@ -87,8 +87,8 @@ public:
     // The drawer picture: opens the drawer (asks the password when till access is restricted).
     void Image2_Click();
 
-    // Customers: the customer register, which hands the chosen customer back through
-    // CustomerChosen. Nothing happens while `SkipCustomersClick` is 1 (set by Back on a charge).
+    // Customers: the customer register in front, this window disabled until it hands the
+    // chosen customer back (CustomerChosen) or none (CustomerCleared).
     void OpenCustomerRegister();
     // Title and Footers: the window of the print title and footers while printing is on,
     // else notice 1220; this window waits disabled while the other is up.
@@ -106,7 +106,8 @@ public:
     void ToggleTaxes();
     // True in the view including tax.
     bool taxInclusiveView() const;
-    // F12: the transaction becomes a charge (invoice), with its type change.
+    // F12: the transaction becomes a charge (invoice), with its type change, and the
+    // customer register comes up.
     void ChargeKey();
 
     // The printing of a transaction once it is stored: `copies` copies of its receipt or

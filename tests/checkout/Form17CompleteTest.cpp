@@ -6,6 +6,7 @@
 #include "printing/Form21.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
+#include "registers/Form11.h"
 #include "sale/tools/Keypad.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
@@ -368,7 +369,9 @@ private slots:
         QCOMPARE(details.AmountDue->text(), QStringLiteral("12,33"));
     }
 
-    // F12 makes the sale a charge: the amount due is received on account.
+    // F12 makes the sale a charge: the amount due is received on account and the
+    // customer register comes up to choose the account; its Cancel leaves the sale
+    // without a customer and hands the keyboard back.
     void f12MakesTheSaleACharge()
     {
         TestApp t;
@@ -379,10 +382,16 @@ private slots:
         QCOMPARE(details.TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
         QCOMPARE(details.ReceivedAmount->text(), QStringLiteral("12.33"));
         QVERIFY(!details.CashTendered->isEnabled());
+        Form11* customers = t.app().loadedForm<Form11>();
+        QVERIFY(customers && customers->isVisible());
+        QVERIFY(!details.isEnabled());
+        QTest::mouseClick(customers->Command7, Qt::LeftButton);
+        QVERIFY(details.isEnabled());
+        QVERIFY(keyboard() && details.isAncestorOf(keyboard()));
     }
 
-    // The TouchPad types into the box touched last; the buttons of tools this program
-    // does not have say so and give the keyboard back to the cash box; Title and Footers
+    // The TouchPad types into the box touched last; the calculator, which this program
+    // does not have, says so and gives the keyboard back to the cash box; Title and Footers
     // opens its window while printing is on, and its OK hands the keyboard back.
     void toolButtons()
     {
@@ -401,7 +410,7 @@ private slots:
         QVERIFY(details.isEnabled());
         QCOMPARE(details.TransactionDetailsText->text(), QStringLiteral("Table 5"));
         QVERIFY(details.PaymentsText->text().endsWith(QStringLiteral("Table 5")));
-        for (QPushButton* b : {details.Command12, details.Image10}) {
+        for (QPushButton* b : {details.Image10}) {
             t.dialogs().clear();
             QTest::mouseClick(b, Qt::LeftButton);
             QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1284});
