@@ -1,4 +1,5 @@
 #include "core/Form3.h"
+#include "settings/MmConversion.h"
 
 #include "core/Form7.h"
 #include "core/GroupTitles.h"
@@ -179,8 +180,8 @@ void Form3::Form_Load()
     double delay = 0;
     step([&] { delay = a.settings().number(QStringLiteral("PriceComputerDelayMs")); });
     s.SetGlobalVariablesToZero(delay);
-    // The print-position conversion from twips is offered by the report-layout settings
-    // when a layout still holds twips; start-up has nothing to convert in a new folder.
+    // A settings file of an earlier version whose print positions are still twips.
+    step([&] { OfferTwipsConversion(a); });
     // Copying the Networking settings also resets the master switch of the remote folders,
     // reads the first conversion currency and forms the flag-file paths.
     step([&] { CopyNetworkSettingsToState(a); });

@@ -8,6 +8,9 @@
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "platform/Sound.h"
+#include "core/Backup.h"
+#include "core/ExitProgram.h"
+#include "settings/Form5.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
@@ -840,19 +843,18 @@ void Form7::Command2_Click()
     m_idle->stop();
     const bool right = AdminGuard(a, this);
     s.AdminPasswordEntered = 0;
-    if (right && !openGeneralPage) {
-        // The General page is a window of a later issue.
-        a.notAvailableYet();
-    }
-    if (!right || !openGeneralPage) {
-        // Wrong password (the guard told the operator), or no General page yet.
+    if (!right) {
+        // Wrong password: the guard told the operator.
         setEnabled(true);
         show();
         repaint();
         Command1->setFocus();
         return;
     }
-    openGeneralPage();
+    if (openGeneralPage)
+        openGeneralPage();
+    else
+        OpenGeneralPreferences(a);
     s.PrefsFromLogIn = 1;
     a.unload(*this);
 }
@@ -989,8 +991,7 @@ void Form7::Image1_Click()
         exitProgram();
         return;
     }
-    a.unloadAll();
-    QCoreApplication::quit();
+    ExitProgram(a);
 }
 
 // ---- Transaction manager -----------------------------------------------------------------------
@@ -1255,6 +1256,8 @@ void Form7::AutoBackupRoutine()
 {
     if (autoBackup)
         autoBackup();
+    else
+        qv::AutoBackupRoutine(app());
 }
 
 void Form7::setIdlePassMs(int ms)

@@ -70,8 +70,7 @@ public:
     void PopulateF7List2();
     void UpdateCaption();
 
-    // One run of the automatic backup. It does nothing yet: the backup itself comes with
-    // the orderly exit; `autoBackup`, when set, is what it runs.
+    // One run of the automatic backup; `autoBackup`, when set, is what it runs instead.
     void AutoBackupRoutine();
     std::function<void()> autoBackup;
 
@@ -91,11 +90,10 @@ public:
     // F4 (OK, then the Main Menu) and F5 (Trans Manager). True when handled.
     bool KeyDown(int key);
 
-    // The General preference page, opened after the administrator password: unset, the
-    // page does not exist yet and the window stays.
+    // The General preference page, opened after the administrator password; unset, the
+    // preferences open as from the Main Menu.
     std::function<void()> openGeneralPage;
-    // The orderly exit of the program, run by the exit picture's Yes. Unset, the windows
-    // are unloaded and the application quits.
+    // The orderly exit of the program, run by the exit picture's Yes; unset, ExitProgram.
     std::function<void()> exitProgram;
     // Milliseconds of one pass of the idle wait (100; tests shorten it).
     void setIdlePassMs(int ms);

@@ -279,7 +279,9 @@ PreferencePages& preferencePages(App& app)
 {
     if (auto* existing = app.findChild<PreferencePages*>(QStringLiteral("PreferencePages"), Qt::FindDirectChildrenOnly))
         return *existing;
-    return *new PreferencePages(app);
+    auto* pages = new PreferencePages(app);
+    registerPreferencePages(*pages);
+    return *pages;
 }
 
 void PreferencePages::setOpener(Page page, Opener opener)

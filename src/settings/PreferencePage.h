@@ -188,7 +188,10 @@ private:
     std::map<Page, Opener> m_openers;
 };
 
-// The preference pages of the App, created on first use.
+// The preference pages of the App, created on first use with the page windows and the
+// touch-screen members registered (registerPreferencePages).
 PreferencePages& preferencePages(App& app);
+// Registers the six page windows and what the return to the sale screen calls.
+void registerPreferencePages(PreferencePages& pages);
 
 } // namespace qv

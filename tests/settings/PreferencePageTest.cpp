@@ -105,6 +105,14 @@ private slots:
         auto& pages = preferencePages(app());
         pages.setOpener(Page::Form5, [](App& a) -> PreferencePage& { return a.form<General>(); });
         pages.setOpener(Page::Prefs2, [](App& a) -> PreferencePage& { return a.form<PosSettings>(); });
+        // Only the two test pages, and no sale screen behind them.
+        for (Page other : {Page::Prefs3, Page::Prefs4, Page::Prefs5, Page::MorePrefs})
+            pages.setOpener(other, {});
+        pages.chooseTouchScreen = nullptr;
+        pages.MenuCaptionsModule1 = nullptr;
+        pages.SelectFirstGroup = nullptr;
+        pages.focusDoneButton = nullptr;
+        pages.showForm7 = nullptr;
     }
     void cleanup() { t.reset(); }
 

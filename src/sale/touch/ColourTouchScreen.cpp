@@ -4,6 +4,7 @@
 #include "sale/tools/Form15.h"
 
 #include "checkout/CashDrawer.h"
+#include "core/ExitProgram.h"
 #include "core/Form14.h"
 #include "core/Form7.h"
 #include "core/GroupTitles.h"
@@ -1529,8 +1530,7 @@ void ColourTouchScreen::Image4_Click()
             exitProgram();
             return;
         }
-        a.unloadAll();
-        QCoreApplication::quit();
+        ExitProgram(a);
     };
     if (saleOpen) {
         Message m;

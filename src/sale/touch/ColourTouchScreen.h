@@ -227,8 +227,7 @@ public:
     QToolButton* Image15 = nullptr; // log in (transaction manager)
     QTimer* Timer1 = nullptr;
 
-    // The orderly exit of the program, run by the exit picture's Yes. Unset, the windows
-    // are unloaded and the application quits.
+    // The orderly exit of the program, run by the exit picture's Yes; unset, ExitProgram.
     std::function<void()> exitProgram;
 
     // ---- ItemButtonPanel ---------------------------------------------------------------

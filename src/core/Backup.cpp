@@ -1,0 +1,209 @@
+#include "core/Backup.h"
+
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "platform/Controls.h"
+#include "platform/Sound.h"
+#include "settings/PreferencePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+// Texts of the backup failure notice.
+constexpr int kBackupFailedText = 2260;
+
+QString temporaryFor(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(QStringLiteral(".%1.part").arg(info.fileName()));
+}
+
+// Flushes a written file to the disk, so that the rename that follows cannot publish a
+// file whose contents are still in the cache when the machine loses power.
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool publish(const QString& temporary, const QString& target, QString* error)
+{
+    if (!syncFile(temporary) ||
+        std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (error)
+            *error = QStringLiteral("cannot replace %1").arg(target);
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+struct Connection
+{
+    sqlite3* db = nullptr;
+    ~Connection()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+    }
+};
+
+} // namespace
+
+bool backupDatabase(const QString& source, const QString& target, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!QFileInfo(source).isFile())
+        return fail(QStringLiteral("%1 does not exist").arg(source));
+    const QString temporary = temporaryFor(target);
+    QFile::remove(temporary);
+
+    Connection from;
+    Connection to;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("%1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(from.db))));
+    sqlite3_busy_timeout(from.db, 5000);
+    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("%1: %2").arg(temporary, QString::fromUtf8(sqlite3_errmsg(to.db))));
+
+    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(to.db));
+        QFile::remove(temporary);
+        return fail(why);
+    }
+    int rc = SQLITE_OK;
+    int busyRounds = 0;
+    do {
+        // Pages in slices, so that a writer of another station is held up only briefly;
+        // a source changed meanwhile restarts the copy by itself.
+        rc = sqlite3_backup_step(backup, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busyRounds > 100)
+                break;
+            sqlite3_sleep(50);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(to.db);
+        to.db = nullptr;
+        QFile::remove(temporary);
+        return fail(QStringLiteral("%1: %2").arg(source, why));
+    }
+    // The copy replaces the last good one only when it reads back sound.
+    QString check;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(to.db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        check = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(to.db);
+    to.db = nullptr;
+    if (check != QLatin1String("ok")) {
+        QFile::remove(temporary);
+        return fail(QStringLiteral("%1: the copy does not read back (%2)").arg(source, check));
+    }
+    return publish(temporary, target, error);
+}
+
+bool copyFileSafely(const QString& source, const QString& target, QString* error)
+{
+    const QString temporary = temporaryFor(target);
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary)) {
+        if (error)
+            *error = QStringLiteral("cannot copy %1").arg(source);
+        QFile::remove(temporary);
+        return false;
+    }
+    return publish(temporary, target, error);
+}
+
+QString autoBackupFolder(const App& app)
+{
+    return QDir(app.dataFolder()).filePath(QStringLiteral("AutoBackup"));
+}
+
+BackupRun AutoBackupRoutine(App& app)
+{
+    RuntimeState& s = app.state();
+    BackupRun run;
+    const QString folder = autoBackupFolder(app);
+    QDir().mkpath(folder);
+    // The Networking page holds the remote folders; it is read afresh after a backup.
+    step([&] { preferencePages(app).unload({PreferencePage::Page::MorePrefs}); });
+
+    const auto database = [&](const QString& source, const QString& name) {
+        QString error;
+        if (backupDatabase(source, QDir(folder).filePath(name), &error))
+            run.copied << name;
+        else
+            run.failed << QDir::toNativeSeparators(source);
+    };
+    const auto optionalFile = [&](const QString& source, const QString& name) {
+        if (!QFileInfo(source).isFile())
+            return; // not written yet (no export made, language not shipped)
+        if (copyFileSafely(source, QDir(folder).filePath(name)))
+            run.copied << name;
+        else
+            run.failed << QDir::toNativeSeparators(source);
+    };
+
+    DataFiles& files = app.data();
+    const QString localSales = files.localPath(DataFile::Sales);
+    const QString salesName = QFileInfo(localSales).fileName();
+    QString sales = localSales;
+    if (s.RemotePathsInUse == 1 && s.SalesRemote == 1 && !s.SalesFolder.isEmpty())
+        sales = joinDataPath(s.SalesFolder, canonicalFileName(DataFile::Sales));
+    database(sales, salesName);
+
+    if (s.FullBackupOnExit == 1) {
+        for (DataFile f : {DataFile::Customer, DataFile::LocalTmp, DataFile::Prefs, DataFile::QVBarcode, DataFile::Stock}) {
+            const QString path = files.localPath(f);
+            database(path, QFileInfo(path).fileName());
+        }
+        const QDir exports(QDir(app.dataFolder()).filePath(QStringLiteral("ImportExport")));
+        for (const char* name : {"QVSales.txt", "QVSumm.txt", "QVGoods.txt"})
+            optionalFile(exports.filePath(QLatin1String(name)), QLatin1String(name));
+        const QDir languages(QDir(app.dataFolder()).filePath(QStringLiteral("language")));
+        for (const char* name : {"English Default.txt", "English.txt", "French.txt", "German.txt", "Italian.txt",
+                                 "Portuguese.txt", "Spanish.txt", "Custom.txt"}) {
+            const QString found = findCaseInsensitive(languages.path(), QLatin1String(name));
+            optionalFile(found, QLatin1String(name));
+        }
+    }
+
+    if (run.ok()) {
+        run.successSound = true;
+        Sound sound(app.dataFolder());
+        sound.play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);
+    } else {
+        app.messageText(app.text(kBackupFailedText) + QStringLiteral("\n\n") + run.failed.join(QLatin1Char('\n')),
+                        Icon::Exclamation, Buttons::Ok, {}, kBackupFailedText);
+    }
+    return run;
+}
+
+} // namespace qv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class App;
+
+// The rolling copy of the data in the folder AutoBackup of the data folder. A copy is
+// written beside its target under a temporary name and renamed over the old copy only
+// when it is complete and sound, so a failed or interrupted copy always leaves the last
+// good copy in place.
+
+// Copies a live SQLite database with SQLite's online backup API (other connections,
+// also those of other stations, may go on writing meanwhile). False with the reason in
+// `error` when the copy could not be made; the target is then untouched.
+bool backupDatabase(const QString& source, const QString& target, QString* error = nullptr);
+// Copies a plain file the same way (temporary copy, then rename).
+bool copyFileSafely(const QString& source, const QString& target, QString* error = nullptr);
+
+struct BackupRun
+{
+    QStringList copied;  // target names written
+    QStringList failed;  // source files that exist (or must exist) but could not be copied
+    bool successSound = false; // the backup sound was given (every copy succeeded)
+    bool ok() const { return failed.isEmpty(); }
+};
+
+// One run of the automatic backup: the sales database (from the remote sales folder when
+// remote sales data is in use), and with `FullBackupOnExit` every database, the export
+// files and the language files. Optional files that do not exist are skipped. A failure
+// is told to the operator once per run (the files named) and the previous copies are
+// kept; the backup sound plays only when every copy succeeded.
+BackupRun AutoBackupRoutine(App& app);
+
+// The folder the copies go to.
+QString autoBackupFolder(const App& app);
+
+} // namespace qv

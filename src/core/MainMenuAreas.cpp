@@ -1,0 +1,14 @@
+#include "core/Form14.h"
+
+namespace qv {
+
+// The back-office windows the Main Menu opens. A window that becomes part of the system
+// is connected here with one line, e.g.
+//     areas.reports = [](App& app) { app.show(app.form<Form10>()); app.show(app.form<Form16>()); };
+// Until then its area tells the operator that it is not available.
+void connectMainMenuAreas(MainMenuAreas& areas)
+{
+    Q_UNUSED(areas);
+}
+
+} // namespace qv

@@ -1,0 +1,130 @@
+#include "core/Regenerate.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "platform/Database.h"
+#include "sale/items/Form55.h"
+#include "sale/items/SaleLine.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+
+namespace qv {
+
+Database& regenerationDatabase(App& app)
+{
+    const RuntimeState& s = app.state();
+    if (s.SalesArchiveInUse == 1)
+        return app.data().at(app.data().resolve(salesArchivePath(s)), DataFile::Sales);
+    return app.data().local(DataFile::Sales);
+}
+
+QString regenerationFolder(App& app)
+{
+    return app.state().SalesArchiveInUse == 1 ? app.state().SalesArchiveFolder : QString();
+}
+
+QList<qint64> regenerationNumbers(Database& sales)
+{
+    QList<qint64> numbers;
+    QSqlQuery q = sales.exec(QStringLiteral("SELECT \"RefNumber\" FROM \"Summary\" ORDER BY rowid"));
+    while (q.next()) {
+        const qint64 n = q.value(0).toLongLong();
+        if (numbers.isEmpty() || numbers.last() != n)
+            numbers << n;
+    }
+    return numbers;
+}
+
+RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 refNumber)
+{
+    RegenerationDetails d;
+    QSqlQuery line = sales.exec(
+        QStringLiteral("SELECT \"Customer\" FROM \"Transactions\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
+        {refNumber});
+    const bool lineFound = line.next();
+    if (lineFound)
+        d.customerNo = line.value(0);
+    QSqlQuery summary = sales.exec(QStringLiteral("SELECT \"SaleDate\", \"TotalTaxed\", \"Type\" FROM \"Summary\" "
+                                                  "WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
+                                   {refNumber});
+    if (summary.next()) {
+        d.summaryFound = true;
+        d.date = summary.value(0).toDate();
+        if (!d.date.isValid())
+            d.date = summary.value(0).toDateTime().date();
+        d.total = variantNumber(summary.value(1));
+        d.type = summary.value(2).toString();
+    }
+    if (!lineFound)
+        return d;
+    try {
+        Database& customers = databaseFor(app, QStringLiteral("Customers"));
+        const QString table = quoteIdentifier(tableNameFor(app, QStringLiteral("Customers")));
+        QSqlQuery c = customers.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", \"Address1\", "
+                                                    "\"Address2\", \"City\", \"State\" FROM %1 WHERE \"CustNo\" = ? "
+                                                    "ORDER BY rowid LIMIT 1")
+                                         .arg(table),
+                                     {d.customerNo});
+        if (c.next()) {
+            d.customerFound = true;
+            d.customerNo = c.value(0);
+            QStringList parts;
+            for (int i = 1; i <= 6; ++i)
+                parts << c.value(i).toString();
+            d.customerText = parts.join(QStringLiteral(", "));
+        }
+    } catch (const DbError&) {
+    }
+    return d;
+}
+
+bool regenerableType(App& app, const QString& type)
+{
+    for (int n : {985, 1031, 1032}) {
+        if (!app.text(n).isEmpty() && type == app.text(n))
+            return true;
+    }
+    return type == QLatin1String("Cash Sale") || type == QLatin1String("Charge (Invoice)") ||
+           type == QLatin1String("Refund");
+}
+
+int repostStoredTransaction(App& app, Database& sales, qint64 refNumber)
+{
+    RuntimeState& s = app.state();
+    s.RegeneratingTransaction = 1;
+    int posted = 0;
+    QSqlQuery q = sales.exec(QStringLiteral("SELECT \"Quantity\", \"StockNo\", \"Description\", \"Price\", \"Unit\", "
+                                            "\"Tax\", \"Tax1\", \"Customer\" FROM \"Transactions\" "
+                                            "WHERE \"RefNumber\" = ? ORDER BY rowid"),
+                             {refNumber});
+    while (q.next()) {
+        // The stored line in the shape the re-posting texts read: its unit price excl tax
+        // is the line's Price. A quantity of 0 gives no tax per unit.
+        QVariantMap row{{QStringLiteral("Quantity"), q.value(0)},   {QStringLiteral("StockNo"), q.value(1)},
+                        {QStringLiteral("Description"), q.value(2)}, {QStringLiteral("Gross_"), q.value(3)},
+                        {QStringLiteral("Price"), q.value(3)},       {QStringLiteral("Unit"), q.value(4)},
+                        {QStringLiteral("Tax"), q.value(5)},         {QStringLiteral("Tax1"), q.value(6)}};
+        s.RegenRefNumber = double(refNumber);
+        s.RegenCustomerNo = q.value(7);
+        const SaleLine::RepostTexts t = SaleLine::repostTexts(app, row);
+        s.CurrentItemName = t.item;
+        s.CurrentUnit = t.unit;
+        s.CurrentItemNumber = t.stockNo;
+        Form55& pc = app.form<Form55>();
+        pc.LineQuantity->setText(t.quantity);
+        pc.LineStockNo->setText(t.stockNo);
+        pc.LineItem->setText(t.item);
+        pc.LineUnitPriceExclTax->setText(t.unitExclTax);
+        pc.LineUnit->setText(t.unit);
+        pc.LineUnitPriceInclTax->setText(t.unitInclTax);
+        pc.LineUnitPriceTax1->setText(t.unitInclTax1);
+        if (!SaleLine::AcceptSaleLine(pc))
+            break; // a line that cannot be posted ends the walk there
+        ++posted;
+    }
+    return posted;
+}
+
+} // namespace qv

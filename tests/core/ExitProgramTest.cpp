@@ -1,0 +1,89 @@
+#include "core/ExitProgram.h"
+#include "core/Form14.h"
+#include "core/Backup.h"
+#include "core/data/App.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace qv;
+
+class ExitProgramTest : public QObject
+{
+    Q_OBJECT
+
+    int utilityStarts = 0;
+    int quits = 0;
+
+private slots:
+    void init()
+    {
+        utilityStarts = 0;
+        quits = 0;
+        exitHooks().startUtility = [this](App&) {
+            ++utilityStarts;
+            return true;
+        };
+        exitHooks().quit = [this] { ++quits; };
+    }
+    void cleanup() { exitHooks() = {}; }
+
+    void counterFollowsTheStoredSales_data()
+    {
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<int>("highest"); // 0: no sale stored
+        QTest::addColumn<int>("expected");
+        QTest::newRow("set back by hand") << 40 << 57 << 57;
+        QTest::newRow("reset upward is kept") << 1000 << 57 << 1000;
+        QTest::newRow("no sales") << 40 << 0 << 40;
+    }
+
+    void counterFollowsTheStoredSales()
+    {
+        QFETCH(int, counter);
+        QFETCH(int, highest);
+        QFETCH(int, expected);
+        qvtest::TestApp t;
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = ?"), {counter});
+        for (int n = 1; n <= highest; n += 7)
+            t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", n}});
+        if (highest > 0)
+            t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", highest}});
+        StoreTransactionCounter(t.app());
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), expected);
+        // The flag is given back.
+        QCOMPARE(t.app().state().FlagHeld3, qint16(0));
+    }
+
+    void exitUnloadsBacksUpAndOffersUtility_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No") << false;
+        QTest::newRow("Yes") << true;
+    }
+
+    void exitUnloadsBacksUpAndOffersUtility()
+    {
+        QFETCH(bool, yes);
+        qvtest::TestApp t;
+        App& a = t.app();
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", 12}});
+        a.show(a.form<Form14>());
+        t.dialogs().answers.enqueue(yes ? Answer::Yes : Answer::No);
+        ExitProgram(a);
+        QVERIFY(a.loadedForms().isEmpty());
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), 12);
+        const QDir backup(autoBackupFolder(a));
+        QVERIFY(backup.exists(QStringLiteral("Prefs.db")));
+        QVERIFY(backup.exists(QStringLiteral("Sales.db")));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1336});
+        QVERIFY(t.dialogs().calls.first().message.defaultNo);
+        QCOMPARE(utilityStarts, yes ? 1 : 0);
+        QCOMPARE(quits, 1);
+    }
+};
+
+QV_TEST(ExitProgramTest)
+#include "ExitProgramTest.moc"

@@ -1,0 +1,230 @@
+#include "core/Form14.h"
+#include "core/Form6.h"
+#include "core/Passwords.h"
+#include "core/frmAbout.h"
+#include "settings/Form5.h"
+#include "settings/PageFixture.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+
+using namespace qv;
+using namespace pagetest;
+
+class MainMenuTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<qvtest::TestApp> t;
+    App& app() { return t->app(); }
+    Form14& openMenu()
+    {
+        Form14& menu = app().form<Form14>();
+        app().show(menu);
+        return menu;
+    }
+    void restrict(const char* field)
+    {
+        t->writeSettingsRow(QStringLiteral("Global3"), {{QLatin1String(field), 1}});
+    }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<qvtest::TestApp>();
+        app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"), Passwords::hash("Boss"));
+        app().state().GroupTitles[0] = QStringLiteral("Drinks");
+        preferencePages(app()).chooseTouchScreen = nullptr;
+    }
+    void cleanup()
+    {
+        mainMenuAreas() = {};
+        t.reset();
+    }
+
+    // An area whose window is not part of the system says so plainly, and the menu stays.
+    void areaNotAvailableSaysSo()
+    {
+        Form14& menu = openMenu();
+        QTest::mouseClick(menu.Image4, Qt::LeftButton);
+        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{2261});
+        QVERIFY(t->dialogs().calls.first().message.text.startsWith(QStringLiteral("Customer  and Debtors Registers")));
+        QVERIFY(app().isLoaded<Form14>());
+    }
+
+    // A connected area opens through its entry and the menu goes.
+    void connectedAreaOpens()
+    {
+        int opened = 0;
+        mainMenuAreas().supplierRegister = [&](App&) { ++opened; };
+        mainMenuAreas().customerRegister = [&](App&) { ++opened; };
+        Form14& menu = openMenu();
+        QTest::keyClick(menu.Combo1, Qt::Key_F12);
+        QCOMPARE(opened, 1);
+        QVERIFY(!app().isLoaded<Form14>());
+        Form14& again = openMenu();
+        QTest::keyClick(again.Command1, Qt::Key_F10);
+        QCOMPARE(opened, 2);
+        QCOMPARE(app().state().CustomerRegisterFromMenu, qint16(1));
+    }
+
+    void restrictedAreasAskThePassword_data()
+    {
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("not restricted") << false << "" << true;
+        QTest::newRow("restricted, wrong") << true << "nope" << false;
+        QTest::newRow("restricted, right") << true << "Boss" << true;
+    }
+
+    void restrictedAreasAskThePassword()
+    {
+        QFETCH(bool, restricted);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        int groups = 0;
+        mainMenuAreas().groupEditor = [&](App&) { ++groups; };
+        if (restricted)
+            restrict("StockDB");
+        Form14& menu = openMenu();
+        if (restricted)
+            answerAdminPrompt(app(), typed);
+        QTest::mouseClick(menu.Image12, Qt::LeftButton);
+        QCOMPARE(groups, opens ? 1 : 0);
+        QCOMPARE(t->dialogs().messageNumbers(), opens ? QList<int>{} : QList<int>{1242});
+        QVERIFY(menu.isEnabled());
+        QCOMPARE(menu.isVisible(), !opens);
+    }
+
+    void inventoryWithoutGroupsLeadsToTheGroups()
+    {
+        int groups = 0;
+        int inventory = 0;
+        mainMenuAreas().groupEditor = [&](App&) { ++groups; };
+        mainMenuAreas().inventory = [&](App&) { ++inventory; };
+        app().state().GroupTitles[0].clear();
+        Form14& menu = openMenu();
+        QTest::keyClick(menu.Command1, Qt::Key_F11);
+        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1268});
+        QCOMPARE(groups, 1);
+        QCOMPARE(inventory, 0);
+    }
+
+    void tillIsRefusedDuringASale()
+    {
+        int till = 0;
+        mainMenuAreas().till = [&](App&) { ++till; };
+        restrict("TillAccess");
+        app().state().RunningExclTax = 4.5;
+        Form14& menu = openMenu();
+        QTest::mouseClick(menu.Image2, Qt::LeftButton);
+        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1246});
+        QCOMPARE(till, 0);
+        app().state().RunningExclTax = 0;
+        answerAdminPrompt(app(), QStringLiteral("Boss"));
+        QTest::mouseClick(menu.Image2, Qt::LeftButton);
+        QCOMPARE(till, 1);
+        QCOMPARE(app().state().TillOpenedFromMenu, qint16(1));
+    }
+
+    void resetSerialNumber_data()
+    {
+        QTest::addColumn<QVariant>("entry"); // invalid: Cancel
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::newRow("default") << QVariant(QStringLiteral("1001")) << 1000 << QList<int>{};
+        QTest::newRow("typed") << QVariant(QStringLiteral("500")) << 499 << QList<int>{};
+        QTest::newRow("not whole") << QVariant(QStringLiteral("12.5")) << 40 << QList<int>{1324};
+        QTest::newRow("cancel") << QVariant() << 40 << QList<int>{1324};
+    }
+
+    void resetSerialNumber()
+    {
+        QFETCH(QVariant, entry);
+        QFETCH(int, stored);
+        QFETCH(QList<int>, messages);
+        t->db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
+        Form14& menu = openMenu();
+        if (entry.isValid())
+            t->dialogs().inputs.enqueue(entry.toString());
+        else
+            t->dialogs().inputs.enqueue(std::nullopt);
+        answerAdminPrompt(app(), QStringLiteral("Boss"));
+        QTest::mouseClick(menu.Image3, Qt::LeftButton);
+        QCOMPARE(t->dialogs().messageNumbers(), messages);
+        QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), stored);
+        QCOMPARE(app().state().FlagHeld3, qint16(0));
+        QVERIFY(menu.isVisible() && menu.isEnabled());
+    }
+
+    void preferencesOpenOnTheGeneralPage()
+    {
+        Form14& menu = openMenu();
+        answerAdminPrompt(app(), QStringLiteral("Boss"));
+        QTest::keyClick(menu.Command1, Qt::Key_F4);
+        Form5* page = app().loadedForm<Form5>();
+        QVERIFY(page && page->isVisible() && page->isEnabled());
+        QVERIFY(page->Option6->isChecked());
+        QVERIFY(!app().isLoaded<Form14>());
+    }
+
+    void usersOpenAndReturn()
+    {
+        Form14& menu = openMenu();
+        QTest::mouseClick(menu.Image6, Qt::LeftButton);
+        Form6* users = app().loadedForm<Form6>();
+        QVERIFY(users && users->isVisible());
+        QVERIFY(!menu.isVisible());
+    }
+
+    void aboutDisablesTheMenuUntilOk()
+    {
+        app().state().AppTitle = QStringLiteral("Quorvanta");
+        Form14& menu = openMenu();
+        QTest::mouseClick(menu.Image10, Qt::LeftButton);
+        frmAbout* about = app().loadedForm<frmAbout>();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(!menu.isEnabled());
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Quorvanta"));
+        QVERIFY(about->lblVersion->text().startsWith(QStringLiteral("Version ")));
+        about->startTool = [](const QString&) { return false; };
+        QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1225});
+        QVERIFY(t->dialogs().calls.first().message.text.contains(QStringLiteral("Qt ")));
+        QTest::keyClick(about->cmdOK, Qt::Key_Escape);
+        QVERIFY(menu.isEnabled() && menu.isVisible());
+        QVERIFY(!app().isLoaded<frmAbout>());
+    }
+
+    void allowTooltipsIsStored()
+    {
+        Form14& menu = openMenu();
+        QTest::mouseClick(menu.Check1, Qt::LeftButton, {}, QPoint(5, menu.Check1->height() / 2));
+        QCOMPARE(app().state().TooltipsAllowed, qint16(1));
+        QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN2")).toInt(), 1);
+        // The next menu finds it ticked and turns the tooltips on.
+        app().unload(menu);
+        app().state().TooltipsAllowed = 0;
+        Form14& again = openMenu();
+        QVERIFY(again.Check1->isChecked());
+        QCOMPARE(app().state().TooltipsAllowed, qint16(1));
+        QVERIFY(!again.Image101->isVisible());
+    }
+
+    void fitsTheSmallScreen()
+    {
+        Form14& menu = openMenu();
+        for (QWidget* w : menu.findChildren<QWidget*>()) {
+            if (w->isHidden())
+                continue;
+            const QRect r(w->mapTo(&menu, QPoint(0, 0)), w->size());
+            QVERIFY2(r.right() <= 1024 && r.bottom() <= 768, qPrintable(w->objectName()));
+        }
+    }
+};
+
+QV_TEST(MainMenuTest)
+#include "MainMenuTest.moc"

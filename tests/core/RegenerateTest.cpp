@@ -1,0 +1,113 @@
+#include "checkout/Form17.h"
+#include "core/Form14.h"
+#include "core/Regenerate.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
+#include "support/TestRegistry.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace touchwin;
+
+class RegenerateTest : public QObject
+{
+    Q_OBJECT
+
+    static void storeSale(qvtest::TestApp& t, int ref, const QString& type, const QList<QVariantMap>& lines)
+    {
+        double total = 0;
+        for (const QVariantMap& l : lines)
+            total += l.value("Quantity").toDouble() * l.value("Price").toDouble() + l.value("Tax").toDouble();
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{"RefNumber", ref}, {"Type", type}, {"TotalTaxed", total}, {"SaleDate", QDate(2026, 3, 4)}});
+        for (QVariantMap l : lines) {
+            l.insert(QStringLiteral("RefNumber"), ref);
+            t.insertRow(DataFile::Sales, QStringLiteral("Transactions"), l);
+        }
+    }
+
+private slots:
+    void listGivesEachNumberOnce()
+    {
+        qvtest::TestApp t;
+        for (int ref : {7, 7, 8})
+            t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", ref}});
+        QCOMPARE(regenerationNumbers(regenerationDatabase(t.app())), (QList<qint64>{7, 8}));
+    }
+
+    void typesThatRegenerate_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("cash") << "Cash Sale" << true;
+        QTest::newRow("refund") << "Refund" << true;
+        QTest::newRow("translated") << "Barverkauf" << true;
+        QTest::newRow("job costing") << "Job Costing" << false;
+        QTest::newRow("other language") << "Vente" << false;
+    }
+
+    void typesThatRegenerate()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, allowed);
+        qvtest::TestApp t;
+        t.app().language().setText(985, QStringLiteral("Barverkauf"));
+        QCOMPARE(regenerableType(t.app(), type), allowed);
+    }
+
+    // The chosen sale's lines are posted again as the open sale and handed to Transaction
+    // Details; nothing is stored as a new sale and no stock moves.
+    void regeneratesAStoredSale()
+    {
+        qvtest::TestApp t;
+        prepare(t);
+        App& a = t.app();
+        a.language().setText(1066, QStringLiteral("No customer"));
+        storeSale(t, 7, QStringLiteral("Cash Sale"),
+                  {{{"Quantity", 2}, {"Price", 10.0}, {"Tax", 2.5}, {"Tax1", 2.5}, {"Description", "Tea"}, {"StockNo", "T1"}},
+                   {{"Quantity", 1}, {"Price", 4.0}, {"Tax", 0.5}, {"Tax1", 0.5}, {"Description", "Cake"}, {"StockNo", "C1"}}});
+        storeSale(t, 8, QStringLiteral("Job Costing"), {{{"Quantity", 1}, {"Price", 1.0}, {"Description", "Job"}}});
+        Touch2& screen = open<Touch2>(t);
+        Q_UNUSED(screen);
+        Form14& menu = a.form<Form14>();
+        a.show(menu);
+
+        QTest::mouseClick(menu.Command4, Qt::LeftButton);
+        QVERIFY(menu.Frame8->isVisible());
+        QCOMPARE(menu.List1->count(), 2);
+        QCOMPARE(menu.Label18->text(), QStringLiteral("Cash Sale"));
+        QCOMPARE(menu.Label13->text(), QStringLiteral("04 Mar 2026"));
+        QCOMPARE(menu.Text2->text(), QStringLiteral("No customer"));
+
+        menu.List1->setCurrentRow(1);
+        QTest::mouseClick(menu.Command22, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1245});
+        QVERIFY(menu.Frame8->isVisible());
+
+        const int summaries = t.rows(DataFile::Sales, QStringLiteral("Summary")).size();
+        menu.List1->setCurrentRow(0);
+        QTest::mouseClick(menu.Command22, Qt::LeftButton);
+        QCOMPARE(a.state().RunningTotal, 27.0); // 2 x 11.25 + 4.50
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), summaries);
+        QVERIFY(a.isLoaded<Form17>());
+        QVERIFY(!a.isLoaded<Form14>());
+    }
+
+    void simultaneousSalesRefuseRegeneration()
+    {
+        qvtest::TestApp t;
+        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"), {{"STN", 2}, {"Description", "Tea"}});
+        Form14& menu = t.app().form<Form14>();
+        t.app().show(menu);
+        QTest::mouseClick(menu.Command4, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1246});
+        QVERIFY(menu.Frame8->isHidden());
+    }
+};
+
+QV_TEST(RegenerateTest)
+#include "RegenerateTest.moc"

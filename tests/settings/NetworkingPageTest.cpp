@@ -1,0 +1,120 @@
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "settings/Form5.h"
+#include "settings/MorePrefs.h"
+#include "settings/PageFixture.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+
+using namespace qv;
+using namespace pagetest;
+
+class NetworkingPageTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<qvtest::TestApp> t;
+    App& app() { return t->app(); }
+
+    MorePrefs& openPage()
+    {
+        OpenGeneralPreferences(app());
+        QTest::mouseClick(app().loadedForm<Form5>()->SSCommand6, Qt::LeftButton);
+        MorePrefs* page = app().loadedForm<MorePrefs>();
+        Q_ASSERT(page && page->isVisible());
+        return *page;
+    }
+    void tick(QCheckBox* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2)); }
+
+private slots:
+    void init()
+    {
+        t = std::make_unique<qvtest::TestApp>();
+        preferencePages(app()).chooseTouchScreen = nullptr;
+    }
+    void cleanup() { t.reset(); }
+
+    // A remote sales folder set on the page is where the sales are kept after a restart
+    // with remote paths.
+    void remoteFoldersMoveTheDataFiles()
+    {
+        qvtest::TestApp server;
+        server.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", 77}});
+        MorePrefs& page = openPage();
+        typeOver(page.T07, server.folder());
+        tick(page.Chk02);
+        QTest::mouseClick(page.OkButton, Qt::LeftButton);
+        QVERIFY(page.isHidden());
+
+        auto again = restarted(*t);
+        CopyNetworkSettingsToState(*again);
+        again->state().RemotePathsInUse = 1;
+        Database& sales = databaseFor(*again, QStringLiteral("Summary"));
+        QCOMPARE(QFileInfo(sales.path()).absolutePath(), QDir(server.folder()).absolutePath());
+        QCOMPARE(sales.scalar(QStringLiteral("SELECT RefNumber FROM Summary")).toInt(), 77);
+        // Without remote paths in use the station keeps its own file.
+        auto local = restarted(*t);
+        CopyNetworkSettingsToState(*local);
+        local->state().RemotePathsInUse = 0;
+        QCOMPARE(QFileInfo(databaseFor(*local, QStringLiteral("Summary")).path()).absolutePath(),
+                 QDir(t->folder()).absolutePath());
+    }
+
+    void regenerateFolderIsInForceAtOk()
+    {
+        MorePrefs& page = openPage();
+        tick(page.Check1);
+        typeOver(page.Text3, QStringLiteral("/media/usb/"));
+        QTest::mouseClick(page.OkButton, Qt::LeftButton);
+        QCOMPARE(app().state().SalesArchiveInUse, qint16(1));
+        QCOMPARE(app().state().SalesArchiveFolder, QStringLiteral("/media/usb/"));
+        QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Local")).value(QStringLiteral("T6")).toString(),
+                 QStringLiteral("/media/usb/"));
+    }
+
+    void interlockSwitchAndDefeat()
+    {
+        MorePrefs& page = openPage();
+        tick(page.Check6);
+        // The checkout display option is a field of its own.
+        QTest::mouseClick(page.SSCommand1, Qt::LeftButton);
+        const QVariantMap row = t->row(DataFile::Prefs, QStringLiteral("Global3"));
+        QCOMPARE(row.value(QStringLiteral("YN9")).toInt(), 1);
+        QCOMPARE(row.value(QStringLiteral("ShowOwingRounded")).toInt(), 0);
+
+        QFile flag(QDir(t->folder()).filePath(QStringLiteral("FlagN2.txt")));
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+        flag.write("1");
+        flag.close();
+        app().state().FlagFilePath1 = QDir(t->folder()).filePath(QStringLiteral("FlagN1.txt"));
+        app().state().FlagFilePath2 = flag.fileName();
+        app().state().FlagFilePath3 = QDir(t->folder()).filePath(QStringLiteral("FlagN3.txt"));
+        MorePrefs& again = openPage();
+        QTest::mouseClick(again.Image7, Qt::LeftButton);
+        QVERIFY(flag.open(QIODevice::ReadOnly));
+        QCOMPARE(flag.readAll().trimmed(), QByteArray("0"));
+        QVERIFY(t->dialogs().calls.isEmpty());
+    }
+
+    void sharedOpenSalesOnlyAfterRemote_data()
+    {
+        QTest::addColumn<int>("remote");
+        QTest::newRow("Local") << 0;
+        QTest::newRow("Remote") << 1;
+    }
+
+    void sharedOpenSalesOnlyAfterRemote()
+    {
+        QFETCH(int, remote);
+        app().state().SimulTransEnabled = 1;
+        app().state().RemoteDataInUse = qint16(remote);
+        MorePrefs& page = openPage();
+        QCOMPARE(page.Check3->isEnabled(), remote == 1);
+    }
+};
+
+QV_TEST(NetworkingPageTest)
+#include "NetworkingPageTest.moc"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/IPBox.h"
+#include "core/data/App.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/TestApp.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace pagetest {
+
+// Types `password` into the administrator prompt as soon as a guard shows it, and presses
+// OK. A prompt that never comes is forgotten after a while.
+inline void answerAdminPrompt(qv::App& app, const QString& password)
+{
+    auto* timer = new QTimer(&app);
+    timer->setInterval(5);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [&app, timer, password, tries] {
+        if (qv::IPBox* box = app.loadedForm<qv::IPBox>(); box && box->isVisible()) {
+            timer->stop();
+            QTest::keyClicks(box->Text1, password);
+            QTest::mouseClick(box->Command1, Qt::LeftButton);
+            timer->deleteLater();
+        } else if (++*tries > 2000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+// Replaces what a box shows by typed text, as a person selects it and types over it.
+inline void typeOver(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(box, text);
+}
+
+// A second App on the same data folder: what a restart of the program reads.
+inline std::unique_ptr<qv::App> restarted(qvtest::TestApp& t)
+{
+    return std::make_unique<qv::App>(t.folder(), std::make_unique<qv::ScriptedDialogs>());
+}
+
+} // namespace pagetest
