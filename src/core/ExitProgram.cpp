@@ -45,8 +45,11 @@ void UnloadAllForms(App& app)
         });
     }
     // Windows of the registry not in the list (the other touch screens, editors) go too.
-    for (Form* f : app.loadedForms())
-        step([&] { app.unload(*f); });
+    for (Form* f : app.loadedForms()) {
+        // An unload above may have taken this one along.
+        if (app.loadedForms().contains(f))
+            step([&] { app.unload(*f); });
+    }
 }
 
 void UnloadPreferenceForms(App& app)

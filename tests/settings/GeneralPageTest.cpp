@@ -85,6 +85,12 @@ private slots:
         Form5& page = openPage();
         QWidget* w = page.findChild<QWidget*>(control);
         QVERIFY2(w, qPrintable(control));
+        for (int i = 0; i < page.TabStrip1->count(); ++i) {
+            page.TabStrip1->setCurrentIndex(i);
+            if (w->isVisible())
+                break;
+        }
+        QVERIFY(w->isVisible());
         if (auto* c = qobject_cast<QCheckBox*>(w)) {
             QVERIFY(!c->isChecked());
             if (control == QLatin1String("Check2"))
@@ -129,7 +135,9 @@ private slots:
         QFETCH(QString, decimal);
         t->writeSettingsRow(QStringLiteral("Global3"), {{"DecimalType", decimal}});
         Form5& page = openPage();
+        page.TabStrip1->setCurrentIndex(1);
         QTest::mouseClick(page.Check19, Qt::LeftButton, {}, QPoint(5, page.Check19->height() / 2));
+        page.TabStrip1->setCurrentIndex(3);
         typeOver(page.Text16, QStringLiteral("1%12%3").arg(decimal, decimal)); // a second decimal symbol
         typeOver(page.Text17, QStringLiteral("7%15").arg(decimal));
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
@@ -237,6 +245,7 @@ private slots:
     void emptiedFontSizeBecomesTen()
     {
         Form5& page = openPage();
+        page.TabStrip1->setCurrentIndex(2);
         QCOMPARE(page.Combo2->currentText(), QStringLiteral("8"));
         typeOver(page.Combo2->lineEdit(), QString());
         QCOMPARE(page.Combo2->currentText(), QStringLiteral("10"));

@@ -82,6 +82,10 @@ private slots:
             if (w->isVisible())
                 break;
         }
+        // The serial drawer's port and pulses are open to entry in the serial mode.
+        if (control == QLatin1String("Text113") || control == QLatin1String("Text13"))
+            tick(page.Check106);
+        QVERIFY(w->isEnabled());
         if (auto* c = qobject_cast<QCheckBox*>(w))
             tick(c);
         else if (auto* combo = qobject_cast<QComboBox*>(w))
@@ -210,7 +214,8 @@ private slots:
         QCOMPARE(page.Label20->text(), QStringLiteral("mode %1").arg(text));
         QCOMPARE(page.Text113->isEnabled(), portEnabled);
         QCOMPARE(page.Text16->isEnabled(), fontEnabled);
-        QCOMPARE(page.Check3->isChecked(), serial || printer);
+        // Without a drawer there is nothing to kick: the activation cleared the tick.
+        QVERIFY(!page.Check3->isChecked());
     }
 
     // The money format and decimal symbol reach every amount shown once the page is left.
