@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("ProfitDef")).toDouble(), 66.0);
         QCOMPARE(row.value(QStringLiteral("YN15")).toInt(), 0); // nothing of the row went
         // Corrected, the page goes and both values are stored.
-        typeOver(page.Text16, QStringLiteral("12%13").arg(decimal));
+        page.Text16->setText(QStringLiteral("12%13").arg(decimal));
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden());
         const QVariantMap after = t->row(DataFile::Prefs, QStringLiteral("Global3"));

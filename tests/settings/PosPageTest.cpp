@@ -127,7 +127,7 @@ private slots:
         QVERIFY(page.Thresholds[2]->hasFocus() || QApplication::focusWidget() == nullptr);
         QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("Fee")).toDouble(), 0.0);
 
-        typeOver(page.Thresholds[2], QStringLiteral("5%10").arg(decimal));
+        page.Thresholds[2]->setText(QStringLiteral("5%11").arg(decimal));
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden());
         const QVariantMap row = t->row(DataFile::Prefs, QStringLiteral("Global3"));
