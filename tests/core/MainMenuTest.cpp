@@ -221,7 +221,7 @@ private slots:
             if (w->isHidden())
                 continue;
             const QRect r(w->mapTo(&menu, QPoint(0, 0)), w->size());
-            QVERIFY2(r.right() <= 1024 && r.bottom() <= 768, qPrintable(w->objectName()));
+            QVERIFY2(menu.rect().contains(r), qPrintable(w->objectName()));
         }
     }
 };
