@@ -553,9 +553,9 @@ void OpenGeneralPreferences(App& app)
     general->binder().refresh();
     general->chooseAccessModeFromFlags();
     app.show(*general);
-    general->setEnabled(true);
-    general->activateWindow();
     general->SetUpGeneralPrefsPage();
+    // The page takes the keyboard before the window that opened it goes.
+    app.handOver(*general);
 }
 
 } // namespace qv

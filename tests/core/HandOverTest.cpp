@@ -16,6 +16,7 @@
 #include "sale/items/Form56.h"
 #include "sale/tools/Form15.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "settings/Form5.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -306,8 +307,9 @@ private slots:
     }
 
     // The same on the other windows of the road: a scan into the journal's box before its
-    // sale mode exists and the transaction manager's Prefs past the administrator password;
-    // the Price Computer's Change Price hands the keyboard to the price form and back.
+    // sale mode exists. The transaction manager's Prefs, past the administrator password,
+    // opens the General page, whose OK brings the manager back; the Price Computer's Change
+    // Price hands the keyboard to the price form and back.
     void unbuiltFunctionsOfTheOtherWindowsSaySo()
     {
         Shop shop(true);
@@ -319,14 +321,22 @@ private slots:
             QTest::mouseClick(prompt->Command1, Qt::LeftButton);
         });
         QTest::mouseClick(manager->Command2, Qt::LeftButton);
-        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{1284});
-        QVERIFY(manager->isVisible() && manager->isEnabled());
+        Form5* general = a.loadedForm<Form5>();
+        QVERIFY(general && general->isVisible());
+        QVERIFY(keyboard() && general->isAncestorOf(keyboard()));
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(general));
+        QTest::mouseClick(general->OkButton, Qt::LeftButton);
+        QVERIFY(shop.t.dialogs().messageNumbers().isEmpty());
+        manager = a.loadedForm<Form7>(); // the page's return loads it afresh
+        QVERIFY(manager && manager->isVisible() && manager->isEnabled());
+        QVERIFY(keyboard() && manager->isAncestorOf(keyboard()));
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(manager));
 
         shop.logIn();
         Form56* schedule = a.loadedForm<Form56>();
         QVERIFY(schedule && schedule->isVisible());
         typeAtKeyboard(kEspresso);
-        QCOMPARE(shop.t.dialogs().messageNumbers(), (QList<int>{1284, 1284}));
+        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{1284});
         QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
         keyAtKeyboard(Qt::Key_F11);
         shop.verifyTouchHoldsKeyboard();
@@ -341,7 +351,7 @@ private slots:
         QVERIFY(priceForm && priceForm->isVisible());
         QCOMPARE(keyboard(), static_cast<QWidget*>(priceForm->Text4));
         QTest::mouseClick(priceForm->Command2, Qt::LeftButton);
-        QCOMPARE(shop.t.dialogs().messageNumbers(), (QList<int>{1284, 1284}));
+        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{1284});
         QCOMPARE(keyboard(), static_cast<QWidget*>(pc->LineQuantity));
         keyAtKeyboard(Qt::Key_Return);
         QCOMPARE(openLines(shop.t).size(), 2);

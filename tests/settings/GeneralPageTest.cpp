@@ -138,8 +138,8 @@ private slots:
         page.TabStrip1->setCurrentIndex(1);
         QTest::mouseClick(page.Check19, Qt::LeftButton, {}, QPoint(5, page.Check19->height() / 2));
         page.TabStrip1->setCurrentIndex(3);
-        typeOver(page.Text16, QStringLiteral("1%12%3").arg(decimal, decimal)); // a second decimal symbol
-        typeOver(page.Text17, QStringLiteral("7%15").arg(decimal));
+        typeOver(page.Text16, typedNumber(QStringLiteral("1.2.3"), decimal)); // a second decimal symbol
+        typeOver(page.Text17, typedNumber(QStringLiteral("7.5"), decimal));
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1277});
         QVERIFY(page.isVisible());
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("ProfitDef")).toDouble(), 66.0);
         QCOMPARE(row.value(QStringLiteral("YN15")).toInt(), 0); // nothing of the row went
         // Corrected, the page goes and both values are stored.
-        page.Text16->setText(QStringLiteral("12%13").arg(decimal));
+        typeOver(page.Text16, typedNumber(QStringLiteral("12.3"), decimal));
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden());
         const QVariantMap after = t->row(DataFile::Prefs, QStringLiteral("Global3"));

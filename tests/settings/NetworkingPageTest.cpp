@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QToolButton>
 
 using namespace qv;
 using namespace pagetest;

@@ -46,6 +46,13 @@ inline void typeOver(QLineEdit* box, const QString& text)
         QTest::keyClicks(box, text);
 }
 
+// A number as the operator types it under `symbol`: `text` written with "." as its decimal
+// symbol. (QString::arg would read "12%13" as placeholder 13 and drop the digits after it.)
+inline QString typedNumber(QString text, const QString& symbol)
+{
+    return text.replace(QLatin1Char('.'), symbol);
+}
+
 // A second App on the same data folder: what a restart of the program reads.
 inline std::unique_ptr<qv::App> restarted(qvtest::TestApp& t)
 {

@@ -119,15 +119,15 @@ private slots:
         t->writeSettingsRow(QStringLiteral("Global3"), {{"DecimalType", decimal}});
         Prefs2& page = openPage();
         page.TabStrip1->setCurrentIndex(1);
-        typeOver(page.Thresholds[2], QStringLiteral("5%10%15").arg(decimal, decimal));
-        typeOver(page.Text11, QStringLiteral("1%15").arg(decimal));
+        typeOver(page.Thresholds[2], typedNumber(QStringLiteral("5.10.15"), decimal));
+        typeOver(page.Text11, typedNumber(QStringLiteral("1.5"), decimal));
         QTest::mouseClick(byPageButton ? page.SSCommand1 : page.OkButton, Qt::LeftButton);
         QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1277});
         QVERIFY(page.isVisible());
         QVERIFY(page.Thresholds[2]->hasFocus() || QApplication::focusWidget() == nullptr);
         QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("Fee")).toDouble(), 0.0);
 
-        page.Thresholds[2]->setText(QStringLiteral("5%11").arg(decimal));
+        typeOver(page.Thresholds[2], typedNumber(QStringLiteral("5.1"), decimal));
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden());
         const QVariantMap row = t->row(DataFile::Prefs, QStringLiteral("Global3"));
