@@ -27,6 +27,7 @@ class QFileSystemModel;
 namespace qv {
 
 class InventoryGridModel;
+class SupplierOrder;
 
 // The inventory (stock) window: one record of the inventory at a time, taken from the list
 // the window shows (the whole inventory in a chosen order, a preset list, a query or a
@@ -91,6 +92,14 @@ public:
     void typeAhead();
     void ToggleInventoryGrid();
     void Form60DBGrid1ColumnsStuff();
+
+    // ---- Supplier orders ---------------------------------------------------------------
+    void StartSupplierOrder();
+    void showSupplierChooser();
+    void Command32_Click(); // the supplier chooser's Apply
+    void DisableWhenOrdering();
+    void EnableAfterOrdering();
+    SupplierOrder* supplierOrder() const { return m_order; }
 
     // ---- Links, pictures, colours ----------------------------------------------------
     void FillLinksList(); // "Command18_Click"
@@ -230,6 +239,9 @@ public:
     QPushButton* Command13 = nullptr; // Populate
     QPushButton* Command2 = nullptr;  // Find!
     QTableView* DBGrid1 = nullptr;
+    QFrame* Frame9 = nullptr;          // Choose Supplier
+    QComboBox* Combo8 = nullptr;
+    QPushButton* Command32 = nullptr;  // its Apply
 
     // Hooks for the printed and viewed list and the order form (built on the list).
     std::function<void(Form60&)> printList;
@@ -332,6 +344,7 @@ private:
     QString m_lastCount;
     QFileSystemModel* m_dirs = nullptr;
     InventoryGridModel* m_gridModel = nullptr;
+    SupplierOrder* m_order = nullptr;
 };
 
 } // namespace qv

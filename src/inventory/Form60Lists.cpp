@@ -5,9 +5,12 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/Settings.h"
 #include "inventory/InventoryGridModel.h"
+#include "inventory/InventoryPrinting.h"
+#include "inventory/PrintPreview.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 
@@ -219,6 +222,66 @@ void Form60::buildLists()
 
     DBGrid1 = named<QTableView>(this, "DBGrid1", 60, 60, 5775, 5400);
     DBGrid1->hide();
+
+    // The supplier chooser of an order form.
+    Frame9 = named<QFrame>(this, "Frame9", 4800, 4360, 4740, 1100);
+    Frame9->setFrameShape(QFrame::StyledPanel);
+    makeLabel(Frame9, "Label60", QStringLiteral("Choose Supplier"), 60, 60, 3000, 255);
+    Combo8 = named<QComboBox>(Frame9, "Combo8", 60, 400, 3200, 285);
+    Command32 = makeButton(Frame9, "Command32", QStringLiteral("&Apply"), 3400, 380, 1200, 330);
+    Frame9->hide();
+    connect(Command32, &QPushButton::clicked, this, [this] { Command32_Click(); });
+
+    printList = [](Form60& f) { PrintInventoryList(f); };
+    orderForm = [](Form60& f) { f.StartSupplierOrder(); };
+}
+
+void Form60::StartSupplierOrder()
+{
+    if (!m_order)
+        m_order = new SupplierOrder(*this);
+    m_order->StartSupplierOrder();
+}
+
+void Form60::showSupplierChooser()
+{
+    Frame9->show();
+    Frame9->raise();
+    DisableWhenOrdering();
+    Combo8->clear();
+    QStringList companies;
+    step([this, &companies] {
+        Database& db = databaseFor(app(), QStringLiteral("Suppliers"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT \"Company\" FROM %1")
+                                  .arg(quoteIdentifier(configuredTableNameFor(app(), QStringLiteral("Suppliers")))));
+        while (q.next())
+            companies << q.value(0).toString();
+    });
+    std::stable_sort(companies.begin(), companies.end(), lessNoCase);
+    Combo8->addItems(companies);
+    Combo8->setCurrentIndex(companies.isEmpty() ? -1 : 0);
+    takeKeyboard(Combo8);
+}
+
+void Form60::Command32_Click()
+{
+    Frame9->hide();
+    if (m_order)
+        m_order->supplierChosen(Combo8->currentText());
+}
+
+void Form60::DisableWhenOrdering()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{AddNew, CancelAdd, CommandDelete, Command18, Command24, Command23,
+                                                      CommandQuit, Command7, Command8, Command9, Command6, Frame2, Frame3})
+        w->setEnabled(false);
+}
+
+void Form60::EnableAfterOrdering()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{AddNew, CancelAdd, CommandDelete, Command18, Command24, Command23,
+                                                      CommandQuit, Command7, Command8, Command9, Command6, Frame2, Frame3})
+        w->setEnabled(true);
 }
 
 QString Form60::orderBy() const

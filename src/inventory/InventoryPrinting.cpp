@@ -1,0 +1,751 @@
+#include "inventory/InventoryPrinting.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "core/data/Settings.h"
+#include "inventory/Form60.h"
+#include "inventory/PrintPreview.h"
+#include "platform/Controls.h"
+#include "platform/NumberText.h"
+#include "platform/PrintCanvas.h"
+#include "platform/Printers.h"
+#include "settings/ReportLayouts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSqlRecord>
+#include <QDate>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace qv {
+
+InventoryPrinterChooser& inventoryPrinterChooser()
+{
+    static InventoryPrinterChooser chooser = [](App& app) -> std::shared_ptr<PrintCanvas> {
+        const std::optional<int> index = app.dialogs().choosePrinter(Printers::names(), Printers::defaultIndex());
+        if (!index)
+            return nullptr;
+        return std::make_shared<PrintCanvas>(PrintCanvas::printer(*index, app.dataFolder()));
+    };
+    return chooser;
+}
+
+namespace {
+
+// Dates as the prints show them ("05 Mar 2026"), in English whatever the machine's locale.
+QString printedDate(const QDate& d)
+{
+    return QLocale::c().toString(d, QStringLiteral("dd MMM yyyy"));
+}
+
+double number(const QVariant& v)
+{
+    return variantNumber(v);
+}
+
+} // namespace
+
+// ---- The inventory list ------------------------------------------------------------------
+
+void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen)
+{
+    App& app = f.app();
+    RuntimeState& s = app.state();
+    Settings& st = app.settings();
+    ReportLayouts& layouts = reportLayouts(app);
+    layouts.setInwardsGoodsLayout(false);
+    if (screen)
+        layouts.PreOption204Click();
+    else
+        layouts.PreOption208Click();
+    const double scale = screen ? layouts.ScreenLayoutScale() : 1.0;
+    const double left = st.number(QStringLiteral("A4LeftMarginMm")) * 57 * scale;
+    s.ReportDateStamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+    const QString fontName = screen ? QStringLiteral("Times New Roman") : st.text(QStringLiteral("GeneralPrintFontName"));
+    const double size = st.number(screen ? QStringLiteral("ScreenPrintFontSize") : QStringLiteral("PrinterFontSize"));
+    const QString money = s.NormalFormat;
+    const QChar dec = decimalSymbol(app);
+    auto fmt = [&](double v) { return NumberText::format(v, money, dec); };
+
+    // Right-aligned columns end at their position.
+    auto right = [&c](double x, const QString& text) {
+        c.setCurrentX(x - c.TextWidth(text));
+        c.Print(text, PrintCanvas::StayOnLine);
+    };
+    auto leftAt = [&c](double x, const QString& text) {
+        c.setCurrentX(x);
+        c.Print(text, PrintCanvas::StayOnLine);
+    };
+
+    // Title.
+    const bool titles = screen || st.flag(QStringLiteral("PrintCompanyDetails"));
+    c.setCurrentY(screen ? 100 : 200);
+    if (titles) {
+        c.setFontName(fontName);
+        c.setFontSize(screen ? size : size * 1.2);
+        c.setFontBold(!screen);
+        if (!screen) {
+            c.setCurrentX(left);
+            c.Print(st.text(QStringLiteral("CompanyName")));
+            c.setFontBold(false);
+        }
+        c.setCurrentX(left);
+        QString line;
+        const int mode = s.InventoryListMode;
+        if (mode != 14)
+            line = f.Combo6->currentText() + QStringLiteral(". ");
+        switch (mode) {
+        case 1:
+            line += app.text(1085) + QLatin1Char(' ') + f.Combo3->currentText();
+            break;
+        case 13:
+            line += app.text(856);
+            break;
+        case 5:
+            line += app.text(1084);
+            break;
+        case 6:
+            line += app.text(740);
+            break;
+        case 14:
+            line += app.text(1086);
+            break;
+        case 4:
+            line += app.text(1085) + QLatin1Char(' ') + app.text(638);
+            break;
+        default:
+            break;
+        }
+        c.Print(line);
+        if (s.InventoryQueryActive == 1) {
+            c.setCurrentX(left);
+            c.Print(app.text(877) + QLatin1Char(' ') + f.queryField() + QLatin1Char(' ') + f.Combo5->currentText() +
+                    QLatin1Char(' ') + f.Text36->text() + QLatin1Char('.'));
+        }
+        if (!screen) {
+            c.setFontSize(size);
+            c.Print();
+        }
+    }
+    c.setFontName(fontName);
+    c.setFontSize(size);
+
+    // Headings.
+    c.setFontBold(true);
+    for (int k = 1; k <= 19; ++k) {
+        if (layouts.mm(k) <= 0)
+            continue;
+        const double x = layouts.twips(k) * (screen ? 1 : 1);
+        if (k <= 9)
+            leftAt(x, layouts.title(k));
+        else
+            right(x, layouts.title(k));
+    }
+    c.Print();
+    c.Print();
+    c.setFontBold(false);
+
+    // The level of the prices.
+    const QString level = f.Combo6->currentText();
+    int levelIndex = -1;
+    const int levelTexts[4] = {869, 870, 871, 740};
+    for (int i = 0; i < 4; ++i)
+        if (level == app.text(levelTexts[i]))
+            levelIndex = i;
+    const bool values = f.Check16->isChecked();
+
+    double costValue = 0, exclValue = 0, inclValue = 0, specialValue = 0, profit = 0, tax1 = 0, tax2 = 0;
+    Recordset* rs = f.list();
+    if (rs) {
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+            auto v = [rs](const char* name) { return rs->field(QLatin1String(name)); };
+            const double stock = number(v("StockCount"));
+            const double cost = number(v("Cost"));
+            double excl = 0, incl = 0, r1 = 0, r2 = 0;
+            if (levelIndex >= 0) {
+                const auto& lf = PriceFormulas::fieldsOf(PriceFormulas::Level(levelIndex));
+                excl = number(v(lf.excl));
+                incl = number(v(lf.incl));
+                r1 = number(v(lf.tax1));
+                r2 = number(v(lf.tax2));
+            }
+            const double specIncl = number(v("SpecIncl"));
+            costValue += cost * stock;
+            specialValue += specIncl * stock;
+            if (levelIndex >= 0) {
+                exclValue += excl * stock;
+                inclValue += incl * stock;
+                profit += (excl - cost) * stock;
+                tax1 += r1 / 100 * excl * stock;
+                tax2 += r2 / 100 * excl * stock;
+            }
+            const double m = values ? stock : 1;
+            auto col = [&layouts](int k) { return layouts.twips(k) > 0; };
+            if (col(1))
+                leftAt(layouts.twips(1), QStringLiteral("x"));
+            const char* texts[8] = {"Group", "Item", "BarcodeNo", "StockNo", "Unit", "LongDescript", "Category", "Supplier"};
+            for (int k = 2; k <= 9; ++k)
+                if (col(k))
+                    leftAt(layouts.twips(k), v(texts[k - 2]).toString());
+            if (col(10))
+                right(layouts.twips(10), NumberText::general(stock, dec));
+            if (!v("Item").toString().isEmpty()) {
+                if (col(11))
+                    right(layouts.twips(11), fmt(cost * m));
+                if (col(14) && specIncl > 0)
+                    right(layouts.twips(14), fmt(specIncl * m));
+                if (levelIndex >= 0) {
+                    if (col(12))
+                        right(layouts.twips(12), fmt(excl * m));
+                    if (col(13))
+                        right(layouts.twips(13), fmt(incl * m));
+                    if (col(15))
+                        right(layouts.twips(15), fmt((excl - cost) * m));
+                    // A tax rate is a rate in either mode: multiplying it by the stock
+                    // would print a meaningless figure.
+                    if (col(16))
+                        right(layouts.twips(16), fmt(r1));
+                    if (col(17))
+                        right(layouts.twips(17), fmt(r2));
+                    if (col(18))
+                        right(layouts.twips(18), fmt(r1 / 100 * excl * m));
+                    if (col(19))
+                        right(layouts.twips(19), fmt(r2 / 100 * excl * m));
+                }
+            }
+            c.Print();
+        }
+        step([rs] { rs->MoveFirst(); });
+    }
+
+    // Totals and the time of printing.
+    c.Print();
+    c.setFontBold(true);
+    leftAt(left, app.text(1020) + QLatin1Char(' ') + s.CurrencySymbol);
+    const std::pair<int, double> totals[] = {{11, costValue}, {12, exclValue}, {13, inclValue}, {14, specialValue},
+                                             {15, profit},    {18, tax1},      {19, tax2}};
+    for (const auto& [k, value] : totals)
+        if (layouts.mm(k) > 0)
+            right(layouts.twips(k), fmt(value));
+    c.Print();
+    c.setCurrentX(left);
+    c.setFontBold(false);
+    c.Print(app.text(1021) + QLatin1Char(' ') + s.ReportDateStamp);
+}
+
+void PrintInventoryList(Form60& f)
+{
+    App& app = f.app();
+    std::shared_ptr<PrintCanvas> canvas = inventoryPrinterChooser()(app);
+    if (!canvas)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DrawInventoryList(f, *canvas, false);
+    const bool sent = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!sent)
+        app.messageText(app.text(2347) + QLatin1Char(' ') + canvas->errorString(), Icon::Exclamation, Buttons::Ok, {}, 2347);
+    f.SortByGroup();
+}
+
+// ---- Word wrap -----------------------------------------------------------------------------
+
+std::optional<QStringList> wrapOrderText(const QString& w, int n)
+{
+    QStringList lines;
+    if (n <= 0)
+        return std::nullopt;
+    if (w.size() <= n)
+        return QStringList{w};
+    // Positions are 1-based as the rule is written: the character at p is w[p - 1].
+    auto at = [&w](int p) { return p >= 1 && p <= w.size() ? w.at(p - 1) : QChar(); };
+    int i = 0;
+    while (w.size() > n + i) {
+        i += 1;
+        int k;
+        if (at(i + n) == QLatin1Char(' ')) {
+            lines << w.mid(i - 1, n);
+            k = i + n;
+        } else {
+            k = i + n - 1;
+            while (k >= i && at(k) != QLatin1Char(' '))
+                --k;
+            if (k < i)
+                return std::nullopt;
+            lines << w.mid(i - 1, k - i);
+        }
+        i = k;
+    }
+    lines << w.mid(i);
+    return lines;
+}
+
+// ---- Supplier order ---------------------------------------------------------------------
+
+SupplierOrder::SupplierOrder(Form60& window)
+    : QObject(&window)
+    , m_window(window)
+    , m_app(window.app())
+{
+}
+
+double SupplierOrder::mm(const char* field) const
+{
+    return m_app.settings().fieldNumber(QStringLiteral("PrintSettings3"), QLatin1String(field));
+}
+
+qint64 SupplierOrder::storedOrderNumber() const
+{
+    return databaseFor(m_app, QStringLiteral("Global"))
+        .scalar(QStringLiteral("SELECT COALESCE(\"N5\", 0) FROM \"Global\" LIMIT 1"))
+        .toLongLong();
+}
+
+void SupplierOrder::StartSupplierOrder()
+{
+    Form60& f = m_window;
+    const int i = f.Combo3->findText(m_app.text(638));
+    if (i >= 0)
+        f.Combo3->setCurrentIndex(i);
+    if (f.Label23->text() != m_app.text(856))
+        f.ShowReorderList();
+    if (f.reorderListEmpty) {
+        f.reorderListEmpty = false;
+        return;
+    }
+    m_preview = &m_app.form<PrintPreview>();
+    m_preview->Command1->setEnabled(false);
+    m_preview->Command2->setEnabled(false);
+    m_preview->printOrder = [this] { PrintSupplierOrder(); };
+    connect(m_preview->Command3, &QPushButton::clicked, this, [this] { applyInformation(); });
+    // The preview's Close gives the operator back to this window (its close box too, once
+    // the preview is gone).
+    m_previewOpen = true;
+    connect(m_preview->Command1, &QPushButton::clicked, this, [this] { finishPreview(); });
+    connect(m_preview, &QObject::destroyed, this, [this] { finishPreview(); });
+    f.showSupplierChooser();
+}
+
+std::vector<SupplierOrder::Line> SupplierOrder::collectLines()
+{
+    std::vector<Line> lines;
+    Recordset* rs = m_window.list();
+    if (!rs)
+        return lines;
+    for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+        auto v = [rs](const char* name) { return rs->field(QLatin1String(name)); };
+        if (v("Supplier").toString().compare(m_company, Qt::CaseInsensitive) != 0)
+            continue;
+        Line l;
+        l.rowId = rs->currentRowId();
+        l.barcode = v("BarcodeNo").toString();
+        l.stockNo = v("StockNo").toString();
+        l.script = v("LongDescript").toString();
+        l.item = v("Item").toString();
+        l.notes = v("Notes").toString();
+        l.quantity = v("BC3");
+        l.unitCost = number(v("BC1"));
+        l.taxRate = number(v("BC2"));
+        const char* users[5] = {"UserDef1A", "UserDef2A", "UserDef3A", "UserDef4A", "UserDef5A"};
+        for (int k = 0; k < 5; ++k)
+            l.user[k] = v(users[k]).toString();
+        lines.push_back(l);
+    }
+    step([rs] { rs->MoveFirst(); });
+    return lines;
+}
+
+void SupplierOrder::printWrapped(PrintCanvas& c, const QString& text, int width, double left)
+{
+    const std::optional<QStringList> lines = wrapOrderText(text, width);
+    if (!lines) {
+        m_app.message(1328, Icon::Information);
+        return;
+    }
+    for (const QString& line : *lines) {
+        c.setCurrentX(left);
+        c.Print(line);
+    }
+    c.Print();
+}
+
+SupplierOrder::PageEnd SupplierOrder::drawPage(PrintCanvas& c, qint64 orderNumber, const std::vector<Line>& lines,
+                                               size_t& next, bool paper)
+{
+    App& app = m_app;
+    Settings& st = app.settings();
+    const double u = 57;
+    CanvasFont font;
+    font.name = st.text(QStringLiteral("GeneralPrintFontName"));
+    font.size = std::max(1.0, st.number(QStringLiteral("PrinterFontSize")));
+    c.setFont(font);
+    auto at = [&c, this, u](const char* xField, const char* yField, const QString& text) {
+        const double x = mm(xField), y = mm(yField);
+        if (x > 0 && y > 0) {
+            c.setCurrentX(x * u);
+            c.setCurrentY(y * u);
+            c.Print(text);
+        }
+    };
+    const QString money = app.state().NormalFormat;
+    const QChar dec = decimalSymbol(app);
+    auto fmt = [&](double v) { return NumberText::format(v, money, dec); };
+
+    at("DateX", "DateY", printedDate(QDate::currentDate()));
+    at("OrderNoX", "OrderNoY", QString::number(orderNumber));
+    at("OrderedByX", "OrderedByY", app.state().CurrentUserName);
+    at("SCompanyX", "SCompanyY", m_company);
+
+    // The supplier's own record.
+    QVariantMap supplier;
+    try {
+        Database& db = databaseFor(app, QStringLiteral("Suppliers"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE \"Company\" = ? ORDER BY rowid LIMIT 1")
+                                  .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Suppliers")))),
+                              {m_company});
+        if (q.next()) {
+            const QSqlRecord r = q.record();
+            for (int i = 0; i < r.count(); ++i)
+                supplier.insert(r.fieldName(i), q.value(i));
+        }
+    } catch (const DbError&) {
+    }
+    if (supplier.isEmpty())
+        return PageEnd::SupplierMissing;
+    auto sv = [&supplier](const char* f) { return supplier.value(QLatin1String(f)).toString(); };
+    at("SNumberX", "SNumberY", sv("SupplierNo"));
+    at("SNameX", "SNameY", sv("MrMrs") + QLatin1Char(' ') + sv("Surname"));
+    at("SAddress1X", "SAddress1Y", sv("Address1"));
+    at("SAddress2X", "SAddress2Y", sv("Address2"));
+    at("SCityX", "SCityY", sv("City"));
+    c.setFontBold(true);
+    at("SStateZipX", "SStateZipY", sv("State"));
+    c.setFontBold(false);
+    at("SPhoneX", "SPhoneY", sv("Phone"));
+    at("SFaxX", "SFaxY", sv("Fax"));
+    at("SEmailX", "SEmailY", sv("Email"));
+    for (int k = 1; k <= 5; ++k) {
+        const QByteArray x = "SUD" + QByteArray::number(k) + "X";
+        const QByteArray y = "SUD" + QByteArray::number(k) + "Y";
+        at(x.constData(), y.constData(), sv(QByteArray("UserDef" + QByteArray::number(k) + "A").constData()));
+    }
+    const int notesWrap = int(mm("NotesWrap"));
+    if (mm("SNotesX") > 0 && mm("SNotesY") > 0 && !sv("Notes").isEmpty()) {
+        c.setCurrentY(mm("SNotesY") * u);
+        printWrapped(c, sv("Notes"), notesWrap, mm("SNotesX") * u);
+    }
+    c.Print();
+
+    // The lines.
+    m_wrappedBottom = 0;
+    double position = mm("FirstItemY") * u;
+    const double last = mm("LastItemY") * u;
+    const double h = c.TextHeight();
+    auto column = [&c, this, u](const char* xField, double y, const QString& text) {
+        const double x = mm(xField);
+        if (x > 0) {
+            c.setCurrentX(x * u);
+            c.setCurrentY(y);
+            c.Print(text);
+        }
+    };
+    while (next < lines.size()) {
+        const Line& l = lines[next];
+        const double y = std::max(position, m_wrappedBottom);
+        if (y >= last)
+            return PageEnd::Continued;
+        const double tax = NumberText::roundToFormat(l.unitCost * l.taxRate / 100, money);
+        const double inclTax = l.unitCost + tax;
+        const double quantity = number(l.quantity);
+        const double subtotal = inclTax * quantity;
+        column("BarcodeNoX", y, l.barcode);
+        column("StockNoX", y, l.stockNo);
+        if (mm("ScriptX") > 0) {
+            c.setCurrentY(y);
+            printWrapped(c, l.script, int(mm("ScriptWrap")), mm("ScriptX") * u);
+            m_wrappedBottom = c.CurrentY();
+        }
+        column("ItemNameX", y, l.item);
+        column("QuantityOrderedX", y, l.quantity.toString());
+        column("PricePerUnitX", y, fmt(l.unitCost));
+        column("TaxPerUnitX", y, fmt(tax));
+        for (int k = 1; k <= 5; ++k) {
+            const QByteArray x = "UD" + QByteArray::number(k) + "X";
+            column(x.constData(), y, l.user[k - 1]);
+        }
+        column("PPUInclTaxX", y, fmt(inclTax));
+        column("SubTotInclTaxX", y, fmt(subtotal));
+        c.setCurrentY(y + h);
+        m_tax += tax * quantity;
+        m_total += subtotal;
+        if (mm("NotesX") > 0 && !l.notes.isEmpty() && l.notes != QStringLiteral(".")) {
+            if (mm("ScriptX") <= 0) {
+                c.Print();
+                m_wrappedBottom = c.CurrentY();
+            }
+            c.setCurrentY(m_wrappedBottom);
+            printWrapped(c, l.notes, notesWrap, mm("NotesX") * u);
+            m_wrappedBottom = c.CurrentY();
+        }
+        c.Print();
+        position = c.CurrentY();
+        // Printed on paper: the item is no longer waiting to be ordered.
+        if (paper && st.fieldFlag(QStringLiteral("PrintSettings3"), QStringLiteral("YN1"))) {
+            if (AcquireInterlockFlag1(app)) {
+                step([&] {
+                    databaseFor(app, QStringLiteral("Inventory"))
+                        .exec(QStringLiteral("UPDATE %1 SET \"YN3\" = 0 WHERE rowid = ?")
+                                  .arg(quoteIdentifier(m_window.listTable())),
+                              {l.rowId});
+                });
+                ReleaseInterlockFlag1(app);
+            }
+        }
+        ++next;
+    }
+    return PageEnd::Complete;
+}
+
+void SupplierOrder::drawTotals(PrintCanvas& c, const QString& moreNotes, const QString& requiredDate, double delivery,
+                               double rate)
+{
+    const double u = 57;
+    const QString money = m_app.state().NormalFormat;
+    const QChar dec = decimalSymbol(m_app);
+    if (mm("MoreNotesX") > 0 && mm("MoreNotesY") > 0 && !moreNotes.isEmpty()) {
+        c.setCurrentY(mm("MoreNotesY") * u);
+        printWrapped(c, moreNotes, int(mm("NotesWrap")), mm("MoreNotesX") * u);
+    }
+    if (mm("ReqdDateX") > 0 && mm("ReqdDateY") > 0) {
+        QDate d = QDate::fromString(requiredDate.trimmed(), QStringLiteral("d/M/yyyy"));
+        if (!d.isValid())
+            d = QDate::fromString(requiredDate.trimmed(), Qt::ISODate);
+        c.setCurrentX(mm("ReqdDateX") * u);
+        c.setCurrentY(mm("ReqdDateY") * u);
+        c.Print(d.isValid() ? printedDate(d) : requiredDate);
+    }
+    const double x = mm("SubTotInclTaxX");
+    if (x <= 0)
+        return;
+    const double deliveryTax = delivery - delivery / (1 + rate / 100);
+    const std::pair<const char*, double> rows[] = {
+        {"DeliveryHandlingY", delivery}, {"TotalPriceInclTaxY", m_total + delivery}, {"TotalTaxY", m_tax + deliveryTax}};
+    for (const auto& [field, value] : rows) {
+        if (mm(field) > 0) {
+            c.setCurrentX(x * u);
+            c.setCurrentY(mm(field) * u);
+            c.Print(NumberText::format(value, money, dec));
+        }
+    }
+}
+
+void SupplierOrder::supplierChosen(const QString& company)
+{
+    m_company = company;
+    m_total = 0;
+    m_tax = 0;
+    m_lines = collectLines();
+    m_next = 0;
+    drawPreviewPages();
+}
+
+void SupplierOrder::drawPreviewPages()
+{
+    if (!m_preview)
+        return;
+    PrintPreview& p = *m_preview;
+    RuntimeState& s = m_app.state();
+    for (;;) {
+        s.OrderFormOnPreview = 1;
+        m_window.setEnabled(false);
+        p.Command2->setToolTip(m_app.text(1555));
+        p.Command4->setToolTip(m_app.text(1556));
+        m_app.show(p);
+        p.canvas().Cls();
+        const PageEnd end = drawPage(p.canvas(), storedOrderNumber() + 1, m_lines, m_next, false);
+        p.view()->update();
+        if (end == PageEnd::SupplierMissing) {
+            m_app.message(1352, Icon::Exclamation);
+            p.Command1->setEnabled(true);
+            p.Command2->setEnabled(true);
+            return;
+        }
+        if (end == PageEnd::Complete) {
+            previewLastPage();
+            return;
+        }
+        if (m_app.message(1226, Icon::Question, Buttons::YesNo) != Answer::Yes) {
+            p.Command1->setEnabled(true);
+            p.Command2->setEnabled(true);
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The delivery entries applied last, kept while the program runs.
+struct RetainedEntries
+{
+    QString requiredDate, moreNotes, deliveryCharge, deliveryTaxRate;
+};
+
+RetainedEntries& retained()
+{
+    static RetainedEntries r;
+    return r;
+}
+
+} // namespace
+
+void SupplierOrder::previewLastPage()
+{
+    PrintPreview& p = *m_preview;
+    p.Label6->setText(QString::number(storedOrderNumber() + 1));
+    p.Label8->setText(NumberText::general(m_total, decimalSymbol(m_app)));
+    if (m_app.settings().fieldFlag(QStringLiteral("PrintSettings3"), QStringLiteral("YN2"))) {
+        p.Text2->setText(retained().requiredDate);
+        p.Text3->setText(retained().moreNotes);
+        if (!retained().deliveryCharge.isEmpty())
+            p.Text1->setText(retained().deliveryCharge);
+        if (!retained().deliveryTaxRate.isEmpty())
+            p.Text5->setText(retained().deliveryTaxRate);
+    } else {
+        p.Text2->clear();
+        p.Text3->clear();
+        p.Text1->setText(QStringLiteral("0"));
+        p.Text5->setText(QStringLiteral("0"));
+    }
+    if (p.Text5->text().isEmpty())
+        p.Text5->setText(formatMoney(m_app, readTypedNumber(m_app, m_window.Tax1[0]->text()).value_or(0) +
+                                                readTypedNumber(m_app, m_window.Tax2[0]->text()).value_or(0)));
+    p.Frame1->show();
+    p.takeKeyboard(p.Text1);
+}
+
+void SupplierOrder::applyInformation()
+{
+    if (!m_preview)
+        return;
+    PrintPreview& p = *m_preview;
+    retained() = {p.Text2->text(), p.Text3->text(), p.Text1->text(), p.Text5->text()};
+    const std::optional<double> delivery = readTypedNumber(m_app, p.Text1->text());
+    const std::optional<double> rate = readTypedNumber(m_app, p.Text5->text());
+    // The delivery charge and its rate must be numbers (and the rate not -100) before the
+    // totals are drawn; the frame stays for a correction.
+    if (!delivery || !rate || *rate == -100) {
+        p.Frame1->show();
+        m_app.message(2348, Icon::Exclamation);
+        p.Text1->setFocus();
+        return;
+    }
+    drawTotals(p.canvas(), p.Text3->text(), p.Text2->text(), *delivery, *rate);
+    p.view()->update();
+    p.Command1->setEnabled(true);
+    p.Command2->setEnabled(true);
+    p.takeKeyboard(p.Command4);
+}
+
+void SupplierOrder::finishPreview()
+{
+    if (!m_previewOpen)
+        return;
+    m_previewOpen = false;
+    m_app.state().OrderFormOnPreview = 0;
+    m_window.setEnabled(true);
+    m_window.EnableAfterOrdering();
+    m_window.takeKeyboard(m_window.CommandQuit);
+}
+
+void SupplierOrder::PrintSupplierOrder()
+{
+    App& app = m_app;
+    if (!m_preview || m_company.isEmpty())
+        return;
+    PrintPreview& p = *m_preview;
+    const std::optional<double> delivery = readTypedNumber(app, p.Text1->text());
+    const std::optional<double> rate = readTypedNumber(app, p.Text5->text());
+    if (!delivery || !rate || *rate == -100) {
+        app.message(2348, Icon::Exclamation);
+        return;
+    }
+    std::shared_ptr<PrintCanvas> canvas = inventoryPrinterChooser()(app);
+    if (!canvas)
+        return;
+
+    // The number is reserved before the first page is drawn: one statement under flag 3,
+    // so two stations printing at once never print the same number.
+    qint64 number = 0;
+    if (!AcquireInterlockFlag3(app))
+        return;
+    try {
+        Database& db = databaseFor(app, QStringLiteral("Global"));
+        Transaction tx(db);
+        db.exec(QStringLiteral("UPDATE \"Global\" SET \"N5\" = COALESCE(\"N5\", 0) + 1"));
+        number = db.scalar(QStringLiteral("SELECT \"N5\" FROM \"Global\" LIMIT 1")).toLongLong();
+        tx.commit();
+    } catch (const DbError&) {
+        ReleaseInterlockFlag3(app);
+        app.message(2348, Icon::Exclamation);
+        return;
+    }
+    ReleaseInterlockFlag3(app);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    app.state().OrderFormOnPreview = 1;
+    const double total = m_total, tax = m_tax;
+    m_total = 0;
+    m_tax = 0;
+    m_window.ResetInventoryList();
+    const std::vector<Line> lines = collectLines();
+    size_t next = 0;
+    bool first = true;
+    for (;;) {
+        const PageEnd end = drawPage(*canvas, number, lines, next, true);
+        if (end == PageEnd::SupplierMissing) {
+            canvas->KillDoc();
+            QApplication::restoreOverrideCursor();
+            if (first) {
+                // Nothing was printed: the number goes back unless another print took one since.
+                step([&] {
+                    databaseFor(app, QStringLiteral("Global"))
+                        .exec(QStringLiteral("UPDATE \"Global\" SET \"N5\" = \"N5\" - 1 WHERE \"N5\" = ?"), {number});
+                });
+            }
+            app.message(1352, Icon::Exclamation);
+            break;
+        }
+        if (end == PageEnd::Complete)
+            drawTotals(*canvas, p.Text3->text(), p.Text2->text(), *delivery, *rate);
+        if (!canvas->EndDoc())
+            app.messageText(app.text(2347) + QLatin1Char(' ') + canvas->errorString(), Icon::Exclamation, Buttons::Ok, {},
+                            2347);
+        first = false;
+        if (end == PageEnd::Complete) {
+            QApplication::restoreOverrideCursor();
+            break;
+        }
+        QApplication::restoreOverrideCursor();
+        if (app.message(1226, Icon::Question, Buttons::YesNo) != Answer::Yes)
+            break;
+        canvas = inventoryPrinterChooser()(app);
+        if (!canvas)
+            break;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    m_total = total;
+    m_tax = tax;
+}
+
+} // namespace qv
