@@ -1,4 +1,5 @@
 #include "core/Form14.h"
+#include "inventory/InventoryMaintenance.h"
 
 namespace qv {
 
@@ -8,7 +9,9 @@ namespace qv {
 // Until then its area tells the operator that it is not available.
 void connectMainMenuAreas(MainMenuAreas& areas)
 {
-    Q_UNUSED(areas);
+    areas.inventory = [](App& app) { OpenInventoryWindow(app); };
+    areas.trashInventory = [](App& app) { TrashInventoryDatabase(app, app.loadedForm<Form14>()); };
+    areas.updateInventory = [](App& app) { UpdateInventoryDatabase(app); };
 }
 
 } // namespace qv
