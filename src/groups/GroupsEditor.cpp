@@ -1,0 +1,471 @@
+#include "groups/GroupsEditor.h"
+
+#include "core/GroupTitles.h"
+#include "core/WizardPanel.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "inventory/Form60.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qv {
+
+namespace {
+
+// Rows of the two columns, in twips.
+constexpr double kRowPitch = 240;
+constexpr double kFirstRow = 1400;
+constexpr int kRowsPerColumn = 20;
+
+// The message shown when the record cannot be written at OK.
+constexpr int kStoreFailedText = 2420;
+
+QString shownText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString selectFirstRow(App& app)
+{
+    return QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 ORDER BY rowid LIMIT 1")
+        .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Groups"))));
+}
+
+} // namespace
+
+// ---- Both editors ------------------------------------------------------------------------------
+
+GroupsEditor::GroupsEditor(App& app, bool colours)
+    : Form(app)
+    , m_colours(colours)
+{
+    setWindowTitle(QStringLiteral("Inventory Group Titles"));
+    // The window keeps its design size: it is not scaled to the screen.
+    const double width = colours ? 5595 : 4635;
+    const double height = colours ? 6720 : 7215;
+    setFixedSize(twipsToPixels(width), twipsToPixels(height));
+
+    Label21 = makeLabel(this, "Label21",
+                        QStringLiteral("All items entered below must appear as Groups in your Inventory database. "
+                                       "Enter in Column order starting top left."),
+                        120, 40, width - 720, 480);
+    Label21->setWordWrap(true);
+    Label1 = makeLabel(this, "Label1",
+                       QStringLiteral("Note: If your computer is networked, these Groups are set Globally - ie: Groups "
+                                      "are maintained only through the server assigned under Preferences."),
+                       120, 540, width - 240, 460);
+    Label1->setWordWrap(true);
+    Image3 = makeImage(this, "Image3", QStringLiteral("i"), width - 540, 60, 420, 420);
+    connect(Image3, &QToolButton::clicked, this, [this] { Image3_Click(); });
+
+    const double columnWidth = width / 2;
+    const double titleWidth = colours ? 1500 : columnWidth - 240;
+    Label5 = makeLabel(this, "Label5", QStringLiteral("Group"), 120, kFirstRow - 260, titleWidth, 240);
+    Label7 = makeLabel(this, "Label7", QStringLiteral("Group"), columnWidth + 60, kFirstRow - 260, titleWidth, 240);
+    for (int i = 0; i < GroupCount; ++i) {
+        const double left = (i < kRowsPerColumn ? 120 : columnWidth + 60);
+        const double top = kFirstRow + (i % kRowsPerColumn) * kRowPitch;
+        auto* box = named<QLineEdit>(this, "Text1", left, top, titleWidth, kRowPitch);
+        box->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        box->setMaxLength(TitleLength);
+        // Enter in a title box is OK, the window's default button.
+        connect(box, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
+        Text1[size_t(i)] = box;
+    }
+
+    Command1 = makeButton(this, "Command1", QStringLiteral("&OK"), width - 1320,
+                          kFirstRow + kRowsPerColumn * kRowPitch + 60, 1200, 400);
+    Command1->setDefault(true);
+    Command1->setAutoDefault(true);
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    WizardPanelOptions panelOptions;
+    panelOptions.hideEndsWizard = true; // Hide and Quit do the same here
+    Frame1000 = new WizardPanel(app, this, panelOptions);
+    Frame1000->setObjectName(QStringLiteral("Frame1000"));
+    Frame1000->place(0, height - WizardPanel::LargeHeight);
+    Frame1000->hide();
+
+    // OK is the designed exit: the close box does what OK does, so nothing typed is lost.
+    setCloseBoxAction([this] { Command1_Click(); });
+}
+
+QString GroupsEditor::titleField(int i)
+{
+    return QStringLiteral("Group%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+}
+
+QString GroupsEditor::textColourField(int i)
+{
+    return QStringLiteral("TextColor%1").arg(i + 1);
+}
+
+QString GroupsEditor::buttonColourField(int i)
+{
+    return QStringLiteral("ButtonColor%1").arg(i + 1);
+}
+
+void GroupsEditor::Form_Load()
+{
+    App& a = app();
+    // The editor that is loaded is the one in use.
+    a.state().ActiveGroupsForm = this;
+    if (!a.state().LanguageIsDefault)
+        applyLanguageTexts();
+    if (!loadRecord())
+        a.message(kStoreFailedText + 1, Icon::Exclamation);
+}
+
+void GroupsEditor::applyLanguageTexts()
+{
+    App& a = app();
+    auto textOr = [&a](int n, QPushButton* w) {
+        const QString t = a.text(n);
+        if (!t.isEmpty() && w)
+            w->setText(t);
+    };
+    const QString title = a.text(209);
+    if (!title.isEmpty())
+        setWindowTitle(title);
+    for (auto [n, label] : {std::pair{407, Label21}, {408, Label1}, {641, Label5}, {641, Label7}}) {
+        const QString t = a.text(n);
+        if (!t.isEmpty())
+            label->setText(t);
+    }
+    textOr(1, Command1);
+    textOr(119, Frame1000->Command1001);
+    textOr(120, Frame1000->Command1000);
+}
+
+bool GroupsEditor::loadRecord()
+{
+    App& a = app();
+    try {
+        Database& db = databaseFor(a, QStringLiteral("Groups"));
+        QSqlQuery q = db.exec(selectFirstRow(a));
+        if (!q.next()) {
+            // A record every reader expects: an empty one stands for 40 unused groups.
+            db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                        .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Groups")))));
+            q = db.exec(selectFirstRow(a));
+            if (!q.next())
+                return false;
+        }
+        showRecord(q.record());
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void GroupsEditor::showRecord(const QSqlRecord& record)
+{
+    for (int i = 0; i < GroupCount; ++i) {
+        m_shownTitles[size_t(i)] = shownText(record.value(titleField(i)));
+        Text1[size_t(i)]->setText(m_shownTitles[size_t(i)]);
+    }
+}
+
+void GroupsEditor::collectChanges(QStringList& fields, QVariantList& values) const
+{
+    for (int i = 0; i < GroupCount; ++i) {
+        const QString typed = Text1[size_t(i)]->text();
+        if (typed != m_shownTitles[size_t(i)]) {
+            fields << titleField(i);
+            values << (typed.isEmpty() ? QVariant() : QVariant(typed));
+        }
+    }
+}
+
+bool GroupsEditor::storeRecord()
+{
+    QStringList fields;
+    QVariantList values;
+    collectChanges(fields, values);
+    if (fields.isEmpty())
+        return true;
+    App& a = app();
+    try {
+        Database& db = databaseFor(a, QStringLiteral("Groups"));
+        const QString table = quoteIdentifier(tableNameFor(a, QStringLiteral("Groups")));
+        QStringList sets;
+        for (const QString& f : fields)
+            sets << quoteIdentifier(f) + QStringLiteral(" = ?");
+        // Only the changed fields: a station that edits other groups at the same time keeps
+        // its own changes.
+        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = (SELECT rowid FROM %1 ORDER BY rowid LIMIT 1)")
+                    .arg(table, sets.join(QStringLiteral(", "))),
+                values);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+void GroupsEditor::Form_Activate()
+{
+    ShowWizardPanel();
+}
+
+void GroupsEditor::ShowWizardPanel()
+{
+    App& a = app();
+    qv::ShowWizardPanel(a, *Frame1000, WizardTopicEnds{}, [&a](const QString&, int) -> std::optional<QString> {
+        return wizardParagraphs(a, {1779, 1780, 1781, 1782, 1783});
+    });
+}
+
+void GroupsEditor::Image3_Click()
+{
+    app().message(1255, Icon::Information);
+}
+
+void GroupsEditor::Command1_Click()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    MakeBlanks100();
+    s.WizardActive = 0;
+    Frame1000->hide();
+    // Stored before anything shows the new titles: a record that cannot be written is
+    // said so, and the window stays with everything typed.
+    if (!storeRecord()) {
+        a.message(kStoreFailedText, Icon::Exclamation);
+        takeKeyboard(Command1);
+        return;
+    }
+    hide();
+    TouchScreen* screen = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (screen)
+        step([&] { screen->setEnabled(true); });
+    step([&] { LoadGroupTitles(a); });
+    MenuCaptions();
+    if (s.GroupsEditorFromInventory == 1) {
+        if (Form60* inventory = a.loadedForm<Form60>()) {
+            step([&] {
+                inventory->Combo1->clear();
+                for (const QString& title : s.GroupTitles)
+                    inventory->Combo1->addItem(title);
+                inventory->setEnabled(true);
+                a.handOver(*inventory);
+                inventory->repaint();
+            });
+        }
+        if (screen)
+            step([&] { screen->setEnabled(false); });
+    } else if (screen) {
+        step([&] { a.handOver(*screen, screen->Text18); });
+    }
+}
+
+void GroupsEditor::MenuCaptions()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (TouchScreen* screen = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
+        step([&] {
+            if (screen->Command100 && screen->Command100->text() == QLatin1String("&2"))
+                screen->MenuCaptionsModule2();
+            else
+                screen->MenuCaptionsModule1();
+        });
+        // The keyboard goes to the touch screen's entry box, where a scan lands.
+        step([&] {
+            if (screen->isVisible() && screen->Text18)
+                screen->Text18->setFocus();
+        });
+    }
+    a.unload(*this);
+}
+
+// ---- Colour editor -----------------------------------------------------------------------------
+
+GroupsColor::GroupsColor(App& app)
+    : GroupsEditor(app, true)
+{
+    setObjectName(QStringLiteral("GroupsColor"));
+    const double width = 5595;
+    const double columnWidth = width / 2;
+    const double comboWidth = 600;
+    QStringList textItems;
+    for (int n = 0; n <= 15; ++n)
+        textItems << QString::number(n);
+    const QStringList buttonItems = textItems + QStringList{QStringLiteral("100")};
+
+    const double headTop = kFirstRow - 200;
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Text Color"), 120 + 1500, headTop - 200, comboWidth, 400);
+    Label57 = makeLabel(this, "Label57", QStringLiteral("Button Color"), 120 + 1500 + comboWidth, headTop - 200,
+                        comboWidth, 400);
+    Label6 = makeLabel(this, "Label6", QStringLiteral("Text Color"), columnWidth + 60 + 1500, headTop - 200,
+                       comboWidth, 400);
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Button Color"), columnWidth + 60 + 1500 + comboWidth,
+                       headTop - 200, comboWidth, 400);
+    for (QLabel* l : {Label2, Label57, Label6, Label3}) {
+        l->setWordWrap(true);
+        QFont f = l->font();
+        f.setPointSizeF(f.pointSizeF() * 0.8);
+        l->setFont(f);
+    }
+
+    for (int i = 0; i < GroupCount; ++i) {
+        const double left = (i < kRowsPerColumn ? 120 : columnWidth + 60) + 1500;
+        const double top = kFirstRow + (i % kRowsPerColumn) * kRowPitch;
+        auto makeCombo = [&](const char* name, double l, const QStringList& items) {
+            auto* box = named<QComboBox>(this, name, l, top, comboWidth, kRowPitch);
+            box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(i));
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->addItems(items);
+            box->setCurrentIndex(-1);
+            box->setEditText({});
+            return box;
+        };
+        Combo1[size_t(i)] = makeCombo("Combo1", left, textItems);
+        Combo101[size_t(i)] = makeCombo("Combo101", left + comboWidth, buttonItems);
+        // Typing or picking in any box of a family repaints the whole family.
+        connect(Combo1[size_t(i)], &QComboBox::editTextChanged, this, [this] { repaintTextColours(); });
+        connect(Combo1[size_t(i)], &QComboBox::activated, this, [this] { repaintTextColours(); });
+        connect(Combo101[size_t(i)], &QComboBox::editTextChanged, this, [this] { repaintButtonColours(); });
+        connect(Combo101[size_t(i)], &QComboBox::activated, this, [this] { repaintButtonColours(); });
+    }
+    // Tab order: title, text colour, button colour of group 1, then of group 2 ...
+    QWidget* previous = nullptr;
+    for (int i = 0; i < GroupCount; ++i) {
+        for (QWidget* w : {static_cast<QWidget*>(Text1[size_t(i)]), static_cast<QWidget*>(Combo1[size_t(i)]),
+                           static_cast<QWidget*>(Combo101[size_t(i)])}) {
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    setTabOrder(previous, Command1);
+    repaintTextColours();
+    repaintButtonColours();
+}
+
+std::optional<QColor> GroupsColor::textColourFor(const QString& text)
+{
+    bool ok = false;
+    const double n = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return paletteColour(0);
+    if (n >= 0 && n <= 15 && n == double(int(n)))
+        return paletteColour(int(n));
+    return std::nullopt;
+}
+
+std::optional<QColor> GroupsColor::buttonColourFor(const QString& text)
+{
+    if (text.isEmpty())
+        return paletteColour(7);
+    bool ok = false;
+    const double n = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return paletteColour(0);
+    if (n >= 0 && n <= 15 && n == double(int(n)))
+        return paletteColour(int(n));
+    if (n == 100)
+        return paletteColour(7);
+    return std::nullopt;
+}
+
+void GroupsColor::paintBox(QComboBox* box, const QColor& colour)
+{
+    // Only the background changes; the text is always red.
+    QPalette p = box->palette();
+    for (auto role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        p.setColor(role, colour);
+    for (auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        p.setColor(role, QColor(255, 0, 0));
+    box->setPalette(p);
+    if (QLineEdit* edit = box->lineEdit()) {
+        edit->setPalette(p);
+        edit->setAutoFillBackground(true);
+    }
+}
+
+void GroupsColor::PaintTextColorCombo(int i)
+{
+    if (i < 0 || i >= GroupCount)
+        return;
+    QComboBox* box = Combo1[size_t(i)];
+    if (const auto c = textColourFor(box->currentText()))
+        paintBox(box, *c);
+}
+
+void GroupsColor::PaintButtonColorCombo(int i)
+{
+    if (i < 0 || i >= GroupCount)
+        return;
+    QComboBox* box = Combo101[size_t(i)];
+    if (const auto c = buttonColourFor(box->currentText()))
+        paintBox(box, *c);
+}
+
+void GroupsColor::repaintTextColours()
+{
+    for (int i = 0; i < GroupCount; ++i)
+        PaintTextColorCombo(i);
+}
+
+void GroupsColor::repaintButtonColours()
+{
+    for (int i = 0; i < GroupCount; ++i)
+        PaintButtonColorCombo(i);
+}
+
+void GroupsColor::MakeBlanks100()
+{
+    // A title of blanks is a title; only an empty one frees the button of its colour.
+    for (int i = 0; i < GroupCount; ++i) {
+        if (Text1[size_t(i)]->text().isEmpty())
+            Combo101[size_t(i)]->setEditText(QStringLiteral("100"));
+    }
+}
+
+void GroupsColor::showRecord(const QSqlRecord& record)
+{
+    GroupsEditor::showRecord(record);
+    for (int i = 0; i < GroupCount; ++i) {
+        m_shownText[size_t(i)] = shownText(record.value(textColourField(i)));
+        m_shownButton[size_t(i)] = shownText(record.value(buttonColourField(i)));
+        Combo1[size_t(i)]->setEditText(m_shownText[size_t(i)]);
+        Combo101[size_t(i)]->setEditText(m_shownButton[size_t(i)]);
+    }
+}
+
+void GroupsColor::collectChanges(QStringList& fields, QVariantList& values) const
+{
+    GroupsEditor::collectChanges(fields, values);
+    for (int i = 0; i < GroupCount; ++i) {
+        const QString t = Combo1[size_t(i)]->currentText();
+        if (t != m_shownText[size_t(i)]) {
+            fields << textColourField(i);
+            values << (t.isEmpty() ? QVariant() : QVariant(t));
+        }
+        const QString b = Combo101[size_t(i)]->currentText();
+        if (b != m_shownButton[size_t(i)]) {
+            fields << buttonColourField(i);
+            values << (b.isEmpty() ? QVariant() : QVariant(b));
+        }
+    }
+}
+
+// ---- Titles-only editor ------------------------------------------------------------------------
+
+GroupsNoColor::GroupsNoColor(App& app)
+    : GroupsEditor(app, false)
+{
+    setObjectName(QStringLiteral("GroupsNoColor"));
+    for (int i = 1; i < GroupCount; ++i)
+        setTabOrder(Text1[size_t(i - 1)], Text1[size_t(i)]);
+    setTabOrder(Text1[GroupCount - 1], Command1);
+}
+
+} // namespace qv

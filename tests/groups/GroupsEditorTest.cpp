@@ -1,0 +1,286 @@
+#include "core/GroupTitles.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "groups/GroupsEditor.h"
+#include "platform/Database.h"
+#include "sale/touch/ColourTouchScreen.h"
+#include "sale/touch/Touch2.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+// The Groups record as the file holds it.
+QVariantMap groupsRow(TestApp& t)
+{
+    return t.row(DataFile::Stock, QStringLiteral("Groups"));
+}
+
+void writeGroups(TestApp& t, const QVariantMap& fields)
+{
+    QStringList sets;
+    QVariantList values;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        sets << quoteIdentifier(it.key()) + QStringLiteral(" = ?");
+        values << it.value();
+    }
+    t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET %1").arg(sets.join(QStringLiteral(", "))), values);
+}
+
+// The operator's close box: a spontaneous close event, as the window system sends it.
+void closeBox(QWidget& window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(&window, &close);
+}
+
+QColor background(const QComboBox* box)
+{
+    return box->lineEdit()->palette().color(QPalette::Base);
+}
+
+// A station on the colour touch screen, logged in: titles and colours read, the screen up.
+struct Station
+{
+    TestApp t;
+    Touch2* screen = nullptr;
+
+    explicit Station(bool colour = true)
+    {
+        RuntimeState& s = t.app().state();
+        s.LanguageIsDefault = 1;
+        s.ColourTouchScreen = colour ? 1 : 0;
+        s.SaleScreenMode = 1;
+        writeGroups(t, {{QStringLiteral("Group01"), QStringLiteral("Bread")},
+                        {QStringLiteral("Group02"), QStringLiteral("Milk")},
+                        {QStringLiteral("Group21"), QStringLiteral("Fruit")},
+                        {QStringLiteral("TextColor1"), QStringLiteral("15")},
+                        {QStringLiteral("ButtonColor1"), QStringLiteral("1")},
+                        {QStringLiteral("ButtonColor2"), QStringLiteral("2")}});
+        QVERIFY(LoadGroupTitles(t.app()));
+        screen = &t.app().form<Touch2>();
+        s.ActiveTouchScreen = screen;
+        screen->MenuCaptionsModule1();
+        t.app().show(*screen);
+    }
+
+    template<class Editor>
+    Editor& openEditor()
+    {
+        Editor& editor = t.app().form<Editor>();
+        screen->setEnabled(false);
+        t.app().show(editor);
+        return editor;
+    }
+};
+
+} // namespace
+
+class GroupsEditorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Titles typed in the editor and OK by Enter: stored, in use, and on the touch screen's
+    // group buttons at once, which takes the keyboard back.
+    void titlesReachTheTouchScreen()
+    {
+        Station st;
+        auto& editor = st.openEditor<GroupsColor>();
+        QCOMPARE(st.t.app().state().ActiveGroupsForm.data(), &editor);
+        QCOMPARE(editor.Text1[0]->text(), QStringLiteral("Bread"));
+        QCOMPARE(editor.Combo1[0]->currentText(), QStringLiteral("15"));
+        QLineEdit* box = editor.Text1[1];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("Cheese"));
+        editor.Text1[2]->setFocus();
+        QTest::keyClicks(editor.Text1[2], QStringLiteral("Wine"));
+        QTest::keyClick(editor.Text1[2], Qt::Key_Return);
+
+        QPointer<GroupsColor> gone(&editor);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(gone.isNull());
+        const QVariantMap row = groupsRow(st.t);
+        QCOMPARE(row.value(QStringLiteral("Group02")).toString(), QStringLiteral("Cheese"));
+        QCOMPARE(row.value(QStringLiteral("Group03")).toString(), QStringLiteral("Wine"));
+        QCOMPARE(row.value(QStringLiteral("Group01")).toString(), QStringLiteral("Bread"));
+        QCOMPARE(st.t.app().state().GroupTitles[1], QStringLiteral("Cheese"));
+        QCOMPARE(st.screen->groupButton(1)->caption(), QStringLiteral("Cheese"));
+        QCOMPARE(st.screen->groupButton(2)->caption(), QStringLiteral("Wine"));
+        QVERIFY(st.screen->isEnabled());
+        QVERIFY(st.screen->holdsKeyboard());
+        QCOMPARE(st.screen->focusWidget(), static_cast<QWidget*>(st.screen->Text18));
+    }
+
+    // Colours chosen in the combos paint the buttons; a group left without a title gets
+    // button colour 100 (the default face) at OK while its text colour stays.
+    void coloursAndUntitledGroups()
+    {
+        Station st;
+        auto& editor = st.openEditor<GroupsColor>();
+        editor.Combo1[1]->setEditText(QStringLiteral("12"));
+        editor.Combo101[1]->setCurrentIndex(14); // "14": light yellow
+        editor.Combo101[3]->setEditText(QStringLiteral("4")); // group 4 has no title
+        editor.Combo1[3]->setEditText(QStringLiteral("9"));
+        editor.Text1[4]->setText(QStringLiteral(" ")); // a blank title is a title
+        editor.Combo101[4]->setEditText(QStringLiteral("2"));
+        QTest::mouseClick(editor.Command1, Qt::LeftButton);
+
+        const QVariantMap row = groupsRow(st.t);
+        QCOMPARE(row.value(QStringLiteral("TextColor2")).toString(), QStringLiteral("12"));
+        QCOMPARE(row.value(QStringLiteral("ButtonColor2")).toString(), QStringLiteral("14"));
+        QCOMPARE(row.value(QStringLiteral("ButtonColor4")).toString(), QStringLiteral("100"));
+        QCOMPARE(row.value(QStringLiteral("TextColor4")).toString(), QStringLiteral("9"));
+        QCOMPARE(row.value(QStringLiteral("ButtonColor5")).toString(), QStringLiteral("2"));
+        QCOMPARE(st.screen->groupButton(1)->textColour(), QColor(255, 0, 0));
+        QCOMPARE(st.screen->groupButton(1)->backColour(), QColor(255, 255, 0));
+        QCOMPARE(st.screen->groupButton(0)->backColour(), QColor(0, 0, 128));
+
+        // The next opening shows 100 in light grey.
+        auto& again = st.openEditor<GroupsColor>();
+        QCOMPARE(again.Combo101[3]->currentText(), QStringLiteral("100"));
+        QCOMPARE(background(again.Combo101[3]), QColor(192, 192, 192));
+    }
+
+    void paintingRules_data()
+    {
+        QTest::addColumn<bool>("buttonBox");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("expected"); // invalid: background unchanged
+        QTest::newRow("text empty") << false << QString() << QColor(0, 0, 0);
+        QTest::newRow("text 12") << false << QStringLiteral("12") << QColor(255, 0, 0);
+        QTest::newRow("text 100") << false << QStringLiteral("100") << QColor();
+        QTest::newRow("text 16") << false << QStringLiteral("16") << QColor();
+        QTest::newRow("text -1") << false << QStringLiteral("-1") << QColor();
+        QTest::newRow("text 2.5") << false << QStringLiteral("2.5") << QColor();
+        QTest::newRow("text abc") << false << QStringLiteral("abc") << QColor(0, 0, 0);
+        QTest::newRow("button empty") << true << QString() << QColor(192, 192, 192);
+        QTest::newRow("button 100") << true << QStringLiteral("100") << QColor(192, 192, 192);
+        QTest::newRow("button 3") << true << QStringLiteral("3") << QColor(0, 128, 128);
+        QTest::newRow("button 16") << true << QStringLiteral("16") << QColor();
+        QTest::newRow("button abc") << true << QStringLiteral("abc") << QColor(0, 0, 0);
+    }
+    // A colour box is painted from its text; a value outside the palette leaves the
+    // background it had.
+    void paintingRules()
+    {
+        QFETCH(bool, buttonBox);
+        QFETCH(QString, text);
+        QFETCH(QColor, expected);
+        Station st;
+        auto& editor = st.openEditor<GroupsColor>();
+        QComboBox* box = buttonBox ? editor.Combo101[5] : editor.Combo1[5];
+        box->setEditText(QStringLiteral("6")); // olive to begin with
+        QCOMPARE(background(box), QColor(128, 128, 0));
+        box->setEditText(text);
+        QCOMPARE(box->currentText(), text);
+        QCOMPARE(background(box), expected.isValid() ? expected : QColor(128, 128, 0));
+    }
+
+    // Picking in one button-colour box repaints every button-colour box but no text-colour box.
+    void pickRepaintsItsFamilyOnly()
+    {
+        Station st;
+        auto& editor = st.openEditor<GroupsColor>();
+        // Both families shown from the record: group 1 text 15 (white), button 1 (blue).
+        QCOMPARE(background(editor.Combo1[0]), QColor(255, 255, 255));
+        QCOMPARE(background(editor.Combo101[0]), QColor(0, 0, 128));
+        QCOMPARE(background(editor.Combo1[7]), QColor(0, 0, 0));
+        QCOMPARE(background(editor.Combo101[7]), QColor(192, 192, 192));
+        editor.Combo101[2]->setCurrentIndex(12);
+        QCOMPARE(background(editor.Combo101[2]), QColor(255, 0, 0));
+        QCOMPARE(editor.Combo101[2]->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+    }
+
+    // The titles-only editor stores titles and leaves every colour as stored, also for a
+    // group whose title is cleared; the plain screens show the titles on OK.
+    void titlesOnlyEditor()
+    {
+        Station st(false);
+        auto& editor = st.openEditor<GroupsNoColor>();
+        QCOMPARE(editor.Text1[20]->text(), QStringLiteral("Fruit"));
+        editor.Text1[1]->clear();
+        editor.Text1[20]->setText(QStringLiteral("Veg"));
+        QTest::mouseClick(editor.Command1, Qt::LeftButton);
+        const QVariantMap row = groupsRow(st.t);
+        QVERIFY(row.value(QStringLiteral("Group02")).toString().isEmpty());
+        QCOMPARE(row.value(QStringLiteral("ButtonColor2")).toString(), QStringLiteral("2"));
+        QCOMPARE(row.value(QStringLiteral("Group21")).toString(), QStringLiteral("Veg"));
+        QCOMPARE(st.t.app().state().GroupTitles[20], QStringLiteral("Veg"));
+        // The colour editor shows what this one stored.
+        auto& colour = st.openEditor<GroupsColor>();
+        QCOMPARE(colour.Text1[20]->text(), QStringLiteral("Veg"));
+        QCOMPARE(colour.Combo101[1]->currentText(), QStringLiteral("2"));
+    }
+
+    // Page 2 of the touch screen gets the page-2 titles at OK.
+    void secondPageCaptions()
+    {
+        Station st;
+        st.screen->Command100_Click(); // to page 2
+        QCOMPARE(st.screen->Command100->text(), QStringLiteral("&2"));
+        auto& editor = st.openEditor<GroupsColor>();
+        editor.Text1[21]->setText(QStringLiteral("Nuts"));
+        QTest::mouseClick(editor.Command1, Qt::LeftButton);
+        QCOMPARE(st.screen->groupButton(1)->caption(), QStringLiteral("Nuts"));
+        QCOMPARE(st.screen->Command100->text(), QStringLiteral("&2"));
+    }
+
+    // A record that cannot be written is said so; the window stays with the typed title and
+    // the touch screen keeps showing the stored titles.
+    void storeFailureKeepsEverything()
+    {
+        Station st;
+        auto& editor = st.openEditor<GroupsColor>();
+        editor.Text1[0]->setText(QStringLiteral("Cakes"));
+        st.t.db(DataFile::Stock)
+            .exec(QStringLiteral("CREATE TRIGGER no_groups BEFORE UPDATE ON \"Groups\" "
+                                 "BEGIN SELECT RAISE(ABORT, 'read only'); END"));
+        st.t.dialogs().clear();
+        QTest::mouseClick(editor.Command1, Qt::LeftButton);
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{2420});
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.Text1[0]->text(), QStringLiteral("Cakes"));
+        QCOMPARE(st.t.app().state().GroupTitles[0], QStringLiteral("Bread"));
+        QCOMPARE(st.screen->groupButton(0)->caption(), QStringLiteral("Bread"));
+        QCOMPARE(groupsRow(st.t).value(QStringLiteral("Group01")).toString(), QStringLiteral("Bread"));
+    }
+
+    // Both editors fit a 1024 x 768 screen, titles accept 50 characters, and the close box
+    // is OK.
+    void sizeLimitsAndCloseBox()
+    {
+        Station st;
+        auto& editor = st.openEditor<GroupsColor>();
+        QVERIFY(editor.width() <= 1024 && editor.height() <= 768);
+        for (QWidget* w : editor.findChildren<QWidget*>()) {
+            if (w->isVisibleTo(&editor) && w->parentWidget() == &editor)
+                QVERIFY2(QRect(QPoint(0, 0), editor.size()).contains(w->geometry()), qPrintable(w->objectName()));
+        }
+        editor.Text1[0]->setText(QString(60, QLatin1Char('x')));
+        QCOMPARE(editor.Text1[0]->text().size(), 50);
+        closeBox(editor);
+        QCOMPARE(groupsRow(st.t).value(QStringLiteral("Group01")).toString(), QString(50, QLatin1Char('x')));
+        QCOMPARE(st.screen->groupButton(0)->caption(), QString(50, QLatin1Char('x')));
+
+        auto& plain = st.openEditor<GroupsNoColor>();
+        QVERIFY(plain.width() <= 1024 && plain.height() <= 768);
+    }
+};
+
+QV_TEST(GroupsEditorTest)
+#include "GroupsEditorTest.moc"
