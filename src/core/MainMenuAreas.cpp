@@ -1,4 +1,5 @@
 #include "core/Form14.h"
+#include "core/data/App.h"
 #include "inventory/InventoryMaintenance.h"
 
 namespace qv {
