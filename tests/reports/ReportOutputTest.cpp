@@ -1,0 +1,263 @@
+#include "ReportsFixture.h"
+#include "XlsxReader.h"
+#include "reports/Form61.h"
+#include "reports/ReportExport.h"
+#include "settings/ReportLayouts.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace qv;
+using namespace qvtest;
+using namespace reptest;
+
+namespace {
+
+// The texts of the totals line of a drawing, by the column position each ends (right
+// aligned) or starts (left aligned) at.
+struct TotalsLine
+{
+    QList<CanvasItem> items;
+    QString at(double x) const
+    {
+        for (const CanvasItem& i : items)
+            if (std::abs(i.pos.x() + i.width - x) < 2 || std::abs(i.pos.x() - x) < 2)
+                return i.text;
+        return QStringLiteral("<none>");
+    }
+};
+
+TotalsLine totalsLine(const std::vector<CanvasItem>& drawn, const QString& label, int pass = 1)
+{
+    TotalsLine line;
+    int seen = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i].kind == CanvasItem::Kind::Text && drawn[i].text == label && ++seen == pass) {
+            for (size_t j = i + 1; j < drawn.size() && drawn[j].pos.y() == drawn[i].pos.y() && drawn[j].page == drawn[i].page;
+                 ++j)
+                line.items << drawn[j];
+        }
+    }
+    return line;
+}
+
+} // namespace
+
+class ReportOutputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every total of the Sales Summary is the sum of the values drawn in its column: the
+    // tendered-less-due and the gross-less-taxes columns included. Printed and on screen.
+    void summaryTotalsAreTheSumsOfTheirColumns_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("toPrinter");
+        QTest::newRow("printed, point") << QStringLiteral(".") << true;
+        QTest::newRow("printed, comma") << QStringLiteral(",") << true;
+        QTest::newRow("screen") << QStringLiteral(".") << false;
+    }
+    void summaryTotalsAreTheSumsOfTheirColumns()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, toPrinter);
+        TestApp t;
+        prepare(t, symbol);
+        placeEveryColumn(t, ReportLayouts::Layout::PrinterSummaryReportColumns);
+        placeEveryColumn(t, ReportLayouts::Layout::ScreenSummaryReportColumns);
+        addSummary(t, QStringLiteral("2024-03-05T09:00:00"), 1,
+                   {{QStringLiteral("CashPd"), 20.0}, {QStringLiteral("TotalTaxed"), 15.0}, {QStringLiteral("GrossTaxed"), 110.0},
+                    {QStringLiteral("Tax1"), 10.0}, {QStringLiteral("Tax2"), 0.0}, {QStringLiteral("Net"), 99.0},
+                    {QStringLiteral("NetTax"), 9.0}});
+        addSummary(t, QStringLiteral("2024-03-05T10:00:00"), 2,
+                   {{QStringLiteral("TotalTaxed"), 100.0}, {QStringLiteral("GrossTaxed"), 51.5}, {QStringLiteral("Tax1"), 1.0},
+                    {QStringLiteral("Tax2"), 0.5}, {QStringLiteral("Net"), 40.0}, {QStringLiteral("NetTax"), 4.0}});
+        addSummary(t, QStringLiteral("2024-03-07T10:00:00"), 3, {{QStringLiteral("GrossTaxed"), 1000.0}});
+        Form16& f = openReports(t);
+        f.recordPrintsOnly = true;
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("06 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesSummary);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        std::vector<CanvasItem> drawn;
+        if (toPrinter) {
+            QTest::mouseClick(fr.print, Qt::LeftButton);
+            drawn = f.lastPrinted;
+        } else {
+            QTest::mouseClick(fr.view, Qt::LeftButton);
+            Form61* canvas = t.app().loadedForm<Form61>();
+            QVERIFY(canvas && canvas->isVisible());
+            QVERIFY(!f.isVisible());
+            drawn = canvas->canvas().items();
+        }
+        ReportLayouts& layouts = reportLayouts(t.app());
+        const QString label = toPrinter ? t.app().text(1020) + QStringLiteral(" $") : t.app().text(1020) + QStringLiteral("$");
+        const TotalsLine line = totalsLine(drawn, label);
+        auto money = [&](const char* v) { return QString::fromLatin1(v).replace(QLatin1Char('.'), symbol); };
+        QVERIFY(layouts.isPrinted(21) && layouts.isPrinted(23) && layouts.isPrinted(3));
+        QCOMPARE(line.at(layouts.x(3)), money("161.50"));
+        QCOMPARE(line.at(layouts.x(21)), money("-95.00")); // 5.00 and -100.00 drawn
+        QCOMPARE(line.at(layouts.x(23)), money("150.00")); // 100.00 and 50.00 drawn
+        QCOMPARE(line.at(layouts.x(16)), money("20.00"));
+        // After a report every button waits for the next Generate.
+        QVERIFY(!fr.view->isEnabled());
+        QVERIFY(!fr.textExport->isEnabled());
+    }
+
+    // The Sales Records totals: quantity as a plain number, amounts formatted; the Group
+    // option prints one pass per value of the list, each with its own totals.
+    void salesRecordsPrintOnePassPerGroupValue()
+    {
+        TestApp t;
+        prepare(t);
+        placeEveryColumn(t, ReportLayouts::Layout::PrinterSalesReportColumns);
+        addLine(t, QStringLiteral("2024-03-05T09:00:00"), 1, QStringLiteral("Tea"), 2, 4.4,
+                {{QStringLiteral("UserName"), QStringLiteral("Ann")}, {QStringLiteral("Profit"), 1.0}});
+        addLine(t, QStringLiteral("2024-03-05T09:10:00"), 2, QStringLiteral("Cake"), 1.5, 3.3,
+                {{QStringLiteral("UserName"), QStringLiteral("Ann")}, {QStringLiteral("Profit"), 0.5}});
+        addLine(t, QStringLiteral("2024-03-05T09:20:00"), 3, QStringLiteral("Mug"), 1, 10,
+                {{QStringLiteral("UserName"), QStringLiteral("Bob")}, {QStringLiteral("Profit"), 4.0}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"Name2\" = 'Bob', \"Name3\" = NULL"));
+        Form16& f = openReports(t);
+        f.recordPrintsOnly = true;
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        chooseColumn(f, ReportKind::SalesRecords, t.app().text(698));
+        QCOMPARE(fr.value->currentText(), QStringLiteral("Ann"));
+        fr.group->setChecked(true);
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        QTest::mouseClick(fr.print, Qt::LeftButton);
+        ReportLayouts& layouts = reportLayouts(t.app());
+        const QString label = t.app().text(1020) + QStringLiteral(" $");
+        const TotalsLine ann = totalsLine(f.lastPrinted, label, 1);
+        const TotalsLine bob = totalsLine(f.lastPrinted, label, 2);
+        QCOMPARE(ann.at(layouts.x(5)), QStringLiteral("3.5"));
+        QCOMPARE(ann.at(layouts.x(11)), QStringLiteral("7.70"));
+        QCOMPARE(ann.at(layouts.x(13)), QStringLiteral("1.50"));
+        QCOMPARE(bob.at(layouts.x(11)), QStringLiteral("10.00"));
+        QCOMPARE(totalsLine(f.lastPrinted, label, 3).items.size(), 0);
+        QCOMPARE(fr.value->currentText(), QStringLiteral("Ann"));
+    }
+
+    // The text export: the header of quoted titles with the untitled columns empty, one
+    // line per record with every field by its stored position, CR LF; a value holding a
+    // comma or quote is quoted so that the columns stay in place. The folder is made.
+    void textExportKeepsEveryFieldInItsColumn()
+    {
+        TestApp t;
+        prepare(t);
+        addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Tea, green \"fine\""), 2, 4.4,
+                {{QStringLiteral("Unit"), QStringLiteral("box")}});
+        addLine(t, QStringLiteral("2024-03-05T09:00:00"), 8, QStringLiteral("Cake"), 1, 2.5);
+        QDir(t.folder()).rmdir(QStringLiteral("ImportExport"));
+        Form16& f = openReports(t);
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        t.dialogs().answers << Answer::No;
+        QTest::mouseClick(fr.textExport, Qt::LeftButton);
+        QVERIFY(fr.textExport->isEnabled());
+        QVERIFY(!QFile::exists(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords)));
+        t.dialogs().clear();
+        QTest::mouseClick(fr.textExport, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1229, 1337}));
+        QVERIFY(!fr.textExport->isEnabled());
+        QVERIFY(!fr.view->isEnabled());
+
+        QFile file(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray all = file.readAll();
+        QVERIFY(all.endsWith("\r\n"));
+        const QList<QByteArray> lines = all.left(all.size() - 2).split('\n');
+        QCOMPARE(lines.size(), 3);
+        for (const QByteArray& l : lines.mid(0, 2))
+            QVERIFY(l.endsWith('\r'));
+        const QList<QByteArray> header = lines[0].chopped(1).split(',');
+        QCOMPARE(header.size(), 51);
+        QCOMPARE(header[0], QByteArray("\"STN\""));
+        QCOMPARE(header[5], ('"' + t.app().text(623) + '"').toUtf8());
+        QVERIFY(header[19].isEmpty() && header[26].isEmpty() && header[48].isEmpty());
+        QCOMPARE(header[27], ('"' + t.app().text(630) + '"').toUtf8());
+        const QByteArray first = lines[1].chopped(1);
+        QVERIFY(first.contains(",\"Tea, green \"\"fine\"\"\",2,"));
+        QVERIFY(first.contains(",2024-03-05T09:00:00,"));
+        const QList<QByteArray> second = lines[2].chopped(1).split(',');
+        QCOMPARE(second.size(), 51);
+        QCOMPARE(second[5], QByteArray("Cake"));
+        QCOMPARE(second[11], QByteArray("8"));
+        QCOMPARE(second[7], QByteArray("2.5"));
+    }
+
+    // The workbook: titles in row 1, records from row 2, numbers as numbers and dates as
+    // dates; Cancel in the save dialog writes nothing.
+    void workbookHoldsNumbersAndDates()
+    {
+        TestApp t;
+        prepare(t);
+        addLine(t, QStringLiteral("2024-03-05T12:00:00"), 7, QStringLiteral("Tea"), 2, 4.4);
+        Form16& f = openReports(t);
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        t.dialogs().files << QString();
+        t.dialogs().clear();
+        QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1228, 1318}));
+
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        const QString path = t.path(QStringLiteral("out/sales"));
+        t.dialogs().files << path;
+        t.dialogs().clear();
+        QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1228, 1319}));
+        const QHash<QString, xlsxtest::Cell> cells = xlsxtest::readSheet(path + QStringLiteral(".xlsx"));
+        QCOMPARE(cells.value(QStringLiteral("A1")).value, QStringLiteral("STN"));
+        QCOMPARE(cells.value(QStringLiteral("F1")).value, t.app().text(623));
+        QVERIFY(!cells.contains(QStringLiteral("T1")));
+        QCOMPARE(cells.value(QStringLiteral("F2")).value, QStringLiteral("Tea"));
+        QVERIFY(cells.value(QStringLiteral("G2")).type.isEmpty() || cells.value(QStringLiteral("G2")).type == QLatin1String("n"));
+        QCOMPARE(cells.value(QStringLiteral("G2")).value.toDouble(), 2.0);
+        QCOMPARE(cells.value(QStringLiteral("L2")).value.toDouble(), 7.0);
+        // 5 March 2024 12:00 is day 45356.5 of the spreadsheet calendar.
+        QCOMPARE(cells.value(QStringLiteral("B2")).value.toDouble(), 45356.5);
+        QVERIFY(cells.value(QStringLiteral("B2")).style > 0);
+    }
+
+    // The Inwards Goods report draws the value received as cost times quantity, whatever
+    // the stored value holds, and totals it with the two tax amounts.
+    void inwardsGoodsValueIsCostTimesQuantity()
+    {
+        TestApp t;
+        prepare(t);
+        placeEveryColumn(t, ReportLayouts::Layout::PrinterInwardsGoodsColumns);
+        t.insertRow(DataFile::Stock, QStringLiteral("InwardsGoods"),
+                    {{QStringLiteral("Date"), QStringLiteral("2024-03-05T08:00:00")}, {QStringLiteral("Item"), QStringLiteral("Tea")},
+                     {QStringLiteral("Group"), QStringLiteral("G1")}, {QStringLiteral("Cost"), 2.5},
+                     {QStringLiteral("StockCount"), 4.0}, {QStringLiteral("StockValue"), 999.0}, {QStringLiteral("Tax"), 1.0},
+                     {QStringLiteral("Tax2"), 0.25}});
+        Form16& f = openReports(t);
+        f.recordPrintsOnly = true;
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::InwardsGoods);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        QTest::mouseClick(fr.print, Qt::LeftButton);
+        ReportLayouts& layouts = reportLayouts(t.app());
+        QVERIFY(layouts.isPrinted(11));
+        const TotalsLine line = totalsLine(f.lastPrinted, t.app().text(1020) + QStringLiteral(" $"));
+        QCOMPARE(line.at(layouts.x(11)), QStringLiteral("10.00"));
+        QCOMPARE(line.at(layouts.x(18)), QStringLiteral("1.00"));
+        QCOMPARE(line.at(layouts.x(19)), QStringLiteral("0.25"));
+        QVERIFY(!layouts.isPrinted(12));
+    }
+};
+
+QV_TEST(ReportOutputTest)
+#include "ReportOutputTest.moc"
