@@ -1,6 +1,10 @@
 #include "core/Form14.h"
+#include "core/Form10.h"
 #include "core/data/App.h"
 #include "inventory/InventoryMaintenance.h"
+#include "registers/Form11.h"
+#include "registers/Form99.h"
+#include "reports/Form16.h"
 
 namespace qv {
 
@@ -13,6 +17,12 @@ void connectMainMenuAreas(MainMenuAreas& areas)
     areas.inventory = [](App& app) { OpenInventoryWindow(app); };
     areas.trashInventory = [](App& app) { TrashInventoryDatabase(app, app.loadedForm<Form14>()); };
     areas.updateInventory = [](App& app) { UpdateInventoryDatabase(app); };
+    areas.reports = [](App& app) {
+        app.show(app.form<Form10>());
+        app.show(app.form<Form16>());
+    };
+    areas.customerRegister = [](App& app) { Form11::OpenFromMenu(app); };
+    areas.supplierRegister = [](App& app) { Form99::OpenFromMenu(app); };
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "reports/Form16.h"
 
+#include "core/Form10.h"
 #include "core/GroupTitles.h"
 #include "core/IPBox.h"
 #include "core/ScreenScaling.h"
@@ -774,13 +775,7 @@ void Form16::Command1_Click()
     RuntimeState& s = a.state();
     s.SaleGridVisible = 0;
     Form* touch = s.ActiveTouchScreen.data();
-    if (Form* backdrop = [&]() -> Form* {
-            for (Form* f : a.loadedForms())
-                if (f->objectName() == QLatin1String("Form10"))
-                    return f;
-            return nullptr;
-        }())
-        a.unload(*backdrop);
+    a.unload<Form10>();
     a.unload(*this);
     if (touch) {
         s.GroupJustLoaded = 1;

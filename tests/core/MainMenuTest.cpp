@@ -49,6 +49,7 @@ private slots:
     // An area whose window is not part of the system says so plainly, and the menu stays.
     void areaNotAvailableSaysSo()
     {
+        mainMenuAreas().customerRegister = nullptr;
         Form14& menu = openMenu();
         QTest::mouseClick(menu.Image4, Qt::LeftButton);
         QCOMPARE(t->dialogs().messageNumbers(), QList<int>{2261});
