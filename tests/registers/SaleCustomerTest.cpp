@@ -4,8 +4,14 @@
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
+#include "checkout/Form17.h"
+#include "checkout/TransComplete.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
 #include "support/TestRegistry.h"
 
+#include <QComboBox>
 #include <QToolButton>
 
 using namespace qv;
@@ -75,6 +81,63 @@ private slots:
         QCOMPARE(a.state().CurrentPriceGroup, a.text(870));
         QCOMPARE(a.settings().text(QStringLiteral("StationPriceGroup")), a.text(870));
         QVERIFY(!g.isVisible());
+    }
+
+    // A sale charged to a customer chosen in the register: Transaction Details' Customers
+    // opens the register over it, OK hands the customer back, and completing the sale
+    // posts the charge to the account, which the register then shows.
+    void chargedSaleLowersTheCustomersBalance()
+    {
+        TestApp t;
+        touchwin::prepare(t);
+        prepare(t);
+        App& a = t.app();
+        a.language().setText(1031, QStringLiteral("Charge (Invoice)"));
+        a.language().setText(985, QStringLiteral("Cash Sale"));
+        a.language().setText(1032, QStringLiteral("Refund"));
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("RoundDoll"), 0.05}, {QStringLiteral("FloorLimit"), 1000.0}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
+                   {QStringLiteral("Group"), QStringLiteral("G01")},
+                   {QStringLiteral("PriceExclTax"), 5.0},
+                   {QStringLiteral("PriceInclTax"), 5.5},
+                   {QStringLiteral("TaxRate"), 10.0},
+                   {QStringLiteral("StockCount"), 10.0}});
+        addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), -4, 1);
+        t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                    {{QStringLiteral("CustomerNo"), QStringLiteral("C7")}, {QStringLiteral("Invoice"), -4.0}});
+        Touch2& screen = touchwin::open<Touch2>(t);
+        QTest::mouseClick(screen.itemButton(0), Qt::LeftButton);
+        Form55* pc = a.loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        pc->LineQuantity->setText(QStringLiteral("2"));
+        QTest::mouseClick(pc->Image1, Qt::LeftButton);
+        QVERIFY(!pc->isVisible());
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        details->TransactionType->setFocus();
+        QTest::keyClick(details->TransactionType, Qt::Key_Down);
+        QCOMPARE(details->TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
+        if (Form11* open = a.loadedForm<Form11>(); !open || !open->isVisible())
+            QTest::mouseClick(details->Command12, Qt::LeftButton);
+        Form11* reg = a.loadedForm<Form11>();
+        QVERIFY(reg && reg->isVisible());
+        QVERIFY(!details->isEnabled());
+        QCOMPARE(reg->Text1->text(), QStringLiteral("Jones"));
+        QTest::mouseClick(reg->Command1, Qt::LeftButton);
+        QVERIFY(details->isEnabled());
+        QCOMPARE(a.state().SaleCustomer.toString(), QStringLiteral("C7"));
+        QCOMPARE(details->AmountDue->text(), QStringLiteral("11.00"));
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QVERIFY2(a.loadedForm<TransComplete>(), qPrintable(t.dialogs().calls.isEmpty() ? QString() : t.dialogs().calls.last().message.text));
+        const QVariantMap posting
+            = t.row(DataFile::Customer, QStringLiteral("InvoiceRecord"), QStringLiteral("\"N1\" <> 0"));
+        QCOMPARE(posting.value(QStringLiteral("Invoice")).toDouble(), -11.0);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), -15.0);
+
+        Form11::OpenFromMenu(a);
+        QCOMPARE(a.loadedForm<Form11>()->Text30->text(), QStringLiteral("-15.00"));
     }
 };
 
