@@ -6,10 +6,12 @@
 #include "utility/DataFileCopy.h"
 #include "utility/Form8.h"
 #include "utility/Maintenance.h"
+#include "utility/WebUpdate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
@@ -144,8 +147,7 @@ void Form1::buildControls()
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
     connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
-    // The update needs an updater this installation does not have yet.
-    Command5->setEnabled(false);
+    connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
 }
 
 QList<QWidget*> Form1::allControls() const
@@ -164,7 +166,6 @@ void Form1::EnableAll()
 {
     for (QWidget* w : allControls())
         w->setEnabled(true);
-    Command5->setEnabled(false);
 }
 
 void Form1::ResetCheckBoxes()
@@ -446,6 +447,7 @@ void Form1::Command4_Click()
 
 void Form1::Command3_Click()
 {
+    restoreSucceeded = false;
     repaint();
     Check10->setEnabled(false);
     auto end = qScopeGuard([this] {
@@ -484,6 +486,8 @@ void Form1::Command3_Click()
         }
         restore.moveLooseLanguageFiles();
     }
+    // A backup of an older version keeps some tables in other files and under other names.
+    Layout = restore.examine();
 
     qint64 passedRows = 0;
     QStringList passedFields;
@@ -545,6 +549,7 @@ void Form1::Command3_Click()
         next(Check11);
     }
     hideProgress();
+    restoreSucceeded = true;
     sound();
     if (WebUpdate != 1) {
         QString text = app().text(2085);
@@ -558,6 +563,141 @@ void Form1::Command3_Click()
         app().messageText(text, Icon::Information, Buttons::Ok, {}, 2085);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
+}
+
+void Form1::Command5_Click()
+{
+    WebUpdate = 1;
+    if (app().message(2119, Icon::Question, Buttons::YesNo, QStringLiteral("QV Utility")) != Answer::Yes) {
+        WebUpdate = 0;
+        return;
+    }
+    QuorvaPath = app().dialogs().input(app().text(2120), QStringLiteral("QV Utility"), ProgramFolder).value_or(QString());
+    while (QuorvaPath.size() > 1 && (QuorvaPath.endsWith(QLatin1Char('/')) || QuorvaPath.endsWith(QLatin1Char('\\'))))
+        QuorvaPath.chop(1);
+    const QString safety = QuorvaPath.isEmpty() ? QString() : QDir(QuorvaPath).filePath(WebUpdate::safetyFolderName());
+    Text1->setText(Maintenance::withSeparator(safety.isEmpty() ? WebUpdate::safetyFolderName() : safety));
+    for (QCheckBox* c : {Check1, Check2, Check4, Check6, Check8, Check9, Check3, Check11})
+        c->setChecked(true);
+    const QString updater = QuorvaPath.isEmpty() ? QString() : QDir(QuorvaPath).filePath(WebUpdate::updaterName());
+    if (!updater.isEmpty())
+        QFile::remove(updater);
+    DisableAll();
+    std::optional<BusyCursor> busy(std::in_place);
+    auto stop = [&](const QString& text, int number, Icon icon) {
+        Frame1->hide();
+        hideProgress();
+        busy.reset();
+        app().messageText(text, icon, Buttons::Ok, {}, number);
+        EnableAll();
+        WebUpdate = 0;
+    };
+    if (QuorvaPath.isEmpty() || !QFileInfo(QuorvaPath).isDir()) {
+        stop(app().text(2122), 2122, Icon::None);
+        return;
+    }
+
+    // The installation as it is now, kept whole before anything is fetched.
+    Frame1->show();
+    Label3->setText(app().text(347) + QLatin1Char(' ') + WebUpdate::updaterName() + QStringLiteral(" ..."));
+    const QStringList notSaved = WebUpdate::backupQuorvaFiles(QuorvaPath, QCoreApplication::applicationDirPath(),
+                                                              [&](qint64 done, qint64 total) { showProgress(done, total); });
+    if (!notSaved.isEmpty()) {
+        stop(app().text(2318) + QLatin1Char('\n') + notSaved.join(QLatin1Char('\n')), 2318, Icon::Exclamation);
+        return;
+    }
+
+    QString server;
+    QString key;
+    step([&] {
+        Database& prefs = app().data().local(DataFile::Prefs);
+        QSqlQuery q = prefs.exec(QStringLiteral("SELECT \"UpdateServer\", \"UpdateKey\" FROM \"WebUpdate\""));
+        if (q.next()) {
+            server = q.value(0).toString();
+            key = q.value(1).toString();
+        }
+    });
+    auto received = [&](qint64 done, qint64 total) {
+        if (total > 0)
+            showProgress(done, total);
+    };
+    const WebUpdate::Download file
+        = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::updaterName()), updateTimeoutMs, received);
+    WebUpdate::Download signature;
+    if (file.ok)
+        signature = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::signatureName()), updateTimeoutMs, received);
+    Frame1->hide();
+    hideProgress();
+
+    // Nothing is written or started that is not the size of an updater and signed with
+    // the key this installation trusts.
+    QString refused;
+    if (!file.ok)
+        refused = file.error;
+    else if (file.body.size() <= WebUpdate::MinimumUpdaterSize)
+        refused = QStringLiteral("%1: %2 bytes").arg(WebUpdate::updaterName()).arg(file.body.size());
+    else if (key.trimmed().isEmpty())
+        refused = app().text(2319);
+    else if (!signature.ok)
+        refused = signature.error;
+    else
+        WebUpdate::verify(file.body, signature.body, key, &refused);
+    if (refused.isEmpty()) {
+        QSaveFile out(updater);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.body) != file.body.size() || !out.commit())
+            refused = QStringLiteral("%1: %2").arg(updater, out.errorString());
+        else
+            QFile::setPermissions(updater, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    }
+    if (!refused.isEmpty()) {
+        stop(app().text(1271) + QStringLiteral("\n\n") + refused, 1271, Icon::Exclamation);
+        return;
+    }
+
+    busy.reset();
+    app().message(1364, Icon::Information);
+    // The folder is handed to the updater as its argument, never typed into whatever
+    // window has the focus.
+    QProcess process;
+    process.setWorkingDirectory(QuorvaPath);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(updater, {QuorvaPath});
+    if (!process.waitForStarted()) {
+        stop(app().text(2320) + QLatin1Char('\n') + process.errorString(), 2320, Icon::Critical);
+        return;
+    }
+    app().message(1362, Icon::Critical);
+    if (process.state() != QProcess::NotRunning) {
+        QEventLoop wait;
+        connect(&process, &QProcess::finished, &wait, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            wait.exec();
+    }
+    const bool updaterFailed = process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0;
+
+    WebUpdate::moveLanguageFiles(QuorvaPath);
+    const QString from = Text1->text();
+    Command3_Click();
+    if (!restoreSucceeded) {
+        // The restore has said what failed; the safety copy stays for another try.
+        EnableAll();
+        WebUpdate = 0;
+        return;
+    }
+    if (updaterFailed) {
+        // The data was put back all the same; the user must know the program may not be
+        // the new one, and the window stays for a second try.
+        stop(app().text(2321) + QLatin1Char(' ')
+                 + (process.exitStatus() == QProcess::NormalExit ? QString::number(process.exitCode())
+                                                                 : process.errorString())
+                 + QStringLiteral("\n\n") + app().text(2304) + QLatin1Char('\n') + from,
+             2321, Icon::Critical);
+        return;
+    }
+    app().message(1363, Icon::Information);
+    EnableAll();
+    close();
 }
 
 void Form1::Command8_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Form.h"
+#include "utility/Maintenance.h"
 
 #include <functional>
 
@@ -32,6 +33,7 @@ public:
     void Command2_Click(); // Close
     void Command3_Click(); // Restore
     void Command4_Click(); // Compact/Repair
+    void Command5_Click(); // Web update
     void Command6_Click(); // Browse
     void Command8_Click(); // Import/Export
 
@@ -51,6 +53,14 @@ public:
     int closeWaitMs = 3000;
     // Set while the web update runs the restore: no questions, every section.
     int WebUpdate = 0;
+    // The program folder a web update brings up to date.
+    QString QuorvaPath;
+    // How long the web update waits for the server to answer.
+    int updateTimeoutMs = 30000;
+    // Whether the last restore ran to its end.
+    bool restoreSucceeded = false;
+    // What the last restore found of older layouts in its backup folder.
+    Maintenance::OlderLayout Layout;
     // Plays a sound of the data folder to its end; tests replace it.
     std::function<void(const QString&)> playSound;
 

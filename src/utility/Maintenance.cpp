@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
+#include "utility/JetReader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 namespace qv::Maintenance {
 
@@ -23,30 +25,30 @@ QString qualified(const QString& schema, const QString& table)
 }
 
 // The columns of a table of the attached backup, in its own order.
-QStringList backupColumns(Database& db, const QString& table)
+QStringList backupColumns(Database& db, const QString& schema, const QString& table)
 {
     QStringList out;
-    QSqlQuery q = db.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(BackupAlias, quoteIdentifier(table)));
+    QSqlQuery q = db.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoteIdentifier(table)));
     while (q.next())
         out << q.value(1).toString();
     return out;
 }
 
-bool backupHasTable(Database& db, const QString& table)
+bool backupHasTable(Database& db, const QString& schema, const QString& table)
 {
     return db
                .scalar(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE")
-                           .arg(BackupAlias),
+                           .arg(schema),
                        {table})
                .toInt()
         > 0;
 }
 
-QString backupTableName(Database& db, const QString& table)
+QString backupTableName(Database& db, const QString& schema, const QString& table)
 {
     return db
         .scalar(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' AND name=? COLLATE NOCASE")
-                    .arg(BackupAlias),
+                    .arg(schema),
                 {table})
         .toString();
 }
@@ -82,7 +84,8 @@ QString exportFolderName()
 
 QStringList olderDatabaseNames()
 {
-    return {QStringLiteral("salestmp.mdb"), QStringLiteral("currency.mdb"), QStringLiteral("constant.mdb")};
+    return {QStringLiteral("salestmp.mdb"), QStringLiteral("currency.mdb"), QStringLiteral("constant.mdb"),
+            QStringLiteral("salestmp.db"),  QStringLiteral("currency.db"),  QStringLiteral("constant.db")};
 }
 
 bool isDataFolder(const QString& folder, const QString& dataFolder)
@@ -174,8 +177,10 @@ bool mergeLanguageFile(const QString& installed, const QString& backup, const QS
 
 Restore::Restore(App& app, const QString& backupFolder)
     : m_app(app)
-    , m_folder(backupFolder)
+    , m_folder(withSeparator(backupFolder))
 {}
+
+Restore::~Restore() = default;
 
 bool Restore::automaticCopy(QString* folderOrError)
 {
@@ -210,14 +215,148 @@ bool Restore::automaticCopy(QString* folderOrError)
     return true;
 }
 
+QString Restore::backupDatabase(const QString& baseName, QString* error)
+{
+    if (m_resolved.contains(baseName.toLower()))
+        return m_resolved.value(baseName.toLower());
+    QString found;
+    for (const char* ext : {".db", ".mdb"}) {
+        const QString path = findCaseInsensitive(m_folder, baseName + QLatin1String(ext));
+        if (QFileInfo(path).isFile()) {
+            found = path;
+            break;
+        }
+    }
+    QString out;
+    if (found.isEmpty()) {
+        *error = QStringLiteral("%1: no such database in the backup").arg(QDir(m_folder).filePath(baseName));
+    } else if (JetReader::isJetFile(found)) {
+        // An Access file of an older installation is read once into an SQLite file of
+        // our own beside the restore, never written.
+        if (!m_scratch)
+            m_scratch = std::make_unique<QTemporaryDir>();
+        const QString target = QDir(m_scratch->path()).filePath(baseName.toLower() + QStringLiteral(".db"));
+        if (m_scratch->isValid() && JetReader::convertToSqlite(found, target, error))
+            out = target;
+        else if (!m_scratch->isValid())
+            *error = QStringLiteral("%1: no room for a working copy").arg(found);
+    } else if (DataFileCopy::isDatabase(found)) {
+        out = found;
+    } else {
+        *error = QStringLiteral("%1: no readable database").arg(found);
+    }
+    if (!out.isEmpty())
+        m_resolved.insert(baseName.toLower(), out);
+    return out;
+}
+
+bool Restore::backupHas(const QString& baseName, const QString& table)
+{
+    // The tests only look: an Access file is asked for its table names, not read whole.
+    for (const char* ext : {".db", ".mdb"}) {
+        const QString path = findCaseInsensitive(m_folder, baseName + QLatin1String(ext));
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (JetReader::isJetFile(path)) {
+            QStringList names;
+            QString error;
+            if (!JetReader::tableNames(path, &names, &error))
+                return false;
+            if (table.isEmpty())
+                return true;
+            for (const QString& n : names) {
+                if (n.compare(table, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+            return false;
+        }
+        if (!DataFileCopy::isDatabase(path))
+            return false;
+        if (table.isEmpty())
+            return true;
+        Database db(path);
+        try {
+            db.open();
+            const bool has = db.hasTable(table);
+            db.close();
+            return has;
+        } catch (const DbError&) {
+            return false;
+        }
+    }
+    return false;
+}
+
+OlderLayout Restore::examine()
+{
+    OlderLayout l;
+    l.OldSalesTmpDBName = backupHas(QStringLiteral("SalesTmp"), {});
+    l.OldCurrencyDBName = backupHas(QStringLiteral("Currency"), {});
+    l.OldConstantDBName = backupHas(QStringLiteral("Constant"), {});
+    l.OldStockTableName = backupHas(QStringLiteral("Stock"), QStringLiteral("Table1"));
+    l.OldSalesTableName = backupHas(QStringLiteral("Sales"), QStringLiteral("Sales"));
+    l.OldCustomerTableName = backupHas(QStringLiteral("Customer"), QStringLiteral("Table1"));
+    l.OldConstantTableName = backupHas(QStringLiteral("Constant"), QStringLiteral("Table2"));
+    l.OldPrefsTableName = backupHas(QStringLiteral("Prefs"), QStringLiteral("Settings3"));
+    m_layout = l;
+    return l;
+}
+
+const QHash<QString, QString>& Restore::lineRenames()
+{
+    static const QHash<QString, QString> renames{{QStringLiteral("total"), QStringLiteral("PriceTaxed")},
+                                                 {QStringLiteral("excltax"), QStringLiteral("Gross_")},
+                                                 {QStringLiteral("totexcltax"), QStringLiteral("TotalPrice")},
+                                                 {QStringLiteral("totaltax1"), QStringLiteral("TotalPriceTaxed")}};
+    return renames;
+}
+
+const QHash<QString, QString>& Restore::summaryRenames()
+{
+    static const QHash<QString, QString> renames{{QStringLiteral("excltax"), QStringLiteral("Gross_")},
+                                                 {QStringLiteral("totaltax1"), QStringLiteral("TotalPriceTaxed")},
+                                                 {QStringLiteral("gross"), QStringLiteral("GrossTaxed")},
+                                                 {QStringLiteral("purchase"), QStringLiteral("Net")},
+                                                 {QStringLiteral("cash"), QStringLiteral("CashOut")},
+                                                 {QStringLiteral("charge"), QStringLiteral("TotalTaxed")},
+                                                 {QStringLiteral("tax"), QStringLiteral("NetTax")}};
+    return renames;
+}
+
 Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool databaseMustOpen)
 {
     Outcome out;
-    const QString source = findCaseInsensitive(m_folder, databaseName(file));
-    if (!DataFileCopy::isDatabase(source)) {
-        out.ok = !databaseMustOpen;
-        out.detail = QStringLiteral("%1: no readable database").arg(source);
-        return out;
+    // The section's own database of the backup, then every other one its steps read.
+    const QString own = QFileInfo(databaseName(file)).completeBaseName();
+    QStringList sources{own};
+    for (const Step& step : steps) {
+        if (!sources.contains(step.source, Qt::CaseInsensitive))
+            sources << step.source;
+    }
+    QHash<QString, QString> alias; // lower-case source name -> attached alias
+    QHash<QString, QString> paths;
+    for (const QString& source : sources) {
+        QString error;
+        const QString path = backupDatabase(source, &error);
+        if (path.isEmpty()) {
+            bool needed = source == own && databaseMustOpen;
+            for (const Step& step : steps)
+                needed = needed || (step.mustExist && step.source.compare(source, Qt::CaseInsensitive) == 0);
+            if (needed) {
+                out.ok = false;
+                out.detail = error;
+                return out;
+            }
+            continue;
+        }
+        paths.insert(source.toLower(), path);
+    }
+    if (!paths.contains(own.toLower()) && !databaseMustOpen) {
+        bool any = false;
+        for (const Step& step : steps)
+            any = any || paths.contains(step.source.toLower());
+        if (!any)
+            return out;
     }
     Database* dbp = nullptr;
     try {
@@ -228,9 +367,24 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
         return out;
     }
     Database& db = *dbp;
+    auto detachAll = [&] {
+        for (const QString& a : std::as_const(alias)) {
+            try {
+                db.detach(a);
+            } catch (const DbError&) {
+            }
+        }
+        db.invalidateSchemaCache();
+    };
     try {
-        db.attach(source, BackupAlias);
+        int n = 0;
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+            const QString a = QStringLiteral("%1%2").arg(BackupAlias).arg(n++);
+            db.attach(it.value(), a);
+            alias.insert(it.key(), a);
+        }
     } catch (const DbError& e) {
+        detachAll();
         out.ok = !databaseMustOpen;
         out.detail = e.message();
         return out;
@@ -238,23 +392,29 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
     try {
         Transaction t(db);
         for (const Step& step : steps) {
+            const QString schema = alias.value(step.source.toLower());
             const QString current = db.hasTable(step.table) ? step.table : QString();
-            const bool inBackup = backupHasTable(db, step.table);
+            const bool inBackup = !schema.isEmpty() && backupHasTable(db, schema, step.sourceTable);
             if (current.isEmpty() || !inBackup) {
                 if (step.mustExist)
-                    throw DbError(QStringLiteral("%1: table %2 is missing").arg(current.isEmpty() ? db.path() : source,
-                                                                               step.table));
+                    throw DbError(QStringLiteral("%1: table %2 is missing")
+                                      .arg(current.isEmpty() ? db.path() : paths.value(step.source.toLower(), step.source),
+                                           current.isEmpty() ? step.table : step.sourceTable));
                 continue;
             }
-            const QString backupTable = backupTableName(db, step.table);
-            const QStringList columns = backupColumns(db, backupTable);
+            const QString backupTable = backupTableName(db, schema, step.sourceTable);
+            const QStringList columns = backupColumns(db, schema, backupTable);
             if (step.copy == Copy::Rows) {
                 const bool hadRows = db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM main.%1)")
                                                    .arg(quoteIdentifier(step.table)))
                                          .toBool();
-                QStringList common;
+                // Each current field with the backup field it is filled from; where two
+                // backup fields land on one (an old name and its new one), the later wins.
+                QStringList targets;
+                QHash<QString, QString> from;
                 for (const QString& c : columns) {
-                    const QString mine = db.columnName(step.table, c);
+                    const QString name = step.renames ? step.renames->value(c.toLower(), c) : c;
+                    const QString mine = db.columnName(step.table, name);
                     if (mine.isEmpty()) {
                         // Into an empty table every field must find its place: nothing
                         // of the backup can then be lost without a word.
@@ -262,24 +422,27 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
                             throw DbError(QStringLiteral("%1: field %2 has no place in the current table")
                                               .arg(step.table, c));
                         out.fieldsPassedOver << step.table + QLatin1Char('.') + c;
-                    } else {
-                        common << quoteIdentifier(mine);
+                        continue;
                     }
+                    if (!from.contains(mine))
+                        targets << mine;
+                    from.insert(mine, c);
                 }
                 db.exec(QStringLiteral("DELETE FROM main.%1").arg(quoteIdentifier(step.table)));
-                if (common.isEmpty())
+                if (targets.isEmpty())
                     continue;
                 const qint64 total
-                    = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(qualified(BackupAlias, backupTable))).toLongLong();
+                    = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(qualified(schema, backupTable))).toLongLong();
+                QStringList common;
                 QStringList picked;
-                for (const QString& c : columns) {
-                    if (!db.columnName(step.table, c).isEmpty())
-                        picked << quoteIdentifier(c);
+                for (const QString& mine : std::as_const(targets)) {
+                    common << quoteIdentifier(mine);
+                    picked << quoteIdentifier(from.value(mine));
                 }
                 QSqlQuery q = db.exec(QStringLiteral("INSERT %1 INTO main.%2 (%3) SELECT %4 FROM %5 ORDER BY rowid")
                                           .arg(hadRows ? QStringLiteral("OR IGNORE") : QString(),
                                                quoteIdentifier(step.table), common.join(QLatin1Char(',')),
-                                               picked.join(QLatin1Char(',')), qualified(BackupAlias, backupTable)));
+                                               picked.join(QLatin1Char(',')), qualified(schema, backupTable)));
                 const qint64 stored = q.numRowsAffected();
                 out.rowsCopied += stored;
                 out.rowsPassedOver += total - stored;
@@ -311,7 +474,7 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
             }
             if (!hasRow)
                 continue;
-            QSqlQuery first = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(qualified(BackupAlias, backupTable)));
+            QSqlQuery first = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(qualified(schema, backupTable)));
             if (!first.next())
                 continue;
             const QSqlRecord rec = first.record();
@@ -321,18 +484,25 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
                 const QString name = rec.fieldName(i);
                 if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
                     continue;
-                if (step.copy == Copy::GlobalWithoutGroups && name.startsWith(QLatin1String("Group"), Qt::CaseInsensitive))
+                const bool isGroupTitle = name.size() == 7 && name.startsWith(QLatin1String("Group"), Qt::CaseInsensitive);
+                if (step.copy == Copy::GlobalWithoutGroups && isGroupTitle)
                     continue;
                 const QVariant v = rec.value(i);
-                if (isEmptyValue(v))
+                if (step.copy == Copy::GroupTitles) {
+                    // The titles move whole, an empty old title emptying the current one.
+                    if (!isGroupTitle)
+                        continue;
+                } else if (isEmptyValue(v)) {
                     continue;
+                }
                 const QString mine = db.columnName(step.table, name);
                 if (mine.isEmpty()) {
-                    out.fieldsPassedOver << step.table + QLatin1Char('.') + name;
+                    if (step.copy != Copy::GroupTitles)
+                        out.fieldsPassedOver << step.table + QLatin1Char('.') + name;
                     continue;
                 }
                 sets << quoteIdentifier(mine) + QStringLiteral(" = ?");
-                values << v;
+                values << (v.isNull() && step.copy == Copy::GroupTitles ? QVariant(QString()) : v);
             }
             if (!sets.isEmpty())
                 db.exec(QStringLiteral("UPDATE main.%1 SET %2 WHERE %3").arg(quoteIdentifier(step.table), sets.join(QLatin1Char(',')), firstRow),
@@ -343,59 +513,83 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
         out.ok = false;
         out.detail = e.message();
     }
-    try {
-        db.detach(BackupAlias);
-    } catch (const DbError&) {
-    }
-    db.invalidateSchemaCache();
+    detachAll();
     return out;
 }
 
 Restore::Outcome Restore::inventory()
 {
-    return section(DataFile::Stock,
-                   {{QStringLiteral("Inventory"), Copy::Rows, true},
-                    {QStringLiteral("InwardsGoods"), Copy::Rows, false},
-                    {QStringLiteral("Groups"), Copy::Groups, true}},
-                   true);
+    const QString stock = QStringLiteral("Stock");
+    QList<Step> steps{{QStringLiteral("Inventory"), Copy::Rows, true, stock,
+                       m_layout.OldStockTableName ? QStringLiteral("Table1") : QStringLiteral("Inventory")},
+                      {QStringLiteral("InwardsGoods"), Copy::Rows, false, stock, QStringLiteral("InwardsGoods")}};
+    // An older stock file kept no groups: their titles stood in the settings' Global.
+    if (m_layout.OldStockTableName)
+        steps << Step{QStringLiteral("Groups"), Copy::GroupTitles, false, QStringLiteral("Prefs"), QStringLiteral("Global")};
+    else
+        steps << Step{QStringLiteral("Groups"), Copy::Groups, true, stock, QStringLiteral("Groups")};
+    return section(DataFile::Stock, steps, true);
 }
 
 Restore::Outcome Restore::customers()
 {
+    const QString customer = QStringLiteral("Customer");
     return section(DataFile::Customer,
-                   {{QStringLiteral("Customers"), Copy::Rows, true},
-                    {QStringLiteral("Suppliers"), Copy::Rows, false},
-                    {QStringLiteral("OrdersRecord"), Copy::Rows, false},
-                    {QStringLiteral("InvoiceRecord"), Copy::Rows, false}},
+                   {{QStringLiteral("Customers"), Copy::Rows, true, customer,
+                     m_layout.OldCustomerTableName ? QStringLiteral("Table1") : QStringLiteral("Customers")},
+                    {QStringLiteral("Suppliers"), Copy::Rows, false, customer, QStringLiteral("Suppliers")},
+                    {QStringLiteral("OrdersRecord"), Copy::Rows, false, customer, QStringLiteral("OrdersRecord")},
+                    {QStringLiteral("InvoiceRecord"), Copy::Rows, false, customer, QStringLiteral("InvoiceRecord")}},
                    true);
 }
 
 Restore::Outcome Restore::sales()
 {
+    const QString sales = QStringLiteral("Sales");
+    const QString oldTable = QStringLiteral("Sales");
     return section(DataFile::Sales,
-                   {{QStringLiteral("Transactions"), Copy::Rows, true}, {QStringLiteral("Summary"), Copy::Rows, true}}, true);
+                   {{QStringLiteral("Transactions"), Copy::Rows, true,
+                     m_layout.OldSalesTmpDBName ? QStringLiteral("SalesTmp") : sales,
+                     m_layout.OldSalesTableName ? oldTable : QStringLiteral("Transactions"), &lineRenames()},
+                    {QStringLiteral("Summary"), Copy::Rows, true, sales,
+                     m_layout.OldSalesTableName ? oldTable : QStringLiteral("Summary"), &summaryRenames()}},
+                   true);
 }
 
 Restore::Outcome Restore::preferences()
 {
+    const QString prefs = QStringLiteral("Prefs");
+    const QString constant = m_layout.OldConstantDBName ? QStringLiteral("Constant") : prefs;
     QList<Step> steps;
-    for (const char* t : {"PrintSettings", "conversion", "PrintSettings2", "Global3"})
-        steps << Step{QLatin1String(t), Copy::Settings, false};
-    steps << Step{QStringLiteral("Users"), Copy::Users, false};
-    steps << Step{QStringLiteral("Global"), Copy::GlobalWithoutGroups, false};
-    for (const char* t : {"Global2", "Interface", "Local", "PrintSettings3"})
-        steps << Step{QLatin1String(t), Copy::Settings, false};
+    steps << Step{QStringLiteral("PrintSettings"), Copy::Settings, false, constant, QStringLiteral("PrintSettings")};
+    steps << Step{QStringLiteral("conversion"), Copy::Settings, false,
+                  m_layout.OldCurrencyDBName ? QStringLiteral("Currency") : prefs, QStringLiteral("Conversion")};
+    steps << Step{QStringLiteral("PrintSettings2"), Copy::Settings, false, constant, QStringLiteral("PrintSettings2")};
+    steps << Step{QStringLiteral("Global3"), Copy::Settings, false, constant,
+                  m_layout.OldConstantTableName ? QStringLiteral("Table2") : QStringLiteral("Global3")};
+    steps << Step{QStringLiteral("Users"), Copy::Users, false, constant, QStringLiteral("Users")};
+    steps << Step{QStringLiteral("Global"), Copy::GlobalWithoutGroups, false, prefs, QStringLiteral("Global")};
+    for (const char* t : {"Global2", "Interface", "Local"})
+        steps << Step{QLatin1String(t), Copy::Settings, false, prefs, QLatin1String(t)};
+    steps << Step{QStringLiteral("PrintSettings3"), Copy::Settings, false, prefs,
+                  m_layout.OldPrefsTableName ? QStringLiteral("Settings3") : QStringLiteral("PrintSettings3")};
     return section(DataFile::Prefs, steps, true);
 }
 
 Restore::Outcome Restore::transactionsInProgress()
 {
-    return section(DataFile::LocalTmp, {{QStringLiteral("Temporary"), Copy::Rows, false}}, false);
+    return section(DataFile::LocalTmp,
+                   {{QStringLiteral("Temporary"), Copy::Rows, false, QStringLiteral("localtmp"), QStringLiteral("Temporary"),
+                     &lineRenames()}},
+                   false);
 }
 
 Restore::Outcome Restore::qvBarcode()
 {
-    return section(DataFile::QVBarcode, {{QStringLiteral("TicketSettings"), Copy::Settings, false}}, false);
+    return section(DataFile::QVBarcode,
+                   {{QStringLiteral("TicketSettings"), Copy::Settings, false, QStringLiteral("QVBarcode"),
+                     QStringLiteral("TicketSettings")}},
+                   false);
 }
 
 Restore::Outcome Restore::languages()
@@ -404,8 +598,13 @@ Restore::Outcome Restore::languages()
     const QString languageFolder = findCaseInsensitive(m_app.dataFolder(), QStringLiteral("language"));
     // "English Default" is the program's own and never comes back from a backup.
     for (const QString& name : languageFileNames().mid(1)) {
+        const QString installed = findCaseInsensitive(languageFolder, name);
+        const QString saved = findCaseInsensitive(m_folder, name);
+        // A language neither installed nor backed up has nothing to merge.
+        if (!QFileInfo::exists(installed) && !QFileInfo::exists(saved))
+            continue;
         QString error;
-        if (!mergeLanguageFile(findCaseInsensitive(languageFolder, name), findCaseInsensitive(m_folder, name),
+        if (!mergeLanguageFile(installed, saved,
                                QDir(languageFolder).filePath(QStringLiteral("templang.txt")), &error)) {
             out.ok = false;
             out.detail = error;

@@ -3,8 +3,13 @@
 #include "core/data/Schema.h"
 #include "utility/DataFileCopy.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
 
 namespace qv {
 
@@ -39,6 +44,20 @@ QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, co
 // Copies one file whole to `target` under a temporary name, then renames it into place.
 bool replaceFile(const QString& source, const QString& target);
 
+// What a backup folder written by an older version holds instead of the current files
+// and tables; each flag is set when the older form was found.
+struct OlderLayout
+{
+    bool OldSalesTmpDBName = false;    // SalesTmp holds the sold lines
+    bool OldCurrencyDBName = false;    // Currency holds the conversion record
+    bool OldConstantDBName = false;    // Constant holds the main settings and the users
+    bool OldStockTableName = false;    // Stock's items are in Table1, group titles in Prefs' Global
+    bool OldSalesTableName = false;    // Sales' table Sales holds the summaries (and lines)
+    bool OldCustomerTableName = false; // Customer's customers are in Table1
+    bool OldConstantTableName = false; // Constant's settings record is Table2
+    bool OldPrefsTableName = false;    // Prefs' order-form layout is Settings3
+};
+
 // The restore of one backup folder into the data folder, one kind of data at a time.
 // Every database is rewritten inside one transaction of that database, so a stop at any
 // moment leaves it as it was or fully restored.
@@ -55,6 +74,15 @@ public:
         qint64 rowsPassedOver = 0;       // rows the current table refused
         QStringList fieldsPassedOver;    // "Table.Field" the current layout lacks
     };
+
+    ~Restore();
+
+    // Looks for the files and tables of older layouts in the backup folder; the sections
+    // run afterwards read their tables from where the layout found keeps them. A backup
+    // database is `<name>.db` or `<name>.mdb`, in any letter case; an Access file is read
+    // through mdbtools.
+    OlderLayout examine();
+    const OlderLayout& layout() const { return m_layout; }
 
     // Makes a complete copy of the current data files and language files in a new
     // folder under AutoBackup/; false (with the reason) when any file could not be copied.
@@ -73,17 +101,29 @@ public:
     void moveLooseLanguageFiles();
 
 private:
-    enum class Copy { Rows, Settings, Groups, Users, GlobalWithoutGroups };
+    enum class Copy { Rows, Settings, Groups, Users, GlobalWithoutGroups, GroupTitles };
     struct Step
     {
-        QString table;
+        QString table; // current table
         Copy copy;
         bool mustExist;
+        QString source;      // backup database, by its name without extension
+        QString sourceTable; // its table
+        const QHash<QString, QString>* renames = nullptr; // lower-case backup field -> current field
     };
     Outcome section(DataFile file, const QList<Step>& steps, bool databaseMustOpen);
+    // The SQLite file to read the backup database `baseName` from; empty (with the
+    // reason) when the backup has none that opens.
+    QString backupDatabase(const QString& baseName, QString* error);
+    bool backupHas(const QString& baseName, const QString& table);
+    static const QHash<QString, QString>& lineRenames();
+    static const QHash<QString, QString>& summaryRenames();
 
     App& m_app;
     QString m_folder;
+    OlderLayout m_layout;
+    QHash<QString, QString> m_resolved;
+    std::unique_ptr<QTemporaryDir> m_scratch;
 };
 
 // Merges a backup language file into an installed one item by item: the backup's item

@@ -54,6 +54,15 @@ void declareUtilityTables(Schema& schema)
                         {},
                         true,
                         {}});
+
+    // WebUpdate: where the web update fetches the updater, and the Ed25519 public key
+    // (hex or Base64) its signature must match. Without a key no update is installed.
+    schema.add(TableDef{DataFile::Prefs,
+                        QStringLiteral("WebUpdate"),
+                        {text(QStringLiteral("UpdateServer")), text(QStringLiteral("UpdateKey"))},
+                        {},
+                        true,
+                        {}});
 }
 
 } // namespace qv

@@ -1,0 +1,247 @@
+#include "utility/JetReader.h"
+
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace qv::JetReader {
+
+QString toolFolder;
+
+namespace {
+
+// A stuck reader must not hold the maintenance window for ever.
+constexpr int ToolTimeoutMs = 10 * 60 * 1000;
+
+QVariant unquotedValue(const QByteArray& raw)
+{
+    if (raw.isEmpty())
+        return QVariant(); // Null: mdbtools writes an empty text as ""
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = QString::fromUtf8(raw);
+    if (whole.match(text).hasMatch()) {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    bool ok = false;
+    const double d = text.toDouble(&ok); // QString::toDouble reads "." whatever the locale
+    if (ok)
+        return d;
+    return text;
+}
+
+bool run(const QString& tool, const QStringList& args, QByteArray* out, QString* error)
+{
+    const QString program
+        = toolFolder.isEmpty() ? QStandardPaths::findExecutable(tool) : QDir(toolFolder).filePath(tool);
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
+        *error = QStringLiteral("%1 cannot be found: the package mdbtools reads Access files").arg(tool);
+        return false;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Numbers with "." and dates in the form asked for, whatever this computer's language.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted()) {
+        *error = QStringLiteral("%1: %2").arg(tool, p.errorString());
+        return false;
+    }
+    if (!p.waitForFinished(ToolTimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        *error = QStringLiteral("%1 did not finish").arg(tool);
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        *error = QStringLiteral("%1 %2: %3").arg(tool, args.join(QLatin1Char(' ')),
+                                                 said.isEmpty() ? QStringLiteral("exit code %1").arg(p.exitCode()) : said);
+        return false;
+    }
+    *out = p.readAllStandardOutput();
+    return true;
+}
+
+bool startsWith(const QString& path, qint64 offset, const QByteArray& magic)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return false;
+    return f.read(magic.size()) == magic;
+}
+
+} // namespace
+
+bool parseExport(const QByteArray& text, Table* table, QString* error)
+{
+    table->columns.clear();
+    table->rows.clear();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    int line = 1;
+    bool header = true;
+    while (i < n) {
+        const int recordLine = line;
+        QVariantList record;
+        QStringList names;
+        // One record: values up to the line end that lies outside quotes.
+        for (;;) {
+            QVariant value;
+            QByteArray raw;
+            if (i < n && text[i] == '"') {
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    const char c = text[i];
+                    if (c == '"') {
+                        if (i + 1 < n && text[i + 1] == '"') {
+                            raw += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    if (c == '\n')
+                        ++line;
+                    raw += c;
+                    ++i;
+                }
+                if (!closed) {
+                    *error = QStringLiteral("line %1: a quoted value is not closed").arg(recordLine);
+                    return false;
+                }
+                value = QString::fromUtf8(raw);
+                if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+                    *error = QStringLiteral("line %1: text follows a closing quote").arg(line);
+                    return false;
+                }
+            } else {
+                while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+                    raw += text[i++];
+                value = header ? QVariant(QString::fromUtf8(raw)) : unquotedValue(raw);
+            }
+            if (header)
+                names << value.toString();
+            else
+                record << value;
+            if (i < n && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < n && text[i] == '\r')
+                ++i;
+            if (i < n && text[i] == '\n') {
+                ++i;
+                ++line;
+            }
+            break;
+        }
+        if (header) {
+            table->columns = names;
+            header = false;
+            continue;
+        }
+        if (record.size() != table->columns.size()) {
+            *error = QStringLiteral("line %1: %2 values for %3 fields").arg(recordLine).arg(record.size()).arg(table->columns.size());
+            return false;
+        }
+        table->rows << record;
+    }
+    if (header) {
+        *error = QStringLiteral("no field names");
+        return false;
+    }
+    return true;
+}
+
+bool isJetFile(const QString& path)
+{
+    return startsWith(path, 4, QByteArrayLiteral("Standard Jet DB")) || startsWith(path, 4, QByteArrayLiteral("Standard ACE DB"));
+}
+
+bool isSqliteFile(const QString& path)
+{
+    return startsWith(path, 0, QByteArray("SQLite format 3\0", 16));
+}
+
+bool tableNames(const QString& path, QStringList* names, QString* error)
+{
+    QByteArray out;
+    if (!run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}, &out, error))
+        return false;
+    names->clear();
+    for (const QByteArray& line : out.split('\n')) {
+        const QString name = QString::fromUtf8(line).trimmed();
+        if (!name.isEmpty())
+            names->append(name);
+    }
+    return true;
+}
+
+bool convertToSqlite(const QString& jetPath, const QString& sqlitePath, QString* error)
+{
+    QStringList tables;
+    if (!tableNames(jetPath, &tables, error))
+        return false;
+    QFile::remove(sqlitePath);
+    bool ok = false;
+    {
+        Database db(sqlitePath);
+        try {
+            db.open();
+            Transaction t(db);
+            for (const QString& name : tables) {
+                QByteArray text;
+                const QString dateFormat = QStringLiteral("%Y-%m-%d %H:%M:%S");
+                if (!run(QStringLiteral("mdb-export"),
+                         {QStringLiteral("-D"), dateFormat, QStringLiteral("-T"), dateFormat, QStringLiteral("-b"),
+                          QStringLiteral("hex"), jetPath, name},
+                         &text, error))
+                    throw DbError(*error);
+                Table table;
+                if (!parseExport(text, &table, error))
+                    throw DbError(QStringLiteral("%1, table %2, %3").arg(QFileInfo(jetPath).fileName(), name, *error));
+                QStringList columns;
+                QStringList marks;
+                for (const QString& c : table.columns) {
+                    columns << quoteIdentifier(c);
+                    marks << QStringLiteral("?");
+                }
+                db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), columns.join(QLatin1Char(','))));
+                QSqlQuery insert(db.handle());
+                if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                        .arg(quoteIdentifier(name), marks.join(QLatin1Char(',')))))
+                    throw DbError(insert.lastError().text());
+                for (const QVariantList& row : table.rows) {
+                    for (int k = 0; k < row.size(); ++k)
+                        insert.bindValue(k, row[k]);
+                    if (!insert.exec())
+                        throw DbError(insert.lastError().text());
+                }
+            }
+            t.commit();
+            ok = true;
+        } catch (const DbError& e) {
+            *error = e.message();
+        }
+        db.close();
+    }
+    if (!ok)
+        QFile::remove(sqlitePath);
+    return ok;
+}
+
+} // namespace qv::JetReader

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace qv {
+
+// The parts of the web update that work without the window: the safety copy of an
+// installation, the download, the check of what was downloaded, and the language files
+// an updater leaves in the program folder.
+namespace WebUpdate {
+
+// The updater's name on the update server and in the program folder, and the name of its
+// detached signature beside it.
+QString updaterName();   // "qvupdate"
+QString signatureName(); // "qvupdate.sig"
+QString safetyFolderName(); // "WebUpdateBackup"
+
+// A download smaller than this is no updater (an error page, a cut transfer).
+constexpr qint64 MinimumUpdaterSize = 100000;
+
+// The address of `name` under the update server `base`: base + "/pub/" + name.
+QUrl addressOf(const QString& base, const QString& name);
+
+struct Download
+{
+    bool ok = false;
+    QByteArray body;
+    QString error; // why not, for the message
+};
+
+// Fetches `url` whole, waiting in an event loop so that the window keeps painting.
+// Fails on any network or HTTP error and when nothing arrives for `timeoutMs`.
+Download fetch(const QUrl& url, int timeoutMs = 30000,
+               const std::function<void(qint64 received, qint64 total)>& progress = {});
+
+// Checks `content` against the Ed25519 `signature` (64 bytes, or their Base64 or hex
+// text) with the trusted public key `publicKey` (32 bytes as hex or Base64 text). False
+// with the reason when the key is missing or malformed or the signature does not match.
+bool verify(const QByteArray& content, const QByteArray& signature, const QString& publicKey, QString* error);
+
+// Makes the safety copy of the installation in `programFolder` into its
+// `WebUpdateBackup` folder, emptied first so that nothing of an earlier update is
+// restored: the main program file found in `programFileFolder`, the language files, and
+// each database of the current and the older layouts, databases copied by SQLite as one
+// consistent snapshot. Returns the databases that exist but could not be copied (with
+// the reason); a missing program or language file is passed over.
+QStringList backupQuorvaFiles(const QString& programFolder, const QString& programFileFolder,
+                              const std::function<void(qint64 done, qint64 total)>& progress = {});
+
+// Moves the language files that an updater left in `programFolder` into its language
+// folder, in the fixed order; the first one missing or failing ends the move, and only a
+// move that copied all of them deletes them from the program folder.
+bool moveLanguageFiles(const QString& programFolder);
+
+} // namespace WebUpdate
+
+} // namespace qv

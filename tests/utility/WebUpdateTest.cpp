@@ -1,0 +1,295 @@
+#include "UtilityFixture.h"
+
+#include "support/TestRegistry.h"
+#include "utility/WebUpdate.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sodium.h>
+
+using namespace qv;
+using namespace utiltest;
+
+namespace {
+
+// A small HTTP server on a free port of this machine, serving the files given by path
+// ("/pub/qvupdate") and 404 for anything else.
+class UpdateServer : public QObject
+{
+public:
+    QHash<QString, QByteArray> files;
+    QStringList requested;
+
+    UpdateServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { answer(s); });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    void answer(QTcpSocket* s)
+    {
+        QByteArray& got = m_pending[s];
+        got += s->readAll();
+        if (!got.contains("\r\n\r\n"))
+            return;
+        const QString path = QString::fromLatin1(got.split(' ').value(1));
+        requested << path;
+        QByteArray reply;
+        if (files.contains(path)) {
+            const QByteArray body = files.value(path);
+            reply = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        } else {
+            reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
+        }
+        s->write(reply);
+        s->disconnectFromHost();
+        m_pending.remove(s);
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_pending;
+};
+
+struct KeyPair
+{
+    QByteArray publicKey = QByteArray(crypto_sign_PUBLICKEYBYTES, '\0');
+    QByteArray secretKey = QByteArray(crypto_sign_SECRETKEYBYTES, '\0');
+    KeyPair()
+    {
+        QVERIFY(sodium_init() >= 0);
+        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                            reinterpret_cast<unsigned char*>(secretKey.data()));
+    }
+    QByteArray sign(const QByteArray& content) const
+    {
+        QByteArray sig(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(content.constData()),
+                             static_cast<unsigned long long>(content.size()),
+                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        return sig;
+    }
+};
+
+// An updater that notes the folder it was handed and ends with `exitCode`, padded to
+// `size` bytes after its end.
+QByteArray updaterScript(int exitCode, int size = 150000)
+{
+    QByteArray s = "#!/bin/sh\nprintf '%s' \"$1\" > \"$1/updater-ran\"\nexit " + QByteArray::number(exitCode) + "\n#";
+    s += QByteArray(qMax(0, size - int(s.size()) - 1), 'x');
+    s += '\n';
+    return s;
+}
+
+void configure(qvtest::TestApp& t, const QString& server, const QByteArray& key)
+{
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"WebUpdate\" SET \"UpdateServer\" = ?, \"UpdateKey\" = ?"),
+                               {server, QString::fromLatin1(key.toHex())});
+}
+
+QList<QWidget*> controls(Form1& f)
+{
+    return {f.Text1, f.Command1, f.Command2, f.Command3, f.Command4, f.Command5, f.Command6, f.Command8,
+            f.Check1, f.Check2, f.Check4, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11, f.Check10};
+}
+
+struct Shop
+{
+    QMap<QString, QList<QVariantMap>> stock, customers, sales, prefs;
+    explicit Shop(qvtest::TestApp& t)
+        : stock(contents(t, DataFile::Stock))
+        , customers(contents(t, DataFile::Customer))
+        , sales(contents(t, DataFile::Sales))
+        , prefs(contents(t, DataFile::Prefs))
+    {}
+    bool operator==(const Shop& o) const
+    {
+        return stock == o.stock && customers == o.customers && sales == o.sales && prefs == o.prefs;
+    }
+};
+
+} // namespace
+
+class WebUpdateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signedUpdaterRunsAndTheDataStays()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        KeyPair keys;
+        UpdateServer server;
+        const QByteArray updater = updaterScript(0);
+        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
+        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater).toBase64());
+        configure(t, server.base() + QStringLiteral("/"), keys.publicKey);
+        // Left by an earlier update: must not come back.
+        QDir().mkpath(t.path(QStringLiteral("WebUpdateBackup")));
+        QFile stale(t.path(QStringLiteral("WebUpdateBackup/Stale.txt")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        const Shop before(t);
+
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        t.dialogs().clear();
+        t.dialogs().inputs.enqueue(t.folder() + QStringLiteral("/"));
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1364, 1362, 1363}));
+        QCOMPARE(server.requested, (QStringList{QStringLiteral("/pub/qvupdate"), QStringLiteral("/pub/qvupdate.sig")}));
+
+        // The updater ran in the program folder and was handed it as its argument.
+        QFile ran(t.path(QStringLiteral("updater-ran")));
+        QVERIFY(ran.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(ran.readAll()), t.folder());
+        QVERIFY(QFileInfo(t.path(QStringLiteral("qvupdate"))).isExecutable());
+
+        QVERIFY(Shop(t) == before);
+        QVERIFY(QFileInfo::exists(t.path(QStringLiteral("WebUpdateBackup/Stock.db"))));
+        QVERIFY(QFileInfo::exists(t.path(QStringLiteral("WebUpdateBackup/English.txt"))));
+        QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("WebUpdateBackup/Stale.txt"))));
+        QCOMPARE(f.WebUpdate, 0);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(Maintenance::withSeparator(Form1::readBUPath(t.path(QStringLiteral("BUPath")))),
+                 QDir(t.folder()).filePath(QStringLiteral("WebUpdateBackup/")));
+    }
+
+    void refusedUpdateStartsNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("signed by another key") << QStringLiteral("other key");
+        QTest::newRow("changed after signing") << QStringLiteral("changed");
+        QTest::newRow("no signature on the server") << QStringLiteral("no signature");
+        QTest::newRow("updater missing") << QStringLiteral("missing");
+        QTest::newRow("exactly 100000 bytes") << QStringLiteral("short");
+        QTest::newRow("no trusted key set") << QStringLiteral("no key");
+        QTest::newRow("server not there") << QStringLiteral("no server");
+    }
+    void refusedUpdateStartsNothing()
+    {
+        QFETCH(QString, kind);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        KeyPair keys;
+        KeyPair other;
+        UpdateServer server;
+        QByteArray updater = updaterScript(0, kind == QLatin1String("short") ? 100000 : 150000);
+        QCOMPARE(updater.size() == 100000, kind == QLatin1String("short"));
+        QByteArray signature = (kind == QLatin1String("other key") ? other : keys).sign(updater);
+        if (kind == QLatin1String("changed"))
+            updater[updater.size() - 2] = 'y';
+        if (kind != QLatin1String("missing"))
+            server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
+        if (kind != QLatin1String("no signature"))
+            server.files.insert(QStringLiteral("/pub/qvupdate.sig"), signature);
+        QString base = server.base();
+        if (kind == QLatin1String("no server")) {
+            QTcpServer gone;
+            QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+            base = QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort());
+        }
+        configure(t, base, kind == QLatin1String("no key") ? QByteArray() : keys.publicKey);
+        const Shop before(t);
+
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        t.dialogs().clear();
+        t.dialogs().inputs.enqueue(t.folder());
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1271}));
+        QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("qvupdate"))));
+        QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("updater-ran"))));
+        QVERIFY(Shop(t) == before);
+        QCOMPARE(f.WebUpdate, 0);
+        QVERIFY(f.isVisible());
+        for (QWidget* w : controls(f))
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(f.Frame1->isHidden());
+        // The restore that follows is an ordinary one again, with its questions.
+        t.dialogs().clear();
+        t.dialogs().answers.enqueue(Answer::Ok);
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2084}));
+    }
+
+    void failingUpdaterIsReportedNotFinished()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        KeyPair keys;
+        UpdateServer server;
+        const QByteArray updater = updaterScript(3);
+        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
+        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater));
+        configure(t, server.base(), keys.publicKey);
+        const Shop before(t);
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        t.dialogs().clear();
+        t.dialogs().inputs.enqueue(t.folder());
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1364, 1362, 2321}));
+        QVERIFY(t.dialogs().calls.last().message.text.contains(QLatin1String(" 3")));
+        QVERIFY(QFileInfo::exists(t.path(QStringLiteral("updater-ran"))));
+        QVERIFY(Shop(t) == before);
+        QVERIFY(f.isVisible());
+        QVERIFY(f.Command5->isEnabled());
+        QCOMPARE(f.WebUpdate, 0);
+    }
+
+    void stopsBeforeFetchingWhenNothingCanBeKept_data()
+    {
+        QTest::addColumn<bool>("cancelFolder");
+        QTest::newRow("folder question cancelled") << true;
+        QTest::newRow("a data file cannot be copied") << false;
+    }
+    void stopsBeforeFetchingWhenNothingCanBeKept()
+    {
+        QFETCH(bool, cancelFolder);
+        qvtest::TestApp t;
+        fillShop(t);
+        KeyPair keys;
+        UpdateServer server;
+        configure(t, server.base(), keys.publicKey);
+        // A damaged settings file of an older version still lies in the program folder.
+        QFile broken(t.path(QStringLiteral("Constant.db")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'z'));
+        broken.close();
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        t.dialogs().clear();
+        if (cancelFolder)
+            t.dialogs().inputs.enqueue(std::nullopt);
+        else
+            t.dialogs().inputs.enqueue(t.folder());
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, cancelFolder ? 2122 : 2318}));
+        if (!cancelFolder)
+            QVERIFY(t.dialogs().calls.last().message.text.contains(QLatin1String("Constant.db")));
+        QVERIFY(server.requested.isEmpty());
+        QCOMPARE(f.WebUpdate, 0);
+        QVERIFY(f.Command1->isEnabled());
+    }
+};
+
+QV_TEST(WebUpdateTest)
+#include "WebUpdateTest.moc"
