@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QSqlDriver>
 
@@ -339,6 +340,17 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
         if (!c.isEmpty())
             used << quoteIdentifier(c);
     }
+    // The whole import is one transaction: with SQLite's small default page cache its
+    // changed pages would be written out and read back again many times over before the
+    // commit. A larger cache for the length of the import keeps them in memory.
+    const QVariant cacheBefore = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    auto cacheBack = qScopeGuard([&] {
+        try {
+            db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toLongLong()));
+        } catch (const DbError&) {
+        }
+    });
     try {
         Transaction transaction(db);
         if (mode == Mode::ReplaceAll)
