@@ -39,9 +39,6 @@ namespace {
 // The price-group texts in the order the box offers them: prices A, B, C and special.
 constexpr int kPriceGroupTexts[] = {869, 870, 871, 740};
 
-// "... is not available in this version." (the area's caption before it)
-constexpr int kAreaNotAvailableText = 2261;
-
 } // namespace
 
 MainMenuAreas& mainMenuAreas()
@@ -56,10 +53,9 @@ MainMenuAreas& mainMenuAreas()
 
 void areaNotAvailable(App& app, const QString& area)
 {
-    QString name = area;
-    name.remove(QLatin1Char('&'));
-    app.messageText(name.trimmed() + QLatin1Char(' ') + app.text(kAreaNotAvailableText), Icon::Information,
-                    Buttons::Ok, {}, kAreaNotAvailableText);
+    // One notice for every function whose window is not part of the system yet.
+    Q_UNUSED(area);
+    app.notAvailableYet();
 }
 
 bool openArea(App& app, const MainMenuAreas::Open& entry, const QString& area)

@@ -76,6 +76,9 @@ Form20::Form20(App& app)
     : Form(app)
 {
     setObjectName(QStringLiteral("Form20"));
+    // The close box is OK.
+    setCloseBoxAction([this] { Command1_Click(); });
+    setProperty("fillsScreen", true);
     setWindowTitle(QStringLiteral("Database Editor"));
     setTwipGeometry(0, 0, 9600, 7200);
 
@@ -385,13 +388,6 @@ void Form20::Command1_Click()
         menu->Command1->setFocus();
     }
     a.unload(*this);
-}
-
-void Form20::closeEvent(QCloseEvent* event)
-{
-    // The close box is OK.
-    event->ignore();
-    Command1_Click();
 }
 
 bool Form20::eventFilter(QObject* watched, QEvent* event)

@@ -68,7 +68,6 @@ public:
     int heldFlag() const { return m_flag; }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

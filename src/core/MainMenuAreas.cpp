@@ -5,6 +5,10 @@
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
+#include "checkout/CurrConvert.h"
+#include "checkout/Form18.h"
+
+#include <QPushButton>
 
 namespace qv {
 
@@ -23,6 +27,23 @@ void connectMainMenuAreas(MainMenuAreas& areas)
     };
     areas.customerRegister = [](App& app) { Form11::OpenFromMenu(app); };
     areas.supplierRegister = [](App& app) { Form99::OpenFromMenu(app); };
+    areas.till = [](App& app) {
+        Form18& till = app.form<Form18>();
+        app.show(till);
+        app.handOver(till);
+    };
+    // The rates only; the menu waits behind the convertor and takes the keyboard back
+    // when the convertor goes.
+    areas.currencyConvertor = [](App& app) {
+        CurrConvert& convertor = app.form<CurrConvert>();
+        QObject::connect(&convertor, &QObject::destroyed, &app, [&app] {
+            if (Form14* menu = app.loadedForm<Form14>()) {
+                app.handOver(*menu, menu->Command1);
+            }
+        });
+        convertor.openForMaintenance();
+        app.handOver(convertor);
+    };
 }
 
 } // namespace qv

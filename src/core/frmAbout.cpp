@@ -21,6 +21,8 @@ frmAbout::frmAbout(App& app)
     : Form(app)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    // The close box is OK.
+    setCloseBoxAction([this] { cmdOK_Click(); });
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setTwipGeometry(0, 0, 5730, 3600);
 
@@ -91,12 +93,6 @@ void frmAbout::cmdOK_Click()
         menu->activateWindow();
     }
     a.unload(*this);
-}
-
-void frmAbout::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    cmdOK_Click();
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* event)

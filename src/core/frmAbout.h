@@ -44,7 +44,6 @@ public:
     QPushButton* cmdSysInfo = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -217,12 +217,12 @@ void Form5::buildInventory()
     makeLabel(Frame12, "Label17",
               QStringLiteral("New Stock Database items will include the following. Overtype for other values on "
                              "database form."),
-              240, 60, 8800, 330);
+              240, 60, 9000, 330);
     // Rows: Profit, Min Stock, Reorder Level; tax rows by price level.
     const double col0 = 240, colW = 1000;
     makeLabel(Frame12, "Label10", QStringLiteral("Profit"), col0, 420, colW, 300);
     makeLabel(Frame12, "Label6", QStringLiteral("Min Stock"), col0 + colW + 60, 420, colW, 300);
-    makeLabel(Frame12, "Label7", QStringLiteral("Reorder Level"), col0 + 2 * (colW + 60), 420, colW + 200, 300);
+    makeLabel(Frame12, "Label7", QStringLiteral("Reorder Level"), col0 + 2 * (colW + 60), 420, colW + 400, 300);
     Text16 = box(Frame12, "Text16", col0, 720);
     Text4 = box(Frame12, "Text4", col0 + colW + 60, 720);
     Text5 = box(Frame12, "Text5", col0 + 2 * (colW + 60), 720);

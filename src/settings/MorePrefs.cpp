@@ -64,9 +64,10 @@ MorePrefs::MorePrefs(App& app)
     const double xLoc = 1500, xConn = 4200, xName = 5700, xTable = 7200, xCheck = 8700;
     makeLabel(Frame11, "Label6", QStringLiteral("Location"), xLoc, 800, 2600, 300);
     makeLabel(Frame11, "Label5", QStringLiteral("Connect to"), xConn, 800, 1400, 300);
-    makeLabel(Frame11, "Label4", QStringLiteral("Database Name"), xName, 800, 1400, 300);
+    makeLabel(Frame11, "Label4", QStringLiteral("Database Name"), xName, 800, 1480, 300);
     makeLabel(Frame11, "Label11", QStringLiteral("Table Name"), xTable, 800, 1400, 300);
-    auto* selectRemote = makeLabel(Frame11, "Label7", QStringLiteral("Select Remote"), xCheck - 300, 800, 900, 300);
+    auto* selectRemote = makeLabel(Frame11, "Label7", QStringLiteral("Select Remote"), xCheck - 300, 680, 900, 440);
+    selectRemote->setWordWrap(true);
     m_tooltips->add(selectRemote, 1526);
     m_tooltips->add(Check6, 1525);
 
@@ -148,7 +149,7 @@ MorePrefs::MorePrefs(App& app)
                             QStringLiteral("Complete if data is located somewhere other than your local program "
                                            "folder (eg: /media/usb/ or /mnt/server/shop/). Include trailing slash; "
                                            "omit file names."),
-                            120, 5100, 5600, 600);
+                            120, 5060, 5660, 680);
     regen->setWordWrap(true);
     Check1 = named<QCheckBox>(Frame4, "Check1", 5820, 5100, 3400, 330);
     Check1->setText(QStringLiteral("Use Remote Data Path?"));

@@ -67,6 +67,11 @@ PreferencePage::PreferencePage(App& app, Page page, const QString& builtinTitle,
     OkButton->setObjectName(page == Page::MorePrefs ? QStringLiteral("Command2") : QStringLiteral("Command1"));
     setTwipGeometry(OkButton, 7920, 6480, 1560, 420);
     connect(OkButton, &QPushButton::clicked, this, [this] { OkButton_Click(); });
+    // A page has no Cancel: its close box is OK, which keeps the page open when a box
+    // does not convert, so that nothing typed is lost.
+    setCloseBoxAction([this] { OkButton_Click(); });
+    // Laid out on the whole design screen: shown full screen.
+    setProperty("fillsScreen", true);
 }
 
 PreferencePage::~PreferencePage() = default;

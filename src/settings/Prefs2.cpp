@@ -103,7 +103,7 @@ void Prefs2::buildDrawer()
     auto* note = makeLabel(Frame14, "Label13",
                            QStringLiteral("Cash drawers may be auto-opened on sale completion. Check your drawer manual "
                                           "and adjust if needed."),
-                           dl, 420, 4300, 600);
+                           dl, 420, 4300, 650);
     note->setWordWrap(true);
     Check106 = check(Frame14, "Check106", "Windows driver or Serial", dl, 1080, 4300);
     Check1 = check(Frame14, "Check1", "Connect drawer to printer", dl, 1440, 4300);
@@ -215,7 +215,7 @@ void Prefs2::buildRounding()
     makeLabel(Frame13, "Label2",
               QStringLiteral("Automatic % discounts can be applied to transactions once the total price reaches "
                              "scheduled amounts."),
-              fl, 1860, 4300, 600)
+              fl, 1860, 4300, 650)
         ->setWordWrap(true);
     Check4 = check(Frame13, "Check4", "Allow Auto discounts?", fl, 2520);
     b.bind(Check4, QStringLiteral("Global3"), QStringLiteral("DCYN"));
@@ -256,7 +256,7 @@ void Prefs2::buildScreens()
     Check18->hide();
     Check19->hide();
     makeLabel(Frame15, "Label74", QStringLiteral("Inventory No or Barcode No to be printed on Receipts; Reports etc."),
-              240, 3840, 2800, 600)
+              240, 3840, 2940, 680)
         ->setWordWrap(true);
 
     const double ml = 3240;
@@ -269,9 +269,10 @@ void Prefs2::buildScreens()
     makeLabel(Frame15, "Frame5", QStringLiteral("Inventory Load"), ml, 900, 2800, 300);
     Combo4 = combo(Frame15, "Combo4", ml, 1200, 2760, false);
     makeLabel(Frame15, "Frame8", QStringLiteral("Floor Limit"), ml, 1680, 2800, 300);
-    makeLabel(Frame15, "Label15", QStringLiteral("Credit Card sales above this limit will alarm."), ml, 1980, 2800, 300);
-    auto* label1 = makeLabel(Frame15, "Label1", {}, ml, 2340, 240, 300);
-    Text14 = box(Frame15, "Text14", ml + 300, 2340, 1200);
+    makeLabel(Frame15, "Label15", QStringLiteral("Credit Card sales above this limit will alarm."), ml, 1950, 3000, 440)
+        ->setWordWrap(true);
+    auto* label1 = makeLabel(Frame15, "Label1", {}, ml, 2420, 240, 300);
+    Text14 = box(Frame15, "Text14", ml + 300, 2420, 1200);
     makeLabel(Frame15, "Frame12", QStringLiteral("QuickSell"), ml, 2820, 2800, 300);
     Check8 = check(Frame15, "Check8", "Bypass Transaction Details screen", ml, 3120, 2900);
 
@@ -279,14 +280,14 @@ void Prefs2::buildScreens()
     makeLabel(Frame15, "Frame6", QStringLiteral("Currency"), cl, 120, 2900, 300);
     makeLabel(Frame15, "Label16", QStringLiteral("Cheque spelling"), cl, 420, 1700, 300);
     Text15 = box(Frame15, "Text15", cl + 1740, 420, 1140);
-    makeLabel(Frame15, "Label9", QStringLiteral("Currency prefix (eg: Fr)."), cl, 840, 1700, 300);
+    makeLabel(Frame15, "Label9", QStringLiteral("Currency prefix (eg: Fr)."), cl, 780, 1700, 460)->setWordWrap(true);
     Text12 = box(Frame15, "Text12", cl + 1740, 840, 1140);
     makeLabel(Frame15, "Label18", QStringLiteral("Normal Format"), cl, 1260, 2900, 300);
     Combo3 = combo(Frame15, "Combo3", cl, 1560, 2880, true);
     makeLabel(Frame15, "Label19", QStringLiteral("Alternative Format"), cl, 1980, 2900, 300);
     Combo6 = combo(Frame15, "Combo6", cl, 2280, 2880, true);
     Combo6->setEnabled(false);
-    makeLabel(Frame15, "Label21", QStringLiteral("Decimal point symbol (, or .)"), cl, 2700, 2100, 300);
+    makeLabel(Frame15, "Label21", QStringLiteral("Decimal point symbol (, or .)"), cl, 2640, 2100, 460)->setWordWrap(true);
     Text19 = box(Frame15, "Text19", cl + 2160, 2700, 720);
     CurrencySymbolCaptions << label1;
 

@@ -1,3 +1,5 @@
+#include "checkout/CurrConvert.h"
+#include "checkout/Form18.h"
 #include "core/Form14.h"
 #include "core/Form6.h"
 #include "core/Passwords.h"
@@ -7,7 +9,9 @@
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QLabel>
 #include <QRadioButton>
 #include <QToolButton>
@@ -42,7 +46,9 @@ private slots:
     }
     void cleanup()
     {
+        // The areas as the program connects them, for the next test.
         mainMenuAreas() = {};
+        connectMainMenuAreas(mainMenuAreas());
         t.reset();
     }
 
@@ -52,8 +58,7 @@ private slots:
         mainMenuAreas().customerRegister = nullptr;
         Form14& menu = openMenu();
         QTest::mouseClick(menu.Image4, Qt::LeftButton);
-        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{2261});
-        QVERIFY(t->dialogs().calls.first().message.text.startsWith(QStringLiteral("Customer  and Debtors Registers")));
+        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1284});
         QVERIFY(app().isLoaded<Form14>());
     }
 
@@ -172,6 +177,32 @@ private slots:
         QVERIFY(page && page->isVisible() && page->isEnabled());
         QVERIFY(page->Option6->isChecked());
         QVERIFY(!app().isLoaded<Form14>());
+    }
+
+    // The till and the currency convertor are the checkout's own windows: the menu opens
+    // them, and the convertor's Close gives the menu its keyboard back.
+    void tillAndConvertorOpenFromTheMenu()
+    {
+        Form14& menu = openMenu();
+        QTest::mouseClick(menu.Image2, Qt::LeftButton);
+        Form18* till = app().loadedForm<Form18>();
+        QVERIFY(till && till->isVisible());
+        QVERIFY(!menu.isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(till));
+
+        app().unload(*till);
+        Form14& again = openMenu();
+        QTest::mouseClick(again.Image11, Qt::LeftButton);
+        QPointer<CurrConvert> convertor = app().loadedForm<CurrConvert>();
+        QVERIFY(convertor && convertor->isVisible());
+        QVERIFY(!again.isEnabled());
+        QVERIFY(t->dialogs().messageNumbers().isEmpty());
+        QTest::mouseClick(convertor->Command4, Qt::LeftButton);
+        QTRY_VERIFY(convertor.isNull());
+        QVERIFY(again.isEnabled() && again.isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(again.Command1));
     }
 
     void usersOpenAndReturn()

@@ -12,7 +12,9 @@
 #include "core/Form14.h"
 #include "core/Form3.h"
 #include "core/Form6.h"
+#include "core/Form20.h"
 #include "core/Form7.h"
+#include "core/frmAbout.h"
 #include "core/IPBox.h"
 #include "core/Language.h"
 #include "core/data/App.h"
@@ -24,6 +26,8 @@
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
+#include "settings/Form5.h"
+#include "settings/PreferencePage.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "utility/UtilityMain.h"
@@ -45,6 +49,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -53,6 +58,7 @@
 #include <memory>
 
 using namespace qv;
+using Page = PreferencePage::Page;
 
 namespace {
 
@@ -298,6 +304,20 @@ struct Shop
     }
 };
 
+// A preference page on one of its tabs, opened as from the Main Menu.
+QWidget& preferencePage(Shop& s, PreferencePage::Page page, int tab)
+{
+    s.touchScreen();
+    OpenGeneralPreferences(s.app());
+    auto* general = s.app().loadedForm<Form5>();
+    if (page != PreferencePage::Page::Form5)
+        general->pageButton(page)->click();
+    PreferencePage* shown = preferencePages(s.app()).loaded(page);
+    if (tab < shown->TabStrip1->count())
+        shown->TabStrip1->setCurrentIndex(tab);
+    return *shown;
+}
+
 struct Window
 {
     const char* name;
@@ -388,6 +408,26 @@ QList<Window> windows()
              IPBox& f = s.app().form<IPBox>();
              s.app().show(f);
              return f;
+         }},
+        {"General page (Form5), tab 1", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Form5, 0); }},
+        {"General page (Form5), tab 2", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Form5, 1); }},
+        {"General page (Form5), tab 3", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Form5, 2); }},
+        {"General page (Form5), tab 4", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Form5, 3); }},
+        {"POS page (Prefs2), tab 1", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs2, 0); }},
+        {"POS page (Prefs2), tab 2", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs2, 1); }},
+        {"POS page (Prefs2), tab 3", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs2, 2); }},
+        {"Networking page (MorePrefs)", [](Shop& s) -> QWidget& { return preferencePage(s, Page::MorePrefs, 0); }},
+        {"database editor (Form20)",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().ShowMainMenu();
+             s.app().loadedForm<Form14>()->Command2_Click();
+             return *s.app().loadedForm<Form20>();
+         }},
+        {"About box (frmAbout)",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().ShowMainMenu();
+             s.app().loadedForm<Form14>()->Image10_Click();
+             return *s.app().loadedForm<frmAbout>();
          }},
         {"Utility main window",
          [](Shop& s) -> QWidget& {
