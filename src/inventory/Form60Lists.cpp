@@ -233,6 +233,7 @@ void Form60::buildLists()
     connect(Command32, &QPushButton::clicked, this, [this] { Command32_Click(); });
 
     printList = [](Form60& f) { PrintInventoryList(f); };
+    viewList = [](Form60& f) { ViewInventoryList(f); };
     orderForm = [](Form60& f) { f.StartSupplierOrder(); };
 }
 
@@ -338,7 +339,7 @@ void Form60::SortByGroup()
     });
     countRecords(false);
     step([this] { showRecord(); });
-    if (isVisible())
+    if (isVisible() && Combo1->isEnabled())
         Combo1->setFocus();
 }
 

@@ -49,7 +49,8 @@ void OpenInventoryWindow(App& app)
     app.state().InventoryFormActivated = 0;
     Form60& inventory = app.form<Form60>();
     app.show(inventory);
-    inventory.takeKeyboard(inventory.Combo1);
+    // Browsing: Add (F12) is where the operator starts; the entry boxes are locked.
+    inventory.takeKeyboard(inventory.AddNew);
 }
 
 void TrashInventoryDatabase(App& app, QWidget* menu)

@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Printers.h"
+#include "reports/Form61.h"
 #include "settings/ReportLayouts.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ double number(const QVariant& v)
 
 // ---- The inventory list ------------------------------------------------------------------
 
-void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen)
+void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::function<bool(PrintCanvas&)>& pageFull)
 {
     App& app = f.app();
     RuntimeState& s = app.state();
@@ -169,6 +170,8 @@ void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen)
     Recordset* rs = f.list();
     if (rs) {
         for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
+            if (pageFull && !pageFull(c))
+                return;
             auto v = [rs](const char* name) { return rs->field(QLatin1String(name)); };
             const double stock = number(v("StockCount"));
             const double cost = number(v("Cost"));
@@ -257,6 +260,43 @@ void PrintInventoryList(Form60& f)
     if (!sent)
         app.messageText(app.text(2347) + QLatin1Char(' ') + canvas->errorString(), Icon::Exclamation, Buttons::Ok, {}, 2347);
     f.SortByGroup();
+}
+
+void ViewInventoryList(Form60& f)
+{
+    App& app = f.app();
+    Form61& canvasWindow = app.form<Form61>();
+    canvasWindow.closeTo = [&app] {
+        if (Form60* inventory = app.loadedForm<Form60>()) {
+            inventory->setEnabled(true);
+            inventory->show();
+            inventory->takeKeyboard(inventory->CommandQuit);
+        }
+    };
+    app.show(canvasWindow);
+    PrintCanvas& c = canvasWindow.canvas();
+    c.Cls();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DrawInventoryList(f, c, true, [&f, &app](PrintCanvas& canvas) {
+        if (canvas.CurrentYPixels() <= Form61::pageBottomPixels(app))
+            return true;
+        f.hide();
+        RuntimeState& s = app.state();
+        s.RegisterReportOverflow = 1;
+        QApplication::restoreOverrideCursor();
+        const bool more = app.message(1226, Icon::Question, Buttons::YesNo) == Answer::Yes;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        s.RegisterReportOverflow = 0;
+        if (!more)
+            return false;
+        canvas.Cls();
+        canvas.Print();
+        return true;
+    });
+    QApplication::restoreOverrideCursor();
+    if (canvasWindow.view())
+        canvasWindow.view()->update();
+    canvasWindow.takeKeyboard(canvasWindow.Command1);
 }
 
 // ---- Word wrap -----------------------------------------------------------------------------

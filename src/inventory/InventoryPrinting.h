@@ -28,10 +28,16 @@ InventoryPrinterChooser& inventoryPrinterChooser();
 // headings of the Stock layout, one line per item and the totals line. `screen` draws with
 // the screen layout and font for the report canvas; the printer otherwise. A record whose
 // numbers are empty counts them as 0 and the list goes on.
-void DrawInventoryList(Form60& window, PrintCanvas& canvas, bool screen);
+// `pageFull`, when given, is asked before each item: it returns false to end the drawing
+// there (no totals), true to go on (it may have cleared the canvas for a new page).
+void DrawInventoryList(Form60& window, PrintCanvas& canvas, bool screen,
+                       const std::function<bool(PrintCanvas&)>& pageFull = {});
 // Print: the print dialog, the list, the document sent; then the list in group order.
 // A document the printer refuses is reported.
 void PrintInventoryList(Form60& window);
+// View: the same table on the report canvas, page by page as the operator agrees; the
+// canvas's Close returns to the inventory window.
+void ViewInventoryList(Form60& window);
 
 // Word-wraps `text` at `width` characters by the order form's rule; nullopt when a line
 // has no space to break at.

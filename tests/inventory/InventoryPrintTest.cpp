@@ -3,6 +3,7 @@
 #include "inventory/InventoryPrinting.h"
 #include "inventory/PrintPreview.h"
 #include "platform/PrintCanvas.h"
+#include "reports/Form61.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -122,6 +123,30 @@ private slots:
         paper.cancel = true;
         QTest::mouseClick(f.Command10, Qt::LeftButton);
         QCOMPARE(paper.canvases.size(), size_t(1));
+    }
+
+    // View draws the same list on the report canvas, page by page while the operator
+    // agrees; No ends it without totals; Close returns to the inventory window.
+    void viewedList()
+    {
+        TestApp t;
+        prepareShop(t);
+        for (int i = 0; i < 300; ++i)
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))}, {QStringLiteral("Cost"), 1.0}});
+        Form60& f = openInventory(t);
+        t.dialogs().answers.enqueue(Answer::Yes);
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(f.Command15, Qt::LeftButton);
+        Form61& canvas = *t.app().loadedForm<Form61>();
+        QVERIFY(canvas.isVisible());
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1226, 1226}));
+        const QStringList drawn = texts(canvas.canvas());
+        QVERIFY(!drawn.contains(QStringLiteral("Item 000"))); // the first page was cleared
+        QVERIFY(!drawn.contains(t.app().text(1020) + QStringLiteral(" $")));
+        QVERIFY(!f.isVisible());
+        QTest::mouseClick(canvas.Command1, Qt::LeftButton);
+        QVERIFY(f.isVisible());
+        QVERIFY(f.isEnabled());
     }
 
     // An order form for one supplier: the reorder list, the supplier chosen, the form on
