@@ -26,24 +26,24 @@ namespace qv {
 Form11::Form11(App& app)
     : RegisterForm(app, true)
 {
-    Command7 = makeButton(this, "Command7", QStringLiteral("&Cancel"), 8180, 6520, 1300, 420);
+    Command7 = makeButton(this, "Command7", QStringLiteral("&Cancel"), 8260, 6000, 1100, 420);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
     // The receipts panel lies over the find and navigation frames, which it disables.
-    Frame6 = named<QGroupBox>(this, "Frame6", 5940, 440, 3540, 4020);
+    Frame6 = named<QGroupBox>(this, "Frame6", 5940, 440, 3440, 5360);
     Frame6->setTitle(QStringLiteral("Receipts and Payments"));
     auto* label21 = makeLabel(Frame6, "Label21",
                               QStringLiteral("Enter details of Receipts from (or Payment to - use minus prefix) this "
                                              "customer. Click Apply or OK to enter new data."),
-                              120, 220, 3300, 600);
+                              120, 220, 3200, 900);
     label21->setWordWrap(true);
-    double y = 860;
+    double y = 1160;
     auto row = [&](const char* labelName, const QString& caption, const char* boxName) {
-        makeLabel(Frame6, labelName, caption, 120, y + 30, 1300, 255);
-        auto* b = named<QLineEdit>(Frame6, boxName, 1500, y, 1900, 285);
+        makeLabel(Frame6, labelName, caption, 120, y + 30, 1500, 255);
+        auto* b = named<QLineEdit>(Frame6, boxName, 1660, y, 1660, 285);
         y += 330;
         return b;
     };

@@ -43,7 +43,7 @@ RegisterForm::RegisterForm(App& app, bool customers)
 {
     setObjectName(customers ? QStringLiteral("Form11") : QStringLiteral("Form99"));
     setWindowTitle(customers ? QStringLiteral("Customer Register") : QStringLiteral("Suppliers Register"));
-    setTwipGeometry(0, 0, 9600, 7200);
+    setTwipGeometry(0, 0, 9480, 7060);
 
     Label6 = makeLabel(this, "Label6",
                        customers ? QStringLiteral("The Customer Register is a record of all customers, together with their "
@@ -51,23 +51,23 @@ RegisterForm::RegisterForm(App& app, bool customers)
                                                   "and Layby facilities.")
                                  : QStringLiteral("The Suppliers Register is a record of all inventory suppliers, together "
                                                   "with orders made."),
-                       120, 40, 9300, 400);
+                       120, 0, 9240, 440);
     Label6->setWordWrap(true);
 
     // Details.
-    Frame1 = named<QGroupBox>(this, "Frame1", 120, 440, 5700, 4020);
+    Frame1 = named<QGroupBox>(this, "Frame1", 120, 440, 5760, 4850);
     Frame1->setTitle(customers ? QStringLiteral("Customer Details") : QStringLiteral("Supplier Details"));
-    const double lx = 120, bx = 1900, bw = 1900;
-    double y = 260;
+    const double lx = 120, bx = 2200, bw = 1680;
+    double y = 240;
     auto row = [&](const char* labelName, const QString& caption, const char* boxName) {
-        makeLabel(Frame1, labelName, caption, lx, y + 30, 1760, 255);
+        makeLabel(Frame1, labelName, caption, lx, y + 30, 2060, 255);
         QLineEdit* b = box(Frame1, boxName, bx, y, bw);
-        y += 315;
+        y += 300;
         return b;
     };
     Text31 = row("Label3", customers ? QStringLiteral("Serial No/Customer No") : QStringLiteral("Serial No/Supplier No"),
                  "Text31");
-    Text6 = box(Frame1, "Text6", bx + bw + 80, 260, 900);
+    Text6 = box(Frame1, "Text6", bx + bw + 60, 240, 700);
     Text6->setEnabled(false);
     Text13 = row("Label17", QStringLiteral("Name or Company"), "Text13");
     Text12 = row("Label15", QStringLiteral("Title and Initials"), "Text12");
@@ -79,20 +79,20 @@ RegisterForm::RegisterForm(App& app, bool customers)
     Text9 = row("Label11a", QStringLiteral("Phone"), "Text9");
     Text10 = row("Label12", QStringLiteral("Fax"), "Text10");
     Text34 = row("Label29", QStringLiteral("Credit Limit"), "Text34");
-    Label11 = makeLabel(Frame1, "Label14", QStringLiteral("Normal Discount"), lx, y + 30, 1760, 255);
+    Label11 = makeLabel(Frame1, "Label14", QStringLiteral("Normal Discount"), lx, y + 30, 2000, 255);
     Text11 = box(Frame1, "Text11", bx, y, 900);
-    Command20 = makeButton(Frame1, "Command20", QStringLiteral("Change"), bx + 960, y, 900, 285);
-    y += 315;
+    Command20 = makeButton(Frame1, "Command20", QStringLiteral("Change"), bx + 960, y, 740, 285);
+    y += 300;
     Label9 = makeLabel(Frame1, "Label9", customers ? QStringLiteral("Selling Price Group") : QStringLiteral("Buying Price Group"),
-                       lx, y + 30, 1760, 255);
+                       lx, y + 30, 2000, 255);
     Combo1 = named<QComboBox>(Frame1, "Combo1", bx, y, bw, 285);
-    y += 315;
-    makeLabel(Frame1, "Label27", QStringLiteral("Balance"), lx, y + 30, 1760, 255);
+    y += 300;
+    makeLabel(Frame1, "Label27", QStringLiteral("Balance"), lx, y + 30, 2000, 255);
     Text30 = box(Frame1, "Text30", bx, y, bw);
     Text30->setReadOnly(true);
     Text30->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    const double cx = 4000;
+    const double cx = 4040;
     Command2 = makeButton(Frame1, "Command2", customers ? QStringLiteral("&Add Customer") : QStringLiteral("&Add Supplier"), cx,
                           1000, 1580, 375);
     Command19 = makeButton(Frame1, "Command19", customers ? QStringLiteral("&Edit Customer") : QStringLiteral("&Edit Supplier"),
@@ -102,9 +102,9 @@ RegisterForm::RegisterForm(App& app, bool customers)
                           customers ? QStringLiteral("&Delete Customer") : QStringLiteral("&Delete Supplier"), cx, 2260, 1580,
                           375);
     Command4 = makeButton(Frame1, "Command4", QStringLiteral("Update Balance >>"), cx, 2680, 1580, 375);
-    Check7 = named<QCheckBox>(Frame1, "Check7", cx, 3100, 1580, 255);
+    Check7 = named<QCheckBox>(Frame1, "Check7", 3960, 3100, 1780, 255);
     Check7->setText(customers ? QStringLiteral("Cycle Add Customer") : QStringLiteral("Cycle Add Supplier"));
-    Check4 = named<QCheckBox>(Frame1, "Check4", cx, 3380, 1580, 255);
+    Check4 = named<QCheckBox>(Frame1, "Check4", 3960, 3380, 1780, 255);
     Check4->setText(customers ? QStringLiteral("Remove only this customer?") : QStringLiteral("Remove only this supplier?"));
     Image4 = makeImage(Frame1, "Image4", QStringLiteral("\u2716"), cx, 3660, 400, 300);
     Image1 = makeImage(Frame1, "Image1", QStringLiteral("i"), cx + 480, 3660, 300, 300);
@@ -112,63 +112,63 @@ RegisterForm::RegisterForm(App& app, bool customers)
     Command20->setEnabled(false);
 
     // Find.
-    Frame2 = named<QGroupBox>(this, "Frame2", 5940, 440, 3540, 2660);
+    Frame2 = named<QGroupBox>(this, "Frame2", 5940, 440, 3440, 2660);
     Frame2->setTitle(customers ? QStringLiteral("Find Existing Customer") : QStringLiteral("Find Existing Supplier"));
     auto* label7 = makeLabel(Frame2, "Label7", QStringLiteral("Select the field to search, then pick or type a value."), 120,
-                             220, 3300, 360);
+                             220, 3200, 480);
     label7->setWordWrap(true);
-    List1 = named<QListWidget>(Frame2, "List1", 120, 600, 1600, 1600);
-    List2 = named<QListWidget>(Frame2, "List2", 1800, 900, 1620, 1300);
+    List1 = named<QListWidget>(Frame2, "List1", 120, 740, 1600, 1460);
+    List2 = named<QListWidget>(Frame2, "List2", 1800, 1060, 1520, 1140);
     List1->setSortingEnabled(true);
     List2->setSortingEnabled(true);
-    Text14 = box(Frame2, "Text14", 1800, 600, 1620);
+    Text14 = box(Frame2, "Text14", 1800, 740, 1520);
     Text14->setStyleSheet(QStringLiteral("background: yellow"));
     Command3 = makeButton(Frame2, "Command3", customers ? QStringLiteral("Re&set") : QStringLiteral("&Reset"), 120, 2260, 1000,
                           330);
 
     // Navigation.
-    Frame3 = named<QGroupBox>(this, "Frame3", 5940, 3140, 3540, 1320);
+    Frame3 = named<QGroupBox>(this, "Frame3", 5940, 3140, 3440, 1320);
     Frame3->setTitle(QStringLiteral("Navigation"));
     DataFirst = makeButton(Frame3, "DataFirst", QStringLiteral("|<"), 120, 260, 400, 330);
     DataPrevious = makeButton(Frame3, "DataPrevious", QStringLiteral("<"), 540, 260, 400, 330);
     DataCaption = makeLabel(Frame3, "Data1", customers ? QStringLiteral("Find Customer") : QStringLiteral("Find Supplier"), 960,
-                            300, 1600, 255);
+                            300, 1540, 255);
     DataCaption->setAlignment(Qt::AlignCenter);
-    DataNext = makeButton(Frame3, "DataNext", QStringLiteral(">"), 2580, 260, 400, 330);
-    DataLast = makeButton(Frame3, "DataLast", QStringLiteral(">|"), 3000, 260, 400, 330);
+    DataNext = makeButton(Frame3, "DataNext", QStringLiteral(">"), 2520, 260, 400, 330);
+    DataLast = makeButton(Frame3, "DataLast", QStringLiteral(">|"), 2940, 260, 400, 330);
     makeLabel(Frame3, "Label26", QStringLiteral("Sort by"), 120, 760, 800, 255);
-    Combo2 = named<QComboBox>(Frame3, "Combo2", 960, 720, 2440, 315);
+    Combo2 = named<QComboBox>(Frame3, "Combo2", 960, 720, 2380, 315);
 
     // User-defined fields and notes.
-    Frame4 = named<QGroupBox>(this, "Frame4", 120, 4520, 4400, 1900);
+    Frame4 = named<QGroupBox>(this, "Frame4", 120, 5330, 3700, 1680);
     Frame4->setTitle(QStringLiteral("User-defined"));
     QLineEdit** titles[5] = {&Text19, &Text20, &Text21, &Text22, &Text23};
     QLineEdit** values[5] = {&Text7, &Text8, &Text15, &Text16, &Text18};
     const char* titleNames[5] = {"Text19", "Text20", "Text21", "Text22", "Text23"};
     const char* valueNames[5] = {"Text7", "Text8", "Text15", "Text16", "Text18"};
     for (int i = 0; i < 5; ++i) {
-        *titles[i] = box(Frame4, titleNames[i], 120, 260 + i * 315, 1600);
-        *values[i] = box(Frame4, valueNames[i], 1800, 260 + i * 315, 2480);
+        *titles[i] = box(Frame4, titleNames[i], 120, 220 + i * 290, 1400);
+        *values[i] = box(Frame4, valueNames[i], 1580, 220 + i * 290, 2000);
     }
-    Frame5 = named<QGroupBox>(this, "Frame5", 4600, 4520, 2100, 1900);
+    Frame5 = named<QGroupBox>(this, "Frame5", 3900, 5330, 1920, 1680);
     Frame5->setTitle(QStringLiteral("Notes"));
-    Text24 = named<QTextEdit>(Frame5, "Text24", 120, 260, 1860, 1520);
+    Text24 = named<QTextEdit>(Frame5, "Text24", 120, 240, 1680, 1320);
     Text24->setTabChangesFocus(true);
 
     // Report options.
-    Frame7 = named<QGroupBox>(this, "Frame7", 6780, 4520, 2700, 1300);
+    Frame7 = named<QGroupBox>(this, "Frame7", 5940, 4500, 3440, 1300);
     Frame7->setTitle(QStringLiteral("Report Options"));
     Option1 = named<QRadioButton>(Frame7, "Option1", 120, 280, 1200, 255);
     Option1->setText(QStringLiteral("All"));
     Option1->setChecked(true);
-    Option2 = named<QRadioButton>(Frame7, "Option2", 1320, 280, 1300, 255);
+    Option2 = named<QRadioButton>(Frame7, "Option2", 1500, 280, 1700, 255);
     Option2->setText(customers ? QStringLiteral("Debtors") : QStringLiteral("Orders"));
     Command15 = makeButton(Frame7, "Command15", QStringLiteral("&View"), 120, 720, 1150, 375);
-    Command9 = makeButton(Frame7, "Command9", QStringLiteral("&Print"), 1400, 720, 1150, 375);
+    Command9 = makeButton(Frame7, "Command9", QStringLiteral("&Print"), 1500, 720, 1150, 375);
 
-    Command1 = makeButton(this, "Command1", customers ? QStringLiteral("&OK") : QStringLiteral("Cl&ose"), 6780, 6520, 1300, 420);
-    Command16 = makeButton(this, "Command16", customers ? QStringLiteral("&Receipting") : QStringLiteral("O&rders"), 5380, 6520,
-                           1300, 420);
+    Command1 = makeButton(this, "Command1", customers ? QStringLiteral("&OK") : QStringLiteral("Cl&ose"), 7100, 6000, 1100, 420);
+    Command16 = makeButton(this, "Command16", customers ? QStringLiteral("&Receipting") : QStringLiteral("O&rders"), 5940, 6000,
+                           1100, 420);
 
     for (QLineEdit* b : detailBoxes())
         b->installEventFilter(this);

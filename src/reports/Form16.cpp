@@ -113,7 +113,7 @@ Form16::Form16(App& app)
     auto* label1 = makeLabel(this, "Label1",
                              QStringLiteral("Set up print requirements under Preferences. Sales Records typically cleared "
                                             "daily; Sales Summary typically cleared monthly."),
-                             240, 120, 7935, 420);
+                             240, 80, 7935, 500);
     label1->setWordWrap(true);
 
     auto* dates = named<QGroupBox>(this, "Frame3", 120, 600, 3375, 975);

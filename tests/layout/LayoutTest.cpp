@@ -9,6 +9,9 @@
 // `windows()`.
 
 #include "checkout/Form17.h"
+#include "registers/Form11.h"
+#include "registers/Form99.h"
+#include "reports/Form16.h"
 #include "core/Form14.h"
 #include "core/Form3.h"
 #include "core/Form6.h"
@@ -395,6 +398,33 @@ QList<Window> windows()
              Form17& f = s.transactionDetails();
              // A discount larger than the sale pays money back.
              f.CashOutAmount->setText(QStringLiteral("-50"));
+             return f;
+         }},
+        {"Customer Register (Form11)",
+         [](Shop& s) -> QWidget& {
+             Form11& f = s.app().form<Form11>();
+             s.app().show(f);
+             return f;
+         }},
+        {"Customer Register (Form11) with its receipts panel",
+         [](Shop& s) -> QWidget& {
+             Form11& f = s.app().form<Form11>();
+             s.app().show(f);
+             f.Command2_Click(); // a record to take receipts for
+             f.Command2_Click();
+             f.Command16_Click();
+             return f;
+         }},
+        {"Suppliers Register (Form99)",
+         [](Shop& s) -> QWidget& {
+             Form99& f = s.app().form<Form99>();
+             s.app().show(f);
+             return f;
+         }},
+        {"Reports (Form16)",
+         [](Shop& s) -> QWidget& {
+             Form16& f = s.app().form<Form16>();
+             s.app().show(f);
              return f;
          }},
         {"users (Form6)",
