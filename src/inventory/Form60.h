@@ -331,6 +331,7 @@ private:
     bool m_findMode = false;
     bool m_browseDirty = false;
     bool m_linksFilled = false;
+    bool m_selectionFollows = false;
 
     QString m_combo1Status; // group of the last item stored
     QString m_combo2Temp;   // price category of the last item added

@@ -311,6 +311,12 @@ void Form60::applySort(Sort sort)
         b->setEnabled(true);
     CancelAdd->setEnabled(false);
     ap.state().InventoryListMode = qint16(d.mode);
+    // A list operation narrows the list at once: the whole table in this order would only
+    // be read to be replaced.
+    if (m_selectionFollows) {
+        m_orderBy = QLatin1String(d.keys);
+        return;
+    }
     step([this, &d] {
         openList({}, {}, QLatin1String(d.keys));
         m_list->MoveFirst();
@@ -363,7 +369,9 @@ void Form60::listOperation(int caption, int mode, const QString& selection, cons
 {
     App& ap = app();
     m_findMode = false;
+    m_selectionFollows = true;
     ApplyChosenSort();
+    m_selectionFollows = false;
     ap.state().InventoryQueryActive = 0;
     clearAutomaticTicks(true);
     Label23->setText(ap.text(caption));
@@ -473,7 +481,10 @@ void Form60::RunInventoryQuery()
     App& ap = app();
     m_findMode = false;
     MapQueryField();
+    // Every way on replaces the list (the query, or Reset when the value is refused).
+    m_selectionFollows = true;
     ApplyChosenSort();
+    m_selectionFollows = false;
     setDefaultButton(CommandQuit);
     const QString value = Text36->text();
     if (value.isEmpty()) {
