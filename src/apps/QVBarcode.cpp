@@ -1,5 +1,6 @@
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
+#include "labelwriter/LabelWindows.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/QtDialogs.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
+    QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_TEXT));
     // The data folder is the folder the program starts in.
     qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
     // Before any database is opened: read-only marks cleared, language files in place,
@@ -17,8 +19,9 @@ int main(int argc, char* argv[])
     // the program here, named in the message, before anything is written.
     if (!qv::DataFolderStart::prepare(app))
         return 1;
-    qv::QVBarcodeMain window(app);
+    qv::playLaser(app);
+    qv::QVBarcodeMain& window = app.form<qv::QVBarcodeMain>();
     app.dialogs().setParentWidget(&window);
-    window.show();
+    app.show(window);
     return application.exec();
 }

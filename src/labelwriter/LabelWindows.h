@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/Form.h"
+#include "platform/PrintCanvas.h"
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace qv {
+
+class App;
+class QVBarcodeMain;
+
+// Plays the label writer's sound "laser.wav" from the data folder and waits for its end
+// (silent where there is no sound or no audio output).
+void playLaser(App& app);
+
+// The label writer's settings window `Interface`: the linked database, its table or
+// view, the fields that fill each label text, and the currency of printed prices. Its
+// values live in the one settings record the main window also edits; OK checks the link
+// and stores the record.
+class LabelSettingsWindow : public Form
+{
+    Q_OBJECT
+public:
+    explicit LabelSettingsWindow(App& app);
+
+    void Form_Load() override;
+    void Form_Activate() override;
+
+    void Command1_Click(); // OK
+    void Command4_Click(); // Cancel
+    void Command2_Click(); // Browse
+    void Command5_Click(); // Refresh Field Names
+    void PopulateInterfaceCombos();
+
+    // The field name that a mapping (`Item`, `StockNumber` ...) names now.
+    QString mappingText(const QString& mapping) const;
+
+    static const QStringList& mappingFields();
+
+    QLineEdit* Text10 = nullptr; // Path
+    QLineEdit* Text11 = nullptr; // TableName
+    QLineEdit* Text17 = nullptr; // ItemID
+    QLineEdit* Text16 = nullptr; // IDStockNumber
+    QLineEdit* Text15 = nullptr; // IDLongDescript
+    QLineEdit* Text9 = nullptr;  // CurrencySymbol
+    QComboBox* Combo9 = nullptr; // CurrencyFormat
+    std::array<QComboBox*, 8> mapping{}; // Combo1..Combo8
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QPushButton* Command5 = nullptr;
+
+private:
+    QVBarcodeMain& main() const;
+    void showRecord();
+    void takeIntoRecord();
+    void openLink();
+    std::array<QString, 8> m_stored; // the hidden twins: the stored names
+    bool m_filling = false;
+};
+
+// The record filter `Form1`: a range of linked records from START to FINISH, or a query
+// written from a field, an operator and a value (editable before it runs).
+class RecordFilter : public Form
+{
+    Q_OBJECT
+public:
+    explicit RecordFilter(App& app);
+
+    void Form_Load() override;
+    void Form_Unload(bool& cancel) override;
+
+    void Command1_Click(); // OK
+    void Command2_Click(); // Cancel
+    void PopulateCombos();
+    void BuildFilterQuery();
+    void RefillFinishList();
+
+    QComboBox* Combo3 = nullptr; // filter field
+    QRadioButton* Option1 = nullptr; // query
+    QRadioButton* Option2 = nullptr; // range
+    QComboBox* Combo6 = nullptr; // operator
+    QComboBox* Combo5 = nullptr; // value
+    QComboBox* Combo1 = nullptr; // START
+    QComboBox* Combo2 = nullptr; // FINISH
+    QComboBox* Combo4 = nullptr; // sort field (hidden)
+    QPlainTextEdit* Text1 = nullptr; // the query
+    QWidget* Frame1 = nullptr;   // "SQL"
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+    // The value as it goes between quotes: embedded quotes doubled, and the older
+    // wildcards * and ? written as % and _.
+    static QString quotedValue(const QString& value);
+
+private:
+    QVBarcodeMain& main() const;
+    bool m_loading = false;
+};
+
+// The preview window `Form61`: the canvas one sheet of labels is drawn on.
+class LabelPreview : public Form
+{
+    Q_OBJECT
+public:
+    explicit LabelPreview(App& app);
+    void Form_Load() override;
+
+    // Clears the canvas and shows the Close of the preview.
+    void beginPreview();
+    PrintCanvas& canvas();
+    void Command1_Click(); // Close
+
+    QPushButton* Command1 = nullptr;
+    CanvasView* View = nullptr;
+};
+
+// The About box `frmAbout`.
+class AboutBox : public Form
+{
+    Q_OBJECT
+public:
+    explicit AboutBox(App& app);
+    void cmdOK_Click();
+    void cmdSysInfo_Click();
+    static QString versionText();
+
+    QLabel* lblTitle = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblDescription = nullptr;
+    QLabel* lblDisclaimer = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdSysInfo = nullptr;
+};
+
+} // namespace qv

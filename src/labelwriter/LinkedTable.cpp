@@ -1,0 +1,237 @@
+#include "labelwriter/LinkedTable.h"
+
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace qv {
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// The file a name stands for: as given, else with ".mdb" read as ".db", else the same
+// name in another letter case in that folder.
+QString resolveFile(const QString& path, const QString& folder)
+{
+    QString p = QDir::fromNativeSeparators(path.trimmed());
+    if (p.isEmpty())
+        return {};
+    QFileInfo info(QDir(folder), p);
+    QStringList candidates{info.absoluteFilePath()};
+    if (p.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive))
+        candidates << info.absoluteFilePath().chopped(4) + QStringLiteral(".db");
+    for (const QString& c : candidates) {
+        if (QFileInfo(c).isFile())
+            return c;
+        const QFileInfo ci(c);
+        const QDir dir = ci.absoluteDir();
+        for (const QString& entry : dir.entryList(QDir::Files)) {
+            if (entry.compare(ci.fileName(), Qt::CaseInsensitive) == 0)
+                return dir.filePath(entry);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+LinkedTable::LinkedTable() = default;
+
+LinkedTable::~LinkedTable()
+{
+    close();
+    if (!m_connection.isEmpty()) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool LinkedTable::openDatabase(const QString& path, const QString& folder)
+{
+    const QString file = resolveFile(path, folder);
+    if (file.isEmpty()) {
+        m_error = QStringLiteral("file not found");
+        return false;
+    }
+    const QString name = QStringLiteral("qv_linked_%1").arg(++connectionCounter);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        // The linked data is only ever read: the file is opened read-only and the
+        // connection refuses any statement that would write.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("PRAGMA query_only = ON"))
+                 && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
+            if (!ok)
+                m_error = q.lastError().text();
+        } else {
+            m_error = db.lastError().text();
+        }
+        if (!ok)
+            db.close();
+    }
+    if (!ok) {
+        QSqlDatabase::removeDatabase(name);
+        return false;
+    }
+    close();
+    if (!m_connection.isEmpty()) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    m_connection = name;
+    m_path = file;
+    return true;
+}
+
+QStringList LinkedTable::tablesAndViews() const
+{
+    if (m_connection.isEmpty())
+        return {};
+    return QSqlDatabase::database(m_connection, false).tables(QSql::AllTables) +
+           QSqlDatabase::database(m_connection, false).tables(QSql::Views);
+}
+
+bool LinkedTable::openTable(const QString& name)
+{
+    if (m_connection.isEmpty() || name.trimmed().isEmpty()) {
+        m_error = QStringLiteral("no table");
+        return false;
+    }
+    return load(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name.trimmed())));
+}
+
+bool LinkedTable::openQuery(const QString& sql)
+{
+    QString why;
+    if (!isSingleSelect(sql, &why)) {
+        m_error = why;
+        return false;
+    }
+    return load(sql);
+}
+
+bool LinkedTable::load(const QString& sql)
+{
+    if (m_connection.isEmpty()) {
+        m_error = QStringLiteral("no database");
+        return false;
+    }
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    if (!q.exec(sql)) {
+        m_error = q.lastError().text();
+        return false;
+    }
+    std::vector<QSqlRecord> rows;
+    while (q.next())
+        rows.push_back(q.record());
+    const QSqlRecord shape = q.record();
+    m_fields.clear();
+    for (int i = 0; i < shape.count(); ++i)
+        m_fields << shape.fieldName(i);
+    m_rows = std::move(rows);
+    m_cursorOpen = true;
+    m_pos = m_rows.empty() ? 0 : 0;
+    m_error.clear();
+    return true;
+}
+
+void LinkedTable::close()
+{
+    m_rows.clear();
+    m_fields.clear();
+    m_cursorOpen = false;
+    m_pos = -1;
+}
+
+void LinkedTable::moveFirst()
+{
+    if (m_cursorOpen)
+        m_pos = 0;
+}
+
+void LinkedTable::moveLast()
+{
+    if (m_cursorOpen)
+        m_pos = m_rows.empty() ? 0 : int(m_rows.size()) - 1;
+}
+
+void LinkedTable::moveNext()
+{
+    if (m_cursorOpen && !eof())
+        ++m_pos;
+}
+
+void LinkedTable::movePrevious()
+{
+    if (m_cursorOpen && !bof())
+        --m_pos;
+}
+
+QVariant LinkedTable::value(const QString& field, bool* found) const
+{
+    if (found)
+        *found = false;
+    if (!m_cursorOpen || bof() || eof())
+        return {};
+    const QSqlRecord& r = m_rows[size_t(m_pos)];
+    const int i = r.indexOf(field);
+    if (i < 0)
+        return {};
+    if (found)
+        *found = true;
+    return r.value(i);
+}
+
+bool LinkedTable::isSingleSelect(const QString& sql, QString* why)
+{
+    // One statement: a semicolon may only end it (quoted text and names may hold one).
+    QString text = sql.trimmed();
+    QChar quote;
+    int end = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            quote = c;
+        else if (c == QLatin1Char('['))
+            quote = QLatin1Char(']');
+        else if (c == QLatin1Char(';')) {
+            end = i;
+            break;
+        }
+    }
+    if (end >= 0) {
+        if (!text.mid(end + 1).trimmed().isEmpty()) {
+            if (why)
+                *why = QStringLiteral("only one statement may be run");
+            return false;
+        }
+        text = text.left(end).trimmed();
+    }
+    const QString first = text.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+    if (first != QLatin1String("SELECT") && first != QLatin1String("WITH")) {
+        if (why)
+            *why = QStringLiteral("only a SELECT query may be run");
+        return false;
+    }
+    return true;
+}
+
+} // namespace qv

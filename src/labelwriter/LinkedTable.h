@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace qv {
+
+// The label writer's linked data: any SQLite database file the user names, opened on a
+// connection of its own that can only read (the file is opened read-only and the
+// connection refuses writes), and a cursor over a table, a view or a filter's query.
+//
+// The cursor holds the rows in memory and moves like a record set: before the first row
+// (BOF) and past the last (EOF) are positions of their own, where no field can be read.
+class LinkedTable
+{
+public:
+    LinkedTable();
+    ~LinkedTable();
+    LinkedTable(const LinkedTable&) = delete;
+    LinkedTable& operator=(const LinkedTable&) = delete;
+
+    // Opens the database file (absolute, or relative to `folder`; a name written with the
+    // old ".mdb" extension also finds the ".db" file of the same name). False, keeping
+    // the database that was open, when it is missing or not a database.
+    bool openDatabase(const QString& path, const QString& folder);
+    bool isDatabaseOpen() const { return !m_connection.isEmpty(); }
+    QString databasePath() const { return m_path; }
+    QStringList tablesAndViews() const;
+
+    // A cursor on the whole table or view; false (cursor unchanged) when there is none.
+    bool openTable(const QString& name);
+    // A cursor on a query the user wrote: one SELECT statement only. False, with error(),
+    // for anything else or a query the database refuses; the cursor is unchanged then.
+    bool openQuery(const QString& sql);
+    bool isOpen() const { return m_cursorOpen; }
+    void close();
+    QString error() const { return m_error; }
+
+    QStringList fieldNames() const { return m_fields; }
+    int rowCount() const { return int(m_rows.size()); }
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+    bool bof() const { return m_pos < 0; }
+    bool eof() const { return m_pos >= int(m_rows.size()); }
+    int position() const { return m_pos; }
+    // The field of the current row; `found` is false when there is no current row or no
+    // such field.
+    QVariant value(const QString& field, bool* found = nullptr) const;
+
+    // Whether `sql` is one read-only SELECT statement.
+    static bool isSingleSelect(const QString& sql, QString* why = nullptr);
+
+private:
+    bool load(const QString& sql);
+
+    QString m_connection;
+    QString m_path;
+    QStringList m_fields;
+    std::vector<QSqlRecord> m_rows;
+    int m_pos = -1;
+    bool m_cursorOpen = false;
+    QString m_error;
+};
+
+} // namespace qv

@@ -1,0 +1,447 @@
+#include "core/data/App.h"
+#include "core/data/Settings.h"
+#include "inventory/DemoShop.h"
+#include "labelwriter/LabelWindows.h"
+#include "labelwriter/QVBarcodeMain.h"
+#include "platform/Database.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+QVariantMap ticketRow(TestApp& t)
+{
+    return t.row(DataFile::QVBarcode, QStringLiteral("TicketSettings"));
+}
+
+// The demo shop, and the label writer's main window opened as the program opens it.
+struct Writer
+{
+    TestApp t;
+    QVBarcodeMain* main = nullptr;
+
+    explicit Writer(const QString& decimalSymbol = QStringLiteral("."))
+    {
+        Settings& settings = t.app().settings();
+        const auto [table, field] = settings.location(QStringLiteral("DecimalSymbol"));
+        settings.storeField(table, field, decimalSymbol);
+        fillDemoShop(t.app());
+        main = &t.app().form<QVBarcodeMain>();
+        t.app().show(*main);
+        main->printerFactory = [] { return PrintCanvas::recording(); };
+    }
+
+    void type(QWidget* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+
+    // "Allow Links?" ticked by a click: the settings window comes up; its OK links the
+    // inventory.
+    LabelSettingsWindow& allowLinks()
+    {
+        QTest::mouseClick(main->Check28, Qt::LeftButton);
+        LabelSettingsWindow& w = t.app().form<LabelSettingsWindow>();
+        return w;
+    }
+
+    void design(int across, int down, int perRecord)
+    {
+        main->Combo2->setEditText(QString::number(across));
+        main->Combo4->setEditText(QString::number(down));
+        main->Combo27->setEditText(QString::number(perRecord));
+        main->Text28->setText(QStringLiteral("5"));
+        main->Text27->setText(QStringLiteral("10"));
+        main->Text26->setText(QStringLiteral("60"));
+        main->Text25->setText(QStringLiteral("35"));
+        main->Check3->setChecked(true);
+        main->Check7->setChecked(true);
+        main->Combo23->setEditText(QStringLiteral("Retail Price"));
+        QTest::mouseClick(main->Check9, Qt::LeftButton); // special price incl tax
+        main->Combo10->setEditText(QStringLiteral("Special Price"));
+        main->Check5->setChecked(true);
+        main->Check27->setChecked(true);
+    }
+
+    const PrintCanvas& printed() { return *main->lastPrintCanvas(); }
+};
+
+QStringList textsOf(const PrintCanvas& canvas, int document = 0)
+{
+    QStringList out;
+    for (const CanvasItem& item : canvas.items()) {
+        if (item.kind == CanvasItem::Kind::Text && (document == 0 || item.document == document) &&
+            !item.text.isEmpty())
+            out << item.text;
+    }
+    return out;
+}
+
+int documentsEnded(const PrintCanvas& canvas)
+{
+    int n = 0;
+    for (const CanvasItem& item : canvas.items())
+        n += item.kind == CanvasItem::Kind::DocumentEnd ? 1 : 0;
+    return n;
+}
+
+QString makeShelfFile(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/shelf.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shelf_maker"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE Shelf (Code TEXT, Name TEXT, Price REAL)"));
+        q.exec(QStringLiteral("INSERT INTO Shelf VALUES ('9638507', 'Soap', 3.5), ('5901234123457', 'Sponge', 1.25)"));
+        q.exec(QStringLiteral("CREATE VIEW Cheap AS SELECT * FROM Shelf WHERE Price < 2"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("shelf_maker"));
+    return path;
+}
+
+} // namespace
+
+class LabelWriterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The design typed on the main window is stored when the program quits and shown
+    // again at the next start; the symbology starts on "Code 3 of 9" every time.
+    void designStoredAndReloaded()
+    {
+        Writer w;
+        QCOMPARE(w.main->ComboBCType->count(), 22);
+        QCOMPARE(w.main->ComboBCType->currentText(), QStringLiteral("Code 3 of 9"));
+        w.main->Text28->clear();
+        w.type(w.main->Text28, QStringLiteral("a1x2")); // letters are refused
+        QCOMPARE(w.main->Text28->text(), QStringLiteral("12"));
+        QTest::keyClick(w.main->Text28, Qt::Key_Backspace);
+        QCOMPARE(w.main->Text28->text(), QStringLiteral("1"));
+        w.main->List1->setCurrentRow(2);
+        QTest::mouseClick(w.main->List1->viewport(), Qt::LeftButton, {},
+                          w.main->List1->visualItemRect(w.main->List1->item(2)).center());
+        QCOMPARE(w.main->Combo6->currentText(), QStringLiteral("1"));
+        QVERIFY(!w.main->Combo6->isEnabled());
+        w.main->fontColour[1]->setEditText(QStringLiteral("Light Red"));
+        QCOMPARE(w.main->paletteIndexOf(w.main->fontColour[1]), std::optional<int>(12));
+        w.main->fontColour[1]->setEditText(QStringLiteral("light red")); // names compare exactly
+        QCOMPARE(w.main->paletteIndexOf(w.main->fontColour[1]), std::optional<int>(12));
+        w.main->fontColour[1]->setEditText(QString()); // an emptied colour is black again
+        QCOMPARE(w.main->fontColour[1]->currentText(), QStringLiteral("Black"));
+        w.main->fontSize[0]->setEditText(QString());
+        QCOMPARE(w.main->fontSize[0]->currentText(), QStringLiteral("8"));
+        w.main->Text16->setText(QStringLiteral("Corner Shop"));
+        w.main->ComboBCType->setCurrentIndex(13);
+        w.t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(w.main->Image4, Qt::LeftButton);
+        QVERIFY(w.main->isVisible()); // No: nothing happens
+        w.t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(w.main->Image4, Qt::LeftButton);
+        const QVariantMap row = ticketRow(w.t);
+        QCOMPARE(row.value(QStringLiteral("LSM")).toString(), QStringLiteral("1"));
+        QCOMPARE(row.value(QStringLiteral("LorP")).toString(), QStringLiteral("Roll"));
+        QCOMPARE(row.value(QStringLiteral("Company")).toString(), QStringLiteral("Corner Shop"));
+        QCOMPARE(row.value(QStringLiteral("FC1")).toString(), QStringLiteral("Black"));
+
+        QVBarcodeMain again(w.t.app());
+        again.Form_Load();
+        QCOMPARE(again.Text28->text(), QStringLiteral("1"));
+        QCOMPARE(again.Text16->text(), QStringLiteral("Corner Shop"));
+        QCOMPARE(again.List1->currentItem()->text(), QStringLiteral("Roll"));
+        QCOMPARE(again.ComboBCType->currentText(), QStringLiteral("Code 3 of 9"));
+    }
+
+    void demoSheet_data()
+    {
+        QTest::addColumn<QString>("decimalSymbol");
+        QTest::newRow("point") << ".";
+        QTest::newRow("comma") << ",";
+    }
+    // A sheet of the demo shop's items: names, prices with the special price and the
+    // normal price struck through, barcodes with their readable line; labels placed at
+    // the margins and pitches in millimetres; one record per label.
+    void demoSheet()
+    {
+        QFETCH(QString, decimalSymbol);
+        Writer w(decimalSymbol);
+        LabelSettingsWindow& links = w.allowLinks();
+        QVERIFY(links.isVisible());
+        QVERIFY(!w.main->isEnabled());
+        QTest::mouseClick(links.Command1, Qt::LeftButton);
+        QVERIFY(!links.isVisible());
+        QVERIFY(w.main->isEnabled());
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Espresso"));
+        QCOMPARE(w.main->Text1->text(), QStringLiteral("4000000000011"));
+        w.design(3, 2, 1);
+        w.main->ComboBCType->setCurrentIndex(18);
+        emit w.main->ComboBCType->activated(18);
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        const PrintCanvas& c = w.printed();
+        QCOMPARE(documentsEnded(c), 1);
+        const QStringList texts = textsOf(c);
+        const QString sep = decimalSymbol;
+        QVERIFY2(texts.contains(QStringLiteral("Espresso")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.contains(QStringLiteral("Cappuccino")));
+        QVERIFY(texts.contains(QStringLiteral("Flat White")));
+        QVERIFY(texts.contains(QStringLiteral("Americano")));
+        QVERIFY(!texts.contains(QStringLiteral("English Breakfast"))); // six labels: six records
+        // Label tops and left edges from the millimetres at 57 twips each.
+        QList<QPointF> names;
+        for (const CanvasItem& item : c.items()) {
+            if (item.kind == CanvasItem::Kind::Text && item.text == QLatin1String("Double Espresso"))
+                names << item.pos;
+        }
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(names.first().x(), 285.0 + 3420.0);
+        // The special price line, and the normal price struck through.
+        bool struck = false;
+        bool special = false;
+        for (const CanvasItem& item : c.items()) {
+            if (item.kind != CanvasItem::Kind::Text)
+                continue;
+            if (item.text.startsWith(QLatin1String("Retail Price")))
+                struck = struck || item.font.strikethrough;
+            if (item.text.startsWith(QLatin1String("Special Price")))
+                special = special || !item.font.strikethrough;
+        }
+        QVERIFY(struck);
+        QVERIFY(special);
+        QVERIFY2(texts.join(QLatin1Char('|')).contains(QStringLiteral("$2") + sep), qPrintable(texts.join('|')));
+        // Barcodes drawn with their readable line.
+        int paths = 0;
+        for (const CanvasItem& item : c.items())
+            paths += item.kind == CanvasItem::Kind::Path ? 1 : 0;
+        QCOMPARE(paths, 6);
+        QVERIFY(texts.contains(QStringLiteral("4000000000028")));
+        // The job leaves the cursor on the record after the last printed.
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("English Breakfast"));
+    }
+
+    // An item without a special price never gets the previous item's on its label.
+    void emptyFieldEmptiesItsBox()
+    {
+        Writer w;
+        w.t.db(DataFile::Stock).exec(QStringLiteral(
+            "UPDATE \"Inventory\" SET \"SpecExcl\" = NULL, \"SpecIncl\" = NULL WHERE \"Item\" = 'Double Espresso'"));
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        QVERIFY(!w.main->Text11->text().isEmpty());
+        QTest::mouseClick(w.main->Command6, Qt::LeftButton);
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Double Espresso"));
+        QCOMPARE(w.main->Text11->text(), QString());
+        QTest::mouseClick(w.main->Command9, Qt::LeftButton);
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Cola Zero Can"));
+        QTest::mouseClick(w.main->Command6, Qt::LeftButton); // past the last: texts stay
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Cola Zero Can"));
+        QTest::mouseClick(w.main->Command8, Qt::LeftButton);
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Espresso"));
+    }
+
+    // Preview: one sheet on the preview window, the main window disabled until Close,
+    // which gives the keyboard back to the barcode box.
+    void previewAndPdf()
+    {
+        Writer w;
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        w.design(2, 2, 2);
+        QTest::mouseClick(w.main->Command4, Qt::LeftButton);
+        LabelPreview* preview = w.t.app().loadedForm<LabelPreview>();
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(!w.main->isEnabled());
+        const QStringList texts = textsOf(preview->canvas());
+        QCOMPARE(texts.count(QStringLiteral("Espresso")), 2);
+        QCOMPARE(texts.count(QStringLiteral("Double Espresso")), 2);
+        QVERIFY(preview->width() <= 1024 && preview->height() <= 768);
+        QTest::mouseClick(preview->Command1, Qt::LeftButton);
+        QVERIFY(w.main->isEnabled());
+        QCOMPARE(w.main->focusWidget(), static_cast<QWidget*>(w.main->Text1));
+
+        const QString pdf = w.t.path(QStringLiteral("labels.pdf"));
+        w.main->printerFactory = [pdf] { return PrintCanvas::pdf(pdf); };
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(4) == "%PDF");
+        QVERIFY(w.t.dialogs().messageNumbers().isEmpty());
+    }
+
+    // Field links to another database: the settings window lists its fields, fills the
+    // labels from it and keeps the links in the record at its OK; a bad path or table is
+    // said so and the window stays.
+    void linksToAnotherTable()
+    {
+        Writer w;
+        const QString file = makeShelfFile(w.t.folder());
+        LabelSettingsWindow& s = w.allowLinks();
+        s.Text10->setText(QStringLiteral("nothere.db"));
+        QTest::mouseClick(s.Command1, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.last().message.title, QStringLiteral("Path Not Set Up"));
+        QVERIFY(s.isVisible());
+        s.Text10->setText(QStringLiteral("shelf.db"));
+        s.Text11->setText(QStringLiteral("Shelves"));
+        QTest::mouseClick(s.Command1, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.last().message.title, QStringLiteral("Invalid Table"));
+        QVERIFY(s.isVisible());
+        s.Text11->setText(QStringLiteral("Cheap"));
+        QTest::mouseClick(s.Command5, Qt::LeftButton);
+        QCOMPARE(s.mapping[0]->count(), 3);
+        QCOMPARE(s.mapping[0]->itemText(1), QStringLiteral("Name"));
+        QCOMPARE(s.mapping[0]->currentText(), QStringLiteral("Item")); // the stored name stays
+        s.mapping[0]->setCurrentIndex(1);
+        emit s.mapping[0]->activated(1);
+        s.mapping[7]->setEditText(QStringLiteral("Code"));
+        s.mapping[4]->setEditText(QStringLiteral("Price"));
+        s.Text9->setText(QStringLiteral("EUR "));
+        QTest::mouseClick(s.Command1, Qt::LeftButton);
+        QVERIFY(!s.isVisible());
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Sponge"));
+        QCOMPARE(w.main->Text1->text(), QStringLiteral("5901234123457"));
+        QCOMPARE(w.main->Text10->text(), QStringLiteral("1.25"));
+        const QVariantMap row = ticketRow(w.t);
+        QCOMPARE(row.value(QStringLiteral("Path")).toString(), QStringLiteral("shelf.db"));
+        QCOMPARE(row.value(QStringLiteral("TableName")).toString(), QStringLiteral("Cheap"));
+        QCOMPARE(row.value(QStringLiteral("Item")).toString(), QStringLiteral("Name"));
+        QCOMPARE(row.value(QStringLiteral("BarcodeNo")).toString(), QStringLiteral("Code"));
+        QCOMPARE(row.value(QStringLiteral("CurrencySymbol")).toString(), QStringLiteral("EUR "));
+        QVERIFY(QFile::exists(file));
+    }
+
+    // A filter by value: the query written from the field, operator and value (old
+    // wildcards translated, quotes doubled) prints only its records and ends there
+    // without an empty sheet; anything but one SELECT is refused and changes nothing.
+    void filterByValue()
+    {
+        Writer w;
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        w.design(4, 1, 1);
+        QTest::mouseClick(w.main->Command2, Qt::LeftButton);
+        RecordFilter& f = w.t.app().form<RecordFilter>();
+        QVERIFY(f.isVisible());
+        f.Combo3->setCurrentText(QStringLiteral("Item"));
+        emit f.Combo3->activated(f.Combo3->currentIndex());
+        f.Combo6->setEditText(QStringLiteral("like"));
+        f.Combo5->setEditText(QStringLiteral("C*"));
+        f.Combo4->setEditText(QStringLiteral("Item"));
+        QCOMPARE(f.Text1->toPlainText(),
+                 QStringLiteral("SELECT * FROM Inventory WHERE Item like 'C%' ORDER BY Item"));
+        f.Combo5->setEditText(QStringLiteral("Baker's"));
+        QVERIFY(f.Text1->toPlainText().contains(QStringLiteral("'Baker''s'")));
+
+        f.Text1->setPlainText(QStringLiteral("DELETE FROM Inventory"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.last().message.title, QStringLiteral("Invalid Item"));
+        QVERIFY(f.isVisible());
+        QCOMPARE(w.t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 26);
+
+        // Eight records: exactly two sheets of four.
+        f.Text1->setPlainText(
+            QStringLiteral("SELECT * FROM Inventory WHERE Item LIKE 'C%' AND Item <> 'Croissant' ORDER BY Item"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QVERIFY(!w.main->Combo6->isEnabled());
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        const PrintCanvas& c = w.printed();
+        // Cappuccino, Chai Latte, Chocolate Bar, Cinnamon Roll | Cola Can, Cola Zero Can,
+        // Crisps Chilli, Crisps Salted; no empty third sheet.
+        QCOMPARE(documentsEnded(c), 2);
+        QCOMPARE(textsOf(c, 2).filter(QStringLiteral("C")).first(), QStringLiteral("Cola Can"));
+        QVERIFY(textsOf(c, 2).contains(QStringLiteral("Crisps Salted")));
+        QVERIFY(!textsOf(c).contains(QStringLiteral("Espresso")));
+        QCOMPARE(textsOf(c, 1).first(), QStringLiteral("Cappuccino"));
+    }
+
+    // A filter by range: from START to FINISH in the table's order; a FINISH that never
+    // comes prints the labels drawn and says so.
+    void filterByRange()
+    {
+        Writer w;
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        w.design(5, 1, 2);
+        QTest::mouseClick(w.main->Command2, Qt::LeftButton);
+        RecordFilter& f = w.t.app().form<RecordFilter>();
+        f.Combo3->setCurrentText(QStringLiteral("Item"));
+        emit f.Combo3->activated(f.Combo3->currentIndex());
+        QTest::mouseClick(f.Option2, Qt::LeftButton);
+        QVERIFY(!f.Frame1->isVisible());
+        f.Combo1->setEditText(QStringLiteral("Latte"));
+        QCOMPARE(f.Combo2->itemText(0), QStringLiteral("Latte"));
+        f.Combo2->setEditText(QStringLiteral("Americano"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Latte"));
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        const QStringList items = textsOf(w.printed()).filter(QRegularExpression(QStringLiteral("^[A-Z][a-z]")));
+        QCOMPARE(items.count(QStringLiteral("Latte")), 2);
+        QCOMPARE(items.count(QStringLiteral("Flat White")), 2);
+        // The page ends within FINISH's labels: the range ends there, not at the table's end.
+        QCOMPARE(items.count(QStringLiteral("Americano")), 1);
+        QVERIFY(!items.contains(QStringLiteral("English Breakfast")));
+        QCOMPARE(documentsEnded(w.printed()), 1);
+        QCOMPARE(w.t.dialogs().messageNumbers().size(), 0);
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Americano"));
+
+        // FINISH before START in the table's order: the run goes to the last record.
+        QTest::mouseClick(w.main->Command2, Qt::LeftButton);
+        RecordFilter& g = w.t.app().form<RecordFilter>();
+        g.Combo1->setEditText(QStringLiteral("Granola Bar"));
+        g.Combo2->setEditText(QStringLiteral("Espresso"));
+        QTest::mouseClick(g.Command1, Qt::LeftButton);
+        w.t.dialogs().clear();
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        const PrintCanvas& c = w.printed();
+        QVERIFY(textsOf(c).contains(QStringLiteral("Cola Zero Can")));
+        QCOMPARE(textsOf(c).count(QStringLiteral("Granola Bar")), 2);
+        QVERIFY(documentsEnded(c) >= 1);
+        QCOMPARE(w.t.dialogs().calls.size(), 1);
+        QVERIFY(w.t.dialogs().calls.first().message.text.contains(QStringLiteral("FINISH")));
+    }
+
+    // The main window is scaled to the screen and fits it; the About box shows the version.
+    void fitsAndAbout()
+    {
+        Writer w;
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QVERIFY(w.main->width() <= screen.width() && w.main->height() <= screen.height());
+        for (QWidget* c : w.main->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (c->isVisibleTo(w.main))
+                QVERIFY2(w.main->rect().contains(c->geometry()), qPrintable(c->objectName()));
+        }
+        QTest::mouseClick(w.main->Command10, Qt::LeftButton);
+        AboutBox* about = w.t.app().loadedForm<AboutBox>();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(about->lblVersion->text().startsWith(QStringLiteral("Version ")));
+        QVERIFY(!w.main->isEnabled());
+        QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.last().message.text,
+                 QStringLiteral("System Information Is Unavailable At This Time"));
+        QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+        QVERIFY(w.main->isEnabled());
+    }
+};
+
+QV_TEST(LabelWriterTest)
+#include "LabelWriterTest.moc"
