@@ -241,7 +241,10 @@ void QVBarcodeMain::buildControls()
     Command10 = makeButton(this, "Command10", QStringLiteral("&About"), 2250, 40, 900, 340);
     Command2 = makeButton(this, "Command2", QStringLiteral("&Filter"), 3200, 40, 900, 340);
     Command11 = makeButton(this, "Command11", QStringLiteral("&All Items"), 4150, 40, 900, 340);
-    label("Label27", QStringLiteral("Inventory item count before auto-change"), 5100, 60, 1500)->setWordWrap(true);
+    {
+        QLabel* l = makeLabel(this, "Label27", QStringLiteral("Inventory item count before auto-change"), 5100, 20, 1500, 400);
+        l->setWordWrap(true);
+    }
     Combo27 = combo("Combo27", 6650, 60, 550, numbers(0, 30), kWhole);
     Check26 = check("Check26", QStringLiteral("Auto-fill?"), 7250, 60, 1000);
     Command8 = makeButton(this, "Command8", QStringLiteral("<<"), 8280, 40, 300, 340);
@@ -275,8 +278,8 @@ void QVBarcodeMain::buildControls()
     // Label information: a row per text line.
     label("Label9", QStringLiteral("Label Information"), 2500, 450, 1700);
     label("LabelFS", QStringLiteral("Font Size"), 5150, 450, 600);
-    label("LabelFC", QStringLiteral("Font Color"), 5800, 450, 1050);
-    label("LabelFN", QStringLiteral("Font Name"), 6900, 450, 1400);
+    label("LabelFC", QStringLiteral("Font Color"), 5800, 450, 1200);
+    label("LabelFN", QStringLiteral("Font Name"), 7050, 450, 1350);
     label("LabelBF", QStringLiteral("Bold?"), 8350, 450, 550);
     label("LabelIF", QStringLiteral("Italic?"), 8900, 450, 550);
     struct Row
@@ -292,8 +295,8 @@ void QVBarcodeMain::buildControls()
         const double top = 780 + k * 330;
         captions[i] = label("LabelLine", QLatin1String(rows[k].caption), 2500, top, 880);
         fontSize[i] = combo("FontSize", 5150, top, 600, fontSizes(), kDecimal);
-        fontColour[i] = combo("FontColour", 5800, top, 1050, colourNames());
-        fontName[i] = combo("FontName", 6900, top, 1400, {});
+        fontColour[i] = combo("FontColour", 5800, top, 1200, colourNames());
+        fontName[i] = combo("FontName", 7050, top, 1350, {});
         fontBold[i] = check("FontBold", {}, 8450, top, 350);
         fontItalic[i] = check("FontItalic", {}, 9000, top, 350);
     }
@@ -350,17 +353,17 @@ void QVBarcodeMain::buildControls()
     label("Label31", QStringLiteral("BarWidth"), 3450, bcTop, 600);
     label("Label32", QStringLiteral("x Width"), 4100, bcTop, 700);
     label("Label33", QStringLiteral("x Height"), 4850, bcTop, 700);
-    label("Label35", QStringLiteral("Forecolor"), 5600, bcTop, 1100);
-    label("Label36", QStringLiteral("Backcolor"), 6750, bcTop, 1100);
+    label("Label35", QStringLiteral("Forecolor"), 5600, bcTop, 1200);
+    label("Label36", QStringLiteral("Backcolor"), 6850, bcTop, 1200);
     Combo32 = combo("Combo32", 2500, bcTop + 300, 900,
                     {QStringLiteral("L to R"), QStringLiteral("R to L"), QStringLiteral("T to B"),
                      QStringLiteral("B to T")});
     Combo31 = combo("Combo31", 3450, bcTop + 300, 600, numbers(0, 30));
     Combo5 = combo("Combo5", 4100, bcTop + 300, 700, multipliers(), kDecimal);
     Combo30 = combo("Combo30", 4850, bcTop + 300, 700, multipliers());
-    Combo28 = combo("Combo28", 5600, bcTop + 300, 1100, colourNames());
-    Combo29 = combo("Combo29", 6750, bcTop + 300, 1100, colourNames());
-    Check27 = check("Check27", QStringLiteral("Human readable"), 7950, bcTop + 300, 1500);
+    Combo28 = combo("Combo28", 5600, bcTop + 300, 1200, colourNames());
+    Combo29 = combo("Combo29", 6850, bcTop + 300, 1200, colourNames());
+    Check27 = check("Check27", QStringLiteral("Human readable"), 8100, bcTop + 300, 1400);
     auto* sample = new BarcodeSample(this);
     sample->setObjectName(QStringLiteral("Barcode1"));
     setTwipGeometry(sample, 60, 5300, 2300, 1500);
