@@ -17,9 +17,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
+
+#include <climits>
 
 namespace qv {
 
@@ -86,7 +89,8 @@ void Form8::buildControls()
 {
     setWindowTitle(QStringLiteral("QV Utility - Import/Export Interface"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    setTwipGeometry(0, 0, 7290, 7020);
+    // A row below the design holds the progress of an import or export.
+    setTwipGeometry(0, 0, 7290, 7320);
     setFixedSize(size());
     QFont small = font();
     small.setFamily(QStringLiteral("Arial"));
@@ -171,6 +175,9 @@ void Form8::buildControls()
     Check3 = makeCheck(frame5, "Check3", QStringLiteral("Import has Header row?"), 360, 2640, 1695, 375);
     makeLabel(frame, "Label12", QStringLiteral("Process first ..."), 600, 6240, 1455, 255);
     Text2 = named<QLineEdit>(frame, "Text2", 600, 6480, 375, 270);
+    Progress = named<QProgressBar>(this, "Progress", 120, 7020, 7095, 240);
+    Progress->setTextVisible(true);
+    Progress->hide();
     Text2->setText(QStringLiteral("20"));
     makeLabel(frame, "Label10", QStringLiteral("fields"), 1080, 6480, 615, 255);
     Command1 = makeButton(frame, "Command1", QStringLiteral("&Update Inventory Database"), 2280, 6480, 1935, 375);
@@ -441,6 +448,16 @@ QString Form8::transferFile() const
     return QDir(folder).filePath(Text1->text().trimmed() + QStringLiteral(".txt"));
 }
 
+void Form8::showProgress(qint64 done, qint64 total)
+{
+    Progress->show();
+    Progress->setRange(0, int(qMin<qint64>(total, INT_MAX)));
+    if (total > 0)
+        Progress->setValue(int(qMin<qint64>(done, INT_MAX)));
+    Progress->setFormat(total > 0 ? QStringLiteral("%1 / %2").arg(done).arg(total) : QString::number(done));
+    Progress->repaint();
+}
+
 void Form8::setCounter(qint64 rows)
 {
     Label11->setText(QString::number(rows));
@@ -472,8 +489,19 @@ void Form8::Command4_Click()
         auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (db) {
             QDir().mkpath(findCaseInsensitive(app().dataFolder(), Maintenance::exportFolderName()));
+            qint64 total = 0;
+            step([&] {
+                total = db->scalar(QStringLiteral("SELECT count(*) FROM %1")
+                                       .arg(quoteIdentifier(Combo21->currentText().trimmed())))
+                            .toLongLong();
+            });
+            showProgress(0, total);
             r = CsvTransfer::exportTable(*db, Combo21->currentText().trimmed(), fields, transferFile(),
-                                         Check2->isChecked(), [this](qint64 rows) { setCounter(rows); });
+                                         Check2->isChecked(), [&](qint64 rows) {
+                                             setCounter(rows);
+                                             showProgress(rows, total);
+                                         });
+            Progress->hide();
         } else {
             r.error = Combo21->currentText();
         }
@@ -512,10 +540,17 @@ void Form8::Command5_Click()
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        if (db)
+        if (db) {
+            // The number of records is known only once the file is read: the bar runs
+            // with the count of rows stored so far.
+            showProgress(0, 0);
             r = CsvTransfer::importTable(*db, table, fields, transferFile(), mode, Combo2->currentText(),
-                                         Check3->isChecked(), [this](qint64 rows) { setCounter(rows); });
-        else
+                                         Check3->isChecked(), [this](qint64 rows) {
+                                             setCounter(rows);
+                                             showProgress(rows, 0);
+                                         });
+            Progress->hide();
+        } else
             r.error = table;
     }
     if (r.fileUnreadable) {

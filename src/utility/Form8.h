@@ -13,6 +13,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace qv {
@@ -67,6 +68,7 @@ public:
     QComboBox* Combo1 = nullptr;  // field list
     QComboBox* Combo2 = nullptr;  // key field
     QLabel* Label11 = nullptr;    // record counter
+    QProgressBar* Progress = nullptr; // the rows of a running import or export
     QPushButton* Command9 = nullptr;
     QPushButton* Command3 = nullptr;
     QPushButton* Command4 = nullptr;
@@ -94,6 +96,8 @@ private:
     int count() const;
     Database* tableDatabase();
     void setCounter(qint64 rows);
+    // Shows `done` of `total` rows on the progress row; a total of 0 shows the rows alone.
+    void showProgress(qint64 done, qint64 total);
     void sound();
 
     int m_highlighted = -1;

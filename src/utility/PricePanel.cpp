@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QButtonGroup>
@@ -101,6 +102,9 @@ PricePanel::PricePanel(App& app, QWidget* parent)
     Text41->setText(QStringLiteral("0.00"));
     control<QLabel>(this, "Label28", QStringLiteral("Multiplier"), 120, 5000, 1300, 255);
     Text100 = named<QLineEdit>(this, "Text100", 1440, 5000, 1200, 285);
+    Progress = named<QProgressBar>(this, "Progress", 120, 5340, 4455, 240);
+    Progress->setTextVisible(true);
+    Progress->hide();
     Text100->setText(QStringLiteral("1.00"));
     Text100->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     Command7 = control<QPushButton>(this, "Command7", QStringLiteral("Calculate"), 2760, 4960, 900, 375);
@@ -290,9 +294,19 @@ void PricePanel::Command7_Click()
     PriceRecalc::Result r;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        auto restore = qScopeGuard([this] {
+            QApplication::restoreOverrideCursor();
+            Progress->hide();
+        });
         try {
-            r = PriceRecalc::run(m_app.data().local(DataFile::Stock), Label30->text(), levels, *m, Text41->text());
+            r = PriceRecalc::run(m_app.data().local(DataFile::Stock), Label30->text(), levels, *m, Text41->text(),
+                                 [this](qint64 done, qint64 total) {
+                                     Progress->show();
+                                     Progress->setRange(0, int(total));
+                                     Progress->setValue(int(done));
+                                     Progress->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
+                                     Progress->repaint();
+                                 });
         } catch (const DbError& e) {
             r.error = e.message();
         }

@@ -6,6 +6,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
@@ -53,6 +54,7 @@ public:
     QLineEdit* Text100 = nullptr;     // multiplier
     QPushButton* Command7 = nullptr;
     QPushButton* Command6 = nullptr;
+    QProgressBar* Progress = nullptr; // the items stored by a running recalculation
 
     void applyLanguageTexts();
 

@@ -81,7 +81,8 @@ QStringList passes(const QString& code)
     return table.value(code);
 }
 
-Result run(Database& stock, const QString& code, Levels levels, double m, const QString& moneyFormat)
+Result run(Database& stock, const QString& code, Levels levels, double m, const QString& moneyFormat,
+           const std::function<void(qint64, qint64)>& progress)
 {
     Result result;
     const QStringList order = passes(code);
@@ -198,6 +199,7 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
         QSqlQuery update(stock.handle());
         update.prepare(QStringLiteral("UPDATE \"Inventory\" SET %1 WHERE rowid = ?").arg(sets.join(QLatin1Char(','))));
         auto bind = [](const Value& v) { return v ? QVariant(*v) : QVariant(); };
+        qint64 stored = 0;
         for (const Item& it : items) {
             QVariantList values{bind(it.cost), bind(it.stockValue)};
             for (const Level& v : it.levels)
@@ -207,6 +209,9 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
                 update.bindValue(i, values[i]);
             if (!update.exec())
                 throw DbError(update.lastError().text());
+            ++stored;
+            if (progress && (stored % 1000 == 0 || stored == items.size()))
+                progress(stored, items.size());
         }
         t.commit();
         result.ok = true;

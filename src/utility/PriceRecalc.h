@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qv {
 
 class Database;
@@ -29,7 +31,9 @@ struct Result
 
 // Runs the scenario on every row of `Inventory`. `multiplier` is already read; prices are
 // stored through `moneyFormat` (an empty format keeps them unrounded).
-Result run(Database& stock, const QString& code, Levels levels, double multiplier, const QString& moneyFormat);
+// `progress` hears the items stored so far and their number while the run stores them.
+Result run(Database& stock, const QString& code, Levels levels, double multiplier, const QString& moneyFormat,
+           const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 } // namespace PriceRecalc
 
