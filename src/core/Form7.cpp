@@ -611,15 +611,12 @@ void Form7::Command1_Click()
     m_handedOver = true;
     hide();
 
-    // 9-10: hand-over. The Stock Selector and the Sales Schedule's own sale mode come
-    // later: until they do, the touch screen is the sale screen of their modes, so that
-    // the operator always reaches one.
+    // 9-10: hand-over. A start in the Sales Schedule's mode opens on the touch screen for
+    // now, from which F11 switches to the schedule.
     if (s.SaleScreenMode == 4)
         a.form<Form4>(); // the Stock Selector is loaded on first use
-    if (s.SaleScreenMode == 56) {
-        if (touchScreen(a))
-            s.SaleScreenMode = 1;
-    }
+    if (s.SaleScreenMode == 56 && touchScreen(a))
+        s.SaleScreenMode = 1;
     if (newTransactionPath) {
         newTransactionHandOver();
         return;

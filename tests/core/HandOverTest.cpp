@@ -282,9 +282,7 @@ private slots:
     {
         QTest::addColumn<int>("key");       // 0: a picture
         QTest::addColumn<QString>("picture");
-        QTest::newRow("F11 sales schedule") << int(Qt::Key_F11) << QString();
         QTest::newRow("calculator picture") << 0 << "Image10";
-        QTest::newRow("sales schedule picture") << 0 << "Image12";
     }
 
     void unbuiltFunctionsSaySo()
@@ -306,10 +304,9 @@ private slots:
         shop.scanAndAccept(kEspresso, QStringLiteral("Espresso"));
     }
 
-    // The same on the other windows of the road: a scan into the journal's box before its
-    // sale mode exists. The transaction manager's Prefs, past the administrator password,
-    // opens the General page, whose OK brings the manager back; the Price Computer's Change
-    // Price hands the keyboard to the price form and back.
+    // The transaction manager's Prefs, past the administrator password, opens the General
+    // page, whose OK brings the manager back; the resumed sale's scan in the schedule and
+    // the Price Computer's Change Price hand the keyboard on and back.
     void unbuiltFunctionsOfTheOtherWindowsSaySo()
     {
         Shop shop(true);
@@ -335,15 +332,21 @@ private slots:
         shop.logIn();
         Form56* schedule = a.loadedForm<Form56>();
         QVERIFY(schedule && schedule->isVisible());
+        // The resumed sale goes on in the schedule: a scan there reaches the Price
+        // Computer, and the accepted line gives the keyboard back to the scan box.
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
         typeAtKeyboard(kEspresso);
-        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{1284});
+        Form55* pc = a.loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(pc->LineQuantity));
+        keyAtKeyboard(Qt::Key_Return);
+        QCOMPARE(openLines(shop.t).size(), 2);
         QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
         keyAtKeyboard(Qt::Key_F11);
         shop.verifyTouchHoldsKeyboard();
 
         typeAtKeyboard(kEspresso);
-        Form55* pc = a.loadedForm<Form55>();
-        QVERIFY(pc && pc->isVisible());
+        QVERIFY(pc->isVisible());
         // Change Price opens the price form with the keyboard in its price; its Cancel
         // gives the keyboard back to the quantity.
         keyAtKeyboard(Qt::Key_F5);
@@ -351,10 +354,10 @@ private slots:
         QVERIFY(priceForm && priceForm->isVisible());
         QCOMPARE(keyboard(), static_cast<QWidget*>(priceForm->Text4));
         QTest::mouseClick(priceForm->Command2, Qt::LeftButton);
-        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{1284});
+        QVERIFY(shop.t.dialogs().messageNumbers().isEmpty());
         QCOMPARE(keyboard(), static_cast<QWidget*>(pc->LineQuantity));
         keyAtKeyboard(Qt::Key_Return);
-        QCOMPARE(openLines(shop.t).size(), 2);
+        QCOMPARE(openLines(shop.t).size(), 3);
         shop.verifyTouchHoldsKeyboard();
     }
 };

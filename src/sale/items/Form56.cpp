@@ -9,6 +9,7 @@
 #include "platform/PrintCanvas.h"
 #include "sale/items/Form55.h"
 #include "sale/items/PriceComputer.h"
+#include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QKeyEvent>
@@ -49,14 +50,12 @@ Form56::Form56(App& app)
     Command1->setObjectName(QStringLiteral("Command1"));
     setTwipGeometry(Command1, 5300, 6120, 2200, 480);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    // The schedule's own scan entry comes with its sale mode in a later issue.
-    connect(ScheduleScanBox, &QLineEdit::returnPressed, this, [this] {
-        this->app().notAvailableYet();
-        ScheduleScanBox->setFocus();
-    });
     // The close box is TouchScreen [F11]: back to the sale screen.
     setCloseBoxAction([this] { LeaveSalesSchedule(); });
     setProperty("fillsScreen", true);
+
+    // The schedule's own sale mode: its entry controls, scan entry, keys and activation.
+    m_saleMode = new ScheduleSaleMode(*this);
 
     m_journal = std::make_unique<ScheduleJournal>(app, ScheduleCanvas->canvas());
     m_journal->onItemCountChanged = [this](double count) {
@@ -170,12 +169,20 @@ void Form56::PreCommand83()
     s.DetailsFromScheduleDone = 1;
 }
 
+void Form56::Form_Activate()
+{
+    m_saleMode->Form_Activate();
+}
+
+void Form56::ToggleTransManagerMode()
+{
+    m_saleMode->Command4_Click();
+}
+
 void Form56::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F10 || event->key() == Qt::Key_F11) {
-        LeaveSalesSchedule();
+    if (m_saleMode->KeyDown(event->key(), nullptr))
         return;
-    }
     Form::keyPressEvent(event);
 }
 

@@ -12,12 +12,11 @@ class QPushButton;
 namespace qv {
 
 class CanvasView;
+class ScheduleSaleMode;
 
 // The Sales Schedule: the journal of the sale in progress, drawn on `ScheduleCanvas` by
 // the ScheduleJournal, with its item count, its scan box and its TouchScreen button.
-// This is the journal side only; the schedule's own sale mode (scan entry, keys, Done,
-// the two-stage activation with its numbering) is not built yet, so its activation does
-// nothing more than show the journal.
+// Its own sale mode (scan entry, keys, Done, activation) is ScheduleSaleMode.
 class Form56 : public Form
 {
     Q_OBJECT
@@ -26,6 +25,12 @@ public:
     ~Form56() override;
 
     void Form_Load() override;
+    // Activation of the sale mode (ScheduleSaleMode): totals, the last stored
+    // transaction, the return to the sale screen before a log-in chose one.
+    void Form_Activate() override;
+    // Auto / Man of the sale mode (`ScheduleAutoManButton`).
+    Q_INVOKABLE void ToggleTransManagerMode();
+    ScheduleSaleMode& saleMode() { return *m_saleMode; }
 
     ScheduleJournal& journal() { return *m_journal; }
 
@@ -62,6 +67,7 @@ protected:
 
 private:
     std::unique_ptr<ScheduleJournal> m_journal;
+    ScheduleSaleMode* m_saleMode = nullptr;
 };
 
 } // namespace qv

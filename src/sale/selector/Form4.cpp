@@ -732,17 +732,19 @@ void Form4::pause(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void Form4::CyclePriceGroup()
+QString Form4::StepStationPriceGroup(App& a, bool* stepped)
 {
-    App& a = app();
     RuntimeState& s = a.state();
     Settings& settings = a.settings();
     QString level = settings.text(QStringLiteral("StationPriceGroup"));
+    if (stepped)
+        *stepped = false;
     const int n = int(std::size(kLevels));
     for (int i = 0; i < n; ++i) {
         if (level == a.text(kLevels[i])) {
             level = a.text(kLevels[(i + 1) % n]);
-            Label1->setText(level);
+            if (stepped)
+                *stepped = true;
             guarded([&] {
                 const auto [table, field] = settings.location(QStringLiteral("StationPriceGroup"));
                 settings.storeField(table, field, level);
@@ -751,9 +753,21 @@ void Form4::CyclePriceGroup()
         }
     }
     s.CurrentPriceGroup = level;
+    // The Main Menu keeps the station's price group in its box: it goes, and shows the
+    // new group when it comes again.
     for (Form* f : a.loadedForms())
         if (f->objectName() == QLatin1String("Form14"))
             a.unload(*f);
+    return level;
+}
+
+void Form4::CyclePriceGroup()
+{
+    App& a = app();
+    bool stepped = false;
+    const QString level = StepStationPriceGroup(a, &stepped);
+    if (stepped)
+        Label1->setText(level);
     UpdateDetails();
     refreshCaption();
     m_sound->play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);

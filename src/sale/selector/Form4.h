@@ -68,6 +68,10 @@ public:
     Q_INVOKABLE void Command4_Click(); // Auto / Man
     Q_INVOKABLE void ToggleTransManagerMode() { Command4_Click(); }
     void CyclePriceGroup();            // F6
+    // The station's price group one step on (A, B, C, Special, A ...), stored, and made
+    // the current one; a group that is none of the four stays. Returns the group now in
+    // force; `stepped` tells whether it moved.
+    static QString StepStationPriceGroup(App& app, bool* stepped = nullptr);
     void FinishFromStockSelector();    // Done [F12]
     void LeaveStockSelector();         // TouchScreen [F10], Esc
     void OpenScheduleFromSelector();   // Schedule [F11]

@@ -1,5 +1,6 @@
 #include "sale/touch/ColourTouchScreen.h"
 
+#include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "sale/tools/Form15.h"
 
@@ -1496,9 +1497,7 @@ void ColourTouchScreen::SwitchToStockSelector()
 
 void ColourTouchScreen::SwitchToSalesSchedule()
 {
-    // The Sales Schedule's own sale mode comes in a later issue; until then it serves only
-    // as the journal of the sale.
-    notAvailableYet();
+    ScheduleSaleMode::SwitchToSalesSchedule(app());
 }
 
 void ColourTouchScreen::OpenCashDrawer()
