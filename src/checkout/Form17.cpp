@@ -41,6 +41,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QTimer>
 
 namespace qv {
 
@@ -511,6 +512,8 @@ void Form17::OpenFromDone()
     // The conversion currency and the amount due in it.
     Label26->setText(s.ConversionCurrency);
     Recalculate();
+    if (a.settings().flag(QStringLiteral("AlwaysShowOwingRounded")) && s.RegeneratingTransaction != 1)
+        ShowOwingRounded();
     a.show(*this);
     setEnabled(true);
     repaint();
@@ -924,10 +927,15 @@ bool Form17::CompleteTransaction()
         // Card floor limit.
         const double floorLimit = set.number(QStringLiteral("CardFloorLimit"));
         if (value(CardTendered) > floorLimit) {
-            Label18->show();
-            Sound::beep();
+            // The warning blinks twice, with a beep each time, beside the question.
+            runSteps(3, 500, [this](int step) {
+                Label18->setVisible(step % 2 == 0);
+                if (step % 2 == 1)
+                    Sound::beep();
+            });
             const Answer go = a.messageText(a.text(1286) + QLatin1Char(' ') + a.text(1304), Icon::Question,
                                             Buttons::YesNo, {}, 1286);
+            stopSteps();
             Label18->hide();
             if (go != Answer::Yes) {
                 setBox(CardTendered, 0.0);
@@ -989,6 +997,7 @@ bool Form17::CompleteTransaction()
             lockPayment(false);
             Recalculate();
             focusCashBox();
+            flashOwing();
             return false;
         }
         // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering.
@@ -1468,6 +1477,68 @@ void Form17::ChargeKey()
     Recalculate();
     // A charge goes on a customer's account: the register comes up to choose one.
     OpenCustomerRegister();
+}
+
+void Form17::ShowOwingRounded()
+{
+    App& a = app();
+    const RuntimeState& s = a.state();
+    const double received = value(ReceivedAmount);
+    // Nothing received counts as paid all in cash.
+    const bool pureCash = m_type == SaleStore::Type::CashSale
+        && formatMoney(a, value(CashTendered)) == formatMoney(a, received);
+    if (pureCash && s.CashRoundingMode >= 1 && s.CashRoundingMode <= 3) {
+        const double rounded = CashRounding::round(
+            value(UnroundedTotal), CashRounding::Mode(s.CashRoundingMode),
+            CashRounding::unitOf(a.settings().number(QStringLiteral("CashRoundingUnit"))), s.NormalFormat);
+        setBox(OwingOrChange, -rounded);
+    } else if (received != 0) {
+        setBox(OwingOrChange, UnroundedTotal->text());
+    }
+}
+
+void Form17::flashOwing()
+{
+    // Three flashes: light yellow, then light grey, 300 ms each; then its own colour again.
+    runSteps(6, 300, [this](int step) {
+        if (step >= 6) {
+            Recalculate();
+            return;
+        }
+        OwingOrChange->setStyleSheet(step % 2 == 0 ? QStringLiteral("background-color: #FFFF80")
+                                                   : QStringLiteral("background-color: #C0C0C0"));
+    });
+}
+
+void Form17::runSteps(int steps, int intervalMs, std::function<void(int)> step)
+{
+    stopSteps();
+    m_steps = std::move(step);
+    m_stepCount = steps;
+    m_step = 0;
+    if (!m_stepTimer) {
+        m_stepTimer = new QTimer(this);
+        connect(m_stepTimer, &QTimer::timeout, this, [this] {
+            if (!m_steps)
+                return;
+            const int step = m_step++;
+            const auto action = m_steps;
+            if (m_step > m_stepCount)
+                stopSteps();
+            action(step);
+        });
+    }
+    m_stepTimer->start(intervalMs);
+    // The first step at once.
+    const int first = m_step++;
+    m_steps(first);
+}
+
+void Form17::stopSteps()
+{
+    if (m_stepTimer)
+        m_stepTimer->stop();
+    m_steps = nullptr;
 }
 
 } // namespace qv

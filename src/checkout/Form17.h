@@ -4,6 +4,8 @@
 #include "platform/Form.h"
 #include "printing/TransactionPrint.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -13,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace qv {
 
@@ -121,6 +124,9 @@ public:
 
     // The chain, run on every change of an input box.
     void Recalculate();
+    // The owing box shows the cash-rounded total still to pay (entry with the setting
+    // AlwaysShowOwingRounded), before anything is received.
+    void ShowOwingRounded();
 
     // Values of the boxes as numbers (the decimal symbol in force).
     double value(const QLineEdit* box) const;
@@ -210,6 +216,12 @@ private:
     int copiesToPrint() const;
     // The cheque fee follows the cheque amount: the default fee while a cheque is tendered.
     void applyChequeFee();
+    // The owing box flashes three times (an underpaid sale).
+    void flashOwing();
+    // A short visual sequence that runs while the operator goes on: `step(0)` at once,
+    // then one step every `intervalMs` up to `step(steps)`.
+    void runSteps(int steps, int intervalMs, std::function<void(int)> step);
+    void stopSteps();
     // The type as the prints name it.
     qv::TransactionType printType() const;
     void focusCashBox();
@@ -227,6 +239,10 @@ private:
     QLineEdit* tender(int i) const;
     QLineEdit* tenderDetails(int i) const;
 
+    QTimer* m_stepTimer = nullptr;
+    std::function<void(int)> m_steps;
+    int m_step = 0;
+    int m_stepCount = 0;
     bool m_recalculating = false;
     bool m_eftposSent = false;
     bool m_filling = false;

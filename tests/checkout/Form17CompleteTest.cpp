@@ -537,6 +537,32 @@ private slots:
         QVERIFY(details.isVisible());
         QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
         QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+        // The owing box flashes, then shows its owing colour again; the cash box keeps the keys.
+        QVERIFY(details.OwingOrChange->styleSheet().contains(QStringLiteral("#FFFF80")));
+        QCOMPARE(keyboard(), details.CashTendered);
+        QTRY_VERIFY(details.OwingOrChange->styleSheet().contains(QStringLiteral("#FF8080")));
+    }
+
+    // With the owing shown rounded, the amount still to pay is rounded before anything is
+    // received; a first click on the cash box takes that amount and the sale is paid.
+    void owingShownRoundedAtEntry()
+    {
+        TestApp t;
+        prepareShop(t, QStringLiteral(","));
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("ShowOwingRounded"), 1}});
+        t.app().settings().load();
+        t.app().state().CashRoundingMode = 3;
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("12,33"));
+        QCOMPARE(details.OwingOrChange->text(), QStringLiteral("-12,35"));
+        QCOMPARE(keyboard(), details.CashTendered);
+        QTest::mouseClick(details.CashTendered, Qt::LeftButton);
+        QCOMPARE(details.CashTendered->text(), QStringLiteral("12,35"));
+        QCOMPARE(details.AmountDue->text(), QStringLiteral("12,35"));
+        QCOMPARE(details.OwingOrChange->text(), QStringLiteral("0,00"));
+        completeAndContinue(t, details);
+        QCOMPARE(t.row(DataFile::Sales, QStringLiteral("Summary")).value(QStringLiteral("TotalTaxed")).toDouble(), 12.35);
     }
 
     // The card tender: a number failing the check is refused with the number shown; a
