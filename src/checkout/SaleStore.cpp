@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -35,6 +36,7 @@ public:
     explicit Files(App& app)
         : m_app(app)
     {}
+    void clear() { m_aliases.clear(); }
 
     // "alias"."table" of `table`, attaching its file on first use.
     QString qualified(Database& db, const QString& table)
@@ -61,6 +63,47 @@ private:
     QHash<QString, QString> m_aliases;
 };
 
+// The connection completions store through, kept open with its files attached for the
+// life of the program: opening the sales file and attaching the others for every sale
+// cost more than writing the sale. A completion whose sales file is another one (remote
+// paths switched) opens a new connection; one that fails drops it, so that the next
+// starts afresh.
+class StoreConnection : public QObject
+{
+public:
+    explicit StoreConnection(App& app)
+        : QObject(&app)
+        , files(app)
+    {
+        setObjectName(QStringLiteral("SaleStoreConnection"));
+    }
+
+    static StoreConnection& of(App& app)
+    {
+        auto* c = app.findChild<StoreConnection*>(QStringLiteral("SaleStoreConnection"), Qt::FindDirectChildrenOnly);
+        return c ? *c : *new StoreConnection(app);
+    }
+
+    Database& database(const QString& path)
+    {
+        if (!db || db->path() != path) {
+            drop();
+            db = std::make_unique<Database>(path);
+            db->open();
+        }
+        return *db;
+    }
+
+    void drop()
+    {
+        files.clear();
+        db.reset();
+    }
+
+    std::unique_ptr<Database> db;
+    Files files;
+};
+
 } // namespace
 
 SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& hook)
@@ -70,10 +113,10 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         if (hook)
             hook(s);
     };
+    StoreConnection& connection = StoreConnection::of(app);
     try {
-        Database db(databaseFor(app, QStringLiteral("Summary")).path());
-        db.open();
-        Files files(app);
+        Database& db = connection.database(databaseFor(app, QStringLiteral("Summary")).path());
+        Files& files = connection.files;
         const QString temporary = files.qualified(db, QStringLiteral("Temporary"));
         const bool records = keepsRecords(sale);
         QString transactions, summary, global3, invoices, customers;
@@ -222,6 +265,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
     } catch (const DbError& e) {
         result = Result{};
         result.error = e.message();
+        connection.drop();
     }
     return result;
 }

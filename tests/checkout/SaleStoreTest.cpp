@@ -250,6 +250,12 @@ private slots:
         QCOMPARE(till(t, "Turnover"), 0.0);
         QCOMPARE(till(t, "N6"), 0.0);
         QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1")), 3);
+        // The sale can then be stored for the right customer.
+        sale.posting->customerNo = QStringLiteral("C1");
+        const SaleStore::Result again = SaleStore::store(t.app(), sale);
+        QVERIFY2(again.ok, qPrintable(again.error));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+        QCOMPARE(till(t, "N6"), 6.6);
     }
 
     // Refunds lower the cash or the invoice takings by what they pay back.
