@@ -7,6 +7,7 @@
 #include "reports/Form16.h"
 #include "checkout/CurrConvert.h"
 #include "checkout/Form18.h"
+#include "groups/GroupsEditor.h"
 
 #include <QPushButton>
 
@@ -24,6 +25,15 @@ void connectMainMenuAreas(MainMenuAreas& areas)
     areas.reports = [](App& app) {
         app.show(app.form<Form10>());
         app.show(app.form<Form16>());
+    };
+    // The editor that suits the sale screen in use: colours only where the buttons show them.
+    // Its OK gives the touch screen the new titles and the keyboard.
+    areas.groupEditor = [](App& app) {
+        app.state().GroupsEditorFromInventory = 0;
+        Form& editor = app.state().ColourTouchScreen == 1 ? static_cast<Form&>(app.form<GroupsColor>())
+                                                          : static_cast<Form&>(app.form<GroupsNoColor>());
+        app.show(editor);
+        app.handOver(editor);
     };
     areas.customerRegister = [](App& app) { Form11::OpenFromMenu(app); };
     areas.supplierRegister = [](App& app) { Form99::OpenFromMenu(app); };

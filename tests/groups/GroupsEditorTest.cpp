@@ -1,3 +1,4 @@
+#include "core/Form14.h"
 #include "core/GroupTitles.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qvtest;
@@ -123,6 +125,45 @@ private slots:
         QCOMPARE(st.screen->groupButton(2)->caption(), QStringLiteral("Wine"));
         QVERIFY(st.screen->isEnabled());
         QVERIFY(st.screen->holdsKeyboard());
+        QCOMPARE(st.screen->focusWidget(), static_cast<QWidget*>(st.screen->Text18));
+    }
+
+    // Inventory Groups on the Main Menu opens the editor that suits the sale screen, with the
+    // keyboard in its first title; its OK brings the touch screen back with the new title.
+    void openedFromTheMainMenu_data()
+    {
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("colour touch screen") << true;
+        QTest::newRow("plain touch screen") << false;
+    }
+
+    void openedFromTheMainMenu()
+    {
+        QFETCH(bool, colour);
+        Station st(colour);
+        App& app = st.t.app();
+        Form14& menu = app.form<Form14>();
+        st.screen->setEnabled(false);
+        app.show(menu);
+        app.handOver(menu);
+        QTest::mouseClick(menu.Image12, Qt::LeftButton);
+
+        auto* editor = qobject_cast<GroupsEditor*>(app.state().ActiveGroupsForm.data());
+        QVERIFY(editor);
+        QCOMPARE(editor->inherits("qv::GroupsColor"), colour);
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->holdsKeyboard());
+        QVERIFY(!menu.isVisible());
+        QLineEdit* box = editor->Text1[1];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("Cheese"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(groupsRow(st.t).value(QStringLiteral("Group02")).toString(), QStringLiteral("Cheese"));
+        QCOMPARE(st.screen->groupButton(1)->caption(), QStringLiteral("Cheese"));
+        QVERIFY(st.screen->isEnabled());
         QCOMPARE(st.screen->focusWidget(), static_cast<QWidget*>(st.screen->Text18));
     }
 
