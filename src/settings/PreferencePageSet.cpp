@@ -7,6 +7,7 @@
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/Prefs2.h"
+#include "settings/Prefs4.h"
 
 #include <QPushButton>
 
@@ -17,6 +18,7 @@ void registerPreferencePages(PreferencePages& pages)
     using Page = PreferencePage::Page;
     pages.setOpener(Page::Form5, [](App& a) -> PreferencePage& { return a.form<Form5>(); });
     pages.setOpener(Page::Prefs2, [](App& a) -> PreferencePage& { return a.form<Prefs2>(); });
+    pages.setOpener(Page::Prefs4, [](App& a) -> PreferencePage& { return a.form<Prefs4>(); });
     pages.setOpener(Page::MorePrefs, [](App& a) -> PreferencePage& { return a.form<MorePrefs>(); });
 
     // The plain touch screens are not part of the system yet: a station with the colour

@@ -29,7 +29,9 @@
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
+#include "settings/Form12.h"
 #include "settings/Form5.h"
+#include "settings/Prefs4.h"
 #include "settings/PreferencePage.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -446,6 +448,16 @@ QList<Window> windows()
         {"POS page (Prefs2), tab 1", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs2, 0); }},
         {"POS page (Prefs2), tab 2", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs2, 1); }},
         {"POS page (Prefs2), tab 3", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs2, 2); }},
+        {"Printing 2 page (Prefs4), tab 1", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs4, 0); }},
+        {"Printing 2 page (Prefs4), tab 2", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs4, 1); }},
+        {"Printing 2 page (Prefs4), tab 3", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs4, 2); }},
+        {"Printing 2 page (Prefs4), tab 4", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs4, 3); }},
+        {"installed printers (Form12)",
+         [](Shop& s) -> QWidget& {
+             auto& page = static_cast<Prefs4&>(preferencePage(s, Page::Prefs4, 2));
+             page.Command204_Click();
+             return *s.app().loadedForm<Form12>();
+         }},
         {"Networking page (MorePrefs)", [](Shop& s) -> QWidget& { return preferencePage(s, Page::MorePrefs, 0); }},
         {"database editor (Form20)",
          [](Shop& s) -> QWidget& {
