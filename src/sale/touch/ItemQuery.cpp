@@ -2,10 +2,14 @@
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/SqliteStatements.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace qv {
 
@@ -173,9 +177,17 @@ QVariant ItemQuery::value(const QString& box) const
 
 QVariant ItemQuery::field(const QString& name) const
 {
-    const QSqlRecord& r = current();
-    const int i = r.indexOf(name);
-    return i < 0 ? QVariant() : r.value(i);
+    if (!readCurrent())
+        return QVariant();
+    auto it = m_columnOf.constFind(name);
+    if (it == m_columnOf.constEnd()) {
+        // Field names compare without regard to case; the spelling asked is kept.
+        const int i = m_columnOfLower.value(name.toLower(), -1);
+        if (i < 0)
+            return QVariant();
+        it = m_columnOf.insert(name, i);
+    }
+    return m_values[size_t(*it)];
 }
 
 // ---- The view ------------------------------------------------------------------------------
@@ -192,7 +204,7 @@ void ItemQuery::locateTable()
     Database& db = databaseFor(m_app, QStringLiteral("Inventory"));
     const QString table = tableNameFor(m_app, QStringLiteral("Inventory"));
     if (&db != m_db || table != m_table)
-        m_rowQuery.reset();
+        invalidate();
     m_db = &db;
     m_table = table;
 }
@@ -208,10 +220,14 @@ void ItemQuery::open(const QString& group)
     m_before.reset();
     m_after.reset();
     invalidate();
-    QSqlQuery query = m_db->exec(
-        QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY %3").arg(q(m_table), q(kGroup), orderBy()), {group});
-    while (query.next())
-        m_ids.push_back(query.value(0).toLongLong());
+    {
+        sqlite3_stmt* s = cachedStatement(
+            *m_db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY %3").arg(q(m_table), q(kGroup), orderBy()));
+        const StatementReset reset(s);
+        bindValue(s, 1, group);
+        while (stepRow(*m_db, s))
+            m_ids.push_back(sqlite3_column_int64(s, 0));
+    }
     m_opened = true;
     if (!m_ids.empty()) {
         m_pos = 0;
@@ -264,8 +280,8 @@ qint64 ItemQuery::currentRowId() const
         return *m_anchor;
     if (inGroup())
         return m_ids[size_t(m_pos)];
-    const int i = current().indexOf(QStringLiteral("qv_rowid"));
-    return i < 0 ? -1 : current().value(i).toLongLong();
+    const QVariant id = field(QStringLiteral("qv_rowid"));
+    return id.isValid() ? id.toLongLong() : -1;
 }
 
 bool ItemQuery::moveNext()
@@ -397,57 +413,65 @@ void ItemQuery::resolveAnchor() const
     }
 }
 
-const QSqlRecord& ItemQuery::current() const
+void ItemQuery::takeRow(sqlite3_stmt* statement) const
+{
+    const int n = sqlite3_column_count(statement);
+    if (m_columnOfLower.size() != n) {
+        m_columnOf.clear();
+        m_columnOfLower.clear();
+        for (int i = 0; i < n; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+            m_columnOf.insert(name, i);
+            m_columnOfLower.insert(name.toLower(), i);
+        }
+    }
+    m_values.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        m_values[size_t(i)] = columnValue(statement, i);
+}
+
+bool ItemQuery::readCurrent() const
 {
     if (m_currentValid)
-        return m_current;
-    m_current = QSqlRecord();
+        return !m_values.empty();
+    m_values.clear();
     m_currentValid = true;
     qint64 rowId = -1;
     if (m_anchor)
         rowId = *m_anchor;
     else if (inGroup())
         rowId = m_ids[size_t(m_pos)];
+    Database& db = database();
+    sqlite3_stmt* s = nullptr;
     if (rowId >= 0) {
-        if (!m_rowQuery) {
-            m_rowQuery = std::make_unique<QSqlQuery>(database().handle());
-            m_rowQuery->setForwardOnly(true);
-            if (!m_rowQuery->prepare(QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE rowid = ?").arg(q(m_table)))) {
-                const QString error = m_rowQuery->lastError().text();
-                m_rowQuery.reset();
-                throw DbError(error);
-            }
-        }
-        m_rowQuery->bindValue(0, rowId);
-        if (!m_rowQuery->exec())
-            throw DbError(m_rowQuery->lastError().text());
-        if (m_rowQuery->next())
-            m_current = m_rowQuery->record();
-        m_rowQuery->finish();
-        return m_current;
-    }
-    // A record outside the group, reached by stepping: read it by its place.
-    const int n = groupSize();
-    QSqlQuery query;
-    if (m_pos < 0 && m_pos >= -countBefore()) {
-        const QString reversed = QStringLiteral("%1 DESC, %2 %3, %4 DESC, rowid DESC")
-                                     .arg(q(kGroup), q(m_sortField),
-                                          m_sortDirection == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC"),
-                                          q(QStringLiteral("Item")));
-        query = database().exec(QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 < ? OR %2 IS NULL "
-                                               "ORDER BY %3 LIMIT 1 OFFSET ?")
-                                    .arg(q(m_table), q(kGroup), reversed),
-                                {m_group, -m_pos - 1});
-    } else if (m_pos >= n && m_pos < n + countAfter()) {
-        query = database().exec(
-            QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 > ? ORDER BY %3 LIMIT 1 OFFSET ?").arg(q(m_table), q(kGroup), orderBy()),
-            {m_group, m_pos - n});
+        s = cachedStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE rowid = ?").arg(q(m_table)));
+        sqlite3_bind_int64(s, 1, rowId);
     } else {
-        return m_current; // before the first or past the last record
+        // A record outside the group, reached by stepping: read it by its place.
+        const int n = groupSize();
+        if (m_pos < 0 && m_pos >= -countBefore()) {
+            const QString reversed = QStringLiteral("%1 DESC, %2 %3, %4 DESC, rowid DESC")
+                                         .arg(q(kGroup), q(m_sortField),
+                                              m_sortDirection == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                                              q(QStringLiteral("Item")));
+            s = cachedStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 < ? OR %2 IS NULL "
+                                                   "ORDER BY %3 LIMIT 1 OFFSET ?")
+                                        .arg(q(m_table), q(kGroup), reversed));
+            bindValue(s, 1, m_group);
+            sqlite3_bind_int64(s, 2, -m_pos - 1);
+        } else if (m_pos >= n && m_pos < n + countAfter()) {
+            s = cachedStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 > ? ORDER BY %3 LIMIT 1 OFFSET ?")
+                                        .arg(q(m_table), q(kGroup), orderBy()));
+            bindValue(s, 1, m_group);
+            sqlite3_bind_int64(s, 2, m_pos - n);
+        } else {
+            return false; // before the first or past the last record
+        }
     }
-    if (query.next())
-        m_current = query.record();
-    return m_current;
+    const StatementReset reset(s);
+    if (stepRow(db, s))
+        takeRow(s);
+    return !m_values.empty();
 }
 
 } // namespace qv

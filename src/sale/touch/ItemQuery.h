@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -9,7 +8,8 @@
 #include <optional>
 #include <vector>
 
-class QSqlQuery;
+class QSqlRecord;
+struct sqlite3_stmt;
 
 namespace qv {
 
@@ -106,7 +106,10 @@ private:
     // else as an anchor resolved against the whole view when first needed.
     void placeAt(qint64 rowId, bool inShownGroup);
     void invalidate() const { m_currentValid = false; }
-    const QSqlRecord& current() const;
+    // Reads the current record (once per cursor move); false without one.
+    bool readCurrent() const;
+    // Keeps the row a statement stands on as the current record.
+    void takeRow(sqlite3_stmt* statement) const;
     QString keyCondition(bool after, const QSqlRecord& x, QVariantList& params) const;
 
     App& m_app;
@@ -129,9 +132,12 @@ private:
     mutable std::optional<int> m_after;
 
     QHash<QString, QString> m_boxes; // box -> field
-    mutable QSqlRecord m_current;
+    // The current record: its values by column position, the positions by field name
+    // (as spelled and in lower case), learnt once from the statement that reads it.
+    mutable std::vector<QVariant> m_values;
+    mutable QHash<QString, int> m_columnOf;
+    mutable QHash<QString, int> m_columnOfLower;
     mutable bool m_currentValid = false;
-    mutable std::unique_ptr<QSqlQuery> m_rowQuery;
 };
 
 } // namespace qv
