@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 
+#include "core/data/Schema.h"
 #include "platform/Recordset.h"
 #include "support/TestApp.h"
 

@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "support/TestApp.h"
 
 #include <QApplication>

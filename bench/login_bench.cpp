@@ -8,6 +8,7 @@
 
 #include "core/Form6.h"
 #include "core/Passwords.h"
+#include "core/data/Schema.h"
 #include "platform/Database.h"
 #include "support/TestApp.h"
 

@@ -10,6 +10,10 @@
 #include "BenchSupport.h"
 
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/SaleLine.h"

@@ -6,7 +6,10 @@
 #include "BenchSupport.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/ScriptedDialogs.h"
 

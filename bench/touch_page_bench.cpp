@@ -5,6 +5,10 @@
 // rows of the group in the page order, every column.
 
 #include "BenchSupport.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/touch/ItemButtonPanel.h"
 #include "sale/touch/ItemButtons.h"

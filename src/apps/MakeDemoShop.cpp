@@ -2,6 +2,7 @@
 // Run once on an empty folder; a folder whose inventory already holds items is left alone.
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"
 #include "platform/ScriptedDialogs.h"

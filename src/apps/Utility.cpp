@@ -1,5 +1,7 @@
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/UtilityBusy.h"
 #include "utility/UtilityMain.h"
 #include "platform/QtDialogs.h"

@@ -13,6 +13,7 @@
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/SerialPort.h"
 #include "printing/Form21.h"

@@ -3,6 +3,8 @@
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"

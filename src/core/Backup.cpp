@@ -1,7 +1,9 @@
 #include "core/Backup.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
 #include "settings/PreferencePage.h"

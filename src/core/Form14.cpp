@@ -10,6 +10,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/Regenerate.h"
 #include "core/SerialNumber.h"

@@ -7,6 +7,8 @@
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Sound.h"
 #include "core/Backup.h"
 #include "core/ExitProgram.h"

@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -2,6 +2,7 @@
 
 #include "core/Passwords.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 
 #include <QEvent>
 #include <QEventLoop>

@@ -2,6 +2,9 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 
 #include <QDir>

@@ -1,6 +1,8 @@
 #include "core/NumericGuards.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,8 @@
 #include "core/Passwords.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,7 +2,10 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/SaleLine.h"

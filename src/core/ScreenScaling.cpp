@@ -1,6 +1,8 @@
 #include "core/ScreenScaling.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 
 namespace qv {
 

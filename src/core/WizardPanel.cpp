@@ -1,6 +1,7 @@
 #include "core/WizardPanel.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Form.h"
 
 #include <QPainter>

@@ -3,6 +3,7 @@
 #include "core/Form14.h"
 #include "core/Version.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 
 #include <QCloseEvent>

@@ -4,6 +4,7 @@
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "inventory/Form60.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"

@@ -1,6 +1,7 @@
 #include "inventory/DemoShop.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 

@@ -5,6 +5,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "inventory/Form60.h"
 #include "inventory/InventoryRecord.h"

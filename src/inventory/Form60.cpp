@@ -6,6 +6,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "inventory/EnterStock.h"
 #include "inventory/InventoryRecord.h"

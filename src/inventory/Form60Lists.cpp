@@ -1,6 +1,7 @@
 // The lists of the inventory window: the sort orders, the preset lists, the one-condition
 // query, the find by one field's value, and the grid over the list. Field names and
 // operators come only from fixed lists; typed values are always bound parameters.
+#include "core/data/RuntimeState.h"
 #include "inventory/Form60.h"
 
 #include "core/NumericGuards.h"

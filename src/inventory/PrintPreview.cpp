@@ -3,6 +3,7 @@
 #include "checkout/Form17.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
 

@@ -1,7 +1,9 @@
 #include "platform/Binder.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "platform/NumberText.h"
 #include "platform/Recordset.h"
 

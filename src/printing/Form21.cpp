@@ -3,6 +3,8 @@
 #include "checkout/Form17.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Controls.h"
 
 #include <QCloseEvent>

@@ -2,6 +2,8 @@
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "printing/Form21.h"

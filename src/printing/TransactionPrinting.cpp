@@ -2,6 +2,7 @@
 
 #include "checkout/Form17.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "inventory/PrintPreview.h"
 #include "platform/Printers.h"

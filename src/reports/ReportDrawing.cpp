@@ -2,6 +2,7 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"

@@ -1,6 +1,7 @@
 #include "settings/MmConversion.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 
 #include <cmath>

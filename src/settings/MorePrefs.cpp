@@ -4,7 +4,9 @@
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
+#include "platform/Database.h"
 
 #include <QCheckBox>
 #include <QComboBox>

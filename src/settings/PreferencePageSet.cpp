@@ -1,3 +1,4 @@
+#include "core/data/RuntimeState.h"
 #include "settings/PreferencePage.h"
 
 #include "core/Form7.h"

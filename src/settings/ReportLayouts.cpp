@@ -1,6 +1,8 @@
 #include "settings/ReportLayouts.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 
 #include <cmath>
 

@@ -1,6 +1,9 @@
 #include "utility/Form1.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
 #include "utility/DataFileCopy.h"

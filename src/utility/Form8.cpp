@@ -1,6 +1,8 @@
 #include "utility/Form8.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/Settings.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
 #include "utility/CsvTransfer.h"

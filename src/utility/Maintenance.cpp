@@ -1,7 +1,9 @@
 #include "utility/Maintenance.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/LanguageTexts.h"
+#include "core/data/Settings.h"
 #include "utility/JetReader.h"
 
 #include <QDateTime>

@@ -1,6 +1,8 @@
 #include "utility/PricePanel.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/Settings.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 #include "utility/PriceRecalc.h"

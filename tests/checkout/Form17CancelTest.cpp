@@ -1,5 +1,8 @@
 #include "checkout/Form17.h"
 #include "core/data/Interlock.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/Touch2.h"

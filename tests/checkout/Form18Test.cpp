@@ -1,5 +1,7 @@
 #include "checkout/Form18.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

@@ -1,5 +1,7 @@
 #include "checkout/SaleStore.h"
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/ScriptedDialogs.h"
 #include "sale/items/PriceComputer.h"

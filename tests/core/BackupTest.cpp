@@ -1,6 +1,7 @@
 #include "core/Backup.h"
 #include "core/ExitProgram.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

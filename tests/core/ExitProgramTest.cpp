@@ -2,6 +2,7 @@
 #include "core/Form14.h"
 #include "core/Backup.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

@@ -1,4 +1,5 @@
 #include "core/Form14.h"
+#include "core/data/RuntimeState.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/Touch2.h"

@@ -1,6 +1,8 @@
 #include "core/Form3.h"
 #include "core/Passwords.h"
 #include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "core/data/UtilityBusy.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"

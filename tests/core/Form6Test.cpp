@@ -2,6 +2,7 @@
 #include "core/Passwords.h"
 #include "core/data/DataPaths.h"
 #include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

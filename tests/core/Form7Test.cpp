@@ -4,6 +4,8 @@
 #include "core/Passwords.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"

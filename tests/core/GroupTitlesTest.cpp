@@ -1,4 +1,6 @@
 #include "core/GroupTitles.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

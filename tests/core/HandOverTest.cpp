@@ -10,6 +10,8 @@
 #include "core/Form7.h"
 #include "core/IPBox.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"

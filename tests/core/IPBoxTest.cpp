@@ -1,5 +1,8 @@
 #include "core/IPBox.h"
 #include "core/Passwords.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

@@ -1,4 +1,5 @@
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

@@ -3,6 +3,8 @@
 #include "core/Form14.h"
 #include "core/Form6.h"
 #include "core/Passwords.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "core/frmAbout.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"

@@ -1,4 +1,6 @@
 #include "core/NumericGuards.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

@@ -1,6 +1,8 @@
 #include "core/Form7.h"
 #include "core/SimultaneousTransactions.h"
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "sale/items/SaleFixture.h"
 #include "sale/touch/Touch2.h"

@@ -1,4 +1,6 @@
 #include "core/Passwords.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

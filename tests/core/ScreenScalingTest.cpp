@@ -1,4 +1,7 @@
 #include "core/ScreenScaling.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

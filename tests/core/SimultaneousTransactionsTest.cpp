@@ -1,5 +1,6 @@
 #include "core/SimultaneousTransactions.h"
 #include "core/data/App.h"
+#include "core/data/Schema.h"
 #include "platform/Database.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

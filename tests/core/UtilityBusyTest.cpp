@@ -1,5 +1,7 @@
 #include "core/Form3.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "core/data/UtilityBusy.h"
 #include "platform/Database.h"
 #include "platform/ProgramLauncher.h"

@@ -1,5 +1,7 @@
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Form.h"
 #include "sale/items/Form55.h"
 #include "sale/items/SaleFixture.h"

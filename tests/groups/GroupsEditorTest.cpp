@@ -2,6 +2,7 @@
 #include "core/GroupTitles.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "groups/GroupsEditor.h"
 #include "platform/Database.h"
 #include "sale/touch/ColourTouchScreen.h"

@@ -1,5 +1,7 @@
 #include "InventoryFixture.h"
 
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "inventory/EnterStock.h"
 #include "support/TestRegistry.h"
 

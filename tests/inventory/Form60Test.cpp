@@ -1,6 +1,8 @@
 #include "InventoryFixture.h"
 
 #include "core/GroupTitles.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "support/TestRegistry.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "inventory/Form60.h"
 #include "inventory/InventoryMaintenance.h"
 #include "support/TestApp.h"

@@ -1,5 +1,7 @@
 #include "InventoryFixture.h"
 
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "inventory/InventoryGridModel.h"
 #include "support/TestRegistry.h"
 

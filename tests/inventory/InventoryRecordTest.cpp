@@ -1,3 +1,4 @@
+#include "core/data/Schema.h"
 #include "inventory/InventoryRecord.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

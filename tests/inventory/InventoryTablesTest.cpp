@@ -1,3 +1,4 @@
+#include "core/data/DataFiles.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

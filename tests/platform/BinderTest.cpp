@@ -1,3 +1,4 @@
+#include "core/data/Schema.h"
 #include "platform/Binder.h"
 #include "platform/Recordset.h"
 #include "support/TestApp.h"

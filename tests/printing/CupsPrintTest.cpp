@@ -4,6 +4,8 @@
 
 #include "PrintingFixture.h"
 
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "platform/Printers.h"
 #include "printing/TransactionPrinting.h"
 #include "support/TestRegistry.h"

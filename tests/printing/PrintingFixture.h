@@ -9,6 +9,9 @@
 //   Discount -10.00 excluding tax; amount due 62.62; 70.00 received in cash; change 7.38.
 
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"

@@ -1,6 +1,8 @@
 #include "PrintingFixture.h"
 
 #include "checkout/Form17.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "inventory/PrintPreview.h"
 #include "printing/Form21.h"
 #include "printing/TransactionDrawing.h"

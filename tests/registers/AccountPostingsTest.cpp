@@ -1,5 +1,6 @@
 #include "RegisterFixture.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "registers/AccountPostings.h"
 #include "registers/Form11.h"
 #include "support/TestRegistry.h"

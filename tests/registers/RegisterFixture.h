@@ -6,6 +6,7 @@
 #include "core/IPBox.h"
 #include "core/Passwords.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "support/TestApp.h"

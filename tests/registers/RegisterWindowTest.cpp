@@ -1,4 +1,5 @@
 #include "RegisterFixture.h"
+#include "core/data/RuntimeState.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "support/TestRegistry.h"

@@ -1,3 +1,4 @@
+#include "core/data/DataFiles.h"
 #include "platform/Recordset.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

@@ -1,4 +1,5 @@
 #include "ReportsFixture.h"
+#include "core/data/LanguageTexts.h"
 #include "support/TestRegistry.h"
 
 #include <QSqlQuery>

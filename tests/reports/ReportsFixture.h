@@ -4,6 +4,7 @@
 // inwards goods on known days, and helpers to set the criteria and read the results.
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "reports/Form16.h"

@@ -2,6 +2,7 @@
 // after F6 following a sale, and whether stock levels are kept.
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"

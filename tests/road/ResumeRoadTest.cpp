@@ -5,6 +5,7 @@
 #include "core/Form7.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"

@@ -9,6 +9,7 @@
 #include "core/Form7.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"

@@ -8,6 +8,7 @@
 #include "core/Form7.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"

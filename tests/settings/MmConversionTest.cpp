@@ -1,3 +1,4 @@
+#include "core/data/RuntimeState.h"
 #include "settings/MmConversion.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

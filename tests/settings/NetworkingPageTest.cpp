@@ -1,5 +1,6 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"

@@ -1,4 +1,7 @@
 #include "core/NumericGuards.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
 #include "settings/Prefs2.h"

@@ -1,3 +1,6 @@
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "settings/PreferencePage.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

@@ -1,3 +1,7 @@
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "settings/ReportLayouts.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

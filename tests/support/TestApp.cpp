@@ -1,5 +1,6 @@
 #include "support/TestApp.h"
 
+#include "core/data/DataFiles.h"
 #include "core/data/Settings.h"
 
 #include <QDir>
@@ -28,6 +29,11 @@ TestApp::TestApp(bool createFiles)
 TestApp::~TestApp()
 {
     m_app.reset();
+}
+
+qv::Database& TestApp::db(qv::DataFile file)
+{
+    return m_app->data().local(file);
 }
 
 qint64 TestApp::insertRow(qv::DataFile file, const QString& table, const QVariantMap& fields)

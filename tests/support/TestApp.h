@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/App.h"
+#include "core/data/Schema.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ public:
     qv::ScriptedDialogs& dialogs() { return *m_dialogs; }
     QString folder() const { return m_dir.path(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    qv::Database& db(qv::DataFile file) { return m_app->data().local(file); }
+    qv::Database& db(qv::DataFile file);
 
     // Adds an inventory item: `fields` override the defaults (a name, group "Group 1",
     // prices 0). Returns its row id.

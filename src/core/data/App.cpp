@@ -1,13 +1,20 @@
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "platform/Form.h"
 
 namespace qv {
 
 App::App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs)
-    : m_data(dataFolder)
+    : m_state(std::make_unique<RuntimeState>())
+    , m_data(std::make_unique<DataFiles>(dataFolder))
+    , m_language(std::make_unique<LanguageTexts>())
     , m_dialogs(std::move(dialogs))
 {
-    m_state.SetGlobalVariablesToZero();
-    m_state.StartFolder = m_data.dataFolder();
+    m_state->SetGlobalVariablesToZero();
+    m_state->StartFolder = m_data->dataFolder();
 }
 
 App::~App()
@@ -17,10 +24,20 @@ App::~App()
     m_forms.clear();
 }
 
+const QString& App::dataFolder() const
+{
+    return m_data->dataFolder();
+}
+
+QString App::text(int n) const
+{
+    return m_language->text(n);
+}
+
 Settings& App::settings()
 {
     if (!m_settings) {
-        m_settings = std::make_unique<Settings>(m_data.local(DataFile::Prefs));
+        m_settings = std::make_unique<Settings>(m_data->local(DataFile::Prefs));
         m_settings->load();
     }
     return *m_settings;
@@ -37,7 +54,7 @@ Answer App::messageText(const QString& text, Icon icon, Buttons buttons, const Q
     m.number = number;
     m.text = text;
     m.icon = icon;
-    m.title = title.isEmpty() ? m_state.AppTitle : title;
+    m.title = title.isEmpty() ? m_state->AppTitle : title;
     return m_dialogs->show(m, buttons);
 }
 

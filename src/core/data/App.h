@@ -1,11 +1,6 @@
 #pragma once
 
-#include "core/data/DataFiles.h"
-#include "core/data/LanguageTexts.h"
-#include "core/data/RuntimeState.h"
-#include "core/data/Settings.h"
 #include "platform/Dialogs.h"
-#include "platform/Form.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,6 +10,14 @@
 #include <typeindex>
 
 namespace qv {
+
+// Declared only: a file includes the header of each part of the application object it
+// uses, so that a change to one part recompiles only the files that use that part.
+class DataFiles;
+class Form;
+class LanguageTexts;
+class Settings;
+struct RuntimeState;
 
 // The one application object: run-time state, settings record, language table, open
 // databases, the dialogs service and the window registry. Windows and services get it by
@@ -26,15 +29,15 @@ public:
     App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs);
     ~App() override;
 
-    RuntimeState& state() { return m_state; }
-    DataFiles& data() { return m_data; }
+    RuntimeState& state() { return *m_state; }
+    DataFiles& data() { return *m_data; }
     Settings& settings();
-    LanguageTexts& language() { return m_language; }
+    LanguageTexts& language() { return *m_language; }
     Dialogs& dialogs() { return *m_dialogs; }
-    const QString& dataFolder() const { return m_data.dataFolder(); }
+    const QString& dataFolder() const;
 
     // Text n of the language table.
-    QString text(int n) const { return m_language.text(n); }
+    QString text(int n) const;
     // Message n of the language table with an icon; the title defaults to `AppTitle`.
     Answer message(int n, Icon icon, Buttons buttons = Buttons::Ok, const QString& title = {});
     // A message whose text is composed by the caller (joined texts, values).
@@ -88,10 +91,10 @@ public:
     bool unloadAll();
 
 private:
-    RuntimeState m_state;
-    DataFiles m_data;
+    std::unique_ptr<RuntimeState> m_state;
+    std::unique_ptr<DataFiles> m_data;
     std::unique_ptr<Settings> m_settings;
-    LanguageTexts m_language;
+    std::unique_ptr<LanguageTexts> m_language;
     std::unique_ptr<Dialogs> m_dialogs;
     std::map<std::type_index, QPointer<Form>> m_forms;
 };

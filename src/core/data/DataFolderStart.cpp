@@ -4,6 +4,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

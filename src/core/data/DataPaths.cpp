@@ -1,6 +1,9 @@
 #include "core/data/DataPaths.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 
 #include <QDir>
 #include <QFile>

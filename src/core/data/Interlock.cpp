@@ -1,6 +1,8 @@
 #include "core/data/Interlock.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
 
 #include <QApplication>
 #include <QDir>

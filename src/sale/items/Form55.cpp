@@ -8,6 +8,8 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"

@@ -2,6 +2,8 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/SaleLine.h"
 #include "settings/ReportLayouts.h"

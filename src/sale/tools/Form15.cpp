@@ -4,6 +4,7 @@
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"

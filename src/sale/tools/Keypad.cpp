@@ -3,6 +3,7 @@
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "sale/tools/Form15.h"
 
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "sale/touch/ColourTouchScreen.h"
 
+#include "core/data/RuntimeState.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "sale/tools/Form15.h"

@@ -3,6 +3,7 @@
 #include "core/GroupTitles.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "sale/touch/ItemButtonPanel.h"
 #include "sale/touch/ItemButtonRecord.h"

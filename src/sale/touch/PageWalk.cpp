@@ -1,6 +1,7 @@
 #include "sale/touch/PageWalk.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "sale/items/SaleLine.h"
 #include "sale/touch/ItemButtonPanel.h"
 #include "sale/touch/ItemButtonRecord.h"

@@ -1,6 +1,7 @@
 #include "sale/touch/StatusBar.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "sale/items/SaleLine.h"
 
 #include <QLabel>

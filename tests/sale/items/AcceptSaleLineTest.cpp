@@ -1,6 +1,8 @@
 #include "SaleFixture.h"
 
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"

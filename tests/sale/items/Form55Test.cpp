@@ -1,5 +1,7 @@
 #include "SaleFixture.h"
 
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "support/TestRegistry.h"

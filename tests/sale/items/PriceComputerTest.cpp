@@ -1,5 +1,7 @@
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "sale/items/PriceComputer.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

@@ -1,4 +1,6 @@
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/ScheduleJournal.h"
 #include "settings/ReportLayouts.h"

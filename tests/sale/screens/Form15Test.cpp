@@ -1,3 +1,5 @@
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "sale/tools/Form15.h"
 #include "sale/tools/Keypad.h"
 #include "support/TestRegistry.h"

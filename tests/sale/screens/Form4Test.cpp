@@ -1,4 +1,6 @@
 #include "checkout/Form17.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
 #include "support/TestRegistry.h"

@@ -5,6 +5,8 @@
 // the keyboard, as a cashier or a scanner does.
 
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"

@@ -1,5 +1,8 @@
 #include "core/GroupTitles.h"
 #include "core/NumericGuards.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"

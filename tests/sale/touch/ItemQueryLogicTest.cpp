@@ -1,3 +1,5 @@
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"
 

@@ -1,3 +1,6 @@
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"

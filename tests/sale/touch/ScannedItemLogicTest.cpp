@@ -1,3 +1,5 @@
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ScannedItem.h"

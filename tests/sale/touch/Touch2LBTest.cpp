@@ -1,3 +1,4 @@
+#include "core/data/RuntimeState.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/Touch2LB.h"
 #include "support/TestRegistry.h"

@@ -1,4 +1,6 @@
 #include "checkout/Form17.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/StatusBar.h"

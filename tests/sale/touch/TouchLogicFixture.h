@@ -4,6 +4,8 @@
 // records what the logic does to its buttons, and the item query, item buttons and page
 // walk over it, on a TestApp with the language texts and money format in place.
 
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
 #include "sale/touch/ItemButtonPanel.h"
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/ItemQuery.h"

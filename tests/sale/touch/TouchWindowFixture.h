@@ -4,6 +4,9 @@
 // titles and settings the screen reads, and helpers to open a screen as the log-in does.
 
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
