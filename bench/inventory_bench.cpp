@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "inventory/EnterStock.h"
 #include "inventory/Form60.h"
 #include "inventory/InventoryMaintenance.h"

@@ -5,6 +5,8 @@
 
 #include "BenchSupport.h"
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
 #include "platform/PrintCanvas.h"
 #include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"

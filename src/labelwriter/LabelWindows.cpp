@@ -1,6 +1,7 @@
 #include "labelwriter/LabelWindows.h"
 
 #include "core/data/App.h"
+#include "core/data/Settings.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
