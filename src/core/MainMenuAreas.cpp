@@ -1,6 +1,7 @@
 #include "core/Form14.h"
 #include "core/Form10.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "inventory/InventoryMaintenance.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"

@@ -2,6 +2,7 @@
 
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
 #include "platform/Printers.h"

@@ -1,3 +1,5 @@
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Printers.h"
 #include "settings/Form12.h"
 #include "settings/Form5.h"
