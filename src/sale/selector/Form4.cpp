@@ -2,6 +2,7 @@
 
 #include "checkout/CashDrawer.h"
 #include "checkout/Form17.h"
+#include "core/ExitProgram.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
@@ -892,10 +893,8 @@ void Form4::ConfirmExitFromSaleScreen()
     } catch (const std::exception&) {
         saleOpen = false;
     }
-    const auto leave = [&a] {
-        a.unloadAll();
-        QCoreApplication::quit();
-    };
+    // The same orderly exit as every sale screen: counter, windows, automatic backup.
+    const auto leave = [&a] { ExitProgram(a); };
     if (saleOpen) {
         Message m;
         m.number = 1302;

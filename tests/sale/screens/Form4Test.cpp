@@ -1,4 +1,5 @@
 #include "checkout/Form17.h"
+#include "core/ExitProgram.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "sale/items/Form56.h"
@@ -208,6 +209,24 @@ private slots:
     // TouchScreen [F10] (and Esc, and the close box) goes back to the touch screen; at
     // the lowest speed level the selector is unloaded and its next opening loads it
     // afresh. Schedule [F11] opens the schedule with its entry and a way back here.
+    // The exit picture on the selector leaves through the program's orderly exit (the
+    // counter, every window, the automatic backup), as the touch screen's does.
+    void exitPictureEndsTheProgramInOrder()
+    {
+        TestApp t;
+        prepare(t);
+        Form4& f = openSelector(t);
+        int quits = 0;
+        exitHooks().startUtility = [](App&) { return true; };
+        exitHooks().quit = [&quits] { ++quits; };
+        t.dialogs().answers.enqueue(Answer::Yes); // leave?
+        t.dialogs().answers.enqueue(Answer::No);  // run Utility?
+        QTest::mouseClick(f.Image4, Qt::LeftButton);
+        exitHooks() = {};
+        QCOMPARE(quits, 1);
+        QVERIFY(!t.app().isLoaded<Form4>());
+    }
+
     void leavingTheSelector()
     {
         TestApp t;
