@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qvtest;
