@@ -1,4 +1,4 @@
-// CSV export and import of 100,000 inventory items through the maintenance program's own
+// CSV export and import of 100,000 inventory items (or the number given) through the maintenance program's own
 // transfer, each beside sqlite3's command-line shell doing the same job on the same file
 // in the same run (.mode csv export; .import into a staging table, then into Inventory).
 #include "BenchSupport.h"
@@ -15,7 +15,7 @@ using namespace qv;
 
 namespace {
 
-constexpr int Items = 100000;
+int Items = 100000;
 
 QStringList mapFields(Database& db)
 {
@@ -54,6 +54,9 @@ double runSqlite(const QString& db, const QStringList& commands, const QString& 
             p.setStandardOutputFile(stdoutFile);
         p.start(QStringLiteral("sqlite3"), QStringList{db} + commands);
         p.waitForFinished(-1);
+        const QByteArray error = p.readAllStandardError();
+        if (!error.isEmpty())
+            QTextStream(stderr) << "sqlite3: " << error;
     });
 }
 
@@ -62,6 +65,7 @@ double runSqlite(const QString& db, const QStringList& commands, const QString& 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    Items = qvbench::itemCount(argc, argv);
     if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty()) {
         QTextStream(stderr) << "sqlite3 is not installed\n";
         return 1;
@@ -90,6 +94,9 @@ int main(int argc, char** argv)
         if (!r.ok)
             QTextStream(stderr) << r.error << "\n";
     });
+    // A figure is only worth printing for work that was done: both imports must leave
+    // every item in the table.
+    const qint64 oursStored = stock.scalar(QStringLiteral("SELECT count(*) FROM \"Inventory\"")).toLongLong();
     stock.close();
     const QString stage = QStringLiteral(
         "BEGIN; DELETE FROM \"Inventory\"; INSERT INTO \"Inventory\" (%1) SELECT * FROM temp.stage; COMMIT;")
@@ -100,12 +107,21 @@ int main(int argc, char** argv)
     const double importSqlite = runSqlite(
         t.path(QStringLiteral("Stock.db")),
         {QStringLiteral("CREATE TEMP TABLE stage (%1)").arg(create.join(QLatin1Char(','))),
-         QStringLiteral(".import --csv %1 temp.stage").arg(ours), stage});
+         QStringLiteral(".import --csv --schema temp %1 stage").arg(ours), stage});
 
-    qvbench::report(QStringLiteral("csv export 100000 items (Utility)"), exportOurs);
-    qvbench::report(QStringLiteral("csv export 100000 items (sqlite3 .mode csv)"), exportSqlite);
-    qvbench::report(QStringLiteral("csv import 100000 items, replace all (Utility)"), importOurs);
-    qvbench::report(QStringLiteral("csv import 100000 items (sqlite3 .import + insert)"), importSqlite);
+    stock.open();
+    const qint64 theirsStored = stock.scalar(QStringLiteral("SELECT count(*) FROM \"Inventory\"")).toLongLong();
+    if (oursStored != Items || theirsStored != Items) {
+        QTextStream(stderr) << QStringLiteral("items stored: %1 by the Utility, %2 by sqlite3, of %3\n")
+                                   .arg(oursStored)
+                                   .arg(theirsStored)
+                                   .arg(Items);
+        return 1;
+    }
+    qvbench::report(QStringLiteral("csv export %1 items (Utility)").arg(Items), exportOurs);
+    qvbench::report(QStringLiteral("csv export %1 items (sqlite3 .mode csv)").arg(Items), exportSqlite);
+    qvbench::report(QStringLiteral("csv import %1 items, replace all (Utility)").arg(Items), importOurs);
+    qvbench::report(QStringLiteral("csv import %1 items (sqlite3 .import + insert)").arg(Items), importSqlite);
     QTextStream(stdout) << QStringLiteral("export ratio %1, import ratio %2\n")
                                .arg(exportOurs / exportSqlite, 0, 'f', 2)
                                .arg(importOurs / importSqlite, 0, 'f', 2);

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <map>
 
 namespace qv::CsvTransfer {
 
@@ -357,6 +358,8 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
             db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table)));
         std::unique_ptr<Statement> insert;
         std::unique_ptr<Statement> find;
+        std::map<QByteArray, std::unique_ptr<Statement>> updates;
+        QByteArray filled;
         if (mode != Mode::ReplaceSelected) {
             QStringList marks;
             for (int i = 0; i < used.size(); ++i)
@@ -424,29 +427,42 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                 }
                 const qint64 rowid = sqlite3_column_int64(f, 0);
                 sqlite3_reset(f);
-                // An empty item leaves its field as it was.
-                QStringList sets;
-                QList<int> positions;
+                // An empty item leaves its field as it was. The positions that hold an
+                // item pick the statement: a file has few such patterns, each prepared once.
+                filled.fill('\0', n);
+                bool any = false;
                 for (int k = 0; k < n; ++k) {
                     if (!columns[k].isEmpty() && !items[k].isEmpty()) {
-                        sets << quoteIdentifier(columns[k]) + QStringLiteral(" = ?");
-                        positions << k;
+                        filled[k] = 1;
+                        any = true;
                     }
                 }
-                if (!sets.isEmpty()) {
-                    Statement update(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                            .arg(quoteIdentifier(table), sets.join(QLatin1Char(','))));
-                    if (!update.ok())
-                        throw DbError(sqliteError(h));
+                if (any) {
+                    std::unique_ptr<Statement>& update = updates[filled];
+                    if (!update) {
+                        QStringList sets;
+                        for (int k = 0; k < n; ++k) {
+                            if (filled[k])
+                                sets << quoteIdentifier(columns[k]) + QStringLiteral(" = ?");
+                        }
+                        update = std::make_unique<Statement>(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                                    .arg(quoteIdentifier(table), sets.join(QLatin1Char(','))));
+                        if (!update->ok())
+                            throw DbError(sqliteError(h));
+                    }
+                    sqlite3_stmt* u = update->get();
+                    sqlite3_reset(u);
                     int bind = 0;
-                    for (int k : positions) {
-                        if (!convert(items[k], defs[k], update.get(), ++bind)) {
+                    for (int k = 0; k < n; ++k) {
+                        if (!filled[k])
+                            continue;
+                        if (!convert(items[k], defs[k], u, ++bind)) {
                             stop(QStringLiteral("the value does not fit the field"), k, items[k]);
                             return result;
                         }
                     }
-                    sqlite3_bind_int64(update.get(), ++bind, rowid);
-                    if (sqlite3_step(update.get()) != SQLITE_DONE) {
+                    sqlite3_bind_int64(u, ++bind, rowid);
+                    if (sqlite3_step(u) != SQLITE_DONE) {
                         stop(sqliteError(h), -1, {});
                         return result;
                     }

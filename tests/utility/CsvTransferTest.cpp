@@ -220,7 +220,8 @@ private slots:
         fillShop(t);
         Form8& g = openTransfer(t, QStringLiteral("Inventory"));
         setMap(g, {QStringLiteral("BarcodeNo"), QStringLiteral("StockCount"), QStringLiteral("Unit")});
-        writeFile(g.transferFile(), "90002,99,\r\n90003,,box\r\n");
+        // The third record fills the same positions as the first, the second others.
+        writeFile(g.transferFile(), "90002,99,\r\n90003,,box\r\n90001,7,\r\n");
         g.Check5->setChecked(true);
         QVERIFY(g.Combo2->isEnabled());
         g.Combo2->setCurrentText(QStringLiteral("BarcodeNo"));
@@ -232,6 +233,9 @@ private slots:
         const QVariantMap three = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"BarcodeNo\" = '90003'"));
         QCOMPARE(three.value(QStringLiteral("StockCount")).toDouble(), 13.0);
         QCOMPARE(three.value(QStringLiteral("Unit")).toString(), QStringLiteral("box"));
+        const QVariantMap one = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"BarcodeNo\" = '90001'"));
+        QCOMPARE(one.value(QStringLiteral("StockCount")).toDouble(), 7.0);
+        QCOMPARE(one.value(QStringLiteral("Unit")).toString(), QString());
 
         // A key that no item holds stops the whole import.
         writeFile(g.transferFile(), "90001,5,\r\n12345,6,\r\n");
@@ -241,7 +245,7 @@ private slots:
         QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"BarcodeNo\" = '90001'"))
                      .value(QStringLiteral("StockCount"))
                      .toDouble(),
-                 11.0);
+                 7.0);
     }
 
     void importAsksForAModeAndReportsAMissingFile()
