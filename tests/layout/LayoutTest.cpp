@@ -477,6 +477,8 @@ QList<Window> windows()
         {"Utility main window",
          [](Shop& s) -> QWidget& {
              auto* w = new UtilityMain(s.app());
+             // The pause its closing makes for the operator is no part of its layout.
+             w->closeWaitMs = 0;
              w->setAttribute(Qt::WA_DeleteOnClose);
              w->show();
              return *w;
@@ -534,7 +536,7 @@ private slots:
     void smallerScreen()
     {
         if (qEnvironmentVariableIsSet(kScreenVariable))
-            QSKIP("this run is the one on the smaller screen");
+            QSKIP("this run is on the screen QV_LAYOUT_SCREEN names (CTest runs each screen as a test of its own)");
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kScreenVariable), QStringLiteral("1024x768"));

@@ -148,10 +148,31 @@ class CupsPrintTest : public QObject
         return title;
     }
 
+    // The jobs the daemon has not finished, asked through the CUPS library in this process
+    // (which setUp pointed at the daemon); -1 when it cannot tell. An lpstat started at
+    // every poll while the filters ran cost more than the printing itself.
+    int activeJobs()
+    {
+        using GetJobs = int (*)(void** jobs, const char* queue, int myJobs, int whichJobs);
+        using FreeJobs = void (*)(int count, void* jobs);
+        QLibrary cups(QStringLiteral("cups"), 2);
+        const auto getJobs = reinterpret_cast<GetJobs>(cups.resolve("cupsGetJobs"));
+        const auto freeJobs = reinterpret_cast<FreeJobs>(cups.resolve("cupsFreeJobs"));
+        if (!getJobs || !freeJobs)
+            return -1;
+        void* jobs = nullptr;
+        const int count = getJobs(&jobs, nullptr, 0, 0 /* active jobs, every user's */);
+        freeJobs(count, jobs);
+        return count;
+    }
+
     bool jobsDone()
     {
-        QString out;
         return QTest::qWaitFor([&] {
+            const int active = activeJobs();
+            if (active >= 0)
+                return active == 0;
+            QString out;
             return client(QStringLiteral("lpstat"), {QStringLiteral("-o")}, &out) == 0 && out.trimmed().isEmpty();
         }, 120000);
     }
