@@ -1,7 +1,6 @@
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
 #include "labelwriter/LabelWindows.h"
-#include "labelwriter/QVBarcodeMain.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -19,9 +18,6 @@ int main(int argc, char* argv[])
     // the program here, named in the message, before anything is written.
     if (!qv::DataFolderStart::prepare(app))
         return 1;
-    qv::playLaser(app);
-    qv::QVBarcodeMain& window = app.form<qv::QVBarcodeMain>();
-    app.dialogs().setParentWidget(&window);
-    app.show(window);
+    qv::startLabelWriter(app);
     return application.exec();
 }

@@ -15,6 +15,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/UtilityBusy.h"
+#include "groups/GroupsEditor.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Sound.h"
 #include "sale/touch/Touch2.h"
@@ -637,9 +638,12 @@ void Form3::chooseSaleScreen()
     else
         m_touchScreen = &a.form<Touch2>();
     s.ActiveTouchScreen = m_touchScreen;
-    // The group editors (GroupsColor, GroupsNoColor) come later; ActiveGroupsForm stays
-    // empty until then.
-    s.ActiveGroupsForm = nullptr;
+    // The group editor that suits the sale screen: colours only where the buttons show
+    // them; loaded hidden, and closed again once the titles are read.
+    if (Check3->isChecked())
+        s.ActiveGroupsForm = &a.form<GroupsColor>();
+    else
+        s.ActiveGroupsForm = &a.form<GroupsNoColor>();
 }
 
 void Form3::finishStartUp()
@@ -665,6 +669,8 @@ void Form3::finishStartUp()
         LoadGroupTitles(a);
     } catch (const std::exception&) {
     }
+    if (Form* groups = s.ActiveGroupsForm.data())
+        a.unload(*groups);
     s.CurrentTouchGroup = s.GroupTitles[0];
     showStartScreen();
     hide();

@@ -211,7 +211,19 @@ bool GroupsEditor::storeRecord()
 
 void GroupsEditor::Form_Activate()
 {
+    if (m_closed) {
+        m_closed = false;
+        if (!loadRecord())
+            app().message(kStoreFailedText + 1, Icon::Exclamation);
+    }
     ShowWizardPanel();
+}
+
+void GroupsEditor::Form_Unload(bool& cancel)
+{
+    cancel = true;
+    hide();
+    m_closed = true;
 }
 
 void GroupsEditor::ShowWizardPanel()

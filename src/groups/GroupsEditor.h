@@ -37,6 +37,10 @@ public:
 
     void Form_Load() override;
     void Form_Activate() override;
+    // Closing the editor puts it out of sight without ending it: it stays the editor in
+    // use (`ActiveGroupsForm`) for the run, and reads the record afresh when it is shown
+    // again, so that another station's titles are never overwritten by stale boxes.
+    void Form_Unload(bool& cancel) override;
 
     // OK: the only way out; stores the record and returns to the touch screen (or to the
     // inventory window that opened the editor).
@@ -75,6 +79,7 @@ protected:
 
     bool m_colours;
     std::array<QString, GroupCount> m_shownTitles;
+    bool m_closed = false;
 
 private:
     bool loadRecord();

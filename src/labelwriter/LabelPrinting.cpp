@@ -2,6 +2,7 @@
 // boxes with the linked records stepped as the labels need them.
 
 #include "core/data/App.h"
+#include "core/data/Palette.h"
 #include "labelwriter/LabelWindows.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/NumberText.h"
@@ -88,7 +89,7 @@ void QVBarcodeMain::setLineFont(PrintCanvas& canvas, int line)
     const auto index = paletteIndexOf(fontColour[line]);
     if (!index)
         throw JobError{QStringLiteral("The colour of a label line is not one of the 16 colours.")};
-    canvas.setForeColor(labelPalette(*index));
+    canvas.setForeColor(paletteColour(*index));
 }
 
 void QVBarcodeMain::drawPriceLine(PrintCanvas& canvas, double x, int line, QCheckBox* exclOn, QCheckBox* inclOn,
@@ -146,8 +147,8 @@ void QVBarcodeMain::drawLabel(PrintCanvas& canvas, double x)
     const auto fore = paletteIndexOf(Combo28);
     const auto back = paletteIndexOf(Combo29);
     if (symbol.isValid()) {
-        symbol.draw(canvas, QRectF(x, y, width, height), labelPalette(fore.value_or(0)),
-                    labelPalette(back.value_or(15)));
+        symbol.draw(canvas, QRectF(x, y, width, height), paletteColour(fore.value_or(0)),
+                    paletteColour(back.value_or(15)));
     }
     if (Check27->isChecked()) {
         CanvasFont hr = canvas.font();
@@ -298,8 +299,10 @@ void QVBarcodeMain::PreviewLabelSheet()
         m_run.FilterEndValue = QStringLiteral("0");
     }
     app().show(preview);
-    if (!stopped && failure.isEmpty())
+    if (!stopped && failure.isEmpty()) {
         setEnabled(false);
+        app().handOver(preview, preview.Command1);
+    }
     if (!failure.isEmpty()) {
         Message m;
         m.text = failure;

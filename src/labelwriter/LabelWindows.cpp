@@ -2,20 +2,27 @@
 
 #include "core/data/App.h"
 #include "core/data/Settings.h"
+#include "labelwriter/LinkedTable.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QScreen>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVersionNumber>
+
+#include <cmath>
 
 namespace qv {
 
@@ -44,6 +51,133 @@ void playLaser(App& app)
 {
     Sound sound(app.dataFolder());
     sound.play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);
+}
+
+// ---- Screen scaling ----------------------------------------------------------------------------
+
+LabelScale labelScaleFor(QSize screenPixels)
+{
+    // Twips of the screen (15 a pixel) against the 9600 x 7200 design.
+    LabelScale s;
+    if (screenPixels.width() > 0 && screenPixels.height() > 0) {
+        s.x = screenPixels.width() * 15.0 / 9600.0;
+        s.y = screenPixels.height() * 15.0 / 7200.0;
+    }
+    return s;
+}
+
+namespace {
+
+QRect scaled(const QRect& g, const LabelScale& s, bool keepHeight = false)
+{
+    return QRect(int(std::lround(g.x() * s.x)), int(std::lround(g.y() * s.y)), int(std::lround(g.width() * s.x)),
+                 keepHeight ? g.height() : int(std::lround(g.height() * s.y)));
+}
+
+void scaleControls(QWidget& parent, const LabelScale& s)
+{
+    for (QWidget* w : parent.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow() || w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            // A drop-down keeps the height its font gives it.
+            QRect g = scaled(c->geometry(), s, true);
+            g.setHeight(std::max(g.height(), c->sizeHint().height()));
+            c->setGeometry(g);
+            continue;
+        }
+        w->setGeometry(scaled(w->geometry(), s));
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w)) {
+            QFont f = w->font();
+            f.setPointSizeF(f.pointSizeF() * s.x);
+            w->setFont(f);
+        }
+        // Controls inside a container keep their place in it.
+        if (w->metaObject() == &QWidget::staticMetaObject || qobject_cast<QGroupBox*>(w))
+            scaleControls(*w, s);
+    }
+}
+
+} // namespace
+
+void FitFormToScreen(QWidget& window, QSize screenPixels)
+{
+    const LabelScale s = labelScaleFor(screenPixels);
+    if (s.x == 1 && s.y == 1)
+        return;
+    window.setGeometry(scaled(window.geometry(), s));
+    scaleControls(window, s);
+}
+
+void FitFormToScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        FitFormToScreen(window, screen->size());
+}
+
+// ---- Splash ------------------------------------------------------------------------------------
+
+LabelSplash::LabelSplash(App& app)
+    : Form(app)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Quorvanta POS"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(255, 224, 192));
+    setPalette(p);
+    setTwipGeometry(0, 0, 9600, 7200);
+    auto line = [this](const char* name, const QString& text, double top, double height, const QString& family,
+                       double points, bool bold, const QColor& colour) {
+        QLabel* l = makeLabel(this, name, text, 300, top, 9000, height);
+        l->setAlignment(Qt::AlignCenter);
+        QFont f(family);
+        f.setPointSizeF(points);
+        f.setBold(bold);
+        l->setFont(f);
+        QPalette lp = l->palette();
+        lp.setColor(QPalette::WindowText, colour);
+        l->setPalette(lp);
+        return l;
+    };
+    // The design's point sizes stand for a 640 x 480 screen; the scaling enlarges them.
+    Label1 = line("Label1", QStringLiteral("Barcode and Label Writer"), 1800, 900, QStringLiteral("Comic Sans MS"),
+                  20.25, true, Qt::darkBlue);
+    Label2 = line("Label2", QStringLiteral("Windows 95/98/Me/2000"), 2800, 700, QStringLiteral("Times New Roman"),
+                  20.25, true, Qt::yellow);
+    Label4 = line("Label4", AboutBox::versionText(), 3600, 360, QStringLiteral("Times New Roman"), 9.75, false,
+                  Qt::white);
+    Label5 = line("Label5", QStringLiteral("Up-to-date? Download the"), 4700, 320, QStringLiteral("Arial"), 9.75,
+                  true, Qt::red);
+    Label6 = line("Label6", QStringLiteral("LATEST VERSION"), 5020, 320, QStringLiteral("Arial"), 9.75, true, Qt::red);
+    Label7 = line("Label7", QStringLiteral("with the Utility's web update"), 5340, 320, QStringLiteral("Arial"), 9.75,
+                  true, Qt::red);
+    Label8 = line("Label8", QStringLiteral("Part of the Quorvanta point-of-sale system."), 6600, 300,
+                  QStringLiteral("Arial"), 7, false, Qt::black);
+    refuseCloseBox();
+}
+
+void LabelSplash::Form_Load()
+{
+    FitFormToScreen(*this);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        setGeometry(screen->geometry());
+}
+
+void startLabelWriter(App& app)
+{
+    LabelSplash& splash = app.form<LabelSplash>();
+    app.show(splash);
+    QCoreApplication::processEvents();
+    playLaser(app);
+    QVBarcodeMain& main = app.form<QVBarcodeMain>();
+    app.dialogs().setParentWidget(&main);
+    app.show(main);
+    app.unload(splash);
+    app.handOver(main, main.Text1);
 }
 
 // ---- Settings window ---------------------------------------------------------------------------
@@ -108,9 +242,11 @@ LabelSettingsWindow::LabelSettingsWindow(App& app)
                       QStringLiteral("###,##0.0"), QStringLiteral("###,##0"), QStringLiteral("0.000"),
                       QStringLiteral("0.00"), QStringLiteral("0.0"), QStringLiteral("0")});
 
+    Command3 = makeButton(this, "Command3", QStringLiteral("Database &Editor"), 3600, 5600, 1700, 420);
     Command1 = makeButton(this, "Command1", QStringLiteral("&OK"), 5400, 5600, 1500, 420);
     Command4 = makeButton(this, "Command4", QStringLiteral("&Cancel"), 7000, 5600, 1500, 420);
-    Command1->setDefault(true);
+    Command3->setDefault(true);
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
@@ -126,6 +262,7 @@ QVBarcodeMain& LabelSettingsWindow::main() const
 
 void LabelSettingsWindow::Form_Load()
 {
+    FitFormToScreen(*this);
     showRecord();
     if (main().Check28->isChecked())
         openLink();
@@ -239,6 +376,22 @@ void LabelSettingsWindow::Command1_Click()
     hide();
     a.handOver(m, m.Text1);
     m.Text1->selectAll();
+}
+
+void LabelSettingsWindow::Command3_Click()
+{
+    App& a = app();
+    LabelPreview& grid = a.form<LabelPreview>();
+    if (!grid.openGrid(Text10->text(), Text11->text(), a.dataFolder())) {
+        a.unload(grid);
+        warn(a, QStringLiteral("Please select a valid Path to your database or table Name."),
+             QStringLiteral("Invalid Database or Table"));
+        a.handOver(*this, Text10);
+        return;
+    }
+    a.show(grid);
+    setEnabled(false);
+    a.handOver(grid, grid.DBGrid1);
 }
 
 void LabelSettingsWindow::Command4_Click()
@@ -492,32 +645,117 @@ void RecordFilter::Form_Unload(bool& cancel)
 
 // ---- Preview -----------------------------------------------------------------------------------
 
+namespace {
+
+// The records of a linked table as the grid shows them, read from the cursor's rows.
+class LinkedRowsModel : public QAbstractTableModel
+{
+public:
+    explicit LinkedRowsModel(const LinkedTable& data, QObject* parent)
+        : QAbstractTableModel(parent)
+        , m_data(data)
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_data.rowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_data.fieldNames().size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const QVariant v = m_data.valueAt(index.row(), index.column());
+        return v.isNull() ? QVariant() : v;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return m_data.fieldNames().value(section);
+        return section + 1;
+    }
+
+private:
+    const LinkedTable& m_data;
+};
+
+} // namespace
+
 LabelPreview::LabelPreview(App& app)
     : Form(app)
 {
     setObjectName(QStringLiteral("Form61"));
     setWindowTitle(QStringLiteral("QV Barcode Preview"));
-    setTwipGeometry(0, 0, 9600, 7200);
+    // A tool window over the screen, with no buttons of its own.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // The design fills a 640 x 480 screen below the title bar; the scaling fills any other.
+    setTwipGeometry(0, 0, 9600, 6900);
     View = new CanvasView(this);
     View->setObjectName(QStringLiteral("Canvas"));
-    setTwipGeometry(View, 0, 0, 9600, 6600);
-    Command1 = makeButton(this, "Command1", QStringLiteral("&Close"), 7900, 6650, 1500, 420);
-    Command1->setDefault(true);
+    setTwipGeometry(View, 0, 0, 9600, 6300);
+    DBGrid1 = named<QTableView>(this, "DBGrid1", 60, 60, 9480, 6180);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->hide();
+    Command1 = makeButton(this, "Command1", QStringLiteral("&Close"), 7900, 6380, 1500, 420);
     Command1->hide();
+    Command2 = makeButton(this, "Command2", QStringLiteral("&Close"), 7900, 6380, 1500, 420);
+    Command2->setDefault(true);
+    Command2->hide();
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    setCloseBoxAction([this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // The close box closes whichever use the window is in.
+    setCloseBoxAction([this] {
+        if (Command2->isVisible())
+            Command2_Click();
+        else
+            Command1_Click();
+    });
 }
+
+LabelPreview::~LabelPreview() = default;
 
 void LabelPreview::Form_Load()
 {
-    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-    resize(avail.size().boundedTo(QSize(avail.width(), avail.height() - 40)));
-    View->setGeometry(0, 0, width(), height() - Command1->height() - 12);
-    Command1->move(width() - Command1->width() - 12, height() - Command1->height() - 6);
+    FitFormToScreen(*this);
+}
+
+bool LabelPreview::openGrid(const QString& path, const QString& table, const QString& folder)
+{
+    auto data = std::make_unique<LinkedTable>();
+    if (!data->openDatabase(path, folder) || !data->openTable(table))
+        return false;
+    DBGrid1->setModel(nullptr);
+    m_gridData = std::move(data);
+    auto* model = new LinkedRowsModel(*m_gridData, DBGrid1);
+    DBGrid1->setModel(model);
+    DBGrid1->resizeColumnsToContents();
+    setWindowTitle(QStringLiteral("Inventory Data"));
+    View->hide();
+    Command1->hide();
+    DBGrid1->show();
+    Command2->show();
+    return true;
+}
+
+void LabelPreview::Command2_Click()
+{
+    App& a = app();
+    LabelSettingsWindow* settings = a.loadedForm<LabelSettingsWindow>();
+    a.unload(*this);
+    if (settings) {
+        settings->setEnabled(true);
+        a.handOver(*settings, settings->mapping[0]);
+    }
 }
 
 void LabelPreview::beginPreview()
 {
+    DBGrid1->hide();
+    Command2->hide();
+    View->show();
+    Command1->setDefault(true);
     Command1->show();
     View->canvas().Cls();
     setWindowTitle(QStringLiteral("QV Barcode Preview"));

@@ -4,6 +4,7 @@
 #include "platform/PrintCanvas.h"
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -11,16 +12,55 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 class QToolButton;
 
 namespace qv {
 
 class App;
+class LinkedTable;
 class QVBarcodeMain;
 
 // Plays the label writer's sound "laser.wav" from the data folder and waits for its end
 // (silent where there is no sound or no audio output).
 void playLaser(App& app);
+
+// The label writer's screen scaling: its windows are laid out on a 9600 x 7200 twip
+// screen (640 x 480 pixels); the factors are the plain ratios of the screen's width and
+// height to it (1.6 and 1.6 at 1024 x 768). The window is moved and sized by them, and so
+// is every control, positions inside a container relative to it; a drop-down combo box
+// keeps its height (it follows its font), and the fonts of labels and text boxes grow by
+// the horizontal factor while buttons, check boxes and combo boxes keep theirs.
+struct LabelScale
+{
+    double x = 1;
+    double y = 1;
+};
+LabelScale labelScaleFor(QSize screenPixels);
+void FitFormToScreen(QWidget& window);
+void FitFormToScreen(QWidget& window, QSize screenPixels);
+
+// The start of the program: the splash comes up and is painted, "laser.wav" plays, the
+// main window opens holding the keyboard, and the splash goes.
+void startLabelWriter(App& app);
+
+// The splash `Form3`: a borderless window over the whole screen with the program's
+// title and version.
+class LabelSplash : public Form
+{
+    Q_OBJECT
+public:
+    explicit LabelSplash(App& app);
+    void Form_Load() override;
+
+    QLabel* Label1 = nullptr; // title
+    QLabel* Label2 = nullptr; // the systems line
+    QLabel* Label4 = nullptr; // version
+    QLabel* Label5 = nullptr; // "Up-to-date? Download the"
+    QLabel* Label6 = nullptr; // "LATEST VERSION"
+    QLabel* Label7 = nullptr; // where to find it
+    QLabel* Label8 = nullptr; // small print
+};
 
 // The label writer's settings window `Interface`: the linked database, its table or
 // view, the fields that fill each label text, and the currency of printed prices. Its
@@ -39,6 +79,7 @@ public:
     void Command4_Click(); // Cancel
     void Command2_Click(); // Browse
     void Command5_Click(); // Refresh Field Names
+    void Command3_Click(); // Database Editor
     void PopulateInterfaceCombos();
 
     // The field name that a mapping (`Item`, `StockNumber` ...) names now.
@@ -58,6 +99,7 @@ public:
     QPushButton* Command4 = nullptr;
     QPushButton* Command2 = nullptr;
     QPushButton* Command5 = nullptr;
+    QPushButton* Command3 = nullptr;
 
 private:
     QVBarcodeMain& main() const;
@@ -107,21 +149,34 @@ private:
     bool m_loading = false;
 };
 
-// The preview window `Form61`: the canvas one sheet of labels is drawn on.
+// The preview window `Form61`: the canvas one sheet of labels is drawn on, or the grid
+// that lists the linked table's records for the settings window ("Database Editor").
 class LabelPreview : public Form
 {
     Q_OBJECT
 public:
     explicit LabelPreview(App& app);
+    ~LabelPreview() override;
     void Form_Load() override;
 
     // Clears the canvas and shows the Close of the preview.
     void beginPreview();
     PrintCanvas& canvas();
-    void Command1_Click(); // Close
+    void Command1_Click(); // Close of the preview
+
+    // The grid over the records of `table` (a table or view) of the database file `path`
+    // (relative to `folder`); false, showing nothing, when either cannot be opened. The
+    // grid only reads: the label writer never changes the data it links to.
+    bool openGrid(const QString& path, const QString& table, const QString& folder);
+    void Command2_Click(); // Close of the grid
 
     QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
     CanvasView* View = nullptr;
+    QTableView* DBGrid1 = nullptr;
+
+private:
+    std::unique_ptr<LinkedTable> m_gridData;
 };
 
 // The About box `frmAbout`.

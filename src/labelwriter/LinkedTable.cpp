@@ -195,6 +195,13 @@ QVariant LinkedTable::value(const QString& field, bool* found) const
     return r.value(i);
 }
 
+QVariant LinkedTable::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_rows[size_t(row)].count())
+        return {};
+    return m_rows[size_t(row)].value(column);
+}
+
 bool LinkedTable::isSingleSelect(const QString& sql, QString* why)
 {
     // One statement: a semicolon may only end it (quoted text and names may hold one).

@@ -53,6 +53,8 @@ public:
     // The field of the current row; `found` is false when there is no current row or no
     // such field.
     QVariant value(const QString& field, bool* found = nullptr) const;
+    // Field `column` of row `row` (both counted from 0) whatever the position; null out of range.
+    QVariant valueAt(int row, int column) const;
 
     // Whether `sql` is one read-only SELECT statement.
     static bool isSingleSelect(const QString& sql, QString* why = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/Palette.h"
 #include "core/data/Settings.h"
 #include "labelwriter/LabelWindows.h"
 #include "platform/Controls.h"
@@ -92,18 +93,6 @@ protected:
 };
 
 } // namespace
-
-QColor labelPalette(int index)
-{
-    static const QRgb colours[16] = {
-        qRgb(0, 0, 0),       qRgb(0, 0, 128),     qRgb(0, 128, 0),     qRgb(0, 128, 128),
-        qRgb(128, 0, 0),     qRgb(128, 0, 128),   qRgb(128, 128, 0),   qRgb(192, 192, 192),
-        qRgb(128, 128, 128), qRgb(0, 0, 255),     qRgb(0, 255, 0),     qRgb(0, 255, 255),
-        qRgb(255, 0, 0),     qRgb(255, 0, 255),   qRgb(255, 255, 0),   qRgb(255, 255, 255)};
-    if (index < 0 || index > 15)
-        return {};
-    return QColor(colours[index]);
-}
 
 // ---- The settings record -----------------------------------------------------------------------
 
@@ -524,7 +513,7 @@ void QVBarcodeMain::storeControls()
 
 void QVBarcodeMain::Form_Load()
 {
-    FitFormToScreen();
+    qv::FitFormToScreen(*this);
     m_settings->load();
     loadControls();
     ComboBCType->setCurrentIndex(BarcodeSymbol::DefaultType);
@@ -567,32 +556,6 @@ void QVBarcodeMain::Form_Unload(bool& cancel)
     storeControls();
     m_settings->store();
     m_linked.close();
-}
-
-void QVBarcodeMain::FitFormToScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    // Twips of the screen (15 a pixel) against the 9600 x 7200 design.
-    const double sx = screen->size().width() * 15.0 / 9600.0;
-    const double sy = screen->size().height() * 15.0 / 7200.0;
-    if (sx <= 0 || sy <= 0)
-        return;
-    resize(int(width() * sx), int(height() * sy));
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QRect g = w->geometry();
-        if (auto* c = qobject_cast<QComboBox*>(w)) {
-            c->setGeometry(int(g.x() * sx), int(g.y() * sy), int(g.width() * sx), std::max(g.height(), int(g.height() * sy)));
-            continue;
-        }
-        w->setGeometry(int(g.x() * sx), int(g.y() * sy), int(g.width() * sx), int(g.height() * sy));
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w)) {
-            QFont f = w->font();
-            f.setPointSizeF(f.pointSizeF() * sx);
-            w->setFont(f);
-        }
-    }
 }
 
 void QVBarcodeMain::setLinkControlsEnabled(bool on)
@@ -686,9 +649,9 @@ void QVBarcodeMain::RefreshBarcodeSample()
     sample->text = Text1->text();
     sample->direction = m_direction;
     if (const auto i = paletteIndexOf(Combo28))
-        sample->fore = labelPalette(*i);
+        sample->fore = paletteColour(*i);
     if (const auto i = paletteIndexOf(Combo29))
-        sample->back = labelPalette(*i);
+        sample->back = paletteColour(*i);
     sample->update();
 }
 
@@ -709,7 +672,7 @@ void QVBarcodeMain::Command3_Click()
     LabelSettingsWindow& w = app().form<LabelSettingsWindow>();
     app().show(w);
     setEnabled(false);
-    w.Command1->setFocus();
+    app().handOver(w, w.Command1);
 }
 
 void QVBarcodeMain::Command10_Click()
@@ -717,6 +680,7 @@ void QVBarcodeMain::Command10_Click()
     AboutBox& about = app().form<AboutBox>();
     app().show(about);
     setEnabled(false);
+    app().handOver(about, about.cmdOK);
 }
 
 bool QVBarcodeMain::reopenLinkedTable()
@@ -738,6 +702,7 @@ void QVBarcodeMain::Command2_Click()
         RecordFilter& filter = app().form<RecordFilter>();
         app().show(filter);
         setEnabled(false);
+        app().handOver(filter, filter.Combo3);
     }
 }
 

@@ -25,9 +25,6 @@ namespace qv {
 class LabelSettingsWindow;
 class RecordFilter;
 
-// The 16-colour palette by index 0..15 (an invalid colour outside it).
-QColor labelPalette(int index);
-
 // The label writer's run-time state, one for the program.
 struct LabelRunState
 {
@@ -102,7 +99,6 @@ public:
     void PrintLabelSheets();    // Print
     void FillLinkedTexts();
     void RefreshBarcodeSample();
-    void FitFormToScreen();
 
     // Reopens the linked cursor on the settings' table (Filter, All Items).
     bool reopenLinkedTable();

@@ -35,8 +35,8 @@ using namespace qv;
 
 namespace {
 
-const QString kEspresso = QStringLiteral("4000000000011");
-const QString kEarlGrey = QStringLiteral("4000000000127");
+const QString kEspresso = QStringLiteral("4000000000013");
+const QString kEarlGrey = QStringLiteral("4000000000129");
 
 // The event loop runs between a hand-over and the next key, as it does at the till.
 QWidget* keyboard()
@@ -105,7 +105,7 @@ struct Shop
         if (!fillDemoShop(t.app()))
             qFatal("the demo shop was not filled");
         if (openSale)
-            addOpenLine(t, 1, QStringLiteral("Earl Grey"), QStringLiteral("4000000000127"), 2.1);
+            addOpenLine(t, 1, QStringLiteral("Earl Grey"), QStringLiteral("4000000000129"), 2.1);
         Form3& startUp = t.app().form<Form3>();
         startUp.setAutoOkDelay(-1);
         t.app().show(startUp);

@@ -1,4 +1,7 @@
 #include "core/Form14.h"
+#include "core/Form3.h"
+#include "core/Form7.h"
+#include "core/data/Settings.h"
 #include "core/GroupTitles.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -11,6 +14,7 @@
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -114,9 +118,9 @@ private slots:
         QTest::keyClicks(editor.Text1[2], QStringLiteral("Wine"));
         QTest::keyClick(editor.Text1[2], Qt::Key_Return);
 
-        QPointer<GroupsColor> gone(&editor);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(gone.isNull());
+        // Closed, yet still the editor in use.
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(st.t.app().state().ActiveGroupsForm.data(), &editor);
         const QVariantMap row = groupsRow(st.t);
         QCOMPARE(row.value(QStringLiteral("Group02")).toString(), QStringLiteral("Cheese"));
         QCOMPARE(row.value(QStringLiteral("Group03")).toString(), QStringLiteral("Wine"));
@@ -127,6 +131,57 @@ private slots:
         QVERIFY(st.screen->isEnabled());
         QVERIFY(st.screen->holdsKeyboard());
         QCOMPARE(st.screen->focusWidget(), static_cast<QWidget*>(st.screen->Text18));
+    }
+
+    void firstStartSetsTheEditorInUse_data()
+    {
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("colour touch screen") << true;
+        QTest::newRow("plain touch screen") << false;
+    }
+    // The log-in of a new data folder puts the editor that suits the colour box into use,
+    // closed; it stays in use for the run, and when the Main Menu opens it, it shows the
+    // record as another station left it meanwhile.
+    void firstStartSetsTheEditorInUse()
+    {
+        QFETCH(bool, colour);
+        TestApp t;
+        App& app = t.app();
+        app.settings().setValue(QStringLiteral("ColourTouchScreenOn"), colour);
+        app.settings().store(QStringLiteral("Local"));
+        writeGroups(t, {{QStringLiteral("Group01"), QStringLiteral("Bread")}});
+        Form3& startUp = app.form<Form3>();
+        startUp.setAutoOkDelay(-1);
+        app.show(startUp);
+        QCOMPARE(startUp.Check3->isChecked(), colour);
+        startUp.Command1_Click();
+        startUp.Command4_Click();
+        if (Form7* manager = app.loadedForm<Form7>()) {
+            manager->noticePauses = false;
+            manager->Command1_Click();
+        }
+        auto* editor = qobject_cast<GroupsEditor*>(app.state().ActiveGroupsForm.data());
+        QVERIFY(editor);
+        QCOMPARE(editor->inherits("qv::GroupsColor"), colour);
+        QVERIFY(!editor->isVisible());
+        auto* screen = qobject_cast<ColourTouchScreen*>(app.state().ActiveTouchScreen.data());
+        QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->groupButton(0)->caption(), QStringLiteral("Bread"));
+        QCOMPARE(app.state().GroupTitles[0], QStringLiteral("Bread"));
+
+        writeGroups(t, {{QStringLiteral("Group02"), QStringLiteral("Milk")}});
+        Form14& menu = app.form<Form14>();
+        app.show(menu);
+        app.handOver(menu);
+        QTest::mouseClick(menu.Image12, Qt::LeftButton);
+        QCOMPARE(app.state().ActiveGroupsForm.data(), editor);
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->holdsKeyboard());
+        QCOMPARE(editor->Text1[1]->text(), QStringLiteral("Milk"));
+        QTest::mouseClick(editor->Command1, Qt::LeftButton);
+        QCOMPARE(groupsRow(t).value(QStringLiteral("Group02")).toString(), QStringLiteral("Milk"));
+        QCOMPARE(screen->groupButton(1)->caption(), QStringLiteral("Milk"));
+        QVERIFY(screen->holdsKeyboard());
     }
 
     // Inventory Groups on the Main Menu opens the editor that suits the sale screen, with the

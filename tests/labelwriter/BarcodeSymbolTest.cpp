@@ -1,8 +1,13 @@
+#include "inventory/DemoShop.h"
 #include "labelwriter/BarcodeSymbol.h"
+#include "platform/Database.h"
+#include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <zbar.h>
@@ -43,6 +48,16 @@ QStringList decode(const BarcodeSymbol& symbol, bool turned)
     zbar_image_destroy(zimage);
     zbar_image_scanner_destroy(scanner);
     return out;
+}
+
+// The GS1 check digit of the digits before it: from the right, weights 3, 1, 3 ...
+// (EAN-13, UPC-A and EAN-8 alike).
+QChar gs1CheckDigit(const QString& body)
+{
+    int sum = 0;
+    for (int i = 0; i < body.size(); ++i)
+        sum += body.at(body.size() - 1 - i).digitValue() * (i % 2 == 0 ? 3 : 1);
+    return QChar(u'0' + (10 - sum % 10) % 10);
 }
 
 } // namespace
@@ -111,6 +126,30 @@ private slots:
             return;
         const QStringList read = decode(symbol, direction >= 2);
         QVERIFY2(read.contains(decoded), qPrintable(read.join(QLatin1Char('|'))));
+    }
+
+    // The demo shop's items carry barcodes a scanner accepts: every EAN-13, UPC-A and
+    // EAN-8 has its right check digit, and the label drawn for it scans back as it is.
+    void demoShopBarcodesScan()
+    {
+        qvtest::TestApp t;
+        QVERIFY(fillDemoShop(t.app()));
+        QSqlQuery q = t.db(DataFile::Stock).exec(
+            QStringLiteral("SELECT \"Item\", \"BarcodeNo\" FROM \"Inventory\""));
+        int codes = 0;
+        while (q.next()) {
+            const QString item = q.value(0).toString();
+            const QString code = q.value(1).toString();
+            const int type = code.size() == 13 ? 13 : code.size() == 12 ? 9 : code.size() == 8 ? 14 : 0;
+            if (type == 0 || code.contains(QRegularExpression(QStringLiteral("\\D"))))
+                continue;
+            ++codes;
+            QVERIFY2(code.back() == gs1CheckDigit(code.chopped(1)), qPrintable(item + QLatin1Char(' ') + code));
+            const BarcodeSymbol symbol(type, code);
+            QVERIFY2(symbol.isValid(), qPrintable(item + QLatin1String(": ") + symbol.error()));
+            QVERIFY2(decode(symbol, false).contains(code), qPrintable(item + QLatin1Char(' ') + code));
+        }
+        QVERIFY(codes > 0);
     }
 
     // A text the symbology cannot hold draws nothing and says why.

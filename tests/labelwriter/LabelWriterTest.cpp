@@ -7,7 +7,11 @@
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTableView>
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -123,6 +127,21 @@ QString makeShelfFile(const QString& folder)
     return path;
 }
 
+// The operator's close box: a spontaneous close event, as the window system sends it.
+void closeBox(QWidget& window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(&window, &close);
+}
+
+// The operator works in the main window again: enabled, holding the keyboard in the
+// barcode box.
+bool backInBarcodeBox(QVBarcodeMain& main)
+{
+    return main.isEnabled() && main.holdsKeyboard() && main.focusWidget() == main.Text1;
+}
+
 } // namespace
 
 class LabelWriterTest : public QObject
@@ -196,7 +215,7 @@ private slots:
         QVERIFY(!links.isVisible());
         QVERIFY(w.main->isEnabled());
         QCOMPARE(w.main->Text2->text(), QStringLiteral("Espresso"));
-        QCOMPARE(w.main->Text1->text(), QStringLiteral("4000000000011"));
+        QCOMPARE(w.main->Text1->text(), QStringLiteral("4000000000013"));
         w.design(3, 2, 1);
         w.main->ComboBCType->setCurrentIndex(18);
         emit w.main->ComboBCType->activated(18);
@@ -237,7 +256,7 @@ private slots:
         for (const CanvasItem& item : c.items())
             paths += item.kind == CanvasItem::Kind::Path ? 1 : 0;
         QCOMPARE(paths, 6);
-        QVERIFY(texts.contains(QStringLiteral("4000000000028")));
+        QVERIFY(texts.contains(QStringLiteral("4000000000020")));
         // The job leaves the cursor on the record after the last printed.
         QCOMPARE(w.main->Text2->text(), QStringLiteral("English Breakfast"));
     }
@@ -418,6 +437,146 @@ private slots:
         QVERIFY(documentsEnded(c) >= 1);
         QCOMPARE(w.t.dialogs().calls.size(), 1);
         QVERIFY(w.t.dialogs().calls.first().message.text.contains(QStringLiteral("FINISH")));
+    }
+
+    // "Database Editor", the settings window's default button: Enter lists the linked
+    // table's records in a grid, which Enter closes again, back in the first field link;
+    // a table that is not there is said so and no grid stays.
+    void databaseEditorGrid()
+    {
+        Writer w;
+        LabelSettingsWindow& s = w.allowLinks();
+        QVERIFY(s.holdsKeyboard());
+        s.Command3->setFocus();
+        QTest::keyClick(&s, Qt::Key_Return);
+        LabelPreview* grid = w.t.app().loadedForm<LabelPreview>();
+        QVERIFY(grid && grid->isVisible());
+        QCOMPARE(grid->windowTitle(), QStringLiteral("Inventory Data"));
+        QVERIFY(grid->DBGrid1->isVisible() && grid->Command2->isVisible());
+        QVERIFY(!grid->Command1->isVisible());
+        QVERIFY(!s.isEnabled());
+        QVERIFY(grid->holdsKeyboard());
+        const QAbstractItemModel* model = grid->DBGrid1->model();
+        QCOMPARE(model->rowCount(), 26);
+        int itemColumn = -1;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("Item"))
+                itemColumn = c;
+        }
+        QVERIFY(itemColumn >= 0);
+        QCOMPARE(model->index(0, itemColumn).data().toString(), QStringLiteral("Espresso"));
+        QVERIFY(!(model->flags(model->index(0, itemColumn)) & Qt::ItemIsEditable));
+        QTest::keyClick(grid->DBGrid1, Qt::Key_Return);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w.t.app().loadedForm<LabelPreview>());
+        QVERIFY(s.isEnabled() && s.holdsKeyboard());
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.mapping[0]));
+
+        // Its close box is its Close.
+        QTest::mouseClick(s.Command3, Qt::LeftButton);
+        closeBox(*w.t.app().loadedForm<LabelPreview>());
+        QVERIFY(s.isEnabled() && s.holdsKeyboard());
+
+        s.Text11->setText(QStringLiteral("Shelves"));
+        w.t.dialogs().clear();
+        QTest::mouseClick(s.Command3, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.size(), 1);
+        QCOMPARE(w.t.dialogs().calls.first().message.title, QStringLiteral("Invalid Database or Table"));
+        QCOMPARE(w.t.dialogs().calls.first().message.text,
+                 QStringLiteral("Please select a valid Path to your database or table Name."));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w.t.app().loadedForm<LabelPreview>());
+        QVERIFY(s.isEnabled() && s.holdsKeyboard());
+        QCOMPARE(s.focusWidget(), static_cast<QWidget*>(s.Text10));
+    }
+
+    // The start: the splash over the whole screen, then the main window holding the
+    // keyboard in the barcode box, the splash gone.
+    void startUp()
+    {
+        TestApp t;
+        fillDemoShop(t.app());
+        LabelSplash& splash = t.app().form<LabelSplash>();
+        QCOMPARE(splash.geometry(), QGuiApplication::primaryScreen()->geometry());
+        QCOMPARE(splash.Label4->text(), AboutBox::versionText());
+        QPointer<LabelSplash> gone(&splash);
+        startLabelWriter(t.app());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(gone.isNull());
+        QVBarcodeMain* main = t.app().loadedForm<QVBarcodeMain>();
+        QVERIFY(main && main->isVisible());
+        QVERIFY(backInBarcodeBox(*main));
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // The label writer's own scaling: on a 640 x 480 screen nothing moves; on 1024 x 768
+    // every place and size grows by 1.6, the fonts of labels and text boxes with them,
+    // those of buttons and check boxes not; a drop-down keeps a height that shows its text.
+    void screenScaling()
+    {
+        TestApp t;
+        fillDemoShop(t.app());
+        LabelSettingsWindow settings(t.app());
+        const QRect window = settings.geometry();
+        const QRect box = settings.Text10->geometry();
+        const double boxFont = settings.Text10->font().pointSizeF();
+        const double buttonFont = settings.Command1->font().pointSizeF();
+        FitFormToScreen(settings, QSize(640, 480));
+        QCOMPARE(settings.geometry(), window);
+        QCOMPARE(settings.Text10->geometry(), box);
+        FitFormToScreen(settings, QSize(1024, 768));
+        QCOMPARE(settings.width(), int(std::lround(window.width() * 1.6)));
+        QCOMPARE(settings.Text10->geometry(),
+                 QRect(int(std::lround(box.x() * 1.6)), int(std::lround(box.y() * 1.6)),
+                       int(std::lround(box.width() * 1.6)), int(std::lround(box.height() * 1.6))));
+        QCOMPARE(settings.Text10->font().pointSizeF(), boxFont * 1.6);
+        QCOMPARE(settings.Command1->font().pointSizeF(), buttonFont);
+        QVERIFY(settings.Combo9->height() >= settings.Combo9->sizeHint().height());
+    }
+
+    // Each secondary window hands the keyboard back to the barcode box as it goes, by its
+    // button or by its close box (which is its Cancel or Close).
+    void closeBoxesAndKeyboard()
+    {
+        Writer w;
+        QVERIFY(backInBarcodeBox(*w.main));
+        // Settings: the close box cancels, switching the links off.
+        LabelSettingsWindow& s = w.allowLinks();
+        QVERIFY(s.holdsKeyboard());
+        closeBox(s);
+        QVERIFY(!s.isVisible());
+        QVERIFY(!w.main->Check28->isChecked());
+        QVERIFY(!w.main->Command2->isEnabled());
+        QVERIFY(backInBarcodeBox(*w.main));
+        // Filter: the close box cancels.
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        QVERIFY(backInBarcodeBox(*w.main));
+        QTest::mouseClick(w.main->Command2, Qt::LeftButton);
+        RecordFilter* filter = w.t.app().loadedForm<RecordFilter>();
+        QVERIFY(filter && filter->holdsKeyboard());
+        closeBox(*filter);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w.t.app().loadedForm<RecordFilter>());
+        QCOMPARE(w.main->run().FilterActive, 0);
+        QVERIFY(backInBarcodeBox(*w.main));
+        // Preview: Enter closes it; the close box too.
+        QTest::mouseClick(w.main->Command4, Qt::LeftButton);
+        LabelPreview* preview = w.t.app().loadedForm<LabelPreview>();
+        QVERIFY(preview && preview->holdsKeyboard());
+        QTest::keyClick(preview->Command1, Qt::Key_Return);
+        QVERIFY(backInBarcodeBox(*w.main));
+        QTest::mouseClick(w.main->Command4, Qt::LeftButton);
+        closeBox(*w.t.app().loadedForm<LabelPreview>());
+        QVERIFY(backInBarcodeBox(*w.main));
+        // About: the close box is OK.
+        QTest::mouseClick(w.main->Command10, Qt::LeftButton);
+        AboutBox* about = w.t.app().loadedForm<AboutBox>();
+        QVERIFY(about && about->holdsKeyboard());
+        closeBox(*about);
+        QVERIFY(backInBarcodeBox(*w.main));
+        // The main window has no close box: the quit picture is the way out.
+        closeBox(*w.main);
+        QVERIFY(w.main->isVisible());
     }
 
     // The main window is scaled to the screen and fits it; the About box shows the version.

@@ -25,6 +25,8 @@
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
+#include "groups/GroupsEditor.h"
+#include "labelwriter/LabelWindows.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
@@ -295,7 +297,7 @@ struct Shop
     {
         ColourTouchScreen& screen = touchScreen();
         // A line sold first, so that the running totals and the stock boxes are full.
-        for (const char* code : {"4000000000127", "4000000000011"}) {
+        for (const char* code : {"4000000000129", "4000000000013"}) {
             screen.Text18->setText(QString::fromLatin1(code));
             screen.Command101_Click();
         }
@@ -324,6 +326,21 @@ QWidget& preferencePage(Shop& s, PreferencePage::Page page, int tab)
     if (tab < shown->TabStrip1->count())
         shown->TabStrip1->setCurrentIndex(tab);
     return *shown;
+}
+
+// The label writer's main window as the program opens it.
+QVBarcodeMain& labelWriter(Shop& s)
+{
+    QVBarcodeMain& main = s.app().form<QVBarcodeMain>();
+    s.app().show(main);
+    return main;
+}
+
+// Its settings window, as "Allow Links?" opens it.
+LabelSettingsWindow& labelSettings(Shop& s)
+{
+    labelWriter(s).Check28->click();
+    return *s.app().loadedForm<LabelSettingsWindow>();
 }
 
 struct Window
@@ -489,6 +506,47 @@ QList<Window> windows()
              w->setAttribute(Qt::WA_DeleteOnClose);
              w->show();
              return *w;
+         }},
+        {"QVBarcode splash (Form3)",
+         [](Shop& s) -> QWidget& {
+             LabelSplash& f = s.app().form<LabelSplash>();
+             s.app().show(f);
+             return f;
+         }},
+        {"QVBarcode settings (Interface)", [](Shop& s) -> QWidget& { return labelSettings(s); }},
+        {"QVBarcode database editor (Form61)",
+         [](Shop& s) -> QWidget& {
+             labelSettings(s).Command3->click();
+             return *s.app().loadedForm<LabelPreview>();
+         }},
+        {"QVBarcode record filter (Form1)",
+         [](Shop& s) -> QWidget& {
+             labelSettings(s).Command1->click();
+             s.app().loadedForm<QVBarcodeMain>()->Command2->click();
+             return *s.app().loadedForm<RecordFilter>();
+         }},
+        {"QVBarcode preview (Form61)",
+         [](Shop& s) -> QWidget& {
+             labelSettings(s).Command1->click();
+             s.app().loadedForm<QVBarcodeMain>()->Command4->click();
+             return *s.app().loadedForm<LabelPreview>();
+         }},
+        {"QVBarcode About box (frmAbout)",
+         [](Shop& s) -> QWidget& {
+             labelWriter(s).Command10->click();
+             return *s.app().loadedForm<AboutBox>();
+         }},
+        {"group editor (GroupsColor)",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().ShowMainMenu();
+             s.app().loadedForm<Form14>()->Image12_Click();
+             return *s.app().loadedForm<GroupsColor>();
+         }},
+        {"titles-only group editor (GroupsNoColor)",
+         [](Shop& s) -> QWidget& {
+             GroupsNoColor& f = s.app().form<GroupsNoColor>();
+             s.app().show(f);
+             return f;
          }},
     };
 }

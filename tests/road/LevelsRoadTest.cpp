@@ -88,7 +88,7 @@ private slots:
         ColourTouchScreen& screen = startUp(t);
         QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
 
-        scan(screen, QStringLiteral("4000000000011"));
+        scan(screen, QStringLiteral("4000000000013"));
         Form55* pc = priceComputer(t);
         QVERIFY(pc);
         acceptWithQuantity(*pc, QStringLiteral("1"));

@@ -69,7 +69,7 @@ ColourTouchScreen& sellThreeLines(qvtest::TestApp& t)
     scan(screen, QStringLiteral("7700000000031"));
     if (Form55* pc = priceComputer(t))
         acceptWithQuantity(*pc, QStringLiteral("3"));
-    scan(screen, QStringLiteral("4000000000011"));
+    scan(screen, QStringLiteral("4000000000013"));
     if (Form55* pc = priceComputer(t))
         acceptWithQuantity(*pc, QStringLiteral("1"));
     return screen;

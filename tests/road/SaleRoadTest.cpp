@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(lines.size(), 1);
         const QVariantMap& line = lines[0];
         QCOMPARE(line.value(QStringLiteral("Description")).toString(), QStringLiteral("Earl Grey"));
-        QCOMPARE(line.value(QStringLiteral("StockNo")).toString(), QStringLiteral("4000000000127"));
+        QCOMPARE(line.value(QStringLiteral("StockNo")).toString(), QStringLiteral("4000000000129"));
         QCOMPARE(line.value(QStringLiteral("Quantity")).toDouble(), 2.0);
         QCOMPARE(line.value(QStringLiteral("Price")).toDouble(), 2.10);
         QCOMPARE(line.value(QStringLiteral("TotalPriceTaxed")).toDouble(), 4.62);
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(screen.Text16->text(), QStringLiteral("4.62"));
 
         // A scanned code joins the same transaction; the group shown does not matter.
-        scan(screen, QStringLiteral("4000000000011"));
+        scan(screen, QStringLiteral("4000000000013"));
         QVERIFY(pc->isVisible());
         QCOMPARE(pc->LineItem->text(), QStringLiteral("Espresso"));
         QVERIFY(screen.Text18->text().isEmpty());
@@ -137,7 +137,7 @@ private slots:
             screen.SelectNext->click();
             screen.SelectOK->click();
         });
-        scan(screen, QStringLiteral("4000000000500"));
+        scan(screen, QStringLiteral("4000000000501"));
 
         QCOMPARE(offered, QStringLiteral("Cola Can"));
         const QList<QVariantMap> lines = openLines(t);
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
 
         int lines = 0;
-        for (const char* code : {"4000000000011", "4000000000127"}) {
+        for (const char* code : {"4000000000013", "4000000000129"}) {
             QWidget* entry = keyboard();
             QVERIFY(entry);
             QTest::keyClicks(entry, QString::fromLatin1(code));
