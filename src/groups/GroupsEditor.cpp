@@ -21,8 +21,9 @@ namespace {
 
 // Rows of the two columns, in twips.
 constexpr double kRowPitch = 240;
-constexpr double kFirstRow = 1400;
+constexpr double kFirstRow = 1800;
 constexpr int kRowsPerColumn = 20;
+constexpr double kColourWidth = 6200;
 
 // The message shown when the record cannot be written at OK.
 constexpr int kStoreFailedText = 2420;
@@ -47,20 +48,22 @@ GroupsEditor::GroupsEditor(App& app, bool colours)
     , m_colours(colours)
 {
     setWindowTitle(QStringLiteral("Inventory Group Titles"));
-    // The window keeps its design size: it is not scaled to the screen.
-    const double width = colours ? 5595 : 4635;
-    const double height = colours ? 6720 : 7215;
+    // The window keeps its size: it is not scaled to the screen. It is a little larger
+    // than the forms of old so that the notes and the colour numbers show in full in
+    // today's screen fonts.
+    const double width = colours ? kColourWidth : 5200;
+    const double height = colours ? 7140 : 7215;
     setFixedSize(twipsToPixels(width), twipsToPixels(height));
 
     Label21 = makeLabel(this, "Label21",
                         QStringLiteral("All items entered below must appear as Groups in your Inventory database. "
                                        "Enter in Column order starting top left."),
-                        120, 40, width - 720, 480);
+                        120, 40, width - 720, 640);
     Label21->setWordWrap(true);
     Label1 = makeLabel(this, "Label1",
                        QStringLiteral("Note: If your computer is networked, these Groups are set Globally - ie: Groups "
                                       "are maintained only through the server assigned under Preferences."),
-                       120, 540, width - 240, 460);
+                       120, 690, width - 240, 700);
     Label1->setWordWrap(true);
     Image3 = makeImage(this, "Image3", QStringLiteral("i"), width - 540, 60, 420, 420);
     connect(Image3, &QToolButton::clicked, this, [this] { Image3_Click(); });
@@ -303,9 +306,9 @@ GroupsColor::GroupsColor(App& app)
     : GroupsEditor(app, true)
 {
     setObjectName(QStringLiteral("GroupsColor"));
-    const double width = 5595;
+    const double width = kColourWidth;
     const double columnWidth = width / 2;
-    const double comboWidth = 600;
+    const double comboWidth = 700;
     QStringList textItems;
     for (int n = 0; n <= 15; ++n)
         textItems << QString::number(n);

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTableView>
 #include <QLabel>
@@ -43,6 +45,24 @@ QComboBox* editableCombo(QWidget* parent, const char* name, double l, double t, 
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
+}
+
+// Enter that no control took presses the focused button, else the window's default one;
+// Esc presses `escape` where the window has such a button. False for any other key.
+bool answerKey(QKeyEvent* event, QWidget& window, QPushButton* defaultButton, QPushButton* escape = nullptr)
+{
+    QPushButton* button = nullptr;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        button = qobject_cast<QPushButton*>(window.focusWidget());
+        if (!button || !button->isVisible())
+            button = defaultButton;
+    } else if (event->key() == Qt::Key_Escape) {
+        button = escape;
+    }
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
 }
 
 } // namespace
@@ -255,6 +275,12 @@ LabelSettingsWindow::LabelSettingsWindow(App& app)
     setCloseBoxAction([this] { Command4_Click(); });
 }
 
+void LabelSettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!answerKey(event, *this, Command3))
+        Form::keyPressEvent(event);
+}
+
 QVBarcodeMain& LabelSettingsWindow::main() const
 {
     return app().form<QVBarcodeMain>();
@@ -463,6 +489,12 @@ RecordFilter::RecordFilter(App& app)
         Combo5->setEnabled(on);
     });
     setCloseBoxAction([this] { Command2_Click(); });
+}
+
+void RecordFilter::keyPressEvent(QKeyEvent* event)
+{
+    if (!answerKey(event, *this, Command1))
+        Form::keyPressEvent(event);
 }
 
 QVBarcodeMain& RecordFilter::main() const
@@ -690,17 +722,18 @@ LabelPreview::LabelPreview(App& app)
     setWindowTitle(QStringLiteral("QV Barcode Preview"));
     // A tool window over the screen, with no buttons of its own.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    // The design fills a 640 x 480 screen below the title bar; the scaling fills any other.
-    setTwipGeometry(0, 0, 9600, 6900);
+    // The design fills a 640 x 480 screen within its frame and title bar; the scaling
+    // fills any other.
+    setTwipGeometry(0, 0, 9520, 6800);
     View = new CanvasView(this);
     View->setObjectName(QStringLiteral("Canvas"));
-    setTwipGeometry(View, 0, 0, 9600, 6300);
-    DBGrid1 = named<QTableView>(this, "DBGrid1", 60, 60, 9480, 6180);
+    setTwipGeometry(View, 0, 0, 9520, 6300);
+    DBGrid1 = named<QTableView>(this, "DBGrid1", 60, 60, 9400, 6180);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->hide();
-    Command1 = makeButton(this, "Command1", QStringLiteral("&Close"), 7900, 6380, 1500, 420);
+    Command1 = makeButton(this, "Command1", QStringLiteral("&Close"), 7900, 6340, 1500, 420);
     Command1->hide();
-    Command2 = makeButton(this, "Command2", QStringLiteral("&Close"), 7900, 6380, 1500, 420);
+    Command2 = makeButton(this, "Command2", QStringLiteral("&Close"), 7900, 6340, 1500, 420);
     Command2->setDefault(true);
     Command2->hide();
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
@@ -712,6 +745,12 @@ LabelPreview::LabelPreview(App& app)
         else
             Command1_Click();
     });
+}
+
+void LabelPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (!answerKey(event, *this, (Command2->isVisible() ? Command2 : Command1)))
+        Form::keyPressEvent(event);
 }
 
 LabelPreview::~LabelPreview() = default;
@@ -731,6 +770,11 @@ bool LabelPreview::openGrid(const QString& path, const QString& table, const QSt
     auto* model = new LinkedRowsModel(*m_gridData, DBGrid1);
     DBGrid1->setModel(model);
     DBGrid1->resizeColumnsToContents();
+    // Every field name shows in full above its column.
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, std::max(header->sectionSize(c), fm.horizontalAdvance(m_gridData->fieldNames().value(c)) + 16));
     setWindowTitle(QStringLiteral("Inventory Data"));
     View->hide();
     Command1->hide();
@@ -804,6 +848,12 @@ AboutBox::AboutBox(App& app)
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
     setCloseBoxAction([this] { cmdOK_Click(); });
+}
+
+void AboutBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!answerKey(event, *this, cmdOK, cmdOK))
+        Form::keyPressEvent(event);
 }
 
 QString AboutBox::versionText()

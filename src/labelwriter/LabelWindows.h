@@ -7,6 +7,7 @@
 #include <memory>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -101,6 +102,9 @@ public:
     QPushButton* Command5 = nullptr;
     QPushButton* Command3 = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QVBarcodeMain& main() const;
     void showRecord();
@@ -144,6 +148,9 @@ public:
     // wildcards * and ? written as % and _.
     static QString quotedValue(const QString& value);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QVBarcodeMain& main() const;
     bool m_loading = false;
@@ -175,6 +182,9 @@ public:
     CanvasView* View = nullptr;
     QTableView* DBGrid1 = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     std::unique_ptr<LinkedTable> m_gridData;
 };
@@ -195,6 +205,9 @@ public:
     QLabel* lblDisclaimer = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdSysInfo = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace qv

@@ -147,6 +147,8 @@ private slots:
         QFETCH(bool, colour);
         TestApp t;
         App& app = t.app();
+        app.settings().setValue(QStringLiteral("AllowColourButtons"), true);
+        app.settings().store(QStringLiteral("Global3"));
         app.settings().setValue(QStringLiteral("ColourTouchScreenOn"), colour);
         app.settings().store(QStringLiteral("Local"));
         writeGroups(t, {{QStringLiteral("Group01"), QStringLiteral("Bread")}});

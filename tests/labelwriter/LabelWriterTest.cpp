@@ -447,8 +447,8 @@ private slots:
         Writer w;
         LabelSettingsWindow& s = w.allowLinks();
         QVERIFY(s.holdsKeyboard());
-        s.Command3->setFocus();
-        QTest::keyClick(&s, Qt::Key_Return);
+        s.Text11->setFocus();
+        QTest::keyClick(s.Text11, Qt::Key_Return);
         LabelPreview* grid = w.t.app().loadedForm<LabelPreview>();
         QVERIFY(grid && grid->isVisible());
         QCOMPARE(grid->windowTitle(), QStringLiteral("Inventory Data"));
