@@ -23,26 +23,30 @@ CurrConvert::CurrConvert(App& app)
 {
     setObjectName(QStringLiteral("CurrConvert"));
     setWindowTitle(QStringLiteral("Currency Convertor"));
-    setTwipGeometry(1500, 600, 10200, 7000);
+    // Five columns of ten rows and a row of buttons, inside the design screen (9600 x 7200),
+    // so that it fits whatever screen it is scaled to.
+    setTwipGeometry(300, 600, 9000, 5760);
+    constexpr double columnWidth = 1700, rowStep = 400, boxHeight = 340;
     const QStringList headings{QStringLiteral("Currency"), QStringLiteral("Rate"), QStringLiteral("Price"),
                                QStringLiteral("Tendered"), QStringLiteral("$")};
-    const double xs[5] = {120, 2100, 4100, 6100, 8100};
+    const double xs[5] = {120, 1880, 3640, 5400, 7160};
     for (int c = 0; c < 5; ++c) {
         auto* h = new QLabel(headings[c], this);
         h->setObjectName(QStringLiteral("Heading%1").arg(c));
-        setTwipGeometry(h, xs[c], 120, 1900, 300);
+        setTwipGeometry(h, xs[c], 120, columnWidth, 300);
     }
     auto box = [this](const QString& name, double x, double y) {
         auto* b = new QLineEdit(this);
         b->setObjectName(name);
-        setTwipGeometry(b, x, y, 1900, 360);
+        setTwipGeometry(b, x, y, columnWidth, boxHeight);
         return b;
     };
     for (int i = 0; i < 10; ++i) {
-        const double y = 480 + i * 420;
+        const double y = 480 + i * rowStep;
         Names[size_t(i)] = box(QStringLiteral("Text%1").arg(i + 1), xs[0], y);
         Rates[size_t(i)] = box(QStringLiteral("Text%1").arg(i + 21), xs[1], y);
         Rates[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        NumericKeyFilter::install(app, Rates[size_t(i)], NumericKeys::DigitsDecimal);
         Prices[size_t(i)] = box(QStringLiteral("Text%1").arg(i + 41), xs[2], y);
         Prices[size_t(i)]->setReadOnly(true);
         Tendered[size_t(i)] = box(QStringLiteral("Text%1").arg(i + 11), xs[3], y);
@@ -50,7 +54,7 @@ CurrConvert::CurrConvert(App& app)
         auto* local = new QLabel(QStringLiteral("0"), this);
         local->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         local->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setTwipGeometry(local, xs[4], y, 1900, 360);
+        setTwipGeometry(local, xs[4], y, columnWidth, boxHeight);
         Locals[size_t(i)] = local;
         connect(Tendered[size_t(i)], &QLineEdit::textChanged, this, [this, i](const QString& text) {
             if (text.isEmpty())
@@ -64,27 +68,27 @@ CurrConvert::CurrConvert(App& app)
             refreshPrices();
         });
     }
-    const double by = 480 + 10 * 420 + 120;
+    const double by = 480 + 10 * rowStep + 120;
     auto* totalCaption = new QLabel(QStringLiteral("Total "), this);
-    setTwipGeometry(totalCaption, xs[3], by, 1900, 300);
+    setTwipGeometry(totalCaption, xs[3], by, columnWidth, 300);
     Label11 = new QLabel(QStringLiteral("0.0000"), this);
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTwipGeometry(Label11, xs[4], by, 1900, 360);
+    setTwipGeometry(Label11, xs[4], by, columnWidth, boxHeight);
     auto* required = new QLabel(QStringLiteral("Required:"), this);
-    setTwipGeometry(required, xs[0], by, 1900, 300);
+    setTwipGeometry(required, xs[0], by, columnWidth, 300);
     ConvertRequiredAmount = box(QStringLiteral("Text51"), xs[1], by);
     ConvertRequiredAmount->setReadOnly(true);
     Label20 = new QLabel(QStringLiteral("OK!"), this);
     Label20->setObjectName(QStringLiteral("Label20"));
     Label20->setStyleSheet(QStringLiteral("color: green; font-weight: bold"));
-    setTwipGeometry(Label20, xs[2], by, 1200, 360);
+    setTwipGeometry(Label20, xs[2], by, 1200, boxHeight);
     Label20->hide();
 
     auto button = [this, by](const QString& name, const QString& text, double x) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
-        setTwipGeometry(b, x, by + 600, 1900, 480);
+        setTwipGeometry(b, x, by + 540, columnWidth, 480);
         return b;
     };
     Command3 = button(QStringLiteral("Command3"), QStringLiteral("&Edit"), xs[0]);
@@ -106,6 +110,9 @@ void CurrConvert::Form_Load()
 {
     App& a = app();
     ScaleFormToScreen(a, *this);
+    // Centred on the screen.
+    const QSize screen = screenPixelSize(this);
+    move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
     if (!a.state().LanguageIsDefault) {
         setWindowTitle(a.text(202));
         Command1->setText(a.text(8));

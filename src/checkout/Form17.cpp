@@ -34,6 +34,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include "checkout/LoadedWindows.h"
+#include "checkout/NumLock.h"
+#include "core/WizardPanel.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -90,7 +92,39 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text)
     return b;
 }
 
+// The saved tenders of the running program.
+class SavedTenders : public QObject
+{
+public:
+    explicit SavedTenders(QObject* parent)
+        : QObject(parent)
+    {
+        setObjectName(QStringLiteral("SavedTenders"));
+    }
+    std::array<double, 5> amounts{};
+};
+
 } // namespace
+
+std::array<double, 5>& Form17::savedTenders(App& app)
+{
+    auto* kept = app.findChild<SavedTenders*>(QStringLiteral("SavedTenders"), Qt::FindDirectChildrenOnly);
+    if (!kept)
+        kept = new SavedTenders(&app);
+    return kept->amounts;
+}
+
+void Form17::clearSavedTenders(App& app)
+{
+    savedTenders(app).fill(0);
+}
+
+void Form17::SaveTenders()
+{
+    std::array<double, 5>& kept = savedTenders(app());
+    for (int i = 0; i < 5; ++i)
+        kept[size_t(i)] = value(tender(i));
+}
 
 Form17::Form17(App& app)
     : Form(app)
@@ -314,6 +348,7 @@ Form17::Form17(App& app)
     Image2 = footButton(QStringLiteral("Image2"), QStringLiteral("Drawer [F8]"), 3, row1);
     Image2->setToolTip(QStringLiteral("Open Drawer [F8]"));
     connect(Image2, &QPushButton::clicked, this, [this] { Image2_Click(); });
+    Image2->installEventFilter(this);
     Command1 = footButton(QStringLiteral("Command1"), QStringLiteral("&Discount [F9]"), 4, row1);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     Command13 = footButton(QStringLiteral("Command13"), QStringLiteral("C&urrency Convertor"), 5, row1);
@@ -330,6 +365,12 @@ Form17::Form17(App& app)
     Image10 = footButton(QStringLiteral("Image10"), QStringLiteral("Calculator"), 4, row2);
     Image10->setToolTip(QStringLiteral("Calculator"));
     connect(Image10, &QPushButton::clicked, this, [this] { Image10_Click(); });
+    // Guided-help panel, over the lower right; it slides and shrinks out of the way.
+    Frame1000 = new WizardPanel(app, this);
+    Frame1000->setObjectName(QStringLiteral("Frame1000"));
+    Frame1000->place(9540 - WizardPanel::LargeWidth, 4330);
+    Frame1000->hide();
+
     // ---- The chain -------------------------------------------------------------------------
     for (QLineEdit* box : {FeesAmount, CashOutAmount, CashTendered, ChequeTendered, CardTendered, EftposTendered,
                            OtherTendered}) {
@@ -359,6 +400,10 @@ Form17::Form17(App& app)
         if (s.TransactionKind != 4)
             s.TransactionKind = index == 1 ? 2 : 1;
         Recalculate();
+        // A charge goes on a customer's account: choosing it asks for the customer each
+        // time, except while a stored transaction is printed again.
+        if (m_type == SaleStore::Type::Charge && s.RegeneratingTransaction != 1)
+            OpenCustomerRegister();
     });
     // The field numbers through which the on-screen keypad writes into the boxes.
     const std::pair<QLineEdit*, int> keypadFields[] = {
@@ -513,12 +558,53 @@ void Form17::OpenFromDone()
     // The conversion currency and the amount due in it.
     Label26->setText(s.ConversionCurrency);
     Recalculate();
+    // Tenders kept when the window was left for another come back, with their cents.
+    if (s.RegeneratingTransaction != 1) {
+        const std::array<double, 5> kept = savedTenders(a);
+        for (int i = 0; i < 5; ++i) {
+            if (kept[size_t(i)] > 0 && tender(i)->isEnabled())
+                setBox(tender(i), kept[size_t(i)]);
+        }
+    }
     if (a.settings().flag(QStringLiteral("AlwaysShowOwingRounded")) && s.RegeneratingTransaction != 1)
         ShowOwingRounded();
     a.show(*this);
     setEnabled(true);
+    ShowWizardPanel();
     repaint();
     focusCashBox();
+}
+
+void Form17::ShowWizardPanel()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    QList<int> notServed{1607, 1608, 1610, 1612, 1614, 1616, 1618, 1620, 1622, 1624, 1625, 1627, 1628, 1630, 1632};
+    for (int n = 1633; n <= 1651; ++n)
+        notServed << n;
+    if (wizardTopicIs(a, s.WizardTopic, notServed)) {
+        s.WizardActive = 0;
+        Frame1000->hide();
+        return;
+    }
+    if (s.WizardActive != 1)
+        return;
+    // The first steps bring the panel forward; later ones only refresh it.
+    if (s.WizardStep == 1 || s.WizardStep == 2)
+        Frame1000->showAndRefresh();
+    else
+        Frame1000->update();
+    Frame1000->applyStepFontSize(s.ScreenScaleX);
+    Frame1000->setCaption(s.WizardTopic);
+    Frame1000->setStepText(wizardParagraphs(a, {1729, 1730, 1731, 1732, 1733, 1734, 1735, 1736}));
+}
+
+void Form17::changeEvent(QEvent* event)
+{
+    // Another window in front hides the panel.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && Frame1000)
+        Frame1000->hide();
+    Form::changeEvent(event);
 }
 
 void Form17::applyType()
@@ -655,6 +741,9 @@ void Form17::rebuildPayments()
 
 bool Form17::eventFilter(QObject* watched, QEvent* event)
 {
+    // The pointer over the drawer keeps the tenders, as pressing it does.
+    if (watched == Image2 && event->type() == QEvent::Enter)
+        SaveTenders();
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
         return Form::eventFilter(watched, event);
@@ -665,6 +754,12 @@ bool Form17::eventFilter(QObject* watched, QEvent* event)
         const int field = box->property("keypadField").toInt();
         if (field > 0)
             s.KeypadTargetField = qint16(field);
+        // Cash is typed on the number pad: NumLock goes on once a sale screen's Done
+        // brought the operator here.
+        if (box == CashTendered && s.OpenTenderKeypad == 1) {
+            s.OpenTenderKeypad = 0;
+            NumLock::SwitchNumLockOn();
+        }
     }
     int index = -1;
     for (int i = 0; i < 5; ++i)
@@ -904,6 +999,7 @@ void Form17::openCashDrawerAfterSale()
 void Form17::Image2_Click()
 {
     App& a = app();
+    SaveTenders();
     CashDrawer::Options options;
     options.caller = this;
     options.reportNotSetUp = false;
@@ -925,6 +1021,8 @@ bool Form17::CompleteTransaction()
     }
 
     if (!regenerating) {
+        SaveTenders();
+        std::array<double, 5>& kept = savedTenders(a);
         // Card floor limit.
         const double floorLimit = set.number(QStringLiteral("CardFloorLimit"));
         if (value(CardTendered) > floorLimit) {
@@ -940,6 +1038,7 @@ bool Form17::CompleteTransaction()
             Label18->hide();
             if (go != Answer::Yes) {
                 setBox(CardTendered, 0.0);
+                kept[2] = 0;
                 focusCashBox();
                 return false;
             }
@@ -956,6 +1055,7 @@ bool Form17::CompleteTransaction()
             if (!set.flag(QStringLiteral("SendToEftpos"))) {
                 a.message(1217, Icon::Exclamation);
                 setBox(EftposTendered, 0.0);
+                kept[3] = 0;
                 focusCashBox();
                 return false;
             }
@@ -965,6 +1065,7 @@ bool Form17::CompleteTransaction()
                               Icon::Question, Buttons::YesNo, {}, 1305)
                 != Answer::Yes) {
                 setBox(EftposTendered, 0.0);
+                kept[3] = 0;
                 focusCashBox();
                 return false;
             }
@@ -981,6 +1082,7 @@ bool Form17::CompleteTransaction()
                 != Answer::Yes) {
                 a.message(1218, Icon::Exclamation);
                 setBox(EftposTendered, 0.0);
+                kept[3] = 0;
                 focusCashBox();
                 return false;
             }
@@ -1044,6 +1146,7 @@ bool Form17::CompleteTransaction()
     s.CustomerChosenForSale = 0;
     s.SkipSelectOnFocus = 0;
     m_customer.reset();
+    clearSavedTenders(a);
 
     const int copies = copiesToPrint();
     // The printing tells the operator itself when a printer fails; the sale stays stored.
@@ -1141,6 +1244,7 @@ bool Form17::CancelTransaction()
     s.RefNumberAllocated = 0;
     s.ReturnViaSchedule = 1;
     s.TransDetailsFilled = 0;
+    clearSavedTenders(a);
     s.CustomerChosenForSale = 0;
     s.RegenCustomerNo = 0;
 
@@ -1192,6 +1296,7 @@ void Form17::BackToSaleScreen()
     s.SaleGridVisible = 0;
     s.TransDetailsOpen = 1;
     s.SkipSelectOnFocus = 0;
+    clearSavedTenders(a);
     showSaleScreen();
     if (s.SaleScreenMode == 56) {
         // The schedule takes entries again.
@@ -1222,6 +1327,7 @@ void Form17::OpenDiscountCalculator()
             setBox(tender(i), 0.0);
         setBox(CashOutAmount, 0.0);
     }
+    clearSavedTenders(a);
     Recalculate();
     Form58& calculator = a.form<Form58>();
     calculator.setGross(GrossAmount->text());
@@ -1303,6 +1409,7 @@ namespace qv {
 
 void Form17::OpenCustomerRegister()
 {
+    SaveTenders();
     Form11::OpenFromDetails(app());
 }
 

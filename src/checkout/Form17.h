@@ -4,6 +4,7 @@
 #include "platform/Form.h"
 #include "printing/TransactionPrint.h"
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -18,6 +19,8 @@ class QRadioButton;
 class QTimer;
 
 namespace qv {
+
+class WizardPanel;
 
 // Transaction Details: where a sale handed over by Done is paid and completed, or
 // cancelled, or taken back to the sale screen.
@@ -122,6 +125,10 @@ public:
     // The sale as it would be stored now, from the boxes and the running totals.
     SaleStore::Sale saleToStore() const;
 
+    // The guided-help panel at entry: the topics of the back office end the wizard here;
+    // any other topic shows its steps for Transaction Details while the wizard runs.
+    void ShowWizardPanel();
+
     // The chain, run on every change of an input box.
     void Recalculate();
     // The owing box shows the cash-rounded total still to pay (entry with the setting
@@ -130,6 +137,15 @@ public:
 
     // Values of the boxes as numbers (the decimal symbol in force).
     double value(const QLineEdit* box) const;
+
+    // The five tender amounts kept while the window is left for another (the drawer, the
+    // customer register, the checks of OK), so that an entry into the window for the same
+    // sale puts them back. Back, Cancel, the discount calculator and a completed sale drop
+    // them. They outlive the window (App-wide), in the order cash, cheque, card, EFTPOS,
+    // other.
+    void SaveTenders();
+    static std::array<double, 5>& savedTenders(App& app);
+    static void clearSavedTenders(App& app);
 
     QLineEdit* SaleTotalInclTax = nullptr; // Text42
     QLineEdit* SaleTotalExclTax = nullptr; // Text43
@@ -199,11 +215,14 @@ public:
     QLabel* Label20 = nullptr;             // the other tender's caption
     QLabel* Label23 = nullptr;             // "Payment details:"
 
+    WizardPanel* Frame1000 = nullptr;      // the guided-help panel
+
     int CCNumberOK = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void applyLanguageTexts();

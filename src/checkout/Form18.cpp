@@ -7,14 +7,22 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/HelpTooltips.h"
 #include "platform/Database.h"
+#include "platform/PrintCanvas.h"
+#include "printing/TransactionPrinting.h"
+#include "reports/ReportSurface.h"
 
+#include <QDateTime>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace qv {
 
@@ -106,11 +114,17 @@ Form18::Form18(App& app)
     Command3 = button(QStringLiteral("Command3"), QStringLiteral("&Details"), 3680, 3300);
     Command4 = button(QStringLiteral("Command4"), QStringLiteral("&Modify"), 120, 3900);
     Image1 = button(QStringLiteral("Image1"), QStringLiteral("Empty Till"), 1900, 3900);
+    Command5 = button(QStringLiteral("Command5"), QStringLiteral("&Print"), 3680, 3900);
+    Command5->setEnabled(false); // the takings view prints
     connect(Command2, &QPushButton::clicked, this, [this] { ConfirmTillBalance(); });
     connect(Command1, &QPushButton::clicked, this, [this] { RestoreTillBalances(); });
     connect(Command3, &QPushButton::clicked, this, [this] { ToggleTillTakings(); });
     connect(Command4, &QPushButton::clicked, this, [this] { UnlockTillEntry(); });
     connect(Image1, &QPushButton::clicked, this, [this] { EmptyTillThing(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { PrintTillBalance(); });
+    auto* help = new HelpTooltips(app, this);
+    help->add(Command4, 1465);
+    help->add(Command5, 1466);
     // The close box is OK.
     setCloseBoxAction([this] { ConfirmTillBalance(); });
 
@@ -130,6 +144,7 @@ void Form18::Form_Load()
         setWindowTitle(a.text(208));
         Command2->setText(a.text(1));
         Command3->setText(a.text(12));
+        Command5->setText(a.text(51));
     }
 }
 
@@ -159,8 +174,11 @@ void Form18::LoadFromRecord()
             // An empty figure shows as 0 on its own; the others as they are.
             boxes[i]->setText(formatMoney(a, q.value(i).isNull() ? 0.0 : q.value(i).toDouble()));
         }
-        // Nine nines in the tax figure: no tax is recorded.
-        Text10->setEnabled(!(q.value(10).toDouble() == 999999999.0));
+        // Nine nines in the tax figure: no tax is recorded, and none is shown.
+        const bool taxKept = q.value(10).toDouble() != 999999999.0;
+        Text10->setEnabled(taxKept);
+        if (!taxKept)
+            Text10->clear();
     } catch (const DbError& e) {
         a.messageText(e.message(), Icon::Exclamation);
     }
@@ -262,6 +280,7 @@ void Form18::ToggleTillTakings()
     Frame2->setVisible(toTakings);
     Frame1->setVisible(!toTakings);
     Command2->setEnabled(!toTakings);
+    Command5->setEnabled(toTakings);
     Command1->setEnabled(!toTakings && m_kept.has_value());
     Command3->setText(toTakings ? a.text(67) : a.text(12));
     if (a.state().LanguageIsDefault)
@@ -285,6 +304,72 @@ void Form18::UnlockTillEntry()
     Command4->setEnabled(false);
     StartBalance->setFocus();
     StartBalance->selectAll();
+}
+
+bool Form18::PrintTillBalance()
+{
+    App& a = app();
+    if (a.message(1231, Icon::Question, Buttons::YesNo) != Answer::Yes) {
+        repaint();
+        return false;
+    }
+    PrintingSession& session = printingSession(a);
+    std::optional<PrintCanvas> canvas = ReportSurface::choosePrinter(a, session.recordOnly);
+    if (!canvas)
+        return false; // the printer dialog was cancelled
+    drawTillReport(*canvas);
+    std::vector<CanvasItem> printed;
+    const bool ok = ReportSurface::finishPrinter(a, *canvas, &printed);
+    if (session.recordOnly)
+        session.recorded.push_back({std::nullopt, std::move(printed)});
+    return ok;
+}
+
+void Form18::drawTillReport(PrintCanvas& c) const
+{
+    App& a = const_cast<Form18*>(this)->app();
+    Settings& set = a.settings();
+    const double twipsPerMm = a.state().TwipsPerMm > 0 ? a.state().TwipsPerMm : 57;
+    const double left = std::trunc(set.number(QStringLiteral("RollLeftMarginMm"))) * twipsPerMm;
+    const double size = set.number(QStringLiteral("PrinterFontSize")) > 0 ? set.number(QStringLiteral("PrinterFontSize")) : 9;
+    // Each amount ends 3000 twips from the left edge, measured in the font it prints in.
+    constexpr double valueEnd = 3000;
+
+    c.setCurrentY(200);
+    c.setFontName(set.text(QStringLiteral("GeneralPrintFontName")).isEmpty()
+                      ? QStringLiteral("Arial")
+                      : set.text(QStringLiteral("GeneralPrintFontName")));
+    c.setFontBold(true);
+    c.setFontSize(size * 1.2);
+    ReportSurface::left(c, left, set.text(QStringLiteral("CompanyName")));
+    c.Print();
+    c.setFontSize(size);
+    c.setFontBold(false);
+    c.Print();
+    auto row = [&](const QString& caption, const QLineEdit* box) {
+        ReportSurface::left(c, left, caption);
+        if (box)
+            ReportSurface::right(c, valueEnd, formatMoney(a, number(box)));
+        c.Print();
+    };
+    const QString cheque = set.text(QStringLiteral("ChequeWord"));
+    row(a.text(836), StartBalance);
+    row(a.text(851), Text1);
+    row(a.text(656), Text3);
+    row(cheque.isEmpty() ? a.text(657) : cheque, Text4);
+    row(a.text(658), Text6);
+    row(a.text(299), Text5);
+    row(a.text(660), Text7);
+    row(a.text(661), Text8);
+    row(a.text(667), TillBalance);
+    c.Print();
+    row(a.text(666), Turnover);
+    // No tax figure recorded: the line has no amount.
+    row(a.text(1149), Text10->isEnabled() ? Text10 : nullptr);
+    c.Print();
+    ReportSurface::left(c, left, a.text(1021) + QLatin1Char(' ')
+                                     + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy")));
+    c.Print();
 }
 
 void Form18::keyPressEvent(QKeyEvent* event)

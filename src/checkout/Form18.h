@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace qv {
 
+class PrintCanvas;
+
 // The till (cash drawer) balance: the float, the money added or withdrawn by hand, the
 // turnover of the completed sales and the balance that should be in the drawer, and the
 // takings by kind since the last till clear. The figures live in the one `Global3` record;
@@ -34,6 +36,11 @@ public:
     void RestoreTillBalances(); // gives back the figures of the last clear, once
     void ToggleTillTakings();  // Details: the takings view and back
     void UnlockTillEntry();    // Modify: the entry boxes (password when till access is restricted)
+    // Print (takings view): after the operator confirms, the till report on the printer
+    // chosen. False when it was not asked for, cancelled or could not be printed.
+    bool PrintTillBalance();
+    // The till report as the boxes show it, from the company name to the time printed.
+    void drawTillReport(PrintCanvas& canvas) const;
 
     // The eleven figures, in the record's order.
     static const std::array<const char*, 11>& fieldNames();
@@ -58,6 +65,7 @@ public:
     QPushButton* Command3 = nullptr; // Details
     QPushButton* Command4 = nullptr; // Modify
     QPushButton* Image1 = nullptr;   // Empty Till
+    QPushButton* Command5 = nullptr; // Print
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,10 +2,12 @@
 
 #include "checkout/Form17.h"
 #include "core/NumericGuards.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
+#include "settings/PreferencePage.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -14,9 +16,48 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace qv {
+
+namespace {
+
+// Runs `gone` once, the first time the watched window is hidden or destroyed.
+class PageGoneWatch : public QObject
+{
+public:
+    PageGoneWatch(QWidget* page, std::function<void()> gone)
+        : QObject(page)
+        , m_gone(std::move(gone))
+    {
+        page->installEventFilter(this);
+    }
+    ~PageGoneWatch() override { fire(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) {
+            fire();
+            // Gone from the event loop's hands before this object goes.
+            QTimer::singleShot(0, this, [this] { deleteLater(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fire()
+    {
+        if (m_gone)
+            std::exchange(m_gone, nullptr)();
+    }
+    std::function<void()> m_gone;
+};
+
+} // namespace
 
 PrintPreview::PrintPreview(App& app)
     : Form(app)
@@ -58,6 +99,15 @@ PrintPreview::PrintPreview(App& app)
     for (QLineEdit* box : {Text1, Text5, Text2, Text3})
         box->installEventFilter(this);
 
+    // Guided-help panel, beside the page below the buttons; it cannot be resized.
+    WizardPanelOptions panelOptions;
+    panelOptions.sizeToggle = false;
+    Frame1000 = new WizardPanel(app, this, panelOptions);
+    Frame1000->setObjectName(QStringLiteral("Frame1000"));
+    Frame1000->place(7560, 6300);
+    Frame1000->Image1000->setToolTip(QStringLiteral("Resizing not available"));
+    Frame1000->hide();
+
     connect(Command1, &QPushButton::clicked, this, &PrintPreview::ClosePrintPreview);
     connect(Command2, &QPushButton::clicked, this, &PrintPreview::ChangePrintLayout);
     connect(Command4, &QPushButton::clicked, this, &PrintPreview::Command4_Click);
@@ -78,6 +128,18 @@ void PrintPreview::Form_Load()
     caption(71, Command2);
     caption(7, Command1);
     caption(2, Command3);
+    caption(119, Frame1000->Command1001);
+    caption(120, Frame1000->Command1000);
+}
+
+void PrintPreview::Form_Activate()
+{
+    App& a = app();
+    ShowWizardPanel(a, *Frame1000, WizardTopicEnds{}, [&a](const QString& topic, int) -> std::optional<QString> {
+        if (topic == a.text(1624))
+            return wizardParagraphs(a, {1675, 1676, 1677, 1678, 1679});
+        return wizardParagraphs(a, {1675, 1680, 1681});
+    });
 }
 
 void PrintPreview::Form_Unload(bool& cancel)
@@ -122,9 +184,39 @@ void PrintPreview::ClosePrintPreview()
 
 void PrintPreview::ChangePrintLayout()
 {
-    app().state().PrefsFromPreview = 1;
-    if (redraw)
-        redraw();
+    App& a = app();
+    RuntimeState& s = a.state();
+    const bool orderForm = s.OrderFormOnPreview == 1;
+    PreferencePage* page = preferencePages(a).open(orderForm ? PreferencePage::Page::Prefs5 : PreferencePage::Page::Prefs3);
+    if (!page) {
+        a.notAvailableYet();
+        return;
+    }
+    s.PrefsFromPreview = 1;
+    // The page stands alone: the other pages are not reached from here.
+    for (QPushButton* b : page->PreferencePageButtons) {
+        if (b)
+            b->setEnabled(false);
+    }
+    page->enterEdit();
+    if (!orderForm) {
+        // Once the page goes, the transaction is drawn again with what it changed (unless
+        // the page did so itself), and the preview has the operator back.
+        QPointer<PrintPreview> preview(this);
+        auto* watch = new PageGoneWatch(page, [preview] {
+            if (!preview)
+                return;
+            RuntimeState& st = preview->app().state();
+            if (st.PrefsFromPreview != 1)
+                return;
+            st.PrefsFromPreview = 0;
+            preview->app().show(*preview);
+            if (preview->redraw)
+                preview->redraw();
+        });
+        Q_UNUSED(watch);
+    }
+    a.show(*page);
 }
 
 void PrintPreview::Command4_Click()

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace qv {
 
+class WizardPanel;
 class CanvasView;
 class PrintCanvas;
 
@@ -28,6 +29,7 @@ public:
     explicit PrintPreview(App& app);
 
     void Form_Load() override;
+    void Form_Activate() override;
     void Form_Unload(bool& cancel) override;
 
     // The drawing surface (`PreviewCanvas`).
@@ -37,7 +39,9 @@ public:
     // Close: back to the window that opened the preview, and the preview unloaded.
     void ClosePrintPreview();
     void Command1_Click() { ClosePrintPreview(); }
-    // Change: the print-layout page of the print shown; its OK redraws the preview.
+    // Change: the print-layout page of the print shown (Printing 1 for a transaction,
+    // Printing 3 for an order form), standing alone with its page buttons disabled. When
+    // it goes, a transaction preview is drawn again with the settings as they are now.
     void ChangePrintLayout();
     void Command2_Click() { ChangePrintLayout(); }
     // Print (order forms only).
@@ -61,6 +65,7 @@ public:
     QLabel* Label6 = nullptr;        // order number
     QLabel* Label8 = nullptr;        // total to date
     QPushButton* Command3 = nullptr; // &Apply
+    WizardPanel* Frame1000 = nullptr; // the guided-help panel
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "checkout/Form17.h"
 #include "core/ScreenScaling.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -40,11 +41,24 @@ Form21::Form21(App& app)
     Command1->setDefault(true);
     Command1->setAutoDefault(true);
 
+    Frame1000 = new WizardPanel(app, this);
+    Frame1000->setObjectName(QStringLiteral("Frame1000"));
+    Frame1000->place(0, 5160 - WizardPanel::LargeHeight);
+    Frame1000->hide();
+
     connect(Command1, &QPushButton::clicked, this, &Form21::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form21::Command2_Click);
     // Enter in a one-line box confirms, as the default button does.
     for (QLineEdit* box : {Text8, Text7, Text1})
         connect(box, &QLineEdit::returnPressed, this, &Form21::Command1_Click);
+}
+
+void Form21::Form_Activate()
+{
+    App& a = app();
+    ShowWizardPanel(a, *Frame1000, WizardTopicEnds{}, [&a](const QString&, int) -> std::optional<QString> {
+        return wizardParagraphs(a, {1798, 1799, 1800, 1801, 1802, 1803, 1804});
+    });
 }
 
 void Form21::Form_Load()
@@ -66,6 +80,8 @@ void Form21::Form_Load()
     caption(1105, Label5);
     caption(36, Command2);
     caption(1, Command1);
+    caption(119, Frame1000->Command1001);
+    caption(120, Frame1000->Command1000);
 }
 
 QString Form21::TransactionTitleText() const { return Text8->text(); }

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace qv {
 
+class WizardPanel;
+
 // Title and Footers: the print title and the three footer lines of the transaction in
 // hand. Transaction Details fills the boxes with the defaults of the transaction type
 // (unless the operator confirmed own texts with OK, `CustomTitlesSet`); every receipt,
@@ -21,6 +23,8 @@ public:
     explicit Form21(App& app);
 
     void Form_Load() override;
+    // While the guided help runs, its panel shows the steps of this window.
+    void Form_Activate() override;
 
     // The four texts as the prints read them.
     QString TransactionTitleText() const;
@@ -58,6 +62,7 @@ public:
     QLabel* Label5 = nullptr;        // "Print Footer 3"
     QPushButton* Command1 = nullptr; // &OK
     QPushButton* Command2 = nullptr; // &Reset
+    WizardPanel* Frame1000 = nullptr; // the guided-help panel
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -101,7 +101,10 @@ double TransactionPrint::tax2Share() const
     return all == 0 ? 0 : (all - t1) / all;
 }
 
-PrintLine lineFromTemporaryRow(const QSqlRecord& r)
+namespace {
+
+// The fields an open-sale row and a stored line hold alike.
+PrintLine commonLineFields(const QSqlRecord& r)
 {
     PrintLine l;
     l.stockNo = field(r, "StockNo");
@@ -111,9 +114,17 @@ PrintLine lineFromTemporaryRow(const QSqlRecord& r)
     l.unit = field(r, "Unit");
     l.price = num(value(r, "Price"));
     l.totalPrice = num(value(r, "TotalPrice"));
-    l.totalPriceTaxed = num(value(r, "TotalPriceTaxed"));
     l.tax = num(value(r, "Tax"));
     l.tax1 = num(value(r, "Tax1"));
+    return l;
+}
+
+} // namespace
+
+PrintLine lineFromTemporaryRow(const QSqlRecord& r)
+{
+    PrintLine l = commonLineFields(r);
+    l.totalPriceTaxed = num(value(r, "TotalPriceTaxed"));
     l.priceTaxed = num(value(r, "PriceTaxed"));
     l.n4 = num(value(r, "N4"));
     l.n3 = num(value(r, "N3"));
@@ -138,18 +149,9 @@ std::vector<PrintLine> storedLines(App& app, qint32 refNumber)
                           {refNumber});
     while (q.next()) {
         const QSqlRecord r = q.record();
-        PrintLine l;
-        l.stockNo = field(r, "StockNo");
-        l.description = field(r, "Description");
-        l.quantityText = quantityText(value(r, "Quantity"));
-        l.quantity = quantityOf(value(r, "Quantity"));
-        l.unit = field(r, "Unit");
-        l.price = num(value(r, "Price"));
-        l.totalPrice = num(value(r, "TotalPrice"));
+        PrintLine l = commonLineFields(r);
         // The stored PriceTaxed is the open line's TotalPriceTaxed as the sale showed it.
         l.totalPriceTaxed = num(value(r, "PriceTaxed"));
-        l.tax = num(value(r, "Tax"));
-        l.tax1 = num(value(r, "Tax1"));
         const double q1 = l.quantity.value_or(0);
         l.priceTaxed = q1 != 0 ? l.totalPriceTaxed / q1 : 0;
         // A stored line keeps no price before a change: it lists at its own price.
@@ -260,26 +262,16 @@ TransactionPrint openTransaction(App& app, const OpenSaleFigures& f)
 {
     const RuntimeState& s = app.state();
     TransactionPrint t;
+    static_cast<OpenSaleFigures&>(t) = f;
     t.refNumber = s.CurrentRefNumber;
-    t.type = f.type;
     t.saleDate = s.ReceiptSaleDate.isValid() ? s.ReceiptSaleDate : QDateTime::currentDateTime();
     t.reportDateStamp = s.ReportDateStamp;
     t.regenerating = s.RegeneratingTransaction == 1;
     t.userName = s.CurrentUserName;
-    t.printCustomer = f.printCustomer;
-    t.customer = f.customer;
     t.lines = openSaleLines(app, s.CurrentStn);
     t.runningExclTax = s.RunningExclTax;
     t.runningInclTax1 = s.RunningInclTax1;
     t.runningTotal = s.RunningTotal;
-    t.feesExclTax = f.feesExclTax;
-    t.discountExclTax = f.discountExclTax;
-    t.cashOut = f.cashOut;
-    t.amountDue = f.amountDue;
-    t.amountDueBeforeRounding = f.amountDueBeforeRounding;
-    t.received = f.received;
-    t.tenderSummary = f.tenderSummary;
-    t.payments = f.payments;
     fillTitleAndFooters(app, t);
     return t;
 }

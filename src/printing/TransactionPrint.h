@@ -44,28 +44,14 @@ struct PrintCustomer
     QString mrMrs, surname, custNo, company, address1, address2, city, state, phone, fax;
 };
 
-// Everything a transaction print reads, gathered before anything is drawn. Amounts are
-// numbers; the drawing formats them with the money format in force.
-struct TransactionPrint
+// The amounts of a sale as Transaction Details gives them to a print: those of a sale
+// still open for the previews, and the same for a stored one. Amounts are numbers; the
+// drawing formats them with the money format in force.
+struct OpenSaleFigures
 {
-    qint32 refNumber = 0;
     TransactionType type = TransactionType::CashSale;
-    QDateTime saleDate;
-    QString reportDateStamp; // "hh:mm, dd mmm yyyy" of the sale's journal headings
-    bool regenerating = false;
-    QString userName;
-
-    QString title, footer1, footer2, footer3;
-
     bool printCustomer = false;
     PrintCustomer customer;
-
-    std::vector<PrintLine> lines;
-
-    // Running totals of the lines.
-    double runningExclTax = 0;
-    double runningInclTax1 = 0;
-    double runningTotal = 0;
 
     // Fees and discount excluding tax (the discount negative or 0).
     double feesExclTax = 0;
@@ -76,6 +62,26 @@ struct TransactionPrint
     double received = 0;
     QString tenderSummary; // the per-tender summary texts joined
     QString payments;      // the customer line followed by the tender summaries
+};
+
+// Everything a transaction print reads, gathered before anything is drawn: the sale's
+// figures with its number, dates, texts and lines.
+struct TransactionPrint : OpenSaleFigures
+{
+    qint32 refNumber = 0;
+    QDateTime saleDate;
+    QString reportDateStamp; // "hh:mm, dd mmm yyyy" of the sale's journal headings
+    bool regenerating = false;
+    QString userName;
+
+    QString title, footer1, footer2, footer3;
+
+    std::vector<PrintLine> lines;
+
+    // Running totals of the lines.
+    double runningExclTax = 0;
+    double runningInclTax1 = 0;
+    double runningTotal = 0;
 
     // Sale total including tax over excluding tax; 1 when either is 0.
     double taxFactor() const;
@@ -101,22 +107,6 @@ struct PrintRequest
     // The open-sale lines as they were just before the commit, for the discount format's
     // undiscounted prices; empty: the stored lines are read.
     std::vector<PrintLine> openLines;
-};
-
-// The amounts of a sale still open on Transaction Details, for the previews.
-struct OpenSaleFigures
-{
-    TransactionType type = TransactionType::CashSale;
-    double feesExclTax = 0;
-    double discountExclTax = 0;
-    double cashOut = 0;
-    double amountDue = 0;
-    double amountDueBeforeRounding = 0;
-    double received = 0;
-    QString tenderSummary;
-    QString payments;
-    bool printCustomer = false;
-    PrintCustomer customer;
 };
 
 // Line readers.

@@ -51,6 +51,31 @@ PrintCanvas recordingCanvas()
     return PrintCanvas::recording();
 }
 
+// How the document of one copy ended.
+struct CopyEnd
+{
+    bool sent = false;
+    QString printer; // the printer's name; empty for the PDF stand-in
+    QString error;   // why it was not sent
+};
+
+// Ends the document of one copy: sent to its printer, whose print system must also have
+// taken the job, and kept by a recording session with the printer chosen for it.
+CopyEnd endCopy(PrintingSession& session, PrintCanvas& canvas, std::optional<int> printerIndex)
+{
+    CopyEnd end;
+    end.printer = canvas.printerName();
+    end.sent = canvas.EndDoc();
+    end.error = canvas.errorString();
+    if (end.sent && canvas.target() == PrintCanvas::Target::Printer && !end.printer.isEmpty()) {
+        end.error = cupsRefusal();
+        end.sent = end.error.isEmpty();
+    }
+    if (session.recordOnly)
+        session.recorded.push_back({printerIndex, canvas.items()});
+    return end;
+}
+
 } // namespace
 
 PrintingSession& printingSession(App& app)
@@ -172,23 +197,15 @@ PrintOutcome printTransactionCopies(App& app, const TransactionPrint& t, int cop
             drawRollReceipt(app, canvas, t, PrintMedium::Paper);
         else
             drawInvoice(app, canvas, t, PrintMedium::Paper);
-        const QString name = canvas.printerName();
-        bool sent = canvas.EndDoc();
-        QString error = canvas.errorString();
-        if (sent && canvas.target() == PrintCanvas::Target::Printer && !name.isEmpty()) {
-            error = cupsRefusal();
-            sent = error.isEmpty();
-        }
-        if (session.recordOnly)
-            session.recorded.push_back({index, canvas.items()});
-        if (!sent) {
+        const CopyEnd end = endCopy(session, canvas, index);
+        if (!end.sent) {
             outcome.ok = false;
-            outcome.failedPrinter = name.isEmpty() ? canvas.outputFile() : name;
-            outcome.error = error;
+            outcome.failedPrinter = end.printer.isEmpty() ? canvas.outputFile() : end.printer;
+            outcome.error = end.error;
             break;
         }
         ++outcome.copiesSent;
-        outcome.printers << name;
+        outcome.printers << end.printer;
         if (!canvas.outputFile().isEmpty())
             outcome.files << canvas.outputFile();
     }
@@ -260,18 +277,10 @@ bool PrintOrder(App& app)
     PrintingSession& session = printingSession(app);
     PrintCanvas canvas = session.recordOnly ? recordingCanvas() : PrintCanvas::printer(index, app.dataFolder());
     drawOrder(app, canvas, app.text(691));
-    const QString name = canvas.printerName();
-    bool sent = canvas.EndDoc();
-    QString error = canvas.errorString();
-    if (sent && canvas.target() == PrintCanvas::Target::Printer && !name.isEmpty()) {
-        error = cupsRefusal();
-        sent = error.isEmpty();
-    }
-    if (session.recordOnly)
-        session.recorded.push_back({index >= 0 ? std::optional<int>(index) : std::nullopt, canvas.items()});
-    if (!sent) {
-        app.messageText(app.text(2234).arg(name.isEmpty() ? app.text(2233) : name, error), Icon::Exclamation,
-                        Buttons::Ok, {}, 2234);
+    const CopyEnd end = endCopy(session, canvas, index >= 0 ? std::optional<int>(index) : std::nullopt);
+    if (!end.sent) {
+        app.messageText(app.text(2234).arg(end.printer.isEmpty() ? app.text(2233) : end.printer, end.error),
+                        Icon::Exclamation, Buttons::Ok, {}, 2234);
         return false;
     }
     if (!canvas.outputFile().isEmpty())

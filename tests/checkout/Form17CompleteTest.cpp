@@ -1,7 +1,9 @@
 #include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
 #include "checkout/Form58.h"
+#include "checkout/NumLock.h"
 #include "checkout/TransComplete.h"
+#include "core/WizardPanel.h"
 #include "core/data/Interlock.h"
 #include "printing/Form21.h"
 #include "printing/TransactionPrinting.h"
@@ -10,6 +12,7 @@
 #include "sale/tools/Keypad.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -25,56 +28,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 using namespace qv;
 using namespace qvtest;
 using namespace touchwin;
 
 namespace {
-
-// A pseudo-terminal pair: the till opens the slave by its path, the test reads the master.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        char name[256] = {};
-        int slave = -1;
-        if (openpty(&m_master, &slave, name, nullptr, nullptr) == 0) {
-            m_path = QString::fromLocal8Bit(name);
-            ::close(slave);
-        }
-    }
-    ~PseudoTerminal()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    QString path() const { return m_path; }
-    QByteArray read(qsizetype expected, int timeoutMs = 5000)
-    {
-        QByteArray got;
-        while (got.size() < expected) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0)
-                break;
-            char buffer[512];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            got.append(buffer, n);
-        }
-        return got;
-    }
-
-private:
-    int m_master = -1;
-    QString m_path;
-};
 
 // A shop with three items on the first page (by name: Cake 12.33, Mug 5.00 with 10% tax,
 // Tea 1.10 with 10% tax), cash rounding to 0.05 and the decimal symbol given.
@@ -112,16 +70,17 @@ void prepareShop(TestApp& t, const QString& symbol = QStringLiteral("."))
     t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
                 {{QStringLiteral("CustNo"), QStringLiteral("C7")},
                  {QStringLiteral("Surname"), QStringLiteral("Jones")},
+                 {QStringLiteral("N10"), 1},
                  {QStringLiteral("Balance"), 0.0}});
 }
 
-// A drawer on a serial port that opens after every sale, even with printing off: code 7
-// sent `pulses` times.
-void drawerOnPort(TestApp& t, const PseudoTerminal& drawer, int pulses)
+// A drawer on a serial port: code 7 sent `pulses` times; with `withoutPrint` it opens
+// after a cash sale or refund even with printing off.
+void drawerOnPort(TestApp& t, const PseudoTerminal& drawer, int pulses, bool withoutPrint = true)
 {
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Drawer"), 1},
                                                    {QStringLiteral("YN8"), 0},
-                                                   {QStringLiteral("KickWithoutPrint"), 1},
+                                                   {QStringLiteral("KickWithoutPrint"), withoutPrint ? 1 : 0},
                                                    {QStringLiteral("DOpening"), QStringLiteral("7")},
                                                    {QStringLiteral("DrawerASCII"), QStringLiteral("Chr")},
                                                    {QStringLiteral("Group10"), QString::number(pulses)}});
@@ -192,6 +151,22 @@ void completeAndContinue(TestApp& t, Form17& details)
     QVERIFY(!t.app().loadedForm<Form17>());
     QTest::keyClick(done, Qt::Key_Return);
     QVERIFY(!t.app().loadedForm<TransComplete>());
+}
+
+// Charge (Invoice) chosen in the type list: the customer register comes up over the
+// disabled window, and its OK hands the first customer (C7 Jones) to the sale.
+void chooseCharge(TestApp& t, Form17& details)
+{
+    details.TransactionType->setFocus();
+    QTest::keyClick(details.TransactionType, Qt::Key_Down);
+    QCOMPARE(details.TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
+    Form11* customers = t.app().loadedForm<Form11>();
+    QVERIFY(customers && customers->isVisible());
+    QVERIFY(!details.isEnabled());
+    QCOMPARE(customers->Text1->text(), QStringLiteral("Jones"));
+    QTest::mouseClick(customers->Command1, Qt::LeftButton);
+    QVERIFY(details.isEnabled());
+    QCOMPARE(t.app().state().SaleCustomer.toString(), QStringLiteral("C7"));
 }
 
 } // namespace
@@ -308,6 +283,54 @@ private slots:
         QCOMPARE(summary.value(QStringLiteral("Discount")).toDouble(), -2.47);
         QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 22.19);
         QCOMPARE(summary.value(QStringLiteral("Net")).toDouble(), 22.19);
+    }
+
+    // The automatic discount by the five turnover steps: the highest step whose threshold
+    // the gross is strictly above gives its percentage; a gross equal to a threshold does
+    // not reach it. Chosen by a click on the option, taken by OK.
+    void automaticDiscount_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("mugs"); // 5.00 each excluding tax
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("due");
+        QTest::newRow("at a threshold") << QStringLiteral(".") << QStringLiteral("20") << QStringLiteral("2.00")
+                                        << QStringLiteral("107.80");
+        QTest::newRow("above it") << QStringLiteral(",") << QStringLiteral("21") << QStringLiteral("5.25")
+                                  << QStringLiteral("109.73");
+        QTest::newRow("below every step") << QStringLiteral(".") << QStringLiteral("8") << QStringLiteral("0.00")
+                                          << QStringLiteral("44.00");
+    }
+    void automaticDiscount()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, mugs);
+        QFETCH(QString, discount);
+        QFETCH(QString, due);
+        TestApp t;
+        prepareShop(t, symbol);
+        QVariantMap steps{{QStringLiteral("DCYN"), 1}};
+        const double thresholds[5] = {50, 100, 200, 500, 1000}, percents[5] = {2, 5, 7.5, 10, 15};
+        for (int i = 0; i < 5; ++i) {
+            steps.insert(QStringLiteral("DCDoll%1").arg(i + 1), thresholds[i]);
+            steps.insert(QStringLiteral("DCPerc%1").arg(i + 1), percents[i]);
+        }
+        t.writeSettingsRow(QStringLiteral("Global3"), steps);
+        t.app().settings().load();
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 1, mugs);
+        QTest::keyClick(details.CashTendered, Qt::Key_F9);
+        Form58* calculator = t.app().loadedForm<Form58>();
+        QVERIFY(calculator && calculator->isVisible());
+        QVERIFY(calculator->Option3->isEnabled());
+        QTest::mouseClick(calculator->Option3, Qt::LeftButton);
+        QVERIFY(!calculator->DiscountPercentEntry->isEnabled());
+        QCOMPARE(calculator->DiscountAmount->text(), money(discount, symbol));
+        QTest::mouseClick(calculator->Command1, Qt::LeftButton);
+        QVERIFY(!t.app().loadedForm<Form58>());
+        QCOMPARE(details.SaleDiscount->text(), money(discount == QLatin1String("0.00") ? discount : QStringLiteral("-") + discount, symbol));
+        QCOMPARE(details.AmountDue->text(), money(due, symbol));
+        QCOMPARE(keyboard(), details.CashTendered);
     }
 
     // Toggle taxes turns the fees into the view including tax and back, the chain follows
@@ -640,12 +663,9 @@ private slots:
         Touch2& screen = open<Touch2>(t);
         Form17& details = atDetails(t, screen, 1, QStringLiteral("2")); // 2 mugs: 11.00 incl tax
         QCOMPARE(details.AmountDue->text(), QStringLiteral("11.00"));
-        details.TransactionType->setFocus();
-        QTest::keyClick(details.TransactionType, Qt::Key_Down);
-        QCOMPARE(details.TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
+        chooseCharge(t, details);
         QVERIFY(!details.CashTendered->isEnabled());
         QCOMPARE(details.ReceivedAmount->text(), QStringLiteral("11.00"));
-        details.CustomerChosen(QStringLiteral("C7"), QStringLiteral("Jones"), {}); // the register's OK
         completeAndContinue(t, details);
 
         const QVariantMap posting = t.row(DataFile::Customer, QStringLiteral("InvoiceRecord"));
@@ -742,6 +762,144 @@ private slots:
         QCOMPARE(drawer.read(1, 200), QByteArray()); // nothing before the sale is stored
         completeAndContinue(t, details);
         QCOMPARE(drawer.read(2), QByteArray("\x07\x07"));
+    }
+
+    // Whether the drawer opens after a stored sale, by type: with printing on it opens for
+    // every type; with printing off only for a cash sale or a refund, and only when the
+    // setting to open it without printing is on.
+    void drawerAfterTheSaleByType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("printing");
+        QTest::addColumn<bool>("withoutPrint");
+        QTest::addColumn<bool>("opens");
+        const QString types[] = {QStringLiteral("cash"), QStringLiteral("charge"), QStringLiteral("refund"),
+                                 QStringLiteral("job costing")};
+        for (const QString& type : types) {
+            const bool moneyMoved = type == QLatin1String("cash") || type == QLatin1String("refund");
+            QTest::addRow("%s, printing", qPrintable(type)) << type << true << false << true;
+            QTest::addRow("%s, no printing, open anyway", qPrintable(type)) << type << false << true << moneyMoved;
+            QTest::addRow("%s, no printing", qPrintable(type)) << type << false << false << false;
+        }
+    }
+    void drawerAfterTheSaleByType()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, printing);
+        QFETCH(bool, withoutPrint);
+        QFETCH(bool, opens);
+        PseudoTerminal drawer;
+        QVERIFY(!drawer.path().isEmpty());
+        TestApp t;
+        prepareShop(t);
+        drawerOnPort(t, drawer, 1, withoutPrint);
+        printingSession(t.app()).recordOnly = true;
+        if (type == QLatin1String("job costing")) {
+            t.app().state().TransactionKind = 4;
+            t.app().state().JobCostingMode = 1;
+        }
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 1, type == QLatin1String("refund") ? QStringLiteral("-1") : QStringLiteral("1"));
+        if (printing)
+            QTest::mouseClick(details.Command9, Qt::LeftButton);
+        QCOMPARE(t.app().settings().flag(QStringLiteral("SalesPrintingOn")), printing);
+        if (type == QLatin1String("charge"))
+            chooseCharge(t, details);
+        else if (type == QLatin1String("cash"))
+            typeInto(details.CashTendered, QStringLiteral("10"));
+        completeAndContinue(t, details);
+        QCOMPARE(drawer.read(1, opens ? 5000 : 300), opens ? QByteArray("\x07") : QByteArray());
+    }
+
+    // Tenders typed before the window was left for the drawer or the customer register
+    // come back, with their cents, when Transaction Details is entered again for the same
+    // sale; Back drops them.
+    void tendersRestoredOnReentry_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void tendersRestoredOnReentry()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        Touch2& screen = open<Touch2>(t);
+        Form17* details = &atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(details->CashTendered, money(QStringLiteral("5.5"), symbol));
+        typeInto(details->ChequeTendered, QStringLiteral("4"));
+        QTest::keyClick(details->CashTendered, Qt::Key_F8); // no drawer set up: nothing happens
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        // The sale screen comes forward and takes the keyboard (its activation closes
+        // Transaction Details).
+        t.app().show(screen);
+        t.app().handOver(screen, screen.Text18);
+        QVERIFY(!t.app().loadedForm<Form17>());
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        details = t.app().loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(details->CashTendered->text(), money(QStringLiteral("5.50"), symbol));
+        QCOMPARE(details->ChequeTendered->text(), money(QStringLiteral("4.00"), symbol));
+        QCOMPARE(details->ReceivedAmount->text(), money(QStringLiteral("9.50"), symbol));
+
+        QTest::keyClick(details->CashTendered, Qt::Key_F11);
+        QVERIFY(!t.app().loadedForm<Form17>());
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        details = t.app().loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(details->CashTendered->text(), QStringLiteral("0"));
+        QCOMPARE(details->ReceivedAmount->text(), money(QStringLiteral("0.00"), symbol));
+    }
+
+    // The sale screen's Done puts NumLock on as the cash box takes the keys (only when it
+    // is off, and once per entry); the guided-help panel shows the steps of the topic in
+    // hand, while a back-office topic ends the wizard and hides it.
+    void numLockAndGuidePanel()
+    {
+        struct StandIn
+        {
+            bool on = false;
+            int locks = 0;
+            StandIn()
+            {
+                NumLock::keyboard() = {[this] { return std::optional<bool>(on); }, [this] {
+                                           ++locks;
+                                           on = true;
+                                       }};
+            }
+            ~StandIn() { NumLock::keyboard() = {}; }
+        } keyboardState;
+        TestApp t;
+        prepareShop(t);
+        App& a = t.app();
+        a.language().setText(1602, QStringLiteral("Selling"));
+        a.state().WizardActive = 1;
+        a.state().WizardStep = 1;
+        a.state().WizardTopic = QStringLiteral("Selling");
+        Touch2& screen = open<Touch2>(t);
+        Form17* details = &atDetails(t, screen, 0, QStringLiteral("1"));
+        QCOMPARE(keyboard(), details->CashTendered);
+        QCOMPARE(keyboardState.locks, 1);
+        QVERIFY(details->Frame1000->isVisible());
+        QCOMPARE(details->Frame1000->caption(), QStringLiteral("Selling"));
+        QVERIFY(details->Frame1000->stepText().startsWith(a.text(1729) + QStringLiteral("\n\n") + a.text(1730)));
+        QVERIFY(details->Frame1000->stepText().endsWith(a.text(1736)));
+        QTest::mouseClick(details->ChequeTendered, Qt::LeftButton);
+        QTest::mouseClick(details->CashTendered, Qt::LeftButton);
+        QCOMPARE(keyboardState.locks, 1);
+
+        // NumLock already on: nothing to switch. The till's topic ends the wizard here.
+        QTest::keyClick(details->CashTendered, Qt::Key_F11);
+        keyboardState.locks = 0;
+        a.state().WizardTopic = a.text(1628);
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(keyboard(), details->CashTendered);
+        QCOMPARE(keyboardState.locks, 0);
+        QVERIFY(!details->Frame1000->isVisible());
+        QCOMPARE(a.state().WizardActive, qint16(0));
     }
 
     // F8 on the sale screen opens the drawer at once (till access not restricted) and the

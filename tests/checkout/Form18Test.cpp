@@ -1,4 +1,6 @@
 #include "checkout/Form18.h"
+#include "platform/PrintCanvas.h"
+#include "printing/TransactionPrinting.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <cmath>
 
 using namespace qv;
 using namespace qvtest;
@@ -42,6 +46,20 @@ void prepare(TestApp& t, const QString& symbol)
                                                    {QStringLiteral("N3"), 80.0},
                                                    {QStringLiteral("N2"), QVariant()},
                                                    {QStringLiteral("N7"), 20.0}});
+}
+
+// The text drawn on the line of `caption` after it (the amount), or nullptr.
+const CanvasItem* amountBeside(const std::vector<CanvasItem>& items, const QString& caption)
+{
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        if (items[i].kind == CanvasItem::Kind::Text && items[i].text == caption) {
+            const CanvasItem& next = items[i + 1];
+            if (next.kind == CanvasItem::Kind::Text && next.pos.y() == items[i].pos.y() && !next.text.isEmpty())
+                return &next;
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -129,6 +147,74 @@ private slots:
         QCOMPARE(figure(t, "N7"), 20.0);
         QVERIFY(!till.Command1->isEnabled());
         QCOMPARE(till.Turnover->text(), QStringLiteral("205.00"));
+    }
+
+    // Print in the takings view: after Yes, one page with the company name, each figure
+    // on its captioned line ending 3000 twips from the left edge, the card and EFTPOS
+    // takings on their own lines; a tax figure that is not kept prints no amount. No
+    // prints nothing.
+    void printedTillReport_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("taxKept");
+        QTest::newRow("point") << QStringLiteral(".") << true;
+        QTest::newRow("comma, no tax figure") << QStringLiteral(",") << false;
+    }
+    void printedTillReport()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, taxKept);
+        TestApp t;
+        prepare(t, symbol);
+        App& a = t.app();
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("CoyName"), QStringLiteral("Corner Shop")},
+                                                       {QStringLiteral("N4"), 33.5},
+                                                       {QStringLiteral("N7"), taxKept ? 20.0 : 999999999.0}});
+        a.settings().load();
+        printingSession(a).recordOnly = true;
+        Form18& till = a.form<Form18>();
+        a.show(till);
+        QVERIFY(!till.Command5->isEnabled());
+        QTest::mouseClick(till.Command3, Qt::LeftButton);
+        QVERIFY(till.Command5->isEnabled());
+
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(till.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1231});
+        QVERIFY(printingSession(a).recorded.empty());
+
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(till.Command5, Qt::LeftButton);
+        QCOMPARE(int(printingSession(a).recorded.size()), 1);
+        const std::vector<CanvasItem>& items = printingSession(a).recorded.front().items;
+        QVERIFY(!items.empty());
+        QCOMPARE(items.front().text, QStringLiteral("Corner Shop"));
+        QVERIFY(items.front().font.bold);
+        QCOMPARE(items.front().pos.y(), 200.0);
+        const auto amount = [&](double v) {
+            return QString::number(v, 'f', 2).replace(QLatin1Char('.'), symbol);
+        };
+        const std::pair<QString, QString> lines[] = {
+            {a.text(836), amount(50)},  {a.text(656), amount(120)}, {QStringLiteral("Cheque"), amount(0)},
+            {a.text(658), amount(80)},  {a.text(299), amount(33.5)}, {a.text(667), amount(250)},
+            {a.text(666), amount(200)},
+        };
+        for (const auto& [caption, value] : lines) {
+            const CanvasItem* drawn = amountBeside(items, caption);
+            QVERIFY2(drawn, qPrintable(caption));
+            QCOMPARE(drawn->text, value);
+            QVERIFY(!drawn->font.bold);
+            QCOMPARE(std::round(drawn->pos.x() + drawn->width), 3000.0);
+        }
+        const CanvasItem* tax = amountBeside(items, a.text(1149));
+        if (taxKept)
+            QVERIFY(tax && tax->text == amount(20));
+        else
+            QVERIFY(!tax);
+        bool stamped = false;
+        for (const CanvasItem& item : items)
+            stamped = stamped || item.text.startsWith(a.text(1021) + QLatin1Char(' '));
+        QVERIFY(stamped);
     }
 };
 

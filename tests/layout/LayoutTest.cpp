@@ -8,6 +8,7 @@
 // the application starts). A window that is added later joins with one line in
 // `windows()`.
 
+#include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
@@ -420,6 +421,18 @@ QList<Window> windows()
              Form17& f = s.transactionDetails();
              // A discount larger than the sale pays money back.
              f.CashOutAmount->setText(QStringLiteral("-50"));
+             return f;
+         }},
+        {"Currency Convertor (CurrConvert) taking a foreign tender",
+         [](Shop& s) -> QWidget& {
+             s.transactionDetails().Command13->click();
+             return *s.app().loadedForm<CurrConvert>();
+         }},
+        {"Currency Convertor (CurrConvert) editing the rates",
+         [](Shop& s) -> QWidget& {
+             CurrConvert& f = s.app().form<CurrConvert>();
+             f.openForMaintenance();
+             f.Command3->click();
              return f;
          }},
         {"Customer Register (Form11)",

@@ -1,63 +1,13 @@
 #include "platform/SerialPort.h"
+#include "support/PseudoTerminal.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
 #include <optional>
 
 using namespace qv;
-
-namespace {
-
-// A pseudo-terminal pair: the port opens the terminal side, the test reads what arrives
-// at the other side, as a drawer or an EFTPOS terminal would.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        char name[256] = {};
-        int slave = -1;
-        if (openpty(&m_master, &slave, name, nullptr, nullptr) == 0) {
-            m_path = QString::fromLocal8Bit(name);
-            ::close(slave); // the port opens it again by its path
-        }
-    }
-    ~PseudoTerminal()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    QString path() const { return m_path; }
-
-    // What arrived, waiting up to `timeoutMs` for `expected` bytes.
-    QByteArray read(qsizetype expected, int timeoutMs = 5000)
-    {
-        QByteArray got;
-        while (got.size() < expected) {
-            pollfd p{m_master, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0)
-                break;
-            char buffer[512];
-            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            got.append(buffer, n);
-        }
-        return got;
-    }
-
-private:
-    int m_master = -1;
-    QString m_path;
-};
-
-} // namespace
+using qvtest::PseudoTerminal;
 
 class SerialPortTest : public QObject
 {

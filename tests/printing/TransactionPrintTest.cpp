@@ -7,6 +7,8 @@
 #include "printing/Form21.h"
 #include "printing/TransactionDrawing.h"
 #include "printing/TransactionPrinting.h"
+#include "core/WizardPanel.h"
+#include "settings/PreferencePage.h"
 #include "settings/ReportLayouts.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qvtest;
@@ -34,6 +37,22 @@ double yOf(const std::vector<CanvasItem>& items, const QString& text, int nth = 
     const CanvasItem* it = find(items, text, nth);
     return it ? it->pos.y() : -1;
 }
+
+// A print-layout page as the preview's Change opens it: one box bound to the roll
+// receipt's item column.
+class LayoutPageStandIn : public PreferencePage
+{
+public:
+    explicit LayoutPageStandIn(App& app)
+        : PreferencePage(app, Page::Prefs3, QStringLiteral("Preferences - Printing 1"))
+    {
+        ItemColumn = new QLineEdit(this);
+        ItemColumn->setObjectName(QStringLiteral("ItemColumn"));
+        const auto [table, field] = app.settings().location(QStringLiteral("RollItemColumnMm"));
+        binder().bind(ItemColumn, table, field);
+    }
+    QLineEdit* ItemColumn = nullptr;
+};
 
 } // namespace
 
@@ -376,6 +395,77 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!t.app().loadedForm<PrintPreview>());
         QVERIFY(details.isEnabled());
+    }
+
+    // Change opens the Printing 1 page standing alone; a layout changed there and
+    // confirmed with OK shows on the preview at once.
+    void previewChangeRedrawsWithTheNewLayout()
+    {
+        TestApp t;
+        prepare(t);
+        addOpenLines(t);
+        preferencePages(t.app()).setOpener(PreferencePage::Page::Prefs3,
+                                           [](App& a) -> PreferencePage& { return a.form<LayoutPageStandIn>(); });
+        Form17& details = t.app().form<Form17>();
+        t.app().show(details);
+        OpenSaleFigures f;
+        f.amountDue = 62.62;
+        f.amountDueBeforeRounding = 62.62;
+        PreviewTransaction(t.app(), f);
+        PrintPreview* preview = t.app().loadedForm<PrintPreview>();
+        QVERIFY(preview && preview->isVisible());
+        const CanvasItem* before = find(preview->canvas().items(), QStringLiteral("Widget"));
+        QVERIFY(before);
+        QCOMPARE(before->pos.x(), 2 * 57.0);
+
+        QTest::mouseClick(preview->Command2, Qt::LeftButton);
+        auto* page = t.app().loadedForm<LayoutPageStandIn>();
+        QVERIFY(page && page->isVisible());
+        QCOMPARE(int(t.app().state().PrefsFromPreview), 1);
+        QVERIFY(!page->pageButton(PreferencePage::Page::Prefs2)->isEnabled());
+        page->ItemColumn->selectAll();
+        QTest::keyClicks(page->ItemColumn, QStringLiteral("6"));
+        QTest::mouseClick(page->OkButton, Qt::LeftButton);
+        QVERIFY(!page->isVisible());
+        QCOMPARE(int(t.app().state().PrefsFromPreview), 0);
+        QVERIFY(preview->isVisible());
+        const CanvasItem* after = find(preview->canvas().items(), QStringLiteral("Widget"));
+        QVERIFY(after);
+        QCOMPARE(after->pos.x(), 6 * 57.0);
+        QCOMPARE(find(preview->canvas().items(), QStringLiteral("Widget"), 1), nullptr); // drawn once
+    }
+
+    // The guided-help panels of the preview and of Title and Footers show their steps
+    // while the wizard runs; the preview's topic has steps of its own.
+    void guidePanelsOfThePrintWindows()
+    {
+        TestApp t;
+        prepare(t);
+        App& a = t.app();
+        a.state().WizardActive = 1;
+        a.state().WizardTopic = a.text(1624);
+        PrintPreview& preview = a.form<PrintPreview>();
+        a.show(preview);
+        QVERIFY(preview.Frame1000->isVisible());
+        QCOMPARE(preview.Frame1000->caption(), a.text(1624));
+        QCOMPARE(preview.Frame1000->stepText(), wizardParagraphs(a, {1675, 1676, 1677, 1678, 1679}));
+        const float width = preview.Frame1000->twipWidth();
+        QTest::mouseClick(preview.Frame1000->Image1000, Qt::LeftButton);
+        QCOMPARE(preview.Frame1000->twipWidth(), width); // no resizing here
+        QTest::mouseClick(preview.Frame1000->Command1001, Qt::LeftButton);
+        QVERIFY(!preview.Frame1000->isVisible());
+        QCOMPARE(int(a.state().WizardActive), 0);
+
+        a.state().WizardActive = 1;
+        a.state().WizardTopic = a.text(1602);
+        a.show(preview);
+        QCOMPARE(preview.Frame1000->stepText(), wizardParagraphs(a, {1675, 1680, 1681}));
+
+        Form21& titles = a.form<Form21>();
+        a.show(titles);
+        QVERIFY(titles.Frame1000->isVisible());
+        QCOMPARE(titles.Frame1000->caption(), a.text(1602));
+        QCOMPARE(titles.Frame1000->stepText(), wizardParagraphs(a, {1798, 1799, 1800, 1801, 1802, 1803, 1804}));
     }
 
     void titlesAndFootersWindow()

@@ -1,0 +1,106 @@
+#include "checkout/CurrConvert.h"
+#include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
+#include "core/data/Settings.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+// Replaces a box's text by typing over it, as the operator does.
+void typeOver(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+QVariant stored(TestApp& t, const char* field)
+{
+    return t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"%1\" FROM \"conversion\"").arg(QLatin1String(field)));
+}
+
+} // namespace
+
+class CurrConvertTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Edit opens the names and rates (and closes the tenders, Cancel and Apply); Save
+    // writes the ten names and rates into the one record, a rate of only the decimal
+    // symbol as 0, makes currency 1 the alternative currency at once and locks the boxes
+    // again. In tender mode Cancel, Apply and the tenders open again; from the Main Menu
+    // they stay closed.
+    void editAndSaveTheRates_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("tenderMode");
+        QTest::newRow("tender, point") << QStringLiteral(".") << true;
+        QTest::newRow("tender, comma") << QStringLiteral(",") << true;
+        QTest::newRow("menu, comma") << QStringLiteral(",") << false;
+    }
+    void editAndSaveTheRates()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, tenderMode);
+        TestApp t;
+        App& a = t.app();
+        a.state().NormalFormat = QStringLiteral("0.00");
+        a.state().LanguageIsDefault = 1;
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+        a.settings().load();
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 0.5, "
+                                                  "\"Curr2\" = 'USD', \"Conv2\" = 2, \"Curr3\" = 'JPY', \"Conv3\" = 150"));
+        CurrConvert& c = a.form<CurrConvert>();
+        if (tenderMode)
+            c.openForTender(25);
+        else
+            c.openForMaintenance();
+        QCOMPARE(c.Names[0]->text(), QStringLiteral("EUR"));
+        QCOMPARE(c.Prices[1]->text(), tenderMode ? QStringLiteral("50") : QStringLiteral("0"));
+        QVERIFY(c.Names[0]->isReadOnly());
+        QCOMPARE(c.Command4->isVisible(), !tenderMode);
+        QCOMPARE(c.Tendered[0]->isEnabled(), tenderMode);
+
+        QTest::mouseClick(c.Command3, Qt::LeftButton);
+        QCOMPARE(c.Command3->text(), QStringLiteral("&Save"));
+        QVERIFY(!c.Names[0]->isReadOnly() && !c.Rates[0]->isReadOnly());
+        QVERIFY(!c.Tendered[0]->isEnabled());
+        QVERIFY(!c.Command1->isEnabled() && !c.Command2->isEnabled());
+        typeOver(c.Names[0], QStringLiteral("GBP"));
+        typeOver(c.Rates[0], QStringLiteral("0") + symbol + QStringLiteral("8"));
+        typeOver(c.Rates[2], symbol);
+        QTest::keyClicks(c.Rates[1], QStringLiteral("x-")); // a rate takes digits and the decimal symbol only
+        QCOMPARE(c.Rates[1]->text(), QStringLiteral("2"));
+
+        QTest::mouseClick(c.Command3, Qt::LeftButton);
+        QCOMPARE(c.Command3->text(), QStringLiteral("&Edit"));
+        QVERIFY(c.Names[0]->isReadOnly());
+        QCOMPARE(stored(t, "Curr1").toString(), QStringLiteral("GBP"));
+        QCOMPARE(stored(t, "Conv1").toDouble(), 0.8);
+        QCOMPARE(stored(t, "Conv2").toDouble(), 2.0);
+        QCOMPARE(stored(t, "Conv3").toDouble(), 0.0);
+        QCOMPARE(stored(t, "Curr10").toString(), c.Names[9]->text());
+        QCOMPARE(a.state().ConversionCurrency, QStringLiteral("GBP"));
+        QCOMPARE(a.state().ConversionRate, 0.8);
+        QCOMPARE(c.Command1->isEnabled(), tenderMode);
+        QCOMPARE(c.Command2->isEnabled(), tenderMode);
+        QCOMPARE(c.Tendered[0]->isEnabled(), tenderMode);
+        if (tenderMode)
+            QCOMPARE(c.Prices[0]->text(), QStringLiteral("20"));
+        QCOMPARE(t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT COUNT(*) FROM \"conversion\"")).toInt(), 1);
+    }
+};
+
+QV_TEST(CurrConvertTest)
+#include "CurrConvertTest.moc"
