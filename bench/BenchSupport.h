@@ -15,8 +15,9 @@
 
 namespace qvbench {
 
-// Runs `body` `runs` times and returns the median in milliseconds.
-inline double medianMs(int runs, const std::function<void()>& body)
+// Runs `body` `runs` times and returns the median in milliseconds. `between`, when given,
+// runs after each run outside the timing (tidying what the run left, such as a window).
+inline double medianMs(int runs, const std::function<void()>& body, const std::function<void()>& between = {})
 {
     std::vector<double> times;
     times.reserve(runs);
@@ -25,6 +26,8 @@ inline double medianMs(int runs, const std::function<void()>& body)
         t.start();
         body();
         times.push_back(t.nsecsElapsed() / 1e6);
+        if (between)
+            between();
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

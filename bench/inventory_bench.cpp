@@ -73,13 +73,20 @@ int main(int argc, char** argv)
     fill(t.db(DataFile::Stock));
     QTextStream(stdout) << Items << " items\n";
 
-    // Opening the window on its first record (loaded, activated, list in group order).
+    // Between two runs the event loop does what it does between the operator's actions
+    // (without it the events the windows post pile up and slow every later run).
+    const auto settle = [] { QCoreApplication::processEvents(); };
+
+    // Opening the window on its first record (loaded, activated, list in group order);
+    // closing the one opened before is not part of the figure.
     qvbench::report(QStringLiteral("open the inventory window on its first item"), qvbench::medianMs(15, [&] {
         OpenInventoryWindow(app);
-        Form60& f = *app.loadedForm<Form60>();
-        if (f.Text1->text().isEmpty())
+        if (app.loadedForm<Form60>()->Text1->text().isEmpty())
             qFatal("no item shown");
-        app.unload(f);
+    }, [&] {
+        if (Form60* f = app.loadedForm<Form60>())
+            app.unload(*f);
+        settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }));
 
@@ -90,13 +97,16 @@ int main(int argc, char** argv)
         qvbench::report(QStringLiteral("re-sort the list by %1").arg(order), qvbench::medianMs(9, [&] {
             f.Combo3->setCurrentIndex(i);
             f.ApplyChosenSort();
-        }));
+        }, settle));
     }
 
+    // The query in the order the window opens in (group, then name).
+    f.Combo3->setCurrentIndex(f.Combo3->findText(app.text(641)));
+    f.ApplyChosenSort();
     f.Combo4->setCurrentIndex(f.Combo4->findText(app.text(624)));
     f.Combo5->setCurrentIndex(f.Combo5->findText(QStringLiteral(">")));
     f.Text36->setText(QStringLiteral("98"));
-    qvbench::report(QStringLiteral("query: cost above a value"), qvbench::medianMs(9, [&] { f.RunInventoryQuery(); }));
+    qvbench::report(QStringLiteral("query: cost above a value, list in group order"), qvbench::medianMs(9, [&] { f.RunInventoryQuery(); }, settle));
 
     // Add Stock: the item found by its scanned code, one unit received.
     f.Command23_Click();
@@ -107,7 +117,7 @@ int main(int argc, char** argv)
         goods.Combo1->setEditText(QStringLiteral("SN-%1").arg((n++ * 37) % Items));
         goods.Command3_Click();
         goods.Command2_Click();
-    }));
+    }, settle));
 
     qvbench::report(QStringLiteral("whole-inventory price update"), qvbench::medianMs(3, [&] {
         PriceFormulas::recomputeAllPrices(t.db(DataFile::Stock));

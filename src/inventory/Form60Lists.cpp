@@ -96,6 +96,20 @@ const FindField kFindFields[] = {
     {638, "Supplier", Form60::Sort::Supplier}, {850, "Category", Form60::Sort::Category},
 };
 
+// The order of a narrowed list, kept from the index: the rows that qualify are selected
+// first and sorted afterwards. Walking the sort's index instead would fetch every row of
+// the table in that order to test the condition, many times the work on a large stock.
+// (A unary plus keeps the column's collation.)
+QString sortedAfterSelecting(const QString& orderBy)
+{
+    QStringList keys = orderBy.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    for (QString& k : keys) {
+        if (!k.startsWith(QLatin1Char('+')))
+            k.prepend(QLatin1Char('+'));
+    }
+    return keys.join(QStringLiteral(", "));
+}
+
 bool lessNoCase(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -381,7 +395,7 @@ void Form60::listOperation(int caption, int mode, const QString& selection, cons
     if (mode > 0)
         ap.state().InventoryListMode = qint16(mode);
     step([&] {
-        openList(selection, params, orderBy());
+        openList(selection, params, sortedAfterSelecting(orderBy()));
         m_list->MoveFirst();
     });
     countRecords(false);

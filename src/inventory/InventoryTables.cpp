@@ -158,6 +158,12 @@ void declareInventoryTables(Schema& schema)
                             IndexDef{{QStringLiteral("Group"), QStringLiteral("Item")}}};
     for (const char* field : {"BarcodeNo", "StockNo", "LongDescript", "Supplier", "Category"})
         indexes.append(IndexDef{{QStringLiteral("Group"), QLatin1String(field), QStringLiteral("Item")}});
+    // The inventory window lists the whole stock by barcode or by stock number, name
+    // second: with the name in the index the list is read from it alone, where an index of
+    // the code only would fetch every row of the table in the code's (random) order. Added
+    // last, so that a stock file made before gets them when it is next opened.
+    for (const char* field : {"BarcodeNo", "StockNo"})
+        indexes.append(IndexDef{{QLatin1String(field), QStringLiteral("Item")}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("Inventory"), inventoryFields(), indexes, false, {}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("InwardsGoods"), inwardsGoodsFields(), {on("Date")}, false, {}});
 }

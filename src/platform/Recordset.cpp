@@ -59,9 +59,14 @@ void Recordset::load()
         if (!m_filter.isEmpty())
             sql += QStringLiteral(" WHERE ") + m_filter;
         sql += QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(", rowid");
-        QSqlQuery q = m_db->exec(sql, m_params);
-        while (q.next())
-            m_ids.push_back(q.value(0).toLongLong());
+        // Straight through SQLite: a list of a hundred thousand ids is read in a few
+        // milliseconds, where a QVariant per row through Qt's driver costs several times more.
+        sqlite3_stmt* s = cachedStatement(*m_db, sql);
+        const StatementReset reset(s);
+        for (int i = 0; i < m_params.size(); ++i)
+            bindValue(s, i + 1, m_params.at(i));
+        while (stepRow(*m_db, s))
+            m_ids.push_back(sqlite3_column_int64(s, 0));
     } else {
         QSqlQuery q = m_db->exec(m_sql, m_params);
         m_shape = q.record();

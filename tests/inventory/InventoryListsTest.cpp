@@ -141,22 +141,29 @@ private slots:
     void queries_data()
     {
         QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("order");
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("message");
-        QTest::newRow("cost above") << "." << 624 << ">" << "10" << QStringList{QStringLiteral("Bolt"), QStringLiteral("Abacus")} << 0;
-        QTest::newRow("cost above, comma") << "," << 624 << ">" << "8,5" << QStringList{QStringLiteral("Bolt"), QStringLiteral("Abacus")} << 0;
-        QTest::newRow("point under comma") << "," << 624 << ">" << "8.5" << QStringList{} << 2340;
-        QTest::newRow("cost not a number") << "." << 624 << ">" << "abc" << QStringList{} << 2340;
-        QTest::newRow("apostrophe") << "." << 645 << "=" << "O'Brien" << QStringList{QStringLiteral("O'Brien")} << 0;
-        QTest::newRow("like") << "." << 645 << "Like" << "ab*" << QStringList{QStringLiteral("abbey"), QStringLiteral("Abacus")} << 0;
-        QTest::newRow("empty value") << "." << 645 << "=" << "" << QStringList{} << 1277;
+        QTest::newRow("cost above") << "." << 624 << 624 << ">" << "10" << QStringList{QStringLiteral("Bolt"), QStringLiteral("Abacus")} << 0;
+        QTest::newRow("cost above, comma") << "," << 624 << 624 << ">" << "8,5" << QStringList{QStringLiteral("Bolt"), QStringLiteral("Abacus")} << 0;
+        QTest::newRow("point under comma") << "," << 624 << 624 << ">" << "8.5" << QStringList{} << 2340;
+        QTest::newRow("cost not a number") << "." << 624 << 624 << ">" << "abc" << QStringList{} << 2340;
+        QTest::newRow("apostrophe") << "." << 624 << 645 << "=" << "O'Brien" << QStringList{QStringLiteral("O'Brien")} << 0;
+        QTest::newRow("like") << "." << 624 << 645 << "Like" << "ab*" << QStringList{QStringLiteral("abbey"), QStringLiteral("Abacus")} << 0;
+        QTest::newRow("empty value") << "." << 624 << 645 << "=" << "" << QStringList{} << 1277;
+        // A narrowed list keeps the chosen order, names compared without regard to case.
+        const QStringList all{QStringLiteral("Abacus"), QStringLiteral("abbey"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")};
+        QTest::newRow("like, name order") << "." << 645 << 645 << "Like" << "*b*" << all << 0;
+        QTest::newRow("like, group order") << "." << 641 << 645 << "Like" << "*b*"
+                                           << QStringList{QStringLiteral("abbey"), QStringLiteral("O'Brien"), QStringLiteral("Abacus"), QStringLiteral("Bolt")} << 0;
     }
     void queries()
     {
         QFETCH(QString, symbol);
+        QFETCH(int, order);
         QFETCH(int, field);
         QFETCH(QString, op);
         QFETCH(QString, value);
@@ -166,7 +173,7 @@ private slots:
         prepareShop(t, symbol);
         stock(t);
         Form60& f = openInventory(t);
-        const int c = f.Combo3->findText(t.app().text(624));
+        const int c = f.Combo3->findText(t.app().text(order));
         f.Combo3->setCurrentIndex(c);
         f.Combo4->setCurrentIndex(f.Combo4->findText(t.app().text(field)));
         f.Combo5->setCurrentIndex(f.Combo5->findText(op));

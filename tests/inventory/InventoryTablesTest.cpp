@@ -1,4 +1,5 @@
 #include "core/data/DataFiles.h"
+#include "core/data/Schema.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -117,6 +118,39 @@ private slots:
                      qPrintable(plan));
             QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
         }
+    }
+
+    // The window lists the whole stock in these orders: each is read from an index alone,
+    // never by fetching every row in an index's order nor by sorting the table.
+    void wholeListOrdersReadFromAnIndex_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("group") << QStringLiteral("\"Group\", \"Item\"");
+        QTest::newRow("name") << QStringLiteral("\"Item\"");
+        QTest::newRow("barcode") << QStringLiteral("\"BarcodeNo\", \"Item\"");
+        QTest::newRow("stock number") << QStringLiteral("\"StockNo\", \"Item\"");
+    }
+    void wholeListOrdersReadFromAnIndex()
+    {
+        QFETCH(QString, keys);
+        qvtest::TestApp t;
+        Database& stock = t.db(DataFile::Stock);
+        const QString sql = QStringLiteral("SELECT rowid FROM \"Inventory\" ORDER BY %1, rowid").arg(keys);
+        QString plan = planOf(stock, sql, {});
+        QVERIFY2(plan.contains(QLatin1String("COVERING INDEX")) && !plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+
+        // A stock file made before these indexes existed gets them when it is opened.
+        QSqlQuery q = stock.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Inventory'"));
+        QStringList indexes;
+        while (q.next())
+            indexes << q.value(0).toString();
+        q.finish();
+        for (const QString& ix : indexes)
+            stock.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(ix)));
+        QVERIFY(!planOf(stock, sql, {}).contains(QLatin1String("INDEX")));
+        Schema::instance().apply(stock, DataFile::Stock);
+        plan = planOf(stock, sql, {});
+        QVERIFY2(plan.contains(QLatin1String("COVERING INDEX")) && !plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
     }
 
     // A first start makes both tables empty: a new stock file has no placeholder until
