@@ -408,19 +408,19 @@ void GroupsColor::paintBox(QComboBox* box, const QColor& colour)
 
 void GroupsColor::PaintTextColorCombo(int i)
 {
-    if (i < 0 || i >= GroupCount)
-        return;
-    QComboBox* box = Combo1[size_t(i)];
-    if (const auto c = textColourFor(box->currentText()))
-        paintBox(box, *c);
+    if (i >= 0 && i < GroupCount)
+        paintFromText(Combo1[size_t(i)], textColourFor);
 }
 
 void GroupsColor::PaintButtonColorCombo(int i)
 {
-    if (i < 0 || i >= GroupCount)
-        return;
-    QComboBox* box = Combo101[size_t(i)];
-    if (const auto c = buttonColourFor(box->currentText()))
+    if (i >= 0 && i < GroupCount)
+        paintFromText(Combo101[size_t(i)], buttonColourFor);
+}
+
+void GroupsColor::paintFromText(QComboBox* box, std::optional<QColor> (*colourFor)(const QString&))
+{
+    if (const auto c = colourFor(box->currentText()))
         paintBox(box, *c);
 }
 

@@ -119,6 +119,8 @@ private:
     void repaintTextColours();
     void repaintButtonColours();
     static void paintBox(QComboBox* box, const QColor& colour);
+    // Paints `box` with the colour its text names; a text naming none leaves it as it was.
+    static void paintFromText(QComboBox* box, std::optional<QColor> (*colourFor)(const QString&));
 
     std::array<QString, GroupCount> m_shownText;
     std::array<QString, GroupCount> m_shownButton;

@@ -274,13 +274,8 @@ void QVBarcodeMain::PrintLabelSheets()
         m_run.FilterEndValue = QStringLiteral("0");
     }
     QApplication::restoreOverrideCursor();
-    if (!failure.isEmpty()) {
-        Message m;
-        m.text = failure;
-        m.title = QStringLiteral("QV Barcode");
-        m.icon = Icon::Exclamation;
-        app().dialogs().show(m, Buttons::Ok);
-    }
+    if (!failure.isEmpty())
+        labelWarning(app(), failure);
 }
 
 void QVBarcodeMain::PreviewLabelSheet()
@@ -304,13 +299,8 @@ void QVBarcodeMain::PreviewLabelSheet()
         setEnabled(false);
         app().handOver(preview, preview.Command1);
     }
-    if (!failure.isEmpty()) {
-        Message m;
-        m.text = failure;
-        m.title = QStringLiteral("QV Barcode");
-        m.icon = Icon::Exclamation;
-        app().dialogs().show(m, Buttons::Ok);
-    }
+    if (!failure.isEmpty())
+        labelWarning(app(), failure);
 }
 
 } // namespace qv

@@ -30,14 +30,6 @@ namespace qv {
 
 namespace {
 
-void warn(App& app, const QString& text, const QString& title)
-{
-    Message m;
-    m.text = text;
-    m.title = title;
-    m.icon = Icon::Exclamation;
-    app.dialogs().show(m, Buttons::Ok);
-}
 
 QComboBox* editableCombo(QWidget* parent, const char* name, double l, double t, double w)
 {
@@ -66,6 +58,15 @@ bool answerKey(QKeyEvent* event, QWidget& window, QPushButton* defaultButton, QP
 }
 
 } // namespace
+
+void labelWarning(App& app, const QString& text, const QString& title)
+{
+    Message m;
+    m.text = text;
+    m.title = title;
+    m.icon = Icon::Exclamation;
+    app.dialogs().show(m, Buttons::Ok);
+}
 
 void playLaser(App& app)
 {
@@ -383,12 +384,12 @@ void LabelSettingsWindow::Command1_Click()
     QVBarcodeMain& m = main();
     App& a = app();
     if (!m.linked().openDatabase(Text10->text(), a.dataFolder())) {
-        warn(a, QStringLiteral("Please select a valid database."), QStringLiteral("Path Not Set Up"));
+        labelWarning(a, QStringLiteral("Please select a valid database."), QStringLiteral("Path Not Set Up"));
         Text10->setFocus();
         return;
     }
     if (!m.linked().openTable(Text11->text())) {
-        warn(a, QStringLiteral("Please select a valid table Name for your database."), QStringLiteral("Invalid Table"));
+        labelWarning(a, QStringLiteral("Please select a valid table Name for your database."), QStringLiteral("Invalid Table"));
         Text11->setFocus();
         return;
     }
@@ -397,11 +398,10 @@ void LabelSettingsWindow::Command1_Click()
     m.run().LabelCurrencyFormat = Combo9->currentText();
     // The link settings are kept at once: the program may be ended from either window.
     if (!m.settings().store())
-        warn(a, QStringLiteral("The settings could not be stored in QVBarcode.db."), QStringLiteral("QV Barcode"));
+        labelWarning(a, QStringLiteral("The settings could not be stored in QVBarcode.db."));
     m.Command8_Click();
     hide();
-    a.handOver(m, m.Text1);
-    m.Text1->selectAll();
+    m.takeBack();
 }
 
 void LabelSettingsWindow::Command3_Click()
@@ -410,7 +410,7 @@ void LabelSettingsWindow::Command3_Click()
     LabelPreview& grid = a.form<LabelPreview>();
     if (!grid.openGrid(Text10->text(), Text11->text(), a.dataFolder())) {
         a.unload(grid);
-        warn(a, QStringLiteral("Please select a valid Path to your database or table Name."),
+        labelWarning(a, QStringLiteral("Please select a valid Path to your database or table Name."),
              QStringLiteral("Invalid Database or Table"));
         a.handOver(*this, Text10);
         return;
@@ -427,8 +427,7 @@ void LabelSettingsWindow::Command4_Click()
     m.Check28->setChecked(false);
     m.Check28_Click();
     hide();
-    app().handOver(m, m.Text1);
-    m.Text1->selectAll();
+    m.takeBack();
 }
 
 // ---- Record filter -----------------------------------------------------------------------------
@@ -552,7 +551,7 @@ void RecordFilter::PopulateCombos()
         c->setEditText(c->count() ? c->itemText(0) : QString());
     m_loading = false;
     if (Combo1->currentText().isEmpty() || Combo2->currentText().isEmpty() || Combo5->currentText().isEmpty())
-        warn(app(), QStringLiteral("Data error. Please check your selections."), QStringLiteral("Data Error"));
+        labelWarning(app(), QStringLiteral("Data error. Please check your selections."), QStringLiteral("Data Error"));
 }
 
 QString RecordFilter::quotedValue(const QString& value)
@@ -636,7 +635,7 @@ void RecordFilter::Command1_Click()
         r.QueryFilterOn = before.QueryFilterOn;
         r.FilteredRun = before.FilteredRun;
         r.FilterEndValue = before.FilterEndValue;
-        warn(app(), QStringLiteral("The item selected does not exist. Select a valid item."),
+        labelWarning(app(), QStringLiteral("The item selected does not exist. Select a valid item."),
              QStringLiteral("Invalid Item"));
         if (Option1->isChecked())
             Combo5->setFocus();
@@ -648,7 +647,7 @@ void RecordFilter::Command1_Click()
     m.Label13->setEnabled(false);
     r.FilteredRun = 1;
     hide();
-    app().handOver(m, m.Text1);
+    m.takeBack();
 }
 
 void RecordFilter::Command2_Click()
@@ -662,7 +661,7 @@ void RecordFilter::Command2_Click()
     r.FilterEndValue = QStringLiteral("0");
     r.FilteredRun = r.QueryFilterOn = r.RangeFilterOn = 0;
     app().unload(*this);
-    app().handOver(m, m.Text1);
+    m.takeBack();
 }
 
 void RecordFilter::Form_Unload(bool& cancel)
@@ -815,8 +814,7 @@ void LabelPreview::Command1_Click()
     App& a = app();
     QVBarcodeMain& m = a.form<QVBarcodeMain>();
     a.unload(*this);
-    a.handOver(m, m.Text1);
-    m.Text1->selectAll();
+    m.takeBack();
 }
 
 // ---- About -------------------------------------------------------------------------------------
@@ -867,8 +865,7 @@ void AboutBox::cmdOK_Click()
     App& a = app();
     QVBarcodeMain& m = a.form<QVBarcodeMain>();
     a.unload(*this);
-    a.handOver(m, m.Text1);
-    m.Text1->selectAll();
+    m.takeBack();
 }
 
 void AboutBox::cmdSysInfo_Click()

@@ -26,6 +26,9 @@ class QVBarcodeMain;
 // (silent where there is no sound or no audio output).
 void playLaser(App& app);
 
+// A warning of the label writer, which takes its texts from no language file.
+void labelWarning(App& app, const QString& text, const QString& title = QStringLiteral("QV Barcode"));
+
 // The label writer's screen scaling: its windows are laid out on a 9600 x 7200 twip
 // screen (640 x 480 pixels); the factors are the plain ratios of the screen's width and
 // height to it (1.6 and 1.6 at 1024 x 768). The window is moved and sized by them, and so

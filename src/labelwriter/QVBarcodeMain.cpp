@@ -811,6 +811,14 @@ void QVBarcodeMain::FillLinkedTexts()
     }
 }
 
+void QVBarcodeMain::takeBack()
+{
+    setEnabled(true);
+    app().show(*this);
+    app().handOver(*this, Text1);
+    Text1->selectAll();
+}
+
 void QVBarcodeMain::Image4_Click()
 {
     Message m;

@@ -98,6 +98,10 @@ public:
     void PreviewLabelSheet();   // Preview
     void PrintLabelSheets();    // Print
     void FillLinkedTexts();
+    // A secondary window has gone: the main window is enabled and activated again (its
+    // captions, colours and linked texts refreshed), with the keyboard in the barcode box
+    // and its text selected.
+    void takeBack();
     void RefreshBarcodeSample();
 
     // Reopens the linked cursor on the settings' table (Filter, All Items).

@@ -335,8 +335,13 @@ private slots:
         s.mapping[7]->setEditText(QStringLiteral("Code"));
         s.mapping[4]->setEditText(QStringLiteral("Price"));
         s.Text9->setText(QStringLiteral("EUR "));
+        s.Text17->setText(QStringLiteral("Product"));
         QTest::mouseClick(s.Command1, Qt::LeftButton);
         QVERIFY(!s.isVisible());
+        // Back in the main window, which shows the field identifiers as its captions.
+        QCOMPARE(w.main->Label17->text(), QStringLiteral("Product"));
+        QCOMPARE(w.main->Check3->text(), QStringLiteral("Product"));
+        QVERIFY(backInBarcodeBox(*w.main));
         QCOMPARE(w.main->Text2->text(), QStringLiteral("Sponge"));
         QCOMPARE(w.main->Text1->text(), QStringLiteral("5901234123457"));
         QCOMPARE(w.main->Text10->text(), QStringLiteral("1.25"));
