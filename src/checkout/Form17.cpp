@@ -486,6 +486,8 @@ void Form17::applyLanguageTexts()
     }
     Image2->setToolTip(a.text(1402));
     Image10->setToolTip(a.text(1403));
+    Frame1000->Command1001->setText(a.text(119));
+    Frame1000->Command1000->setText(a.text(120));
 }
 
 QLabel* Form17::namedLabel(const char* name) const

@@ -8,6 +8,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/HelpTooltips.h"
+#include "core/WizardPanel.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrinting.h"
@@ -122,6 +123,12 @@ Form18::Form18(App& app)
     connect(Command4, &QPushButton::clicked, this, [this] { UnlockTillEntry(); });
     connect(Image1, &QPushButton::clicked, this, [this] { EmptyTillThing(); });
     connect(Command5, &QPushButton::clicked, this, [this] { PrintTillBalance(); });
+    // Guided-help panel, at the lower right over the buttons; it slides out of the way.
+    Frame1000 = new WizardPanel(app, this);
+    Frame1000->setObjectName(QStringLiteral("Frame1000"));
+    Frame1000->place(5600 - WizardPanel::LargeWidth - 60, 4800 - WizardPanel::LargeHeight - 60);
+    Frame1000->hide();
+
     auto* help = new HelpTooltips(app, this);
     help->add(Command4, 1465);
     help->add(Command5, 1466);
@@ -150,6 +157,15 @@ void Form18::Form_Load()
 
 void Form18::Form_Activate()
 {
+    App& a = app();
+    if (a.state().WizardActive == 1) {
+        Frame1000->showAndRefresh();
+        Frame1000->applyStepFontSize(a.state().ScreenScaleX);
+        Frame1000->setCaption(a.text(1628));
+        Frame1000->setStepText(wizardParagraphs({a.text(1789), a.text(1790), a.text(1791), a.text(1792),
+                                                 a.text(1793) + a.text(1794), a.text(1795), a.text(1796),
+                                                 a.text(1797)}));
+    }
     LoadFromRecord();
     Command2->setFocus();
 }
@@ -189,6 +205,8 @@ void Form18::LoadFromRecord()
 void Form18::ConfirmTillBalance()
 {
     App& a = app();
+    a.state().WizardActive = 0;
+    Frame1000->hide();
     const double change = number(Text2) - number(Text9);
     const double startBalance = number(StartBalance);
     try {

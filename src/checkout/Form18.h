@@ -12,6 +12,7 @@ class QPushButton;
 namespace qv {
 
 class PrintCanvas;
+class WizardPanel;
 
 // The till (cash drawer) balance: the float, the money added or withdrawn by hand, the
 // turnover of the completed sales and the balance that should be in the drawer, and the
@@ -66,6 +67,7 @@ public:
     QPushButton* Command4 = nullptr; // Modify
     QPushButton* Image1 = nullptr;   // Empty Till
     QPushButton* Command5 = nullptr; // Print
+    WizardPanel* Frame1000 = nullptr; // the guided-help panel
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

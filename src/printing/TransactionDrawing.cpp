@@ -203,18 +203,30 @@ public:
             end();
     }
 
-    void rollHeadings()
+    // A text in a roll column, drawn only where the column is set up: a heading where its
+    // position is not 0, a line's value where it is above 0. It starts at the column or,
+    // right-aligned, ends there.
+    enum class Align { Left, Right };
+    void headingColumn(const char* column, const QString& text, Align align)
     {
-        c.setFontBold(false);
+        if (mmValue(column) != 0)
+            align == Align::Right ? right(mmX(column), text) : at(mmX(column), text);
+    }
+    void lineColumn(const char* column, const QString& text, Align align)
+    {
+        if (mmValue(column) > 0)
+            align == Align::Right ? right(mmX(column), text) : at(mmX(column), text);
+    }
+
+    // The headings' right-hand end: the euro price, the total and the euro total, then
+    // an empty line.
+    void rollHeadingsEnd()
+    {
         const QString cur = app.state().CurrencySymbol;
         const QString conv = app.state().ConversionCurrency;
         const bool euro = flag("EuroPrinting");
-        if (mmValue("RollQtyColumnMm") != 0)
-            right(mmX("RollQtyColumnMm"), lang(636));
-        if (mmValue("RollPriceColumnMm") != 0)
-            right(mmX("RollPriceColumnMm"), lang(1097) + cur);
-        if (euro && mmValue("RollEuroPriceColumnMm") != 0)
-            right(mmX("RollEuroPriceColumnMm"), lang(1097) + conv);
+        if (euro)
+            headingColumn("RollEuroPriceColumnMm", lang(1097) + conv, Align::Right);
         right(mmX("RollTotalColumnMm"), cur);
         if (euro)
             right(mmX("RollEuroTotalColumnMm"), conv);
@@ -222,27 +234,42 @@ public:
         end();
     }
 
+    // A line's number, item (with the tax marker) and quantity; the unit as `unitAlign` says.
+    void rollLineStart(const PrintLine& l, Align unitAlign)
+    {
+        lineColumn("RollNumberColumnMm", l.stockNo, Align::Left);
+        lineColumn("RollItemColumnMm", marker(l) + l.description, Align::Left);
+        lineColumn("RollQtyColumnMm", l.quantityText, Align::Right);
+        lineColumn("RollUnitColumnMm", l.unit, unitAlign);
+    }
+
+    // A line's right-hand end: the total, and in euro printing the price and the total
+    // converted; then the line ends.
+    void rollLineEnd(double price, double total)
+    {
+        const double rate = app.state().ConversionRate;
+        right(mmX("RollTotalColumnMm"), fmt(total));
+        if (flag("EuroPrinting")) {
+            lineColumn("RollEuroPriceColumnMm", alt(price * rate), Align::Right);
+            right(mmX("RollEuroTotalColumnMm"), alt(total * rate));
+        }
+        end();
+    }
+
+    void rollHeadings()
+    {
+        c.setFontBold(false);
+        headingColumn("RollQtyColumnMm", lang(636), Align::Right);
+        headingColumn("RollPriceColumnMm", lang(1097) + app.state().CurrencySymbol, Align::Right);
+        rollHeadingsEnd();
+    }
+
     void rollLine(const PrintLine& l)
     {
-        const bool euro = flag("EuroPrinting");
-        const double rate = app.state().ConversionRate;
         const double total = flag("RollTotalsInclTax") ? l.totalPriceTaxed : l.totalPrice;
-        if (mmValue("RollNumberColumnMm") > 0)
-            at(mmX("RollNumberColumnMm"), l.stockNo);
-        if (mmValue("RollItemColumnMm") > 0)
-            at(mmX("RollItemColumnMm"), marker(l) + l.description);
-        if (mmValue("RollQtyColumnMm") > 0)
-            right(mmX("RollQtyColumnMm"), l.quantityText);
-        if (mmValue("RollUnitColumnMm") > 0)
-            right(mmX("RollUnitColumnMm"), l.unit);
-        if (mmValue("RollPriceColumnMm") > 0)
-            right(mmX("RollPriceColumnMm"), fmt(l.price));
-        right(mmX("RollTotalColumnMm"), fmt(total));
-        if (euro && mmValue("RollEuroPriceColumnMm") > 0)
-            right(mmX("RollEuroPriceColumnMm"), alt(l.price * rate));
-        if (euro)
-            right(mmX("RollEuroTotalColumnMm"), alt(total * rate));
-        end();
+        rollLineStart(l, Align::Right);
+        lineColumn("RollPriceColumnMm", fmt(l.price), Align::Right);
+        rollLineEnd(l.price, total);
     }
 
     // The amounts the totals print: the boxes of Transaction Details with or without tax
@@ -479,51 +506,22 @@ public:
     {
         c.setFontBold(false);
         const QString cur = app.state().CurrencySymbol;
-        const QString conv = app.state().ConversionCurrency;
-        const bool euro = flag("EuroPrinting");
-        if (mmValue("RollNumberColumnMm") != 0)
-            at(mmX("RollNumberColumnMm"), lang(app.state().UseStockNumbers == 1 ? 643 : 644));
-        if (mmValue("RollItemColumnMm") != 0)
-            at(mmX("RollItemColumnMm"), lang(623));
-        if (mmValue("RollQtyColumnMm") != 0)
-            right(mmX("RollQtyColumnMm"), lang(636));
-        if (mmValue("RollUnitColumnMm") != 0)
-            at(mmX("RollUnitColumnMm"), lang(630));
-        if (mmValue("RollPriceColumnMm") != 0)
-            right(mmX("RollPriceColumnMm"), lang(1097) + cur);
-        if (mmValue("RollDiscountColumnMm") != 0)
-            right(mmX("RollDiscountColumnMm"), lang(695) + cur);
-        if (euro && mmValue("RollEuroPriceColumnMm") != 0)
-            right(mmX("RollEuroPriceColumnMm"), lang(1097) + conv);
-        right(mmX("RollTotalColumnMm"), cur);
-        if (euro)
-            right(mmX("RollEuroTotalColumnMm"), conv);
-        end();
-        end();
+        headingColumn("RollNumberColumnMm", lang(app.state().UseStockNumbers == 1 ? 643 : 644), Align::Left);
+        headingColumn("RollItemColumnMm", lang(623), Align::Left);
+        headingColumn("RollQtyColumnMm", lang(636), Align::Right);
+        headingColumn("RollUnitColumnMm", lang(630), Align::Left);
+        headingColumn("RollPriceColumnMm", lang(1097) + cur, Align::Right);
+        headingColumn("RollDiscountColumnMm", lang(695) + cur, Align::Right);
+        rollHeadingsEnd();
     }
 
     void discountLine(const PrintLine& l)
     {
-        const bool euro = flag("EuroPrinting");
-        const double rate = app.state().ConversionRate;
-        if (mmValue("RollNumberColumnMm") > 0)
-            at(mmX("RollNumberColumnMm"), l.stockNo);
-        if (mmValue("RollItemColumnMm") > 0)
-            at(mmX("RollItemColumnMm"), marker(l) + l.description);
-        if (mmValue("RollQtyColumnMm") > 0)
-            right(mmX("RollQtyColumnMm"), l.quantityText);
-        if (mmValue("RollUnitColumnMm") > 0)
-            at(mmX("RollUnitColumnMm"), l.unit);
-        if (mmValue("RollPriceColumnMm") > 0)
-            right(mmX("RollPriceColumnMm"), fmt(l.n4));
-        if (mmValue("RollDiscountColumnMm") > 0 && l.n3 != 0 && l.quantity)
-            right(mmX("RollDiscountColumnMm"), fmt(l.n3 * *l.quantity));
-        right(mmX("RollTotalColumnMm"), fmt(l.totalPriceTaxed));
-        if (euro && mmValue("RollEuroPriceColumnMm") > 0)
-            right(mmX("RollEuroPriceColumnMm"), alt(l.price * rate));
-        if (euro)
-            right(mmX("RollEuroTotalColumnMm"), alt(l.totalPriceTaxed * rate));
-        end();
+        rollLineStart(l, Align::Left);
+        lineColumn("RollPriceColumnMm", fmt(l.n4), Align::Right);
+        if (l.n3 != 0 && l.quantity)
+            lineColumn("RollDiscountColumnMm", fmt(l.n3 * *l.quantity), Align::Right);
+        rollLineEnd(l.price, l.totalPriceTaxed);
     }
 
     // ---- A4/letter invoice -----------------------------------------------------------------

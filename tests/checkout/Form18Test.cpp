@@ -1,4 +1,5 @@
 #include "checkout/Form18.h"
+#include "core/WizardPanel.h"
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrinting.h"
 #include "core/data/App.h"
@@ -147,6 +148,27 @@ private slots:
         QCOMPARE(figure(t, "N7"), 20.0);
         QVERIFY(!till.Command1->isEnabled());
         QCOMPARE(till.Turnover->text(), QStringLiteral("205.00"));
+    }
+
+    // While the guided help runs the window shows its steps in the panel, the two halves
+    // of one step joined; OK ends the guided help.
+    void guidePanel()
+    {
+        TestApp t;
+        prepare(t, QStringLiteral("."));
+        App& a = t.app();
+        a.state().WizardActive = 1;
+        Form18& till = a.form<Form18>();
+        a.show(till);
+        QVERIFY(till.Frame1000->isVisible());
+        QCOMPARE(till.Frame1000->caption(), a.text(1628));
+        const QStringList steps = till.Frame1000->stepText().split(QStringLiteral("\n\n"));
+        QCOMPARE(steps.size(), 8);
+        QCOMPARE(steps.at(4), a.text(1793) + a.text(1794));
+        QCOMPARE(steps.last(), a.text(1797));
+        QTest::mouseClick(till.Command2, Qt::LeftButton);
+        QCOMPARE(int(a.state().WizardActive), 0);
+        QVERIFY(!till.Frame1000->isVisible());
     }
 
     // Print in the takings view: after Yes, one page with the company name, each figure
