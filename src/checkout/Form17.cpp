@@ -1264,22 +1264,11 @@ bool Form17::CancelTransaction()
     showSaleScreen();
     if (s.SaleScreenMode == 1 || regenerating)
         s.SaleScreenMode = 1;
-    s.RegeneratingTransaction = 0;
-    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
-    if (touch && touch->DBGrid1)
-        touch->DBGrid1->hide();
-    s.SaleGridVisible = 0;
-
-    // Between sales the operator logs in at the transaction manager; the sale screen waits
-    // behind it. Where no transaction manager comes up, the sale screen stays usable.
-    s.LogInAfterTransaction = 1;
-    if (touch)
-        touch->ShowTransactionManager();
-    if (Form* manager = loadedWindow(a, QStringLiteral("Form7")); manager && manager->isVisible()) {
+    // The sale screen waits behind the transaction manager where it comes up, else it
+    // stays usable.
+    if (ShowLogInBetweenTransactions(a)) {
         if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode))
             screen->setEnabled(false);
-        if (auto* stations = manager->findChild<QComboBox*>(QStringLiteral("Combo1")))
-            stations->setCurrentText(QStringLiteral("1"));
     }
 
     for (const QString& page : preferencePages())

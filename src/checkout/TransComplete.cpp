@@ -122,26 +122,33 @@ void TransComplete::ContinueAfterDone()
         if (auto* entry = screen->findChild<QLineEdit*>(QStringLiteral("Text18")))
             entry->setFocus();
     }
+    // Where no transaction manager comes up, the sale screen keeps the keyboard.
+    if (Form* manager = ShowLogInBetweenTransactions(a)) {
+        if (screen)
+            screen->setEnabled(false);
+        manager->activateWindow();
+    }
+    if (a.loadedForm<TransComplete>() == this)
+        a.unload(*this);
+}
+
+Form* ShowLogInBetweenTransactions(App& a)
+{
+    RuntimeState& s = a.state();
     s.RegeneratingTransaction = 0;
     auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
     if (touch && touch->DBGrid1)
         touch->DBGrid1->hide();
     s.SaleGridVisible = 0;
-
-    // Between sales the operator logs in at the transaction manager; the sale screen waits
-    // behind it. Where no transaction manager comes up, the sale screen keeps the keyboard.
     s.LogInAfterTransaction = 1;
     if (touch)
         touch->ShowTransactionManager();
-    if (Form* manager = loadedWindow(a, QStringLiteral("Form7")); manager && manager->isVisible()) {
-        if (screen)
-            screen->setEnabled(false);
-        if (auto* stations = manager->findChild<QComboBox*>(QStringLiteral("Combo1")))
-            stations->setCurrentText(QStringLiteral("1"));
-        manager->activateWindow();
-    }
-    if (a.loadedForm<TransComplete>() == this)
-        a.unload(*this);
+    Form* manager = loadedWindow(a, QStringLiteral("Form7"));
+    if (!manager || !manager->isVisible())
+        return nullptr;
+    if (auto* stations = manager->findChild<QComboBox*>(QStringLiteral("Combo1")))
+        stations->setCurrentText(QStringLiteral("1"));
+    return manager;
 }
 
 void TransComplete::keyPressEvent(QKeyEvent* event)

@@ -33,4 +33,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Between transactions (after a completion or a cancellation): the regenerated sale is
+// over, the touch screen's sale grid goes and the operator logs in at the transaction
+// manager, which comes up where the screen shows it. Returns the manager when it is up
+// (its station box set to 1; the sale screen is to wait disabled behind it), else null.
+Form* ShowLogInBetweenTransactions(App& app);
+
 } // namespace qv
