@@ -19,6 +19,10 @@ namespace qv::CsvTransfer {
 
 namespace {
 
+// Rows between two progress reports: often enough for the bar to move on a large table,
+// seldom enough to cost nothing beside the rows themselves.
+constexpr qint64 ProgressRows = 1000;
+
 sqlite3* rawHandle(Database& db)
 {
     const QVariant v = db.handle().driver()->handle();
@@ -161,6 +165,13 @@ Result exportTable(Database& db, const QString& table, const QStringList& fields
         result.error = sqliteError(h);
         return result;
     }
+    qint64 total = 0;
+    if (progress) {
+        Statement count(h, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)));
+        if (count.ok() && sqlite3_step(count.get()) == SQLITE_ROW)
+            total = sqlite3_column_int64(count.get(), 0);
+        progress(0, 0, total);
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
@@ -204,9 +215,9 @@ Result exportTable(Database& db, const QString& table, const QStringList& fields
             if (file.write(buffer) != buffer.size())
                 break;
             buffer.clear();
-            if (progress)
-                progress(rows);
         }
+        if (progress && rows % ProgressRows == 0)
+            progress(rows, rows, total);
     }
     if (rc != SQLITE_DONE) {
         file.cancelWriting();
@@ -218,14 +229,15 @@ Result exportTable(Database& db, const QString& table, const QStringList& fields
         return result;
     }
     if (progress)
-        progress(rows);
+        progress(rows, rows, qMax(rows, total));
     result.ok = true;
     result.rows = rows;
     return result;
 }
 
 Reader::Reader(const QByteArray& content)
-    : m_p(content.constData())
+    : m_begin(content.constData())
+    , m_p(content.constData())
     , m_end(content.constData() + content.size())
 {}
 
@@ -469,8 +481,8 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                 }
             }
             ++stored;
-            if (progress && stored % 1000 == 0)
-                progress(stored);
+            if (progress && stored % ProgressRows == 0)
+                progress(stored, reader.position(), content.size());
         }
         if (!reader.error().isEmpty()) {
             stop(reader.error(), -1, {});
@@ -480,7 +492,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
         result.ok = true;
         result.rows = stored;
         if (progress)
-            progress(stored);
+            progress(stored, content.size(), content.size());
     } catch (const DbError& e) {
         result.ok = false;
         result.error = e.message();

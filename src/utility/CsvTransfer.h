@@ -15,7 +15,10 @@ class Database;
 // without locale separators. Column k of a file belongs to position k of the field map.
 namespace CsvTransfer {
 
-using Progress = std::function<void(qint64 rows)>;
+// Called now and then while a file is written or read, and once at the end: the rows
+// written or stored so far, and how far the whole is done (`done` of `total`: rows of the
+// table for an export, bytes of the file for an import).
+using Progress = std::function<void(qint64 rows, qint64 done, qint64 total)>;
 
 struct Result
 {
@@ -58,8 +61,11 @@ public:
     bool next(QList<QByteArray>& items);
     const QString& error() const { return m_error; }
     qint64 record() const { return m_record; }
+    // How many bytes of the text are read.
+    qint64 position() const { return m_p - m_begin; }
 
 private:
+    const char* m_begin;
     const char* m_p;
     const char* m_end;
     QString m_error;

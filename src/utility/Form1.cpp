@@ -5,13 +5,11 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
-#include "platform/Sound.h"
 #include "utility/DataFileCopy.h"
 #include "utility/Form8.h"
 #include "utility/Maintenance.h"
 #include "utility/WebUpdate.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,37 +20,24 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 
-#include <climits>
 #include <optional>
 
 namespace qv {
 
 namespace {
 
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h,
-                     bool ticked)
+QCheckBox* makeTick(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h,
+                    bool ticked)
 {
-    auto* box = named<QCheckBox>(parent, name, l, t, w, h);
-    box->setText(text);
+    QCheckBox* box = UtilityWindow::makeCheck(parent, name, text, l, t, w, h);
     box->setChecked(ticked);
     return box;
-}
-
-void setCaption(QWidget* w, const QString& text)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w))
-        g->setTitle(text);
 }
 
 // The hourglass for the length of a task.
@@ -65,30 +50,22 @@ struct BusyCursor
 } // namespace
 
 Form1::Form1(App& app, QWidget* parent)
-    : Form(app, parent)
+    : UtilityWindow(app, parent)
 {
     setObjectName(QStringLiteral("Form1"));
     ProgramFolder = app.dataFolder();
     buildControls();
-    playSound = [this](const QString& name) {
-        Sound s(ProgramFolder);
-        s.play(name, Sound::Wait::UntilEnd);
-    };
 }
 
 Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
-    setWindowTitle(QStringLiteral("QV Utility - File Maintenance"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     // A row below the design holds the progress of a long step.
-    setTwipGeometry(0, 0, 7920, 4320);
-    setFixedSize(size());
-
-    QFont small = font();
-    small.setFamily(QStringLiteral("Arial"));
-    small.setPointSizeF(6.75);
+    setUpWindow(QStringLiteral("QV Utility - File Maintenance"), 7920, 4320);
+    // The window keeps the system font; its explanations and smaller buttons take the
+    // small Arial.
+    const QFont small = smallArial();
     QFont bold = font();
     bold.setBold(true);
 
@@ -103,15 +80,15 @@ void Form1::buildControls()
     Text1 = named<QLineEdit>(this, "Text1", 5280, 600, 2535, 285);
     Command6 = makeButton(this, "Command6", QStringLiteral("Bro&wse ..."), 5280, 960, 1215, 255);
 
-    Check1 = makeCheck(this, "Check1", QStringLiteral("Inventory records"), 120, 1200, 4575, 255, true);
-    Check2 = makeCheck(this, "Check2", QStringLiteral("Customer and Suppliers records"), 120, 1440, 4695, 255, true);
-    Check4 = makeCheck(this, "Check4", QStringLiteral("Sales records"), 120, 1680, 4695, 255, true);
-    Check6 = makeCheck(this, "Check6", QStringLiteral("Preferences"), 120, 2040, 4575, 255, false);
-    Check8 = makeCheck(this, "Check8", QStringLiteral("Languages"), 120, 2280, 4455, 255, false);
-    Check9 = makeCheck(this, "Check9", QStringLiteral("Transactions in progress"), 120, 2520, 4815, 255, false);
-    Check3 = makeCheck(this, "Check3", QStringLiteral("Textfiles"), 120, 2760, 3135, 255, false);
-    Check11 = makeCheck(this, "Check11", QStringLiteral("QV Barcode"), 120, 3000, 3135, 255, false);
-    Check10 = makeCheck(this, "Check10", QStringLiteral("Compact data before backup?"), 5760, 3000, 2055, 375, true);
+    Check1 = makeTick(this, "Check1", QStringLiteral("Inventory records"), 120, 1200, 4575, 255, true);
+    Check2 = makeTick(this, "Check2", QStringLiteral("Customer and Suppliers records"), 120, 1440, 4695, 255, true);
+    Check4 = makeTick(this, "Check4", QStringLiteral("Sales records"), 120, 1680, 4695, 255, true);
+    Check6 = makeTick(this, "Check6", QStringLiteral("Preferences"), 120, 2040, 4575, 255, false);
+    Check8 = makeTick(this, "Check8", QStringLiteral("Languages"), 120, 2280, 4455, 255, false);
+    Check9 = makeTick(this, "Check9", QStringLiteral("Transactions in progress"), 120, 2520, 4815, 255, false);
+    Check3 = makeTick(this, "Check3", QStringLiteral("Textfiles"), 120, 2760, 3135, 255, false);
+    Check11 = makeTick(this, "Check11", QStringLiteral("QV Barcode"), 120, 3000, 3135, 255, false);
+    Check10 = makeTick(this, "Check10", QStringLiteral("Compact data before backup?"), 5760, 3000, 2055, 375, true);
     // The lower tick boxes stop short of the Compact and Restore buttons at their right.
     for (QCheckBox* c : {Check9, Check3, Check11})
         c->setFixedWidth(twipsToPixels(3135));
@@ -140,9 +117,7 @@ void Form1::buildControls()
     Command4->setStyleSheet(QStringLiteral("text-align:center"));
     Command1->setDefault(true);
 
-    Progress = named<QProgressBar>(this, "Progress", 120, 3960, 7695, 255);
-    Progress->setTextVisible(true);
-    Progress->hide();
+    makeProgress(120, 3960, 7695, 255);
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -157,6 +132,14 @@ QList<QWidget*> Form1::allControls() const
 {
     return {Label1, Label2, Text1, Command1, Command2, Command6, Command3, Command4, Command5, Command8,
             Check1, Check2, Check4, Check6, Check8, Check9, Check3, Check11, Check10};
+}
+
+int Form1::tickedCount() const
+{
+    int n = 0;
+    for (const QCheckBox* box : {Check1, Check2, Check4, Check6, Check8, Check9, Check3, Check11})
+        n += box->isChecked() ? 1 : 0;
+    return n;
 }
 
 void Form1::DisableAll()
@@ -309,24 +292,12 @@ void Form1::Command6_Click()
     Command1->setFocus();
 }
 
-void Form1::sound()
+void Form1::showFileProgress(int index, int count, qint64 done, qint64 total, const QString& name)
 {
-    if (playSound)
-        playSound(QStringLiteral("laser.wav"));
-}
-
-void Form1::showProgress(qint64 done, qint64 total)
-{
-    Progress->show();
-    Progress->setMaximum(int(qMin<qint64>(total, INT_MAX)));
-    Progress->setValue(int(qMin<qint64>(done, INT_MAX)));
-    Progress->setFormat(QStringLiteral("%1 / %2").arg(done).arg(total));
-    Progress->repaint();
-}
-
-void Form1::hideProgress()
-{
-    Progress->hide();
+    // Each file takes an equal share of the bar, filled as far as the file is done.
+    const qint64 within = total > 0 ? qBound(qint64(0), done * 1000 / total, qint64(1000)) : 0;
+    showProgress(index * 1000 + within, qint64(count) * 1000,
+                 QStringLiteral("%1  %2 / %3").arg(name).arg(index + (within == 1000 ? 1 : 0)).arg(count));
 }
 
 bool Form1::isDataFolder(const QString& folder) const
@@ -356,14 +327,22 @@ void Form1::Command1_Click()
 
     const bool compact = Check10->isChecked();
     QStringList skipped;
+    // The bar counts the ticked items, each filled as its file is copied.
+    const int count = tickedCount();
+    int index = 0;
+    auto itemDone = [&](QCheckBox* box, const QString& name) {
+        box->setChecked(false);
+        box->repaint();
+        showFileProgress(++index, count, 0, 1, name);
+    };
     auto database = [&](QCheckBox* box, DataFile file) {
         if (!box->isChecked())
             return true;
         const QString name = Maintenance::databaseName(file);
-        Progress->setFormat(name);
+        showFileProgress(index, count, 0, 1, name);
         const DataFileCopy::Result r = DataFileCopy::copyDatabase(
             app().data().localPath(file), findCaseInsensitive(folder, name), compact,
-            [&](qint64 done, qint64 total) { showProgress(done, total); });
+            [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); });
         if (!r) {
             busy.reset();
             hideProgress();
@@ -371,8 +350,7 @@ void Form1::Command1_Click()
                               2080);
             return false;
         }
-        box->setChecked(false);
-        box->repaint();
+        itemDone(box, name);
         return true;
     };
     const QString languageFolder = findCaseInsensitive(ProgramFolder, QStringLiteral("language"));
@@ -381,7 +359,7 @@ void Form1::Command1_Click()
         return;
     if (Check8->isChecked()) {
         skipped << Maintenance::copyTextFiles(languageFolder, folder, Maintenance::languageFileNames());
-        Check8->setChecked(false);
+        itemDone(Check8, Check8->text());
     }
     if (!database(Check9, DataFile::LocalTmp))
         return;
@@ -389,7 +367,7 @@ void Form1::Command1_Click()
         skipped << Maintenance::copyTextFiles(findCaseInsensitive(ProgramFolder, Maintenance::exportFolderName()),
                                               findCaseInsensitive(folder, Maintenance::exportFolderName()),
                                               Maintenance::exportFileNames());
-        Check3->setChecked(false);
+        itemDone(Check3, Check3->text());
     }
     if (!database(Check11, DataFile::QVBarcode))
         return;
@@ -422,18 +400,25 @@ void Form1::Command4_Click()
     const std::pair<QCheckBox*, DataFile> order[] = {{Check1, DataFile::Stock},   {Check2, DataFile::Customer},
                                                      {Check4, DataFile::Sales},   {Check6, DataFile::Prefs},
                                                      {Check9, DataFile::LocalTmp}, {Check11, DataFile::QVBarcode}};
+    int count = 0;
+    for (const auto& item : order)
+        count += item.first->isChecked() ? 1 : 0;
+    int index = 0;
     for (const auto& [box, file] : order) {
         if (!box->isChecked())
             continue;
         const QString path = app().data().localPath(file);
+        const QString name = Maintenance::databaseName(file);
+        showFileProgress(index, count, 0, 1, name);
         if (QFileInfo(path).isFile()) {
-            const DataFileCopy::Result r
-                = DataFileCopy::compactInPlace(path, [&](qint64 done, qint64 total) { showProgress(done, total); });
+            const DataFileCopy::Result r = DataFileCopy::compactInPlace(
+                path, [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); });
             if (!r)
                 unchanged << r.error;
         }
         box->setChecked(false);
         box->repaint();
+        showFileProgress(++index, count, 0, 1, name);
     }
     busy.reset();
     hideProgress();
@@ -505,7 +490,7 @@ void Form1::Command3_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return true;
     };
-    const int sections = 8;
+    const int sections = tickedCount();
     int done = 0;
     auto next = [&](QCheckBox* box) {
         box->setChecked(false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Form.h"
+#include "utility/UtilityWindow.h"
 #include "utility/Maintenance.h"
 
 #include <functional>
@@ -9,7 +9,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace qv {
@@ -18,7 +17,7 @@ namespace qv {
 // folder, the tick boxes of the kinds of data, and the tasks Backup, Restore,
 // Compact/Repair and Import/Export. Every file it handles lies in the folder the program
 // started in; the busy flag of the main program greys what that program holds open.
-class Form1 : public Form
+class Form1 : public UtilityWindow
 {
     Q_OBJECT
 public:
@@ -61,8 +60,6 @@ public:
     bool restoreSucceeded = false;
     // What the last restore found of older layouts in its backup folder.
     Maintenance::OlderLayout Layout;
-    // Plays a sound of the data folder to its end; tests replace it.
-    std::function<void(const QString&)> playSound;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -85,18 +82,17 @@ public:
     QPushButton* Command5 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
-    QProgressBar* Progress = nullptr;
 
 private:
     void buildControls();
     void LoadLanguageFile();
     void ApplyLanguageTexts();
     void closingSequence();
-    void sound();
-    // Shows the progress of a long step: `done` of `total` with its unit's count.
-    void showProgress(qint64 done, qint64 total);
-    void hideProgress();
+    // The progress of file `index` of `count`, `done` of `total` within it, named.
+    void showFileProgress(int index, int count, qint64 done, qint64 total, const QString& name);
     QList<QWidget*> allControls() const;
+    // How many of the tick boxes of the kinds of data are ticked.
+    int tickedCount() const;
     bool isDataFolder(const QString& folder) const;
 
     QString ProgramFolder;

@@ -4,13 +4,11 @@
 #include "core/data/DataFiles.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
-#include "platform/Sound.h"
 #include "utility/CsvTransfer.h"
 #include "utility/Form1.h"
 #include "utility/Maintenance.h"
 #include "utility/PricePanel.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,33 +17,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
-#include <climits>
-
 namespace qv {
 
 namespace {
-
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
-{
-    auto* box = named<QCheckBox>(parent, name, l, t, w, h);
-    box->setText(text);
-    return box;
-}
-
-void setCaption(QWidget* w, const QString& text)
-{
-    if (auto* b = qobject_cast<QAbstractButton*>(w))
-        b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w))
-        g->setTitle(text);
-}
 
 const QColor White(255, 255, 255);
 const QColor Yellow(255, 255, 0);
@@ -75,29 +53,19 @@ std::optional<DataFile> Form8::fileOf(const QString& table)
 }
 
 Form8::Form8(App& app, QWidget* parent)
-    : Form(app, parent)
+    : UtilityWindow(app, parent)
 {
     setObjectName(QStringLiteral("Form8"));
     buildControls();
-    playSound = [this](const QString& name) {
-        Sound s(this->app().dataFolder());
-        s.play(name, Sound::Wait::UntilEnd);
-    };
 }
 
 Form8::~Form8() = default;
 
 void Form8::buildControls()
 {
-    setWindowTitle(QStringLiteral("QV Utility - Import/Export Interface"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
     // A row below the design holds the progress of an import or export.
-    setTwipGeometry(0, 0, 7290, 7320);
-    setFixedSize(size());
-    QFont small = font();
-    small.setFamily(QStringLiteral("Arial"));
-    small.setPointSizeF(6.75);
-    setFont(small);
+    setUpWindow(QStringLiteral("QV Utility - Import/Export Interface"), 7290, 7320);
+    setFont(smallArial());
 
     auto* frame = named<QGroupBox>(this, "Frame1", 120, 0, 7095, 6975);
     Frame1 = frame;
@@ -177,9 +145,7 @@ void Form8::buildControls()
     Check3 = makeCheck(frame5, "Check3", QStringLiteral("Import has Header row?"), 360, 2640, 1695, 375);
     makeLabel(frame, "Label12", QStringLiteral("Process first ..."), 600, 6240, 1455, 255);
     Text2 = named<QLineEdit>(frame, "Text2", 600, 6480, 375, 270);
-    Progress = named<QProgressBar>(this, "Progress", 120, 7020, 7095, 240);
-    Progress->setTextVisible(true);
-    Progress->hide();
+    makeProgress(120, 7020, 7095, 240);
     Text2->setText(QStringLiteral("20"));
     makeLabel(frame, "Label10", QStringLiteral("fields"), 1080, 6480, 615, 255);
     Command1 = makeButton(frame, "Command1", QStringLiteral("&Update Inventory Database"), 2280, 6480, 1935, 375);
@@ -450,26 +416,10 @@ QString Form8::transferFile() const
     return QDir(folder).filePath(Text1->text().trimmed() + QStringLiteral(".txt"));
 }
 
-void Form8::showProgress(qint64 done, qint64 total)
-{
-    Progress->show();
-    Progress->setRange(0, int(qMin<qint64>(total, INT_MAX)));
-    if (total > 0)
-        Progress->setValue(int(qMin<qint64>(done, INT_MAX)));
-    Progress->setFormat(total > 0 ? QStringLiteral("%1 / %2").arg(done).arg(total) : QString::number(done));
-    Progress->repaint();
-}
-
 void Form8::setCounter(qint64 rows)
 {
     Label11->setText(QString::number(rows));
     Label11->repaint();
-}
-
-void Form8::sound()
-{
-    if (playSound)
-        playSound(QStringLiteral("laser.wav"));
 }
 
 void Form8::Command4_Click()
@@ -491,19 +441,12 @@ void Form8::Command4_Click()
         auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (db) {
             QDir().mkpath(findCaseInsensitive(app().dataFolder(), Maintenance::exportFolderName()));
-            qint64 total = 0;
-            step([&] {
-                total = db->scalar(QStringLiteral("SELECT count(*) FROM %1")
-                                       .arg(quoteIdentifier(Combo21->currentText().trimmed())))
-                            .toLongLong();
-            });
-            showProgress(0, total);
             r = CsvTransfer::exportTable(*db, Combo21->currentText().trimmed(), fields, transferFile(),
-                                         Check2->isChecked(), [&](qint64 rows) {
+                                         Check2->isChecked(), [this](qint64 rows, qint64 done, qint64 total) {
                                              setCounter(rows);
-                                             showProgress(rows, total);
+                                             showProgress(done, total);
                                          });
-            Progress->hide();
+            hideProgress();
         } else {
             r.error = Combo21->currentText();
         }
@@ -543,15 +486,14 @@ void Form8::Command5_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (db) {
-            // The number of records is known only once the file is read: the bar runs
-            // with the count of rows stored so far.
-            showProgress(0, 0);
+            // The number of records is known only once the file is read: the bar shows
+            // how much of the file is read, with the count of rows stored so far.
             r = CsvTransfer::importTable(*db, table, fields, transferFile(), mode, Combo2->currentText(),
-                                         Check3->isChecked(), [this](qint64 rows) {
+                                         Check3->isChecked(), [this](qint64 rows, qint64 done, qint64 total) {
                                              setCounter(rows);
-                                             showProgress(rows, 0);
+                                             showProgress(done, total, QString::number(rows));
                                          });
-            Progress->hide();
+            hideProgress();
         } else
             r.error = table;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/data/Schema.h"
-#include "platform/Form.h"
+#include "utility/UtilityWindow.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -13,7 +13,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace qv {
@@ -24,7 +23,7 @@ class PricePanel;
 // "QV Utility - Import/Export Interface": the field map of each of eight shared tables
 // (position k of the map is column k of the text file), the file name, the count of
 // positions, and the export and import of the chosen table as CSV through that map.
-class Form8 : public Form
+class Form8 : public UtilityWindow
 {
     Q_OBJECT
 public:
@@ -57,9 +56,6 @@ public:
     // The main window, shown again when this one is left.
     QPointer<Form1> mainWindow;
 
-    // Plays a sound of the data folder to its end; tests replace it.
-    std::function<void(const QString&)> playSound;
-
     QLineEdit* Text[20] = {}; // Text21 .. Text40
     QLineEdit* Text1 = nullptr; // file name
     QLineEdit* Text2 = nullptr; // count
@@ -68,7 +64,6 @@ public:
     QComboBox* Combo1 = nullptr;  // field list
     QComboBox* Combo2 = nullptr;  // key field
     QLabel* Label11 = nullptr;    // record counter
-    QProgressBar* Progress = nullptr; // the rows of a running import or export
     QPushButton* Command9 = nullptr;
     QPushButton* Command3 = nullptr;
     QPushButton* Command4 = nullptr;
@@ -96,9 +91,6 @@ private:
     int count() const;
     Database* tableDatabase();
     void setCounter(qint64 rows);
-    // Shows `done` of `total` rows on the progress row; a total of 0 shows the rows alone.
-    void showProgress(qint64 done, qint64 total);
-    void sound();
 
     int m_highlighted = -1;
     bool m_filling = false;

@@ -37,20 +37,6 @@ void setMap(Form8& g, const QStringList& fields)
     }
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
 QList<QVariantMap> pick(const QList<QVariantMap>& rows, const QStringList& fields)
 {
     QList<QVariantMap> out;
@@ -160,6 +146,26 @@ private slots:
         QTest::mouseClick(g.Command5, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, table == QLatin1String("Inventory") ? 2115 : 2114}));
         QCOMPARE(pick(t.rows(file, table), fields), before);
+    }
+
+    void exportAndImportShowTheirProgress()
+    {
+        qvtest::TestApp t;
+        t.db(DataFile::Stock).exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3500) "
+            "INSERT INTO \"Inventory\" (\"Item\", \"BarcodeNo\", \"PriceInclTax\") "
+            "SELECT 'Item ' || i, 9300000 + i, i / 4.0 FROM n"));
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        setMap(g, {QStringLiteral("Item"), QStringLiteral("BarcodeNo"), QStringLiteral("PriceInclTax")});
+        t.dialogs().clear();
+        verifyBarRunsToFull(g.Progress, [&] { QTest::mouseClick(g.Command4, Qt::LeftButton); });
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2107, 2109}));
+
+        g.Check4->setChecked(true);
+        t.dialogs().clear();
+        verifyBarRunsToFull(g.Progress, [&] { QTest::mouseClick(g.Command5, Qt::LeftButton); });
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2115}));
+        QCOMPARE(rowCount(t.db(DataFile::Stock), QStringLiteral("Inventory")), qint64(3500));
     }
 
     void aBadRecordStopsTheImportAndNamesIt_data()

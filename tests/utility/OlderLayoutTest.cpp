@@ -39,16 +39,6 @@ void makeDatabase(const QString& path, const QMap<QString, std::pair<QStringList
     db.close();
 }
 
-void writeFile(const QString& path, const QByteArray& content, bool executable = false)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
 // An Access file as far as the restore looks at it: the Jet signature at its start.
 void makeJetFile(const QString& path)
 {

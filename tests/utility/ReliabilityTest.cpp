@@ -212,7 +212,7 @@ private slots:
         const bool killed = killedInTheMiddle([&] {
             CsvTransfer::importTable(t.db(DataFile::Stock), QStringLiteral("Inventory"),
                                      {QStringLiteral("Item"), QStringLiteral("StockCount")}, path,
-                                     CsvTransfer::Mode::ReplaceAll, {}, false, [](qint64 rows) {
+                                     CsvTransfer::Mode::ReplaceAll, {}, false, [](qint64 rows, qint64, qint64) {
                                          if (rows >= 2000)
                                              die();
                                      });

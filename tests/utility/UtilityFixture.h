@@ -4,10 +4,16 @@
 #include "utility/Form1.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
+#include <QProgressBar>
+#include <QTest>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantMap>
+
+#include <algorithm>
+#include <functional>
 
 namespace utiltest {
 
@@ -50,6 +56,50 @@ inline QMap<QString, QList<QVariantMap>> contents(qvtest::TestApp& t, qv::DataFi
     for (const QString& table : t.db(file).tables())
         out.insert(table, t.rows(file, table));
     return out;
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& content, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// Runs `task` (a button press) and checks what the window's progress bar did meanwhile:
+// it was in sight, moved forward through at least one value between empty and full,
+// ended full, and is out of sight again once the task is over.
+inline void verifyBarRunsToFull(QProgressBar* bar, const std::function<void()>& task)
+{
+    QList<int> values;
+    int maximum = 0;
+    bool inSight = true;
+    const auto watch = QObject::connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (value < bar->minimum())
+            return; // a new range resets the bar below it
+        values << value;
+        maximum = bar->maximum();
+        inSight = inSight && bar->isVisible();
+    });
+    task();
+    QObject::disconnect(watch);
+    QVERIFY2(!values.isEmpty(), "the bar never moved");
+    QVERIFY(inSight);
+    QVERIFY2(std::is_sorted(values.cbegin(), values.cend()), qPrintable(QString::number(values.size())));
+    QVERIFY(maximum > 0);
+    QCOMPARE(values.last(), maximum);
+    QVERIFY2(std::any_of(values.cbegin(), values.cend(), [&](int v) { return v > 0 && v < maximum; }),
+             "the bar jumped from empty to full");
+    QVERIFY(!bar->isVisible());
 }
 
 inline qint64 rowCount(qv::Database& db, const QString& table)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,20 +21,6 @@ using namespace qv;
 using namespace utiltest;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
 
 QList<QCheckBox*> dataBoxes(Form1& f)
 {
@@ -191,6 +178,39 @@ private slots:
         Database before(copy);
         before.open();
         QCOMPARE(int(rowCount(before, QStringLiteral("Inventory"))), stockAfterChange);
+    }
+
+    void longTasksShowTheirProgress_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::newRow("backup, compacted") << "backup compacted";
+        QTest::newRow("backup, page copy") << "backup";
+        QTest::newRow("compaction") << "compact";
+        QTest::newRow("restore") << "restore";
+    }
+    void longTasksShowTheirProgress()
+    {
+        QFETCH(QString, task);
+        qvtest::TestApp t;
+        fillShop(t);
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.path());
+        f.Check10->setChecked(task == QLatin1String("backup compacted"));
+        // Small steps of the page copy, so that a file is seen part done.
+        const int pagesBefore = DataFileCopy::pagesPerStep;
+        DataFileCopy::pagesPerStep = 1;
+        auto pagesBack = qScopeGuard([&] { DataFileCopy::pagesPerStep = pagesBefore; });
+        QPushButton* button = task.startsWith(QLatin1String("backup")) ? f.Command1
+            : task == QLatin1String("compact")                           ? f.Command4
+                                                                         : f.Command3;
+        if (task == QLatin1String("restore")) {
+            QTest::mouseClick(f.Command1, Qt::LeftButton);
+            f.ResetCheckBoxes();
+        }
+        t.dialogs().clear();
+        verifyBarRunsToFull(f.Progress, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        QVERIFY(!t.dialogs().messageNumbers().isEmpty());
+        QVERIFY(!QList<int>({2080, 2088, 2302}).contains(t.dialogs().messageNumbers().last()));
     }
 
     void answeringNoWritesNothing()

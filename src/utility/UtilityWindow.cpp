@@ -1,0 +1,89 @@
+#include "utility/UtilityWindow.h"
+
+#include "core/data/App.h"
+#include "platform/Controls.h"
+#include "platform/Sound.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <climits>
+
+namespace qv {
+
+UtilityWindow::UtilityWindow(App& app, QWidget* parent)
+    : Form(app, parent)
+{
+    playSound = [this](const QString& name) {
+        Sound s(this->app().dataFolder());
+        s.play(name, Sound::Wait::UntilEnd);
+    };
+}
+
+void UtilityWindow::setUpWindow(const QString& title, double width, double height)
+{
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    setTwipGeometry(0, 0, width, height);
+    setFixedSize(size());
+}
+
+QFont UtilityWindow::smallArial() const
+{
+    QFont small = font();
+    small.setFamily(QStringLiteral("Arial"));
+    small.setPointSizeF(6.75);
+    return small;
+}
+
+void UtilityWindow::makeProgress(double left, double top, double width, double height)
+{
+    Progress = named<QProgressBar>(this, "Progress", left, top, width, height);
+    Progress->setTextVisible(true);
+    Progress->hide();
+}
+
+void UtilityWindow::showProgress(qint64 done, qint64 total, const QString& text)
+{
+    // The bar counts in steps of an int: a larger total is scaled down to fit.
+    const qint64 scale = total > INT_MAX ? total / INT_MAX + 1 : 1;
+    Progress->show();
+    Progress->setRange(0, int(qMax<qint64>(total, 0) / scale));
+    Progress->setValue(int(qBound<qint64>(0, done, qMax<qint64>(total, 0)) / scale));
+    Progress->setFormat(text.isEmpty() ? QStringLiteral("%1 / %2").arg(done).arg(total) : text);
+    Progress->repaint();
+}
+
+void UtilityWindow::hideProgress()
+{
+    Progress->hide();
+}
+
+void UtilityWindow::sound()
+{
+    if (playSound)
+        playSound(QStringLiteral("laser.wav"));
+}
+
+QCheckBox* UtilityWindow::makeCheck(QWidget* parent, const char* name, const QString& text, double l, double t, double w,
+                                    double h)
+{
+    auto* box = named<QCheckBox>(parent, name, l, t, w, h);
+    box->setText(text);
+    return box;
+}
+
+void UtilityWindow::setCaption(QWidget* w, const QString& text)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(text);
+}
+
+} // namespace qv
