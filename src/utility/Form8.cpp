@@ -176,6 +176,14 @@ void Form8::buildControls()
             Combo2->setEnabled(box == Check5);
         });
     }
+    // Choosing to replace records by a key warns what the mode does and leads on to the
+    // key field.
+    connect(Check5, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on)
+            return;
+        app().message(2101, Icon::Exclamation, Buttons::Ok, app().text(2102));
+        Combo2->setFocus();
+    });
     connect(Command9, &QPushButton::clicked, this, &Form8::Command9_Click);
     connect(Command3, &QPushButton::clicked, this, &Form8::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form8::Command4_Click);
@@ -351,14 +359,13 @@ bool Form8::eventFilter(QObject* watched, QEvent* event)
 
 void Form8::Combo1_Click()
 {
+    // A pick fills the one highlighted box and takes its highlight away: the next pick
+    // waits for the user to choose a box again.
     if (m_highlighted < 0)
         return;
     Text[m_highlighted]->setText(Combo1->currentText());
-    // The next pick fills the next position.
-    if (m_highlighted < 19) {
-        Text[m_highlighted + 1]->setFocus();
-        highlight(m_highlighted + 1);
-    }
+    RestoreColors();
+    m_highlighted = -1;
 }
 
 void Form8::Command9_Click()

@@ -4,6 +4,7 @@
 #include "utility/CsvTransfer.h"
 #include "utility/Form8.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -25,6 +26,9 @@ Form8& openTransfer(qvtest::TestApp& t, const QString& table)
     Form8& g = *t.app().loadedForm<Form8>();
     g.playSound = {};
     g.Combo21->setCurrentText(table);
+    // The window system makes it the active window once its events have run.
+    if (!QTest::qWaitForWindowActive(&g))
+        qWarning("the import/export window did not become active");
     return g;
 }
 
@@ -228,8 +232,13 @@ private slots:
         setMap(g, {QStringLiteral("BarcodeNo"), QStringLiteral("StockCount"), QStringLiteral("Unit")});
         // The third record fills the same positions as the first, the second others.
         writeFile(g.transferFile(), "90002,99,\r\n90003,,box\r\n90001,7,\r\n");
-        g.Check5->setChecked(true);
+        g.Check4->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Check5, Qt::LeftButton);
+        QVERIFY(g.Check5->isChecked() && !g.Check4->isChecked());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2101});
         QVERIFY(g.Combo2->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), g.Combo2);
         g.Combo2->setCurrentText(QStringLiteral("BarcodeNo"));
         t.dialogs().clear();
         QTest::mouseClick(g.Command5, Qt::LeftButton);
@@ -283,6 +292,31 @@ private slots:
         t.dialogs().clear();
         QTest::mouseClick(g.Command4, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2107, 2307}));
+    }
+
+    void aPickFillsTheChosenBoxOnce()
+    {
+        qvtest::TestApp t;
+        Form8& g = openTransfer(t, QStringLiteral("Customers"));
+        setMap(g, {QStringLiteral("Surname"), QStringLiteral("City"), QStringLiteral("Phone")});
+        QTest::mouseClick(g.Text[1], Qt::LeftButton);
+        QCOMPARE(g.Text[1]->palette().color(QPalette::Base), QColor(255, 255, 0));
+        g.Combo1->setFocus();
+        g.Combo1->setCurrentIndex(0);
+        QTest::keyClick(g.Combo1, Qt::Key_Down);
+        const QString picked = g.Combo1->currentText();
+        QCOMPARE(g.Text[1]->text(), picked);
+        QCOMPARE(g.Text[1]->palette().color(QPalette::Base), QColor(255, 255, 255));
+        // A second pick waits for a box to be chosen again.
+        QTest::keyClick(g.Combo1, Qt::Key_Down);
+        QCOMPARE(g.Text[1]->text(), picked);
+        QCOMPARE(g.Text[2]->text(), QStringLiteral("Phone"));
+        QCOMPARE(g.Text2->text(), QStringLiteral("3"));
+        // Another box chosen: the next pick fills it, and the count follows the last filled box.
+        QTest::mouseClick(g.Text[5], Qt::LeftButton);
+        QTest::keyClick(g.Combo1, Qt::Key_Down);
+        QCOMPARE(g.Text[5]->text(), g.Combo1->currentText());
+        QCOMPARE(g.Text2->text(), QStringLiteral("6"));
     }
 
     void saveSettingsKeepsTheMapAndTheSwitches()

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -417,12 +418,18 @@ private slots:
         Form1& f = openUtility(t, root.path());
         QTest::mouseClick(f.Command8, Qt::LeftButton);
         Form8* g = t.app().loadedForm<Form8>();
+
         QVERIFY(g && g->isVisible());
         QVERIFY(!f.isVisible());
+        // The window handed over to holds the keyboard in its table box.
+        QTRY_COMPARE(QApplication::activeWindow(), g);
+        QCOMPARE(QApplication::focusWidget(), g->Combo21);
         QVERIFY(g->width() <= 1024 && g->height() <= 768);
         QTest::mouseClick(g->Command8, Qt::LeftButton);
         QVERIFY(f.isVisible());
         QVERIFY(!g->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), &f);
+        QCOMPARE(QApplication::focusWidget(), f.Command1);
         QCOMPARE(f.Text1->text(), Maintenance::withSeparator(root.path()));
     }
 };
