@@ -391,6 +391,11 @@ void Form8::Command3_Click()
     const int row = int(mappedTables().indexOf(Combo21->currentText().trimmed()));
     try {
         Database& prefs = app().data().local(DataFile::Prefs);
+        // Without its state table the window still keeps the map; the user is told that
+        // the switches cannot be kept.
+        const bool hasState = prefs.hasTable(QStringLiteral("Global4"));
+        if (!hasState)
+            app().message(2105, Icon::Information, Buttons::Ok, app().text(2106));
         Transaction t(prefs);
         if (row >= 0) {
             const QVariant id = prefs.scalar(QStringLiteral("SELECT rowid FROM \"Interface\" ORDER BY rowid LIMIT 1 OFFSET ?"), {row});
@@ -405,7 +410,8 @@ void Form8::Command3_Click()
                 prefs.exec(QStringLiteral("UPDATE \"Interface\" SET %1 WHERE rowid = ?").arg(sets.join(QLatin1Char(','))), values);
             }
         }
-        prefs.exec(QStringLiteral("UPDATE \"Global4\" SET \"N1\" = ?, \"T1\" = ?, \"T2\" = ?, \"T3\" = ?, \"YN1\" = ?, "
+        if (hasState)
+            prefs.exec(QStringLiteral("UPDATE \"Global4\" SET \"N1\" = ?, \"T1\" = ?, \"T2\" = ?, \"T3\" = ?, \"YN1\" = ?, "
                                   "\"YN2\" = ?, \"YN3\" = ?, \"YN4\" = ?, \"YN5\" = ?"),
                    {count(), Text1->text(), Combo2->currentText(), Combo21->currentText().trimmed(),
                     int(Check1->isChecked()), int(Check2->isChecked()), int(Check3->isChecked()),

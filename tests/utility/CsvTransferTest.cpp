@@ -319,6 +319,21 @@ private slots:
         QCOMPARE(g.Text2->text(), QStringLiteral("6"));
     }
 
+    void withoutItsStateTableTheMapIsStillSaved()
+    {
+        qvtest::TestApp t;
+        t.db(DataFile::Prefs).exec(QStringLiteral("DROP TABLE \"Global4\""));
+        Form8& g = openTransfer(t, QStringLiteral("Suppliers"));
+        QCOMPARE(g.Text3->text(), canonicalFileName(DataFile::Customer));
+        setMap(g, {QStringLiteral("Company"), QString(), QStringLiteral("City")});
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2105});
+        const QList<QVariantMap> maps = t.rows(DataFile::Prefs, QStringLiteral("Interface"));
+        QCOMPARE(maps.value(2).value(QStringLiteral("F1")).toString(), QStringLiteral("Company"));
+        QCOMPARE(maps.value(2).value(QStringLiteral("F3")).toString(), QStringLiteral("City"));
+    }
+
     void saveSettingsKeepsTheMapAndTheSwitches()
     {
         qvtest::TestApp t;
