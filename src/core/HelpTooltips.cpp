@@ -34,6 +34,11 @@ void HelpTooltips::add(QWidget* control, int text, Trigger trigger)
     addEntry(control, Entry{control, text, 0, false, trigger});
 }
 
+void HelpTooltips::add(QWidget* control, int text1, int text2, Trigger trigger)
+{
+    addEntry(control, Entry{control, text1, text2, false, trigger});
+}
+
 void HelpTooltips::addWithTitle(QWidget* control, int text, Trigger trigger)
 {
     addEntry(control, Entry{control, text, 0, true, trigger});

@@ -36,6 +36,8 @@ public:
 
     // Tooltip: language text n.
     void add(QWidget* control, int text, Trigger trigger = Trigger::MouseOver);
+    // Tooltip: text 1, a blank and text 2.
+    void add(QWidget* control, int text1, int text2, Trigger trigger = Trigger::MouseOver);
     // Tooltip: text n, a blank and `AppTitle`.
     void addWithTitle(QWidget* control, int text, Trigger trigger = Trigger::MouseOver);
     // Tooltip: text 1, a blank, `AppTitle`, a blank and text 2.

@@ -3,11 +3,14 @@
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/GroupTitles.h"
+#include "core/HelpTooltips.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "groups/GroupsEditor.h"
 #include "inventory/EnterStock.h"
 #include "inventory/InventoryRecord.h"
 #include "platform/Controls.h"
@@ -30,6 +33,7 @@
 #include <QShortcut>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QToolButton>
 #include <QTreeView>
 
 namespace qv {
@@ -90,6 +94,12 @@ Form60::Form60(App& app)
     buildControls();
     buildPricePanel();
     buildLists();
+    buildOrderCostFrame();
+    addHelpTooltips();
+    Frame1000 = new WizardPanel(app, this);
+    Frame1000->setObjectName(QStringLiteral("Frame1000"));
+    Frame1000->place(9600 - WizardPanel::LargeWidth - 60, 7200 - WizardPanel::LargeHeight - 60);
+    Frame1000->hide();
     // The close box runs what the operator's Cancel or Close would.
     setCloseBoxAction([this] {
         if (m_state == State::Adding)
@@ -121,13 +131,17 @@ void Form60::buildControls()
     // Left column: what the item is and how it is found.
     double y = 60;
     const double lx = 60, bx = 960, bw = 1380;
-    label("Label3", QStringLiteral("Group"), lx, y, 880);
-    Combo1 = comboBox(f, "Combo1", bx, y, bw, true);
+    label("Label4", QStringLiteral("Group"), lx, y, 880);
+    Combo1 = comboBox(f, "Combo1", bx, y, bw - 330, true);
+    // The picture beside the group box opens the group editor.
+    Image12 = makeImage(f, "Image12", QStringLiteral("..."), bx + bw - 300, y, 300, 285);
+    Image12->setToolTip(QStringLiteral("Opens the group editor to add or change the group titles."));
+    connect(Image12, &QToolButton::clicked, this, [this] { Image12_Click(); });
     y += rowH;
     label("Label6", QStringLiteral("Item Name"), lx, y, 880);
     Text1 = entryBox(f, "Text1", bx, y, bw);
     y += rowH;
-    label("Label9", QStringLiteral("Script"), lx, y, 880);
+    label("Label8", QStringLiteral("Script"), lx, y, 880);
     Text3 = entryBox(f, "Text3", bx, y, bw);
     y += rowH;
     label("Label29", QStringLiteral("Category"), lx, y, 880);
@@ -142,13 +156,13 @@ void Form60::buildControls()
     label("Label14", QStringLiteral("Supplier"), lx, y, 880);
     Combo9 = comboBox(f, "Combo9", bx, y, bw, true);
     y += rowH;
-    label("Label13", QStringLiteral("Unit"), lx, y, 880);
+    label("Label9", QStringLiteral("Unit"), lx, y, 880);
     Text5 = entryBox(f, "Text5", bx, y, bw);
     y += rowH;
     label("Label24", QStringLiteral("Notes"), lx, y, 880);
     Text20 = entryBox(f, "Text20", bx, y, bw);
     y += rowH;
-    label("Label47", QStringLiteral("New Stock"), lx, y, 880);
+    label("Label48", QStringLiteral("New Stock"), lx, y, 880);
     Text9 = entryBox(f, "Text9", bx, y, bw);
     y += rowH;
     Check1 = checkBox(f, "Check1", QStringLiteral("Auto Stock No"), lx, y, 1400);
@@ -165,10 +179,10 @@ void Form60::buildControls()
     // Right column: stock, ordering and the user texts.
     y = 60;
     const double rx = 2450, rbx = 3450, rbw = 1180;
-    label("Label4", QStringLiteral("Cost"), rx, y, 980);
+    label("Label3", QStringLiteral("Cost"), rx, y, 980);
     Text4 = entryBox(f, "Text4", rbx, y, rbw);
     y += rowH;
-    label("Label7", QStringLiteral("Stock"), rx, y, 980);
+    label("Label13", QStringLiteral("Stock"), rx, y, 980);
     Text12 = entryBox(f, "Text12", rbx, y, rbw);
     y += rowH;
     label("Label15", QStringLiteral("Min Stock"), rx, y, 980);
@@ -177,7 +191,7 @@ void Form60::buildControls()
     label("Label39", QStringLiteral("Reorder Level"), rx, y, 980);
     Text37 = entryBox(f, "Text37", rbx, y, rbw);
     y += rowH;
-    label("Label49", QStringLiteral("Reorder Qty"), rx, y, 980);
+    label("Label7", QStringLiteral("Reorder Qty"), rx, y, 980);
     Text16 = entryBox(f, "Text16", rbx, y, rbw);
     y += rowH;
     label("Label40", QStringLiteral("Stock Value"), rx, y, 980);
@@ -188,10 +202,6 @@ void Form60::buildControls()
     Combo2 = comboBox(f, "Combo2", rbx, y, rbw, true);
     for (int i = 1; i <= 5; ++i)
         Combo2->addItem(QString::number(i));
-    y += rowH;
-    label("Label51", QStringLiteral("Order cost"), rx, y, 980);
-    OrderCost = entryBox(f, "Text50", rbx, y, 560);
-    OrderTax = entryBox(f, "Text51", rbx + 620, y, 560);
     y += rowH;
     const char* titleNames[5] = {"Text31", "Text32", "Text33", "Text34", "Text35"};
     const char* userNames[5] = {"Text30", "Text42", "Text43", "Text44", "Text45"};
@@ -279,6 +289,7 @@ void Form60::buildControls()
     connect(Command28, &QPushButton::clicked, this, [this] { Frame5->hide(); });
     connect(Command18, &QPushButton::clicked, this, [this] { FillLinksList(); });
     connect(Command33, &QPushButton::clicked, this, [this] { showPictureChooser(); });
+    connect(Check17, &QCheckBox::clicked, this, [this] { Check17_Click(); });
     connect(Combo7, &QComboBox::activated, this, [this](int i) { Parent1->setText(Combo7->itemText(i)); });
 
     // Function keys work while their button does.
@@ -306,7 +317,7 @@ void Form60::buildControls()
         UserText[i]->setProperty("qvField", QLatin1String(kUserFields[i]));
         UserText[i]->installEventFilter(this);
     }
-    for (QLineEdit* box : {Text12, Text13, Text37, Text16, ParentQty1, OrderCost, OrderTax})
+    for (QLineEdit* box : {Text12, Text13, Text37, Text16, ParentQty1})
         NumericKeyFilter::install(app(), box, NumericKeys::DigitsMinusDecimal);
     for (QWidget* box : {static_cast<QWidget*>(Text2), static_cast<QWidget*>(Text20), static_cast<QWidget*>(Text4),
                          static_cast<QWidget*>(Combo1->lineEdit())})
@@ -455,7 +466,8 @@ void Form60::applyCaptions()
     setWindowTitle(ap.text(268));
     const std::pair<const char*, int> captions[] = {
         {"Label58", 915}, {"Check18", 956}, {"Command33", 135}, {"Label59", 957}, {"Label57", 959},
-        {"Label3", 848}, {"Label7", 849}, {"Label6", 623}, {"Label29", 850}, {"Label9", 646}, {"Label12", 644},
+        {"Label3", 848}, {"Label4", 641}, {"Label7", 849}, {"Label6", 623}, {"Label29", 850}, {"Label8", 646},
+        {"Label12", 644}, {"Label9", 647},
         {"Label5", 643}, {"Label14", 638}, {"Check1", 853}, {"Label13", 854}, {"Label15", 855}, {"Label39", 856},
         {"Label24", 637}, {"Label40", 858}, {"Label33", 859}, {"Option1", 627}, {"Option2", 604}, {"Label27", 865},
         {"Command16", 89}, {"Label21", 869}, {"Label37", 870}, {"Label36", 871}, {"Label28", 740}, {"Check14", 873},
@@ -463,7 +475,7 @@ void Form60::applyCaptions()
         {"Command15", 50}, {"Command10", 51}, {"Command24", 124}, {"Command7", 98}, {"Command25", 126},
         {"Command8", 99}, {"Command9", 100}, {"Command6", 101}, {"AddNew", 102}, {"CancelAdd", 103},
         {"CommandDelete", 104}, {"Command23", 105}, {"CommandQuit", 60}, {"Label47", 1134}, {"Label49", 629},
-        {"Label51", 1004}, {"Label46", 1136}, {"Label43", 1138}, {"Label44", 1139}, {"ActivateLink", 1140},
+        {"Label51", 1004}, {"Label50", 1024}, {"Label46", 1136}, {"Command30", 2}, {"Command32", 2}, {"Label43", 1138}, {"Label44", 1139}, {"ActivateLink", 1140},
         {"CommonBC", 1141}, {"Command18", 82}, {"Command27", 97}, {"Command29", 117}, {"Command31", 118},
         {"Check16", 1143}, {"Check17", 1137}, {"Check19", 2033}, {"Check20", 2034}};
     for (const auto& [name, n] : captions)
@@ -474,6 +486,9 @@ void Form60::applyCaptions()
     }
     for (QCheckBox* c : UseSpecial)
         c->setText(ap.text(876));
+    step([&] { Image12->setToolTip(ap.text(1411)); });
+    step([&] { Frame1000->Command1001->setText(ap.text(119)); });
+    step([&] { Frame1000->Command1000->setText(ap.text(120)); });
 }
 
 void Form60::refillSuppliers()
@@ -505,6 +520,7 @@ void Form60::Form_Activate()
 {
     App& ap = a();
     RuntimeState& s = ap.state();
+    ShowGuidePanel();
     Label11->setText(ap.settings().text(QStringLiteral("Tax1Name")));
     Label30->setText(ap.settings().text(QStringLiteral("Tax2Name")));
     const bool secondTax = ap.settings().flag(QStringLiteral("UseSecondTax"));
@@ -561,6 +577,19 @@ bool Form60::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
     return Form::eventFilter(watched, event);
+}
+
+// Enabled again after a window it waited for (the group editor, inwards goods): a window
+// whose keyboard went with the disabling keeps it at Add while browsing, so the operator's
+// keys land here when it is handed the keyboard.
+void Form60::changeEvent(QEvent* event)
+{
+    Form::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange || !isEnabled() || m_state != State::Browsing)
+        return;
+    QWidget* focus = focusWidget();
+    if ((!focus || !focus->isEnabled()) && AddNew->isEnabled())
+        AddNew->setFocus();
 }
 
 void Form60::keyPressEvent(QKeyEvent* event)
@@ -638,8 +667,8 @@ void Form60::showRecord()
     Text16->setText(number("BC3"));
     Text38->setText(none ? QString() : money(variantNumber(field("StockValue"))));
     setComboText(Combo2, number("PriceCat"));
-    OrderCost->setText(number("BC1"));
-    OrderTax->setText(number("BC2"));
+    Text41->setText(number("BC1"));
+    Text46->setText(number("BC2"));
     for (int i = 0; i < 5; ++i)
         UserText[i]->setText(text(kUserFields[i]));
     Check17->setChecked(variantFlag(field("YN3")));
@@ -805,7 +834,7 @@ void Form60::writeBrowseChanges()
 void Form60::setEntryLocked(bool locked)
 {
     const QList<QLineEdit*> texts{Text4, Text1, Text28, Text3, Text8, Text2, Text12, Text13, Text37, Text16, Text5,
-                                  Text20, Text9, OrderCost, OrderTax};
+                                  Text20, Text9, Text41, Text46};
     for (QLineEdit* box : texts)
         box->setReadOnly(locked);
     for (QLineEdit* box : UserText)
@@ -817,15 +846,21 @@ void Form60::setEntryLocked(bool locked)
         w->setEnabled(!locked);
     Text2->setEnabled(!locked && !Check1->isChecked());
     Check16->setEnabled(locked);
-    if (locked)
+    if (locked) {
         Frame11->hide();
+        // A store or a cancel with the order item cost frame still up gives the entry back.
+        Frame8->hide();
+        Frame4->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{AddNew, CancelAdd})
+            w->setEnabled(true);
+    }
 }
 
 void Form60::setBrowseControlsEnabled(bool enabled)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{Command18, Check16, AddNew, CommandDelete, Check7, Command24,
                                                       Command23, CommandQuit, Frame3, Frame2, Command16, Command7,
-                                                      Command8, Command9, Command6})
+                                                      Command8, Command9, Command6, Image12})
         w->setEnabled(enabled);
 }
 
@@ -1162,8 +1197,8 @@ void Form60::writeBoxesInto(Recordset& rs, bool adding)
     number("LowStockAlarm", Text13, 0);
     number("Reorder", Text37, 0);
     number("BC3", Text16, std::nullopt);
-    number("BC1", OrderCost, std::nullopt);
-    number("BC2", OrderTax, std::nullopt);
+    number("BC1", Text41, std::nullopt);
+    number("BC2", Text46, std::nullopt);
     number("ParentQty1", ParentQty1, 0);
     rs.setField(QStringLiteral("StockValue"), cost() * num(Text12).value_or(0));
     bool catOk = false;
@@ -1481,6 +1516,151 @@ void Form60::takePicture(const QString& file)
 int Form60::recordCountShown() const
 {
     return Label34->text().toInt();
+}
+
+// ---- Order item cost ------------------------------------------------------------------------
+
+void Form60::buildOrderCostFrame()
+{
+    // Over the links frame while shown; the entry frames wait until Apply.
+    Frame8 = named<QFrame>(this, "Frame8", 4800, 4360, 4740, 1300);
+    Frame8->setFrameShape(QFrame::StyledPanel);
+    Frame8->setAutoFillBackground(true);
+    QWidget* f = Frame8;
+    makeLabel(f, "Label47", QStringLiteral("Unit cost"), 60, 90, 1100, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 1180, 90, 220, 255);
+    Text41 = named<QLineEdit>(f, "Text41", 1420, 60, 1000, 285);
+    makeLabel(f, "Label49", QStringLiteral("Tax %"), 60, 450, 1100, 255);
+    Text46 = named<QLineEdit>(f, "Text46", 1420, 420, 1000, 285);
+    makeLabel(f, "Label51", QStringLiteral("Tax"), 2550, 90, 1150, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 3700, 90, 220, 255);
+    Label53 = makeLabel(f, "Label53", QString(), 3920, 90, 760, 255);
+    makeLabel(f, "Label50", QStringLiteral("Order value"), 2550, 450, 1150, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 3700, 450, 220, 255);
+    Label56 = makeLabel(f, "Label56", QString(), 3920, 450, 760, 255);
+    Command30 = makeButton(f, "Command30", QStringLiteral("&Apply"), 3400, 860, 1200, 330);
+    Frame8->hide();
+    for (QLineEdit* box : {Text41, Text46}) {
+        NumericKeyFilter::install(app(), box, NumericKeys::DigitsMinusDecimal);
+        box->installEventFilter(this); // the whole text selected on entry
+        connect(box, &QLineEdit::textChanged, this, [this] { orderCostChanged(); });
+    }
+    connect(Command30, &QPushButton::clicked, this, [this] { Command30_Click(); });
+}
+
+void Form60::orderCostChanged()
+{
+    const double unitCost = num(Text41).value_or(0);
+    const double tax = NumberText::roundToFormat(unitCost * num(Text46).value_or(0) / 100, a().state().NormalFormat);
+    Label53->setText(money(tax));
+    Label56->setText(money(unitCost + tax));
+}
+
+// Reorder ticked while an item is added or edited: the order's unit cost and tax rate are
+// asked for before anything else, starting from the item's cost and rates.
+void Form60::Check17_Click()
+{
+    if (!Check17->isChecked() || m_state == State::Browsing || !Frame4->isEnabled())
+        return;
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame4, Frame6, AddNew, CancelAdd})
+        w->setEnabled(false);
+    Frame8->show();
+    Frame8->raise();
+    for (QLabel* l : Frame8->findChildren<QLabel*>(QStringLiteral("CurrencyLabel")))
+        l->setText(a().state().CurrencySymbol);
+    setDefaultButton(Command30);
+    const std::optional<double> unitCost = num(Text41);
+    const std::optional<double> rate = num(Text46);
+    const bool unreadable = !unitCost || !rate;
+    if (unreadable || *unitCost == 0)
+        Text41->setText(money(cost()));
+    if (unreadable || *rate == 0)
+        Text46->setText(money(num(Tax1[0]).value_or(0) + num(Tax2[0]).value_or(0)));
+    takeKeyboard(Text41);
+    Text41->selectAll();
+}
+
+void Form60::Command30_Click()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame4, Frame6, AddNew, CancelAdd})
+        w->setEnabled(true);
+    Frame8->hide();
+    setDefaultButton(Command17);
+    takeKeyboard(CancelAdd);
+}
+
+// ---- Group editor, help ----------------------------------------------------------------------
+
+// The group editor in use (the one the sale screen shows colours for when none is yet);
+// its OK gives this window the new titles and the keyboard.
+void Form60::Image12_Click()
+{
+    App& ap = a();
+    RuntimeState& s = ap.state();
+    s.GroupsEditorFromInventory = 1;
+    clearAutomaticTicks(true);
+    {
+        // The list empties; the box keeps the group shown until the editor gives the titles.
+        QScopedValueRollback guard(m_updating, m_updating + 1);
+        const QString shown = Combo1->currentText();
+        Combo1->clear();
+        Combo1->setEditText(shown);
+    }
+    Form* editor = s.ActiveGroupsForm.data();
+    if (!editor)
+        editor = s.ColourTouchScreen == 1 ? static_cast<Form*>(&ap.form<GroupsColor>())
+                                          : static_cast<Form*>(&ap.form<GroupsNoColor>());
+    setEnabled(false);
+    ap.show(*editor);
+    ap.handOver(*editor);
+}
+
+void Form60::addHelpTooltips()
+{
+    m_tooltips = new HelpTooltips(app(), this);
+    const std::pair<const char*, int> named[] = {{"Label6", 1424}, {"Label5", 1423}, {"Label12", 1419},
+                                                 {"Label33", 1422}, {"Label27", 1420}, {"Label11", 1418},
+                                                 {"Label30", 1421}};
+    for (const auto& [name, text] : named)
+        m_tooltips->add(findChild<QWidget*>(QLatin1String(name)), text);
+    m_tooltips->add(Text38, 1431);
+    for (QLineEdit* box : UserTitle)
+        m_tooltips->add(box, 1429);
+    m_tooltips->add(Option1, 1426);
+    m_tooltips->add(Option2, 1427);
+    for (QCheckBox* box : UseSpecial)
+        m_tooltips->add(box, 1553);
+    m_tooltips->add(Check14, 1554);
+    m_tooltips->add(Command18, 1557);
+    m_tooltips->add(Command23, 1560);
+    m_tooltips->add(Command29, 1564);
+    m_tooltips->add(Frame5, 1417);
+    m_tooltips->add(Command27, 1417);
+    m_tooltips->add(Check19, 2033, 1566);
+    m_tooltips->add(Check20, 2034, 1566);
+}
+
+void Form60::ShowGuidePanel()
+{
+    App& ap = a();
+    qv::ShowWizardPanel(ap, *Frame1000, WizardTopicEnds([](const QString&) { return false; }),
+                        [&ap](const QString& topic, int) -> std::optional<QString> {
+                            if (wizardTopicIs(ap, topic, {1614})) {
+                                QStringList paragraphs;
+                                for (int n = 1682; n <= 1704; ++n) {
+                                    if (n == 1688)
+                                        paragraphs.last() += ap.text(n); // one sentence in two texts
+                                    else
+                                        paragraphs << ap.text(n);
+                                }
+                                return wizardParagraphs(paragraphs);
+                            }
+                            if (wizardTopicIs(ap, topic, {1624}))
+                                return wizardParagraphs(ap, {1705, 1706, 1707, 1708, 1709, 1710, 1898, 1711, 1712, 1713});
+                            if (wizardTopicIs(ap, topic, {1636, 1642, 1714}))
+                                return QString();
+                            return std::nullopt;
+                        });
 }
 
 } // namespace qv

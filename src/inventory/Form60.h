@@ -26,8 +26,10 @@ class QFileSystemModel;
 
 namespace qv {
 
+class HelpTooltips;
 class InventoryGridModel;
 class SupplierOrder;
+class WizardPanel;
 
 // The inventory (stock) window: one record of the inventory at a time, taken from the list
 // the window shows (the whole inventory in a chosen order, a preset list, a query or a
@@ -65,6 +67,10 @@ public:
     void Command23_Click();     // Inwards Goods
     void CommandQuit_Click();   // Close
     void OnErrMoveLast();
+    void Image12_Click();       // the group editor
+    void Check17_Click();       // Reorder ticked: the order item cost frame
+    void Command30_Click();     // its Apply
+    void ShowGuidePanel();
 
     // ---- Price panel ------------------------------------------------------------------
     void UpdatePricingPanel();
@@ -138,8 +144,6 @@ public:
     QLineEdit* Text9 = nullptr;  // T1 (new-stock mark)
     std::array<QLineEdit*, 5> UserText{};   // Text30, Text42..Text45
     std::array<QLineEdit*, 5> UserTitle{};  // Text31..Text35
-    QLineEdit* OrderCost = nullptr; // BC1
-    QLineEdit* OrderTax = nullptr;  // BC2
     QCheckBox* Check1 = nullptr;  // Auto Stock No
     QCheckBox* Check17 = nullptr; // Reorder (YN3)
     QCheckBox* Check19 = nullptr; // Force Auto
@@ -147,6 +151,17 @@ public:
     QCheckBox* Check7 = nullptr;  // Cycle Add Item
     QCheckBox* Check12 = nullptr; // Count Records?
     QCheckBox* Check16 = nullptr; // Total values
+    QToolButton* Image12 = nullptr; // opens the group editor
+
+    // Order Item Cost: what the supplier order form prints for the item.
+    QFrame* Frame8 = nullptr;
+    QLineEdit* Text41 = nullptr; // BC1 unit cost
+    QLineEdit* Text46 = nullptr; // BC2 tax %
+    QLabel* Label53 = nullptr;   // tax per unit
+    QLabel* Label56 = nullptr;   // cost including tax
+    QPushButton* Command30 = nullptr; // Apply
+
+    WizardPanel* Frame1000 = nullptr; // guided help
 
     // Price panel, per level A, B, C, Special.
     QFrame* Frame6 = nullptr;
@@ -251,6 +266,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -281,6 +297,9 @@ private:
     void countRecords(bool force);
     void linkRule();
     void paintColourCombo(QComboBox* combo, bool textColour);
+    void buildOrderCostFrame();
+    void orderCostChanged();
+    void addHelpTooltips();
     bool listIsEmpty();
 
     // Price panel rules.
@@ -346,6 +365,7 @@ private:
     QFileSystemModel* m_dirs = nullptr;
     InventoryGridModel* m_gridModel = nullptr;
     SupplierOrder* m_order = nullptr;
+    HelpTooltips* m_tooltips = nullptr;
 };
 
 } // namespace qv

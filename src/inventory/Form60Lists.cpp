@@ -289,14 +289,16 @@ void Form60::Command32_Click()
 void Form60::DisableWhenOrdering()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{AddNew, CancelAdd, CommandDelete, Command18, Command24, Command23,
-                                                      CommandQuit, Command7, Command8, Command9, Command6, Frame2, Frame3})
+                                                      CommandQuit, Command7, Command8, Command9, Command6, Frame2, Frame3,
+                                                      Image12})
         w->setEnabled(false);
 }
 
 void Form60::EnableAfterOrdering()
 {
     for (QWidget* w : std::initializer_list<QWidget*>{AddNew, CancelAdd, CommandDelete, Command18, Command24, Command23,
-                                                      CommandQuit, Command7, Command8, Command9, Command6, Frame2, Frame3})
+                                                      CommandQuit, Command7, Command8, Command9, Command6, Frame2, Frame3,
+                                                      Image12})
         w->setEnabled(true);
 }
 

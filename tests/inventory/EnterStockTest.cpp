@@ -190,6 +190,32 @@ private slots:
         QVERIFY(!t.app().isLoaded<EnterStock>());
         QVERIFY(f.isEnabled());
     }
+
+    // The close box is the window's Cancel while a delivery is being taken (the code box
+    // gets the keyboard back for the next scan), and its Close while waiting for a code
+    // (the inventory window takes the keyboard).
+    void closeBoxCancelsThenCloses()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Red")}, {QStringLiteral("BarcodeNo"), QStringLiteral("77")},
+                   {QStringLiteral("StockCount"), 2.0}});
+        EnterStock& g = openGoods(t);
+        Form60& f = *t.app().loadedForm<Form60>();
+        scan(g, QStringLiteral("77"));
+        QVERIFY(g.Command2->isEnabled());
+        closeBox(g);
+        QVERIFY(t.app().isLoaded<EnterStock>());
+        QVERIFY(!g.Command2->isEnabled());
+        QCOMPARE(g.Command1->text(), t.app().text(7));
+        QVERIFY(g.Combo1->lineEdit()->hasFocus());
+        QVERIFY(t.rows(DataFile::Stock, QStringLiteral("InwardsGoods")).isEmpty());
+        closeBox(g);
+        QVERIFY(!t.app().isLoaded<EnterStock>());
+        QVERIFY(f.isEnabled());
+        QVERIFY(f.holdsKeyboard());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.CommandQuit));
+    }
 };
 
 QV_TEST(EnterStockTest)

@@ -8,6 +8,7 @@
 #include "support/TestApp.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -59,6 +60,15 @@ inline qv::Form60& openInventory(qvtest::TestApp& t)
     qv::Form60& f = *t.app().loadedForm<qv::Form60>();
     QApplication::setActiveWindow(&f);
     return f;
+}
+
+// The window's close box, delivered as the window system does.
+inline void closeBox(QWidget& window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(&window, &close);
+    QCoreApplication::processEvents();
 }
 
 inline bool holdsFlag1(qvtest::TestApp& t)

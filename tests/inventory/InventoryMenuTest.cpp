@@ -4,7 +4,6 @@
 #include "core/IPBox.h"
 #include "support/TestRegistry.h"
 
-#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -37,15 +36,6 @@ void answerAdminPrompt(App& app, const QString& password)
         }
     });
     timer->start();
-}
-
-// The window's close box, delivered as the window system does.
-void closeBox(QWidget& window)
-{
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    qApp->notify(&window, &close);
-    QCoreApplication::processEvents();
 }
 
 } // namespace

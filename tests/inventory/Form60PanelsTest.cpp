@@ -1,0 +1,196 @@
+#include "InventoryFixture.h"
+
+#include "core/WizardPanel.h"
+#include "core/data/RuntimeState.h"
+#include "groups/GroupsEditor.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qvtest;
+using namespace invtest;
+
+namespace {
+
+// The pointer arriving over a control, as the window system reports it.
+void hover(QWidget* control)
+{
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(control, &enter);
+}
+
+} // namespace
+
+// The order item cost frame, the group editor picture, the help tooltips and the guided
+// help of the inventory window.
+class Form60PanelsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Ticking Reorder while editing asks for the order's unit cost and tax rate, starting
+    // from the item's cost and rates; the tax and the cost including tax follow what is
+    // typed; Apply gives the entry back and the store keeps the order figures.
+    void orderItemCost_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void orderItemCost()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Cost"), 10.0},
+                                     {QStringLiteral("TaxRate"), 12.0}, {QStringLiteral("Tax2Rate"), 3.0},
+                                     {QStringLiteral("PriceExclTax"), 15.0}});
+        Form60& f = openInventory(t);
+        QVERIFY(!f.Frame8->isVisible());
+        QTest::keyClick(&f, Qt::Key_F2);
+        QTest::mouseClick(f.Check17, Qt::LeftButton);
+        QVERIFY(f.Frame8->isVisible());
+        QVERIFY(!f.Frame4->isEnabled());
+        QVERIFY(!f.Frame6->isEnabled());
+        QVERIFY(!f.AddNew->isEnabled() && !f.CancelAdd->isEnabled());
+        QVERIFY(f.Command30->isDefault());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Text41));
+        QCOMPARE(f.Text41->text(), shown(QStringLiteral("10.00"), symbol));
+        QCOMPARE(f.Text46->text(), shown(QStringLiteral("15.00"), symbol));
+        QCOMPARE(f.Label56->text(), shown(QStringLiteral("11.50"), symbol));
+
+        typeInto(f.Text41, QStringLiteral("8"));
+        typeInto(f.Text46, QStringLiteral("12") + symbol + QStringLiteral("5"));
+        QCOMPARE(f.Label53->text(), shown(QStringLiteral("1.00"), symbol));
+        QCOMPARE(f.Label56->text(), shown(QStringLiteral("9.00"), symbol));
+        QTest::mouseClick(f.Command30, Qt::LeftButton);
+        QVERIFY(!f.Frame8->isVisible());
+        QVERIFY(f.Frame4->isEnabled() && f.Frame6->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.CancelAdd));
+        QTest::keyClick(&f, Qt::Key_F2); // store the edit
+
+        const QVariantMap r = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {id});
+        QCOMPARE(r.value("BC1").toDouble(), 8.0);
+        QCOMPARE(r.value("BC2").toDouble(), 12.5);
+        QVERIFY(r.value("YN3").toBool());
+        QCOMPARE(r.value("Cost").toDouble(), 10.0);
+    }
+
+    // Cancelling an addition while the frame is up gives the window back whole.
+    void orderItemCostCancelled()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Cost"), 10.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QTest::mouseClick(f.Check17, Qt::LeftButton);
+        QVERIFY(f.Frame8->isVisible());
+        closeBox(f);
+        QCOMPARE(f.state(), Form60::State::Browsing);
+        QVERIFY(!f.Frame8->isVisible());
+        QVERIFY(f.Frame4->isEnabled());
+        QVERIFY(f.AddNew->isEnabled() && f.CancelAdd->isEnabled());
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 1);
+    }
+
+    // The picture beside the group box opens the group editor in use while browsing (not
+    // while adding); the editor's OK gives the window the new titles and the keyboard.
+    void groupEditorFromThePicture()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.app().state().ColourTouchScreen = 1;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Group"), QStringLiteral("Group 2")}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QVERIFY(!f.Image12->isEnabled());
+        closeBox(f);
+        QVERIFY(f.Image12->isEnabled());
+
+        QTest::mouseClick(f.Image12, Qt::LeftButton);
+        GroupsColor* editor = t.app().loadedForm<GroupsColor>();
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(!f.isEnabled());
+        QCOMPARE(int(t.app().state().GroupsEditorFromInventory), 1);
+        QCOMPARE(f.Combo1->currentText(), QStringLiteral("Group 2"));
+        typeInto(editor->Text1[2], QStringLiteral("Hardware"));
+        QTest::mouseClick(editor->Command1, Qt::LeftButton);
+        QVERIFY(f.isEnabled());
+        QCOMPARE(f.Combo1->count(), GroupsEditor::GroupCount);
+        QCOMPARE(f.Combo1->itemText(2), QStringLiteral("Hardware"));
+        QVERIFY(f.holdsKeyboard());
+        QCoreApplication::processEvents(); // the window system activates the window
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.AddNew));
+        QTest::mouseClick(f.CommandQuit, Qt::LeftButton);
+        QCOMPARE(int(t.app().state().GroupsEditorFromInventory), 0);
+    }
+
+    // Help tooltips come from the language texts while they are switched on, and not at
+    // all while they are off.
+    void helpTooltips_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void helpTooltips()
+    {
+        QFETCH(bool, allowed);
+        TestApp t;
+        prepareShop(t);
+        t.app().state().TooltipsAllowed = allowed ? 1 : 0;
+        Form60& f = openInventory(t);
+        const QList<std::pair<QWidget*, QString>> expected{
+            {f.findChild<QLabel*>(QStringLiteral("Label6")), t.app().text(1424)},
+            {f.Label11, t.app().text(1418)},
+            {f.Text38, t.app().text(1431)},
+            {f.UserTitle[4], t.app().text(1429)},
+            {f.Option2, t.app().text(1427)},
+            {f.Command27, t.app().text(1417)},
+            {f.Check19, t.app().text(2033) + QLatin1Char(' ') + t.app().text(1566)},
+        };
+        for (const auto& [control, text] : expected) {
+            QVERIFY(control);
+            hover(control);
+            QCOMPARE(control->toolTip(), allowed ? text : QString());
+        }
+        QCOMPARE(f.Image12->toolTip(), t.app().text(1411));
+    }
+
+    // The guided help shows the inventory steps, the two halves of one sentence joined,
+    // and the order form steps for that topic; a topic of its own leaves the text empty.
+    void guidedHelp()
+    {
+        TestApp t;
+        prepareShop(t);
+        App& a = t.app();
+        a.state().WizardActive = 1;
+        a.state().WizardTopic = a.text(1614);
+        Form60& f = openInventory(t);
+        QVERIFY(f.Frame1000->isVisible());
+        QCOMPARE(f.Frame1000->caption(), a.text(1614));
+        const QString steps = f.Frame1000->stepText();
+        QVERIFY(steps.startsWith(a.text(1682) + QStringLiteral("\n\n") + a.text(1683)));
+        QVERIFY(steps.contains(a.text(1687) + a.text(1688) + QStringLiteral("\n\n") + a.text(1689)));
+        QVERIFY(steps.endsWith(a.text(1704)));
+
+        a.state().WizardTopic = a.text(1624);
+        f.Form_Activate();
+        QVERIFY(f.Frame1000->stepText().contains(a.text(1710) + QStringLiteral("\n\n") + a.text(1898)));
+        a.state().WizardTopic = a.text(1714);
+        f.Form_Activate();
+        QCOMPARE(f.Frame1000->stepText(), QString());
+        QVERIFY(f.Frame1000->isVisible());
+    }
+};
+
+QV_TEST(Form60PanelsTest)
+#include "Form60PanelsTest.moc"
