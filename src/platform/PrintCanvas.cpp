@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -49,6 +50,11 @@ QString newPrintoutPath(const QString& dataFolder, QString* error)
     for (int n = 2; QFile::exists(path); ++n)
         path = base + QStringLiteral("-%1.pdf").arg(n);
     return path;
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
 QStringList splitLines(const QString& text)
@@ -146,13 +152,32 @@ struct PrintCanvas::Impl
     mutable std::optional<CanvasFont> metricsFont;
     mutable std::optional<QFontMetricsF> metrics;
 
+    // Widths already measured in that font: lists and reports print the same amounts and
+    // names again and again, and each measure shapes the text anew.
+    mutable QHash<QString, double> widths;
+
     const QFontMetricsF& metricsFor(const CanvasFont& f) const
     {
         if (!metrics || !metricsFont || !(*metricsFont == f)) {
             metrics.emplace(f.toQFont());
             metricsFont = f;
+            widths.clear();
         }
         return *metrics;
+    }
+
+    // The advance of one line of text in font `f`.
+    double widthOf(const CanvasFont& f, const QString& line) const
+    {
+        const QFontMetricsF& fm = metricsFor(f);
+        const auto known = widths.constFind(line);
+        if (known != widths.constEnd())
+            return *known;
+        if (widths.size() >= 8192) // texts seen once (dates, numbers) must not pile up
+            widths.clear();
+        const double w = fm.horizontalAdvance(line);
+        widths.insert(line, w);
+        return w;
     }
 
     bool drawsOnDevice() const { return target == Target::Printer || target == Target::Pdf; }
@@ -276,10 +301,11 @@ struct PrintCanvas::Impl
             item.pos = QPointF(x, y);
             item.text = text;
             item.font = font;
-            item.width = fm.horizontalAdvance(text);
+            const double width = widthOf(font, text);
+            item.width = width;
             item.color = color;
             add(std::move(item));
-            x += fm.horizontalAdvance(text);
+            x += width;
         }
         if (after == NewLine) {
             x = 0;
@@ -438,6 +464,10 @@ void PrintCanvas::setDrawWidth(double twips)
 void PrintCanvas::Print(const QString& text, After after)
 {
     d->startDrawing();
+    if (!hasLineBreak(text)) {
+        d->printLine(text, after);
+        return;
+    }
     const QStringList lines = splitLines(text);
     for (qsizetype i = 0; i < lines.size(); ++i)
         d->printLine(lines.at(i), i + 1 == lines.size() ? after : NewLine);
@@ -445,6 +475,8 @@ void PrintCanvas::Print(const QString& text, After after)
 
 double PrintCanvas::TextWidth(const QString& text) const
 {
+    if (!hasLineBreak(text))
+        return d->widthOf(d->font, text);
     const QFontMetricsF& fm = d->metricsFor(d->font);
     double widest = 0;
     for (const QString& line : splitLines(text))

@@ -24,10 +24,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QToolButton>
+
+#include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -104,6 +108,45 @@ QComboBox* combo(QWidget* parent, const QString& name, double l, double t, doubl
 
 } // namespace
 
+// A progress bar with a Stop button over the Reports window while a report is drawn or
+// exported. It shows itself once the walk has run for the window's progress delay and
+// looks set to go on; from then on it lets the window system work at each report, so
+// that Stop is taken in at once.
+class Form16::StopDialog
+{
+public:
+    StopDialog(Form16& owner, qint64 total)
+        : m_dialog(&owner)
+        , m_total(total)
+        , m_text(owner.app().text(2394))
+    {
+        m_dialog.setObjectName(QStringLiteral("ReportProgress"));
+        m_dialog.setWindowTitle(owner.windowTitle());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setCancelButtonText(owner.app().text(2393));
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setMinimumDuration(owner.progressDelayMs);
+        m_dialog.setRange(0, int(std::clamp<qint64>(total, 1, INT_MAX)));
+        m_dialog.setLabelText(m_text.arg(0).arg(m_total));
+        m_dialog.setValue(0);
+    }
+
+    ReportProgress callback()
+    {
+        return [this](qint64 done) {
+            m_dialog.setLabelText(m_text.arg(done).arg(m_total));
+            m_dialog.setValue(int(std::min<qint64>(done, m_dialog.maximum())));
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+    qint64 m_total;
+    QString m_text;
+};
+
 Form16::Form16(App& app)
     : Form(app)
 {
@@ -171,15 +214,7 @@ Form16::Form16(App& app)
         if (const std::optional<QDate> d = ReportDates::parse(t))
             LastReportStartDate = *d;
     });
-    for (QLineEdit* box : {Text23, Text24}) {
-        connect(box, &QLineEdit::editingFinished, this, [this, box] {
-            const std::optional<QDate> d = ReportDates::parse(box->text());
-            if (d)
-                box->setText(ReportDates::format(*d));
-            else
-                box->setText(box == Text23 ? QStringLiteral("01/01/1960") : ReportDates::format(QDate::currentDate()));
-        });
-    }
+    ReportDates::keepRangeBoxes(Text23, Text24);
     refuseCloseBox();
     DisableButtons();
 }
@@ -529,29 +564,34 @@ bool Form16::nextValue(Frame& f)
     return true;
 }
 
+bool Form16::startRun(Frame& f)
+{
+    if (f.group->isChecked()) {
+        // A Group run starts from the first value of the list.
+        f.value->setCurrentIndex(0);
+        ListBoxItemVar = 0;
+        if (!Generate(f.kind)) {
+            DisableButtons();
+            return false;
+        }
+    }
+    if (!f.selection) {
+        DisableButtons();
+        return false;
+    }
+    return true;
+}
+
 void Form16::View(ReportKind kind)
 {
     App& a = app();
     Frame& f = frame(kind);
     const bool group = f.group->isChecked();
-    if (group) {
-        f.value->setCurrentIndex(0);
-        ListBoxItemVar = 0;
-        if (!Generate(kind)) {
-            DisableButtons();
-            return;
-        }
-    }
-    if (!f.selection) {
-        DisableButtons();
+    if (!startRun(f))
         return;
-    }
     selectReportLayout(a, kind, false);
     const double margin = reportMargin(a, false);
-    const double size = [&] {
-        const double s = a.settings().number(QStringLiteral("ScreenPrintFontSize"));
-        return s > 0 ? s : 9;
-    }();
+    const double size = reportFontSize(a, false);
     bool going = true;
     while (going) {
         a.state().ReportDateStamp
@@ -578,12 +618,14 @@ void Form16::View(ReportKind kind)
             return true;
         };
         try {
+            StopDialog progress(*this, ReportRows::count(a, *f.selection));
+            pass.progress = progress.callback();
             drawReportPass(a, canvas, *f.selection, pass);
         } catch (const DbError& e) {
             a.messageText(e.message(), Icon::Exclamation);
             break;
         }
-        if (pass.ended)
+        if (pass.ended || pass.stopped)
             break;
         canvas.Print();
         if (!group)
@@ -600,18 +642,8 @@ void Form16::Print(ReportKind kind)
     App& a = app();
     Frame& f = frame(kind);
     const bool group = f.group->isChecked();
-    if (group) {
-        f.value->setCurrentIndex(0);
-        ListBoxItemVar = 0;
-        if (!Generate(kind)) {
-            DisableButtons();
-            return;
-        }
-    }
-    if (!f.selection) {
-        DisableButtons();
+    if (!startRun(f))
         return;
-    }
     std::optional<PrintCanvas> printer = ReportSurface::choosePrinter(a, recordPrintsOnly);
     if (!printer) {
         DisableButtons();
@@ -622,10 +654,7 @@ void Form16::Print(ReportKind kind)
     const double margin = reportMargin(a, true);
     const QString stampText = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
     a.state().ReportDateStamp = stampText;
-    const double size = [&] {
-        const double s = a.settings().number(QStringLiteral("PrinterFontSize"));
-        return s > 0 ? s : 9;
-    }();
+    const double size = reportFontSize(a, true);
     if (a.settings().flag(QStringLiteral("PrintCompanyDetails"))) {
         CanvasFont company;
         const QString name = a.settings().text(QStringLiteral("GeneralPrintFontName"));
@@ -648,6 +677,7 @@ void Form16::Print(ReportKind kind)
     canvas.setCurrentX(margin);
     canvas.Print(dateLine(kind));
     bool failed = false;
+    bool stopped = false;
     for (;;) {
         canvas.setFontBold(true);
         canvas.Print();
@@ -660,18 +690,27 @@ void Form16::Print(ReportKind kind)
         pass.kind = kind;
         pass.toPrinter = true;
         try {
+            StopDialog progress(*this, ReportRows::count(a, *f.selection));
+            pass.progress = progress.callback();
             drawReportPass(a, canvas, *f.selection, pass);
         } catch (const DbError& e) {
             a.messageText(e.message(), Icon::Exclamation);
             failed = true;
             break;
         }
+        if (pass.stopped) {
+            stopped = true;
+            break;
+        }
         canvas.Print();
         if (!group || !nextValue(f))
             break;
     }
-    if (failed) {
+    if (failed || stopped) {
+        // A stopped print is dropped whole: no half report reaches the printer.
         canvas.KillDoc();
+        if (stopped)
+            a.message(2396, Icon::Information);
         DisableButtons();
         return;
     }
@@ -687,34 +726,57 @@ void Form16::Print(ReportKind kind)
 
 // ---- Exports ----------------------------------------------------------------------------------
 
+bool Form16::startExport(Frame& f, int question)
+{
+    App& a = app();
+    if (a.messageText(a.text(question) + QLatin1Char('?'), Icon::Question, Buttons::YesNo, {}, question) != Answer::Yes)
+        return false;
+    disableTen();
+    return f.selection.has_value();
+}
+
+void Form16::runExport(const ReportSelection& selection,
+                       const std::function<ReportExport::Result(const ReportProgress&)>& write, int done,
+                       const std::function<void(const QString&)>& failed)
+{
+    App& a = app();
+    ReportExport::Result r;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        StopDialog progress(*this, ReportRows::count(a, selection));
+        r = write(progress.callback());
+    } catch (const DbError& e) {
+        r.error = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (r.stopped)
+        a.message(2395, Icon::Information);
+    else if (!r.ok)
+        failed(r.error);
+    else
+        a.message(done, Icon::Information);
+}
+
 void Form16::TextExport(ReportKind kind)
 {
     App& a = app();
     Frame& f = frame(kind);
-    if (a.messageText(a.text(1229) + QLatin1Char('?'), Icon::Question, Buttons::YesNo, {}, 1229) != Answer::Yes)
+    if (!startExport(f, 1229))
         return;
-    disableTen();
-    if (!f.selection)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString path = ReportExport::textFilePath(a, kind);
-    const ReportExport::Result r = ReportExport::writeText(a, *f.selection, path);
-    QApplication::restoreOverrideCursor();
-    if (!r.ok) {
-        a.messageText(a.text(2391).arg(r.error), Icon::Exclamation, Buttons::Ok, {}, 2391);
-        return;
-    }
-    a.message(1337, Icon::Information);
+    runExport(
+        *f.selection,
+        [&](const ReportProgress& progress) { return ReportExport::writeText(a, *f.selection, path, progress); }, 1337,
+        [&](const QString& error) {
+            a.messageText(a.text(2391).arg(error), Icon::Exclamation, Buttons::Ok, {}, 2391);
+        });
 }
 
 void Form16::ExcelExport(ReportKind kind)
 {
     App& a = app();
     Frame& f = frame(kind);
-    if (a.messageText(a.text(1228) + QLatin1Char('?'), Icon::Question, Buttons::YesNo, {}, 1228) != Answer::Yes)
-        return;
-    disableTen();
-    if (!f.selection)
+    if (!startExport(f, 1228))
         return;
     const QString folder = QDir(a.dataFolder()).filePath(QStringLiteral("ImportExport"));
     QDir().mkpath(folder);
@@ -729,14 +791,13 @@ void Form16::ExcelExport(ReportKind kind)
     }
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ReportExport::Result r = ReportExport::writeWorkbook(a, *f.selection, path);
-    QApplication::restoreOverrideCursor();
-    if (!r.ok) {
-        a.messageText(a.text(1317) + QStringLiteral("\n") + r.error, Icon::Exclamation, Buttons::Ok, {}, 1317);
-        return;
-    }
-    a.message(1319, Icon::Information);
+    runExport(
+        *f.selection,
+        [&](const ReportProgress& progress) { return ReportExport::writeWorkbook(a, *f.selection, path, progress); },
+        1319,
+        [&](const QString& error) {
+            a.messageText(a.text(1317) + QStringLiteral("\n") + error, Icon::Exclamation, Buttons::Ok, {}, 1317);
+        });
 }
 
 // ---- Deleting -----------------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include "platform/Form.h"
 #include "platform/PrintCanvas.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportSelection.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -90,11 +92,26 @@ public:
     QDate LastReportStartDate;
     int ListBoxItemVar = 0;
 
+    // How long a drawing or an export runs before its progress bar and Stop button show.
+    int progressDelayMs = 500;
+
     // The printer of the reports; tests draw on a recording instead.
     bool recordPrintsOnly = false;
     std::vector<CanvasItem> lastPrinted;
 
 private:
+    class StopDialog;
+    // The start of a View or a Print: a Group run generates its first value. False (the
+    // buttons off) when there is nothing to draw.
+    bool startRun(Frame& f);
+    // An export asked for: the question answered Yes; the export buttons then wait for the
+    // next Generate. False when there is nothing to export.
+    bool startExport(Frame& f, int question);
+    // Runs an export under the progress bar and tells how it ended: message `done`, the
+    // stop (nothing written), or `failed` with the reason.
+    void runExport(const ReportSelection& selection,
+                   const std::function<ReportExport::Result(const ReportProgress&)>& write, int done,
+                   const std::function<void(const QString&)>& failed);
     void buildFrame(Frame& f, const char* const names[16], double left, const QString& title);
     void setReportButtons(ReportKind kind);
     QString dateLine(ReportKind kind) const;

@@ -1,5 +1,6 @@
 #include "reports/ReportDates.h"
 
+#include <QLineEdit>
 #include <QLocale>
 #include <QStringList>
 
@@ -72,6 +73,16 @@ QString lowerBound(const QDate& start)
 QString upperBound(const QDate& end)
 {
     return end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void keepRangeBoxes(QLineEdit* start, QLineEdit* end)
+{
+    for (QLineEdit* box : {start, end}) {
+        QObject::connect(box, &QLineEdit::editingFinished, box, [box, start] {
+            const std::optional<QDate> d = parse(box->text());
+            box->setText(d ? format(*d) : box == start ? QStringLiteral("01/01/1960") : format(QDate::currentDate()));
+        });
+    }
 }
 
 } // namespace qv::ReportDates

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QLineEdit;
+
 namespace qv::ReportDates {
 
 // A date as the report and history boxes show it: "05 Mar 2006".
@@ -21,5 +23,9 @@ std::optional<QDateTime> parseMoment(const QString& text);
 // date at 00:00 up to (not including) the day after the end date.
 QString lowerBound(const QDate& start);
 QString upperBound(const QDate& end);
+
+// The start and end boxes of a date range: on leaving one, what was typed is shown in the
+// boxes' form, or, when it is no date, 01/01/1960 in a start box and today in an end box.
+void keepRangeBoxes(QLineEdit* start, QLineEdit* end);
 
 } // namespace qv::ReportDates

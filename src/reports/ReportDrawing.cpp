@@ -5,14 +5,14 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "reports/ReportSurface.h"
 #include "settings/ReportLayouts.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cmath>
 
@@ -22,144 +22,139 @@ namespace {
 
 enum class Align { Left, Right };
 enum class Total { None, Money, Quantity };
+// How a column shows its value.
+enum class Show { Text, Money, Date, Quantity, SaleType };
+
+// The fields each report reads, in the order they are selected; a column names its field
+// by this position, so nothing is looked up by name while the rows are drawn.
+namespace Sales {
+enum Field { SaleDate, RefNumber, StockNo, Description, Quantity, Price, Unit, Tax1, Tax2, Tax, PriceTaxed, Profit,
+             UserName, Customer, OrderNo, CashSale, Invoice, Credit };
+const QStringList fields{"SaleDate", "RefNumber", "StockNo",  "Description", "Quantity", "Price",
+                         "Unit",     "Tax1",      "Tax2",     "Tax",         "PriceTaxed", "Profit",
+                         "UserName", "Customer",  "OrderNo",  "CashSale",    "Invoice",  "Credit"};
+} // namespace Sales
+namespace Summ {
+enum Field { SaleDate, RefNumber, GrossTaxed, Discount, Net, CashOut, Other, TotalTaxed, Tax1, Tax2, NetTax, Profit,
+             UserName, Customer, T2, CashPd, CheckPd, CCPd, EFTPOSPd, OtherPd, Type, Payments };
+const QStringList fields{"SaleDate",   "RefNumber", "GrossTaxed", "Discount", "Net",     "CashOut",
+                         "Other",      "TotalTaxed", "Tax1",      "Tax2",     "NetTax",  "Profit",
+                         "UserName",   "Customer",  "T2",         "CashPd",   "CheckPd", "CCPd",
+                         "EFTPOSPd",   "OtherPd",   "Type",       "Payments"};
+} // namespace Summ
+namespace Goods {
+enum Field { Date, Group, Item, BarcodeNo, StockNo, Unit, LongDescript, Category, Supplier, StockCount, Cost, TaxRate,
+             Tax2Rate, Tax, Tax2 };
+const QStringList fields{"Date",     "Group",      "Item", "BarcodeNo", "StockNo",  "Unit",  "LongDescript", "Category",
+                         "Supplier", "StockCount", "Cost", "TaxRate",   "Tax2Rate", "Tax",   "Tax2"};
+} // namespace Goods
 
 struct Column
 {
     int k;
     Align align;
     Total total;
-    std::function<QString(App&, const QSqlRecord&, double&)> value; // the text; `number` the value totalled
+    Show show;
+    int field = -1;                                // the value shown, when not computed
+    double (*computed)(const ReportRows&) = nullptr; // an amount worked out from the row
 };
 
-double num(const QSqlRecord& r, const char* field)
+Column textCol(int k, int field)
 {
-    return r.value(QLatin1String(field)).toDouble();
+    return {k, Align::Left, Total::None, Show::Text, field};
 }
 
-QString text(const QSqlRecord& r, const char* field)
+Column moneyCol(int k, int field, bool total)
 {
-    return r.value(QLatin1String(field)).toString();
+    return {k, Align::Right, total ? Total::Money : Total::None, Show::Money, field};
 }
 
-// The stored date and time as the system shows a general date.
-QString generalDate(const QVariant& v)
+Column computed(int k, double (*f)(const ReportRows&), bool total)
 {
-    const QDateTime when = QDateTime::fromString(v.toString(), Qt::ISODate);
-    if (!when.isValid())
-        return v.toString();
-    if (when.time() == QTime(0, 0))
-        return QLocale::c().toString(when.date(), QStringLiteral("dd/MM/yyyy"));
-    return QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return {k, Align::Right, total ? Total::Money : Total::None, Show::Money, -1, f};
 }
 
-Column textCol(int k, const char* field)
+Column dateCol(int k, int field)
 {
-    return {k, Align::Left, Total::None, [field](App&, const QSqlRecord& r, double&) { return text(r, field); }};
-}
-
-Column moneyCol(int k, const char* field, bool total)
-{
-    return {k, Align::Right, total ? Total::Money : Total::None, [field](App& a, const QSqlRecord& r, double& n) {
-                n = num(r, field);
-                return formatMoney(a, n);
-            }};
-}
-
-Column computed(int k, std::function<double(const QSqlRecord&)> f, bool total)
-{
-    return {k, Align::Right, total ? Total::Money : Total::None, [f](App& a, const QSqlRecord& r, double& n) {
-                n = f(r);
-                return formatMoney(a, n);
-            }};
-}
-
-Column dateCol(int k, const char* field)
-{
-    return {k, Align::Left, Total::None,
-            [field](App&, const QSqlRecord& r, double&) { return generalDate(r.value(QLatin1String(field))); }};
+    return {k, Align::Left, Total::None, Show::Date, field};
 }
 
 const std::vector<Column>& columnsOf(ReportKind kind)
 {
     static const std::vector<Column> sales{
-        dateCol(1, "SaleDate"),
-        textCol(2, "RefNumber"),
-        textCol(3, "StockNo"),
-        textCol(4, "Description"),
-        {5, Align::Left, Total::Quantity,
-         [](App&, const QSqlRecord& r, double& n) {
-             n = num(r, "Quantity");
-             return text(r, "Quantity");
-         }},
-        moneyCol(6, "Price", false),
-        textCol(7, "Unit"),
-        moneyCol(8, "Tax1", true),
-        moneyCol(9, "Tax2", true),
-        moneyCol(10, "Tax", true),
-        moneyCol(11, "PriceTaxed", true),
-        computed(12, [](const QSqlRecord& r) { return num(r, "Price") * num(r, "Quantity") - num(r, "Profit"); }, false),
-        moneyCol(13, "Profit", true),
-        textCol(14, "UserName"),
-        textCol(15, "Customer"),
-        textCol(16, "OrderNo"),
-        {17, Align::Left, Total::None,
-         [](App& a, const QSqlRecord& r, double&) {
-             if (num(r, "CashSale") != 0)
-                 return a.text(985);
-             if (num(r, "Invoice") != 0)
-                 return a.text(661);
-             if (num(r, "Credit") != 0)
-                 return a.text(1007);
-             return QString();
-         }},
+        dateCol(1, Sales::SaleDate),
+        textCol(2, Sales::RefNumber),
+        textCol(3, Sales::StockNo),
+        textCol(4, Sales::Description),
+        {5, Align::Left, Total::Quantity, Show::Quantity, Sales::Quantity},
+        moneyCol(6, Sales::Price, false),
+        textCol(7, Sales::Unit),
+        moneyCol(8, Sales::Tax1, true),
+        moneyCol(9, Sales::Tax2, true),
+        moneyCol(10, Sales::Tax, true),
+        moneyCol(11, Sales::PriceTaxed, true),
+        computed(12,
+                 [](const ReportRows& r) {
+                     return r.number(Sales::Price) * r.number(Sales::Quantity) - r.number(Sales::Profit);
+                 },
+                 false),
+        moneyCol(13, Sales::Profit, true),
+        textCol(14, Sales::UserName),
+        textCol(15, Sales::Customer),
+        textCol(16, Sales::OrderNo),
+        {17, Align::Left, Total::None, Show::SaleType},
     };
     static const std::vector<Column> summary{
-        dateCol(1, "SaleDate"),
-        textCol(2, "RefNumber"),
-        moneyCol(3, "GrossTaxed", true),
-        moneyCol(4, "Discount", true),
-        moneyCol(5, "Net", true),
-        moneyCol(6, "CashOut", true),
-        moneyCol(7, "Other", true),
-        moneyCol(8, "TotalTaxed", true),
-        moneyCol(9, "Tax1", true),
-        moneyCol(10, "Tax2", true),
-        moneyCol(11, "NetTax", true),
-        moneyCol(12, "Profit", true),
-        textCol(13, "UserName"),
-        textCol(14, "Customer"),
-        textCol(15, "T2"),
-        moneyCol(16, "CashPd", true),
-        moneyCol(17, "CheckPd", true),
-        moneyCol(18, "CCPd", true),
-        moneyCol(19, "EFTPOSPd", true),
-        moneyCol(20, "OtherPd", true),
+        dateCol(1, Summ::SaleDate),
+        textCol(2, Summ::RefNumber),
+        moneyCol(3, Summ::GrossTaxed, true),
+        moneyCol(4, Summ::Discount, true),
+        moneyCol(5, Summ::Net, true),
+        moneyCol(6, Summ::CashOut, true),
+        moneyCol(7, Summ::Other, true),
+        moneyCol(8, Summ::TotalTaxed, true),
+        moneyCol(9, Summ::Tax1, true),
+        moneyCol(10, Summ::Tax2, true),
+        moneyCol(11, Summ::NetTax, true),
+        moneyCol(12, Summ::Profit, true),
+        textCol(13, Summ::UserName),
+        textCol(14, Summ::Customer),
+        textCol(15, Summ::T2),
+        moneyCol(16, Summ::CashPd, true),
+        moneyCol(17, Summ::CheckPd, true),
+        moneyCol(18, Summ::CCPd, true),
+        moneyCol(19, Summ::EFTPOSPd, true),
+        moneyCol(20, Summ::OtherPd, true),
         computed(21,
-                 [](const QSqlRecord& r) {
-                     return num(r, "CashPd") + num(r, "CheckPd") + num(r, "CCPd") + num(r, "EFTPOSPd") + num(r, "OtherPd")
-                         - num(r, "TotalTaxed");
+                 [](const ReportRows& r) {
+                     return r.number(Summ::CashPd) + r.number(Summ::CheckPd) + r.number(Summ::CCPd)
+                         + r.number(Summ::EFTPOSPd) + r.number(Summ::OtherPd) - r.number(Summ::TotalTaxed);
                  },
                  true),
-        textCol(22, "Type"),
-        computed(23, [](const QSqlRecord& r) { return num(r, "GrossTaxed") - (num(r, "Tax1") + num(r, "Tax2")); }, true),
-        textCol(24, "Payments"),
+        textCol(22, Summ::Type),
+        computed(23,
+                 [](const ReportRows& r) {
+                     return r.number(Summ::GrossTaxed) - (r.number(Summ::Tax1) + r.number(Summ::Tax2));
+                 },
+                 true),
+        textCol(24, Summ::Payments),
     };
     static const std::vector<Column> goods{
-        dateCol(1, "Date"),
-        textCol(2, "Group"),
-        textCol(3, "Item"),
-        textCol(4, "BarcodeNo"),
-        textCol(5, "StockNo"),
-        textCol(6, "Unit"),
-        textCol(7, "LongDescript"),
-        textCol(8, "Category"),
-        textCol(9, "Supplier"),
-        textCol(10, "StockCount"),
-        computed(11, [](const QSqlRecord& r) { return num(r, "Cost") * num(r, "StockCount"); }, true),
-        moneyCol(16, "TaxRate", false),
-        moneyCol(17, "Tax2Rate", false),
-        moneyCol(18, "Tax", true),
-        moneyCol(19, "Tax2", true),
+        dateCol(1, Goods::Date),
+        textCol(2, Goods::Group),
+        textCol(3, Goods::Item),
+        textCol(4, Goods::BarcodeNo),
+        textCol(5, Goods::StockNo),
+        textCol(6, Goods::Unit),
+        textCol(7, Goods::LongDescript),
+        textCol(8, Goods::Category),
+        textCol(9, Goods::Supplier),
+        textCol(10, Goods::StockCount),
+        computed(11, [](const ReportRows& r) { return r.number(Goods::Cost) * r.number(Goods::StockCount); }, true),
+        moneyCol(16, Goods::TaxRate, false),
+        moneyCol(17, Goods::Tax2Rate, false),
+        moneyCol(18, Goods::Tax, true),
+        moneyCol(19, Goods::Tax2, true),
     };
     switch (kind) {
     case ReportKind::SalesRecords: return sales;
@@ -169,7 +164,83 @@ const std::vector<Column>& columnsOf(ReportKind kind)
     return sales;
 }
 
+const QStringList& fieldsOf(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::SalesRecords: return Sales::fields;
+    case ReportKind::SalesSummary: return Summ::fields;
+    case ReportKind::InwardsGoods: return Goods::fields;
+    }
+    return Sales::fields;
+}
+
+// What a pass reads once instead of at every row.
+struct PassContext
+{
+    QString moneyFormat;
+    QChar decimalSymbol;
+    QString cashSale, invoice, credit;
+
+    QString money(double value) const { return NumberText::format(value, moneyFormat, decimalSymbol); }
+};
+
+QString shownValue(const Column& c, const ReportRows& r, const PassContext& ctx, double& n)
+{
+    switch (c.show) {
+    case Show::Text: return r.text(c.field);
+    case Show::Date: return reportDateText(r.text(c.field));
+    case Show::Quantity: n = r.number(c.field); return r.text(c.field);
+    case Show::Money: n = c.computed ? c.computed(r) : r.number(c.field); return ctx.money(n);
+    case Show::SaleType:
+        if (r.number(Sales::CashSale) != 0)
+            return ctx.cashSale;
+        if (r.number(Sales::Invoice) != 0)
+            return ctx.invoice;
+        if (r.number(Sales::Credit) != 0)
+            return ctx.credit;
+        return {};
+    }
+    return {};
+}
+
 } // namespace
+
+QString reportDateText(const QString& stored)
+{
+    // The stored form "yyyy-MM-ddTHH:mm:ss" read by hand: a report shows thousands of them.
+    const QChar* c = stored.constData();
+    auto digits = [c](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u < u'0' || u > u'9')
+                return -1;
+            v = v * 10 + (u - u'0');
+        }
+        return v;
+    };
+    if (stored.size() == 19 && c[4] == u'-' && c[7] == u'-' && (c[10] == u'T' || c[10] == u' ') && c[13] == u':'
+        && c[16] == u':') {
+        const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
+        const int h = digits(11, 2), mi = digits(14, 2), s = digits(17, 2);
+        if (y >= 0 && mo >= 0 && d >= 0 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60
+            && QDate::isValid(y, mo, d)) {
+            QString out;
+            out.reserve(19);
+            out.append(c + 8, 2).append(u'/').append(c + 5, 2).append(u'/').append(c, 4);
+            if (h != 0 || mi != 0 || s != 0)
+                out.append(u' ').append(c + 11, 8);
+            return out;
+        }
+    }
+    // The stored date and time as the system shows a general date.
+    const QDateTime when = QDateTime::fromString(stored, Qt::ISODate);
+    if (!when.isValid())
+        return stored;
+    if (when.time() == QTime(0, 0))
+        return QLocale::c().toString(when.date(), QStringLiteral("dd/MM/yyyy"));
+    return QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
 
 double ReportPass::decidingTotal() const
 {
@@ -205,16 +276,19 @@ double reportMargin(App& app, bool toPrinter)
     return twipsPerMm * std::floor(mm) * (toPrinter ? 1.0 : reportLayouts(app).ScreenLayoutScale());
 }
 
+double reportFontSize(App& app, bool toPrinter)
+{
+    const double s = app.settings().number(toPrinter ? QStringLiteral("PrinterFontSize")
+                                                     : QStringLiteral("ScreenPrintFontSize"));
+    return s > 0 ? s : 9;
+}
+
 void drawReportPass(App& app, PrintCanvas& canvas, const ReportSelection& selection, ReportPass& pass)
 {
     using namespace ReportSurface;
     ReportLayouts& layouts = reportLayouts(app);
     const std::vector<Column>& columns = columnsOf(pass.kind);
-    const double size = [&] {
-        const double s = app.settings().number(pass.toPrinter ? QStringLiteral("PrinterFontSize")
-                                                               : QStringLiteral("ScreenPrintFontSize"));
-        return s > 0 ? s : 9;
-    }();
+    const double size = reportFontSize(app, pass.toPrinter);
     pass.totals.fill(0);
     pass.records = 0;
     pass.ended = false;
@@ -234,37 +308,49 @@ void drawReportPass(App& app, PrintCanvas& canvas, const ReportSelection& select
     canvas.Print();
     canvas.Print();
 
-    Database& db = ReportSelection::database(app, pass.kind);
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(selection.selectSql()))
-        throw DbError(q.lastError().text());
-    for (int i = 0; i < selection.params.size(); ++i)
-        q.bindValue(i, selection.params.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError().text());
+    PassContext ctx;
+    ctx.moneyFormat = app.state().NormalFormat;
+    ctx.decimalSymbol = decimalSymbol(app);
+    ctx.cashSale = app.text(985);
+    ctx.invoice = app.text(661);
+    ctx.credit = app.text(1007);
+    // Only the columns the layout places are read and drawn.
+    struct Placed
+    {
+        const Column* column;
+        double x;
+    };
+    std::vector<Placed> placed;
+    for (const Column& c : columns)
+        if (layouts.isPrinted(c.k))
+            placed.push_back({&c, double(layouts.x(c.k))});
+
+    ReportRows rows(app, selection, fieldsOf(pass.kind));
     CanvasFont body;
     body.name = QStringLiteral("Arial");
     body.size = size;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        if (!pass.toPrinter && pass.nextPage && pageFull(app, canvas) && !pass.nextPage()) {
+    const bool pageQuestion = !pass.toPrinter && pass.nextPage;
+    while (rows.next()) {
+        if (pageQuestion && pageFull(app, canvas) && !pass.nextPage()) {
             pass.ended = true;
             return;
         }
         canvas.setFont(body);
         ++pass.records;
-        for (const Column& c : columns) {
+        if (pass.progress && pass.records % 1024 == 0 && !pass.progress(pass.records)) {
+            pass.stopped = true;
+            return;
+        }
+        for (const Placed& p : placed) {
+            const Column& c = *p.column;
             double n = 0;
-            const QString shown = c.value(app, r, n);
-            if (!layouts.isPrinted(c.k))
-                continue;
+            const QString shown = shownValue(c, rows, ctx, n);
             if (c.total != Total::None)
                 pass.totals[c.k] += n;
             if (c.align == Align::Right)
-                right(canvas, layouts.x(c.k), shown);
+                right(canvas, p.x, shown);
             else
-                left(canvas, layouts.x(c.k), shown);
+                left(canvas, p.x, shown);
         }
         canvas.Print();
     }
@@ -282,63 +368,6 @@ void drawReportPass(App& app, PrintCanvas& canvas, const ReportSelection& select
             left(canvas, layouts.x(c.k), NumberText::general(pass.totals[c.k]));
         else
             right(canvas, layouts.x(c.k), formatMoney(app, pass.totals[c.k]));
-    }
-}
-
-QStringList exportTitles(App& app, ReportKind kind, int columns)
-{
-    auto t = [&](int n) { return app.text(n); };
-    QStringList titles;
-    switch (kind) {
-    case ReportKind::SalesRecords: {
-        titles = {QStringLiteral("STN"), t(768), t(641), t(850), t(643), t(623), t(636), t(604), t(1008), t(698),
-                  t(738), t(1001), t(1006), t(327), t(627), t(1004), t(1121), t(1122), t(762)};
-        for (int i = 20; i <= 27; ++i)
-            titles << QString();
-        titles << t(630);
-        for (int i = 29; i <= 36; ++i)
-            titles << QString();
-        titles << t(677) << t(711) << t(1031) << t(985) << t(1007) << t(800) << t(805);
-        for (int i = 44; i <= 49; ++i)
-            titles << QString();
-        titles << t(2022) << t(2023);
-        break;
-    }
-    case ReportKind::SalesSummary: {
-        titles = {QStringLiteral("Null"), t(768), t(1002), t(1006), t(226), t(1011), t(1009), t(660), t(762), t(658),
-                  t(698), t(738), t(1001), t(770), t(802), t(1005), t(2024), t(627), t(1003), t(1121), t(1122), t(1008),
-                  t(2025), t(2026), t(2027)};
-        for (int i = 26; i <= 31; ++i)
-            titles << QString();
-        titles << t(2028) << t(2029) << t(2030) << t(2031) << t(2032) << t(656) << t(657) << t(658) << t(659) << t(660)
-               << t(677);
-        for (int i = 43; i <= 52; ++i)
-            titles << QString();
-        titles << t(2022) << t(2023);
-        break;
-    }
-    case ReportKind::InwardsGoods: {
-        titles = {t(768), t(641), t(643), t(644), t(623), t(624), t(630), t(646), t(638), t(850), t(689), t(872), t(637)};
-        for (int n : {1119, 1120, 1121, 1122})
-            for (const char* level : {"A", "B", "C", "S"})
-                titles << t(n) + QLatin1String(level);
-        break;
-    }
-    }
-    while (titles.size() < columns)
-        titles << QString();
-    return titles.mid(0, columns);
-}
-
-QString exportText(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
     }
 }
 

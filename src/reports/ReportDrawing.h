@@ -2,7 +2,6 @@
 
 #include "reports/ReportSelection.h"
 
-#include <QSqlRecord>
 #include <QString>
 
 #include <array>
@@ -28,10 +27,13 @@ struct ReportPass
     // Asked on the screen canvas before a record would pass the bottom; false ends the
     // report at once (no totals).
     std::function<bool()> nextPage;
+    // Told how many records are drawn every so often; false stops the drawing at once.
+    ReportProgress progress;
     // Filled by the drawing.
     std::array<double, 25> totals{};
     int records = 0;
-    bool ended = false; // ended by the page question
+    bool ended = false;   // ended by the page question
+    bool stopped = false; // stopped through `progress`
     double decidingTotal() const;
 };
 
@@ -39,12 +41,13 @@ struct ReportPass
 void selectReportLayout(App& app, ReportKind kind, bool toPrinter);
 // The left margin in twips on the surface.
 double reportMargin(App& app, bool toPrinter);
+// The point size of the report's text on the surface (9 unless the settings say).
+double reportFontSize(App& app, bool toPrinter);
 // Draws the column titles and the records of `selection`, then the totals line (left open).
 void drawReportPass(App& app, PrintCanvas& canvas, const ReportSelection& selection, ReportPass& pass);
 
-// The titles of the export columns, by stored position (empty: untitled).
-QStringList exportTitles(App& app, ReportKind kind, int columns);
-// A field's plain text form in the exports.
-QString exportText(const QVariant& value);
+// A stored date and time as the reports show it: dd/MM/yyyy, with HH:mm:ss unless it is
+// midnight; text that is no date stays as it is.
+QString reportDateText(const QString& stored);
 
 } // namespace qv

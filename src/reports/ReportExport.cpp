@@ -2,34 +2,117 @@
 
 #include "core/data/App.h"
 #include "platform/Database.h"
-#include "reports/ReportDrawing.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
+#include <charconv>
+#include <optional>
+
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 namespace qv::ReportExport {
 
 namespace {
 
-QSqlQuery runSelection(App& app, const ReportSelection& selection)
+// How many records pass between two progress reports.
+constexpr int ProgressStep = 1024;
+
+bool tellProgress(const ReportProgress& progress, qint64 records)
 {
-    Database& db = ReportSelection::database(app, selection.kind);
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    if (!q.prepare(selection.selectSql()))
-        throw DbError(q.lastError().text());
-    for (int i = 0; i < selection.params.size(); ++i)
-        q.bindValue(i, selection.params.at(i));
-    if (!q.exec())
-        throw DbError(q.lastError().text());
-    return q;
+    return !progress || records % ProgressStep != 0 || progress(records);
+}
+
+// A real as the text file writes it: up to 15 significant digits, the shortest form.
+void appendReal(QByteArray& out, double value)
+{
+    char buffer[40];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    out.append(buffer, r.ptr - buffer);
+}
+
+void appendInteger(QByteArray& out, qint64 value)
+{
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, r.ptr - buffer);
+}
+
+bool needsQuotes(QByteArrayView text)
+{
+    for (const char c : text)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    return false;
+}
+
+void appendField(QByteArray& out, QByteArrayView text)
+{
+    if (!needsQuotes(text)) {
+        out.append(text);
+        return;
+    }
+    out.append('"');
+    for (const char c : text) {
+        if (c == '"')
+            out.append('"');
+        out.append(c);
+    }
+    out.append('"');
+}
+
+// Two or four digits at `at`, or -1.
+int digitsAt(const char* s, int at, int count)
+{
+    int v = 0;
+    for (int i = at; i < at + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// A stored date ("yyyy-MM-dd") or date and time ("yyyy-MM-ddTHH:mm:ss", or a longer ISO
+// form) as the spreadsheet's date; nullopt for any other text.
+std::optional<lxw_datetime> storedDate(QByteArrayView text)
+{
+    const char* s = text.data();
+    const qsizetype n = text.size();
+    if (n < 10 || s[4] != '-' || s[7] != '-')
+        return std::nullopt;
+    if (n == 10 || n == 19) {
+        const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+        if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d))
+            return std::nullopt;
+        if (n == 10)
+            return lxw_datetime{y, mo, d, 0, 0, 0};
+        const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), sec = digitsAt(s, 17, 2);
+        if ((s[10] == 'T' || s[10] == ' ') && s[13] == ':' && s[16] == ':' && h >= 0 && h < 24 && mi >= 0 && mi < 60
+            && sec >= 0 && sec < 60)
+            return lxw_datetime{y, mo, d, h, mi, double(sec)};
+        return lxw_datetime{y, mo, d, 0, 0, 0};
+    }
+    const QString t = QString::fromUtf8(text);
+    const QDateTime when = QDateTime::fromString(t.left(19), Qt::ISODate);
+    const QDate day = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!when.isValid() && !day.isValid())
+        return std::nullopt;
+    const QDateTime m = when.isValid() ? when : QDateTime(day, QTime(0, 0));
+    return lxw_datetime{m.date().year(), m.date().month(),  m.date().day(),
+                        m.time().hour(), m.time().minute(), double(m.time().second())};
+}
+
+// Stops a walk: the records are not counted as written.
+Result stoppedResult()
+{
+    Result r;
+    r.stopped = true;
+    return r;
 }
 
 } // namespace
@@ -42,6 +125,51 @@ QString textFilePath(App& app, ReportKind kind)
     return QDir(app.dataFolder()).filePath(QStringLiteral("ImportExport/") + QLatin1String(name));
 }
 
+QStringList exportTitles(App& app, ReportKind kind, int columns)
+{
+    auto t = [&](int n) { return app.text(n); };
+    QStringList titles;
+    switch (kind) {
+    case ReportKind::SalesRecords: {
+        titles = {QStringLiteral("STN"), t(768), t(641), t(850), t(643), t(623), t(636), t(604), t(1008), t(698),
+                  t(738), t(1001), t(1006), t(327), t(627), t(1004), t(1121), t(1122), t(762)};
+        for (int i = 20; i <= 27; ++i)
+            titles << QString();
+        titles << t(630);
+        for (int i = 29; i <= 36; ++i)
+            titles << QString();
+        titles << t(677) << t(711) << t(1031) << t(985) << t(1007) << t(800) << t(805);
+        for (int i = 44; i <= 49; ++i)
+            titles << QString();
+        titles << t(2022) << t(2023);
+        break;
+    }
+    case ReportKind::SalesSummary: {
+        titles = {QStringLiteral("Null"), t(768), t(1002), t(1006), t(226), t(1011), t(1009), t(660), t(762), t(658),
+                  t(698), t(738), t(1001), t(770), t(802), t(1005), t(2024), t(627), t(1003), t(1121), t(1122), t(1008),
+                  t(2025), t(2026), t(2027)};
+        for (int i = 26; i <= 31; ++i)
+            titles << QString();
+        titles << t(2028) << t(2029) << t(2030) << t(2031) << t(2032) << t(656) << t(657) << t(658) << t(659) << t(660)
+               << t(677);
+        for (int i = 43; i <= 52; ++i)
+            titles << QString();
+        titles << t(2022) << t(2023);
+        break;
+    }
+    case ReportKind::InwardsGoods: {
+        titles = {t(768), t(641), t(643), t(644), t(623), t(624), t(630), t(646), t(638), t(850), t(689), t(872), t(637)};
+        for (int n : {1119, 1120, 1121, 1122})
+            for (const char* level : {"A", "B", "C", "S"})
+                titles << t(n) + QLatin1String(level);
+        break;
+    }
+    }
+    while (titles.size() < columns)
+        titles << QString();
+    return titles.mid(0, columns);
+}
+
 QString csvField(const QString& value)
 {
     if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\r'))
@@ -52,34 +180,46 @@ QString csvField(const QString& value)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-Result writeText(App& app, const ReportSelection& selection, const QString& path)
+Result writeText(App& app, const ReportSelection& selection, const QString& path, const ReportProgress& progress)
 {
     Result r;
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
+        // Written beside the old file and put in its place only when whole.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw DbError(file.errorString());
-        QSqlQuery q = runSelection(app, selection);
-        const int columns = q.record().count();
+        ReportRows rows(app, selection);
+        const int columns = rows.columnCount();
         const QStringList titles = exportTitles(app, selection.kind, columns);
         QStringList header;
         for (const QString& t : titles)
             header << (t.isEmpty() ? QString() : QLatin1Char('"') + t + QLatin1Char('"'));
         QByteArray out = header.join(QLatin1Char(',')).toUtf8() + "\r\n";
-        out.reserve(1 << 20);
-        while (q.next()) {
+        constexpr qsizetype chunk = 1 << 20;
+        out.reserve(chunk + (1 << 16));
+        sqlite3_stmt* s = rows.statement();
+        while (rows.next()) {
             for (int i = 0; i < columns; ++i) {
                 if (i)
-                    out += ',';
-                out += csvField(exportText(q.value(i))).toUtf8();
+                    out.append(',');
+                switch (sqlite3_column_type(s, i)) {
+                case SQLITE_NULL: break;
+                case SQLITE_INTEGER: appendInteger(out, sqlite3_column_int64(s, i)); break;
+                case SQLITE_FLOAT: appendReal(out, sqlite3_column_double(s, i)); break;
+                default: appendField(out, rows.utf8(i)); break;
+                }
             }
-            out += "\r\n";
+            out.append("\r\n");
             ++r.records;
-            if (out.size() > (1 << 20)) {
+            if (out.size() > chunk) {
                 if (file.write(out) != out.size())
                     throw DbError(file.errorString());
-                out.clear();
+                out.resize(0);
+            }
+            if (!tellProgress(progress, r.records)) {
+                file.cancelWriting();
+                return stoppedResult();
             }
         }
         if (file.write(out) != out.size())
@@ -94,15 +234,22 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
     return r;
 }
 
-Result writeWorkbook(App& app, const ReportSelection& selection, const QString& path)
+Result writeWorkbook(App& app, const ReportSelection& selection, const QString& path, const ReportProgress& progress)
 {
     Result r;
     const QString temporary = path + QStringLiteral(".part");
     lxw_workbook* workbook = nullptr;
+    // A workbook not finished is dropped without writing anything.
+    auto discard = [&] {
+        if (workbook)
+            lxw_workbook_free(workbook);
+        workbook = nullptr;
+        QFile::remove(temporary);
+    };
     try {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QSqlQuery q = runSelection(app, selection);
-        const int columns = q.record().count();
+        ReportRows rows(app, selection);
+        const int columns = rows.columnCount();
         const QByteArray file = QFile::encodeName(temporary);
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
@@ -119,34 +266,32 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
             if (!titles.at(c).isEmpty())
                 worksheet_write_string(sheet, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), bold);
         }
+        sqlite3_stmt* s = rows.statement();
         lxw_row_t row = 1;
-        while (q.next()) {
+        while (rows.next()) {
             for (int c = 0; c < columns; ++c) {
-                const QVariant v = q.value(c);
-                if (v.isNull())
-                    continue;
-                const int type = v.typeId();
-                if (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) {
-                    worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), nullptr);
-                    continue;
+                const lxw_col_t col = lxw_col_t(c);
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_NULL: break;
+                case SQLITE_INTEGER:
+                case SQLITE_FLOAT: worksheet_write_number(sheet, row, col, sqlite3_column_double(s, c), nullptr); break;
+                default: {
+                    const QByteArrayView text = rows.utf8(c);
+                    // Stored dates and times become the spreadsheet's dates.
+                    if (std::optional<lxw_datetime> when = storedDate(text))
+                        worksheet_write_datetime(sheet, row, col, &*when, dateFormat);
+                    else
+                        worksheet_write_string(sheet, row, col, text.data(), nullptr);
+                    break;
                 }
-                const QString s = v.toString();
-                // Stored dates and times become the spreadsheet's dates.
-                if (s.size() >= 10 && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
-                    const QDateTime when = QDateTime::fromString(s.left(19), Qt::ISODate);
-                    const QDate day = QDate::fromString(s.left(10), Qt::ISODate);
-                    if (when.isValid() || day.isValid()) {
-                        const QDateTime m = when.isValid() ? when : QDateTime(day, QTime(0, 0));
-                        lxw_datetime dt{m.date().year(), m.date().month(), m.date().day(), m.time().hour(),
-                                        m.time().minute(), double(m.time().second())};
-                        worksheet_write_datetime(sheet, row, lxw_col_t(c), &dt, dateFormat);
-                        continue;
-                    }
                 }
-                worksheet_write_string(sheet, row, lxw_col_t(c), s.toUtf8().constData(), nullptr);
             }
             ++row;
             ++r.records;
+            if (!tellProgress(progress, r.records)) {
+                discard();
+                return stoppedResult();
+            }
         }
         const lxw_error error = workbook_close(workbook);
         workbook = nullptr;
@@ -157,9 +302,7 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
             throw DbError(QStringLiteral("The workbook could not be saved as %1.").arg(path));
         r.ok = true;
     } catch (const DbError& e) {
-        if (workbook)
-            workbook_close(workbook);
-        QFile::remove(temporary);
+        discard();
         r.error = e.message();
         r.records = 0;
     }

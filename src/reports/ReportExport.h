@@ -3,6 +3,7 @@
 #include "reports/ReportSelection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -15,6 +16,7 @@ namespace ReportExport {
 struct Result
 {
     bool ok = false;
+    bool stopped = false; // stopped through the progress report: nothing was written
     int records = 0;
     QString error;
 };
@@ -24,11 +26,17 @@ QString textFilePath(App& app, ReportKind kind);
 // The comma-separated text file: the quoted titles (untitled columns empty), then one line
 // per record; a value holding a comma, a double quote, CR or LF is quoted with its inner
 // quotes doubled, every other value is written as it stands. Lines end in CR LF. The file
-// is replaced whole or left as it was; the folder is made when missing.
-Result writeText(App& app, const ReportSelection& selection, const QString& path);
+// is replaced whole or left as it was; the folder is made when missing. `progress` hears
+// every so often how many records are written and may stop the export.
+Result writeText(App& app, const ReportSelection& selection, const QString& path,
+                 const ReportProgress& progress = {});
 // A real .xlsx workbook: titles in row 1, records from row 2, numbers as numbers and
-// dates as dates.
-Result writeWorkbook(App& app, const ReportSelection& selection, const QString& path);
+// dates as dates. Written under a temporary name and put in place only when whole.
+Result writeWorkbook(App& app, const ReportSelection& selection, const QString& path,
+                     const ReportProgress& progress = {});
+
+// The titles of the export columns, by stored position (empty: untitled).
+QStringList exportTitles(App& app, ReportKind kind, int columns);
 
 // One field as the text file writes it (quoted only when it must be).
 QString csvField(const QString& value);

@@ -5,9 +5,13 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "platform/Database.h"
+#include "platform/SqliteStatements.h"
 #include "reports/ReportDates.h"
 
+#include <QLocale>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace qv {
 
@@ -51,10 +55,10 @@ QString ReportSelection::likePattern(const QString& typed)
     return p;
 }
 
-QString ReportSelection::selectSql() const
+QString ReportSelection::selectSql(const QString& columns) const
 {
-    return QStringLiteral("SELECT * FROM %1%2%3")
-        .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+    return QStringLiteral("SELECT %1 FROM %2%3%4")
+        .arg(columns, table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
              orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
 }
 
@@ -115,6 +119,105 @@ std::optional<ReportSelection> ReportSelection::make(App& app, ReportKind kind, 
     order << quoteIdentifier(secondSortField(kind)) + direction << QStringLiteral("rowid") + direction;
     s.orderBy = order.join(QStringLiteral(", "));
     return s;
+}
+
+ReportRows::ReportRows(App& app, const ReportSelection& selection, const QStringList& fields)
+    : m_db(ReportSelection::database(app, selection.kind))
+{
+    QString sql = selection.selectSql();
+    if (!fields.isEmpty()) {
+        const QString table = tableNameFor(app, ReportSelection::tableName(selection.kind));
+        QStringList columns;
+        for (const QString& f : fields) {
+            const QString stored = m_db.columnName(table, f);
+            columns << (stored.isEmpty() ? QStringLiteral("NULL") : quoteIdentifier(stored));
+        }
+        sql = selection.selectSql(columns.join(QStringLiteral(", ")));
+    }
+    // A statement of its own rather than the connection's shared ones: the walk may let
+    // window events through, and nothing they run may reset or replace it.
+    sqlite3* handle = nativeHandle(m_db);
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
+    }
+    for (int i = 0; i < selection.params.size(); ++i)
+        bindValue(m_statement, i + 1, selection.params.at(i));
+    m_columns = sqlite3_column_count(m_statement);
+}
+
+ReportRows::~ReportRows()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool ReportRows::next()
+{
+    return stepRow(m_db, m_statement);
+}
+
+QString ReportRows::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, i));
+}
+
+bool ReportRows::isNull(int i) const
+{
+    return sqlite3_column_type(m_statement, i) == SQLITE_NULL;
+}
+
+bool ReportRows::isNumber(int i) const
+{
+    const int type = sqlite3_column_type(m_statement, i);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
+
+double ReportRows::number(int i) const
+{
+    switch (sqlite3_column_type(m_statement, i)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, i);
+    case SQLITE_NULL:
+        return 0;
+    default:
+        // Text reads as a number only when the whole of it is one, as Qt reads it.
+        return text(i).toDouble();
+    }
+}
+
+QString ReportRows::text(int i) const
+{
+    switch (sqlite3_column_type(m_statement, i)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(m_statement, i));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(m_statement, i), 'g', QLocale::FloatingPointShortest);
+    default:
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_statement, i)),
+                       sqlite3_column_bytes16(m_statement, i) / int(sizeof(QChar)));
+    }
+}
+
+QByteArrayView ReportRows::utf8(int i) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+    return QByteArrayView(bytes, bytes ? sqlite3_column_bytes(m_statement, i) : 0);
+}
+
+qint64 ReportRows::count(App& app, const ReportSelection& selection)
+{
+    return ReportSelection::database(app, selection.kind)
+        .scalar(QStringLiteral("SELECT count(*) FROM %1%2")
+                    .arg(selection.table,
+                         selection.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + selection.where),
+                selection.params)
+        .toLongLong();
 }
 
 bool deleteSelection(App& app, const ReportSelection& selection, int* deleted, QString* error)

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
+
+struct sqlite3_stmt;
 
 namespace qv {
 
@@ -40,7 +43,8 @@ struct ReportSelection
     QVariantList params;
     QString orderBy;   // quoted fields with direction
 
-    QString selectSql() const;
+    // The SELECT of `columns` (a list already quoted) over the selection.
+    QString selectSql(const QString& columns = QStringLiteral("*")) const;
     // Makes the selection from the criteria; nullopt (with `error`) when the criteria
     // cannot select: a field or operator outside the vocabulary, a number that does not
     // read, a date that is not one.
@@ -57,6 +61,45 @@ struct ReportSelection
     static const QStringList& operators();
     // A LIKE pattern as the user types it (* and ?) in SQLite's syntax (% and _).
     static QString likePattern(const QString& typed);
+};
+
+// Told how many rows a long walk over a selection has done; false asks it to stop.
+using ReportProgress = std::function<bool(qint64 done)>;
+
+// The rows of a selection read straight from SQLite: one statement prepared for the whole
+// walk, each value read where it lies, no record built per row. Values read as Qt's
+// driver would give them.
+class ReportRows
+{
+public:
+    // Every field in its stored order, or only `fields` in their order (a field the table
+    // does not have reads as null). Throws DbError.
+    ReportRows(App& app, const ReportSelection& selection, const QStringList& fields = {});
+    ~ReportRows();
+    ReportRows(const ReportRows&) = delete;
+    ReportRows& operator=(const ReportRows&) = delete;
+
+    // Steps to the next row; false at the end. Throws DbError.
+    bool next();
+    int columnCount() const { return m_columns; }
+    QString columnName(int i) const;
+
+    bool isNull(int i) const;
+    bool isNumber(int i) const; // stored as an integer or a real
+    double number(int i) const;
+    // The value as text: numbers in their shortest form, null as empty.
+    QString text(int i) const;
+    // The stored bytes of a text value (UTF-8), valid until the next step.
+    QByteArrayView utf8(int i) const;
+    sqlite3_stmt* statement() const { return m_statement; }
+
+    // How many rows the selection holds.
+    static qint64 count(App& app, const ReportSelection& selection);
+
+private:
+    Database& m_db;
+    sqlite3_stmt* m_statement = nullptr;
+    int m_columns = 0;
 };
 
 // Deletes exactly the rows of `selection` in one transaction, under interlock flag 1 for

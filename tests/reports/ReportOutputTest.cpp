@@ -1,12 +1,17 @@
 #include "ReportsFixture.h"
 #include "XlsxReader.h"
 #include "reports/Form61.h"
+#include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"
 #include "settings/ReportLayouts.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -43,6 +48,32 @@ TotalsLine totalsLine(const std::vector<CanvasItem>& drawn, const QString& label
         }
     }
     return line;
+}
+
+// Many sale lines on one day, written in one statement.
+void addManyLines(TestApp& t, int lines)
+{
+    t.db(DataFile::Sales).exec(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO \"Transactions\" (\"SaleDate\", \"RefNumber\", \"Description\", \"Quantity\", "
+                       "\"Price\", \"PriceTaxed\") SELECT '2024-03-05T09:00:00', i, 'Tea', 1, 2.5, 2.75 FROM n"),
+        {lines});
+}
+
+// Presses Stop on the report's progress bar as soon as it shows.
+void pressStopWhenShown(Form16& f)
+{
+    auto* poll = new QTimer(&f);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [&f, poll] {
+        auto* progress = f.findChild<QProgressDialog*>(QStringLiteral("ReportProgress"));
+        if (!progress || !progress->isVisible())
+            return;
+        if (auto* stop = progress->findChild<QPushButton*>())
+            QTest::mouseClick(stop, Qt::LeftButton);
+        poll->deleteLater();
+    });
+    poll->start();
 }
 
 } // namespace
@@ -232,6 +263,109 @@ private slots:
 
     // The Inwards Goods report draws the value received as cost times quantity, whatever
     // the stored value holds, and totals it with the two tax amounts.
+    // Stop on the progress bar of a long export or print: the text file keeps what it
+    // held, no workbook (nor its temporary) is left, nothing is printed; the operator is
+    // told, and the report waits for the next Generate.
+    void stopLeavesNothingHalfWritten_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("text") << QStringLiteral("text");
+        QTest::newRow("workbook") << QStringLiteral("workbook");
+        QTest::newRow("print") << QStringLiteral("print");
+    }
+    void stopLeavesNothingHalfWritten()
+    {
+        QFETCH(QString, output);
+        TestApp t;
+        prepare(t);
+        placeEveryColumn(t, ReportLayouts::Layout::PrinterSalesReportColumns);
+        addManyLines(t, 5000);
+        const QString textPath = ReportExport::textFilePath(t.app(), ReportKind::SalesRecords);
+        QDir().mkpath(QFileInfo(textPath).absolutePath());
+        {
+            QFile old(textPath);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier export\r\n");
+        }
+        const QString book = t.path(QStringLiteral("out/sales.xlsx"));
+        Form16& f = openReports(t);
+        f.recordPrintsOnly = true;
+        f.progressDelayMs = 0;
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        t.dialogs().files << book;
+        t.dialogs().clear();
+        pressStopWhenShown(f);
+        QPushButton* button = output == QLatin1String("text") ? fr.textExport
+            : output == QLatin1String("workbook")             ? fr.excelExport
+                                                              : fr.print;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(t.dialogs().messageNumbers().contains(output == QLatin1String("print") ? 2396 : 2395));
+        QFile old(textPath);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier export\r\n"));
+        QVERIFY(!QFile::exists(book));
+        QVERIFY(!QFile::exists(book + QStringLiteral(".part")));
+        QVERIFY(f.lastPrinted.empty());
+        QVERIFY(!fr.print->isEnabled());
+        QVERIFY(!fr.textExport->isEnabled());
+    }
+
+    // Amounts in the text file are written in the same shortest form, up to 15 digits,
+    // whatever their size; integers whole.
+    void textExportWritesNumbersInTheirShortestForm_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::newRow("plain") << 2.5;
+        QTest::newRow("sum off by a bit") << 0.1 + 0.2;
+        QTest::newRow("many digits") << 123456789.123456789;
+        QTest::newRow("small") << -0.000012345;
+        QTest::newRow("huge") << 1e21;
+        QTest::newRow("zero") << 0.0;
+    }
+    void textExportWritesNumbersInTheirShortestForm()
+    {
+        QFETCH(double, price);
+        TestApp t;
+        prepare(t);
+        addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Tea"), 1, 1, {{QStringLiteral("Price"), price}});
+        Form16& f = openReports(t);
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        QTest::mouseClick(fr.textExport, Qt::LeftButton);
+        QFile file(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> record = file.readAll().split('\n').at(1).chopped(1).split(',');
+        QCOMPARE(QString::fromLatin1(record.at(7)), QString::number(price, 'g', 15));
+        QCOMPARE(record.at(11), QByteArray("7"));
+    }
+
+    // Dates as the reports show them: day first, the time unless it is midnight; text that
+    // is no date as it stands.
+    void reportDatesShowDayFirst_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date and time") << QStringLiteral("2024-03-05T09:07:03") << QStringLiteral("05/03/2024 09:07:03");
+        QTest::newRow("midnight") << QStringLiteral("2024-03-05T00:00:00") << QStringLiteral("05/03/2024");
+        QTest::newRow("blank between") << QStringLiteral("2024-12-31 23:59:59") << QStringLiteral("31/12/2024 23:59:59");
+        QTest::newRow("date only") << QStringLiteral("2024-03-05") << QStringLiteral("05/03/2024");
+        QTest::newRow("no such day") << QStringLiteral("2023-02-29T10:00:00") << QStringLiteral("2023-02-29T10:00:00");
+        QTest::newRow("no such hour") << QStringLiteral("2024-03-05T24:10:00") << QStringLiteral("2024-03-05T24:10:00");
+        QTest::newRow("text") << QStringLiteral("yesterday") << QStringLiteral("yesterday");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void reportDatesShowDayFirst()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(reportDateText(stored), shown);
+    }
+
     void inwardsGoodsValueIsCostTimesQuantity()
     {
         TestApp t;
