@@ -3,6 +3,7 @@
 #include "checkout/Form17.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
+#include "core/Regenerate.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
@@ -15,11 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QToolButton>
 
 namespace qv {
@@ -86,14 +89,9 @@ Form11::Form11(App& app)
     connect(Image3, &QToolButton::clicked, this, [this] { Image3_Click(); });
     connect(Command14, &QPushButton::clicked, this, [this] { Command14_Click(); });
     connect(Command17, &QPushButton::clicked, this, [this] { Command17_Click(); });
-    for (QLineEdit* d : {Text35, Text36}) {
+    for (QLineEdit* d : {Text35, Text36})
         d->installEventFilter(this);
-        connect(d, &QLineEdit::editingFinished, this, [this, d] {
-            const std::optional<QDate> date = ReportDates::parse(d->text());
-            d->setText(date ? ReportDates::format(*date)
-                            : (d == Text35 ? QStringLiteral("01/01/1960") : ReportDates::format(QDate::currentDate())));
-        });
-    }
+    ReportDates::keepRangeBoxes(Text35, Text36);
     for (QLineEdit* b : {Text25, Text26, Text27})
         b->installEventFilter(this);
 }
@@ -118,11 +116,89 @@ void Form11::Form_Load()
 void Form11::Form_Activate()
 {
     App& a = app();
-    a.state().CustomerPrintDefault = 0;
+    RuntimeState& s = a.state();
+    s.CustomerPrintDefault = 0;
+    const bool regenerating = s.RegeneratingTransaction == 1 && s.CustomerRegisterFromDetails == 1;
+    if (regenerating && !findRegeneratedCustomer()) {
+        // The regenerated sale's customer is not in the register: with no number at all
+        // the register is left as by Cancel, with one it stays open, assigning nobody.
+        if (s.RegenCustomerNo.toString().isEmpty()) {
+            QApplication::beep();
+            Command7_Click();
+        }
+        return;
+    }
     RegisterForm::Form_Activate();
+    if (regenerating) {
+        Command1_Click();
+        RecallRegenerated();
+    }
     // The balance shown is the one the postings add up to.
     if (mode() == Mode::Browse && !Frame6->isVisible())
         Command4_Click();
+}
+
+bool Form11::findRegeneratedCustomer()
+{
+    App& a = app();
+    const QString number = a.state().RegenCustomerNo.toString();
+    if (number.isEmpty())
+        return false;
+    bool found = false;
+    step([&] {
+        Database& db = databaseFor(a, tableName());
+        const QVariant row = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
+                                           .arg(quoteIdentifier(configuredTableNameFor(a, tableName()))),
+                                       {number});
+        if (!row.isValid())
+            return;
+        if (!m_rs)
+            openAll();
+        m_rs->Requery();
+        found = m_rs->moveToRowId(row.toLongLong());
+    });
+    return found;
+}
+
+void Form11::RecallRegenerated()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Form17* details = a.loadedForm<Form17>();
+    if (!details)
+        return;
+    step([&] {
+        QSqlQuery q = regenerationDatabase(a).exec(
+            QStringLiteral("SELECT \"Discount\", \"CashOut\", \"Other\", \"CashPd\", \"CheckPd\", \"CCPd\", "
+                           "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", "
+                           "\"EFTPOSDetails\", \"OtherDetails\", \"Details\", \"Payments\", \"SaleDate\" "
+                           "FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
+            {s.RegenRefNumber});
+        // No stored summary: Transaction Details keeps what it shows.
+        if (!q.next())
+            return;
+        if (QLabel* label = details->findChild<QLabel*>(QStringLiteral("Label4")))
+            label->setVisible(true);
+        details->SaleDiscount->setVisible(true);
+        auto stored = [&](int i) { return !q.value(i).isNull() && !q.value(i).toString().isEmpty(); };
+        QLineEdit* const amounts[] = {details->SaleDiscount,   details->CashOutAmount,  details->FeesAmount,
+                                      details->CashTendered,   details->ChequeTendered, details->CardTendered,
+                                      details->EftposTendered, details->OtherTendered};
+        for (int i = 0; i < 8; ++i)
+            if (stored(i))
+                amounts[i]->setText(formatMoney(a, variantNumber(q.value(i))));
+        QLineEdit* const texts[] = {details->CashTenderDetails,   details->ChequeTenderDetails,
+                                    details->CardTenderDetails,   details->EftposTenderDetails,
+                                    details->OtherTenderDetails,  details->TransactionDetailsText,
+                                    details->PaymentsText};
+        // The payments text last: the boxes before it rebuild it as they change, and the
+        // sale keeps the one it was stored with.
+        for (int i = 0; i < 7; ++i)
+            if (stored(8 + i))
+                texts[i]->setText(q.value(8 + i).toString());
+        if (stored(15))
+            s.ReceiptSaleDate = QDateTime::fromString(q.value(15).toString(), Qt::ISODate);
+    });
 }
 
 void Form11::OpenFromDetails(App& app)
@@ -135,7 +211,9 @@ void Form11::OpenFromDetails(App& app)
     if (Form17* details = app.loadedForm<Form17>())
         details->setEnabled(false);
     app.show(f);
-    f.takeKeyboard(f.Text31);
+    // A regenerated sale may have been handed back (or cancelled) by the activation.
+    if (app.loadedForm<Form11>() == &f && f.isVisible())
+        f.takeKeyboard(f.Text31);
 }
 
 void Form11::OpenFromMenu(App& app)
@@ -209,7 +287,12 @@ void Form11::Command1_Click()
     hide();
     details->setEnabled(true);
     const bool refund = details->TransactionType->currentText() == a.text(1032);
-    if (s.RegeneratingTransaction == 0 && discount > 0 && !refund) {
+    if (s.RegeneratingTransaction == 1) {
+        // A regenerated sale keeps its stored discount, recalled after this.
+        details->SaleDiscount->setText(formatMoney(a, 0));
+        return;
+    }
+    if (discount > 0 && !refund) {
         details->OpenDiscountCalculator();
         return;
     }

@@ -51,6 +51,9 @@ public:
     void Command14_Click();
     void Command17_Click();
     void drawHistory(PrintCanvas& canvas, bool toPrinter);
+    // A regenerated sale: its stored discount, cash out, fees, tenders and their details,
+    // details and payments text back into Transaction Details, and its sale date.
+    void RecallRegenerated();
 
     QPushButton* Command7 = nullptr; // Cancel
     QGroupBox* Frame6 = nullptr;     // receipts panel
@@ -75,6 +78,8 @@ protected:
     void enableHandOver(bool on) override;
 
 private:
+    // Puts the register on the regenerated sale's customer; false when there is none.
+    bool findRegeneratedCustomer();
     void closePanel();
     void colourBySign(QLineEdit* box);
 };

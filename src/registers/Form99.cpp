@@ -1,9 +1,14 @@
 #include "registers/Form99.h"
 
+#include "checkout/Form17.h"
+#include "core/Form7.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "sale/items/Form56.h"
 
+#include <QEvent>
+#include <QWindowStateChangeEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -37,6 +42,40 @@ void Form99::Command1_Click()
         a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
     }
     a.unload(*this);
+}
+
+void Form99::changeEvent(QEvent* event)
+{
+    RegisterForm::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    Form_Resize(isMinimized(), (change->oldState() & Qt::WindowMinimized) && !isMinimized());
+}
+
+void Form99::Form_Resize(bool minimized, bool restored)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (s.RegisterReportOverflow == 1) {
+        s.RegisterReportOverflow = 0;
+        return;
+    }
+    QWidget* touch = s.ActiveTouchScreen.data();
+    if (minimized) {
+        if (Form17* details = a.loadedForm<Form17>())
+            details->hide();
+        if (Form56* schedule = a.loadedForm<Form56>())
+            schedule->lower();
+        if (touch)
+            touch->hide();
+        if (Form7* manager = a.loadedForm<Form7>())
+            manager->hide();
+    } else if (restored && touch) {
+        touch->show();
+        raise();
+        activateWindow();
+    }
 }
 
 void Form99::Command16_Click()

@@ -20,6 +20,14 @@ public:
     void Command16_Click();
     // The public Reset, also run by the inventory window.
     void ResetSupplierList() { Reset(); }
+
+    // Minimized, the register takes the sale windows out of sight with it; restored, it
+    // brings the sale screen back behind itself. A canvas that ran over only clears its
+    // flag.
+    void Form_Resize(bool minimized, bool restored);
+
+protected:
+    void changeEvent(QEvent* event) override;
 };
 
 } // namespace qv

@@ -13,6 +13,7 @@
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QToolButton>
 
 using namespace qv;
@@ -139,6 +140,113 @@ private slots:
 
         Form11::OpenFromMenu(a);
         QCOMPARE(a.loadedForm<Form11>()->Text30->text(), QStringLiteral("-15.00"));
+    }
+
+    // Regenerating a stored sale: Transaction Details' Customers button brings up the
+    // register, which finds the sale's customer, assigns it and recalls the stored
+    // tenders, their details, discount, cash out, fees, details, payments text and date.
+    // With no customer number the register leaves as by Cancel; with a number no longer
+    // in the register it stays open and assigns nobody. Both decimal symbols.
+    void regenerationRecallsTheStoredPayments_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("point, customer found") << QStringLiteral(".") << QStringLiteral("C7");
+        QTest::newRow("comma, customer found") << QStringLiteral(",") << QStringLiteral("C7");
+        QTest::newRow("no customer number") << QStringLiteral(".") << QString();
+        QTest::newRow("customer gone") << QStringLiteral(".") << QStringLiteral("C9");
+    }
+    void regenerationRecallsTheStoredPayments()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, customer);
+        TestApp t;
+        touchwin::prepare(t);
+        prepare(t, symbol);
+        App& a = t.app();
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("RoundDoll"), 0.05}, {QStringLiteral("FloorLimit"), 1000.0}});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
+                   {QStringLiteral("Group"), QStringLiteral("G01")},
+                   {QStringLiteral("PriceExclTax"), 5.0},
+                   {QStringLiteral("PriceInclTax"), 5.5},
+                   {QStringLiteral("TaxRate"), 10.0},
+                   {QStringLiteral("StockCount"), 10.0}});
+        addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"));
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{QStringLiteral("RefNumber"), 41},
+                     {QStringLiteral("SaleDate"), QStringLiteral("2024-03-05T10:30:00")},
+                     {QStringLiteral("Discount"), -1.5},
+                     {QStringLiteral("CashOut"), 20.0},
+                     {QStringLiteral("Other"), 2.0},
+                     {QStringLiteral("CashPd"), 10.0},
+                     {QStringLiteral("CCPd"), 5.25},
+                     {QStringLiteral("CashDetails"), QStringLiteral("two notes")},
+                     {QStringLiteral("Details"), QStringLiteral("Gift")},
+                     {QStringLiteral("Payments"), QStringLiteral("Customer C7 Jones: Cash 10")}});
+        Touch2& screen = touchwin::open<Touch2>(t);
+        QTest::mouseClick(screen.itemButton(0), Qt::LeftButton);
+        Form55* pc = a.loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        pc->LineQuantity->setText(QStringLiteral("1"));
+        QTest::mouseClick(pc->Image1, Qt::LeftButton);
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        const QString cardBefore = details->CardTendered->text();
+        RuntimeState& s = a.state();
+        s.RegeneratingTransaction = 1;
+        s.RegenRefNumber = 41;
+        s.RegenCustomerNo = customer;
+        QTest::mouseClick(details->Command12, Qt::LeftButton);
+        Form11* reg = a.loadedForm<Form11>();
+        auto money = [&](const char* v) { return QString::fromLatin1(v).replace(QLatin1Char('.'), symbol); };
+        if (customer == QLatin1String("C7")) {
+            QVERIFY(reg && !reg->isVisible());
+            QCOMPARE(s.SaleCustomer.toString(), QStringLiteral("C7"));
+            QVERIFY(details->isEnabled());
+            QCOMPARE(details->SaleDiscount->text(), money("-1.50"));
+            QVERIFY(details->SaleDiscount->isVisible());
+            QCOMPARE(details->CashOutAmount->text(), money("20.00"));
+            QCOMPARE(details->FeesAmount->text(), money("2.00"));
+            QCOMPARE(details->CashTendered->text(), money("10.00"));
+            QCOMPARE(details->CardTendered->text(), money("5.25"));
+            QCOMPARE(details->CashTenderDetails->text(), QStringLiteral("two notes"));
+            QCOMPARE(details->TransactionDetailsText->text(), QStringLiteral("Gift"));
+            QCOMPARE(details->PaymentsText->text(), QStringLiteral("Customer C7 Jones: Cash 10"));
+            QCOMPARE(s.ReceiptSaleDate, QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+        } else {
+            if (customer.isEmpty())
+                QVERIFY(!reg);
+            else
+                QVERIFY(reg && reg->isVisible());
+            QCOMPARE(s.CustomerChosenForSale, qint16(0));
+            QCOMPARE(details->CardTendered->text(), cardBefore);
+        }
+    }
+
+    // The supplier register minimized takes the sale screen, Transaction Details and the
+    // transaction manager out of sight; restored, the sale screen comes back behind it.
+    void supplierRegisterMinimizedHidesTheSaleWindows()
+    {
+        TestApp t;
+        touchwin::prepare(t);
+        prepare(t);
+        App& a = t.app();
+        Touch2& screen = touchwin::open<Touch2>(t);
+        Form99::OpenFromMenu(a);
+        Form99& f = *a.loadedForm<Form99>();
+        QVERIFY(screen.isVisible());
+        a.state().RegisterReportOverflow = 1;
+        f.showMinimized();
+        QVERIFY(screen.isVisible()); // a canvas that ran over only clears its flag
+        QCOMPARE(a.state().RegisterReportOverflow, qint16(0));
+        f.showNormal();
+        f.showMinimized();
+        QVERIFY(!screen.isVisible());
+        f.showNormal();
+        QVERIFY(screen.isVisible());
+        QVERIFY(f.isVisible());
     }
 };
 
