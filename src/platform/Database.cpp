@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qv {
 
@@ -61,8 +62,39 @@ int waitForLock(void*, int tries)
     return 1;
 }
 
+// Statements their users keep, per connection, finalized before the connection closes.
+std::unordered_map<sqlite3*, std::unordered_set<HeldStatement*>>& heldStatements()
+{
+    static std::unordered_map<sqlite3*, std::unordered_set<HeldStatement*>> held;
+    return held;
+}
+
+// Connections with a read burst's transaction open.
+std::unordered_set<sqlite3*>& openBursts()
+{
+    static std::unordered_set<sqlite3*> bursts;
+    return bursts;
+}
+
+// Ends the read burst open on a connection, if one is: its transaction only read, so a
+// commit that fails loses nothing and is rolled back.
+void endReadBurst(sqlite3* handle)
+{
+    if (openBursts().erase(handle) == 0 || sqlite3_get_autocommit(handle))
+        return;
+    if (sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void finalizeStatements(sqlite3* handle)
 {
+    endReadBurst(handle);
+    if (auto held = heldStatements().find(handle); held != heldStatements().end()) {
+        const std::unordered_set<HeldStatement*> users = held->second;
+        for (HeldStatement* user : users)
+            user->finalize();
+        heldStatements().erase(handle);
+    }
     auto it = statementCache().find(handle);
     if (it == statementCache().end())
         return;
@@ -185,6 +217,64 @@ StatementReset::~StatementReset()
         sqlite3_reset(m_statement);
 }
 
+HeldStatement::~HeldStatement()
+{
+    finalize();
+}
+
+sqlite3_stmt* HeldStatement::get(Database& db, const QString& sql)
+{
+    if (m_statement && m_db == &db && m_sql == sql) {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+        return m_statement;
+    }
+    finalize();
+    sqlite3* h = nativeHandle(db);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(s);
+        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
+    }
+    m_db = &db;
+    m_handle = h;
+    m_statement = s;
+    m_sql = sql;
+    ++m_preparation;
+    heldStatements()[h].insert(this);
+    return s;
+}
+
+void HeldStatement::finalize()
+{
+    if (!m_statement)
+        return;
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    if (auto it = heldStatements().find(m_handle); it != heldStatements().end())
+        it->second.erase(this);
+    m_handle = nullptr;
+}
+
+ReadBurst::ReadBurst(Database& db)
+{
+    sqlite3* h = nativeHandle(db);
+    // Inside a transaction the reads share it already. A burst that cannot begin leaves
+    // each read to lock for itself, as it would without one.
+    if (!sqlite3_get_autocommit(h) || sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    m_handle = h;
+    openBursts().insert(h);
+}
+
+ReadBurst::~ReadBurst()
+{
+    if (m_handle)
+        endReadBurst(m_handle);
+}
+
 Database::Database(const QString& path)
     : m_path(path)
     , m_connection(QStringLiteral("qv%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
@@ -258,10 +348,15 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
 
 void Database::begin()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        // A write begun during a read burst takes over: the burst only read.
+        if (!openBursts().empty())
+            if (sqlite3* h = handleOf(handle()))
+                endReadBurst(h);
         exec(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+    } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    }
     ++m_depth;
 }
 
@@ -291,6 +386,10 @@ void Database::rollback()
 
 void Database::attach(const QString& path, const QString& alias)
 {
+    // Files are attached outside any transaction; a read burst gives way.
+    if (!openBursts().empty())
+        if (sqlite3* h = handleOf(handle()))
+            endReadBurst(h);
     exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(alias)), {path});
 }
 

@@ -47,4 +47,48 @@ private:
     sqlite3_stmt* m_statement;
 };
 
+// A statement its user keeps across calls (a query reading row after row), prepared on
+// first use and again after its connection was closed; the statement a user keeps needs
+// no look-up of the connection or the text at each use. Finalized when the user goes or
+// before its connection closes, whichever comes first.
+class HeldStatement
+{
+public:
+    HeldStatement() = default;
+    ~HeldStatement();
+    HeldStatement(const HeldStatement&) = delete;
+    HeldStatement& operator=(const HeldStatement&) = delete;
+
+    // The statement for `sql` on `db`, reset with its bindings cleared; prepared when it
+    // is not prepared yet, was prepared for another text or database, or its connection
+    // has closed since. Throws DbError when it cannot be prepared.
+    sqlite3_stmt* get(Database& db, const QString& sql);
+    // Counts the preparations, so that a user can tell when the columns may have changed.
+    quint64 preparation() const { return m_preparation; }
+    void finalize();
+
+private:
+    Database* m_db = nullptr;
+    sqlite3* m_handle = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    QString m_sql;
+    quint64 m_preparation = 0;
+};
+
+// One read transaction across a burst of reads (a page of item buttons), so that SQLite
+// takes and checks the file's shared lock once rather than at every statement. Inside a
+// transaction it does nothing; a write transaction begun on the connection during the
+// burst ends it first. Keep bursts short: while one lasts, other stations cannot commit.
+class ReadBurst
+{
+public:
+    explicit ReadBurst(Database& db);
+    ~ReadBurst();
+    ReadBurst(const ReadBurst&) = delete;
+    ReadBurst& operator=(const ReadBurst&) = delete;
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
 } // namespace qv

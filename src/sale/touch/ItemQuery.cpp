@@ -98,6 +98,10 @@ QString ItemQuery::sortDirectionFor(const QString& setting)
 
 QString ItemQuery::orderBy() const
 {
+    // Sorted by name, the name is not named twice: the group-and-name index then gives
+    // the whole order, where a second key would make SQLite sort every group it reads.
+    if (m_sortField == QLatin1String("Item") && m_sortDirection == QLatin1String("ASC"))
+        return QStringLiteral("%1, %2, rowid").arg(q(kGroup), q(QStringLiteral("Item")));
     return QStringLiteral("%1, %2 %3, %4, rowid")
         .arg(q(kGroup), q(m_sortField), m_sortDirection, q(QStringLiteral("Item")));
 }
@@ -203,8 +207,11 @@ void ItemQuery::locateTable()
 {
     Database& db = databaseFor(m_app, QStringLiteral("Inventory"));
     const QString table = tableNameFor(m_app, QStringLiteral("Inventory"));
-    if (&db != m_db || table != m_table)
+    if (&db != m_db || table != m_table) {
         invalidate();
+        m_learntFrom = nullptr;
+        m_rowSql = QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE rowid = ?").arg(q(table));
+    }
     m_db = &db;
     m_table = table;
 }
@@ -221,7 +228,7 @@ void ItemQuery::open(const QString& group)
     m_after.reset();
     invalidate();
     {
-        sqlite3_stmt* s = cachedStatement(
+        sqlite3_stmt* s = m_groupRead.get(
             *m_db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY %3").arg(q(m_table), q(kGroup), orderBy()));
         const StatementReset reset(s);
         bindValue(s, 1, group);
@@ -307,22 +314,28 @@ bool ItemQuery::movePrevious()
 
 bool ItemQuery::findFirstItem(const QString& name)
 {
-    QSqlQuery query = database().exec(QStringLiteral("SELECT rowid, %2 = ? FROM %1 WHERE %3 = ? ORDER BY %4 LIMIT 1")
-                                          .arg(q(m_table), q(kGroup), q(QStringLiteral("Item")), orderBy()),
-                                      {m_group, name});
-    if (!query.next())
+    Database& db = database();
+    sqlite3_stmt* s = m_itemFind.get(db, QStringLiteral("SELECT rowid, %2 = ? FROM %1 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+                                             .arg(q(m_table), q(kGroup), q(QStringLiteral("Item")), orderBy()));
+    const StatementReset reset(s);
+    bindValue(s, 1, m_group);
+    bindValue(s, 2, name);
+    if (!stepRow(db, s))
         return false;
-    placeAt(query.value(0).toLongLong(), query.value(1).toInt() == 1);
+    placeAt(sqlite3_column_int64(s, 0), sqlite3_column_int(s, 1) == 1);
     return true;
 }
 
 bool ItemQuery::moveToRecord(qint64 rowId)
 {
-    QSqlQuery query = database().exec(
-        QStringLiteral("SELECT %2 = ? FROM %1 WHERE rowid = ?").arg(q(m_table), q(kGroup)), {m_group, rowId});
-    if (!query.next())
+    Database& db = database();
+    sqlite3_stmt* s = m_recordFind.get(db, QStringLiteral("SELECT %2 = ? FROM %1 WHERE rowid = ?").arg(q(m_table), q(kGroup)));
+    const StatementReset reset(s);
+    bindValue(s, 1, m_group);
+    sqlite3_bind_int64(s, 2, rowId);
+    if (!stepRow(db, s))
         return false;
-    placeAt(rowId, query.value(0).toInt() == 1);
+    placeAt(rowId, sqlite3_column_int(s, 0) == 1);
     return true;
 }
 
@@ -416,7 +429,10 @@ void ItemQuery::resolveAnchor() const
 void ItemQuery::takeRow(sqlite3_stmt* statement) const
 {
     const int n = sqlite3_column_count(statement);
-    if (m_columnOfLower.size() != n) {
+    // Every statement that reads a current record selects the same columns; their
+    // positions are learnt again only from another statement or another table.
+    if (statement != m_learntFrom || m_columnOfLower.size() != n) {
+        m_learntFrom = statement;
         m_columnOf.clear();
         m_columnOfLower.clear();
         for (int i = 0; i < n; ++i) {
@@ -444,7 +460,7 @@ bool ItemQuery::readCurrent() const
     Database& db = database();
     sqlite3_stmt* s = nullptr;
     if (rowId >= 0) {
-        s = cachedStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE rowid = ?").arg(q(m_table)));
+        s = m_rowRead.get(db, m_rowSql);
         sqlite3_bind_int64(s, 1, rowId);
     } else {
         // A record outside the group, reached by stepping: read it by its place.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SqliteStatements.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -131,12 +133,20 @@ private:
     mutable std::optional<int> m_before;
     mutable std::optional<int> m_after;
 
+    // Statements prepared once and kept while the table and the order stay.
+    HeldStatement m_groupRead;
+    mutable HeldStatement m_rowRead;
+    HeldStatement m_itemFind;
+    HeldStatement m_recordFind;
+    QString m_rowSql;
+
     QHash<QString, QString> m_boxes; // box -> field
     // The current record: its values by column position, the positions by field name
     // (as spelled and in lower case), learnt once from the statement that reads it.
     mutable std::vector<QVariant> m_values;
     mutable QHash<QString, int> m_columnOf;
     mutable QHash<QString, int> m_columnOfLower;
+    mutable sqlite3_stmt* m_learntFrom = nullptr;
     mutable bool m_currentValid = false;
 };
 

@@ -8,6 +8,7 @@
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/ItemQuery.h"
 #include "platform/Controls.h"
+#include "platform/SqliteStatements.h"
 
 #include <exception>
 #include <stdexcept>
@@ -89,6 +90,8 @@ void PageWalk::LoadSelectedTable()
     step([&] { m_panel.setScreenCaption(screenCaption(m_app)); });
     try {
         m_query.bindUseSpecial(level);
+        // The group's list and the page's records are read under one lock.
+        const ReadBurst burst(m_query.database());
         m_query.open(st.CurrentTouchGroup);
         if (m_query.inGroup())
             LoadSelectedTableNext();
@@ -194,6 +197,7 @@ void PageWalk::turnPage(bool forward)
         st.GroupJustLoaded = 1;
         st.ButtonLoadMode = 1;
         m_panel.setBusyPointer(true);
+        const ReadBurst burst(m_query.database());
         if (!(forward ? m_query.moveNext() : m_query.movePrevious()))
             throw std::runtime_error("no current record");
         if (m_query.inGroup()) {
