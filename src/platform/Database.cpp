@@ -86,6 +86,19 @@ void endReadBurst(sqlite3* handle)
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+// A statement meant to be kept and used many times. Throws DbError.
+sqlite3_stmt* prepareKept(sqlite3* handle, const QString& sql)
+{
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_finalize(s);
+        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
+    }
+    return s;
+}
+
 void finalizeStatements(sqlite3* handle)
 {
     endReadBurst(handle);
@@ -131,13 +144,7 @@ sqlite3_stmt* cachedStatement(Database& db, const QString& sql)
             sqlite3_finalize(old);
         cache.clear();
     }
-    sqlite3_stmt* s = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(s);
-        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
-    }
+    sqlite3_stmt* s = prepareKept(h, sql);
     cache.insert(sql, s);
     return s;
 }
@@ -231,13 +238,7 @@ sqlite3_stmt* HeldStatement::get(Database& db, const QString& sql)
     }
     finalize();
     sqlite3* h = nativeHandle(db);
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(s);
-        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
-    }
+    sqlite3_stmt* s = prepareKept(h, sql);
     m_db = &db;
     m_handle = h;
     m_statement = s;
