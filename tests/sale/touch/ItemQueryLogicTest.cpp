@@ -54,13 +54,13 @@ private slots:
         QTest::addColumn<QString>("direction");
         QTest::addColumn<QString>("orderBy");
 
-        QTest::newRow("defaults") << "Item" << "ASC" << R"("Group", "Item" ASC, "Item", rowid)";
+        QTest::newRow("defaults") << "Item" << "ASC" << R"("Group", "Item", rowid)";
         QTest::newRow("stored spelling") << "Barcodeno" << "desc" << R"("Group", "BarcodeNo" DESC, "Item", rowid)";
         QTest::newRow("long description") << "LONGDESCRIPT" << " DESC " << R"("Group", "LongDescript" DESC, "Item", rowid)";
-        QTest::newRow("not offered") << "Cost" << "ASC" << R"("Group", "Item" ASC, "Item", rowid)";
-        QTest::newRow("injected field") << "StockNo; DROP TABLE Inventory" << "ASC" << R"("Group", "Item" ASC, "Item", rowid)";
+        QTest::newRow("not offered") << "Cost" << "ASC" << R"("Group", "Item", rowid)";
+        QTest::newRow("injected field") << "StockNo; DROP TABLE Inventory" << "ASC" << R"("Group", "Item", rowid)";
         QTest::newRow("injected direction") << "Supplier" << "DESC, (SELECT 1)" << R"("Group", "Supplier" ASC, "Item", rowid)";
-        QTest::newRow("empty") << "" << "" << R"("Group", "Item" ASC, "Item", rowid)";
+        QTest::newRow("empty") << "" << "" << R"("Group", "Item", rowid)";
     }
 
     // The sort field and direction come from the settings but only as one of the offered
@@ -80,6 +80,24 @@ private slots:
         QCOMPARE(query.orderBy(), orderBy);
         QCOMPARE(query.groupSize(), 3);
         QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT COUNT(*) FROM Inventory")).toInt(), 3);
+    }
+
+    // In the order by name a group's list comes from the group-and-name index as it
+    // stands, without a sort of the group (which a page load would pay for every record).
+    void nameOrderReadsTheIndexWithoutASort()
+    {
+        TestApp t;
+        prepareSaleScreen(t);
+        addItems(t, QStringLiteral("G"), 3, QStringLiteral("g"));
+        ItemQuery query(t.app());
+        query.open(QStringLiteral("G"));
+        QSqlQuery plan = t.db(DataFile::Stock).exec(
+            QStringLiteral("EXPLAIN QUERY PLAN SELECT rowid FROM Inventory WHERE \"Group\" = ? ORDER BY %1").arg(query.orderBy()),
+            {QStringLiteral("G")});
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QVERIFY2(!steps.join(QLatin1Char('\n')).contains(QLatin1String("TEMP B-TREE")), qPrintable(steps.join(QLatin1Char('\n'))));
     }
 
     // Stock number descending: equal stock numbers keep item-name order.
