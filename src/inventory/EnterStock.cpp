@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,26 +54,25 @@ EnterStock::EnterStock(App& app)
     Command3 = makeButton(this, "Command3", QStringLiteral("Enter"), 0, 8000, 100, 100);
     Command3->hide();
 
-    Frame1 = named<QFrame>(this, "Frame1", 120, 840, 6360, 2500);
-    Frame1->setFrameShape(QFrame::StyledPanel);
+    Frame1 = named<QGroupBox>(this, "Frame1", 120, 840, 6360, 2500);
+    Frame1->setTitle(QStringLiteral("Item Details"));
+    // Two columns of a caption and the item's value.
     auto detail = [this](const char* caption, const char* captionText, const char* name, double x, double y) {
-        makeLabel(Frame1, caption, QLatin1String(captionText), x, y, 1300, 255);
-        auto* l = makeLabel(Frame1, name, QString(), x + 1350, y, 1700, 255);
-        return l;
+        makeLabel(Frame1, caption, QLatin1String(captionText), x, y, 1600, 255);
+        return makeLabel(Frame1, name, QString(), x + 1620, y, 1480, 255);
     };
-    makeLabel(Frame1, "Label30", QStringLiteral("Item Details"), 60, 40, 3000, 255);
     Label13 = detail("Label3", "Group", "Label13", 60, 360);
-    Label21 = detail("Label19", "Category", "Label21", 3150, 360);
+    Label21 = detail("Label19", "Category", "Label21", 3180, 360);
     Label14 = detail("Label4", "Stock Number", "Label14", 60, 680);
-    Label15 = detail("Label5", "Barcode Number", "Label15", 3150, 680);
+    Label15 = detail("Label5", "Barcode Number", "Label15", 3180, 680);
     Label16 = detail("Label6", "Item", "Label16", 60, 1000);
-    Label17 = detail("Label7", "Script", "Label17", 3150, 1000);
+    Label17 = detail("Label7", "Script", "Label17", 3180, 1000);
     Label18 = detail("Label8", "Unit", "Label18", 60, 1320);
-    Label20 = detail("Label10", "Current Quantity", "Label20", 3150, 1320);
-    makeLabel(Frame1, "Label24", QStringLiteral("SP Incl tax"), 60, 1700, 1300, 255);
-    Text6 = named<QLineEdit>(Frame1, "Text6", 1410, 1680, 1500, 285);
+    Label20 = detail("Label10", "Current Quantity", "Label20", 3180, 1320);
+    makeLabel(Frame1, "Label24", QStringLiteral("SP Incl tax"), 60, 1700, 1600, 255);
+    Text6 = named<QLineEdit>(Frame1, "Text6", 1680, 1680, 1400, 285);
     Text6->setReadOnly(true);
-    Text8 = named<QLineEdit>(Frame1, "Text8", 3150, 1680, 600, 285);
+    Text8 = named<QLineEdit>(Frame1, "Text8", 3180, 1680, 600, 285);
     Text8->hide();
 
     auto box = [this](const char* caption, const char* captionText, const char* name, double x, double y, double w) {
@@ -93,9 +93,9 @@ EnterStock::EnterStock(App& app)
     Command1 = makeButton(this, "Command1", QStringLiteral("&Close"), 5100, 5100, 1380, 420);
     Command2->setEnabled(false);
 
-    Frame7 = named<QFrame>(this, "Frame7", 3300, 3420, 3180, 1560);
-    Frame7->setFrameShape(QFrame::StyledPanel);
-    makeLabel(Frame7, "Label26", QStringLiteral("Select Item"), 60, 40, 3000, 255);
+    Frame7 = named<QGroupBox>(this, "Frame7", 3300, 3420, 3180, 1560);
+    Frame7->setTitle(QStringLiteral("Select Item"));
+    Frame7->setAutoFillBackground(true);
     SelectFirst = makeButton(Frame7, "SelectFirst", QStringLiteral("<<"), 60, 360, 700, 330);
     SelectPrevious = makeButton(Frame7, "SelectPrevious", QStringLiteral("<"), 820, 360, 700, 330);
     SelectNext = makeButton(Frame7, "SelectNext", QStringLiteral(">"), 1580, 360, 700, 330);
@@ -142,13 +142,14 @@ void EnterStock::Form_Load()
     if (!a.state().LanguageIsDefault) {
         const std::pair<QWidget*, int> captions[] = {{Check1, 640}, {Command2, 9}, {Command1, 7}};
         setWindowTitle(a.text(205));
+        Frame1->setTitle(a.text(206));
         Label1->setText(a.text(635));
         for (const auto& [w, n] : captions)
             if (auto* b = qobject_cast<QAbstractButton*>(w))
                 b->setText(a.text(n));
         const std::pair<const char*, int> labels[] = {
             {"Label2", 636},  {"Label12", 637}, {"Label9", 638},  {"Label11", 624}, {"Label25", 864},
-            {"Label22", 1107}, {"Label24", 1108}, {"Label30", 206}, {"Label3", 641}, {"Label19", 850},
+            {"Label22", 1107}, {"Label24", 1108}, {"Label3", 641}, {"Label19", 850},
             {"Label4", 643},  {"Label5", 644},  {"Label6", 645},  {"Label7", 646},  {"Label8", 647},
             {"Label10", 648}};
         for (const auto& [name, n] : labels)

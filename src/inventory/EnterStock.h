@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,7 +44,7 @@ public:
     QComboBox* Combo1 = nullptr;
     QCheckBox* Check1 = nullptr;
     QPushButton* Command3 = nullptr;
-    QFrame* Frame1 = nullptr;
+    QGroupBox* Frame1 = nullptr;
     QLabel* Label13 = nullptr; // group
     QLabel* Label14 = nullptr; // stock number
     QLabel* Label15 = nullptr; // barcode
@@ -63,7 +64,7 @@ public:
     QLabel* Label23 = nullptr;  // currency
     QPushButton* Command2 = nullptr;
     QPushButton* Command1 = nullptr;
-    QFrame* Frame7 = nullptr;
+    QGroupBox* Frame7 = nullptr;
     QPushButton* SelectFirst = nullptr;
     QPushButton* SelectPrevious = nullptr;
     QPushButton* SelectNext = nullptr;

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,10 +32,13 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QStyle>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <tuple>
 
 namespace qv {
 
@@ -91,6 +95,9 @@ Form60::Form60(App& app)
     setObjectName(QStringLiteral("Form60"));
     setWindowTitle(QStringLiteral("Inventory (Stock) Database"));
     setTwipGeometry(0, 0, 9600, 7200);
+    // Laid out on the whole design screen: shown full screen, as a title bar would push
+    // its lower edge off the screen.
+    setProperty("fillsScreen", true);
     buildControls();
     buildPricePanel();
     buildLists();
@@ -119,127 +126,114 @@ Form60::~Form60()
 
 // ---- Building -------------------------------------------------------------------------------
 
+QGroupBox* Form60::frame(QWidget* parent, const char* name, const QString& title, double l, double t, double w, double h)
+{
+    auto* box = named<QGroupBox>(parent, name, l, t, w, h);
+    box->setTitle(title);
+    return box;
+}
+
+// A help picture: its tooltip explains the part of the window it stands in.
+QToolButton* Form60::helpPicture(QWidget* parent, const char* name, double l, double t)
+{
+    QToolButton* picture = makeImage(parent, name, QString(), l, t, 300, 285);
+    picture->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    picture->setFocusPolicy(Qt::NoFocus);
+    return picture;
+}
+
 void Form60::buildControls()
 {
-    Frame4 = named<QFrame>(this, "Frame4", 60, 60, 4700, 4300);
-    Frame4->setFrameShape(QFrame::StyledPanel);
+    Frame4 = frame(this, "Frame4", QStringLiteral("Data Entry and Editing"), 60, 60, 4700, 4270);
     QWidget* f = Frame4;
-    const double rowH = 330;
+    const double rowH = 300;
     auto label = [f](const char* name, const QString& text, double x, double y, double w) {
         return makeLabel(f, name, text, x, y + 30, w, 255);
     };
     // Left column: what the item is and how it is found.
-    double y = 60;
-    const double lx = 60, bx = 960, bw = 1380;
-    label("Label4", QStringLiteral("Group"), lx, y, 880);
+    double y = kTitleRoom;
+    const double lx = 60, lw = 1100, bx = 1180, bw = 1200;
+    label("Label4", QStringLiteral("Group"), lx, y, lw);
     Combo1 = comboBox(f, "Combo1", bx, y, bw - 330, true);
     // The picture beside the group box opens the group editor.
     Image12 = makeImage(f, "Image12", QStringLiteral("..."), bx + bw - 300, y, 300, 285);
     Image12->setToolTip(QStringLiteral("Opens the group editor to add or change the group titles."));
     connect(Image12, &QToolButton::clicked, this, [this] { Image12_Click(); });
-    y += rowH;
-    label("Label6", QStringLiteral("Item Name"), lx, y, 880);
-    Text1 = entryBox(f, "Text1", bx, y, bw);
-    y += rowH;
-    label("Label8", QStringLiteral("Script"), lx, y, 880);
-    Text3 = entryBox(f, "Text3", bx, y, bw);
-    y += rowH;
-    label("Label29", QStringLiteral("Category"), lx, y, 880);
-    Text28 = entryBox(f, "Text28", bx, y, bw);
-    y += rowH;
-    label("Label12", QStringLiteral("Barcode No"), lx, y, 880);
-    Text8 = entryBox(f, "Text8", bx, y, bw);
-    y += rowH;
-    label("Label5", QStringLiteral("Stock No"), lx, y, 880);
-    Text2 = entryBox(f, "Text2", bx, y, bw);
-    y += rowH;
-    label("Label14", QStringLiteral("Supplier"), lx, y, 880);
-    Combo9 = comboBox(f, "Combo9", bx, y, bw, true);
-    y += rowH;
-    label("Label9", QStringLiteral("Unit"), lx, y, 880);
-    Text5 = entryBox(f, "Text5", bx, y, bw);
-    y += rowH;
-    label("Label24", QStringLiteral("Notes"), lx, y, 880);
-    Text20 = entryBox(f, "Text20", bx, y, bw);
-    y += rowH;
-    label("Label48", QStringLiteral("New Stock"), lx, y, 880);
-    Text9 = entryBox(f, "Text9", bx, y, bw);
+    const std::tuple<const char*, QString, const char*, QLineEdit**> leftRows[] = {
+        {"Label6", QStringLiteral("Item Name"), "Text1", &Text1},
+        {"Label8", QStringLiteral("Script"), "Text3", &Text3},
+        {"Label29", QStringLiteral("Category"), "Text28", &Text28},
+        {"Label12", QStringLiteral("Barcode No"), "Text8", &Text8},
+        {"Label5", QStringLiteral("Stock No"), "Text2", &Text2},
+        {"Label14", QStringLiteral("Supplier"), nullptr, nullptr},
+        {"Label9", QStringLiteral("Unit"), "Text5", &Text5},
+        {"Label24", QStringLiteral("Notes"), "Text20", &Text20},
+        {"Label48", QStringLiteral("New Stock"), "Text9", &Text9}};
+    for (const auto& [name, caption, boxName, box] : leftRows) {
+        y += rowH;
+        label(name, caption, lx, y, lw);
+        if (box)
+            *box = entryBox(f, boxName, bx, y, bw);
+        else
+            Combo9 = comboBox(f, "Combo9", bx, y, bw, true);
+    }
     y += rowH;
     Check1 = checkBox(f, "Check1", QStringLiteral("Auto Stock No"), lx, y, 1400);
-    Check17 = checkBox(f, "Check17", QStringLiteral("Reorder"), 1500, y, 900);
+    Check17 = checkBox(f, "Check17", QStringLiteral("Reorder"), 1500, y, 880);
     y += rowH;
     Check19 = checkBox(f, "Check19", QStringLiteral("Force Auto"), lx, y, 1200);
-    Check20 = checkBox(f, "Check20", QStringLiteral("Force Man"), 1300, y, 1100);
+    Check20 = checkBox(f, "Check20", QStringLiteral("Force Man"), 1300, y, 1080);
     y += rowH;
     Command27 = makeButton(f, "Command27", QStringLiteral("&Links"), lx, y, 1100, 330);
     Label46 = makeLabel(f, "Label46", QStringLiteral("Linked"), 1250, y + 30, 800, 255);
     Label46->setStyleSheet(QStringLiteral("color: red"));
     Label46->hide();
+    HelpPicture[0] = helpPicture(f, "HelpPicture1", 4340, y);
 
     // Right column: stock, ordering and the user texts.
-    y = 60;
-    const double rx = 2450, rbx = 3450, rbw = 1180;
-    label("Label3", QStringLiteral("Cost"), rx, y, 980);
-    Text4 = entryBox(f, "Text4", rbx, y, rbw);
-    y += rowH;
-    label("Label13", QStringLiteral("Stock"), rx, y, 980);
-    Text12 = entryBox(f, "Text12", rbx, y, rbw);
-    y += rowH;
-    label("Label15", QStringLiteral("Min Stock"), rx, y, 980);
-    Text13 = entryBox(f, "Text13", rbx, y, rbw);
-    y += rowH;
-    label("Label39", QStringLiteral("Reorder Level"), rx, y, 980);
-    Text37 = entryBox(f, "Text37", rbx, y, rbw);
-    y += rowH;
-    label("Label7", QStringLiteral("Reorder Qty"), rx, y, 980);
-    Text16 = entryBox(f, "Text16", rbx, y, rbw);
-    y += rowH;
-    label("Label40", QStringLiteral("Stock Value"), rx, y, 980);
-    Text38 = entryBox(f, "Text38", rbx, y, rbw);
+    y = kTitleRoom;
+    const double rx = 2440, rw = 1400, rbx = 3860, rbw = 780;
+    const std::tuple<const char*, QString, const char*, QLineEdit**> rightRows[] = {
+        {"Label3", QStringLiteral("Cost"), "Text4", &Text4},
+        {"Label13", QStringLiteral("Stock"), "Text12", &Text12},
+        {"Label15", QStringLiteral("Min Stock"), "Text13", &Text13},
+        {"Label39", QStringLiteral("Reorder Level"), "Text37", &Text37},
+        {"Label7", QStringLiteral("Reorder Qty"), "Text16", &Text16},
+        {"Label40", QStringLiteral("Stock Value"), "Text38", &Text38},
+        {"Label33", QStringLiteral("Price Category"), nullptr, nullptr}};
+    for (const auto& [name, caption, boxName, box] : rightRows) {
+        label(name, caption, rx, y, rw);
+        if (box)
+            *box = entryBox(f, boxName, rbx, y, rbw);
+        else
+            Combo2 = comboBox(f, "Combo2", rbx, y, rbw, true);
+        y += rowH;
+    }
     Text38->setReadOnly(true);
-    y += rowH;
-    label("Label33", QStringLiteral("Price Category"), rx, y, 980);
-    Combo2 = comboBox(f, "Combo2", rbx, y, rbw, true);
     for (int i = 1; i <= 5; ++i)
         Combo2->addItem(QString::number(i));
-    y += rowH;
     const char* titleNames[5] = {"Text31", "Text32", "Text33", "Text34", "Text35"};
     const char* userNames[5] = {"Text30", "Text42", "Text43", "Text44", "Text45"};
     for (int i = 0; i < 5; ++i) {
-        UserTitle[i] = entryBox(f, titleNames[i], rx, y, 940);
+        UserTitle[i] = entryBox(f, titleNames[i], rx, y, rw - 20);
         UserText[i] = entryBox(f, userNames[i], rbx, y, rbw);
         y += rowH;
     }
 
-    // Links frame, over the button frame while shown.
-    Frame5 = named<QFrame>(this, "Frame5", 4800, 4360, 4740, 1300);
-    Frame5->setFrameShape(QFrame::StyledPanel);
-    makeLabel(Frame5, "Label43", QStringLiteral("Parent Item Name"), 60, 60, 1500, 255);
-    Parent1 = entryBox(Frame5, "Parent1", 1600, 40, 1800);
-    makeLabel(Frame5, "Label44", QStringLiteral("Parent Qty"), 60, 400, 1500, 255);
-    ParentQty1 = entryBox(Frame5, "ParentQty1", 1600, 380, 800);
-    ActivateLink = checkBox(Frame5, "ActivateLink", QStringLiteral("Activate Link"), 2500, 390, 1400);
-    CommonBC = checkBox(Frame5, "CommonBC", QStringLiteral("Common Barcode?"), 60, 740, 1700);
-    Combo7 = comboBox(Frame5, "Combo7", 1800, 720, 1900, false);
-    Combo7->hide();
-    Label45 = makeLabel(Frame5, "Label45", QStringLiteral("Links Listbox unfilled"), 1800, 750, 1900, 255);
-    Command18 = makeButton(Frame5, "Command18", QStringLiteral("Fill Lin&ks listbox"), 60, 1000, 1700, 270);
-    Command28 = makeButton(Frame5, "Command28", QStringLiteral("&Close"), 3800, 1000, 850, 270);
-    Frame5->hide();
-
-    // Touch-screen button frame.
-    Frame10 = named<QFrame>(this, "Frame10", 4800, 3420, 4740, 940);
-    Frame10->setFrameShape(QFrame::StyledPanel);
-    makeLabel(Frame10, "Label58", QStringLiteral("Picture"), 60, 60, 700, 255);
-    Text47 = entryBox(Frame10, "Text47", 780, 40, 2500);
-    Text48 = entryBox(Frame10, "Text48", 780, 340, 2500);
+    // Touch-screen button frame; the links frame lies over it while shown.
+    const double lowerY = 3940;
+    Frame10 = frame(this, "Frame10", QStringLiteral("TouchScreen Buttons"), 4800, lowerY, 4740, 960);
+    makeLabel(Frame10, "Label58", QStringLiteral("Picture"), 60, kTitleRoom + 30, 700, 255);
+    Text47 = entryBox(Frame10, "Text47", 780, kTitleRoom, 2500);
+    Text48 = entryBox(Frame10, "Text48", 780, kTitleRoom, 2500);
     Text48->hide();
-    Check18 = checkBox(Frame10, "Check18", QStringLiteral("Image On"), 3350, 60, 1300);
-    Command33 = makeButton(Frame10, "Command33", QStringLiteral("&Browse"), 3350, 340, 1000, 270);
-    makeLabel(Frame10, "Label57", QStringLiteral("Button Color"), 60, 640, 1100, 255);
-    Combo10 = comboBox(Frame10, "Combo10", 1200, 620, 900, false);
-    makeLabel(Frame10, "Label59", QStringLiteral("Text Color"), 2250, 640, 1000, 255);
-    Combo11 = comboBox(Frame10, "Combo11", 3300, 620, 900, false);
+    Check18 = checkBox(Frame10, "Check18", QStringLiteral("Image On"), 3350, kTitleRoom + 15, 1300);
+    const double colourY = kTitleRoom + 320;
+    makeLabel(Frame10, "Label57", QStringLiteral("Button Color"), 60, colourY + 30, 1200, 255);
+    Combo10 = comboBox(Frame10, "Combo10", 1280, colourY, 720, false);
+    makeLabel(Frame10, "Label59", QStringLiteral("Text Color"), 2080, colourY + 30, 1000, 255);
+    Combo11 = comboBox(Frame10, "Combo11", 3100, colourY, 700, false);
+    Command33 = makeButton(Frame10, "Command33", QStringLiteral("&Browse"), 3880, colourY, 800, 300);
     Combo10->addItem(QString());
     Combo11->addItem(QString());
     for (int i = 0; i <= 15; ++i) {
@@ -248,28 +242,45 @@ void Form60::buildControls()
     }
     Combo10->addItem(QStringLiteral("100"));
 
-    // Record buttons and navigation.
-    const double by = 4420;
-    auto button = [this](const char* name, const QString& text, double x, double y, double w) {
-        return makeButton(this, name, text, x, y, w, 360);
+    Frame5 = frame(this, "Frame5", QStringLiteral("Data Links"), 4800, lowerY, 4740, 1580);
+    Frame5->setAutoFillBackground(true);
+    const double linkY = kTitleRoom;
+    makeLabel(Frame5, "Label43", QStringLiteral("Parent Item Name"), 60, linkY + 30, 1700, 255);
+    Parent1 = entryBox(Frame5, "Parent1", 1800, linkY, 1900);
+    makeLabel(Frame5, "Label44", QStringLiteral("Parent Qty"), 60, linkY + 350, 1700, 255);
+    ParentQty1 = entryBox(Frame5, "ParentQty1", 1800, linkY + 320, 800);
+    ActivateLink = checkBox(Frame5, "ActivateLink", QStringLiteral("Activate Link"), 2700, linkY + 335, 1500);
+    CommonBC = checkBox(Frame5, "CommonBC", QStringLiteral("Common Barcode?"), 60, linkY + 655, 1700);
+    Combo7 = comboBox(Frame5, "Combo7", 1800, linkY + 640, 2000, false);
+    Combo7->hide();
+    Label45 = makeLabel(Frame5, "Label45", QStringLiteral("Links Listbox unfilled"), 1800, linkY + 670, 2000, 255);
+    Command18 = makeButton(Frame5, "Command18", QStringLiteral("Fill Lin&ks listbox"), 60, linkY + 960, 1900, 300);
+    Command28 = makeButton(Frame5, "Command28", QStringLiteral("&Close"), 3700, linkY + 960, 900, 300);
+    Frame5->hide();
+
+    // Navigation and the record buttons, below the entry frame.
+    const double navY = 4370;
+    Frame1 = frame(this, "Frame1", QStringLiteral("Navigation"), 60, navY, 2460, 700);
+    auto button = [](QWidget* parent, const char* name, const QString& text, double x, double y, double w) {
+        return makeButton(parent, name, text, x, y, w, 360);
     };
-    Command7 = button("Command7", QStringLiteral("&First"), 60, by, 560);
-    Command8 = button("Command8", QStringLiteral("P&rev"), 640, by, 560);
-    Command9 = button("Command9", QStringLiteral("&Next"), 1220, by, 560);
-    Command6 = button("Command6", QStringLiteral("&Last"), 1800, by, 560);
-    AddNew = button("AddNew", QStringLiteral("&Add [F12]"), 2420, by, 1100);
-    CancelAdd = button("CancelAdd", QStringLiteral("Ed&it [F2]"), 3540, by, 1100);
-    const double by2 = 4820;
-    CommandDelete = button("CommandDelete", QStringLiteral("&Delete [F3]"), 60, by2, 1100);
-    Command29 = button("Command29", QStringLiteral("&Repeat Previous"), 1180, by2, 1300);
-    Command23 = button("Command23", QStringLiteral("In&wards Goods"), 2500, by2, 1150);
-    CommandQuit = button("CommandQuit", QStringLiteral("Cl&ose"), 3670, by2, 970);
-    Check7 = checkBox(this, "Check7", QStringLiteral("Cycle Add Item"), 60, 5220, 1500);
+    Command7 = button(Frame1, "Command7", QStringLiteral("&First"), 60, kTitleRoom, 560);
+    Command8 = button(Frame1, "Command8", QStringLiteral("P&rev"), 640, kTitleRoom, 560);
+    Command9 = button(Frame1, "Command9", QStringLiteral("&Next"), 1220, kTitleRoom, 560);
+    Command6 = button(Frame1, "Command6", QStringLiteral("&Last"), 1800, kTitleRoom, 560);
+    AddNew = button(this, "AddNew", QStringLiteral("&Add [F12]"), 2580, navY + 30, 1080);
+    CancelAdd = button(this, "CancelAdd", QStringLiteral("Ed&it [F2]"), 3680, navY + 30, 1080);
+    CommandDelete = button(this, "CommandDelete", QStringLiteral("&Delete [F3]"), 2580, navY + 410, 1080);
+    CommandQuit = button(this, "CommandQuit", QStringLiteral("Cl&ose"), 3680, navY + 410, 1080);
+    const double moreY = navY + 780;
+    Command29 = button(this, "Command29", QStringLiteral("&Repeat Previous"), 60, moreY, 1300);
+    Command23 = button(this, "Command23", QStringLiteral("In&wards Goods"), 1380, moreY, 1140);
+    Command24 = button(this, "Command24", QStringLiteral("&Grid"), 2580, moreY, 1080);
+    Check7 = checkBox(this, "Check7", QStringLiteral("Cycle Add Item"), 3680, moreY + 50, 1080);
     Check16 = checkBox(this, "Check16", QStringLiteral("Total values"), 1600, 5220, 1400);
-    Command24 = button("Command24", QStringLiteral("&Grid"), 3670, 5200, 970);
-    Command16 = button("Command16", QStringLiteral("&Update [F5]"), 0, 7600, 100);
+    Command16 = button(this, "Command16", QStringLiteral("&Update [F5]"), 0, 7600, 100);
     Command16->hide();
-    Command17 = button("Command17", QString(), 0, 7600, 100);
+    Command17 = button(this, "Command17", QString(), 0, 7600, 100);
     Command17->hide();
     Command29->setEnabled(false);
 
@@ -390,18 +401,18 @@ void Form60::buildControls()
     connect(Combo11, &QComboBox::currentTextChanged, this, [this] { paintColourCombo(Combo11, true); });
 
     // The picture chooser: folders from the user's home and the mounted volumes.
-    Frame11 = named<QFrame>(this, "Frame11", 4800, 60, 4740, 3300);
-    Frame11->setFrameShape(QFrame::StyledPanel);
+    Frame11 = frame(this, "Frame11", QStringLiteral("Choose Path"), 4800, 60, 4740, 3840);
+    Frame11->setAutoFillBackground(true);
     m_dirs = new QFileSystemModel(this);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_dirs->setRootPath(QString());
-    Dir1 = named<QTreeView>(Frame11, "Dir1", 60, 60, 2300, 3150);
+    Dir1 = named<QTreeView>(Frame11, "Dir1", 60, kTitleRoom, 2300, 3480);
     Dir1->setModel(m_dirs);
     for (int c = 1; c < m_dirs->columnCount(); ++c)
         Dir1->hideColumn(c);
     Dir1->setHeaderHidden(true);
-    File1 = named<QListWidget>(Frame11, "File1", 2420, 60, 2250, 1500);
-    Image3 = named<QLabel>(Frame11, "Image3", 2420, 1620, 2250, 1590);
+    File1 = named<QListWidget>(Frame11, "File1", 2420, kTitleRoom, 2250, 1700);
+    Image3 = named<QLabel>(Frame11, "Image3", 2420, kTitleRoom + 1760, 2250, 1720);
     Image3->setAlignment(Qt::AlignCenter);
     Image3->setScaledContents(false);
     connect(Dir1, &QTreeView::clicked, this, [this](const QModelIndex& i) { choosePictureFolder(m_dirs->filePath(i)); });
@@ -475,11 +486,16 @@ void Form60::applyCaptions()
         {"Command15", 50}, {"Command10", 51}, {"Command24", 124}, {"Command7", 98}, {"Command25", 126},
         {"Command8", 99}, {"Command9", 100}, {"Command6", 101}, {"AddNew", 102}, {"CancelAdd", 103},
         {"CommandDelete", 104}, {"Command23", 105}, {"CommandQuit", 60}, {"Label47", 1134}, {"Label49", 629},
-        {"Label51", 1004}, {"Label50", 1024}, {"Label46", 1136}, {"Command30", 2}, {"Command32", 2}, {"Label43", 1138}, {"Label44", 1139}, {"ActivateLink", 1140},
+        {"Label51", 1004}, {"Label54", 1135}, {"Label50", 1024}, {"Label2", 434}, {"Label46", 1136}, {"Command30", 2}, {"Command32", 2}, {"Label43", 1138}, {"Label44", 1139}, {"ActivateLink", 1140},
         {"CommonBC", 1141}, {"Command18", 82}, {"Command27", 97}, {"Command29", 117}, {"Command31", 118},
         {"Check16", 1143}, {"Check17", 1137}, {"Check19", 2033}, {"Check20", 2034}};
     for (const auto& [name, n] : captions)
         step([&] { set(name, n); });
+    const std::pair<QGroupBox*, int> frames[] = {{Frame10, 288}, {Frame11, 336}, {Frame4, 269}, {Frame6, 270},
+                                                 {Frame7, 271},  {Frame3, 272},  {Frame2, 273}, {Frame1, 247},
+                                                 {Frame8, 341},  {Frame5, 342}};
+    for (const auto& [frame, n] : frames)
+        step([&] { frame->setTitle(ap.text(n)); });
     for (int i = 0; i < 4; ++i) {
         if (TaxInPrice[i])
             TaxInPrice[i]->setText(ap.text(874));
@@ -530,6 +546,11 @@ void Form60::Form_Activate()
     clearAutomaticTicks(false);
     for (QCheckBox* c : TaxInPrice)
         c->setChecked(false);
+    const int helpTexts[3] = {2349, 2350, 2351};
+    for (int i = 0; i < 3; ++i) {
+        HelpPicture[i]->setToolTip(ap.text(helpTexts[i]));
+        HelpPicture[i]->setVisible(s.TooltipsAllowed == 1);
+    }
     setComboText(Combo3, ap.text(641));
     SortByGroup();
     if (!s.InventoryFormActivated) {
@@ -1523,22 +1544,25 @@ int Form60::recordCountShown() const
 void Form60::buildOrderCostFrame()
 {
     // Over the links frame while shown; the entry frames wait until Apply.
-    Frame8 = named<QFrame>(this, "Frame8", 4800, 4360, 4740, 1300);
-    Frame8->setFrameShape(QFrame::StyledPanel);
+    Frame8 = frame(this, "Frame8", QStringLiteral("Order Item Cost"), 4800, 3940, 4740, 1580);
     Frame8->setAutoFillBackground(true);
     QWidget* f = Frame8;
-    makeLabel(f, "Label47", QStringLiteral("Unit cost"), 60, 90, 1100, 255);
-    makeLabel(f, "CurrencyLabel", QString(), 1180, 90, 220, 255);
-    Text41 = named<QLineEdit>(f, "Text41", 1420, 60, 1000, 285);
-    makeLabel(f, "Label49", QStringLiteral("Tax %"), 60, 450, 1100, 255);
-    Text46 = named<QLineEdit>(f, "Text46", 1420, 420, 1000, 285);
-    makeLabel(f, "Label51", QStringLiteral("Tax"), 2550, 90, 1150, 255);
-    makeLabel(f, "CurrencyLabel", QString(), 3700, 90, 220, 255);
-    Label53 = makeLabel(f, "Label53", QString(), 3920, 90, 760, 255);
-    makeLabel(f, "Label50", QStringLiteral("Order value"), 2550, 450, 1150, 255);
-    makeLabel(f, "CurrencyLabel", QString(), 3700, 450, 220, 255);
-    Label56 = makeLabel(f, "Label56", QString(), 3920, 450, 760, 255);
-    Command30 = makeButton(f, "Command30", QStringLiteral("&Apply"), 3400, 860, 1200, 330);
+    const double y1 = kTitleRoom, y2 = kTitleRoom + 340, y3 = kTitleRoom + 680;
+    makeLabel(f, "Label47", QStringLiteral("Unit cost"), 60, y1 + 30, 1100, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 1180, y1 + 30, 220, 255);
+    Text41 = named<QLineEdit>(f, "Text41", 1420, y1, 1000, 285);
+    makeLabel(f, "Label49", QStringLiteral("Tax %"), 60, y2 + 30, 1100, 255);
+    Text46 = named<QLineEdit>(f, "Text46", 1420, y2, 1000, 285);
+    makeLabel(f, "Label51", QStringLiteral("Tax"), 2550, y1 + 30, 1150, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 3700, y1 + 30, 220, 255);
+    Label53 = makeLabel(f, "Label53", QString(), 3920, y1 + 30, 760, 255);
+    makeLabel(f, "Label50", QStringLiteral("Order value"), 2550, y2 + 30, 1150, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 3700, y2 + 30, 220, 255);
+    Label56 = makeLabel(f, "Label56", QString(), 3920, y2 + 30, 760, 255);
+    // The quantity the order form prints, from the Reorder Qty box.
+    makeLabel(f, "Label54", QStringLiteral("Quantity to order"), 60, y3 + 30, 1700, 255);
+    Label55 = makeLabel(f, "Label55", QString(), 1800, y3 + 30, 620, 255);
+    Command30 = makeButton(f, "Command30", QStringLiteral("&Apply"), 3400, y3 - 20, 1200, 330);
     Frame8->hide();
     for (QLineEdit* box : {Text41, Text46}) {
         NumericKeyFilter::install(app(), box, NumericKeys::DigitsMinusDecimal);
@@ -1568,6 +1592,7 @@ void Form60::Check17_Click()
     Frame8->raise();
     for (QLabel* l : Frame8->findChildren<QLabel*>(QStringLiteral("CurrencyLabel")))
         l->setText(a().state().CurrencySymbol);
+    Label55->setText(Text16->text());
     setDefaultButton(Command30);
     const std::optional<double> unitCost = num(Text41);
     const std::optional<double> rate = num(Text46);

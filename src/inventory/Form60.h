@@ -124,7 +124,7 @@ public:
     int recordCountShown() const;
 
     // The window's controls, under their names.
-    QFrame* Frame4 = nullptr; // Data Entry and Editing
+    QGroupBox* Frame4 = nullptr; // Data Entry and Editing
     QComboBox* Combo1 = nullptr; // Group
     QLineEdit* Text4 = nullptr;  // Cost
     QLineEdit* Text1 = nullptr;  // Item
@@ -152,19 +152,24 @@ public:
     QCheckBox* Check12 = nullptr; // Count Records?
     QCheckBox* Check16 = nullptr; // Total values
     QToolButton* Image12 = nullptr; // opens the group editor
+    // Pictures that explain the entry frame, the price panel and the lists; shown while
+    // help tooltips are on.
+    std::array<QToolButton*, 3> HelpPicture{};
+    QGroupBox* Frame1 = nullptr; // Navigation
 
     // Order Item Cost: what the supplier order form prints for the item.
-    QFrame* Frame8 = nullptr;
+    QGroupBox* Frame8 = nullptr;
     QLineEdit* Text41 = nullptr; // BC1 unit cost
     QLineEdit* Text46 = nullptr; // BC2 tax %
     QLabel* Label53 = nullptr;   // tax per unit
     QLabel* Label56 = nullptr;   // cost including tax
+    QLabel* Label55 = nullptr;   // the quantity to order (Reorder Qty)
     QPushButton* Command30 = nullptr; // Apply
 
     WizardPanel* Frame1000 = nullptr; // guided help
 
     // Price panel, per level A, B, C, Special.
-    QFrame* Frame6 = nullptr;
+    QGroupBox* Frame6 = nullptr;
     std::array<QLineEdit*, 4> Input{};   // Text21, Text121, Text221, Text23
     std::array<QLineEdit*, 4> Profit{};  // Text6, Text106, Text206, Text22
     std::array<QLineEdit*, 4> Excl{};    // Text24, Text124, Text224, Text25
@@ -177,6 +182,7 @@ public:
     std::array<bool, 4> AutoFill{};         // Check10, Check11, Check13 (index 1..3)
     QCheckBox* Check4 = nullptr;   // Special (hidden)
     QCheckBox* Check14 = nullptr;  // AutoPrice B, C, Special
+    QGroupBox* Frame7 = nullptr;   // Set price by
     QRadioButton* Option1 = nullptr; // Profit?
     QRadioButton* Option2 = nullptr; // Price?
     QLabel* Label11 = nullptr; // tax 1 name
@@ -186,7 +192,7 @@ public:
     static bool& sellPriceInsteadOn();
 
     // Links frame and button frame.
-    QFrame* Frame5 = nullptr;
+    QGroupBox* Frame5 = nullptr;
     QLineEdit* Parent1 = nullptr;
     QLineEdit* ParentQty1 = nullptr;
     QCheckBox* ActivateLink = nullptr;
@@ -197,14 +203,14 @@ public:
     QPushButton* Command27 = nullptr; // Links
     QPushButton* Command28 = nullptr; // close the links frame
     QPushButton* Command18 = nullptr; // Fill Links listbox
-    QFrame* Frame10 = nullptr;
+    QGroupBox* Frame10 = nullptr;
     QLineEdit* Text47 = nullptr; // T4 picture file
     QLineEdit* Text48 = nullptr; // T3 picture folder
     QCheckBox* Check18 = nullptr; // Image On
     QPushButton* Command33 = nullptr; // Browse
     QComboBox* Combo10 = nullptr; // button colour T2
     QComboBox* Combo11 = nullptr; // text colour T5
-    QFrame* Frame11 = nullptr; // Choose Path
+    QGroupBox* Frame11 = nullptr; // Choose Path
     QTreeView* Dir1 = nullptr;
     QListWidget* File1 = nullptr;
     QLabel* Image3 = nullptr;
@@ -224,7 +230,7 @@ public:
     QPushButton* Command17 = nullptr;
 
     // Lists.
-    QFrame* Frame3 = nullptr; // Sorts and Queries
+    QGroupBox* Frame3 = nullptr; // Sorts and Queries
     QLabel* Label23 = nullptr; // list caption
     QLabel* Label34 = nullptr; // record count
     QComboBox* Combo3 = nullptr; // sort by
@@ -246,7 +252,7 @@ public:
     QPushButton* Command15 = nullptr; // View
     QPushButton* Command31 = nullptr; // Order Form
     QPushButton* Command24 = nullptr; // Grid
-    QFrame* Frame2 = nullptr; // Find
+    QGroupBox* Frame2 = nullptr; // Find
     QListWidget* List1 = nullptr;
     QListWidget* List2 = nullptr;
     QLineEdit* Text14 = nullptr;
@@ -254,7 +260,7 @@ public:
     QPushButton* Command13 = nullptr; // Populate
     QPushButton* Command2 = nullptr;  // Find!
     QTableView* DBGrid1 = nullptr;
-    QFrame* Frame9 = nullptr;          // Choose Supplier
+    QGroupBox* Frame9 = nullptr;          // Choose Supplier
     QComboBox* Combo8 = nullptr;
     QPushButton* Command32 = nullptr;  // its Apply
 
@@ -272,6 +278,11 @@ private:
     void buildControls();
     void buildPricePanel();
     void buildLists();
+    // Room a frame's caption takes above its first row, in twips.
+    static constexpr double kTitleRoom = 280;
+    static QGroupBox* frame(QWidget* parent, const char* name, const QString& title, double l, double t, double w,
+                            double h);
+    QToolButton* helpPicture(QWidget* parent, const char* name, double l, double t);
     void applyCaptions();
     App& a() const { return app(); }
 
@@ -328,6 +339,10 @@ private:
     double rate(const QLineEdit* box) const;
     std::optional<double> markUp(int level) const;
     void clearAutomaticTicks(bool autoPriceToo);
+    void inclFromOwnExcl(int level);
+    void pricesFromProfit(int level);
+    void pricesFromInput(int level, double typed, bool inclToo);
+    void autoFillProfits();
 
     // Lists.
     void listOperation(int caption, int mode, const QString& selection, const QVariantList& params);

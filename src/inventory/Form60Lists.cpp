@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,51 +127,56 @@ void addSorted(QComboBox* combo, QStringList texts)
 void Form60::buildLists()
 {
     App& ap = app();
-    Frame3 = named<QFrame>(this, "Frame3", 60, 5560, 5500, 1600);
-    Frame3->setFrameShape(QFrame::StyledPanel);
+    Frame3 = frame(this, "Frame3", QStringLiteral("Sorts and Queries"), 60, 5520, 5500, 1640);
     QWidget* f = Frame3;
-    makeLabel(f, "Label2", QStringLiteral("Sort by"), 60, 60, 700, 255);
-    Combo3 = named<QComboBox>(f, "Combo3", 780, 40, 1500, 285);
+    // Rows 280 twips apart, so that the lists fit below the record buttons.
+    const double r1 = 250, r2 = r1 + 280, r3 = r2 + 280, r4 = r3 + 280, r5 = r4 + 280;
+    makeLabel(f, "Label25", QStringLiteral("Sort by"), 60, r1 + 15, 860, 255);
+    Combo3 = named<QComboBox>(f, "Combo3", 940, r1, 1560, 270);
     Combo3->setEditable(true);
     Combo3->setInsertPolicy(QComboBox::NoInsert);
-    makeLabel(f, "Label22", QStringLiteral("by:"), 2350, 60, 300, 255);
-    Label23 = makeLabel(f, "Label23", QStringLiteral("Group"), 2660, 60, 1300, 255);
-    makeLabel(f, "Label35", QStringLiteral("Records:"), 4000, 60, 750, 255);
-    Label34 = makeLabel(f, "Label34", QString(), 4760, 60, 700, 255);
-    makeLabel(f, "Label32", QStringLiteral("Query by"), 60, 400, 700, 255);
-    Combo4 = named<QComboBox>(f, "Combo4", 780, 380, 1500, 285);
-    Combo5 = named<QComboBox>(f, "Combo5", 2340, 380, 800, 285);
-    Text36 = named<QLineEdit>(f, "Text36", 3200, 380, 1100, 285);
-    Command19 = makeButton(f, "Command19", QStringLiteral("Run &Query"), 4340, 370, 1100, 300);
-    Command4 = makeButton(f, "Command4", QStringLiteral("Lo&w Stock"), 60, 740, 1050, 300);
-    Command22 = makeButton(f, "Command22", QStringLiteral("New Sto&ck"), 1140, 740, 1050, 300);
-    Command5 = makeButton(f, "Command5", QStringLiteral("&Specials"), 2220, 740, 1050, 300);
-    Command21 = makeButton(f, "Command21", QStringLiteral("R&eorder"), 3300, 740, 1050, 300);
-    Command20 = makeButton(f, "Command20", QStringLiteral("Rese&t"), 4380, 740, 1060, 300);
-    Command1 = makeButton(f, "Command1", QStringLiteral("&Group Sort"), 60, 1080, 1050, 300);
-    Command12 = makeButton(f, "Command12", QStringLiteral("&Item Sort"), 1140, 1080, 1050, 300);
-    Command3 = makeButton(f, "Command3", QStringLiteral("&Supplier Sort"), 2220, 1080, 1050, 300);
-    Command11 = makeButton(f, "Command11", QStringLiteral("Stoc&k No Sort"), 3300, 1080, 1050, 300);
-    Combo6 = named<QComboBox>(f, "Combo6", 4380, 1080, 1060, 285);
-    Check12 = named<QCheckBox>(f, "Check12", 60, 1400, 1600, 200);
+    makeLabel(f, "Label22", QStringLiteral("by:"), 2540, r1 + 15, 330, 255);
+    Label23 = makeLabel(f, "Label23", QStringLiteral("Group"), 2880, r1 + 15, 1260, 255);
+    makeLabel(f, "Label35", QStringLiteral("Records:"), 4160, r1 + 15, 840, 255);
+    Label34 = makeLabel(f, "Label34", QString(), 5000, r1 + 15, 440, 255);
+    makeLabel(f, "Label32", QStringLiteral("Query by"), 60, r2 + 15, 860, 255);
+    Combo4 = named<QComboBox>(f, "Combo4", 940, r2, 1560, 270);
+    Combo5 = named<QComboBox>(f, "Combo5", 2540, r2, 660, 270);
+    Text36 = named<QLineEdit>(f, "Text36", 3240, r2, 1060, 270);
+    Command19 = makeButton(f, "Command19", QStringLiteral("Run &Query"), 4340, r2, 1100, 270);
+    Command4 = makeButton(f, "Command4", QStringLiteral("Lo&w Stock"), 60, r3, 1050, 270);
+    Command22 = makeButton(f, "Command22", QStringLiteral("New Sto&ck"), 1140, r3, 1050, 270);
+    Command5 = makeButton(f, "Command5", QStringLiteral("&Specials"), 2220, r3, 1050, 270);
+    Command21 = makeButton(f, "Command21", QStringLiteral("R&eorder"), 3300, r3, 1050, 270);
+    Command20 = makeButton(f, "Command20", QStringLiteral("Rese&t"), 4380, r3, 1060, 270);
+    Command1 = makeButton(f, "Command1", QStringLiteral("&Group Sort"), 60, r4, 1050, 270);
+    Command12 = makeButton(f, "Command12", QStringLiteral("&Item Sort"), 1140, r4, 1050, 270);
+    Command3 = makeButton(f, "Command3", QStringLiteral("&Supplier Sort"), 2220, r4, 1050, 270);
+    Command11 = makeButton(f, "Command11", QStringLiteral("Stoc&k No Sort"), 3300, r4, 1050, 270);
+    Combo6 = named<QComboBox>(f, "Combo6", 4380, r4, 1060, 270);
+    Check12 = named<QCheckBox>(f, "Check12", 60, r5, 1600, 255);
     Check12->setText(QStringLiteral("Count Records?"));
-    Command15 = makeButton(this, "Command15", QStringLiteral("&View"), 1600, 5200, 640, 340);
-    Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), 2260, 5200, 640, 340);
-    Command31 = makeButton(this, "Command31", QStringLiteral("Order For&m"), 2920, 5200, 720, 340);
     // "Total values" sits with the lists it changes.
     Check16->setParent(Frame3);
-    Form::setTwipGeometry(Check16, 1700, 1400, 1600, 200);
+    Form::setTwipGeometry(Check16, 1700, r5, 1600, 255);
     Check16->show();
+    HelpPicture[2] = helpPicture(f, "HelpPicture3", 5140, r5 - 30);
 
-    Frame2 = named<QFrame>(this, "Frame2", 5600, 5560, 3940, 1600);
-    Frame2->setFrameShape(QFrame::StyledPanel);
-    List1 = named<QListWidget>(Frame2, "List1", 60, 60, 1300, 1180);
-    List2 = named<QListWidget>(Frame2, "List2", 1420, 400, 2460, 840);
-    Text14 = named<QLineEdit>(Frame2, "Text14", 1420, 60, 2460, 285);
+    // Print, View and the order form work on the list shown.
+    const double printY = 4960;
+    makeLabel(this, "Label2", QStringLiteral("Print or view the list shown:"), 4800, printY + 50, 2600, 255);
+    Command15 = makeButton(this, "Command15", QStringLiteral("&View"), 7440, printY, 640, 360);
+    Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), 8100, printY, 640, 360);
+    Command31 = makeButton(this, "Command31", QStringLiteral("Order For&m"), 8760, printY, 780, 360);
+
+    Frame2 = frame(this, "Frame2", QStringLiteral("Lists"), 5600, 5520, 3940, 1640);
+    List1 = named<QListWidget>(Frame2, "List1", 60, r1, 1300, 1010);
+    Text14 = named<QLineEdit>(Frame2, "Text14", 1420, r1, 2460, 270);
+    List2 = named<QListWidget>(Frame2, "List2", 1420, r2 + 20, 2460, 740);
     Text14->setStyleSheet(QStringLiteral("background-color: %1").arg(QColor(Qt::yellow).name()));
-    Command25 = makeButton(Frame2, "Command25", QStringLiteral("&Fill"), 60, 1280, 1000, 280);
-    Command13 = makeButton(Frame2, "Command13", QStringLiteral("Populate"), 1420, 1280, 1200, 280);
-    Command2 = makeButton(Frame2, "Command2", QStringLiteral("Find!"), 2680, 1280, 1200, 280);
+    Command25 = makeButton(Frame2, "Command25", QStringLiteral("&Fill"), 60, r5 - 40, 1000, 270);
+    Command13 = makeButton(Frame2, "Command13", QStringLiteral("Populate"), 1420, r5 - 40, 1200, 270);
+    Command2 = makeButton(Frame2, "Command2", QStringLiteral("Find!"), 2680, r5 - 40, 1200, 270);
     Command2->setEnabled(false);
 
     QStringList sortTexts;
@@ -239,11 +245,10 @@ void Form60::buildLists()
     DBGrid1->hide();
 
     // The supplier chooser of an order form.
-    Frame9 = named<QFrame>(this, "Frame9", 4800, 4360, 4740, 1100);
-    Frame9->setFrameShape(QFrame::StyledPanel);
-    makeLabel(Frame9, "Label60", QStringLiteral("Choose Supplier"), 60, 60, 3000, 255);
-    Combo8 = named<QComboBox>(Frame9, "Combo8", 60, 400, 3200, 285);
-    Command32 = makeButton(Frame9, "Command32", QStringLiteral("&Apply"), 3400, 380, 1200, 330);
+    Frame9 = frame(this, "Frame9", QStringLiteral("Choose Supplier"), 4800, 3940, 4740, 800);
+    Frame9->setAutoFillBackground(true);
+    Combo8 = named<QComboBox>(Frame9, "Combo8", 60, kTitleRoom + 20, 3200, 285);
+    Command32 = makeButton(Frame9, "Command32", QStringLiteral("&Apply"), 3400, kTitleRoom, 1200, 330);
     Frame9->hide();
     connect(Command32, &QPushButton::clicked, this, [this] { Command32_Click(); });
 

@@ -17,9 +17,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <array>
 
 namespace qv {
 
@@ -61,10 +64,9 @@ QString greyBack()
 
 void Form60::buildPricePanel()
 {
-    Frame6 = named<QFrame>(this, "Frame6", 4800, 60, 4740, 3300);
-    Frame6->setFrameShape(QFrame::StyledPanel);
+    Frame6 = frame(this, "Frame6", QStringLiteral("Price Setting"), 4800, 60, 4740, 3840);
     QWidget* f = Frame6;
-    const double lx = 60, lw = 940, cx = 1040, cw = 880, rowH = 300;
+    const double lx = 60, lw = 1060, cx = 1160, cw = 860, rowH = 300, checkH = 280;
     const char* levelLabels[4] = {"Label21", "Label37", "Label36", "Label28"};
     const QString levelTexts[4] = {QStringLiteral("Price A"), QStringLiteral("Price B"), QStringLiteral("Price C"),
                                    QStringLiteral("Special")};
@@ -78,39 +80,38 @@ void Form60::buildPricePanel()
     const char* specials[3] = {"Check5", "Check105", "Check205"};
     const char* exempts[4] = {"Check8", "Check108", "Check208", "Check9"};
 
-    double y = 40;
+    double y = kTitleRoom;
     for (int l = 0; l < 4; ++l)
         makeLabel(f, levelLabels[l], levelTexts[l], cx + l * (cw + 20), y, cw, 255);
-    y += rowH;
-    Label27 = makeLabel(f, "Label27", QStringLiteral("Input Price"), lx, y + 20, lw, 255);
-    for (int l = 0; l < 4; ++l)
-        Input[l] = named<QLineEdit>(f, inputs[l], cx + l * (cw + 20), y, cw, 270);
-    y += rowH;
-    makeLabel(f, "Label10", QStringLiteral("Profit %"), lx, y + 20, lw, 255);
-    for (int l = 0; l < 4; ++l)
-        Profit[l] = named<QLineEdit>(f, profits[l], cx + l * (cw + 20), y, cw, 270);
-    y += rowH;
-    makeLabel(f, "Label16", QStringLiteral("Excl tax"), lx, y + 20, lw, 255);
-    for (int l = 0; l < 4; ++l)
-        Excl[l] = named<QLineEdit>(f, excls[l], cx + l * (cw + 20), y, cw, 270);
-    y += rowH;
-    makeLabel(f, "Label17", QStringLiteral("Incl tax"), lx, y + 20, lw, 255);
-    for (int l = 0; l < 4; ++l)
-        Incl[l] = named<QLineEdit>(f, incls[l], cx + l * (cw + 20), y, cw, 270);
-    y += rowH;
-    Label11 = makeLabel(f, "Label11", QStringLiteral("Tax 1 %"), lx, y + 20, lw, 255);
-    for (int l = 0; l < 4; ++l)
-        Tax1[l] = named<QLineEdit>(f, tax1s[l], cx + l * (cw + 20), y, cw, 270);
-    y += rowH;
-    Label30 = makeLabel(f, "Label30", QStringLiteral("Tax 2 %"), lx, y + 20, lw, 255);
-    for (int l = 0; l < 4; ++l)
-        Tax2[l] = named<QLineEdit>(f, tax2s[l], cx + l * (cw + 20), y, cw, 270);
+    // One row a quantity: its caption, then the box of each level.
+    struct Row
+    {
+        const char* label;
+        QString caption;
+        const char* const* boxes;
+        std::array<QLineEdit*, 4>& into;
+        QLabel** keep; // the caption the rules change, else null
+    };
+    const Row rows[] = {{"Label27", QStringLiteral("Input Price"), inputs, Input, &Label27},
+                        {"Label10", QStringLiteral("Profit %"), profits, Profit, nullptr},
+                        {"Label16", QStringLiteral("Excl tax"), excls, Excl, nullptr},
+                        {"Label17", QStringLiteral("Incl tax"), incls, Incl, nullptr},
+                        {"Label11", QStringLiteral("Tax 1 %"), tax1s, Tax1, &Label11},
+                        {"Label30", QStringLiteral("Tax 2 %"), tax2s, Tax2, &Label30}};
+    for (const Row& row : rows) {
+        y += rowH;
+        QLabel* caption = makeLabel(f, row.label, row.caption, lx, y + 20, lw, 255);
+        if (row.keep)
+            *row.keep = caption;
+        for (int l = 0; l < 4; ++l)
+            row.into[l] = named<QLineEdit>(f, row.boxes[l], cx + l * (cw + 20), y, cw, 270);
+    }
     y += rowH;
     for (int l = 0; l < 4; ++l) {
         TaxInPrice[l] = named<QCheckBox>(f, taxIns[l], cx + l * (cw + 20), y, cw, 255);
         TaxInPrice[l]->setText(QStringLiteral("Tax in?"));
     }
-    y += rowH;
+    y += checkH;
     for (int l = 0; l < 3; ++l) {
         UseSpecial[l] = named<QCheckBox>(f, specials[l], cx + l * (cw + 20), y, cw, 255);
         UseSpecial[l]->setText(QStringLiteral("Special?"));
@@ -118,20 +119,21 @@ void Form60::buildPricePanel()
     Check4 = named<QCheckBox>(f, "Check4", cx + 3 * (cw + 20), y, cw, 255);
     Check4->setText(QStringLiteral("Special"));
     Check4->hide();
-    y += rowH;
+    y += checkH;
     for (int l = 0; l < 4; ++l) {
         Exempt[l] = named<QCheckBox>(f, exempts[l], cx + l * (cw + 20), y, cw, 255);
         Exempt[l]->setText(QStringLiteral("Exempt"));
     }
-    y += rowH + 20;
-    auto* frame7 = named<QFrame>(f, "Frame7", lx, y, 2300, 300);
-    Option1 = named<QRadioButton>(frame7, "Option1", 0, 0, 1100, 270);
+    y += checkH;
+    Frame7 = frame(f, "Frame7", QStringLiteral("Set price by"), lx, y, 2300, 560);
+    Option1 = named<QRadioButton>(Frame7, "Option1", 60, kTitleRoom - 20, 1050, 255);
     Option1->setText(QStringLiteral("Profit?"));
-    Option2 = named<QRadioButton>(frame7, "Option2", 1150, 0, 1100, 270);
+    Option2 = named<QRadioButton>(Frame7, "Option2", 1160, kTitleRoom - 20, 1050, 255);
     Option2->setText(QStringLiteral("Price?"));
     Option1->setChecked(true);
-    Check14 = named<QCheckBox>(f, "Check14", 2400, y, 2280, 270);
+    Check14 = named<QCheckBox>(f, "Check14", 2440, y + kTitleRoom - 20, 1880, 255);
     Check14->setText(QStringLiteral("AutoPrice &B, C, Special"));
+    HelpPicture[1] = helpPicture(f, "HelpPicture2", 4380, y + kTitleRoom - 35);
 
     for (int l = 0; l < 4; ++l) {
         Excl[l]->setReadOnly(true);
@@ -256,6 +258,53 @@ void Form60::clearAutomaticTicks(bool autoPriceToo)
         c->setChecked(false);
 }
 
+// A level's price including tax from its own price excluding tax and its own rates.
+void Form60::inclFromOwnExcl(int l)
+{
+    if (auto e = num(Excl[l]))
+        writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+}
+
+// A level's prices from the cost and the profit in its box.
+void Form60::pricesFromProfit(int l)
+{
+    if (auto p = num(Profit[l])) {
+        writeNumber(Excl[l], PriceFormulas::priceFromProfit(cost(), *p));
+        inclFromOwnExcl(l);
+    }
+}
+
+// A level's prices from the price the operator typed, which includes tax when its "Tax in
+// Price?" box is ticked. `inclToo` is false where the rule leaves the price including tax.
+void Form60::pricesFromInput(int l, double typed, bool inclToo)
+{
+    if (TaxInPrice[l]->isChecked()) {
+        if (auto e = PriceFormulas::exclFromIncl(typed, rate(Tax1[l]), rate(Tax2[l])))
+            writeNumber(Excl[l], *e);
+        writeNumber(Incl[l], typed);
+    } else {
+        writeNumber(Excl[l], typed);
+        if (inclToo)
+            writeNumber(Incl[l], PriceFormulas::inclFromExcl(typed, rate(Tax1[l]), rate(Tax2[l])));
+    }
+}
+
+// AutoFill: the profits of the levels that follow A, from A's price marked up by the
+// category's percentage.
+void Form60::autoFillProfits()
+{
+    const double c = cost();
+    for (int l = 1; l < 4; ++l) {
+        if (!AutoFill[l])
+            continue;
+        const std::optional<double> m = markUp(l);
+        const std::optional<double> exclA = num(Excl[0]);
+        if (m && exclA)
+            if (auto p = PriceFormulas::profit(*exclA * (1 + *m / 100), c))
+                writeNumber(Profit[l], *p);
+    }
+}
+
 // ---- The rules -------------------------------------------------------------------------------
 
 // R1: the cost changes.
@@ -279,8 +328,7 @@ void Form60::costChanged()
             for (int l : {0, 3, 1, 2}) {
                 if (auto p = num(Profit[l]))
                     writeNumber(Excl[l], PriceFormulas::priceFromProfit(*c, *p));
-                if (auto e = num(Excl[l]))
-                    writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+                inclFromOwnExcl(l);
             }
         } else {
             for (int l = 0; l < 4; ++l) {
@@ -314,21 +362,8 @@ void Form60::costLeft()
 
 void Form60::DuplicateText6Change()
 {
-    const double c = cost();
-    if (auto p = num(Profit[0])) {
-        writeNumber(Excl[0], PriceFormulas::priceFromProfit(c, *p));
-        if (auto e = num(Excl[0]))
-            writeNumber(Incl[0], PriceFormulas::inclFromExcl(*e, rate(Tax1[0]), rate(Tax2[0])));
-    }
-    for (int l = 1; l < 4; ++l) {
-        if (!AutoFill[l])
-            continue;
-        const std::optional<double> m = markUp(l);
-        const std::optional<double> exclA = num(Excl[0]);
-        if (m && exclA)
-            if (auto p = PriceFormulas::profit(*exclA * (1 + *m / 100), c))
-                writeNumber(Profit[l], *p);
-    }
+    pricesFromProfit(0);
+    autoFillProfits();
 }
 
 // R3: the profit of price A changes (also a new price category chosen).
@@ -336,23 +371,9 @@ void Form60::profitAChanged()
 {
     if (m_updating)
         return;
-    const double c = cost();
-    if (!m_owns[0] && (!TaxInPrice[0]->isChecked() || Option1->isChecked()) && focusIn(Profit[0])) {
-        if (auto p = num(Profit[0])) {
-            writeNumber(Excl[0], PriceFormulas::priceFromProfit(c, *p));
-            if (auto e = num(Excl[0]))
-                writeNumber(Incl[0], PriceFormulas::inclFromExcl(*e, rate(Tax1[0]), rate(Tax2[0])));
-        }
-    }
-    for (int l = 1; l < 4; ++l) {
-        if (!AutoFill[l])
-            continue;
-        const std::optional<double> m = markUp(l);
-        const std::optional<double> exclA = num(Excl[0]);
-        if (m && exclA)
-            if (auto p = PriceFormulas::profit(*exclA * (1 + *m / 100), c))
-                writeNumber(Profit[l], *p);
-    }
+    if (!m_owns[0] && (!TaxInPrice[0]->isChecked() || Option1->isChecked()) && focusIn(Profit[0]))
+        pricesFromProfit(0);
+    autoFillProfits();
 }
 
 // R4: the profit of B, C or Special changes.
@@ -364,11 +385,7 @@ void Form60::profitChanged(int l)
         return;
     if (!focusIn(Profit[l]) && !focusIn(Profit[0]))
         return;
-    if (auto p = num(Profit[l])) {
-        writeNumber(Excl[l], PriceFormulas::priceFromProfit(cost(), *p));
-        if (auto e = num(Excl[l]))
-            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
-    }
+    pricesFromProfit(l);
 }
 
 // R5: the input price of A changes.
@@ -389,14 +406,7 @@ void Form60::inputAChanged()
     const std::optional<double> in = num(Input[0]);
     if (!in)
         return;
-    if (TaxInPrice[0]->isChecked()) {
-        if (auto e = PriceFormulas::exclFromIncl(*in, rate(Tax1[0]), rate(Tax2[0])))
-            writeNumber(Excl[0], *e);
-        writeNumber(Incl[0], *in);
-    } else {
-        writeNumber(Excl[0], *in);
-        writeNumber(Incl[0], PriceFormulas::inclFromExcl(*in, rate(Tax1[0]), rate(Tax2[0])));
-    }
+    pricesFromInput(0, *in, true);
     // AutoFill: the levels follow A's price, marked up by the category's percentage. Each
     // level's price including tax comes from its own price excluding tax and its own rates,
     // so the stored pair never implies another level's tax.
@@ -410,8 +420,7 @@ void Form60::inputAChanged()
         const double price = *exclA * (1 + *m / 100);
         writeNumber(Input[l], price);
         writeNumber(Excl[l], price);
-        if (auto e = num(Excl[l]))
-            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+        inclFromOwnExcl(l);
     }
 }
 
@@ -431,15 +440,7 @@ void Form60::inputChanged(int l)
     const std::optional<double> in = num(Input[l]);
     if (!in)
         return;
-    if (TaxInPrice[l]->isChecked()) {
-        if (auto e = PriceFormulas::exclFromIncl(*in, rate(Tax1[l]), rate(Tax2[l])))
-            writeNumber(Excl[l], *e);
-        writeNumber(Incl[l], *in);
-    } else {
-        writeNumber(Excl[l], *in);
-        if (!TaxInPrice[0]->isChecked())
-            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*in, rate(Tax1[l]), rate(Tax2[l])));
-    }
+    pricesFromInput(l, *in, !TaxInPrice[0]->isChecked());
 }
 
 // R7: leaving an input box puts the price excluding tax into it, recomputing nothing.
@@ -531,8 +532,7 @@ void Form60::taxChanged(int l, QLineEdit* box)
         return;
     }
     if (focusIn(box)) {
-        if (auto e = num(Excl[l]))
-            writeNumber(Incl[l], PriceFormulas::inclFromExcl(*e, rate(Tax1[l]), rate(Tax2[l])));
+        inclFromOwnExcl(l);
     } else if (auto i = num(Incl[l])) {
         if (auto e = PriceFormulas::exclFromIncl(*i, rate(Tax1[l]), rate(Tax2[l])))
             writeNumber(Excl[l], *e);

@@ -1,13 +1,16 @@
 #include "InventoryFixture.h"
 
 #include "core/WizardPanel.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "groups/GroupsEditor.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,7 +54,7 @@ private slots:
         prepareShop(t, symbol);
         const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Cost"), 10.0},
                                      {QStringLiteral("TaxRate"), 12.0}, {QStringLiteral("Tax2Rate"), 3.0},
-                                     {QStringLiteral("PriceExclTax"), 15.0}});
+                                     {QStringLiteral("PriceExclTax"), 15.0}, {QStringLiteral("BC3"), 6.0}});
         Form60& f = openInventory(t);
         QVERIFY(!f.Frame8->isVisible());
         QTest::keyClick(&f, Qt::Key_F2);
@@ -65,6 +68,7 @@ private slots:
         QCOMPARE(f.Text41->text(), shown(QStringLiteral("10.00"), symbol));
         QCOMPARE(f.Text46->text(), shown(QStringLiteral("15.00"), symbol));
         QCOMPARE(f.Label56->text(), shown(QStringLiteral("11.50"), symbol));
+        QCOMPARE(f.Label55->text(), QStringLiteral("6")); // the Reorder Qty the form prints
 
         typeInto(f.Text41, QStringLiteral("8"));
         typeInto(f.Text46, QStringLiteral("12") + symbol + QStringLiteral("5"));
@@ -163,6 +167,50 @@ private slots:
             QCOMPARE(control->toolTip(), allowed ? text : QString());
         }
         QCOMPARE(f.Image12->toolTip(), t.app().text(1411));
+        // The help pictures stand only while help is switched on, each with its own text.
+        const int pictureTexts[3] = {2349, 2350, 2351};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(f.HelpPicture[i]->isVisible(), allowed);
+            QCOMPARE(f.HelpPicture[i]->toolTip(), t.app().text(pictureTexts[i]));
+        }
+        // Switched on later, they show when the window is next activated.
+        t.app().state().TooltipsAllowed = 1;
+        f.Form_Activate();
+        QVERIFY(f.HelpPicture[2]->isVisible());
+    }
+
+    // Another language names the frames, the order quantity and the list label; the
+    // default language keeps the built-in captions, which are its own English texts.
+    void captionsFromTheLanguage_data()
+    {
+        QTest::addColumn<bool>("defaultLanguage");
+        QTest::newRow("default language") << true;
+        QTest::newRow("another language") << false;
+    }
+    void captionsFromTheLanguage()
+    {
+        QFETCH(bool, defaultLanguage);
+        TestApp t;
+        prepareShop(t);
+        App& a = t.app();
+        const int numbers[] = {269, 270, 271, 272, 273, 247, 288, 336, 341, 342, 1135, 434};
+        QMap<int, QString> english;
+        for (int n : numbers) {
+            english.insert(n, a.text(n));
+            if (!defaultLanguage)
+                a.language().setText(n, QStringLiteral("T%1").arg(n));
+        }
+        a.state().LanguageIsDefault = defaultLanguage ? 1 : 0;
+        Form60& f = openInventory(t);
+        const auto caption = [&](int n) { return defaultLanguage ? english.value(n) : QStringLiteral("T%1").arg(n); };
+        const QList<std::pair<QGroupBox*, int>> frames{{f.Frame4, 269}, {f.Frame6, 270}, {f.Frame7, 271},
+                                                       {f.Frame3, 272}, {f.Frame2, 273}, {f.Frame1, 247},
+                                                       {f.Frame10, 288}, {f.Frame11, 336}, {f.Frame8, 341},
+                                                       {f.Frame5, 342}};
+        for (const auto& [frame, n] : frames)
+            QCOMPARE(frame->title(), caption(n));
+        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("Label54"))->text(), caption(1135));
+        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("Label2"))->text(), caption(434));
     }
 
     // The guided help shows the inventory steps, the two halves of one sentence joined,

@@ -7,6 +7,7 @@
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>

@@ -26,6 +26,8 @@
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
+#include "inventory/EnterStock.h"
+#include "inventory/Form60.h"
 #include "groups/GroupsEditor.h"
 #include "labelwriter/LabelWindows.h"
 #include "labelwriter/QVBarcodeMain.h"
@@ -329,6 +331,14 @@ QWidget& preferencePage(Shop& s, PreferencePage::Page page, int tab)
     return *shown;
 }
 
+// The inventory window as the Main Menu's Inventory Database opens it.
+Form60& inventoryWindow(Shop& s)
+{
+    s.touchScreen().ShowMainMenu();
+    s.app().loadedForm<Form14>()->Image5_Click();
+    return *s.app().loadedForm<Form60>();
+}
+
 // The label writer's main window as the program opens it.
 QVBarcodeMain& labelWriter(Shop& s)
 {
@@ -548,6 +558,47 @@ QList<Window> windows()
          [](Shop& s) -> QWidget& {
              labelWriter(s).Command10->click();
              return *s.app().loadedForm<AboutBox>();
+         }},
+        {"inventory (Form60)", [](Shop& s) -> QWidget& { return inventoryWindow(s); }},
+        {"inventory (Form60) editing, with the links, the picture chooser and the price entry",
+         [](Shop& s) -> QWidget& {
+             Form60& f = inventoryWindow(s);
+             f.CancelAdd->click();
+             f.Option2->click();
+             f.Command27->click();
+             f.Command33->click();
+             return f;
+         }},
+        {"inventory (Form60) adding, asking for the order item cost",
+         [](Shop& s) -> QWidget& {
+             Form60& f = inventoryWindow(s);
+             f.AddNew->click();
+             f.Check17->click();
+             return f;
+         }},
+        {"inventory (Form60) choosing the supplier of an order form",
+         [](Shop& s) -> QWidget& {
+             Form60& f = inventoryWindow(s);
+             f.Command31->click();
+             return f;
+         }},
+        {"inwards goods (EnterStock)",
+         [](Shop& s) -> QWidget& {
+             inventoryWindow(s).Command23->click();
+             return *s.app().loadedForm<EnterStock>();
+         }},
+        {"inwards goods (EnterStock) choosing among items sharing a barcode",
+         [](Shop& s) -> QWidget& {
+             const QString code = QStringLiteral("77");
+             for (const char* name : {"Espresso single", "Espresso double"})
+                 s.t.insertRow(DataFile::Stock, QStringLiteral("Inventory"),
+                               {{QStringLiteral("Item"), QLatin1String(name)}, {QStringLiteral("BarcodeNo"), code},
+                                {QStringLiteral("CommonBC"), 1}});
+             inventoryWindow(s).Command23->click();
+             EnterStock& f = *s.app().loadedForm<EnterStock>();
+             f.Combo1->setEditText(code);
+             f.Command3->click();
+             return f;
          }},
         {"group editor (GroupsColor)",
          [](Shop& s) -> QWidget& {
