@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -233,8 +234,21 @@ private slots:
         QAbstractItemModel* m = f.DBGrid1->model();
         QVERIFY(f.DBGrid1->isColumnHidden(40));
         QVERIFY(!(m->flags(m->index(0, 12)) & Qt::ItemIsEditable));
-        QVERIFY(m->setData(m->index(1, 7), QStringLiteral("Tools"), Qt::EditRole));
-        QVERIFY(m->setData(m->index(1, 9), QStringLiteral("7"), Qt::EditRole));
+        // The operator edits two cells of the second row from the keyboard.
+        const auto editCell = [&f, m](int column, const QString& text) {
+            const QModelIndex cell = m->index(1, column);
+            f.DBGrid1->scrollTo(cell);
+            const QPoint at = f.DBGrid1->visualRect(cell).center();
+            QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+            QWidget* editor = QApplication::focusWidget();
+            QVERIFY(editor && f.DBGrid1->viewport()->isAncestorOf(editor));
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        };
+        editCell(7, QStringLiteral("Tools"));
+        editCell(9, QStringLiteral("7"));
         f.DBGrid1->setCurrentIndex(m->index(1, 3));
         QTest::mouseClick(f.Command24, Qt::LeftButton);
         QVERIFY(!holdsFlag1(t));
