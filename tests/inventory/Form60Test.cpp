@@ -187,8 +187,10 @@ private slots:
         QFETCH(QString, symbol);
         TestApp t;
         prepareShop(t, symbol);
+        // Each level has its own tax rate, so that a level priced with another's rate shows.
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DefaultAutoFill"), 1}, {QStringLiteral("YN4"), 1},
-                                                       {QStringLiteral("Tax2Def"), 3.0}});
+                                                       {QStringLiteral("Tax2Def"), 3.0}, {QStringLiteral("TaxDefC"), 6.0},
+                                                       {QStringLiteral("TaxDefS"), 20.0}});
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
         Form60& f = openInventory(t);
         QTest::keyClick(&f, Qt::Key_F12);
@@ -198,22 +200,45 @@ private slots:
         typeInto(f.Profit[0], QStringLiteral("50"));
         QCOMPARE(f.Excl[0]->text(), shown(QStringLiteral("15.00"), symbol));
         QCOMPARE(f.Incl[0]->text(), shown(QStringLiteral("17.25"), symbol)); // 12 + 3 added, not compounded
-        QCOMPARE(f.Profit[1]->text(), shown(QStringLiteral("57.5"), symbol));
-        QCOMPARE(f.Excl[1]->text(), shown(QStringLiteral("15.75"), symbol));
-        QCOMPARE(f.Incl[1]->text(), shown(QStringLiteral("17.64"), symbol)); // B's own 12 %
+        // Category 2 marks A's 15.00 up by 5 % for B and 10 % for C and Special; each level's
+        // price including tax comes from its own rates (B 12 %, C 6 %, Special 20 %).
+        struct Level
+        {
+            int level;
+            const char* profit;
+            const char* excl;
+            const char* incl;
+            const char* exclField;
+            const char* inclField;
+            double storedExcl;
+            double storedIncl;
+        };
+        const Level levels[] = {{1, "57.5", "15.75", "17.64", "PriceExclTaxB", "PriceInclTaxB", 15.75, 17.64},
+                                {2, "65", "16.50", "17.49", "PriceExclTaxC", "PriceInclTaxC", 16.5, 17.49},
+                                {3, "65", "16.50", "19.80", "SpecExcl", "SpecIncl", 16.5, 19.8}};
+        for (const Level& l : levels) {
+            QCOMPARE(f.Profit[l.level]->text(), shown(QLatin1String(l.profit), symbol));
+            QCOMPARE(f.Excl[l.level]->text(), shown(QLatin1String(l.excl), symbol));
+            QCOMPARE(f.Incl[l.level]->text(), shown(QLatin1String(l.incl), symbol));
+        }
 
-        // Typing the price instead: the same B prices.
+        // Typing the price instead: the same prices at every level.
         QTest::mouseClick(f.Option2, Qt::LeftButton);
         QVERIFY(f.Input[0]->isVisible());
+        typeInto(f.Input[0], QStringLiteral("14")); // another price first: the levels follow each one
         typeInto(f.Input[0], QStringLiteral("15"));
-        QCOMPARE(f.Excl[1]->text(), shown(QStringLiteral("15.75"), symbol));
-        QCOMPARE(f.Incl[1]->text(), shown(QStringLiteral("17.64"), symbol));
+        for (const Level& l : levels) {
+            QCOMPARE(f.Excl[l.level]->text(), shown(QLatin1String(l.excl), symbol));
+            QCOMPARE(f.Incl[l.level]->text(), shown(QLatin1String(l.incl), symbol));
+        }
         typeInto(f.Text1, QStringLiteral("Pear"));
         QTest::keyClick(&f, Qt::Key_F12);
         const QVariantMap r = itemNamed(t, QStringLiteral("Pear"));
-        QCOMPARE(r.value("PriceExclTaxB").toDouble(), 15.75);
-        QCOMPARE(r.value("PriceInclTaxB").toDouble(), 17.64);
         QCOMPARE(r.value("PriceInclTax").toDouble(), 17.25);
+        for (const Level& l : levels) {
+            QCOMPARE(r.value(QLatin1String(l.exclField)).toDouble(), l.storedExcl);
+            QCOMPARE(r.value(QLatin1String(l.inclField)).toDouble(), l.storedIncl);
+        }
         QCOMPARE(r.value("PriceCat").toDouble(), 2.0);
     }
 
