@@ -31,19 +31,35 @@ QStringList listNames(Form60& f)
 
 void stock(TestApp& t)
 {
-    auto add = [&t](const char* name, const char* group, const char* supplier, double cost, double count, double low,
-                    double reorder, bool yn3, const char* t1, bool specialB) {
-        t.addItem({{QStringLiteral("Item"), QLatin1String(name)}, {QStringLiteral("Group"), QLatin1String(group)},
-                   {QStringLiteral("Supplier"), QLatin1String(supplier)}, {QStringLiteral("Cost"), cost},
-                   {QStringLiteral("StockCount"), count}, {QStringLiteral("LowStockAlarm"), low},
-                   {QStringLiteral("Reorder"), reorder}, {QStringLiteral("YN3"), yn3 ? 1 : 0},
-                   {QStringLiteral("T1"), QLatin1String(t1)}, {QStringLiteral("UseSpecialB"), specialB ? 1 : 0},
-                   {QStringLiteral("StockValue"), cost * count}});
+    struct Item
+    {
+        const char* name;
+        const char* group;
+        const char* supplier;
+        double cost, count, low, reorder;
+        bool yn3;
+        const char* t1;
+        bool specialB;
+        // The codes and texts sort in an order of their own, unlike the names'.
+        const char* barcode;
+        const char* stockNo;
+        const char* script;
+        const char* category;
+        int priceCat;
     };
-    add("Bolt", "Group 2", "Zeta", 12, 5, 5, 1, false, "", true);
-    add("abbey", "Group 1", "Acme", 2, 10, 3, 10, true, "new", false);
-    add("Abacus", "Group 2", "Acme", 30, 1, 0, 0, false, "", false);
-    add("O'Brien", "Group 1", "Zeta", 8, 20, 2, 4, false, "", false);
+    const Item items[] = {{"Bolt", "Group 2", "Zeta", 12, 5, 5, 1, false, "", true, "300", "B2", "Zinc", "Hardware", 3},
+                          {"abbey", "Group 1", "Acme", 2, 10, 3, 10, true, "new", false, "100", "C3", "Oak", "Books", 2},
+                          {"Abacus", "Group 2", "Acme", 30, 1, 0, 0, false, "", false, "400", "A1", "Beads", "Toys", 1},
+                          {"O'Brien", "Group 1", "Zeta", 8, 20, 2, 4, false, "", false, "200", "D4", "Irish", "Books", 5}};
+    for (const Item& i : items)
+        t.addItem({{QStringLiteral("Item"), QLatin1String(i.name)}, {QStringLiteral("Group"), QLatin1String(i.group)},
+                   {QStringLiteral("Supplier"), QLatin1String(i.supplier)}, {QStringLiteral("Cost"), i.cost},
+                   {QStringLiteral("StockCount"), i.count}, {QStringLiteral("LowStockAlarm"), i.low},
+                   {QStringLiteral("Reorder"), i.reorder}, {QStringLiteral("YN3"), i.yn3 ? 1 : 0},
+                   {QStringLiteral("T1"), QLatin1String(i.t1)}, {QStringLiteral("UseSpecialB"), i.specialB ? 1 : 0},
+                   {QStringLiteral("StockValue"), i.cost * i.count}, {QStringLiteral("BarcodeNo"), QLatin1String(i.barcode)},
+                   {QStringLiteral("StockNo"), QLatin1String(i.stockNo)}, {QStringLiteral("LongDescript"), QLatin1String(i.script)},
+                   {QStringLiteral("Category"), QLatin1String(i.category)}, {QStringLiteral("PriceCat"), i.priceCat}});
 }
 
 } // namespace
@@ -75,6 +91,18 @@ private slots:
                                    << QStringList{QStringLiteral("Abacus"), QStringLiteral("O'Brien"), QStringLiteral("abbey"), QStringLiteral("Bolt")};
         QTest::newRow("reorder") << 856 << "Reorder" << 13
                                  << QStringList{QStringLiteral("Abacus"), QStringLiteral("Bolt"), QStringLiteral("O'Brien"), QStringLiteral("abbey")};
+        QTest::newRow("barcode") << 644 << "BarcodeNo" << 1
+                                 << QStringList{QStringLiteral("abbey"), QStringLiteral("O'Brien"), QStringLiteral("Bolt"), QStringLiteral("Abacus")};
+        QTest::newRow("stock number") << 643 << "StockNo" << 1
+                                      << QStringList{QStringLiteral("Abacus"), QStringLiteral("Bolt"), QStringLiteral("abbey"), QStringLiteral("O'Brien")};
+        QTest::newRow("script") << 646 << "LongDescript" << 1
+                                << QStringList{QStringLiteral("Abacus"), QStringLiteral("O'Brien"), QStringLiteral("abbey"), QStringLiteral("Bolt")};
+        QTest::newRow("category, then name") << 850 << "Category" << 1
+                                             << QStringList{QStringLiteral("abbey"), QStringLiteral("O'Brien"), QStringLiteral("Bolt"), QStringLiteral("Abacus")};
+        QTest::newRow("price category") << 905 << "PriceCat" << 1
+                                        << QStringList{QStringLiteral("Abacus"), QStringLiteral("abbey"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")};
+        QTest::newRow("stock level") << 689 << "StockCount" << 1
+                                     << QStringList{QStringLiteral("Abacus"), QStringLiteral("Bolt"), QStringLiteral("abbey"), QStringLiteral("O'Brien")};
     }
     void sortOrders()
     {
@@ -95,6 +123,41 @@ private slots:
         QCOMPARE(int(t.app().state().InventoryListMode), mode);
         QCOMPARE(f.Label23->text(), t.app().text(entry));
         QCOMPARE(f.Text1->text(), names.first());
+    }
+
+    // The four sort buttons give their orders in one press; the preset lists still order
+    // by the field chosen in the sort chooser.
+    void sortButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("caption");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Item Sort") << "Command12" << 645
+                                   << QStringList{QStringLiteral("Abacus"), QStringLiteral("abbey"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")};
+        QTest::newRow("Supplier Sort") << "Command3" << 638
+                                       << QStringList{QStringLiteral("Abacus"), QStringLiteral("abbey"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")};
+        QTest::newRow("Stock No Sort") << "Command11" << 643
+                                       << QStringList{QStringLiteral("Abacus"), QStringLiteral("Bolt"), QStringLiteral("abbey"), QStringLiteral("O'Brien")};
+        QTest::newRow("Group Sort") << "Command1" << 641
+                                    << QStringList{QStringLiteral("abbey"), QStringLiteral("O'Brien"), QStringLiteral("Abacus"), QStringLiteral("Bolt")};
+    }
+    void sortButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, caption);
+        QFETCH(QStringList, names);
+        TestApp t;
+        prepareShop(t);
+        stock(t);
+        Form60& f = openInventory(t);
+        f.applySort(Form60::Sort::Cost); // another order first, so that the press shows
+        auto* b = f.findChild<QPushButton*>(button);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(listNames(f), names);
+        QCOMPARE(f.Label23->text(), t.app().text(caption));
+        QCOMPARE(f.Text1->text(), names.first());
+        QCOMPARE(f.sortField(), QStringLiteral("Group"));
     }
 
     // The preset lists, ordered by the chosen sort field, then the name.
