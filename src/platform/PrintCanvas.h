@@ -66,6 +66,14 @@ struct CanvasItem
     double penWidth = 0;
     QImage image;
     QPainterPath path;
+
+    CanvasItem() = default;
+    CanvasItem(const CanvasItem&) = default;
+    CanvasItem& operator=(const CanvasItem&) = default;
+    // Moved, never copied, when the list of drawn items grows: QPainterPath has no move of
+    // its own (its copy only shares the data and cannot fail).
+    CanvasItem(CanvasItem&&) noexcept = default;
+    CanvasItem& operator=(CanvasItem&&) noexcept = default;
 };
 
 // One drawing API in twips over QPainter for every printed or previewed document: the

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -181,7 +182,18 @@ struct PassContext
     QChar decimalSymbol;
     QString cashSale, invoice, credit;
 
-    QString money(double value) const { return NumberText::format(value, moneyFormat, decimalSymbol); }
+    // Amounts already formatted: prices, taxes and totals repeat from line to line.
+    mutable QHash<double, QString> formatted;
+
+    QString money(double value) const
+    {
+        const auto known = formatted.constFind(value);
+        if (known != formatted.constEnd())
+            return *known;
+        if (formatted.size() >= 4096) // amounts seen once must not pile up
+            formatted.clear();
+        return *formatted.insert(value, NumberText::format(value, moneyFormat, decimalSymbol));
+    }
 };
 
 QString shownValue(const Column& c, const ReportRows& r, const PassContext& ctx, double& n)
