@@ -20,6 +20,36 @@ using namespace qv;
 using namespace qvtest;
 using namespace regtest;
 
+namespace {
+
+// A sale of `quantity` mugs on the touch screen, taken to Transaction Details with F12.
+Form17* saleInDetails(TestApp& t, const QString& quantity)
+{
+    App& a = t.app();
+    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("RoundDoll"), 0.05}, {QStringLiteral("FloorLimit"), 1000.0}});
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
+               {QStringLiteral("Group"), QStringLiteral("G01")},
+               {QStringLiteral("PriceExclTax"), 5.0},
+               {QStringLiteral("PriceInclTax"), 5.5},
+               {QStringLiteral("TaxRate"), 10.0},
+               {QStringLiteral("StockCount"), 10.0}});
+    Touch2& screen = touchwin::open<Touch2>(t);
+    QTest::mouseClick(screen.itemButton(0), Qt::LeftButton);
+    Form55* pc = a.loadedForm<Form55>();
+    if (!pc || !pc->isVisible())
+        return nullptr;
+    pc->LineQuantity->setText(quantity);
+    QTest::mouseClick(pc->Image1, Qt::LeftButton);
+    if (pc->isVisible())
+        return nullptr;
+    QTest::keyClick(screen.Text18, Qt::Key_F12);
+    Form17* details = a.loadedForm<Form17>();
+    return details && details->isVisible() ? details : nullptr;
+}
+
+} // namespace
+
 class SaleCustomerTest : public QObject
 {
     Q_OBJECT
@@ -97,27 +127,11 @@ private slots:
         a.language().setText(1031, QStringLiteral("Charge (Invoice)"));
         a.language().setText(985, QStringLiteral("Cash Sale"));
         a.language().setText(1032, QStringLiteral("Refund"));
-        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("RoundDoll"), 0.05}, {QStringLiteral("FloorLimit"), 1000.0}});
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
-        t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
-                   {QStringLiteral("Group"), QStringLiteral("G01")},
-                   {QStringLiteral("PriceExclTax"), 5.0},
-                   {QStringLiteral("PriceInclTax"), 5.5},
-                   {QStringLiteral("TaxRate"), 10.0},
-                   {QStringLiteral("StockCount"), 10.0}});
         addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), -4, 1);
         t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
                     {{QStringLiteral("CustomerNo"), QStringLiteral("C7")}, {QStringLiteral("Invoice"), -4.0}});
-        Touch2& screen = touchwin::open<Touch2>(t);
-        QTest::mouseClick(screen.itemButton(0), Qt::LeftButton);
-        Form55* pc = a.loadedForm<Form55>();
-        QVERIFY(pc && pc->isVisible());
-        pc->LineQuantity->setText(QStringLiteral("2"));
-        QTest::mouseClick(pc->Image1, Qt::LeftButton);
-        QVERIFY(!pc->isVisible());
-        QTest::keyClick(screen.Text18, Qt::Key_F12);
-        Form17* details = a.loadedForm<Form17>();
-        QVERIFY(details && details->isVisible());
+        Form17* details = saleInDetails(t, QStringLiteral("2"));
+        QVERIFY(details);
         details->TransactionType->setFocus();
         QTest::keyClick(details->TransactionType, Qt::Key_Down);
         QCOMPARE(details->TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
@@ -164,14 +178,6 @@ private slots:
         touchwin::prepare(t);
         prepare(t, symbol);
         App& a = t.app();
-        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("RoundDoll"), 0.05}, {QStringLiteral("FloorLimit"), 1000.0}});
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
-        t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
-                   {QStringLiteral("Group"), QStringLiteral("G01")},
-                   {QStringLiteral("PriceExclTax"), 5.0},
-                   {QStringLiteral("PriceInclTax"), 5.5},
-                   {QStringLiteral("TaxRate"), 10.0},
-                   {QStringLiteral("StockCount"), 10.0}});
         addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"));
         t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
                     {{QStringLiteral("RefNumber"), 41},
@@ -184,15 +190,8 @@ private slots:
                      {QStringLiteral("CashDetails"), QStringLiteral("two notes")},
                      {QStringLiteral("Details"), QStringLiteral("Gift")},
                      {QStringLiteral("Payments"), QStringLiteral("Customer C7 Jones: Cash 10")}});
-        Touch2& screen = touchwin::open<Touch2>(t);
-        QTest::mouseClick(screen.itemButton(0), Qt::LeftButton);
-        Form55* pc = a.loadedForm<Form55>();
-        QVERIFY(pc && pc->isVisible());
-        pc->LineQuantity->setText(QStringLiteral("1"));
-        QTest::mouseClick(pc->Image1, Qt::LeftButton);
-        QTest::keyClick(screen.Text18, Qt::Key_F12);
-        Form17* details = a.loadedForm<Form17>();
-        QVERIFY(details && details->isVisible());
+        Form17* details = saleInDetails(t, QStringLiteral("1"));
+        QVERIFY(details);
         const QString cardBefore = details->CardTendered->text();
         RuntimeState& s = a.state();
         s.RegeneratingTransaction = 1;
