@@ -8,6 +8,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
+#include "settings/PageControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,39 +23,7 @@
 
 namespace qv {
 
-namespace {
-
-constexpr double kFrameTop = 600;
-constexpr double kFrameHeight = 5760;
-
-QFrame* tabFrame(QWidget* parent, const char* name)
-{
-    auto* f = named<QFrame>(parent, name, 120, kFrameTop, 9360, kFrameHeight);
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const char* caption, double l, double t, double w = 4400)
-{
-    auto* c = named<QCheckBox>(parent, name, l, t, w, 330);
-    c->setText(QString::fromLatin1(caption));
-    return c;
-}
-
-QComboBox* combo(QWidget* parent, const char* name, double l, double t, double w = 1800)
-{
-    auto* c = named<QComboBox>(parent, name, l, t, w, 330);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, double l, double t, double w = 900)
-{
-    return named<QLineEdit>(parent, name, l, t, w, 330);
-}
-
-} // namespace
+using namespace pagecontrols;
 
 Form5::Form5(App& app)
     : PreferencePage(app, Page::Form5, QStringLiteral("Preferences - General"))
@@ -66,10 +35,7 @@ Form5::Form5(App& app)
     buildSpeed();
     buildInventory();
 
-    Frame1000 = new WizardPanel(app, this);
-    Frame1000->setObjectName(QStringLiteral("Frame1000"));
-    Frame1000->place(6600, 3000);
-    Frame1000->hide();
+    Frame1000 = addWizardPanel();
 
     // Printing 3 is left without copying the speed level.
     disconnect(SSCommand5, &QPushButton::clicked, nullptr, nullptr);
@@ -102,20 +68,20 @@ void Form5::buildSecurity()
     connect(Option5, &QRadioButton::clicked, this, &Form5::Option5_Click);
     connect(Option6, &QRadioButton::clicked, this, &Form5::Option6_Click);
 
-    Check2 = check(Frame13, "Check2", "Force LogIn after each transaction", 240, 1380);
+    Check2 = check(Frame13, "Check2", "Force LogIn after each transaction", 240, 1380, 4400);
     Label11 = makeLabel(Frame13, "Label11", QStringLiteral("Tick the areas that ask for the Administrator password:"),
                         4800, 240, 4400, 480);
     Label11->setWordWrap(true);
-    Check6 = check(Frame13, "Check6", "Cash drawer/Till access", 4800, 780);
-    Check10 = check(Frame13, "Check10", "User Names and Passwords", 4800, 1140);
-    Check11 = check(Frame13, "Check11", "Inventory and Groups", 4800, 1500);
-    Check13 = check(Frame13, "Check13", "Stock database", 4800, 1500);
+    Check6 = check(Frame13, "Check6", "Cash drawer/Till access", 4800, 780, 4400);
+    Check10 = check(Frame13, "Check10", "User Names and Passwords", 4800, 1140, 4400);
+    Check11 = check(Frame13, "Check11", "Inventory and Groups", 4800, 1500, 4400);
+    Check13 = check(Frame13, "Check13", "Stock database", 4800, 1500, 4400);
     Check13->hide();
-    Check12 = check(Frame13, "Check12", "Trash Sales records; Inwards Goods", 4800, 1860);
-    Check15 = check(Frame13, "Check15", "Trash Sales Summary", 4800, 2220);
-    Check16 = check(Frame13, "Check16", "Price Changing", 4800, 2580);
-    Check3 = check(Frame13, "Check3", "Database Editor", 4800, 2940);
-    Check20 = check(Frame13, "Check20", "Require Quorvanta Access Password", 4800, 3300);
+    Check12 = check(Frame13, "Check12", "Trash Sales records; Inwards Goods", 4800, 1860, 4400);
+    Check15 = check(Frame13, "Check15", "Trash Sales Summary", 4800, 2220, 4400);
+    Check16 = check(Frame13, "Check16", "Price Changing", 4800, 2580, 4400);
+    Check3 = check(Frame13, "Check3", "Database Editor", 4800, 2940, 4400);
+    Check20 = check(Frame13, "Check20", "Require Quorvanta Access Password", 4800, 3300, 4400);
     Command2 = makeButton(Frame13, "Command2", QStringLiteral("Set Admin &Password"), 4800, 3840, 2400, 420);
     Label12 = makeLabel(Frame13, "Label12",
                         QStringLiteral("The Administrator password guards the ticked areas and the preferences."), 240,
@@ -167,7 +133,7 @@ void Form5::buildSpeed()
     Combo4 = combo(Frame11, "Combo4", 1500, 1680);
     makeLabel(Frame11, "Label8", QStringLiteral("Inactive period before backup (minutes)"), 240, 2220, 4300, 330);
     Combo5 = combo(Frame11, "Combo5", 240, 2580);
-    Check18 = check(Frame11, "Check18", "Auto-show Grid", 240, 3120);
+    Check18 = check(Frame11, "Check18", "Auto-show Grid", 240, 3120, 4400);
 
     makeLabel(Frame11, "Frame5", QStringLiteral("TouchScreen"), 4800, 120, 4300, 330);
     Combo6 = combo(Frame11, "Combo6", 4800, 480, 3000);
@@ -269,9 +235,9 @@ void Form5::buildInventory()
         MarginsS << box(Frame12, namesS[i], left, 3520);
     }
 
-    Check14 = check(Frame12, "Check14", "Allow AutoPrice by default", col0, 3960);
-    Check4 = check(Frame12, "Check4", "Selling Price entry by Price", col0, 4320);
-    Check5 = check(Frame12, "Check5", "Include Tax by default", 4800, 3960);
+    Check14 = check(Frame12, "Check14", "Allow AutoPrice by default", col0, 3960, 4400);
+    Check4 = check(Frame12, "Check4", "Selling Price entry by Price", col0, 4320, 4400);
+    Check5 = check(Frame12, "Check5", "Include Tax by default", 4800, 3960, 4400);
     Check1 = check(Frame12, "Check1", "Maintain inventory levels and activate the low stock alarm", col0, 4800, 8800);
 
     const std::pair<QLineEdit*, const char*> numbers[] = {
@@ -465,15 +431,7 @@ void Form5::Command2_Click()
 
 void Form5::Command7_Click()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString shown = Combo6->currentText();
-    {
-        const QSignalBlocker block(Combo6);
-        Combo6->clear();
-        Combo6->addItems(QFontDatabase::families());
-        Combo6->setEditText(shown);
-    }
-    QApplication::restoreOverrideCursor();
+    fillFonts(Combo6, QFontDatabase::families());
 }
 
 void Form5::showFontSample(QComboBox* sizeBox)

@@ -7,6 +7,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
+#include "settings/PageControls.h"
 #include "platform/Sound.h"
 
 #include <QCheckBox>
@@ -20,35 +21,9 @@
 
 namespace qv {
 
+using namespace pagecontrols;
+
 namespace {
-
-QFrame* tabFrame(QWidget* parent, const char* name)
-{
-    auto* f = named<QFrame>(parent, name, 120, 600, 9360, 5760);
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-QCheckBox* check(QWidget* parent, const char* name, const char* caption, double l, double t, double w = 3000)
-{
-    auto* c = named<QCheckBox>(parent, name, l, t, w, 330);
-    c->setText(QString::fromLatin1(caption));
-    return c;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, double l, double t, double w = 900)
-{
-    return named<QLineEdit>(parent, name, l, t, w, 330);
-}
-
-QComboBox* combo(QWidget* parent, const char* name, double l, double t, double w, bool editable)
-{
-    auto* c = named<QComboBox>(parent, name, l, t, w, 330);
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
 
 const QStringList& languageNames()
 {

@@ -25,13 +25,7 @@ class GeneralPageTest : public QObject
     std::unique_ptr<qvtest::TestApp> t;
     App& app() { return t->app(); }
 
-    Form5& openPage()
-    {
-        OpenGeneralPreferences(app());
-        Form5* page = app().loadedForm<Form5>();
-        Q_ASSERT(page);
-        return *page;
-    }
+    Form5& openPage() { return pagetest::openPage<Form5>(app(), PreferencePage::Page::Form5); }
 
 private slots:
     void init()

@@ -21,15 +21,7 @@ class NetworkingPageTest : public QObject
     std::unique_ptr<qvtest::TestApp> t;
     App& app() { return t->app(); }
 
-    MorePrefs& openPage()
-    {
-        OpenGeneralPreferences(app());
-        QTest::mouseClick(app().loadedForm<Form5>()->SSCommand6, Qt::LeftButton);
-        MorePrefs* page = app().loadedForm<MorePrefs>();
-        Q_ASSERT(page && page->isVisible());
-        return *page;
-    }
-    void tick(QCheckBox* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2)); }
+    MorePrefs& openPage() { return pagetest::openPage<MorePrefs>(app(), PreferencePage::Page::MorePrefs); }
 
 private slots:
     void init()

@@ -26,15 +26,7 @@ class PosPageTest : public QObject
     App& app() { return t->app(); }
 
     // The POS page as a person reaches it: the preferences open on General, then Settings.
-    Prefs2& openPage()
-    {
-        OpenGeneralPreferences(app());
-        QTest::mouseClick(app().loadedForm<Form5>()->SSCommand2, Qt::LeftButton);
-        Prefs2* page = app().loadedForm<Prefs2>();
-        Q_ASSERT(page && page->isVisible());
-        return *page;
-    }
-    void tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); }
+    Prefs2& openPage() { return pagetest::openPage<Prefs2>(app(), PreferencePage::Page::Prefs2); }
 
 private slots:
     void init()
