@@ -1,5 +1,7 @@
 #include "settings/MmConversion.h"
 
+#include "settings/Prefs3.h"
+
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -77,6 +79,9 @@ void ConvertTwipsToMillimetres(App& app)
 
 void OfferTwipsConversion(App& app)
 {
+    // The start-up reads the layout row through the Printing 1 page, whose load takes the
+    // printing copies: they are there before the first sale.
+    TakePrintingCopies(app);
     bool offer = false;
     try {
         offer = positionsLookLikeTwips(app);

@@ -1,9 +1,13 @@
 #include "settings/PreferencePage.h"
 
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -121,6 +125,50 @@ QString PreferencePage::textOr(int n, const QString& builtin) const
 {
     const QString t = app().text(n);
     return t.isEmpty() ? builtin : t;
+}
+
+void PreferencePage::applyTexts(std::initializer_list<std::pair<const char*, int>> captions)
+{
+    for (const auto& [name, n] : captions) {
+        const QString t = app().text(n);
+        QWidget* w = findChild<QWidget*>(QLatin1String(name));
+        if (!w || t.isEmpty())
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(t);
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setText(t);
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(t);
+    }
+    if (auto* panel = findChild<WizardPanel*>(QStringLiteral("Frame1000"))) {
+        panel->Command1001->setText(textOr(119, panel->Command1001->text()));
+        panel->Command1000->setText(textOr(120, panel->Command1000->text()));
+    }
+}
+
+WizardPanel* PreferencePage::addWizardPanel()
+{
+    auto* panel = new WizardPanel(app(), this);
+    panel->setObjectName(QStringLiteral("Frame1000"));
+    panel->place(6600, 3000);
+    panel->hide();
+    return panel;
+}
+
+void PreferencePage::showTopicSteps(WizardPanel& panel, const std::optional<QString>& steps)
+{
+    const RuntimeState& st = app().state();
+    if (st.WizardActive != 1)
+        return;
+    if (!steps) {
+        panel.hide();
+        return;
+    }
+    panel.setCaption(st.WizardTopic);
+    panel.applyStepFontSize(st.ScreenScaleX);
+    panel.setStepText(*steps);
+    panel.showAndRefresh();
 }
 
 void PreferencePage::addTab(int textNumber, const QString& builtinCaption, QWidget* frame)
@@ -241,6 +289,8 @@ bool PreferencePage::ReturnFromPreferences()
     // 7.
     if (PreferencePage* general = pages.loaded(Page::Form5))
         general->setEnabled(false);
+    if (returnToOpener())
+        return true;
     // 8. Back to the touch screen, or to the transaction manager when the pages were
     // opened from its log-in.
     Form* screen = st.ActiveTouchScreen;

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -18,6 +19,7 @@ class QTabBar;
 namespace qv {
 
 class PreferencePages;
+class WizardPanel;
 
 // Base of the six preference pages (Form5 General, Prefs2 POS settings, Prefs3 Printing 1,
 // Prefs4 Printing 2, Prefs5 Printing 3, MorePrefs Networking). A page is a view of rows of
@@ -119,6 +121,9 @@ protected:
     // storeFailureMessage() on failure.
     virtual bool storeRow();
     virtual int storeFailureMessage() const { return 1277; }
+    // After step 7 of ReturnFromPreferences: a page opened alone from another window (the
+    // print preview) goes back there instead of to the sale screen; true ends the return.
+    virtual bool returnToOpener() { return false; }
     // The pages unloaded by ReturnFromPreferences at the lowest speed level, in order.
     virtual QList<Page> pagesUnloadedAtLowestSpeed() const;
 
@@ -129,6 +134,16 @@ protected:
     // Entry guards of a number box: the key filter of `keys` (the decimal symbol read at
     // each key press) and, when the box becomes empty, `emptyValue` put into it at once.
     void guardNumberBox(QLineEdit* box, NumericKeys keys, const QString& emptyValue = QStringLiteral("0"));
+    // The page's guided-help panel `Frame1000`, hidden until the wizard shows it.
+    WizardPanel* addWizardPanel();
+    // The guided-help panel of a page whose steps depend on the topic (and tab): nothing
+    // happens while the wizard is not running; otherwise the panel shows `steps` under
+    // the topic, or is hidden when the page has no steps for the topic.
+    void showTopicSteps(WizardPanel& panel, const std::optional<QString>& steps);
+    // Captions by text number: each named label, button, check box or frame of the page
+    // takes its text, unless the text is empty; the guided-help panel's Quit and Hide
+    // take texts 119 and 120.
+    void applyTexts(std::initializer_list<std::pair<const char*, int>> captions);
     // Text n of the language table, or `builtin` when that text is empty.
     QString textOr(int n, const QString& builtin) const;
 

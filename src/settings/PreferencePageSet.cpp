@@ -8,7 +8,9 @@
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/Prefs2.h"
+#include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
+#include "settings/Prefs5.h"
 
 #include <QPushButton>
 
@@ -19,7 +21,9 @@ void registerPreferencePages(PreferencePages& pages)
     using Page = PreferencePage::Page;
     pages.setOpener(Page::Form5, [](App& a) -> PreferencePage& { return a.form<Form5>(); });
     pages.setOpener(Page::Prefs2, [](App& a) -> PreferencePage& { return a.form<Prefs2>(); });
+    pages.setOpener(Page::Prefs3, [](App& a) -> PreferencePage& { return a.form<Prefs3>(); });
     pages.setOpener(Page::Prefs4, [](App& a) -> PreferencePage& { return a.form<Prefs4>(); });
+    pages.setOpener(Page::Prefs5, [](App& a) -> PreferencePage& { return a.form<Prefs5>(); });
     pages.setOpener(Page::MorePrefs, [](App& a) -> PreferencePage& { return a.form<MorePrefs>(); });
 
     // The plain touch screens are not part of the system yet: a station with the colour

@@ -3,10 +3,12 @@
 #include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
+#include "settings/PageControls.h"
 #include "settings/Form12.h"
 
 #include <QCheckBox>
@@ -17,33 +19,7 @@
 
 namespace qv {
 
-namespace {
-
-QFrame* tabFrame(QWidget* parent, const char* name)
-{
-    auto* f = named<QFrame>(parent, name, 120, 600, 9360, 5760);
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-QLineEdit* box(QWidget* parent, const char* name, double l, double t, double w, int maxLength = 0)
-{
-    auto* e = named<QLineEdit>(parent, name, l, t, w, 330);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-// An emptied box takes `fallback()` at once.
-void whenEmptied(QLineEdit* e, std::function<QString()> fallback)
-{
-    QObject::connect(e, &QLineEdit::textChanged, e, [e, fallback](const QString& text) {
-        if (text.isEmpty())
-            e->setText(fallback());
-    });
-}
-
-} // namespace
+using namespace pagecontrols;
 
 Prefs4::Prefs4(App& app)
     : PreferencePage(app, Page::Prefs4, QStringLiteral("Preferences - Printing 2"))
@@ -184,6 +160,8 @@ Prefs4::Prefs4(App& app)
     whenEmptied(Text20, [] { return QStringLiteral("VAT"); });
     connect(Check103, &QCheckBox::clicked, this, &Prefs4::Check103_Click);
 
+    Frame1000 = addWizardPanel();
+
     m_tooltips->add(Check114, 1467);
     m_tooltips->add(footers, 1468);
     m_tooltips->add(titles, 1469);
@@ -221,6 +199,42 @@ void Prefs4::activatePage()
     Text20->setEnabled(Check103->isChecked());
 }
 
+void Prefs4::TabStrip1_Click()
+{
+    PreferencePage::TabStrip1_Click();
+    ShowWizardPanel();
+}
+
+void Prefs4::ShowWizardPanel()
+{
+    App& a = app();
+    std::optional<QString> steps;
+    if (wizardTopicIs(a, a.state().WizardTopic, {1625})) {
+        // Setting up printers: the steps on the Printers tab, a pointer to it elsewhere.
+        if (tabCaption(TabStrip1->currentIndex()) == textOr(2016, QStringLiteral("Printers")))
+            steps = wizardParagraphs({a.text(1805), a.text(1806), a.text(1807) + a.text(1808), a.text(1809),
+                                      a.text(1810) + a.text(1811), a.text(1812), a.text(1813), a.text(1814),
+                                      a.text(1815) + a.text(1816), a.text(1817)});
+        else
+            steps = a.text(1894);
+    }
+    showTopicSteps(*Frame1000, steps);
+}
+
+void Prefs4::hideWizardPanel()
+{
+    Frame1000->hide();
+}
+
+bool Prefs4::beforeLeaving(Leaving how)
+{
+    if (how == Leaving::ToPage) {
+        app().state().WizardActive = 0;
+        hideWizardPanel();
+    }
+    return true;
+}
+
 void Prefs4::Check103_Click()
 {
     Text20->setEnabled(Check103->isChecked());
@@ -253,22 +267,13 @@ void Prefs4::ScaleFormToScreen()
 
 void Prefs4::ApplyLanguageTexts()
 {
-    App& a = app();
-    const std::pair<const char*, int> labels[] = {
-        {"Frame18", 312}, {"Label53", 1126}, {"Label72", 981}, {"Label73", 982}, {"Frame13", 313}, {"Label36", 474},
-        {"Label35", 985}, {"Label27", 985},  {"Label34", 986}, {"Label26", 986}, {"Label32", 681}, {"Label24", 681},
-        {"Frame11", 314}, {"Label28", 475},  {"Label25", 988}, {"Label8", 1106}, {"Frame15", 315}, {"Label40", 476},
-        {"Label46", 990}, {"Label38", 991},  {"Label41", 992}, {"Label42", 993}, {"Label39", 994}, {"Label43", 995},
-        {"Label44", 996}, {"Label45", 997},  {"Frame22", 316}, {"Label70", 477}, {"Label68", 998}, {"Label69", 999}};
-    for (const auto& [name, n] : labels) {
-        if (auto* l = findChild<QLabel*>(QLatin1String(name)); l && !a.text(n).isEmpty())
-            l->setText(a.text(n));
-    }
-    const std::pair<QAbstractButton*, int> buttons[] = {{Check103, 984}, {Check114, 989}, {Command204, 114}};
-    for (const auto& [w, n] : buttons) {
-        if (!a.text(n).isEmpty())
-            w->setText(a.text(n));
-    }
+    applyTexts({{"Frame18", 312}, {"Label53", 1126}, {"Label72", 981},  {"Label73", 982},  {"Frame13", 313},
+                {"Label36", 474}, {"Label35", 985},  {"Label27", 985},  {"Label34", 986},  {"Label26", 986},
+                {"Label32", 681}, {"Label24", 681},  {"Frame11", 314},  {"Label28", 475},  {"Label25", 988},
+                {"Label8", 1106}, {"Frame15", 315},  {"Label40", 476},  {"Label46", 990},  {"Label38", 991},
+                {"Label41", 992}, {"Label42", 993},  {"Label39", 994},  {"Label43", 995},  {"Label44", 996},
+                {"Label45", 997}, {"Frame22", 316},  {"Label70", 477},  {"Label68", 998},  {"Label69", 999},
+                {"Check103", 984}, {"Check114", 989}, {"Command204", 114}});
 }
 
 QList<PreferencePage::Page> Prefs4::pagesUnloadedAtLowestSpeed() const

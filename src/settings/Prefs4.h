@@ -10,6 +10,7 @@ class QPushButton;
 namespace qv {
 
 class HelpTooltips;
+class WizardPanel;
 
 // "Preferences - Printing 2": what transaction prints say and where they go: the titles
 // and footers of the transaction types, the company block printed in place of a
@@ -23,6 +24,7 @@ public:
 
     void Form_Load() override;
     void OkButton_Click() override;
+    void TabStrip1_Click() override;
 
     void Check103_Click();  // Use second tax?
     void Command204_Click(); // List Printers
@@ -62,12 +64,17 @@ public:
     QLineEdit* Text20 = nullptr;  // Tax2Name
     QCheckBox* Check103 = nullptr; // UseSecondTax
 
+    WizardPanel* Frame1000 = nullptr;
+
 protected:
     void addTabs() override;
     void activatePage() override;
     void ScaleFormToScreen() override;
     void ApplyLanguageTexts() override;
     QList<Page> pagesUnloadedAtLowestSpeed() const override;
+    void ShowWizardPanel() override;
+    void hideWizardPanel() override;
+    bool beforeLeaving(Leaving how) override;
 
 private:
     HelpTooltips* m_tooltips = nullptr;

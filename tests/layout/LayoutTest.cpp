@@ -39,6 +39,7 @@
 #include "sale/touch/Touch2LB.h"
 #include "settings/Form12.h"
 #include "settings/Form5.h"
+#include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "settings/PreferencePage.h"
 #include "support/TestApp.h"
@@ -501,6 +502,19 @@ QList<Window> windows()
              page.Command204_Click();
              return *s.app().loadedForm<Form12>();
          }},
+        {"Printing 1 page (Prefs3), tab 1", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs3, 0); }},
+        {"Printing 1 page (Prefs3), tab 2", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs3, 1); }},
+        {"Printing 1 page (Prefs3), tab 3", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs3, 2); }},
+        {"Printing 1 page (Prefs3), editing the summary layout",
+         [](Shop& s) -> QWidget& {
+             auto& page = static_cast<Prefs3&>(preferencePage(s, Page::Prefs3, 0));
+             page.option(207)->click();
+             page.Command201->click();
+             return page;
+         }},
+        {"Printing 3 page (Prefs5), tab 1", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs5, 0); }},
+        {"Printing 3 page (Prefs5), tab 2", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs5, 1); }},
+        {"Printing 3 page (Prefs5), tab 3", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs5, 2); }},
         {"Networking page (MorePrefs)", [](Shop& s) -> QWidget& { return preferencePage(s, Page::MorePrefs, 0); }},
         {"database editor (Form20)",
          [](Shop& s) -> QWidget& {

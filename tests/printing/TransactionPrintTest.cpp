@@ -9,6 +9,7 @@
 #include "printing/TransactionPrinting.h"
 #include "core/WizardPanel.h"
 #include "settings/PreferencePage.h"
+#include "settings/Prefs3.h"
 #include "settings/ReportLayouts.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
@@ -16,7 +17,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
 
 using namespace qv;
@@ -37,22 +40,6 @@ double yOf(const std::vector<CanvasItem>& items, const QString& text, int nth = 
     const CanvasItem* it = find(items, text, nth);
     return it ? it->pos.y() : -1;
 }
-
-// A print-layout page as the preview's Change opens it: one box bound to the roll
-// receipt's item column.
-class LayoutPageStandIn : public PreferencePage
-{
-public:
-    explicit LayoutPageStandIn(App& app)
-        : PreferencePage(app, Page::Prefs3, QStringLiteral("Preferences - Printing 1"))
-    {
-        ItemColumn = new QLineEdit(this);
-        ItemColumn->setObjectName(QStringLiteral("ItemColumn"));
-        const auto [table, field] = app.settings().location(QStringLiteral("RollItemColumnMm"));
-        binder().bind(ItemColumn, table, field);
-    }
-    QLineEdit* ItemColumn = nullptr;
-};
 
 } // namespace
 
@@ -404,8 +391,6 @@ private slots:
         TestApp t;
         prepare(t);
         addOpenLines(t);
-        preferencePages(t.app()).setOpener(PreferencePage::Page::Prefs3,
-                                           [](App& a) -> PreferencePage& { return a.form<LayoutPageStandIn>(); });
         Form17& details = t.app().form<Form17>();
         t.app().show(details);
         OpenSaleFigures f;
@@ -419,14 +404,17 @@ private slots:
         QCOMPARE(before->pos.x(), 2 * 57.0);
 
         QTest::mouseClick(preview->Command2, Qt::LeftButton);
-        auto* page = t.app().loadedForm<LayoutPageStandIn>();
+        QPointer<Prefs3> page = t.app().loadedForm<Prefs3>();
         QVERIFY(page && page->isVisible());
         QCOMPARE(int(t.app().state().PrefsFromPreview), 1);
         QVERIFY(!page->pageButton(PreferencePage::Page::Prefs2)->isEnabled());
-        page->ItemColumn->selectAll();
-        QTest::keyClicks(page->ItemColumn, QStringLiteral("6"));
+        page->TabStrip1->setCurrentIndex(1); // Roll Prints
+        page->Text203->setFocus();
+        page->Text203->selectAll();
+        QTest::keyClicks(page->Text203, QStringLiteral("6"));
         QTest::mouseClick(page->OkButton, Qt::LeftButton);
-        QVERIFY(!page->isVisible());
+        // The page goes once it has sent the operator back.
+        QVERIFY(!t.app().isLoaded<Prefs3>());
         QCOMPARE(int(t.app().state().PrefsFromPreview), 0);
         QVERIFY(preview->isVisible());
         const CanvasItem* after = find(preview->canvas().items(), QStringLiteral("Widget"));

@@ -5,6 +5,7 @@
 #include "support/TestRegistry.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QTabBar>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -61,6 +62,8 @@ private slots:
         QTest::newRow("General, comma") << "," << int(Page::Form5) << 3 << "Text16" << "ProfitDef";
         QTest::newRow("POS, point") << "." << int(Page::Prefs2) << 1 << "Text11" << "Fee";
         QTest::newRow("POS, comma") << "," << int(Page::Prefs2) << 1 << "Text11" << "Fee";
+        QTest::newRow("Printing 1, point") << "." << int(Page::Prefs3) << 1 << "Text207" << "RollSize";
+        QTest::newRow("Printing 1, comma") << "," << int(Page::Prefs3) << 1 << "Text207" << "RollSize";
     }
 
     void closeBoxStoresAndReturns()
@@ -90,11 +93,21 @@ private slots:
         QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Global3")).value(field).toDouble(), 4.5);
     }
 
-    void networkingCloseBoxReturns()
+    // Pages whose boxes always convert: the close box returns at once.
+    void closeBoxReturnsWithoutAQuestion_data()
     {
-        PreferencePage& shown = openPage(Page::MorePrefs);
+        QTest::addColumn<int>("page");
+        QTest::newRow("Networking") << int(Page::MorePrefs);
+        QTest::newRow("Printing 3") << int(Page::Prefs5);
+    }
+
+    void closeBoxReturnsWithoutAQuestion()
+    {
+        QFETCH(int, page);
+        PreferencePage& shown = openPage(Page(page));
+        QPointer<PreferencePage> alive(&shown);
         closeBox(shown);
-        QVERIFY(shown.isHidden() || !app().isLoaded<MorePrefs>());
+        QVERIFY(!alive || alive->isHidden());
         QVERIFY(t->dialogs().messageNumbers().isEmpty());
     }
 };

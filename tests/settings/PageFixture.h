@@ -2,11 +2,15 @@
 
 #include "core/IPBox.h"
 #include "core/data/App.h"
+#include "settings/Form5.h"
+#include "settings/PreferencePage.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/TestApp.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +55,34 @@ inline void typeOver(QLineEdit* box, const QString& text)
 inline QString typedNumber(QString text, const QString& symbol)
 {
     return text.replace(QLatin1Char('.'), symbol);
+}
+
+// A page as a person reaches it: the preferences open on General, then the page's button.
+template<class P>
+P& openPage(qv::App& app, qv::PreferencePage::Page page)
+{
+    qv::OpenGeneralPreferences(app);
+    if (page != qv::PreferencePage::Page::Form5)
+        QTest::mouseClick(app.loadedForm<qv::Form5>()->pageButton(page), Qt::LeftButton);
+    P* shown = app.loadedForm<P>();
+    Q_ASSERT(shown && shown->isVisible());
+    return *shown;
+}
+
+// Shows the tab that holds `w`.
+inline void showTabOf(qv::PreferencePage& page, QWidget* w)
+{
+    for (int i = 0; i < page.TabStrip1->count(); ++i) {
+        page.TabStrip1->setCurrentIndex(i);
+        if (w->isVisible())
+            return;
+    }
+}
+
+// A click on a check box's box.
+inline void tick(QAbstractButton* b)
+{
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
 }
 
 // A second App on the same data folder: what a restart of the program reads.

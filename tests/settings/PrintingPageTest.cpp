@@ -25,24 +25,7 @@ class PrintingPageTest : public QObject
     App& app() { return t->app(); }
 
     // As a person reaches it: the preferences open on General, then Printing 2.
-    Prefs4& openPage()
-    {
-        OpenGeneralPreferences(app());
-        QTest::mouseClick(app().loadedForm<Form5>()->SSCommand4, Qt::LeftButton);
-        Prefs4* page = app().loadedForm<Prefs4>();
-        Q_ASSERT(page && page->isVisible());
-        return *page;
-    }
-    // Shows the tab that holds `w`.
-    static void showTabOf(PreferencePage& page, QWidget* w)
-    {
-        for (int i = 0; i < page.TabStrip1->count(); ++i) {
-            page.TabStrip1->setCurrentIndex(i);
-            if (w->isVisible())
-                return;
-        }
-    }
-    void tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2)); }
+    Prefs4& openPage() { return pagetest::openPage<Prefs4>(app(), PreferencePage::Page::Prefs4); }
 
 private slots:
     void init()
