@@ -8,6 +8,8 @@
 #include "support/TestApp.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -89,6 +91,26 @@ inline void tick(QAbstractButton* b)
 inline std::unique_ptr<qv::App> restarted(qvtest::TestApp& t)
 {
     return std::make_unique<qv::App>(t.folder(), std::make_unique<qv::ScriptedDialogs>());
+}
+
+// Enters a value as the operator does: a check box is ticked ("tick"), a box or an
+// editable combo box is typed over.
+inline void enter(QWidget* w, const QString& typed)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(w))
+        tick(c);
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        typeOver(combo->lineEdit(), typed);
+    else
+        typeOver(qobject_cast<QLineEdit*>(w), typed);
+}
+
+// A stored value in the form `expected` is given in: text, or a number (flags 0 or 1).
+inline QVariant asExpected(const QVariant& stored, const QVariant& expected)
+{
+    if (expected.typeId() == QMetaType::QString)
+        return stored.toString();
+    return stored.toDouble();
 }
 
 } // namespace pagetest

@@ -72,30 +72,18 @@ private slots:
         Prefs2& page = openPage();
         QWidget* w = page.findChild<QWidget*>(control);
         QVERIFY2(w, qPrintable(control));
-        for (int i = 0; i < page.TabStrip1->count(); ++i) {
-            page.TabStrip1->setCurrentIndex(i);
-            if (w->isVisible())
-                break;
-        }
+        showTabOf(page, w);
         // The serial drawer's port and pulses are open to entry in the serial mode.
         if (control == QLatin1String("Text113") || control == QLatin1String("Text13"))
             tick(page.Check106);
         QVERIFY(w->isEnabled());
-        if (auto* c = qobject_cast<QCheckBox*>(w))
-            tick(c);
-        else if (auto* combo = qobject_cast<QComboBox*>(w))
-            typeOver(combo->lineEdit(), typed);
-        else
-            typeOver(qobject_cast<QLineEdit*>(w), typed);
+        enter(w, typed);
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden());
 
         auto again = restarted(*t);
-        const QVariant stored = again->settings().field(QStringLiteral("Global3"), field);
-        if (expected.typeId() == QMetaType::QString)
-            QCOMPARE(stored.toString(), expected.toString());
-        else
-            QCOMPARE(stored.toDouble(), expected.toDouble());
+        QCOMPARE(asExpected(again->settings().field(QStringLiteral("Global3"), field), expected),
+                 asExpected(expected, expected));
     }
 
     void boxThatDoesNotConvertKeepsThePage_data()

@@ -97,22 +97,13 @@ private slots:
         QVERIFY2(w, qPrintable(control));
         showTabOf(page, w);
         QVERIFY(w->isVisible() && w->isEnabled());
-        if (auto* c = qobject_cast<QCheckBox*>(w))
-            tick(c);
-        else if (auto* combo = qobject_cast<QComboBox*>(w))
-            typeOver(combo->lineEdit(), typed);
-        else
-            typeOver(qobject_cast<QLineEdit*>(w), typed);
+        enter(w, typed);
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(t->dialogs().messageNumbers().isEmpty());
         QVERIFY(page.isHidden());
 
         auto again = restarted(*t);
-        const QVariant stored = again->settings().value(setting);
-        if (expected.typeId() == QMetaType::QString)
-            QCOMPARE(stored.toString(), expected.toString());
-        else
-            QCOMPARE(stored.toDouble(), expected.toDouble());
+        QCOMPARE(asExpected(again->settings().value(setting), expected), asExpected(expected, expected));
     }
 
     // Position boxes take digits only; an emptied box becomes its rule's value at once.

@@ -65,19 +65,12 @@ private slots:
         QVERIFY2(w, qPrintable(control));
         showTabOf(page, w);
         QVERIFY(w->isVisible() && w->isEnabled());
-        if (auto* c = qobject_cast<QCheckBox*>(w))
-            tick(c);
-        else
-            typeOver(qobject_cast<QLineEdit*>(w), typed);
+        enter(w, typed);
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden() || !app().isLoaded<Prefs4>());
 
         auto again = restarted(*t);
-        const QVariant stored = again->settings().value(setting);
-        if (expected.typeId() == QMetaType::QString)
-            QCOMPARE(stored.toString(), expected.toString());
-        else
-            QCOMPARE(stored.toDouble(), expected.toDouble());
+        QCOMPARE(asExpected(again->settings().value(setting), expected), asExpected(expected, expected));
     }
 
     // Emptied boxes are never stored empty: tax names take their defaults, an index of
