@@ -24,6 +24,7 @@
 #include "sale/items/PriceComputer.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
+#include "sale/tools/Calculator.h"
 #include "sale/tools/Keypad.h"
 #include "sale/touch/TouchScreen.h"
 
@@ -756,6 +757,9 @@ bool Form17::eventFilter(QObject* watched, QEvent* event)
         const int field = box->property("keypadField").toInt();
         if (field > 0)
             s.KeypadTargetField = qint16(field);
+        // The calculator's Apply fills the tender, cash-out or fees box touched last.
+        if ((field >= 22 && field <= 26) || field == 2 || field == 5)
+            s.CalculatorTargetField = qint16(field);
         // Cash is typed on the number pad: NumLock goes on once a sale screen's Done
         // brought the operator here.
         if (box == CashTendered && s.OpenTenderKeypad == 1) {
@@ -1001,6 +1005,7 @@ void Form17::openCashDrawerAfterSale()
 void Form17::Image2_Click()
 {
     App& a = app();
+    a.state().CalculatorTargetField = 0; // the drawer is no box the calculator could fill
     SaveTenders();
     CashDrawer::Options options;
     options.caller = this;
@@ -1429,9 +1434,7 @@ void Form17::Command17_Click()
 void Form17::Image10_Click()
 {
     app().state().SkipSelectOnFocus = 0;
-    // The calculator is not part of this program yet.
-    app().notAvailableYet();
-    takeKeyboard(CashTendered);
+    Calculator::Open(app(), *this, Calculator::TransactionDetails);
 }
 
 qv::TransactionType Form17::printType() const

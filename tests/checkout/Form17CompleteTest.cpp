@@ -9,6 +9,7 @@
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
 #include "registers/Form11.h"
+#include "sale/tools/Calculator.h"
 #include "sale/tools/Keypad.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
@@ -433,13 +434,16 @@ private slots:
         QVERIFY(details.isEnabled());
         QCOMPARE(details.TransactionDetailsText->text(), QStringLiteral("Table 5"));
         QVERIFY(details.PaymentsText->text().endsWith(QStringLiteral("Table 5")));
-        for (QPushButton* b : {details.Image10}) {
-            t.dialogs().clear();
-            QTest::mouseClick(b, Qt::LeftButton);
-            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1284});
-            QVERIFY(details.isEnabled());
-            QCOMPARE(keyboard(), details.CashTendered);
-        }
+        // The calculator waits in front; its Close gives the cash box the keyboard back.
+        t.dialogs().clear();
+        QTest::mouseClick(details.Image10, Qt::LeftButton);
+        Calculator* calculator = t.app().loadedForm<Calculator>();
+        QVERIFY(calculator && calculator->isVisible());
+        QVERIFY(!details.isEnabled());
+        QTest::mouseClick(calculator->OK, Qt::LeftButton);
+        QVERIFY(t.dialogs().calls.isEmpty());
+        QVERIFY(details.isEnabled());
+        QCOMPARE(keyboard(), details.CashTendered);
         // Printing off: nothing to title.
         t.dialogs().clear();
         details.OpenTitlesAndFooters();

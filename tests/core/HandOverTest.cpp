@@ -16,6 +16,7 @@
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
+#include "sale/tools/Calculator.h"
 #include "sale/tools/Form15.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "settings/Form5.h"
@@ -278,30 +279,22 @@ private slots:
         shop.verifyTouchHoldsKeyboard();
     }
 
-    // Keys and pictures of the touch screen whose window is not built yet say so with
-    // message 1284, and the entry box keeps the keyboard.
-    void unbuiltFunctionsSaySo_data()
+    // The touch screen's calculator picture: the calculator waits in front of the
+    // disabled screen; Escape closes it and the entry box has the keyboard again.
+    void calculatorHandsTheKeyboardBack()
     {
-        QTest::addColumn<int>("key");       // 0: a picture
-        QTest::addColumn<QString>("picture");
-        QTest::newRow("calculator picture") << 0 << "Image10";
-    }
-
-    void unbuiltFunctionsSaySo()
-    {
-        QFETCH(int, key);
-        QFETCH(QString, picture);
         Shop shop;
         shop.logIn();
         shop.verifyTouchHoldsKeyboard();
-        if (key != 0) {
-            keyAtKeyboard(Qt::Key(key));
-        } else {
-            auto* button = shop.screen->findChild<QToolButton*>(picture);
-            QVERIFY(button);
-            QTest::mouseClick(button, Qt::LeftButton);
-        }
-        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{1284});
+        auto* button = shop.screen->findChild<QToolButton*>(QStringLiteral("Image10"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Calculator* calculator = shop.app().loadedForm<Calculator>();
+        QVERIFY(calculator && calculator->isVisible());
+        QVERIFY(!shop.screen->isEnabled());
+        keyAtKeyboard(Qt::Key_Escape);
+        QVERIFY(!shop.app().loadedForm<Calculator>());
+        QVERIFY(shop.t.dialogs().calls.isEmpty());
         shop.verifyTouchHoldsKeyboard();
         shop.scanAndAccept(kEspresso, QStringLiteral("Espresso"));
     }
