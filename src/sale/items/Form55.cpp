@@ -12,9 +12,12 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/PrintCanvas.h"
 #include "platform/Sound.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
+#include "sale/tools/Calculator.h"
+#include "sale/tools/SaleStateDiagnostics.h"
 #include "sale/items/SaleLine.h"
 #include "sale/tools/Form15.h"
 #include "sale/touch/TouchScreen.h"
@@ -206,6 +209,35 @@ void Form55::buildControls()
     Image5->setText(QStringLiteral("Sound off"));
     setTwipGeometry(Image5, 120, 4260, 1200, 260);
     connect(Image5, &QToolButton::clicked, this, [this] { Image5_Click(); });
+    // For testing a station: the interlock flags (paths and values) and the three values
+    // read again, printed on the window behind its controls.
+    Surface = new CanvasView(this);
+    Surface->setObjectName(QStringLiteral("Surface"));
+    Surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTwipGeometry(Surface, 0, 0, 7500, 4560);
+    Surface->lower();
+    Command7 = new QToolButton(this);
+    Command7->setObjectName(QStringLiteral("Command7"));
+    Command7->setFocusPolicy(Qt::NoFocus);
+    setTwipGeometry(Command7, 6060, 4260, 300, 260);
+    connect(Command7, &QToolButton::clicked, this, [this] {
+        Surface->canvas().Cls();
+        for (const QString& line : ShowInterlockFlags(app()))
+            Surface->canvas().Print(line);
+    });
+    Command8 = new QToolButton(this);
+    Command8->setObjectName(QStringLiteral("Command8"));
+    Command8->setText(QStringLiteral("n1..n3"));
+    Command8->setFocusPolicy(Qt::NoFocus);
+    setTwipGeometry(Command8, 6420, 4260, 960, 260);
+    connect(Command8, &QToolButton::clicked, this, [this] { ShowInterlockValues(app(), Surface->canvas()); });
+
+    // The calculator: its Apply writes the quantity.
+    Image10 = new QToolButton(this);
+    Image10->setObjectName(QStringLiteral("Image10"));
+    Image10->setText(QStringLiteral("Calculator"));
+    setTwipGeometry(Image10, 1440, 4260, 1200, 260);
+    connect(Image10, &QToolButton::clicked, this, [this] { Calculator::Open(app(), *this, Calculator::PriceComputer); });
 
     connect(LineQuantity, &QLineEdit::textChanged, this, [this](const QString& t) { quantityChanged(t); });
     connect(DefaultQuantity, &QLineEdit::textChanged, this, [this](const QString& t) { defaultQuantityChanged(t); });
@@ -698,8 +730,8 @@ void Form55::ChangeLinePrice()
     App& a = app();
     const bool asked = a.settings().flag(QStringLiteral("RestrictPriceChanging"));
     if (asked && !AdminGuard(a, this)) {
-        show();
-        setEnabled(true);
+        // Refused: the line stays as it was and the quantity has the keyboard again.
+        a.handOver(*this, LineQuantity);
         return;
     }
     if (openPriceForm) {

@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace qv {
 
+class CanvasView;
 class Sound;
 class WizardPanel;
 
@@ -152,6 +153,10 @@ public:
     std::array<QPushButton*, 10> DigitKeys{};
     QToolButton* Image4 = nullptr; // low-stock sound on: click turns it off
     QToolButton* Image5 = nullptr; // low-stock sound off: click turns it on
+    QToolButton* Image10 = nullptr; // the calculator
+    QToolButton* Command7 = nullptr; // interlock flags printed (testing a station)
+    QToolButton* Command8 = nullptr; // "n1..n3": the three flag values read again
+    CanvasView* Surface = nullptr;   // the window's own drawing surface, behind the controls
     WizardPanel* Frame1000 = nullptr; // guided-help panel
 
     // The sound player of the window (type.wav, the low-stock sound).

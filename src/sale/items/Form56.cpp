@@ -12,6 +12,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/schedule/ScheduleSaleMode.h"
+#include "sale/tools/SaleStateDiagnostics.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QKeyEvent>
@@ -52,6 +53,13 @@ Form56::Form56(App& app)
     Command1->setObjectName(QStringLiteral("Command1"));
     setTwipGeometry(Command1, 5300, 6120, 2200, 480);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    Command3 = new QPushButton(this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setFlat(true);
+    Command3->setFocusPolicy(Qt::NoFocus);
+    setTwipGeometry(Command3, 0, 0, 120, 120);
+    connect(Command3, &QPushButton::clicked, this,
+            [this] { ShowStateFlagsSchedule(this->app(), ScheduleCanvas->canvas()); });
     // The close box is TouchScreen [F11]: back to the sale screen.
     setCloseBoxAction([this] { LeaveSalesSchedule(); });
     setProperty("fillsScreen", true);

@@ -61,6 +61,8 @@ public:
     QLabel* Label6 = nullptr;            // "items"
     QLineEdit* ScheduleScanBox = nullptr; // Text18
     QPushButton* Command1 = nullptr;     // "&TouchScreen [F11]"
+    // Hidden in the corner, for testing a station: the sale flags printed below the journal.
+    QPushButton* Command3 = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
