@@ -11,6 +11,7 @@
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/selector/Form4.h"
+#include "sale/tools/SelectItemChooser.h"
 #include "sale/touch/ItemQuery.h"
 #include "sale/touch/ScannedItem.h"
 #include "sale/touch/TouchScreen.h"
@@ -75,25 +76,8 @@ ScheduleSaleMode::ScheduleSaleMode(Form56& schedule)
     Text17->setToolTip(QStringLiteral("Excl tax"));
     Text16->setToolTip(QStringLiteral("Incl tax"));
 
-    Frame7 = new QGroupBox(QStringLiteral("Select Item"), &f);
-    Frame7->setObjectName(QStringLiteral("Frame7"));
-    Form::setTwipGeometry(Frame7, 2400, 2400, 4800, 1500);
-    SelectName = new QLineEdit(Frame7);
-    SelectName->setObjectName(QStringLiteral("SelectName"));
-    SelectName->setReadOnly(true);
-    Form::setTwipGeometry(SelectName, 120, 300, 4560, 360);
-    int x = 120;
-    for (auto [member, name, text] :
-         {std::tuple{&SelectFirst, "SelectFirst", "<<"}, std::tuple{&SelectPrevious, "SelectPrevious", "<"},
-          std::tuple{&SelectNext, "SelectNext", ">"}, std::tuple{&SelectLast, "SelectLast", ">>"},
-          std::tuple{&SelectOK, "SelectOK", "&OK"}}) {
-        *member = new QPushButton(QString::fromLatin1(text), Frame7);
-        (*member)->setObjectName(QString::fromLatin1(name));
-        (*member)->setAutoDefault(false);
-        Form::setTwipGeometry(*member, x, 800, 850, 450);
-        x += 910;
-    }
-    Frame7->hide();
+    Chooser = new SelectItemChooser(schedule.app(), f, QStringLiteral("Frame7"));
+    Frame7 = Chooser->Frame;
     auto* frame8 = new QFrame(&f);
     frame8->setObjectName(QStringLiteral("Frame8"));
     frame8->setAutoFillBackground(true);
@@ -118,21 +102,6 @@ ScheduleSaleMode::ScheduleSaleMode(Form56& schedule)
     connect(Command6, &QPushButton::clicked, this, [this] { PrintOrder(m_app); });
     connect(Check1, &QCheckBox::clicked, this, [this](bool on) { setAutoReturn(on); });
     connect(f.ScheduleScanBox, &QLineEdit::textEdited, this, [this] { m_app.state().SuppressAutoReturn = 1; });
-    const auto step = [this](void (SelectItemChoice::*move)()) {
-        if (m_choice) {
-            (m_choice->*move)();
-            SelectName->setText(m_choice->SelectName());
-        }
-    };
-    connect(SelectFirst, &QPushButton::clicked, this, [step] { step(&SelectItemChoice::SelectFirst); });
-    connect(SelectPrevious, &QPushButton::clicked, this, [step] { step(&SelectItemChoice::SelectPrevious); });
-    connect(SelectNext, &QPushButton::clicked, this, [step] { step(&SelectItemChoice::SelectNext); });
-    connect(SelectLast, &QPushButton::clicked, this, [step] { step(&SelectItemChoice::SelectLast); });
-    connect(SelectOK, &QPushButton::clicked, this, [this] {
-        m_app.state().SelectItemChosen = 1;
-        if (m_chooserLoop)
-            m_chooserLoop->quit();
-    });
     // The entry part comes and goes with the scan box: shown in the sale mode, hidden
     // while the window is only the journal.
     f.ScheduleScanBox->installEventFilter(this);
@@ -280,6 +249,11 @@ void ScheduleSaleMode::Form_Activate()
 
 // ---- Scan entry ----------------------------------------------------------------------------
 
+bool ScheduleSaleMode::chooserOpen() const
+{
+    return Chooser->open();
+}
+
 void ScheduleSaleMode::ScheduleLookUpEntry()
 {
     if (m_lookingUp || chooserOpen())
@@ -294,15 +268,10 @@ void ScheduleSaleMode::ScheduleLookUpEntry()
     s.SaleScreenMode = 56;
     s.LogInPriceComputerPass = 0;
 
-    m_query->bindUseSpecial(priceLevelOf(a, s.CurrentPriceGroup));
-    m_query->bindItemNumber(s.UseStockNumbers == 1);
-    EntryCodeHooks hooks;
-    hooks.chooseItem = [this](SelectItemChoice& choice) { runChooser(choice); };
-    hooks.autoManCaption = Command4->text();
-    hooks.toggleTransManagerMode = [this] { Command4_Click(); };
-    switch (LookUpEntryCode(a, *m_query, code, hooks)) {
+    // While the chooser waits, only its own buttons work.
+    const QList<QWidget*> locks{box, m_schedule.Command1, Command83, Command4, Command6, Check1};
+    switch (Chooser->lookUp(*m_query, code, locks, Command4, [this] { Command4_Click(); })) {
     case LookUpResult::Nothing:
-        Frame7->hide();
         return;
     case LookUpResult::NotFound:
         box->setFocus();
@@ -311,34 +280,9 @@ void ScheduleSaleMode::ScheduleLookUpEntry()
     case LookUpResult::ShowPriceComputer:
         break;
     }
-    Frame7->hide();
     showTotals();
     box->clear();
     a.show(a.form<Form55>());
-}
-
-void ScheduleSaleMode::runChooser(SelectItemChoice& choice)
-{
-    if (m_chooserLoop)
-        return;
-    RuntimeState& s = m_app.state();
-    m_choice = &choice;
-    SelectName->setText(choice.SelectName());
-    Frame7->show();
-    Frame7->raise();
-    const QList<QWidget*> locks{m_schedule.ScheduleScanBox, m_schedule.Command1, Command83, Command4, Command6, Check1};
-    for (QWidget* w : locks)
-        w->setEnabled(false);
-    QEventLoop loop;
-    m_chooserLoop = &loop;
-    if (s.SelectItemChosen != 1)
-        loop.exec();
-    m_chooserLoop = nullptr;
-    m_choice = nullptr;
-    s.SelectItemChosen = 0;
-    for (QWidget* w : locks)
-        w->setEnabled(true);
-    Frame7->hide();
 }
 
 void ScheduleSaleMode::Command4_Click()

@@ -5,7 +5,6 @@
 #include <memory>
 
 class QCheckBox;
-class QEventLoop;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -16,7 +15,7 @@ namespace qv {
 class App;
 class Form56;
 class ItemQuery;
-class SelectItemChoice;
+class SelectItemChooser;
 
 // The Sales Schedule as a sale screen of its own (`SaleScreenMode` 56): codes typed or
 // scanned into its scan box sell through the Price Computer, Done [F12] leads to
@@ -43,7 +42,7 @@ public:
     void CyclePriceGroup();  // F6
     // Function keys and Enter of the window; true when handled.
     bool KeyDown(int key, QObject* from);
-    bool chooserOpen() const { return m_chooserLoop != nullptr; }
+    bool chooserOpen() const;
 
     QPushButton* Command83 = nullptr; // Done [F12]
     QPushButton* Command4 = nullptr;  // Auto / Man (`ScheduleAutoManButton`)
@@ -52,12 +51,8 @@ public:
     QLineEdit* Text17 = nullptr;      // running total excl tax
     QLineEdit* Text16 = nullptr;      // running total incl tax
     QGroupBox* Frame7 = nullptr;      // "Select Item"
-    QLineEdit* SelectName = nullptr;
-    QPushButton* SelectFirst = nullptr;
-    QPushButton* SelectPrevious = nullptr;
-    QPushButton* SelectNext = nullptr;
-    QPushButton* SelectLast = nullptr;
-    QPushButton* SelectOK = nullptr;
+    // The "Select Item" chooser on that frame, for a barcode several items share.
+    SelectItemChooser* Chooser = nullptr;
     QLabel* Label4 = nullptr;         // price group flashed
 
 protected:
@@ -67,14 +62,11 @@ private:
     void restoreMode();
     void showTotals();
     void setEntryPartVisible(bool visible);
-    void runChooser(SelectItemChoice& choice);
     void setAutoReturn(bool on);
 
     Form56& m_schedule;
     App& m_app;
     std::unique_ptr<ItemQuery> m_query;
-    SelectItemChoice* m_choice = nullptr;
-    QEventLoop* m_chooserLoop = nullptr;
     bool m_lookingUp = false;
 };
 

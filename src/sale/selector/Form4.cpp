@@ -3,24 +3,34 @@
 #include "checkout/CashDrawer.h"
 #include "checkout/Form17.h"
 #include "core/ExitProgram.h"
+#include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/PrintCanvas.h"
 #include "platform/Sound.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
+#include "sale/tools/SaleLinesGrid.h"
+#include "sale/tools/SaleScreenExit.h"
+#include "sale/tools/SaleStateDiagnostics.h"
+#include "sale/tools/SelectItemChooser.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemQuery.h"
 #include "sale/touch/ScannedItem.h"
+#include "sale/touch/StatusBar.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QGroupBox>
@@ -33,7 +43,9 @@
 #include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardItemModel>
 #include <QStringListModel>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -91,6 +103,11 @@ Form4::~Form4() = default;
 
 void Form4::buildControls()
 {
+    // Made first, so every control lies over what is printed on the window.
+    Surface = new CanvasView(this);
+    Surface->setObjectName(QStringLiteral("Surface"));
+    Surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTwipGeometry(Surface, 0, 0, 9600, 7200);
     const auto button = [this](const QString& name, const QString& text, double l, double t, double w, double h) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
@@ -134,7 +151,19 @@ void Form4::buildControls()
     List2->setUniformItemSizes(true); // 100,000 values lay out at once
     m_valueModel = new QStringListModel(this);
     List2->setModel(m_valueModel);
-    setTwipGeometry(List2, 0, 1980, 4500, 2820);
+    setTwipGeometry(List2, 0, 1980, 4500, 1700);
+
+    // The sale-lines grid under the value list: the lines of the sale so far.
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setFocusPolicy(Qt::NoFocus); // the entry box keeps the keyboard
+    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
+    m_saleLines = new QStandardItemModel(this);
+    m_saleLines->setObjectName(QStringLiteral("Data2"));
+    DBGrid1->setModel(m_saleLines);
+    setTwipGeometry(DBGrid1, 120, 3840, 4500, 1080);
 
     // Details (Frame1).
     auto* frame1 = new QFrame(this);
@@ -205,24 +234,8 @@ void Form4::buildControls()
     Image4 = picture(QStringLiteral("Image4"), QStringLiteral("X"), 9100);
 
     // "Select Item" chooser (Frame6) and the price-group flash (Frame8).
-    Frame6 = new QGroupBox(QStringLiteral("Select Item"), this);
-    Frame6->setObjectName(QStringLiteral("Frame6"));
-    setTwipGeometry(Frame6, 2400, 2400, 4800, 1500);
-    SelectName = new QLineEdit(Frame6);
-    SelectName->setObjectName(QStringLiteral("SelectName"));
-    SelectName->setReadOnly(true);
-    setTwipGeometry(SelectName, 120, 300, 4560, 360);
-    int x = 120;
-    for (auto [member, name, text] : {std::tuple{&SelectFirst, "SelectFirst", "<<"}, std::tuple{&SelectPrevious, "SelectPrevious", "<"},
-                                      std::tuple{&SelectNext, "SelectNext", ">"}, std::tuple{&SelectLast, "SelectLast", ">>"},
-                                      std::tuple{&SelectOK, "SelectOK", "&OK"}}) {
-        *member = new QPushButton(QString::fromLatin1(text), Frame6);
-        (*member)->setObjectName(QString::fromLatin1(name));
-        (*member)->setAutoDefault(false);
-        setTwipGeometry(*member, x, 800, 850, 450);
-        x += 910;
-    }
-    Frame6->hide();
+    Chooser = new SelectItemChooser(app(), *this, QStringLiteral("Frame6"));
+    Frame6 = Chooser->Frame;
     Frame8 = new QFrame(this);
     Frame8->setObjectName(QStringLiteral("Frame8"));
     Frame8->setAutoFillBackground(true);
@@ -230,6 +243,29 @@ void Form4::buildControls()
     Label1 = label(Frame8, QStringLiteral("Label1"), QStringLiteral("Price A"), 120, 300, 3360);
     Label1->setAlignment(Qt::AlignCenter);
     Frame8->hide();
+
+    // Guided-help panel, status bar and its clock, help-mode tooltips.
+    {
+        auto* panel = new WizardPanel(app(), this);
+        panel->place(600, 3600);
+        Frame1000 = panel;
+        Frame1000->hide();
+    }
+    StatusBar1 = new StatusBar(this);
+    setTwipGeometry(StatusBar1, 0, 6840, 9600, 360);
+    connect(StatusBar1, &StatusBar::clicked, this, [this] { RefreshStatusBar(app(), *StatusBar1); });
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { StatusBar1->setPanelText(6, clockPanelText(QDateTime::currentDateTime())); });
+    m_tips = new HelpTooltips(app(), this);
+    m_tips->add(Command5, 1459);
+    m_tips->add(Command4, 1454);
+    m_tips->add(Command7, 1495);
+    // The step buttons name the search field in force, so their tips are made on arrival.
+    Command9->installEventFilter(this);
+    Command10->installEventFilter(this);
 
     // Handlers.
     connect(List1, &QListWidget::currentRowChanged, this, [this](int row) { ChooseSearchField(row); });
@@ -258,26 +294,15 @@ void Form4::buildControls()
     connect(Command7, &QPushButton::clicked, this, [this] { OpenScheduleFromSelector(); });
     connect(Command9, &QPushButton::clicked, this, [this] { DuplicateC9Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { DuplicateC10Click(); });
+    Command8 = new QPushButton(this);
+    Command8->setObjectName(QStringLiteral("Command8"));
+    Command8->setFlat(true);
+    Command8->setFocusPolicy(Qt::NoFocus);
+    setTwipGeometry(Command8, 0, 0, 120, 120);
+    connect(Command8, &QPushButton::clicked, this, [this] { ShowStateFlagsSelector(app(), Surface->canvas()); });
     connect(Image2, &QToolButton::clicked, this, [this] { OpenCashDrawerFromSaleScreen(app(), this); });
     connect(Image4, &QToolButton::clicked, this, [this] { ConfirmExitFromSaleScreen(); });
     connect(Image15, &QToolButton::clicked, this, [this] { ShowTransactionManager(); });
-    connect(SelectFirst, &QPushButton::clicked, this, [this] {
-        if (m_choice) { m_choice->SelectFirst(); SelectName->setText(m_choice->SelectName()); }
-    });
-    connect(SelectPrevious, &QPushButton::clicked, this, [this] {
-        if (m_choice) { m_choice->SelectPrevious(); SelectName->setText(m_choice->SelectName()); }
-    });
-    connect(SelectNext, &QPushButton::clicked, this, [this] {
-        if (m_choice) { m_choice->SelectNext(); SelectName->setText(m_choice->SelectName()); }
-    });
-    connect(SelectLast, &QPushButton::clicked, this, [this] {
-        if (m_choice) { m_choice->SelectLast(); SelectName->setText(m_choice->SelectName()); }
-    });
-    connect(SelectOK, &QPushButton::clicked, this, [this] {
-        app().state().SelectItemChosen = 1;
-        if (m_chooserLoop)
-            m_chooserLoop->quit();
-    });
 
     // The window sees every key before its controls.
     for (QWidget* w : findChildren<QWidget*>())
@@ -373,11 +398,15 @@ void Form4::Form_Activate()
     App& a = app();
     RuntimeState& s = a.state();
     s.ResumedAtLogIn = 0;
+    RefreshStatusBar(a, *StatusBar1);
+    Timer1->start();
+    ShowWizardPanel();
     if (s.LastLinePrice > 0)
         Label31->setText(formatMoney(a, s.LastLinePrice));
     if (s.TransactionCompleted == 1)
         Label31->setText(formatMoney(a, 0));
     setWhite(Text18);
+    Form4DBGrid1ColumnsStuff();
     s.EntryBoxHasFocus = 0;
     Label27->hide();
     const bool autoMode = a.settings().flag(QStringLiteral("AutoEntryMode"));
@@ -407,6 +436,33 @@ void Form4::Form_Activate()
                     .contains(f->objectName()))
                 a.unload(*f);
     }
+}
+
+void Form4::Form4DBGrid1ColumnsStuff()
+{
+    guarded([&] { RefreshSaleLinesGrid(app(), *DBGrid1, *m_saleLines); });
+    LayOutSaleLinesColumns(app(), *DBGrid1, *m_saleLines);
+}
+
+void Form4::ShowWizardPanel()
+{
+    auto* panel = qobject_cast<WizardPanel*>(Frame1000);
+    if (!panel)
+        return;
+    App& a = app();
+    const auto text = [&a](const QString& topic, int step) -> std::optional<QString> {
+        if (wizardTopicIs(a, topic, {1601}))
+            return wizardParagraphs(a, {1746, 1858, 1859, 1860, 1802, 1861, 1862});
+        if (wizardTopicIs(a, topic, {1602}) && step == 1)
+            return wizardParagraphs(a, {1751, 1863, 1864, 1865, 1802, 1861, 1862});
+        if (wizardTopicIs(a, topic, {1602}) && step == 2)
+            return wizardParagraphs(a, {1755, 1756});
+        if (wizardTopicIs(a, topic, {1608, 1610, 1612, 1614, 1616, 1618, 1620, 1622, 1633, 1624, 1625, 1626, 1627, 1606,
+                                     1628, 1630}))
+            return wizardParagraphs(a, {1867});
+        return std::nullopt;
+    };
+    qv::ShowWizardPanel(a, *panel, QList<int>{1605, 1604, 1632}, text);
 }
 
 // ---- Search field and value list -----------------------------------------------------------
@@ -613,6 +669,11 @@ void Form4::Command3_Click()
 
 // ---- Selling -------------------------------------------------------------------------------
 
+bool Form4::chooserOpen() const
+{
+    return Chooser->open();
+}
+
 void Form4::SelectStockItem()
 {
     if (m_selecting || chooserOpen())
@@ -626,25 +687,19 @@ void Form4::SelectStockItem()
     s.StockSelectorItemChosen = 1;
     Command2->setEnabled(true);
 
-    const PriceLevel level = priceLevelOf(a, s.CurrentPriceGroup);
-    m_query->bindUseSpecial(level);
-    m_query->bindItemNumber(s.UseStockNumbers == 1);
-
     if (!code.isEmpty()) {
-        EntryCodeHooks hooks;
-        hooks.chooseItem = [this](SelectItemChoice& choice) { runChooser(choice); };
-        hooks.autoManCaption = Command4->text();
-        hooks.toggleTransManagerMode = [this] { Command4_Click(); };
-        switch (LookUpEntryCode(a, *m_query, code, hooks)) {
+        // While the chooser waits, only its own buttons work.
+        const QList<QWidget*> locks{Image2, Image4, findChild<QWidget*>(QStringLiteral("Frame3")),
+                                    findChild<QWidget*>(QStringLiteral("Frame2")), Command1, Command2, Command4,
+                                    Command5, Command7};
+        switch (Chooser->lookUp(*m_query, code, locks, Command4, [this] { Command4_Click(); })) {
         case LookUpResult::Nothing:
-            Frame6->hide();
             return;
         case LookUpResult::NotFound:
             Text18->setFocus();
             Text18->selectAll();
             return;
         case LookUpResult::ShowPriceComputer:
-            Frame6->hide();
             Text18->clear();
             showTotals();
             a.show(a.form<Form55>());
@@ -654,6 +709,8 @@ void Form4::SelectStockItem()
     }
 
     // The record shown for the value chosen in the list.
+    m_query->bindUseSpecial(priceLevelOf(a, s.CurrentPriceGroup));
+    m_query->bindItemNumber(s.UseStockNumbers == 1);
     if (selectedValue() < 0 || !cursorOnRecord()) {
         a.message(1265, Icon::Exclamation);
         Text18->setFocus();
@@ -679,36 +736,6 @@ void Form4::SelectStockItem()
         Command4_Click();
     }
     a.show(a.form<Form55>());
-}
-
-void Form4::runChooser(SelectItemChoice& choice)
-{
-    if (m_chooserLoop)
-        return;
-    RuntimeState& s = app().state();
-    m_choice = &choice;
-    SelectName->setText(choice.SelectName());
-    Frame6->show();
-    Frame6->raise();
-    setChooserLocks(true);
-    QEventLoop loop;
-    m_chooserLoop = &loop;
-    if (s.SelectItemChosen != 1)
-        loop.exec();
-    m_chooserLoop = nullptr;
-    m_choice = nullptr;
-    s.SelectItemChosen = 0;
-    setChooserLocks(false);
-    Frame6->hide();
-}
-
-void Form4::setChooserLocks(bool locked)
-{
-    for (QWidget* w : QList<QWidget*>{Image2, Image4, findChild<QWidget*>(QStringLiteral("Frame3")),
-                                      findChild<QWidget*>(QStringLiteral("Frame2")), Command1, Command2, Command4,
-                                      Command5, Command7})
-        if (w)
-            w->setEnabled(!locked);
 }
 
 void Form4::Command4_Click()
@@ -884,34 +911,8 @@ void Form4::ShowTransactionManager()
 void Form4::ConfirmExitFromSaleScreen()
 {
     App& a = app();
-    bool saleOpen = false;
-    try {
-        const QVariant stn = databaseFor(a, QStringLiteral("Temporary"))
-                                 .scalar(QStringLiteral("SELECT \"STN\" FROM %1 ORDER BY rowid LIMIT 1")
-                                             .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Temporary")))));
-        saleOpen = stn.isValid() && stn.toDouble() > 0;
-    } catch (const std::exception&) {
-        saleOpen = false;
-    }
     // The same orderly exit as every sale screen: counter, windows, automatic backup.
-    const auto leave = [&a] { ExitProgram(a); };
-    if (saleOpen) {
-        Message m;
-        m.number = 1302;
-        m.text = a.text(1302) + QLatin1Char(' ') + a.text(1301);
-        m.icon = Icon::Critical;
-        m.title = a.state().AppTitle;
-        m.defaultNo = true;
-        if (a.dialogs().show(m, Buttons::YesNo) == Answer::Yes)
-            leave();
-        else
-            FinishFromStockSelector();
-        return;
-    }
-    if (a.message(1302, Icon::Question, Buttons::YesNo) == Answer::Yes)
-        leave();
-    else
-        Text18->setFocus();
+    qv::ConfirmExitFromSaleScreen(a, [&a] { ExitProgram(a); }, [this] { FinishFromStockSelector(); }, Text18);
 }
 
 // ---- Keys ----------------------------------------------------------------------------------
@@ -972,6 +973,12 @@ bool Form4::eventFilter(QObject* watched, QEvent* event)
         app().state().EntryBoxHasFocus = 0;
     else if (event->type() == QEvent::FocusIn && watched == Text14 && app().state().SkipSelectOnFocus != 1)
         QTimer::singleShot(0, Text14, &QLineEdit::selectAll);
+    if (event->type() == QEvent::Enter && (watched == Command9 || watched == Command10)
+        && app().state().TooltipsAllowed == 1) {
+        QListWidgetItem* field = List1->currentItem();
+        static_cast<QWidget*>(watched)->setToolTip(app().text(watched == Command9 ? 1493 : 1492) + QLatin1Char(' ')
+                                                   + (field ? field->text() : QString()));
+    }
 
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);

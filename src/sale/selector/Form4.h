@@ -16,13 +16,19 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QPushButton;
+class QStandardItemModel;
 class QStringListModel;
+class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace qv {
 
+class CanvasView;
+class HelpTooltips;
 class ItemQuery;
-class SelectItemChoice;
+class StatusBar;
+class SelectItemChooser;
 class Sound;
 
 // The Stock Selector: the sale screen of shops that sell from a list of their stock. The
@@ -62,6 +68,10 @@ public:
     void DuplicateC9Click();           // next record
     void DuplicateC10Click();          // previous record
     void Command3_Click();             // Refresh Quantity
+    // The sale-lines grid read again at its last line, its columns laid out as on the
+    // touch screens.
+    void Form4DBGrid1ColumnsStuff();
+    void ShowWizardPanel();
 
     // ---- Selling, modes, leaving ----------------------------------------------------------
     void SelectStockItem();            // Select [Enter], double click on a value
@@ -77,7 +87,7 @@ public:
     void OpenScheduleFromSelector();   // Schedule [F11]
     void ShowTransactionManager();     // log-in picture, F5
     void ConfirmExitFromSaleScreen();  // exit picture
-    bool chooserOpen() const { return m_chooserLoop != nullptr; }
+    bool chooserOpen() const;
 
     // ---- Controls -------------------------------------------------------------------------
     QListWidget* List1 = nullptr;      // search fields
@@ -110,17 +120,20 @@ public:
     QPushButton* Command7 = nullptr;   // Schedule [F11]
     QPushButton* Command9 = nullptr;   // ">"
     QPushButton* Command10 = nullptr;  // "<"
+    // Hidden in the corner, for testing a station: the sale flags printed on the window.
+    QPushButton* Command8 = nullptr;
+    CanvasView* Surface = nullptr;     // the window's own drawing surface, behind the controls
+    QTableView* DBGrid1 = nullptr;     // the sale-lines grid
+    StatusBar* StatusBar1 = nullptr;
+    QFrame* Frame1000 = nullptr;       // guided-help panel
+    QTimer* Timer1 = nullptr;          // the status bar's clock
     QToolButton* Image2 = nullptr;     // cash drawer
     QToolButton* Image4 = nullptr;     // exit
     QToolButton* Image15 = nullptr;    // log in
     QGroupBox* Frame6 = nullptr;       // "Select Item"
+    // The "Select Item" chooser on that frame, for a barcode several items share.
+    SelectItemChooser* Chooser = nullptr;
     QFrame* Frame8 = nullptr;          // price-group flash
-    QLineEdit* SelectName = nullptr;
-    QPushButton* SelectFirst = nullptr;
-    QPushButton* SelectPrevious = nullptr;
-    QPushButton* SelectNext = nullptr;
-    QPushButton* SelectLast = nullptr;
-    QPushButton* SelectOK = nullptr;
 
     qint16 Form4FirstActivate = 0;
 
@@ -140,18 +153,16 @@ private:
     qint64 currentRowId() const { return cursorOnRecord() ? m_rows[size_t(m_pos)] : -1; }
     // Sells the record the query stands on: the current item filled, the Price Computer shown.
     void sellFromQuery();
-    void runChooser(SelectItemChoice& choice);
-    void setChooserLocks(bool locked);
     void pause(int ms);
 
     std::unique_ptr<ItemQuery> m_query;
     QStringListModel* m_valueModel = nullptr;
+    QStandardItemModel* m_saleLines = nullptr;
+    HelpTooltips* m_tips = nullptr;
     QStringList m_values;
     QString m_field = QStringLiteral("Item");
     std::vector<qint64> m_rows;
     int m_pos = -1;
-    SelectItemChoice* m_choice = nullptr;
-    QEventLoop* m_chooserLoop = nullptr;
     Sound* m_sound = nullptr;
     bool m_selecting = false;
 };

@@ -3,7 +3,10 @@
 #include "core/data/RuntimeState.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
+#include "sale/tools/Calculator.h"
 #include "sale/tools/Form15.h"
+#include "sale/tools/SaleLinesGrid.h"
+#include "sale/tools/SaleScreenExit.h"
 
 #include "checkout/CashDrawer.h"
 #include "core/ExitProgram.h"
@@ -42,7 +45,6 @@
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -104,29 +106,6 @@ void unloadWindowNamed(App& app, const QString& name)
         }
     }
 }
-
-// The "currency" number format of the sale-lines grid: the currency symbol and the
-// money format of the station.
-class CurrencyDelegate : public QStyledItemDelegate
-{
-public:
-    CurrencyDelegate(App& app, QObject* parent)
-        : QStyledItemDelegate(parent)
-        , m_app(app)
-    {
-    }
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (!ok || value.isNull())
-            return QStyledItemDelegate::displayText(value, locale);
-        return m_app.state().CurrencySymbol + formatMoney(m_app, d);
-    }
-
-private:
-    App& m_app;
-};
 
 // Number of the language texts of the four price levels, in the order F6 steps them.
 constexpr int kPriceLevelTexts[] = {869, 870, 871, 740};
@@ -1289,82 +1268,12 @@ void ColourTouchScreen::ToggleTransManagerMode()
 
 void ColourTouchScreen::RefreshSaleGrid()
 {
-    App& a = app();
-    // The rows are copied out, so that no read stays open on the open-sale table while a
-    // line is written by another connection.
-    Database& db = databaseFor(a, QStringLiteral("Temporary"));
-    const QString table = tableNameFor(a, QStringLiteral("Temporary"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)));
-    const QSqlRecord record = q.record();
-    QList<QList<QStandardItem*>> rows;
-    while (q.next()) {
-        QList<QStandardItem*> row;
-        row.reserve(record.count());
-        for (int c = 0; c < record.count(); ++c) {
-            auto* item = new QStandardItem;
-            item->setData(q.value(c), Qt::DisplayRole);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            row << item;
-        }
-        rows << row;
-    }
-    m_saleLines->clear();
-    m_saleLines->setColumnCount(record.count());
-    QStringList headers;
-    for (int c = 0; c < record.count(); ++c)
-        headers << record.fieldName(c);
-    m_saleLines->setHorizontalHeaderLabels(headers);
-    for (const auto& row : rows)
-        m_saleLines->appendRow(row);
-    // The last line is the current one.
-    if (m_saleLines->rowCount() > 0) {
-        const QModelIndex last = m_saleLines->index(m_saleLines->rowCount() - 1, 0);
-        DBGrid1->setCurrentIndex(last);
-        DBGrid1->scrollTo(last);
-    }
+    RefreshSaleLinesGrid(app(), *DBGrid1, *m_saleLines);
 }
 
 void ColourTouchScreen::Form1DBGrid1ColumnsStuff()
 {
-    const int columns = m_saleLines->columnCount();
-    auto width = [&](int position, double twips) {
-        if (position < columns) {
-            DBGrid1->setColumnHidden(position, false);
-            DBGrid1->setColumnWidth(position, twipsToPixels(twips));
-        }
-    };
-    auto hide = [&](int from, int to) {
-        for (int position = from; position <= to && position < columns; ++position)
-            DBGrid1->setColumnHidden(position, true);
-    };
-    width(0, 400);
-    hide(1, 3);
-    width(4, 2500);
-    width(5, 3500);
-    width(6, 500);
-    width(7, 1300);
-    width(8, 1300);
-    hide(9, 12);
-    width(13, 1300);
-    hide(14, 17);
-    width(18, 1300);
-    hide(19, 26);
-    width(27, 1000);
-    hide(28, 50);
-    // The shown columns carry short captions of their own rather than the field names,
-    // so that each fits its column.
-    const std::pair<int, int> captions[] = {{0, 2140}, {4, 2141}, {5, 2142}, {6, 2143}, {7, 2144},
-                                            {8, 2145}, {13, 2146}, {18, 2147}, {27, 2148}};
-    for (const auto& [position, text] : captions) {
-        if (position < columns)
-            m_saleLines->setHeaderData(position, Qt::Horizontal, app().text(text));
-    }
-    for (int position : {7, 8, 13, 18}) {
-        if (position < columns && !DBGrid1->itemDelegateForColumn(position))
-            DBGrid1->setItemDelegateForColumn(position, new CurrencyDelegate(app(), DBGrid1));
-    }
-    // Every cell is read-only: the model's items cannot be edited and the view starts no editor.
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LayOutSaleLinesColumns(app(), *DBGrid1, *m_saleLines);
 }
 
 void ColourTouchScreen::ToggleSaleGrid()
@@ -1508,47 +1417,19 @@ void ColourTouchScreen::OpenCashDrawer()
 
 void ColourTouchScreen::Image10_Click()
 {
-    // The calculator is a window of a later issue.
-    notAvailableYet();
+    Calculator::Open(app(), *this, Calculator::TouchScreen);
 }
 
 void ColourTouchScreen::Image4_Click()
 {
     App& a = app();
-    bool saleOpen = false;
-    try {
-        const QVariant stn = databaseFor(a, QStringLiteral("Temporary"))
-                                 .scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
-                                             .arg(quoteIdentifier(QStringLiteral("STN")),
-                                                  quoteIdentifier(tableNameFor(a, QStringLiteral("Temporary")))));
-        saleOpen = stn.isValid() && stn.toDouble() > 0;
-    } catch (const std::exception&) {
-        saleOpen = false; // the lines cannot be read: the plain question
-    }
     const auto leave = [this, &a] {
-        if (exitProgram) {
+        if (exitProgram)
             exitProgram();
-            return;
-        }
-        ExitProgram(a);
-    };
-    if (saleOpen) {
-        Message m;
-        m.number = 1302;
-        m.text = a.text(1302) + QLatin1Char(' ') + a.text(1301);
-        m.icon = Icon::Critical;
-        m.title = a.state().AppTitle;
-        m.defaultNo = true;
-        if (a.dialogs().show(m, Buttons::YesNo) == Answer::Yes)
-            leave();
         else
-            Command83_Click();
-        return;
-    }
-    if (a.message(1302, Icon::Question, Buttons::YesNo) == Answer::Yes)
-        leave();
-    else
-        Text18->setFocus();
+            ExitProgram(a);
+    };
+    ConfirmExitFromSaleScreen(a, leave, [this] { Command83_Click(); }, Text18);
 }
 
 } // namespace qv

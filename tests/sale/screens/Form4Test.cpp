@@ -7,10 +7,14 @@
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 using namespace qv;
@@ -185,6 +189,58 @@ private slots:
         f.Text14->setFocus();
         QTest::keyClicks(f.Text14, typed);
         QCOMPARE(selectedValue(f), selected);
+    }
+
+    // The sale-lines grid follows the sale: after each accepted line it holds every line
+    // with the last one current, its amounts under the decimal symbol, the other columns
+    // hidden. The help tooltips name the search field in force; the guided help shows the
+    // selector's text for its topic.
+    void saleGridTooltipsAndHelp()
+    {
+        TestApp t;
+        prepare(t, QStringLiteral(","));
+        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
+        addPricedItem(t, QStringLiteral("Banana"), QStringLiteral("2002"), 2, 2.2, 10);
+        App& a = t.app();
+        RuntimeState& s = a.state();
+        for (const auto& [n, text] : {std::pair{1492, "Previous"}, std::pair{1493, "Next"}, std::pair{1495, "Schedule tip"},
+                                      std::pair{1601, "Selling"}, std::pair{1746, "Choose a field."},
+                                      std::pair{1858, "Then a value."}})
+            a.language().setText(n, QString::fromUtf8(text));
+        s.WizardActive = 1;
+        s.WizardTopic = QStringLiteral("Selling");
+        s.WizardStep = 1;
+        Form4& f = openSelector(t);
+        QVERIFY(f.DBGrid1->isVisible());
+        QCOMPARE(f.DBGrid1->model()->rowCount(), 0);
+        QVERIFY(f.Frame1000->isVisible());
+        QVERIFY(f.Frame1000->findChild<QPlainTextEdit*>()->toPlainText().startsWith(QStringLiteral("Choose a field.\n\nThen a value.")));
+
+        for (const QString& code : {QStringLiteral("1001"), QStringLiteral("2002")}) {
+            typeAtKeyboard(code);
+            keyAtKeyboard(Qt::Key_Return);
+        }
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text18));
+        const QAbstractItemModel& lines = *f.DBGrid1->model();
+        QCOMPARE(lines.rowCount(), 2);
+        QCOMPARE(f.DBGrid1->currentIndex().row(), 1);
+        QCOMPARE(lines.index(1, 5).data().toString(), QStringLiteral("Banana"));
+        QVERIFY(f.DBGrid1->isColumnHidden(1) && !f.DBGrid1->isColumnHidden(5));
+        auto* money8 = qobject_cast<QStyledItemDelegate*>(f.DBGrid1->itemDelegateForColumn(8));
+        QVERIFY(money8);
+        const QString shown = money8->displayText(lines.index(1, 8).data(), QLocale());
+        QVERIFY2(shown.endsWith(QStringLiteral("2,20")), qPrintable(shown));
+
+        s.TooltipsAllowed = 1;
+        f.List1->setCurrentRow(1); // barcode number
+        for (QWidget* w : {static_cast<QWidget*>(f.Command10), static_cast<QWidget*>(f.Command9),
+                           static_cast<QWidget*>(f.Command7)}) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(w, &enter);
+        }
+        QCOMPARE(f.Command10->toolTip(), QStringLiteral("Previous ") + f.List1->item(1)->text());
+        QCOMPARE(f.Command9->toolTip(), QStringLiteral("Next ") + f.List1->item(1)->text());
+        QCOMPARE(f.Command7->toolTip(), QStringLiteral("Schedule tip"));
     }
 
     // Nothing to sell: Enter in the empty entry box does nothing, Select with no value

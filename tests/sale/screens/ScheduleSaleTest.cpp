@@ -2,12 +2,14 @@
 #include "sale/items/Form56.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
+#include "sale/tools/SelectItemChooser.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -173,11 +175,11 @@ private slots:
         QString first;
         bool locked = false;
         QTimer::singleShot(0, this, [&] {
-            first = mode.SelectName->text();
+            first = mode.Chooser->SelectName->text();
             locked = !schedule->ScheduleScanBox->isEnabled() && !mode.Command83->isEnabled();
-            QTest::keyClick(mode.SelectOK, Qt::Key_F12); // ignored while choosing
-            mode.SelectNext->click();
-            mode.SelectOK->click();
+            QTest::keyClick(mode.Chooser->SelectOK, Qt::Key_F12); // ignored while choosing
+            mode.Chooser->SelectNext->click();
+            mode.Chooser->SelectOK->click();
         });
         QTest::keyClick(schedule->ScheduleScanBox, Qt::Key_Return);
         QCOMPARE(first, QStringLiteral("Apple green"));

@@ -1,0 +1,122 @@
+#include "sale/tools/SaleLinesGrid.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "platform/Database.h"
+#include "platform/Form.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace qv {
+
+namespace {
+
+// The "currency" number format of the grid: the currency symbol and the money format of
+// the station.
+class CurrencyDelegate : public QStyledItemDelegate
+{
+public:
+    CurrencyDelegate(App& app, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_app(app)
+    {
+    }
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok || value.isNull())
+            return QStyledItemDelegate::displayText(value, locale);
+        return m_app.state().CurrencySymbol + formatMoney(m_app, d);
+    }
+
+private:
+    App& m_app;
+};
+
+} // namespace
+
+void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
+{
+    Database& db = databaseFor(app, QStringLiteral("Temporary"));
+    const QString table = tableNameFor(app, QStringLiteral("Temporary"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)));
+    const QSqlRecord record = q.record();
+    QList<QList<QStandardItem*>> rows;
+    while (q.next()) {
+        QList<QStandardItem*> row;
+        row.reserve(record.count());
+        for (int c = 0; c < record.count(); ++c) {
+            auto* item = new QStandardItem;
+            item->setData(q.value(c), Qt::DisplayRole);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            row << item;
+        }
+        rows << row;
+    }
+    model.clear();
+    model.setColumnCount(record.count());
+    QStringList headers;
+    for (int c = 0; c < record.count(); ++c)
+        headers << record.fieldName(c);
+    model.setHorizontalHeaderLabels(headers);
+    for (const auto& row : rows)
+        model.appendRow(row);
+    // The last line is the current one.
+    if (model.rowCount() > 0) {
+        const QModelIndex last = model.index(model.rowCount() - 1, 0);
+        grid.setCurrentIndex(last);
+        grid.scrollTo(last);
+    }
+}
+
+void LayOutSaleLinesColumns(App& app, QTableView& grid, QStandardItemModel& model)
+{
+    const int columns = model.columnCount();
+    auto width = [&](int position, double twips) {
+        if (position < columns) {
+            grid.setColumnHidden(position, false);
+            grid.setColumnWidth(position, Form::twipsToPixels(twips));
+        }
+    };
+    auto hide = [&](int from, int to) {
+        for (int position = from; position <= to && position < columns; ++position)
+            grid.setColumnHidden(position, true);
+    };
+    width(0, 400);
+    hide(1, 3);
+    width(4, 2500);
+    width(5, 3500);
+    width(6, 500);
+    width(7, 1300);
+    width(8, 1300);
+    hide(9, 12);
+    width(13, 1300);
+    hide(14, 17);
+    width(18, 1300);
+    hide(19, 26);
+    width(27, 1000);
+    hide(28, 50);
+    // The shown columns carry short captions of their own rather than the field names,
+    // so that each fits its column.
+    const std::pair<int, int> captions[] = {{0, 2140}, {4, 2141}, {5, 2142}, {6, 2143}, {7, 2144},
+                                            {8, 2145}, {13, 2146}, {18, 2147}, {27, 2148}};
+    for (const auto& [position, text] : captions) {
+        if (position < columns)
+            model.setHeaderData(position, Qt::Horizontal, app.text(text));
+    }
+    for (int position : {7, 8, 13, 18}) {
+        if (position < columns && !grid.itemDelegateForColumn(position))
+            grid.setItemDelegateForColumn(position, new CurrencyDelegate(app, &grid));
+    }
+    // Every cell is read-only: the model's items cannot be edited and the view starts no editor.
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+} // namespace qv

@@ -1,0 +1,22 @@
+#pragma once
+
+class QStandardItemModel;
+class QTableView;
+
+namespace qv {
+
+class App;
+
+// The sale-lines grid of the sale screens (`DBGrid1` on the open-sale lines): every line
+// of `Temporary` in table order, all its columns, read-only.
+
+// Reads the lines afresh into `model` (copied out, so that no read stays open on the
+// open-sale table while another connection writes a line) and makes the last line the
+// grid's current one.
+void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model);
+// The columns by position: the station, number, name, quantity, prices, line total and
+// reference shown with short captions of their own (the amounts in the station's money
+// format with the currency symbol), every other column hidden.
+void LayOutSaleLinesColumns(App& app, QTableView& grid, QStandardItemModel& model);
+
+} // namespace qv
