@@ -18,6 +18,8 @@
 #include "groups/GroupsEditor.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Sound.h"
+#include "sale/items/Form56.h"
+#include "sale/selector/Form4.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
 #include "platform/Controls.h"
@@ -681,9 +683,20 @@ void Form3::showStartScreen()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    // The sales schedule (1070) and the stock selector (1069) come later; until then
-    // every start mode opens the touch screen.
-    if (m_touchScreen) {
+    // The start screen by the stored start mode. The schedule and the Stock Selector wait
+    // disabled behind the log-in, which enables the one that sells; any other mode
+    // starts on the touch screen.
+    if (s.StartupModeText == a.text(1070)) {
+        Form56& schedule = a.form<Form56>();
+        schedule.ScheduleScanBox->show();
+        a.show(schedule);
+        schedule.repaint();
+        schedule.setEnabled(false);
+    } else if (s.StartupModeText == a.text(1069)) {
+        Form4& selector = a.form<Form4>();
+        a.show(selector);
+        selector.setEnabled(false);
+    } else if (m_touchScreen) {
         a.show(*m_touchScreen);
         s.SaleScreenReturnedFlag = 1;
         m_touchScreen->repaint();

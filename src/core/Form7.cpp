@@ -16,6 +16,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
+#include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "sale/touch/TouchScreen.h"
 #include "platform/Controls.h"
@@ -613,11 +614,11 @@ void Form7::Command1_Click()
     m_handedOver = true;
     hide();
 
-    // 9-10: hand-over. A start in the Sales Schedule's mode opens on the touch screen for
-    // now, from which F11 switches to the schedule.
+    // 9-10: hand-over. The schedule's mode without the schedule chosen as the start screen
+    // is the fall-back of a start mode that names no screen: the touch screen sells.
     if (s.SaleScreenMode == 4)
         a.form<Form4>(); // the Stock Selector is loaded on first use
-    if (s.SaleScreenMode == 56 && touchScreen(a))
+    if (s.SaleScreenMode == 56 && touchScreen(a) && s.StartupModeText != a.text(1070))
         s.SaleScreenMode = 1;
     if (newTransactionPath) {
         newTransactionHandOver();
@@ -644,16 +645,13 @@ void Form7::newTransactionHandOver()
             touch->repaint();
         }
         break;
-    case 56: {
-        Form56& schedule = a.form<Form56>();
-        a.show(schedule);
-        schedule.setEnabled(true);
+    case 56:
         if (Form* selector = stockSelector(a))
             a.unload(*selector);
-        schedule.repaint();
-        a.handOver(schedule, schedule.ScheduleScanBox);
+        // The schedule as the sale screen: its scan box and entry part shown, the touch
+        // screen out of sight.
+        ScheduleSaleMode::SwitchToSalesSchedule(a);
         break;
-    }
     }
     SaleLine::ClearRunningTotals(a);
     // A new transaction takes a number of its own at its first line, whatever number the
