@@ -1,7 +1,9 @@
 #include "sale/tools/Form15.h"
 
+#include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
+#include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
@@ -48,7 +50,7 @@ Form15::Form15(App& app)
 {
     setObjectName(QStringLiteral("Form15"));
     setWindowTitle(QStringLiteral("Non-Inventory Items (NIS) and Refunds"));
-    setTwipGeometry(1200, 600, 7200, 6600);
+    setTwipGeometry(1200, 300, 7200, 6600);
     buildControls();
     // The close box is Cancel: the sale screen or the Price Computer below never stays
     // disabled with nothing in front of it.
@@ -74,7 +76,7 @@ void Form15::buildControls()
     const auto row = [&](const QString& labelName, const QString& caption, const QString& boxName) {
         label(Frame1, labelName, caption, lx, y + 15);
         QLineEdit* b = box(Frame1, boxName, bx, y);
-        y += 400;
+        y += 360;
         return b;
     };
     Text1 = row(QStringLiteral("Label6"), QStringLiteral("Item Name"), QStringLiteral("Text1"));
@@ -86,14 +88,14 @@ void Form15::buildControls()
     Combo1 = new QComboBox(Frame1);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     setTwipGeometry(Combo1, bx, y, 2400, 330);
-    y += 400;
+    y += 360;
     Text3 = row(QStringLiteral("Label8"), QStringLiteral("Cost (excl tax)"), QStringLiteral("Text3"));
     m_costLabels << Frame1->findChild<QLabel*>(QStringLiteral("Label8"));
     Text7 = row(QStringLiteral("Label11"), QStringLiteral("Tax %"), QStringLiteral("Text7"));
     Text4 = row(QStringLiteral("Label12"), QStringLiteral("New Selling Price"), QStringLiteral("Text4"));
     Check1 = new QCheckBox(QStringLiteral("Incl tax?"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    setTwipGeometry(Check1, 5100, y - 400, 1700, 330);
+    setTwipGeometry(Check1, 5100, y - 360, 1700, 330);
     Text9 = row(QStringLiteral("Label18"), QStringLiteral("Original Selling Price"), QStringLiteral("Text9"));
     Text10 = row(QStringLiteral("Label16"), QStringLiteral("Selling Price excl Tax"), QStringLiteral("Text10"));
     Text11 = row(QStringLiteral("Label17"), QStringLiteral("Selling Price incl Tax"), QStringLiteral("Text11"));
@@ -106,13 +108,13 @@ void Form15::buildControls()
 
     Label4 = label(Frame1, QStringLiteral("Label4"), QStringLiteral("Stock control is disabled for manual sales."), lx,
                    y + 15, 6700);
-    y += 380;
+    y += 340;
     Check2 = new QCheckBox(QStringLiteral("Show Cost and Profit?"), Frame1);
     Check2->setObjectName(QStringLiteral("Check2"));
     setTwipGeometry(Check2, lx, y, 3000, 330);
     Check2->hide();
 
-    y += 420;
+    y += 400;
     Command17 = new QPushButton(QStringLiteral("Touc&hPad"), Frame1);
     Command17->setObjectName(QStringLiteral("Command17"));
     setTwipGeometry(Command17, lx, y, 1500, 450);
@@ -182,6 +184,29 @@ void Form15::buildControls()
         Text6->setReadOnly(true);
         Text4->setFocus();
     });
+
+    // Guided help and the help-mode tooltip of the TouchPad.
+    auto* panel = new WizardPanel(app(), this);
+    panel->place(600, 3600);
+    Frame1000 = panel;
+    Frame1000->hide();
+    auto* tips = new HelpTooltips(app(), this);
+    tips->add(Command17, 1433);
+}
+
+void Form15::ShowWizardPanel()
+{
+    auto* panel = qobject_cast<WizardPanel*>(Frame1000);
+    if (!panel)
+        return;
+    App& a = app();
+    qv::ShowWizardPanel(a, *panel, QList<int>{}, [&a](const QString& topic, int) -> std::optional<QString> {
+        if (wizardTopicIs(a, topic, {1602}))
+            return wizardParagraphs(a, {1715, 1716, 1717, 1718, 1719, 1720, 1721});
+        if (wizardTopicIs(a, topic, {1606}))
+            return wizardParagraphs(a, {1722, 1723, 1724, 1725, 1726, 1727, 1728, 1721});
+        return std::nullopt;
+    });
 }
 
 void Form15::applyLanguageTexts()
@@ -211,6 +236,10 @@ void Form15::applyLanguageTexts()
     Command17->setText(a.text(331));
     Command1->setText(a.text(1));
     Command2->setText(a.text(8));
+    if (auto* panel = qobject_cast<WizardPanel*>(Frame1000)) {
+        panel->Command1001->setText(a.text(119));
+        panel->Command1000->setText(a.text(120));
+    }
 }
 
 void Form15::Form_Load()
@@ -260,6 +289,7 @@ void Form15::ShowPriceChange(App& app, bool showCostEnabled)
 void Form15::Form_Activate()
 {
     RuntimeState& s = app().state();
+    ShowWizardPanel();
     if (s.KeypadCaller == 15) {
         // Back from the keypad: the boxes stay as they are.
         s.KeypadCaller = 0;
@@ -484,6 +514,7 @@ void Form15::ConfirmNisEntry()
     App& a = app();
     RuntimeState& s = a.state();
     s.WizardActive = 0;
+    Frame1000->hide();
     const double t = taxPercent();
     const double factor = 1 + t / 100;
     const std::optional<double> incl = number(Text11);
@@ -560,6 +591,7 @@ void Form15::CancelNisEntry()
     App& a = app();
     RuntimeState& s = a.state();
     s.WizardActive = 0;
+    Frame1000->hide();
     const bool priceChange = s.NisCaller == 2;
     s.NisCaller = 0;
     hide();

@@ -37,6 +37,7 @@ public:
     void ConfirmNisEntry();  // OK
     void CancelNisEntry();   // Cancel
     void Command17_Click();  // TouchPad: the on-screen keypad writes into the box last focused
+    void ShowWizardPanel();
 
     // The box a keypad field number names (1, 2, 3, 4, 5, 7, 9); null for another number.
     QLineEdit* keypadTarget(int field) const;
@@ -63,6 +64,7 @@ public:
     QLabel* Label2 = nullptr;  // NIS mode text
     QLabel* Label4 = nullptr;  // "Stock control is disabled for manual sales."
     QLabel* Label15 = nullptr; // price-change mode text
+    QFrame* Frame1000 = nullptr; // guided-help panel
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -60,7 +60,9 @@ const std::map<int, TargetDef>& transactionDetailsTargets()
                                             {25, {"Text25", true}}, {26, {"Text26", true}}, {2, {"Text2", true}},
                                             {5, {"Text5", true}},   {48, {"Text48", false}}, {1, {"Text1", false}},
                                             {28, {"Text28", false}}, {29, {"Text29", false}}, {30, {"Text30", false}},
-                                            {31, {"Text31", false}}, {45, {"Text45", false}}, {49, {"Text49", false}}};
+                                            {31, {"Text31", false}}, {45, {"Text45", false}},
+                                            // The order number keeps its field number 49; its box is Text47.
+                                            {49, {"Text47", false}}};
     return t;
 }
 

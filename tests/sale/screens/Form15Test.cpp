@@ -1,3 +1,5 @@
+#include "core/IPBox.h"
+#include "core/Passwords.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "sale/tools/Form15.h"
@@ -5,7 +7,11 @@
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace qv;
@@ -199,6 +205,90 @@ private slots:
                      .value(QStringLiteral("StockCount"))
                      .toDouble(),
                  48.0);
+    }
+
+    void priceChangeBehindThePassword_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("right password") << "Boss 1" << true;
+        QTest::newRow("wrong password") << "boss" << false;
+    }
+
+    // With price changing restricted, Change Price asks the administrator password: the
+    // right one opens the price form with "Show Cost and Profit?" usable, and ticking it
+    // shows the cost; a wrong one says 1242 and leaves the Price Computer as it was, with
+    // the keyboard.
+    void priceChangeBehindThePassword()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, allowed);
+        TestApp t;
+        prepare(t);
+        App& a = t.app();
+        a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"), Passwords::hash(QStringLiteral("Boss 1")));
+        a.settings().setValue(QStringLiteral("RestrictPriceChanging"), true);
+        a.settings().store(QStringLiteral("Global3"));
+        addPricedItem(t, QStringLiteral("Cheese"), QStringLiteral("9200"), 8, 10, 25, 0, {{QStringLiteral("Cost"), 6}});
+        touchwin::open<Touch2>(t);
+        typeAtKeyboard(QStringLiteral("9200"));
+        Form55& pc = a.form<Form55>();
+        QWidget* quantity = keyboard(); // the events run before the prompt's answer waits
+        bool prompted = false;
+        QTimer::singleShot(0, this, [&] {
+            IPBox* box = a.loadedForm<IPBox>();
+            prompted = box && box->isVisible() && !pc.isEnabled();
+            if (box) {
+                QTest::keyClicks(box->Text1, typed);
+                QTest::mouseClick(box->Command1, Qt::LeftButton);
+            }
+        });
+        QTest::keyClick(quantity, Qt::Key_F5);
+        QVERIFY(prompted);
+        Form15* f = a.loadedForm<Form15>();
+        if (!allowed) {
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1242});
+            QVERIFY(!f || !f->isVisible());
+            QVERIFY(pc.isVisible() && pc.isEnabled());
+            QCOMPARE(keyboard(), static_cast<QWidget*>(pc.LineQuantity));
+            return;
+        }
+        QVERIFY(f && f->isVisible());
+        QVERIFY(f->Check2->isVisible() && f->Check2->isEnabled());
+        QVERIFY(f->Text3->isHidden());
+        QTest::mouseClick(f->Check2, Qt::LeftButton);
+        QVERIFY(f->Text3->isVisible() && f->Text3->isReadOnly());
+        QCOMPARE(f->Text3->text(), QStringLiteral("6.00"));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f->Text4));
+    }
+
+    // The guided help shows the form's own steps for its topic and goes with OK; the
+    // TouchPad explains itself while help tooltips are on.
+    void helpPanelAndTooltip()
+    {
+        TestApp t;
+        prepare(t);
+        App& a = t.app();
+        for (const auto& [n, text] : {std::pair{1602, "Selling"}, std::pair{1715, "Type the item."},
+                                      std::pair{1716, "Then its price."}, std::pair{1433, "Opens the keypad."}})
+            a.language().setText(n, QString::fromUtf8(text));
+        RuntimeState& s = a.state();
+        s.WizardActive = 1;
+        s.WizardTopic = QStringLiteral("Selling");
+        s.WizardStep = 1;
+        s.TooltipsAllowed = 1;
+        Touch2& touch = touchwin::open<Touch2>(t);
+        touch.ShowNonInventoryItems();
+        Form15& f = *a.loadedForm<Form15>();
+        QVERIFY(f.Frame1000->isVisible());
+        QVERIFY(f.Frame1000->findChild<QPlainTextEdit*>()->toPlainText().startsWith(
+            QStringLiteral("Type the item.\n\nThen its price.")));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(f.Command17, &enter);
+        QCOMPARE(f.Command17->toolTip(), QStringLiteral("Opens the keypad."));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(s.WizardActive, qint16(0));
+        QVERIFY(!a.loadedForm<Form15>() || !a.loadedForm<Form15>()->isVisible());
     }
 
     // Cancel in price-change mode leaves the Price Computer's line as it was.

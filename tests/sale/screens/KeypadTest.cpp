@@ -1,3 +1,4 @@
+#include "checkout/Form17.h"
 #include "sale/tools/Form15.h"
 #include "sale/tools/Keypad.h"
 #include "support/TestRegistry.h"
@@ -19,6 +20,21 @@ Keypad& openOn(TestApp& t, QLineEdit* Form15::*box)
     touch.ShowNonInventoryItems();
     Form15& f = *t.app().loadedForm<Form15>();
     keyboard(); // the form has become the active window
+    QTest::mouseClick(f.*box, Qt::LeftButton);
+    QTest::mouseClick(f.Command17, Qt::LeftButton);
+    return *t.app().loadedForm<Keypad>();
+}
+
+// A line sold and Done: Transaction Details, `box` touched, then its TouchPad.
+Keypad& openOnDetails(TestApp& t, QLineEdit* Form17::*box)
+{
+    addPricedItem(t, QStringLiteral("Tea"), QStringLiteral("5005"), 10, 11, 10);
+    touchwin::open<Touch2>(t);
+    typeAtKeyboard(QStringLiteral("5005"));
+    keyAtKeyboard(Qt::Key_Return);
+    keyAtKeyboard(Qt::Key_F12);
+    Form17& f = *t.app().loadedForm<Form17>();
+    keyboard();
     QTest::mouseClick(f.*box, Qt::LeftButton);
     QTest::mouseClick(f.Command17, Qt::LeftButton);
     return *t.app().loadedForm<Keypad>();
@@ -100,6 +116,39 @@ private slots:
         press(again, {6});
         press(again, {49});
         QCOMPARE(t.app().loadedForm<Form15>()->Text3->text(), QStringLiteral("-"));
+    }
+
+    void transactionDetailsBoxes_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("numeric");
+        QTest::addColumn<QString>("written"); // with "." for the decimal symbol
+        for (const char* symbol : {".", ","}) {
+            const QString sym = QString::fromLatin1(symbol);
+            QTest::addRow("order number (%s)", symbol) << sym << QStringLiteral("order") << false << QStringLiteral("123");
+            QTest::addRow("cash tendered (%s)", symbol) << sym << QStringLiteral("cash") << true << QStringLiteral("123.00");
+        }
+    }
+
+    // The keypad's writes into Transaction Details: the order number as typed, in text
+    // mode; the cash tender as money, in numeric mode. The box gets the keyboard back.
+    void transactionDetailsBoxes()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, box);
+        QFETCH(bool, numeric);
+        QFETCH(QString, written);
+        TestApp t;
+        prepare(t, symbol);
+        QLineEdit* Form17::*member = box == QLatin1String("order") ? &Form17::CustomerOrderNumber : &Form17::CashTendered;
+        Keypad& k = openOnDetails(t, member);
+        Form17& f = *t.app().loadedForm<Form17>();
+        QCOMPARE(k.numericMode(), numeric);
+        press(k, {1, 2, 3, 49});
+        QVERIFY(f.isEnabled());
+        QCOMPARE((f.*member)->text(), money(written, symbol));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f.*member));
     }
 
     // Cancel writes nothing; the form is enabled again with the keyboard.
