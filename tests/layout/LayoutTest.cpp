@@ -34,6 +34,10 @@
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
+#include "sale/selector/Form4.h"
+#include "sale/tools/Calculator.h"
+#include "sale/tools/Form15.h"
+#include "sale/tools/Keypad.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
@@ -411,6 +415,41 @@ QList<Window> windows()
              Form56& f = s.app().form<Form56>();
              s.app().show(f);
              return f;
+         }},
+        {"Sales Schedule (Form56) as the sale screen",
+         [](Shop& s) -> QWidget& {
+             s.priceComputer().AcceptSaleLine();
+             s.app().state().ActiveTouchScreen.data()->setEnabled(true);
+             qobject_cast<ColourTouchScreen*>(s.app().state().ActiveTouchScreen.data())->SwitchToSalesSchedule();
+             return *s.app().loadedForm<Form56>();
+         }},
+        {"Stock Selector (Form4)",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().SwitchToStockSelector();
+             return *s.app().loadedForm<Form4>();
+         }},
+        {"Stock Selector (Form4) choosing among items of one barcode",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().SwitchToStockSelector();
+             Form4& f = *s.app().loadedForm<Form4>();
+             f.Frame6->show();
+             return f;
+         }},
+        {"Non-Inventory Items (Form15)",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().ShowNonInventoryItems();
+             return *s.app().loadedForm<Form15>();
+         }},
+        {"on-screen keypad (Keypad)",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().ShowNonInventoryItems();
+             s.app().loadedForm<Form15>()->Command17_Click();
+             return *s.app().loadedForm<Keypad>();
+         }},
+        {"Calculator",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen().Image10->click();
+             return *s.app().loadedForm<Calculator>();
          }},
         {"Main Menu (Form14)",
          [](Shop& s) -> QWidget& {
