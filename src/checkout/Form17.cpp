@@ -37,6 +37,7 @@
 #include "checkout/LoadedWindows.h"
 #include "checkout/NumLock.h"
 #include "core/WizardPanel.h"
+#include "platform/BusyCursor.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,14 +51,6 @@
 namespace qv {
 
 namespace {
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 
 QLineEdit* entryBoxOf(QWidget* window)
 {

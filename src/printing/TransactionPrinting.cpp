@@ -7,6 +7,7 @@
 #include "inventory/PrintPreview.h"
 #include "platform/Printers.h"
 #include "printing/TransactionDrawing.h"
+#include "platform/BusyCursor.h"
 
 #include <QApplication>
 #include <QLibrary>
@@ -17,13 +18,6 @@
 namespace qv {
 
 namespace {
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // What the print system said of the job just handed to it. Qt hands a finished document
 // to CUPS without looking at the answer, so a queue that refuses the job would pass

@@ -9,6 +9,7 @@
 #include "utility/Form8.h"
 #include "utility/Maintenance.h"
 #include "utility/WebUpdate.h"
+#include "platform/BusyCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,13 +40,6 @@ QCheckBox* makeTick(QWidget* parent, const char* name, const QString& text, doub
     box->setChecked(ticked);
     return box;
 }
-
-// The hourglass for the length of a task.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -318,7 +312,7 @@ void Form1::Command1_Click()
     }
     if (app().message(2078, Icon::Question, Buttons::YesNo, {}) != Answer::Yes)
         return;
-    std::optional<BusyCursor> busy(std::in_place);
+    BusyCursor busy;
     auto progressOff = qScopeGuard([this] { hideProgress(); });
     writeBUPath(buPathFile(), Text1->text());
     QDir().mkdir(folder);
@@ -344,7 +338,7 @@ void Form1::Command1_Click()
             app().data().localPath(file), findCaseInsensitive(folder, name), compact,
             [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); });
         if (!r) {
-            busy.reset();
+            busy.release();
             hideProgress();
             app().messageText(app().text(2080) + QStringLiteral("\n\n") + r.error, Icon::Information, Buttons::Ok, {},
                               2080);
@@ -377,7 +371,7 @@ void Form1::Command1_Click()
         if (QFileInfo(path).isFile())
             QFile::remove(path);
     }
-    busy.reset();
+    busy.release();
     hideProgress();
     sound();
     if (skipped.isEmpty())
@@ -395,7 +389,7 @@ void Form1::Command4_Click()
         Check8->setEnabled(true);
         return;
     }
-    std::optional<BusyCursor> busy(std::in_place);
+    BusyCursor busy;
     QStringList unchanged;
     const std::pair<QCheckBox*, DataFile> order[] = {{Check1, DataFile::Stock},   {Check2, DataFile::Customer},
                                                      {Check4, DataFile::Sales},   {Check6, DataFile::Prefs},
@@ -420,7 +414,7 @@ void Form1::Command4_Click()
         box->repaint();
         showFileProgress(++index, count, 0, 1, name);
     }
-    busy.reset();
+    busy.release();
     hideProgress();
     sound();
     if (unchanged.isEmpty())
@@ -571,11 +565,11 @@ void Form1::Command5_Click()
     if (!updater.isEmpty())
         QFile::remove(updater);
     DisableAll();
-    std::optional<BusyCursor> busy(std::in_place);
+    BusyCursor busy;
     auto stop = [&](const QString& text, int number, Icon icon) {
         Frame1->hide();
         hideProgress();
-        busy.reset();
+        busy.release();
         app().messageText(text, icon, Buttons::Ok, {}, number);
         EnableAll();
         WebUpdate = 0;
@@ -643,7 +637,7 @@ void Form1::Command5_Click()
         return;
     }
 
-    busy.reset();
+    busy.release();
     app().message(1364, Icon::Information);
     // The folder is handed to the updater as its argument, never typed into whatever
     // window has the focus.

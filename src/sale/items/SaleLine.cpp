@@ -13,6 +13,7 @@
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/touch/TouchScreen.h"
+#include "platform/BusyCursor.h"
 
 #include <QApplication>
 #include <QDate>
@@ -74,13 +75,6 @@ Database& saleLineConnection(App& app)
     auto* connection = found ? static_cast<SaleLineConnection*>(found) : new SaleLineConnection(app);
     return connection->get(app);
 }
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 std::optional<double> boxNumber(App& app, const QLineEdit* box)
 {
