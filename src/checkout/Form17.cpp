@@ -575,10 +575,7 @@ void Form17::ShowWizardPanel()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    QList<int> notServed{1607, 1608, 1610, 1612, 1614, 1616, 1618, 1620, 1622, 1624, 1625, 1627, 1628, 1630, 1632};
-    for (int n = 1633; n <= 1651; ++n)
-        notServed << n;
-    if (wizardTopicIs(a, s.WizardTopic, notServed)) {
+    if (wizardTopicIs(a, s.WizardTopic, saleEntryTopicsNotServed())) {
         s.WizardActive = 0;
         Frame1000->hide();
         return;

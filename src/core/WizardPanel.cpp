@@ -320,6 +320,17 @@ bool wizardTopicIs(App& app, const QString& topic, const QList<int>& texts)
     return false;
 }
 
+const QList<int>& saleEntryTopicsNotServed()
+{
+    static const QList<int> topics = [] {
+        QList<int> t{1607, 1608, 1610, 1612, 1614, 1616, 1618, 1620, 1622, 1624, 1625, 1627, 1628, 1630};
+        for (int n = 1632; n <= 1651; ++n)
+            t << n;
+        return t;
+    }();
+    return topics;
+}
+
 bool ShowWizardPanel(App& app, WizardPanel& panel, const WizardTopicEnds& topicEnds, const WizardStepText& stepText)
 {
     RuntimeState& s = app.state();

@@ -137,6 +137,11 @@ QString wizardParagraphs(App& app, std::initializer_list<int> texts);
 // wizard chosen yet) is none of them.
 bool wizardTopicIs(App& app, const QString& topic, const QList<int>& texts);
 
+// The topics the windows of a sale in progress (the Price Computer, Transaction Details)
+// do not serve: those of the back office and of the windows the wizard has left behind.
+// On one of them the wizard ends there.
+const QList<int>& saleEntryTopicsNotServed();
+
 // Whether the window serves a topic: true for a topic that ends the wizard there.
 using WizardTopicEnds = std::function<bool(const QString& topic)>;
 // The window's step text for a topic and step; nullopt leaves the text as it was.

@@ -327,10 +327,7 @@ void Form55::ShowWizardPanel()
     App& a = app();
     RuntimeState& s = a.state();
     // The back-office topics, and those of the windows the wizard has left, end it here.
-    QList<int> notServed{1607, 1608, 1610, 1612, 1614, 1616, 1618, 1620, 1622, 1624, 1625, 1627, 1628, 1630};
-    for (int n = 1632; n <= 1651; ++n)
-        notServed << n;
-    if (wizardTopicIs(a, s.WizardTopic, notServed)) {
+    if (wizardTopicIs(a, s.WizardTopic, saleEntryTopicsNotServed())) {
         s.WizardActive = 0;
         Frame1000->hide();
         return;
