@@ -1246,14 +1246,7 @@ bool Form17::CancelTransaction()
     s.RegenCustomerNo = 0;
 
     SaleLine::ClearRunningTotals(a);
-    PriceComputer::clearCurrentItem(s);
-    s.CurrentPriceTax1 = 0;
-
-    // The registers, the Price Computer and the journal of the voided sale go.
-    unloadWindow(a, QStringLiteral("Form11"));
-    unloadWindow(a, QStringLiteral("Form99"));
-    a.unload<Form55>();
-    a.unload<Form56>();
+    CloseSaleWindows(a);
 
     const bool regenerating = s.RegeneratingTransaction == 1;
     showSaleScreen();

@@ -93,14 +93,9 @@ void TransComplete::ContinueAfterDone()
     s.AutoBackupWaitDone = 0;
     s.TransactionCompleted = 1;
     hide();
-    PriceComputer::clearCurrentItem(s);
-    s.CurrentPriceTax1 = 0;
     s.TransactionOpen = 0;
     s.TransDetailsFilled = 0;
-    unloadWindow(a, QStringLiteral("Form11"));
-    unloadWindow(a, QStringLiteral("Form99"));
-    a.unload<Form55>();
-    a.unload<Form56>();
+    CloseSaleWindows(a);
 
     const bool regenerating = s.RegeneratingTransaction == 1;
     Form* screen = nullptr;
@@ -130,6 +125,16 @@ void TransComplete::ContinueAfterDone()
     }
     if (a.loadedForm<TransComplete>() == this)
         a.unload(*this);
+}
+
+void CloseSaleWindows(App& a)
+{
+    PriceComputer::clearCurrentItem(a.state());
+    a.state().CurrentPriceTax1 = 0;
+    unloadWindow(a, QStringLiteral("Form11"));
+    unloadWindow(a, QStringLiteral("Form99"));
+    a.unload<Form55>();
+    a.unload<Form56>();
 }
 
 Form* ShowLogInBetweenTransactions(App& a)

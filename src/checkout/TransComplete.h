@@ -33,6 +33,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// A sale is over (stored or voided): the current item is cleared, and the registers, the
+// Price Computer and the journal of the sale go.
+void CloseSaleWindows(App& app);
+
 // Between transactions (after a completion or a cancellation): the regenerated sale is
 // over, the touch screen's sale grid goes and the operator logs in at the transaction
 // manager, which comes up where the screen shows it. Returns the manager when it is up

@@ -136,20 +136,23 @@ public:
         return !m.isEmpty() && taxed(l) ? m : QString();
     }
 
-    void rollCustomerRows()
+    void rollCustomerRows() { customerRows(mmX("RollLeftMarginMm"), 1029); }
+
+    // The customer's name after the caption `nameText`, number, company, address and
+    // city, each on a line of its own at x; empty ones are left out.
+    void customerRows(double x, int nameText)
     {
-        const double L = mmX("RollLeftMarginMm");
         const PrintCustomer& cu = t.customer;
         if (!cu.surname.isEmpty())
-            at(L, lang(1029) + QStringLiteral(": ") + (cu.mrMrs.isEmpty() ? cu.surname : cu.mrMrs + QLatin1Char(' ') + cu.surname), true);
+            at(x, lang(nameText) + QStringLiteral(": ") + (cu.mrMrs.isEmpty() ? cu.surname : cu.mrMrs + QLatin1Char(' ') + cu.surname), true);
         if (!cu.custNo.isEmpty())
-            at(L, lang(1029) + QLatin1Char(' ') + cu.custNo, true);
+            at(x, lang(1029) + QLatin1Char(' ') + cu.custNo, true);
         if (!cu.company.isEmpty())
-            at(L, cu.company, true);
+            at(x, cu.company, true);
         if (!cu.address1.isEmpty())
-            at(L, cu.address1 + QLatin1Char(' ') + cu.address2, true);
+            at(x, cu.address1 + QLatin1Char(' ') + cu.address2, true);
         if (!cu.city.isEmpty())
-            at(L, cu.city + QLatin1Char(' ') + cu.state, true);
+            at(x, cu.city + QLatin1Char(' ') + cu.state, true);
     }
 
     void dateRows(double x)
@@ -483,16 +486,7 @@ public:
         c.setCurrentY(top);
         if (t.printCustomer) {
             const double X = mmX("RollQtyColumnMm");
-            if (!cu.surname.isEmpty())
-                at(X, lang(1113) + QStringLiteral(": ") + (cu.mrMrs.isEmpty() ? cu.surname : cu.mrMrs + QLatin1Char(' ') + cu.surname), true);
-            if (!cu.custNo.isEmpty())
-                at(X, lang(1029) + QLatin1Char(' ') + cu.custNo, true);
-            if (!cu.company.isEmpty())
-                at(X, cu.company, true);
-            if (!cu.address1.isEmpty())
-                at(X, cu.address1 + QLatin1Char(' ') + cu.address2, true);
-            if (!cu.city.isEmpty())
-                at(X, cu.city + QLatin1Char(' ') + cu.state, true);
+            customerRows(X, 1113);
             if (!cu.phone.isEmpty())
                 at(X, lang(757) + QLatin1Char(' ') + cu.phone, true);
             if (!cu.fax.isEmpty())
