@@ -1,5 +1,7 @@
 #include "checkout/Form18.h"
 
+#include "core/Form14.h"
+#include "core/Form7.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
@@ -14,6 +16,8 @@
 #include "printing/TransactionPrinting.h"
 #include "reports/ReportSurface.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QKeyEvent>
@@ -24,22 +28,41 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace qv {
 
 namespace {
 
-QLineEdit* figureBox(QWidget* parent, const QString& name, double y, bool readOnly)
+// The design in twips: two frames at one place, each an explanation over its boxes, and
+// two rows of buttons below.
+constexpr double Width = 6720, FrameWidth = 6420, NoteHeight = 1260, BoxesTop = 1320, FrameHeight = 4140;
+constexpr double Height = FrameHeight + 300 + 600 + 480 + 240;
+
+struct Figure
 {
-    auto* box = new QLineEdit(QStringLiteral("0"), parent);
-    box->setObjectName(name);
-    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    box->setReadOnly(readOnly);
-    Form::setTwipGeometry(box, 3000, y, 2000, 360);
-    auto* l = new QLabel(parent);
-    l->setObjectName(QStringLiteral("Caption") + name);
-    Form::setTwipGeometry(l, 120, y + 40, 2800, 300);
-    return box;
+    QLineEdit** box;
+    const char* name;
+    const char* caption; // built in, for the default language
+    bool readOnly;
+};
+
+// A column of captioned boxes, `step` twips apart, below the frame's explanation.
+void figureColumn(QFrame* frame, double step, std::initializer_list<Figure> figures)
+{
+    double y = BoxesTop;
+    for (const Figure& f : figures) {
+        auto* box = new QLineEdit(QStringLiteral("0"), frame);
+        box->setObjectName(QLatin1String(f.name));
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box->setReadOnly(f.readOnly);
+        Form::setTwipGeometry(box, 3000, y, 2000, 360);
+        auto* l = new QLabel(QString::fromUtf8(f.caption), frame);
+        l->setObjectName(QStringLiteral("Caption") + box->objectName());
+        Form::setTwipGeometry(l, 120, y + 40, 2800, 300);
+        *f.box = box;
+        y += step;
+    }
 }
 
 void caption(QLineEdit* box, const QString& text)
@@ -62,60 +85,68 @@ Form18::Form18(App& app)
 {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("Till (Cash Drawer) Balance"));
-    setTwipGeometry(2400, 1500, 5600, 4800);
+    setTwipGeometry(1500, 600, Width, Height);
 
+    // Each frame: its explanation above, then a column of captioned boxes.
+    auto note = [](QFrame* frame, const QString& name, const QString& text) {
+        auto* l = new QLabel(text, frame);
+        l->setObjectName(name);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTwipGeometry(l, 60, 0, FrameWidth - 120, NoteHeight);
+        return l;
+    };
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    setTwipGeometry(Frame1, 120, 120, 5300, 3000);
-    StartBalance = figureBox(Frame1, QStringLiteral("StartBalance"), 0, false);
-    Text2 = figureBox(Frame1, QStringLiteral("Text2"), 420, false);
-    Text9 = figureBox(Frame1, QStringLiteral("Text9"), 840, false);
+    setTwipGeometry(Frame1, 120, 120, FrameWidth, FrameHeight);
+    BalanceNote = note(Frame1, QStringLiteral("BalanceNote"),
+                       QStringLiteral("Enter Float at start of period (typically start of day). If money is removed or "
+                                      "added (other than automatically through sales), ensure the change is entered in "
+                                      "the second box below. Includes electronic receipts."));
+    figureColumn(Frame1, 420,
+                 {{&StartBalance, "StartBalance", "Float", false},
+                  {&Text2, "Text2", "Addition", false},
+                  {&Text9, "Text9", "Withdrawal", false},
+                  {&Text1, "Text1", "Net additions/withdrawals", true},
+                  {&Turnover, "Turnover", "Turnover", true},
+                  {&TillBalance, "TillBalance", "Till balance", true}});
     Text9->setStyleSheet(QStringLiteral("color: red"));
-    Text1 = figureBox(Frame1, QStringLiteral("Text1"), 1260, true);
-    Turnover = figureBox(Frame1, QStringLiteral("Turnover"), 1680, true);
-    TillBalance = figureBox(Frame1, QStringLiteral("TillBalance"), 2100, true);
     TillBalance->setStyleSheet(QStringLiteral("color: blue"));
-    caption(StartBalance, QStringLiteral("Float"));
-    caption(Text2, QStringLiteral("Addition"));
-    caption(Text9, QStringLiteral("Withdrawal"));
-    caption(Text1, QStringLiteral("Net additions/withdrawals"));
-    caption(Turnover, QStringLiteral("Turnover"));
-    caption(TillBalance, QStringLiteral("Till balance"));
     Frame1->setEnabled(false);
 
     Frame2 = new QFrame(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    setTwipGeometry(Frame2, 120, 120, 5300, 3000);
-    Text3 = figureBox(Frame2, QStringLiteral("Text3"), 0, true);
-    Text4 = figureBox(Frame2, QStringLiteral("Text4"), 400, true);
-    Text6 = figureBox(Frame2, QStringLiteral("Text6"), 800, true);
-    Text5 = figureBox(Frame2, QStringLiteral("Text5"), 1200, true);
-    Text7 = figureBox(Frame2, QStringLiteral("Text7"), 1600, true);
-    Text8 = figureBox(Frame2, QStringLiteral("Text8"), 2000, true);
-    Text10 = figureBox(Frame2, QStringLiteral("Text10"), 2400, true);
-    caption(Text3, QStringLiteral("Cash"));
-    caption(Text4, QStringLiteral("Cheque"));
-    caption(Text6, QStringLiteral("Credit Card"));
-    caption(Text5, QStringLiteral("EFTPOS"));
-    caption(Text7, QStringLiteral("Other"));
-    caption(Text8, QStringLiteral("Invoice"));
-    caption(Text10, QStringLiteral("Tax included"));
+    setTwipGeometry(Frame2, 120, 120, FrameWidth, FrameHeight);
+    TakingsNote = note(Frame2, QStringLiteral("TakingsNote"),
+                       QStringLiteral("The values shown below summarise the transactions undertaken since the last till "
+                                      "clear. They include credits/refunds but exclude till float and withdrawals. "
+                                      "Values shown negative (-) are credits."));
+    figureColumn(Frame2, 400,
+                 {{&Text3, "Text3", "Cash", true},
+                  {&Text4, "Text4", "Cheque", true},
+                  {&Text6, "Text6", "Credit Card", true},
+                  {&Text5, "Text5", "EFTPOS", true},
+                  {&Text7, "Text7", "Other", true},
+                  {&Text8, "Text8", "Invoice", true},
+                  {&Text10, "Text10", "Tax included", true}});
     Frame2->hide();
 
     auto button = [this](const QString& name, const QString& text, double x, double y) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
-        setTwipGeometry(b, x, y, 1700, 480);
+        setTwipGeometry(b, x, y, 2000, 480);
         return b;
     };
-    Command2 = button(QStringLiteral("Command2"), QStringLiteral("&OK"), 120, 3300);
+    constexpr double row1 = FrameHeight + 300, row2 = row1 + 600;
+    Command2 = button(QStringLiteral("Command2"), QStringLiteral("&OK"), 120, row1);
     Command2->setDefault(true);
-    Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Restore Balances"), 1900, 3300);
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Restore Balances"), 2300, row1);
     Command1->setEnabled(false);
-    Command3 = button(QStringLiteral("Command3"), QStringLiteral("&Details"), 3680, 3300);
-    Command4 = button(QStringLiteral("Command4"), QStringLiteral("&Modify"), 120, 3900);
-    Image1 = button(QStringLiteral("Image1"), QStringLiteral("Empty Till"), 1900, 3900);
-    Command5 = button(QStringLiteral("Command5"), QStringLiteral("&Print"), 3680, 3900);
+    Command3 = button(QStringLiteral("Command3"), QStringLiteral("&Details"), 4480, row1);
+    Command4 = button(QStringLiteral("Command4"), QStringLiteral("&Modify"), 120, row2);
+    Image1 = button(QStringLiteral("Image1"), QStringLiteral("Empty Till"), 2300, row2);
+    Image1->setToolTip(QStringLiteral("Empty Till"));
+    Command5 = button(QStringLiteral("Command5"), QStringLiteral("&Print"), 4480, row2);
     Command5->setEnabled(false); // the takings view prints
     connect(Command2, &QPushButton::clicked, this, [this] { ConfirmTillBalance(); });
     connect(Command1, &QPushButton::clicked, this, [this] { RestoreTillBalances(); });
@@ -126,7 +157,7 @@ Form18::Form18(App& app)
     // Guided-help panel, at the lower right over the buttons; it slides out of the way.
     Frame1000 = new WizardPanel(app, this);
     Frame1000->setObjectName(QStringLiteral("Frame1000"));
-    Frame1000->place(5600 - WizardPanel::LargeWidth - 60, 4800 - WizardPanel::LargeHeight - 60);
+    Frame1000->place(Width - WizardPanel::LargeWidth - 60, Height - WizardPanel::LargeHeight - 60);
     Frame1000->hide();
 
     auto* help = new HelpTooltips(app, this);
@@ -149,10 +180,30 @@ void Form18::Form_Load()
     ScaleFormToScreen(a, *this);
     if (!a.state().LanguageIsDefault) {
         setWindowTitle(a.text(208));
-        Command2->setText(a.text(1));
-        Command3->setText(a.text(12));
-        Command5->setText(a.text(51));
+        Image1->setToolTip(a.text(1410));
+        TakingsNote->setText(a.text(405));
+        BalanceNote->setText(a.text(406));
+        const std::pair<QLineEdit*, int> captions[] = {
+            {Text3, 656},  {Text4, 657}, {Text6, 658},    {Text5, 659},    {Text7, 660},       {Text8, 661},
+            {Text10, 1149}, {StartBalance, 662}, {Text2, 663}, {Text9, 664}, {Text1, 665}, {Turnover, 666},
+            {TillBalance, 667}};
+        for (const auto& [box, n] : captions)
+            caption(box, a.text(n));
+        const std::pair<QPushButton*, int> buttons[] = {{Command3, 12}, {Command4, 133}, {Command5, 51},
+                                                        {Command1, 13}, {Command2, 1},   {Frame1000->Command1001, 119},
+                                                        {Frame1000->Command1000, 120}};
+        for (const auto& [button, n] : buttons)
+            button->setText(a.text(n));
     }
+}
+
+void Form18::ShowBeforeFirstSale(App& app, Form& screen, QWidget* entry)
+{
+    Form18& till = app.form<Form18>();
+    till.m_saleScreen = &screen;
+    till.m_saleEntry = entry;
+    app.show(till);
+    till.repaint();
 }
 
 void Form18::Form_Activate()
@@ -175,26 +226,37 @@ double Form18::number(const QLineEdit* box) const
     return readTypedNumber(app(), box->text()).value_or(0);
 }
 
+std::optional<std::array<double, 11>> Form18::readFigures()
+{
+    QStringList fields;
+    for (const char* name : fieldNames())
+        fields << quoteIdentifier(QLatin1String(name));
+    QSqlQuery q = databaseFor(app(), QStringLiteral("Global3"))
+                      .exec(QStringLiteral("SELECT %1 FROM \"Global3\" LIMIT 1").arg(fields.join(QStringLiteral(", "))));
+    if (!q.next())
+        return std::nullopt;
+    // An empty figure reads as 0 on its own; the others as they are.
+    std::array<double, 11> figures{};
+    for (size_t i = 0; i < figures.size(); ++i)
+        figures[i] = q.value(int(i)).isNull() ? 0.0 : q.value(int(i)).toDouble();
+    return figures;
+}
+
 void Form18::LoadFromRecord()
 {
     App& a = app();
     try {
-        Database& prefs = databaseFor(a, QStringLiteral("Global3"));
-        QSqlQuery q = prefs.exec(QStringLiteral("SELECT \"StartBalance\", \"AddWith\", \"Turnover\", \"TillBalance\", "
-                                                "\"N1\", \"N2\", \"N3\", \"N4\", \"N5\", \"N6\", \"N7\" FROM \"Global3\" LIMIT 1"));
-        if (!q.next())
-            return;
-        QLineEdit* const boxes[11] = {StartBalance, Text1, Turnover, TillBalance, Text3, Text4,
-                                      Text6,        Text5, Text7,    Text8,       Text10};
-        for (int i = 0; i < 11; ++i) {
-            // An empty figure shows as 0 on its own; the others as they are.
-            boxes[i]->setText(formatMoney(a, q.value(i).isNull() ? 0.0 : q.value(i).toDouble()));
+        if (const std::optional<std::array<double, 11>> figures = readFigures()) {
+            QLineEdit* const boxes[11] = {StartBalance, Text1, Turnover, TillBalance, Text3, Text4,
+                                          Text6,        Text5, Text7,    Text8,       Text10};
+            for (size_t i = 0; i < figures->size(); ++i)
+                boxes[i]->setText(formatMoney(a, (*figures)[i]));
+            // Nine nines in the tax figure: no tax is recorded, and none is shown.
+            const bool taxKept = (*figures)[10] != 999999999.0;
+            Text10->setEnabled(taxKept);
+            if (!taxKept)
+                Text10->clear();
         }
-        // Nine nines in the tax figure: no tax is recorded, and none is shown.
-        const bool taxKept = q.value(10).toDouble() != 999999999.0;
-        Text10->setEnabled(taxKept);
-        if (!taxKept)
-            Text10->clear();
     } catch (const DbError& e) {
         a.messageText(e.message(), Icon::Exclamation);
     }
@@ -224,12 +286,40 @@ void Form18::ConfirmTillBalance()
     LoadFromRecord();
     Frame1->setEnabled(false);
     Command4->setEnabled(true);
+    Command3->setEnabled(true);
     hide();
-    if (QWidget* touch = a.state().ActiveTouchScreen.data()) {
-        touch->setEnabled(true);
-        if (auto* entry = touch->findChild<QLineEdit*>(QStringLiteral("Text18")))
-            entry->setFocus();
+    leave();
+}
+
+void Form18::leave()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    // Opened before the first sale: that sale screen takes the keyboard back, so that the
+    // first scan lands in its entry box.
+    if (Form* screen = m_saleScreen.data()) {
+        m_saleScreen.clear();
+        a.handOver(*screen, m_saleEntry.data());
+        return;
     }
+    if (s.TillOpenedFromMenu != 1)
+        return;
+    // Opened from the Main Menu: the menu is left for the log-in between sales.
+    s.TillOpenedFromMenu = 0;
+    a.unload<Form14>();
+    Form7& logIn = a.form<Form7>();
+    a.show(logIn);
+    logIn.repaint();
+    QWidget* focus = logIn.Command1;
+    if (s.SimulTransChecked == 0) {
+        // Without simultaneous transactions the manager has nothing to offer but Clear Data.
+        logIn.Check2->setChecked(false);
+        for (QWidget* w : std::initializer_list<QWidget*>{logIn.Check2, logIn.Command7, logIn.Command4, logIn.Combo1,
+                                                          logIn.Label6, logIn.Label7, logIn.Command5, logIn.Text3})
+            w->setEnabled(false);
+        focus = logIn.Command6;
+    }
+    a.handOver(logIn, focus);
 }
 
 void Form18::EmptyTillThing()
@@ -240,14 +330,7 @@ void Form18::EmptyTillThing()
     try {
         Database& prefs = databaseFor(a, QStringLiteral("Global3"));
         Transaction tx(prefs);
-        QSqlQuery q = prefs.exec(QStringLiteral("SELECT \"StartBalance\", \"AddWith\", \"Turnover\", \"TillBalance\", "
-                                                "\"N1\", \"N2\", \"N3\", \"N4\", \"N5\", \"N6\", \"N7\" FROM \"Global3\" LIMIT 1"));
-        std::array<double, 11> kept{};
-        if (q.next()) {
-            for (int i = 0; i < 11; ++i)
-                kept[size_t(i)] = q.value(i).toDouble();
-        }
-        q.finish();
+        const std::array<double, 11> kept = readFigures().value_or(std::array<double, 11>{});
         prefs.exec(QStringLiteral("UPDATE \"Global3\" SET \"StartBalance\" = 0, \"AddWith\" = 0, \"Turnover\" = 0, "
                                   "\"TillBalance\" = 0, \"N1\" = 0, \"N2\" = 0, \"N3\" = 0, \"N4\" = 0, \"N5\" = 0, "
                                   "\"N6\" = 0, \"N7\" = 0"));

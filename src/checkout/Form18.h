@@ -2,10 +2,13 @@
 
 #include "platform/Form.h"
 
+#include <QPointer>
+
 #include <array>
 #include <optional>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -29,6 +32,11 @@ public:
     void Form_Load() override;
     void Form_Activate() override;
 
+    // The first activation of a sale screen in a run: the window comes up in front of
+    // `screen` with the keyboard, so that the float is confirmed before the first sale;
+    // OK (or the close box) hands the keyboard back to the screen's `entry` box.
+    static void ShowBeforeFirstSale(App& app, Form& screen, QWidget* entry);
+
     // The figures of the record into the boxes.
     void LoadFromRecord();
 
@@ -47,6 +55,7 @@ public:
     static const std::array<const char*, 11>& fieldNames();
 
     QFrame* Frame1 = nullptr;       // balance boxes
+    QLabel* BalanceNote = nullptr;  // what the balance boxes hold
     QLineEdit* StartBalance = nullptr;
     QLineEdit* Text2 = nullptr;     // addition
     QLineEdit* Text9 = nullptr;     // withdrawal
@@ -54,6 +63,7 @@ public:
     QLineEdit* Turnover = nullptr;
     QLineEdit* TillBalance = nullptr;
     QFrame* Frame2 = nullptr;       // takings
+    QLabel* TakingsNote = nullptr;  // what the takings boxes hold
     QLineEdit* Text3 = nullptr;     // cash
     QLineEdit* Text4 = nullptr;     // cheque
     QLineEdit* Text6 = nullptr;     // card
@@ -74,6 +84,10 @@ protected:
 
 private:
     double number(const QLineEdit* box) const;
+    std::optional<std::array<double, 11>> readFigures(); // the record's eleven figures
+    void leave(); // OK's hand-over: the sale screen it came from, or the log-in
+    QPointer<Form> m_saleScreen;  // the sale screen waiting behind the window
+    QPointer<QWidget> m_saleEntry; // and its entry box
     std::optional<std::array<double, 11>> m_kept; // the figures before the last clear
     bool m_unlocked = false;
 };

@@ -1,20 +1,32 @@
 #include "checkout/Form18.h"
+#include "core/Form14.h"
+#include "core/Form7.h"
 #include "core/WizardPanel.h"
+#include "core/data/LanguageTexts.h"
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrinting.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
+#include <tuple>
 
 using namespace qv;
 using namespace qvtest;
@@ -63,6 +75,26 @@ const CanvasItem* amountBeside(const std::vector<CanvasItem>& items, const QStri
     return nullptr;
 }
 
+// A second language whose every text differs from the shipped English: text n reads
+// "Zweit n".
+void loadSecondLanguage(TestApp& t)
+{
+    const QString path = t.path(QStringLiteral("Zweit.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int n = 1; n <= LanguageTexts::Count; ++n)
+        file.write(QStringLiteral("%1Zweit %2\r\n").arg(n, LanguageTexts::LeadLength, 10, QLatin1Char('0')).arg(n).toLatin1());
+    file.close();
+    QVERIFY(t.app().language().loadFile(path));
+    t.app().state().LanguageIsDefault = 0;
+}
+
+QString captionOf(const QLineEdit* box)
+{
+    const auto* label = box->parentWidget()->findChild<QLabel*>(QStringLiteral("Caption") + box->objectName());
+    return label ? label->text() : QString();
+}
+
 } // namespace
 
 class Form18Test : public QObject
@@ -108,6 +140,144 @@ private slots:
         QCOMPARE(figure(t, "TillBalance"), 325.5);
         QCOMPARE(figure(t, "Turnover"), 210.0);
         QVERIFY(!till.isVisible());
+    }
+
+    // Under a language other than the default every caption comes from the language
+    // table; in either, the explanation of the balance boxes shows above them and that of
+    // the takings above the takings once Details is clicked.
+    void captionsAndExplanations_data()
+    {
+        QTest::addColumn<bool>("second");
+        QTest::newRow("built-in English") << false;
+        QTest::newRow("second language") << true;
+    }
+    void captionsAndExplanations()
+    {
+        QFETCH(bool, second);
+        TestApp t;
+        prepare(t, QStringLiteral("."));
+        if (second)
+            loadSecondLanguage(t);
+        QVERIFY(!QTest::currentTestFailed());
+        const auto text = [&](int n, const char* builtIn) {
+            return second ? QStringLiteral("Zweit %1").arg(n) : QString::fromUtf8(builtIn);
+        };
+        App& a = t.app();
+        Form18& till = a.form<Form18>();
+        a.show(till);
+        QCOMPARE(till.windowTitle(), text(208, "Till (Cash Drawer) Balance"));
+        QVERIFY(till.BalanceNote->isVisible());
+        QVERIFY(!till.TakingsNote->isVisible());
+        QCOMPARE(till.BalanceNote->text(),
+                 text(406, "Enter Float at start of period (typically start of day). If money is removed or added "
+                           "(other than automatically through sales), ensure the change is entered in the second box "
+                           "below. Includes electronic receipts."));
+        QCOMPARE(till.Image1->toolTip(), text(1410, "Empty Till"));
+        const std::tuple<QLineEdit*, int, const char*> boxes[] = {
+            {till.StartBalance, 662, "Float"},  {till.Text2, 663, "Addition"},     {till.Text9, 664, "Withdrawal"},
+            {till.Text1, 665, "Net additions/withdrawals"}, {till.Turnover, 666, "Turnover"},
+            {till.TillBalance, 667, "Till balance"}, {till.Text3, 656, "Cash"},   {till.Text4, 657, "Cheque"},
+            {till.Text6, 658, "Credit Card"},   {till.Text5, 659, "EFTPOS"},       {till.Text7, 660, "Other"},
+            {till.Text8, 661, "Invoice"},       {till.Text10, 1149, "Tax included"}};
+        for (const auto& [box, n, builtIn] : boxes)
+            QCOMPARE(captionOf(box), text(n, builtIn));
+        const std::tuple<QPushButton*, int, const char*> buttons[] = {
+            {till.Command2, 1, "&OK"},     {till.Command1, 13, "&Restore Balances"}, {till.Command3, 12, "&Details"},
+            {till.Command4, 133, "&Modify"}, {till.Command5, 51, "&Print"}};
+        for (const auto& [button, n, builtIn] : buttons)
+            QCOMPARE(button->text(), text(n, builtIn));
+        if (second) {
+            QCOMPARE(till.Frame1000->Command1001->text(), text(119, ""));
+            QCOMPARE(till.Frame1000->Command1000->text(), text(120, ""));
+        }
+
+        QTest::mouseClick(till.Command3, Qt::LeftButton);
+        QVERIFY(till.TakingsNote->isVisible());
+        QVERIFY(!till.BalanceNote->isVisible());
+        QCOMPARE(till.TakingsNote->text(),
+                 text(405, "The values shown below summarise the transactions undertaken since the last till clear. "
+                           "They include credits/refunds but exclude till float and withdrawals. Values shown "
+                           "negative (-) are credits."));
+        QCOMPARE(till.windowTitle(), text(317, "Till Totals"));
+        QCOMPARE(till.Command3->text(), text(67, "&Balance"));
+        QTest::mouseClick(till.Command3, Qt::LeftButton);
+        QVERIFY(till.BalanceNote->isVisible());
+        QCOMPARE(till.windowTitle(), text(208, "Till (Cash Drawer) Balance"));
+        QCOMPARE(till.Command3->text(), text(12, "&Details"));
+    }
+
+    // The first sale screen of the run brings the till up in front, holding the keyboard;
+    // its OK, Enter or close box gives the keyboard back to the screen, so that a scan
+    // typed straight away lands in the screen's entry box. Later activations leave the
+    // till alone.
+    void firstSaleScreenGetsTheKeyboardBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("OK") << QStringLiteral("OK");
+        QTest::newRow("Enter") << QStringLiteral("Enter");
+        QTest::newRow("close box") << QStringLiteral("close box");
+    }
+    void firstSaleScreenGetsTheKeyboardBack()
+    {
+        QFETCH(QString, how);
+        TestApp t;
+        touchwin::prepare(t);
+        App& a = t.app();
+        Touch2& screen = touchwin::open<Touch2>(t);
+        Form18* till = a.loadedForm<Form18>();
+        QVERIFY(till && till->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(till->Command2));
+        if (how == QLatin1String("OK"))
+            QTest::mouseClick(till->Command2, Qt::LeftButton);
+        else if (how == QLatin1String("Enter"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QVERIFY(till->close() || till->isHidden());
+        QVERIFY(!till->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.Text18));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4000000000129"));
+        QCOMPARE(screen.Text18->text(), QStringLiteral("4000000000129"));
+
+        a.show(screen);
+        QVERIFY(!till->isVisible());
+    }
+
+    // Opened from the Main Menu, OK leaves the menu for the log-in between sales, which
+    // holds the keyboard; without simultaneous transactions its manager's controls but
+    // Clear Data are off.
+    void fromTheMainMenuToTheLogIn_data()
+    {
+        QTest::addColumn<int>("simultaneous");
+        QTest::newRow("simultaneous transactions") << 1;
+        QTest::newRow("one transaction at a time") << 0;
+    }
+    void fromTheMainMenuToTheLogIn()
+    {
+        QFETCH(int, simultaneous);
+        TestApp t;
+        t.installLanguageFiles();
+        t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
+        prepare(t, QStringLiteral("."));
+        App& a = t.app();
+        a.state().SimulTransChecked = qint16(simultaneous);
+        Form14& menu = a.form<Form14>();
+        a.show(menu);
+        QTest::mouseClick(menu.Image2, Qt::LeftButton);
+        Form18* till = a.loadedForm<Form18>();
+        QVERIFY(till && till->isVisible());
+        QTest::mouseClick(till->Command2, Qt::LeftButton);
+        QVERIFY(!till->isVisible());
+        QVERIFY(!a.isLoaded<Form14>());
+        Form7* logIn = a.loadedForm<Form7>();
+        QVERIFY(logIn && logIn->isVisible() && logIn->isEnabled());
+        QCOMPARE(a.state().TillOpenedFromMenu, qint16(0));
+        if (simultaneous == 0) {
+            QVERIFY(!logIn->Check2->isChecked());
+            for (QWidget* w : std::initializer_list<QWidget*>{logIn->Check2, logIn->Command7, logIn->Command4,
+                                                              logIn->Combo1, logIn->Command5, logIn->Text3})
+                QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        }
+        QTRY_VERIFY(logIn->holdsKeyboard());
     }
 
     // Empty Till keeps the figures for one restore and writes 0; Restore gives them back on

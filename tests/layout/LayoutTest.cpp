@@ -10,6 +10,7 @@
 
 #include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
+#include "checkout/Form18.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
@@ -455,6 +456,18 @@ QList<Window> windows()
          [](Shop& s) -> QWidget& {
              s.touchScreen().ShowMainMenu();
              return *s.app().loadedForm<Form14>();
+         }},
+        {"Till balance (Form18), before the first sale",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen();
+             return *s.app().loadedForm<Form18>();
+         }},
+        {"Till balance (Form18) showing the takings",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen();
+             Form18& f = *s.app().loadedForm<Form18>();
+             f.Command3->click();
+             return f;
          }},
         {"Transaction Details (Form17)", [](Shop& s) -> QWidget& { return s.transactionDetails(); }},
         {"Transaction Details (Form17) asking for a card number",

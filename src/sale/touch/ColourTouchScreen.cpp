@@ -1,5 +1,6 @@
 #include "sale/touch/ColourTouchScreen.h"
 
+#include "checkout/Form18.h"
 #include "core/data/RuntimeState.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
@@ -872,8 +873,8 @@ void ColourTouchScreen::ActivateTouchScreen()
         s.SaleScreenStarted = 1;
         s.TillRestorePending = 1;
         s.TillShownThisSession = 1;
-        // The till balance window comes with checkout in a later issue; it is shown here,
-        // once per run, when it exists.
+        // Once per run: the float is confirmed before the first sale.
+        Form18::ShowBeforeFirstSale(a, *this, Text18);
     }
     s.SaleScreenReturnedFlag = 0;
     Text18->setFocus();
