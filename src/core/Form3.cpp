@@ -20,6 +20,8 @@
 #include "platform/Sound.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
+#include "sale/plain/Touch1.h"
+#include "sale/plain/Touch1LB.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
 #include "platform/Controls.h"
@@ -633,12 +635,11 @@ void Form3::chooseSaleScreen()
         large = a.settings().flag(QStringLiteral("UseLargeButtons"));
     } catch (const std::exception&) {
     }
-    // The plain touch screens (Touch1, Touch1LB) come later; until then a station that
-    // has the colour box unticked gets the colour screen of the same size.
-    if (large)
-        m_touchScreen = &a.form<Touch2LB>();
+    // The colour box chooses the colour screens, the large-button setting the size.
+    if (Check3->isChecked())
+        m_touchScreen = large ? static_cast<TouchScreen*>(&a.form<Touch2LB>()) : &a.form<Touch2>();
     else
-        m_touchScreen = &a.form<Touch2>();
+        m_touchScreen = large ? static_cast<TouchScreen*>(&a.form<Touch1LB>()) : &a.form<Touch1>();
     s.ActiveTouchScreen = m_touchScreen;
     // The group editor that suits the sale screen: colours only where the buttons show
     // them; loaded hidden, and closed again once the titles are read.

@@ -3,6 +3,8 @@
 
 #include "core/Form7.h"
 #include "core/data/App.h"
+#include "sale/plain/Touch1.h"
+#include "sale/plain/Touch1LB.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
 #include "settings/Form5.h"
@@ -26,12 +28,13 @@ void registerPreferencePages(PreferencePages& pages)
     pages.setOpener(Page::Prefs5, [](App& a) -> PreferencePage& { return a.form<Prefs5>(); });
     pages.setOpener(Page::MorePrefs, [](App& a) -> PreferencePage& { return a.form<MorePrefs>(); });
 
-    // The plain touch screens are not part of the system yet: a station with the colour
-    // box unticked gets the colour screen of the same size, as at start-up.
+    // As at start-up: the colour box chooses the colour screens, the large-button setting
+    // the size.
     pages.chooseTouchScreen = [](App& a) -> Form* {
-        if (a.state().LargeButtons == 1)
-            return &a.form<Touch2LB>();
-        return &a.form<Touch2>();
+        const bool large = a.state().LargeButtons == 1;
+        if (a.state().ColourTouchScreen == 1)
+            return large ? static_cast<Form*>(&a.form<Touch2LB>()) : &a.form<Touch2>();
+        return large ? static_cast<Form*>(&a.form<Touch1LB>()) : &a.form<Touch1>();
     };
     pages.MenuCaptionsModule1 = [](Form& screen) {
         if (auto* touch = qobject_cast<TouchScreen*>(&screen))

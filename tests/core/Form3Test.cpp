@@ -79,20 +79,31 @@ class Form3Test : public QObject
     Q_OBJECT
 
 private slots:
-    void localOpensTheColourTouchScreen_data()
+    // The colour box chooses the colour or the plain screens, the large-button setting
+    // their size.
+    void localOpensTheChosenTouchScreen_data()
     {
         QTest::addColumn<bool>("largeButtons");
-        QTest::newRow("standard") << false;
-        QTest::newRow("large buttons") << true;
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("colour, standard") << false << true << "Touch2";
+        QTest::newRow("colour, large buttons") << true << true << "Touch2LB";
+        QTest::newRow("plain, standard") << false << false << "Touch1";
+        QTest::newRow("plain, large buttons") << true << false << "Touch1LB";
     }
 
-    void localOpensTheColourTouchScreen()
+    void localOpensTheChosenTouchScreen()
     {
         QFETCH(bool, largeButtons);
+        QFETCH(bool, colour);
+        QFETCH(QString, screen);
         qvtest::TestApp t;
         t.installLanguageFiles();
         t.app().settings().setValue(QStringLiteral("UseLargeButtons"), largeButtons);
+        t.app().settings().setValue(QStringLiteral("AllowColourButtons"), colour);
         t.app().settings().store(QStringLiteral("Global3"));
+        t.app().settings().setValue(QStringLiteral("ColourTouchScreenOn"), colour);
+        t.app().settings().store(QStringLiteral("Local"));
         Form3& f = startUp(t.app());
         QCOMPARE(f.stage(), Form3::Stage::Access);
         QVERIFY(f.Frame1->isHidden());
@@ -104,10 +115,7 @@ private slots:
         QTest::mouseClick(f.Command4, Qt::LeftButton);
         RuntimeState& s = t.app().state();
         QVERIFY(s.ActiveTouchScreen);
-        if (largeButtons)
-            QVERIFY(qobject_cast<Touch2LB*>(s.ActiveTouchScreen.data()));
-        else
-            QVERIFY(qobject_cast<Touch2*>(s.ActiveTouchScreen.data()));
+        QCOMPARE(s.ActiveTouchScreen->objectName(), screen);
         QVERIFY(s.ActiveTouchScreen->isVisible());
         QCOMPARE(s.RemoteDataInUse, qint16(0));
         QCOMPARE(s.RemotePathsInUse, qint16(0));

@@ -166,8 +166,9 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->inherits("qv::GroupsColor"), colour);
         QVERIFY(!editor->isVisible());
-        auto* screen = qobject_cast<ColourTouchScreen*>(app.state().ActiveTouchScreen.data());
+        auto* screen = qobject_cast<TouchScreenWindow*>(app.state().ActiveTouchScreen.data());
         QVERIFY(screen && screen->isVisible());
+        QCOMPARE(screen->inherits("qv::ColourTouchScreen"), colour);
         QCOMPARE(screen->groupButton(0)->caption(), QStringLiteral("Bread"));
         QCOMPARE(app.state().GroupTitles[0], QStringLiteral("Bread"));
 

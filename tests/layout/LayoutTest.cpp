@@ -279,9 +279,14 @@ struct Shop
     }
     App& app() { return t.app(); }
 
-    // The start-up, Local and the log-in: the touch screen of the demo shop.
-    ColourTouchScreen& touchScreen(bool large = false)
+    // The start-up, Local and the log-in: the touch screen of the demo shop, or the plain
+    // one of the same size when the colour box is unticked.
+    TouchScreenWindow& touchScreen(bool large = false, bool colour = true)
     {
+        if (!colour) {
+            app().settings().setValue(QStringLiteral("ColourTouchScreenOn"), false);
+            app().settings().store(QStringLiteral("Local"));
+        }
         if (large) {
             app().settings().setValue(QStringLiteral("UseLargeButtons"), true);
             app().settings().store(QStringLiteral("Global3"));
@@ -291,7 +296,7 @@ struct Shop
         app().show(startUp);
         startUp.Command1_Click();
         startUp.Command4_Click();
-        auto* screen = qobject_cast<ColourTouchScreen*>(app().state().ActiveTouchScreen.data());
+        auto* screen = qobject_cast<TouchScreenWindow*>(app().state().ActiveTouchScreen.data());
         if (Form7* manager = app().loadedForm<Form7>()) {
             manager->noticePauses = false;
             manager->Command1_Click();
@@ -302,9 +307,9 @@ struct Shop
     }
 
     // A scanned code in front of the touch screen: the Price Computer on its item.
-    Form55& priceComputer()
+    Form55& priceComputer(bool colour = true)
     {
-        ColourTouchScreen& screen = touchScreen();
+        TouchScreenWindow& screen = touchScreen(false, colour);
         // A line sold first, so that the running totals and the stock boxes are full.
         for (const char* code : {"4000000000129", "4000000000013"}) {
             screen.Text18->setText(QString::fromLatin1(code));
@@ -409,6 +414,15 @@ QList<Window> windows()
              return *screen;
          }},
         {"colour touch screen, large buttons (Touch2LB)", [](Shop& s) -> QWidget& { return s.touchScreen(true); }},
+        {"plain touch screen (Touch1) with the sale grid",
+         [](Shop& s) -> QWidget& {
+             s.priceComputer(false).AcceptSaleLine();
+             auto* screen = qobject_cast<TouchScreenWindow*>(s.app().state().ActiveTouchScreen.data());
+             screen->ToggleSaleGrid();
+             return *screen;
+         }},
+        {"plain touch screen, large buttons (Touch1LB)",
+         [](Shop& s) -> QWidget& { return s.touchScreen(true, false); }},
         {"Price Computer (Form55)", [](Shop& s) -> QWidget& { return s.priceComputer(); }},
         {"Sales Schedule (Form56)",
          [](Shop& s) -> QWidget& {

@@ -39,16 +39,25 @@ inline void setDecimalSymbol(qvtest::TestApp& t, const QString& symbol)
     set.storeField(table, field, symbol);
 }
 
-// The start-up window, its OK and Local: the colour touch screen with the transaction
-// manager in front of it.
-inline qv::ColourTouchScreen& startUp(qvtest::TestApp& t)
+// The start-up window, its OK and Local: the touch screen the settings choose, with the
+// transaction manager in front of it.
+inline qv::TouchScreenWindow& startUpScreen(qvtest::TestApp& t)
 {
     qv::Form3& startUp = t.app().form<qv::Form3>();
     startUp.setAutoOkDelay(-1);
     t.app().show(startUp);
     startUp.Command1_Click();
     QTest::mouseClick(startUp.Command4, Qt::LeftButton);
-    auto* screen = qobject_cast<qv::ColourTouchScreen*>(t.app().state().ActiveTouchScreen.data());
+    auto* screen = qobject_cast<qv::TouchScreenWindow*>(t.app().state().ActiveTouchScreen.data());
+    if (!screen)
+        qFatal("Local did not open a touch screen");
+    return *screen;
+}
+
+// The same on a shop whose settings choose the colour touch screen.
+inline qv::ColourTouchScreen& startUp(qvtest::TestApp& t)
+{
+    auto* screen = qobject_cast<qv::ColourTouchScreen*>(&startUpScreen(t));
     if (!screen)
         qFatal("Local did not open the colour touch screen");
     return *screen;
@@ -74,7 +83,7 @@ inline qv::ColourTouchScreen& startOnDemoShop(qvtest::TestApp& t)
     return screen;
 }
 
-inline int slotOf(const qv::ColourTouchScreen& screen, const QString& item)
+inline int slotOf(const qv::TouchScreenWindow& screen, const QString& item)
 {
     for (int slot = 0; slot < screen.itemButtonCount(); ++slot)
         if (screen.itemCaption(slot) == item)
@@ -82,7 +91,7 @@ inline int slotOf(const qv::ColourTouchScreen& screen, const QString& item)
     return -1;
 }
 
-inline int groupButtonOf(const qv::ColourTouchScreen& screen, const QString& title)
+inline int groupButtonOf(const qv::TouchScreenWindow& screen, const QString& title)
 {
     for (int k = 0; k < screen.groupButtonCount(); ++k)
         if (screen.groupButton(k) && screen.groupButton(k)->caption() == title)
@@ -91,7 +100,7 @@ inline int groupButtonOf(const qv::ColourTouchScreen& screen, const QString& tit
 }
 
 // Presses the group button of `title`; false when the page has none.
-inline bool pressGroup(qv::ColourTouchScreen& screen, const QString& title)
+inline bool pressGroup(qv::TouchScreenWindow& screen, const QString& title)
 {
     const int k = groupButtonOf(screen, title);
     if (k < 0)
@@ -101,7 +110,7 @@ inline bool pressGroup(qv::ColourTouchScreen& screen, const QString& title)
 }
 
 // Presses the item button showing `item`; false when no button shows it.
-inline bool pressItem(qv::ColourTouchScreen& screen, const QString& item)
+inline bool pressItem(qv::TouchScreenWindow& screen, const QString& item)
 {
     const int slot = slotOf(screen, item);
     if (slot < 0)
@@ -111,7 +120,7 @@ inline bool pressItem(qv::ColourTouchScreen& screen, const QString& item)
 }
 
 // A code typed into the entry box as a scanner types it, then Enter.
-inline void scan(qv::ColourTouchScreen& screen, const QString& code)
+inline void scan(qv::TouchScreenWindow& screen, const QString& code)
 {
     screen.Text18->setFocus();
     QTest::keyClicks(screen.Text18, code);

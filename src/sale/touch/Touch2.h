@@ -13,8 +13,6 @@ class Touch2 : public ColourTouchScreen
     Q_OBJECT
 public:
     explicit Touch2(App& app);
-
-    static Layout standardLayout();
 };
 
 } // namespace qv

@@ -15,8 +15,6 @@ class Touch2LB : public ColourTouchScreen
 public:
     explicit Touch2LB(App& app);
 
-    static Layout largeButtonLayout();
-
 public slots:
     // The large-button names of the font routines.
     void TSItemFontNamesLB() { TSItemFontNames(); }

@@ -69,7 +69,7 @@ Screen& open(qvtest::TestApp& t)
 }
 
 // The captions of the item buttons that show an item, in page order.
-inline QStringList shownItems(const qv::ColourTouchScreen& screen)
+inline QStringList shownItems(const qv::TouchScreenWindow& screen)
 {
     QStringList out;
     for (int slot = 0; slot < screen.itemButtonCount(); ++slot) {

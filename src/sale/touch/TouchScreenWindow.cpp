@@ -1,4 +1,4 @@
-#include "sale/touch/ColourTouchScreen.h"
+#include "sale/touch/TouchScreenWindow.h"
 
 #include "checkout/Form18.h"
 #include "core/data/RuntimeState.h"
@@ -41,6 +41,7 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -179,6 +180,13 @@ bool ItemPicture::hasPicture() const
     return !pixmap().isNull();
 }
 
+void ItemPicture::loadPicture(const QString& path)
+{
+    QPixmap pixmap;
+    if (pixmap.load(path))
+        setPixmap(pixmap);
+}
+
 void ItemPicture::bringToFront()
 {
     raise();
@@ -198,9 +206,29 @@ void ItemPicture::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-// ---- ColourTouchScreen: building ---------------------------------------------------------------
+// ---- TouchScreenWindow: building ---------------------------------------------------------------
 
-ColourTouchScreen::ColourTouchScreen(App& app, const Layout& layout, const QString& name)
+TouchScreenWindow::Layout TouchScreenWindow::standardLayout()
+{
+    return Layout{};
+}
+
+TouchScreenWindow::Layout TouchScreenWindow::largeButtonLayout()
+{
+    Layout l;
+    l.itemButtons = 24;
+    l.itemColumns = 5;
+    l.itemSize = QSizeF(1695, 1095);
+    l.itemPitch = QSizeF(1680, 1080);
+    l.groupButtons = 10;
+    l.groupSize = QSizeF(1215, 375);
+    l.groupPitch = 1200;
+    return l;
+}
+
+// ---- ---------------------------------------------------------------
+
+TouchScreenWindow::TouchScreenWindow(App& app, const Layout& layout, const QString& name)
     : TouchScreen(app)
     , m_layout(layout)
 {
@@ -215,13 +243,13 @@ ColourTouchScreen::ColourTouchScreen(App& app, const Layout& layout, const QStri
     setProperty("fillsScreen", true);
 }
 
-ColourTouchScreen::~ColourTouchScreen()
+TouchScreenWindow::~TouchScreenWindow()
 {
     if (m_chooserLoop)
         m_chooserLoop->quit();
 }
 
-void ColourTouchScreen::buildControls()
+void TouchScreenWindow::buildControls()
 {
     setWindowTitle(app().state().AppTitle);
     resize(twipsToPixels(9600), twipsToPixels(7200));
@@ -459,7 +487,7 @@ void ColourTouchScreen::buildControls()
     Text18->setFocus();
 }
 
-void ColourTouchScreen::applyLanguageTexts()
+void TouchScreenWindow::applyLanguageTexts()
 {
     App& a = app();
     step([&] { Frame4->setTitle(a.text(236)); });
@@ -485,28 +513,28 @@ void ColourTouchScreen::applyLanguageTexts()
 
 // ---- Controls by number ------------------------------------------------------------------------
 
-ColourButton* ColourTouchScreen::itemButton(int slot) const
+ColourButton* TouchScreenWindow::itemButton(int slot) const
 {
     if (slot < 0 || slot >= int(m_itemButtons.size()))
         return nullptr;
     return m_itemButtons[size_t(slot)];
 }
 
-ItemPicture* ColourTouchScreen::itemPicture(int slot) const
+ItemPicture* TouchScreenWindow::itemPicture(int slot) const
 {
     if (slot < 0 || slot >= int(m_pictures.size()))
         return nullptr;
     return m_pictures[size_t(slot)];
 }
 
-ColourButton* ColourTouchScreen::groupButton(int k) const
+ColourButton* TouchScreenWindow::groupButton(int k) const
 {
     if (k < 0 || k >= int(m_groupButtons.size()))
         return nullptr;
     return m_groupButtons[size_t(k)];
 }
 
-QPushButton* ColourTouchScreen::commandButton(int number) const
+QPushButton* TouchScreenWindow::commandButton(int number) const
 {
     const int slot = slotOfButton(number);
     if (slot >= 0)
@@ -525,7 +553,7 @@ QPushButton* ColourTouchScreen::commandButton(int number) const
     }
 }
 
-void ColourTouchScreen::CommandClick(int number)
+void TouchScreenWindow::CommandClick(int number)
 {
     const int slot = slotOfButton(number);
     if (slot >= 0) {
@@ -550,7 +578,7 @@ void ColourTouchScreen::CommandClick(int number)
     }
 }
 
-Form* ColourTouchScreen::activeScreen()
+Form* TouchScreenWindow::activeScreen()
 {
     if (Form* f = app().state().ActiveTouchScreen.data())
         return f;
@@ -559,70 +587,46 @@ Form* ColourTouchScreen::activeScreen()
 
 // ---- ItemButtonPanel -------------------------------------------------------------------------
 
-QString ColourTouchScreen::itemCaption(int slot) const
+QString TouchScreenWindow::itemCaption(int slot) const
 {
     const ColourButton* b = itemButton(slot);
     return b ? b->caption() : QString();
 }
 
-void ColourTouchScreen::setItemCaption(int slot, const QString& caption)
+void TouchScreenWindow::setItemCaption(int slot, const QString& caption)
 {
     if (ColourButton* b = itemButton(slot))
         b->setCaption(caption);
 }
 
-void ColourTouchScreen::setItemTooltip(int slot, const QString& tooltip)
+void TouchScreenWindow::setItemTooltip(int slot, const QString& tooltip)
 {
     if (ColourButton* b = itemButton(slot))
         b->setToolTip(tooltip);
 }
 
-void ColourTouchScreen::setPictureTooltip(int slot, const QString& tooltip)
+void TouchScreenWindow::setPictureTooltip(int slot, const QString& tooltip)
 {
     if (ItemPicture* p = itemPicture(slot))
         p->setToolTip(tooltip);
 }
 
-void ColourTouchScreen::setItemLook(int slot, const ItemButtonLook& look)
-{
-    ColourButton* b = itemButton(slot);
-    ItemPicture* p = itemPicture(slot);
-    if (!b || !p)
-        return;
-    if (look.backColour)
-        b->setBackColour(*look.backColour);
-    if (look.textColour)
-        b->setTextColour(*look.textColour);
-    switch (look.picture) {
-    case ItemButtonLook::Picture::Unchanged: break;
-    case ItemButtonLook::Picture::Front: {
-        // A file that cannot be read keeps the picture's content; it still comes in front.
-        QPixmap pixmap;
-        if (pixmap.load(look.picturePath))
-            p->setPixmap(pixmap);
-        p->bringToFront();
-        break;
-    }
-    case ItemButtonLook::Picture::Behind: p->sendBehind(); break;
-    }
-}
-
-void ColourTouchScreen::setPreviousPageEnabled(bool enabled)
+void TouchScreenWindow::setPreviousPageEnabled(bool enabled)
 {
     Command87->setEnabled(enabled);
 }
 
-void ColourTouchScreen::setNextPageEnabled(bool enabled)
+void TouchScreenWindow::setNextPageEnabled(bool enabled)
 {
     Command88->setEnabled(enabled);
 }
 
-void ColourTouchScreen::setScreenCaption(const QString& caption)
+void TouchScreenWindow::setScreenCaption(const QString& caption)
 {
     setWindowTitle(caption);
 }
 
-void ColourTouchScreen::setBusyPointer(bool busy)
+void TouchScreenWindow::setBusyPointer(bool busy)
 {
     if (busy)
         setCursor(Qt::WaitCursor);
@@ -630,19 +634,19 @@ void ColourTouchScreen::setBusyPointer(bool busy)
         unsetCursor();
 }
 
-void ColourTouchScreen::beep()
+void TouchScreenWindow::beep()
 {
     Sound::beep();
 }
 
 // ---- Window events -----------------------------------------------------------------------------
 
-void ColourTouchScreen::Form_Load()
+void TouchScreenWindow::Form_Load()
 {
     App& a = app();
     RuntimeState& s = a.state();
+    s.MonoTouchScreen = monoTouchScreen();
     step([&] { ScaleFormToScreen(a, *this); });
-    s.MonoTouchScreen = 0;
     if (s.LanguageIsDefault != 1)
         applyLanguageTexts();
     Form1Load = 1;
@@ -664,12 +668,12 @@ void ColourTouchScreen::Form_Load()
     Timer1->start();
 }
 
-void ColourTouchScreen::Form_Activate()
+void TouchScreenWindow::Form_Activate()
 {
     ActivateTouchScreen();
 }
 
-void ColourTouchScreen::Form_Unload(bool& cancel)
+void TouchScreenWindow::Form_Unload(bool& cancel)
 {
     // A lookup waiting in the chooser still uses this window's item query.
     if (m_chooserLoop) {
@@ -680,25 +684,25 @@ void ColourTouchScreen::Form_Unload(bool& cancel)
     Timer1->stop();
 }
 
-void ColourTouchScreen::Form_Deactivate()
+void TouchScreenWindow::Form_Deactivate()
 {
     Frame1000->hide();
 }
 
-void ColourTouchScreen::hideEvent(QHideEvent* event)
+void TouchScreenWindow::hideEvent(QHideEvent* event)
 {
     TouchScreen::hideEvent(event);
     Form_Deactivate();
 }
 
-void ColourTouchScreen::changeEvent(QEvent* event)
+void TouchScreenWindow::changeEvent(QEvent* event)
 {
     TouchScreen::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && !isEnabled())
         Form_Deactivate();
 }
 
-bool ColourTouchScreen::eventFilter(QObject* watched, QEvent* event)
+bool TouchScreenWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == Text18) {
@@ -730,7 +734,7 @@ bool ColourTouchScreen::eventFilter(QObject* watched, QEvent* event)
     return TouchScreen::eventFilter(watched, event);
 }
 
-void ColourTouchScreen::keyPressEvent(QKeyEvent* event)
+void TouchScreenWindow::keyPressEvent(QKeyEvent* event)
 {
     if (KeyDown(event->key())) {
         event->accept();
@@ -748,7 +752,7 @@ void ColourTouchScreen::keyPressEvent(QKeyEvent* event)
     TouchScreen::keyPressEvent(event);
 }
 
-bool ColourTouchScreen::KeyDown(int key)
+bool TouchScreenWindow::KeyDown(int key)
 {
     if (chooserOpen())
         return false;
@@ -769,7 +773,7 @@ bool ColourTouchScreen::KeyDown(int key)
     }
 }
 
-void ColourTouchScreen::pause(int ms)
+void TouchScreenWindow::pause(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -778,7 +782,7 @@ void ColourTouchScreen::pause(int ms)
 
 // ---- Activation --------------------------------------------------------------------------------
 
-void ColourTouchScreen::ActivateTouchScreen()
+void TouchScreenWindow::ActivateTouchScreen()
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -881,12 +885,12 @@ void ColourTouchScreen::ActivateTouchScreen()
     s.TouchScreenSetUpDone = 1;
 }
 
-void ColourTouchScreen::RefreshStatusBar()
+void TouchScreenWindow::RefreshStatusBar()
 {
     qv::RefreshStatusBar(app(), *StatusBar1);
 }
 
-void ColourTouchScreen::ShowWizardPanel()
+void TouchScreenWindow::ShowWizardPanel()
 {
     auto* panel = qobject_cast<WizardPanel*>(Frame1000);
     if (!panel)
@@ -900,7 +904,7 @@ void ColourTouchScreen::ShowWizardPanel()
 
 // ---- Group pages -------------------------------------------------------------------------------
 
-void ColourTouchScreen::GroupButtonClick(int k)
+void TouchScreenWindow::GroupButtonClick(int k)
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -929,12 +933,12 @@ void ColourTouchScreen::GroupButtonClick(int k)
     Text18->setFocus();
 }
 
-void ColourTouchScreen::SelectFirstGroup()
+void TouchScreenWindow::SelectFirstGroup()
 {
     GroupButtonClick(0);
 }
 
-void ColourTouchScreen::Command100_Click()
+void TouchScreenWindow::Command100_Click()
 {
     if (Command100->text() == QLatin1String("&2")) {
         MenuCaptionsModule1();
@@ -947,10 +951,9 @@ void ColourTouchScreen::Command100_Click()
     Text18->setFocus();
 }
 
-void ColourTouchScreen::applyGroupPage(int firstTitle, bool pageOne)
+void TouchScreenWindow::applyGroupPage(int firstTitle, bool pageOne)
 {
-    App& a = app();
-    const RuntimeState& s = a.state();
+    const RuntimeState& s = app().state();
     if (pageOne)
         TSGroupsFontNames();
     const int count = int(m_groupButtons.size());
@@ -959,44 +962,19 @@ void ColourTouchScreen::applyGroupPage(int firstTitle, bool pageOne)
         if (i < s.GroupTitles.size())
             m_groupButtons[size_t(k)]->setCaption(s.GroupTitles[i]);
     }
-    if (pageOne && s.ColourTouchScreen != 1)
-        return;
-    // An empty colour value counts as black (0); a value outside the palette leaves the
-    // colour as it was; a button colour of 100 means the default button colour.
-    const auto stored = [](const QVariant& v) {
-        return (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) ? QVariant(0) : v;
-    };
-    for (int k = 0; k < count; ++k) {
-        const size_t i = size_t(firstTitle - 1 + k);
-        if (i >= s.GroupTextColours.size())
-            break;
-        if (const auto c = paletteColourOf(stored(s.GroupTextColours[i])))
-            m_groupButtons[size_t(k)]->setTextColour(*c);
-    }
-    for (int k = 0; k < count; ++k) {
-        const size_t i = size_t(firstTitle - 1 + k);
-        if (i >= s.GroupButtonColours.size())
-            break;
-        const QVariant v = stored(s.GroupButtonColours[i]);
-        bool ok = false;
-        if (v.toString().trimmed().toDouble(&ok) == 100 && ok)
-            m_groupButtons[size_t(k)]->setBackColour(ItemButtons::defaultBackColour(a));
-        else if (const auto c = paletteColourOf(v))
-            m_groupButtons[size_t(k)]->setBackColour(*c);
-    }
 }
 
-void ColourTouchScreen::MenuCaptionsModule1()
+void TouchScreenWindow::MenuCaptionsModule1()
 {
     applyGroupPage(1, true);
 }
 
-void ColourTouchScreen::MenuCaptionsModule2()
+void TouchScreenWindow::MenuCaptionsModule2()
 {
     applyGroupPage(int(m_groupButtons.size()) + 1, false);
 }
 
-void ColourTouchScreen::TSGroupsFontNames()
+void TouchScreenWindow::TSGroupsFontNames()
 {
     const QString family = app().state().TouchScreenFont;
     if (family.isEmpty())
@@ -1008,7 +986,7 @@ void ColourTouchScreen::TSGroupsFontNames()
     }
 }
 
-void ColourTouchScreen::TSItemFontNames()
+void TouchScreenWindow::TSItemFontNames()
 {
     const QString family = app().state().TouchScreenFont;
     if (family.isEmpty())
@@ -1020,7 +998,7 @@ void ColourTouchScreen::TSItemFontNames()
     }
 }
 
-void ColourTouchScreen::TurnGroupBoldsOff()
+void TouchScreenWindow::TurnGroupBoldsOff()
 {
     for (ColourButton* b : m_groupButtons) {
         QFont f = b->font();
@@ -1029,50 +1007,39 @@ void ColourTouchScreen::TurnGroupBoldsOff()
     }
 }
 
-void ColourTouchScreen::RemovePictures()
-{
-    const QColor back = ItemButtons::defaultBackColour(app());
-    for (int slot = 0; slot < int(m_itemButtons.size()); ++slot) {
-        ItemPicture* p = m_pictures[size_t(slot)];
-        p->sendBehind();
-        p->clear();
-        m_itemButtons[size_t(slot)]->setBackColour(back);
-    }
-}
-
-void ColourTouchScreen::BlankAllButtons()
+void TouchScreenWindow::BlankAllButtons()
 {
     m_pages->BlankAllButtons();
 }
 
-void ColourTouchScreen::ClearFormItems()
+void TouchScreenWindow::ClearFormItems()
 {
     m_pages->ClearFormItems();
 }
 
-void ColourTouchScreen::LoadSelectedTable()
+void TouchScreenWindow::LoadSelectedTable()
 {
     step([&] { TSItemFontNames(); });
     m_pages->LoadSelectedTable();
 }
 
-void ColourTouchScreen::LoadSelectedTableNext()
+void TouchScreenWindow::LoadSelectedTableNext()
 {
     m_pages->LoadSelectedTableNext();
 }
 
-void ColourTouchScreen::LoadSelectedTablePrevious()
+void TouchScreenWindow::LoadSelectedTablePrevious()
 {
     m_pages->LoadSelectedTablePrevious();
 }
 
-void ColourTouchScreen::Command87_Click()
+void TouchScreenWindow::Command87_Click()
 {
     m_pages->Command87_Click();
     UpdateTouchscreenToolTips();
 }
 
-void ColourTouchScreen::Command88_Click()
+void TouchScreenWindow::Command88_Click()
 {
     m_pages->Command88_Click();
     UpdateTouchscreenToolTips();
@@ -1080,7 +1047,7 @@ void ColourTouchScreen::Command88_Click()
 
 // ---- Item buttons and the entry box ------------------------------------------------------------
 
-void ColourTouchScreen::ItemButtonClick(int slot)
+void TouchScreenWindow::ItemButtonClick(int slot)
 {
     if (!itemButton(slot))
         return;
@@ -1088,12 +1055,12 @@ void ColourTouchScreen::ItemButtonClick(int slot)
         app().show(app().form<Form55>());
 }
 
-void ColourTouchScreen::ScannerF1()
+void TouchScreenWindow::ScannerF1()
 {
     qv::ScannerF1(app(), *m_query);
 }
 
-void ColourTouchScreen::Command101_Click()
+void TouchScreenWindow::Command101_Click()
 {
     if (m_lookingUp || chooserOpen())
         return;
@@ -1133,12 +1100,12 @@ void ColourTouchScreen::Command101_Click()
 
 // ---- "Select Item" chooser ---------------------------------------------------------------------
 
-bool ColourTouchScreen::chooserOpen() const
+bool TouchScreenWindow::chooserOpen() const
 {
     return m_chooserLoop != nullptr;
 }
 
-void ColourTouchScreen::setChooserLocks(bool locked)
+void TouchScreenWindow::setChooserLocks(bool locked)
 {
     const QList<QWidget*> locks{Frame1, Frame2, Frame3, Frame4, Frame10, Frame5, Frame6,
                                 Command83, Command85, Command84, Image4, DBGrid1};
@@ -1146,7 +1113,7 @@ void ColourTouchScreen::setChooserLocks(bool locked)
         w->setEnabled(!locked);
 }
 
-void ColourTouchScreen::showChoice()
+void TouchScreenWindow::showChoice()
 {
     if (!m_choice)
         return;
@@ -1154,7 +1121,7 @@ void ColourTouchScreen::showChoice()
     SelectOK->setFocus();
 }
 
-void ColourTouchScreen::runChooser(SelectItemChoice& choice)
+void TouchScreenWindow::runChooser(SelectItemChoice& choice)
 {
     if (m_chooserLoop)
         return;
@@ -1175,35 +1142,35 @@ void ColourTouchScreen::runChooser(SelectItemChoice& choice)
     setChooserLocks(false);
 }
 
-void ColourTouchScreen::SelectFirst_Click()
+void TouchScreenWindow::SelectFirst_Click()
 {
     if (m_choice)
         m_choice->SelectFirst();
     showChoice();
 }
 
-void ColourTouchScreen::SelectPrevious_Click()
+void TouchScreenWindow::SelectPrevious_Click()
 {
     if (m_choice)
         m_choice->SelectPrevious();
     showChoice();
 }
 
-void ColourTouchScreen::SelectNext_Click()
+void TouchScreenWindow::SelectNext_Click()
 {
     if (m_choice)
         m_choice->SelectNext();
     showChoice();
 }
 
-void ColourTouchScreen::SelectLast_Click()
+void TouchScreenWindow::SelectLast_Click()
 {
     if (m_choice)
         m_choice->SelectLast();
     showChoice();
 }
 
-void ColourTouchScreen::SelectOK_Click()
+void TouchScreenWindow::SelectOK_Click()
 {
     app().state().SelectItemChosen = 1;
     if (m_chooserLoop)
@@ -1212,7 +1179,7 @@ void ColourTouchScreen::SelectOK_Click()
 
 // ---- Function keys and mode -------------------------------------------------------------------
 
-void ColourTouchScreen::NextPriceLevel()
+void TouchScreenWindow::NextPriceLevel()
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -1247,7 +1214,7 @@ void ColourTouchScreen::NextPriceLevel()
     Frame8->hide();
 }
 
-void ColourTouchScreen::ToggleTransManagerMode()
+void TouchScreenWindow::ToggleTransManagerMode()
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -1267,17 +1234,17 @@ void ColourTouchScreen::ToggleTransManagerMode()
 
 // ---- Sale-lines grid ----------------------------------------------------------------------------
 
-void ColourTouchScreen::RefreshSaleGrid()
+void TouchScreenWindow::RefreshSaleGrid()
 {
     RefreshSaleLinesGrid(app(), *DBGrid1, *m_saleLines);
 }
 
-void ColourTouchScreen::Form1DBGrid1ColumnsStuff()
+void TouchScreenWindow::Form1DBGrid1ColumnsStuff()
 {
     LayOutSaleLinesColumns(app(), *DBGrid1, *m_saleLines);
 }
 
-void ColourTouchScreen::ToggleSaleGrid()
+void TouchScreenWindow::ToggleSaleGrid()
 {
     RuntimeState& s = app().state();
     if (!DBGrid1->isHidden()) {
@@ -1293,18 +1260,18 @@ void ColourTouchScreen::ToggleSaleGrid()
     s.SaleGridVisible = 1;
 }
 
-double ColourTouchScreen::gridTop() const
+double TouchScreenWindow::gridTop() const
 {
     return m_gridTop ? *m_gridTop : pixelsToTwips(DBGrid1->y());
 }
 
-void ColourTouchScreen::placeGrid(double top, double left, double height, double width)
+void TouchScreenWindow::placeGrid(double top, double left, double height, double width)
 {
     m_gridTop = top;
     place(DBGrid1, left, top, width, height);
 }
 
-void ColourTouchScreen::ShiftGrid()
+void TouchScreenWindow::ShiftGrid()
 {
     struct Place
     {
@@ -1338,7 +1305,7 @@ void ColourTouchScreen::ShiftGrid()
 
 // ---- Picture buttons ---------------------------------------------------------------------------
 
-void ColourTouchScreen::Command83_Click()
+void TouchScreenWindow::Command83_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -1361,7 +1328,7 @@ void ColourTouchScreen::Command83_Click()
     setEnabled(false);
 }
 
-void ColourTouchScreen::ShowMainMenu()
+void TouchScreenWindow::ShowMainMenu()
 {
     App& a = app();
     // The journal of an open sale is kept out of sight; with no sale it goes.
@@ -1377,7 +1344,7 @@ void ColourTouchScreen::ShowMainMenu()
     setEnabled(false);
 }
 
-void ColourTouchScreen::ShowTransactionManager()
+void TouchScreenWindow::ShowTransactionManager()
 {
     App& a = app();
     a.state().WizardActive = 0;
@@ -1389,39 +1356,39 @@ void ColourTouchScreen::ShowTransactionManager()
     setEnabled(false);
 }
 
-void ColourTouchScreen::notAvailableYet()
+void TouchScreenWindow::notAvailableYet()
 {
     app().notAvailableYet();
     // The touch screen stays the sale screen, its entry box ready for the next scan.
     Text18->setFocus();
 }
 
-void ColourTouchScreen::ShowNonInventoryItems()
+void TouchScreenWindow::ShowNonInventoryItems()
 {
     Form15::ShowNonInventoryItems(app(), this);
 }
 
-void ColourTouchScreen::SwitchToStockSelector()
+void TouchScreenWindow::SwitchToStockSelector()
 {
     Form4::SwitchToStockSelector(app());
 }
 
-void ColourTouchScreen::SwitchToSalesSchedule()
+void TouchScreenWindow::SwitchToSalesSchedule()
 {
     ScheduleSaleMode::SwitchToSalesSchedule(app());
 }
 
-void ColourTouchScreen::OpenCashDrawer()
+void TouchScreenWindow::OpenCashDrawer()
 {
     OpenCashDrawerFromSaleScreen(app(), this);
 }
 
-void ColourTouchScreen::Image10_Click()
+void TouchScreenWindow::Image10_Click()
 {
     Calculator::Open(app(), *this, Calculator::TouchScreen);
 }
 
-void ColourTouchScreen::Image4_Click()
+void TouchScreenWindow::Image4_Click()
 {
     App& a = app();
     const auto leave = [this, &a] {

@@ -1,0 +1,80 @@
+#include "sale/touch/ColourTouchScreen.h"
+
+// The colour touch screens' own dress of their buttons; the rest of the window is
+// TouchScreenWindow's.
+
+#include "core/GroupTitles.h"
+#include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "sale/touch/ItemButtons.h"
+
+
+namespace qv {
+
+void ColourTouchScreen::RemovePictures()
+{
+    const QColor back = ItemButtons::defaultBackColour(app());
+    for (int slot = 0; slot < itemButtonCount(); ++slot) {
+        ItemPicture* p = itemPicture(slot);
+        p->sendBehind();
+        p->clear();
+        itemButton(slot)->setBackColour(back);
+    }
+}
+
+void ColourTouchScreen::setItemLook(int slot, const ItemButtonLook& look)
+{
+    ColourButton* b = itemButton(slot);
+    ItemPicture* p = itemPicture(slot);
+    if (!b || !p)
+        return;
+    if (look.backColour)
+        b->setBackColour(*look.backColour);
+    if (look.textColour)
+        b->setTextColour(*look.textColour);
+    switch (look.picture) {
+    case ItemButtonLook::Picture::Unchanged: break;
+    case ItemButtonLook::Picture::Front: {
+        // A file that cannot be read keeps the picture's content; it still comes in front.
+        p->loadPicture(look.picturePath);
+        p->bringToFront();
+        break;
+    }
+    case ItemButtonLook::Picture::Behind: p->sendBehind(); break;
+    }
+}
+
+void ColourTouchScreen::applyGroupPage(int firstTitle, bool pageOne)
+{
+    TouchScreenWindow::applyGroupPage(firstTitle, pageOne);
+    App& a = app();
+    const RuntimeState& s = a.state();
+    if (pageOne && s.ColourTouchScreen != 1)
+        return;
+    const int count = groupButtonCount();
+    // An empty colour value counts as black (0); a value outside the palette leaves the
+    // colour as it was; a button colour of 100 means the default button colour.
+    const auto stored = [](const QVariant& v) {
+        return (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) ? QVariant(0) : v;
+    };
+    for (int k = 0; k < count; ++k) {
+        const size_t i = size_t(firstTitle - 1 + k);
+        if (i >= s.GroupTextColours.size())
+            break;
+        if (const auto c = paletteColourOf(stored(s.GroupTextColours[i])))
+            groupButton(k)->setTextColour(*c);
+    }
+    for (int k = 0; k < count; ++k) {
+        const size_t i = size_t(firstTitle - 1 + k);
+        if (i >= s.GroupButtonColours.size())
+            break;
+        const QVariant v = stored(s.GroupButtonColours[i]);
+        bool ok = false;
+        if (v.toString().trimmed().toDouble(&ok) == 100 && ok)
+            groupButton(k)->setBackColour(ItemButtons::defaultBackColour(a));
+        else if (const auto c = paletteColourOf(v))
+            groupButton(k)->setBackColour(*c);
+    }
+}
+
+} // namespace qv
