@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace qv {
 
 PriceLevel priceLevelOf(App& app, const QString& currentPriceGroup)
@@ -222,19 +224,14 @@ void ItemQuery::open(const QString& group)
     readOrderSettings();
     m_group = group;
     m_ids.clear();
+    m_idsComplete = false;
+    m_lastKeys.clear();
     m_indexOfId.clear();
     m_anchor.reset();
     m_before.reset();
     m_after.reset();
     invalidate();
-    {
-        sqlite3_stmt* s = m_groupRead.get(
-            *m_db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY %3").arg(q(m_table), q(kGroup), orderBy()));
-        const StatementReset reset(s);
-        bindValue(s, 1, group);
-        while (stepRow(*m_db, s))
-            m_ids.push_back(sqlite3_column_int64(s, 0));
-    }
+    readMoreIds();
     m_opened = true;
     if (!m_ids.empty()) {
         m_pos = 0;
@@ -243,6 +240,64 @@ void ItemQuery::open(const QString& group)
         const int before = countBefore();
         m_pos = before > 0 ? -before : 0;
     }
+}
+
+// The group's list is read a part at a time, a page's worth first, each part going on
+// after the last record read by its keys: a group load reads what its page shows, not the
+// whole group, and a record another station adds or removes meanwhile is neither listed
+// twice nor makes the list skip one.
+void ItemQuery::readMoreIds() const
+{
+    if (m_idsComplete)
+        return;
+    Database& db = database();
+    const int limit = std::max(128, int(m_ids.size()));
+    const QString columns = QStringLiteral("rowid, %1, %2").arg(q(m_sortField), q(QStringLiteral("Item")));
+    sqlite3_stmt* s = nullptr;
+    if (m_ids.empty()) {
+        s = m_groupRead.get(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT ?")
+                                    .arg(columns, q(m_table), q(kGroup), orderBy()));
+        bindValue(s, 1, m_group);
+        sqlite3_bind_int(s, 2, limit);
+    } else {
+        QVariantList params{m_group};
+        const QString after = keyCondition(true, [&](const QString& column) {
+            if (column == QLatin1String("qv_rowid"))
+                return QVariant(m_ids.back());
+            if (column == kGroup)
+                return QVariant(m_group);
+            return column == QLatin1String("Item") ? m_lastKeys.value(1) : m_lastKeys.value(0);
+        }, params);
+        s = m_groupReadOn.get(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 ORDER BY %5 LIMIT ?")
+                                      .arg(columns, q(m_table), q(kGroup), after, orderBy()));
+        for (int i = 0; i < params.size(); ++i)
+            bindValue(s, i + 1, params.at(i));
+        sqlite3_bind_int(s, int(params.size()) + 1, limit);
+    }
+    const StatementReset reset(s);
+    int rows = 0;
+    while (stepRow(db, s)) {
+        m_ids.push_back(sqlite3_column_int64(s, 0));
+        ++rows;
+        if (rows == limit)
+            m_lastKeys = {columnValue(s, 1), columnValue(s, 2)};
+    }
+    if (rows < limit)
+        m_idsComplete = true;
+}
+
+bool ItemQuery::listed(int pos) const
+{
+    while (pos >= int(m_ids.size()) && !m_idsComplete)
+        readMoreIds();
+    return pos >= 0 && pos < int(m_ids.size());
+}
+
+int ItemQuery::groupSize() const
+{
+    while (!m_idsComplete)
+        readMoreIds();
+    return int(m_ids.size());
 }
 
 int ItemQuery::countBefore() const
@@ -268,9 +323,9 @@ bool ItemQuery::hasRecord() const
 {
     if (m_anchor)
         return true;
-    const int n = groupSize();
-    if (m_pos >= 0 && m_pos < n)
+    if (m_pos >= 0 && listed(m_pos))
         return true;
+    const int n = groupSize();
     if (m_pos < 0)
         return m_pos >= -countBefore();
     return m_pos < n + countAfter();
@@ -278,7 +333,7 @@ bool ItemQuery::hasRecord() const
 
 bool ItemQuery::inGroup() const
 {
-    return !m_anchor && m_pos >= 0 && m_pos < groupSize();
+    return !m_anchor && m_pos >= 0 && listed(m_pos);
 }
 
 qint64 ItemQuery::currentRowId() const
@@ -294,9 +349,12 @@ qint64 ItemQuery::currentRowId() const
 bool ItemQuery::moveNext()
 {
     resolveAnchor();
-    const int n = groupSize();
-    if (m_pos >= n && m_pos >= n + countAfter())
-        return false; // past the last record already
+    // From a record of the group the next one is always there (at worst past the end).
+    if (!(m_pos >= 0 && listed(m_pos))) {
+        const int n = groupSize();
+        if (m_pos >= n && m_pos >= n + countAfter())
+            return false; // past the last record already
+    }
     ++m_pos;
     invalidate();
     return true;
@@ -343,10 +401,15 @@ void ItemQuery::placeAt(qint64 rowId, bool inShownGroup)
 {
     int index = -1;
     if (inShownGroup) {
-        if (m_indexOfId.isEmpty())
-            for (int i = 0; i < groupSize(); ++i)
+        // Usually on the page on show, so within the part of the list read already.
+        for (;;) {
+            for (int i = int(m_indexOfId.size()); i < int(m_ids.size()); ++i)
                 m_indexOfId.insert(m_ids[size_t(i)], i);
-        index = m_indexOfId.value(rowId, -1);
+            index = m_indexOfId.value(rowId, -1);
+            if (index >= 0 || m_idsComplete)
+                break;
+            readMoreIds();
+        }
     }
     if (index >= 0) {
         m_anchor.reset();
@@ -360,7 +423,7 @@ void ItemQuery::placeAt(qint64 rowId, bool inShownGroup)
 // The condition "record R comes after (or before) record X in view order", X's keys bound
 // as values. NULL sorts first, as SQLite orders it; each column compares by its own
 // collation, as the ORDER BY does.
-QString ItemQuery::keyCondition(bool after, const QSqlRecord& x, QVariantList& params) const
+QString ItemQuery::keyCondition(bool after, const std::function<QVariant(const QString&)>& x, QVariantList& params) const
 {
     struct Key
     {
@@ -371,10 +434,10 @@ QString ItemQuery::keyCondition(bool after, const QSqlRecord& x, QVariantList& p
                                 {m_sortField, m_sortDirection == QLatin1String("ASC")},
                                 {QStringLiteral("Item"), true}};
     QString tail = QStringLiteral("rowid %1 ?").arg(after ? QStringLiteral(">") : QStringLiteral("<"));
-    QVariantList tailParams{x.value(QStringLiteral("qv_rowid"))};
+    QVariantList tailParams{x(QStringLiteral("qv_rowid"))};
     for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
         const QString c = q(it->column);
-        const QVariant v = x.value(it->column);
+        const QVariant v = x(it->column);
         const bool greater = after == it->ascending; // R's key must be greater than X's
         const QString strict = greater ? QStringLiteral("(? IS NULL AND %1 IS NOT NULL) OR %1 > ?").arg(c)
                                        : QStringLiteral("(%1 IS NULL AND ? IS NOT NULL) OR %1 < ?").arg(c);
@@ -406,7 +469,7 @@ void ItemQuery::resolveAnchor() const
     const QSqlRecord x = query.record();
     if (query.value(QStringLiteral("qv_before")).toInt() == 1) {
         QVariantList params{m_group};
-        const QString cond = keyCondition(true, x, params);
+        const QString cond = keyCondition(true, [&](const QString& column) { return x.value(column); }, params);
         const int between =
             database()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2 < ? OR %2 IS NULL) AND %3").arg(q(m_table), q(kGroup), cond),
@@ -415,7 +478,7 @@ void ItemQuery::resolveAnchor() const
         m_pos = -(between + 1);
     } else {
         QVariantList params{m_group};
-        const QString cond = keyCondition(false, x, params);
+        const QString cond = keyCondition(false, [&](const QString& column) { return x.value(column); }, params);
         const int between =
             database()
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > ? AND %3").arg(q(m_table), q(kGroup), cond), params)

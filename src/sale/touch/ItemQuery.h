@@ -6,11 +6,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QSqlRecord;
 struct sqlite3_stmt;
 
 namespace qv {
@@ -29,8 +29,8 @@ PriceLevel priceLevelOf(App& app, const QString& currentPriceGroup);
 // control's recordset, and the hidden boxes bound to its current record.
 //
 // Only the group on show is read: open() runs the query with the group as a bound WHERE
-// value and keeps its row ids, and the current record is read by row id when a box is
-// read. The cursor still moves like one over the whole table: one step past the group's
+// value and keeps its row ids, read a part at a time as the cursor reaches them, and the
+// current record is read by row id when a box is read. The cursor still moves like one over the whole table: one step past the group's
 // end stands on the record after the group (or at the end of the table), one step back
 // from it stands on the group's last record again, and a record of another group that a
 // find moved to lies at its own place before or after the group. Those outside places
@@ -77,7 +77,7 @@ public:
     // query leaves it: on the first record of the table.
     void open(const QString& group);
     const QString& group() const { return m_group; }
-    int groupSize() const { return int(m_ids.size()); }
+    int groupSize() const;
 
     bool hasRecord() const;   // the cursor stands on a record (neither before the first nor past the last)
     bool inGroup() const;     // ... and that record belongs to the group on show
@@ -112,7 +112,12 @@ private:
     bool readCurrent() const;
     // Keeps the row a statement stands on as the current record.
     void takeRow(sqlite3_stmt* statement) const;
-    QString keyCondition(bool after, const QSqlRecord& x, QVariantList& params) const;
+    // `x` gives X's value of a column by name (`qv_rowid` for the row id).
+    QString keyCondition(bool after, const std::function<QVariant(const QString&)>& x, QVariantList& params) const;
+    // Reads the next part of the group's list; nothing once it is complete.
+    void readMoreIds() const;
+    // Whether place `pos` of the group is a record of it, reading on as far as needed.
+    bool listed(int pos) const;
 
     App& m_app;
     Database* m_db = nullptr;
@@ -122,7 +127,9 @@ private:
     QString m_group;
     bool m_opened = false;
 
-    std::vector<qint64> m_ids;               // the group's records in view order
+    mutable std::vector<qint64> m_ids;       // the group's records in view order, as far as read
+    mutable bool m_idsComplete = true;
+    mutable QVariantList m_lastKeys;         // the sort field and name of the last record read
     mutable QHash<qint64, int> m_indexOfId;  // built on demand
     // The cursor on the whole view: 0 .. n-1 the group's records, -1 .. -B the records
     // before it (nearest first), n .. n+A-1 those after it; -B-1 before the first record,
@@ -134,7 +141,8 @@ private:
     mutable std::optional<int> m_after;
 
     // Statements prepared once and kept while the table and the order stay.
-    HeldStatement m_groupRead;
+    mutable HeldStatement m_groupRead;
+    mutable HeldStatement m_groupReadOn;
     mutable HeldStatement m_rowRead;
     HeldStatement m_itemFind;
     HeldStatement m_recordFind;

@@ -1,5 +1,6 @@
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "platform/Database.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"
 
@@ -98,6 +99,62 @@ private slots:
         while (plan.next())
             steps << plan.value(3).toString();
         QVERIFY2(!steps.join(QLatin1Char('\n')).contains(QLatin1String("TEMP B-TREE")), qPrintable(steps.join(QLatin1Char('\n'))));
+    }
+
+    // A long group is listed a part at a time as the cursor walks it. Records another
+    // station adds or removes beyond the part read meanwhile are listed as they are then:
+    // the walk meets every record of the group once, in the order of the full query.
+    void aLongGroupWalksWholeWhileChanged_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("direction");
+        QTest::addColumn<QString>("after"); // the first record of the next group
+        QTest::newRow("by name") << "Item" << "ASC" << "o001";
+        QTest::newRow("stock number down") << "StockNo" << "DESC" << "o005";
+    }
+    void aLongGroupWalksWholeWhileChanged()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, direction);
+        QFETCH(QString, after);
+        TestApp t;
+        prepareSaleScreen(t);
+        addItems(t, QStringLiteral("Other"), 5, QStringLiteral("o"));
+        addItems(t, QStringLiteral("Long"), 300, QStringLiteral("i"));
+        addItems(t, QStringLiteral("Z"), 5, QStringLiteral("z"));
+        t.app().settings().setValue(QStringLiteral("TouchItemSortField"), field);
+        t.app().settings().setValue(QStringLiteral("TouchItemSortDirection"), direction);
+        ItemQuery query(t.app());
+        query.open(QStringLiteral("Long"));
+        Database& db = t.db(DataFile::Stock);
+        const auto groupOrder = [&] {
+            QList<qint64> ids;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT rowid FROM Inventory WHERE \"Group\" = 'Long' ORDER BY ") + query.orderBy());
+            while (q.next())
+                ids << q.value(0).toLongLong();
+            return ids;
+        };
+        const QList<qint64> before = groupOrder();
+
+        QList<qint64> walked;
+        while (walked.size() < 150) {
+            QVERIFY(query.inGroup());
+            walked << query.currentRowId();
+            QVERIFY(query.moveNext());
+        }
+        db.exec(QStringLiteral("DELETE FROM Inventory WHERE rowid = ?"), {before.at(270)});
+        const QVariantMap twin = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {before.at(290)});
+        t.addItem({{QStringLiteral("Group"), QStringLiteral("Long")},
+                   {QStringLiteral("Item"), twin.value(QStringLiteral("Item"))},
+                   {QStringLiteral("StockNo"), twin.value(QStringLiteral("StockNo"))}});
+        while (query.inGroup()) {
+            walked << query.currentRowId();
+            QVERIFY(query.moveNext());
+        }
+        QCOMPARE(walked, groupOrder());
+        QCOMPARE(query.groupSize(), 300);
+        // Past the group's end the cursor stands on the next group's first record.
+        QCOMPARE(query.field(QStringLiteral("Item")).toString(), after);
     }
 
     // Stock number descending: equal stock numbers keep item-name order.
