@@ -197,13 +197,27 @@ void Form18::Form_Load()
     }
 }
 
-void Form18::ShowBeforeFirstSale(App& app, Form& screen, QWidget* entry)
+bool Form18::ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry)
 {
+    RuntimeState& s = app.state();
+    if (s.SaleScreenStarted != 0)
+        return false;
+    s.SaleScreenStarted = 1;
+    s.TillRestorePending = 1;
+    s.TillShownThisSession = 1;
     Form18& till = app.form<Form18>();
     till.m_saleScreen = &screen;
     till.m_saleEntry = entry;
     app.show(till);
     till.repaint();
+    return true;
+}
+
+void Form18::ComeForwardIfWaiting(App& app)
+{
+    Form18* till = app.loadedForm<Form18>();
+    if (till && till->isVisible() && till->m_saleScreen)
+        till->takeKeyboard(till->Command2);
 }
 
 void Form18::Form_Activate()

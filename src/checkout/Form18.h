@@ -32,10 +32,15 @@ public:
     void Form_Load() override;
     void Form_Activate() override;
 
-    // The first activation of a sale screen in a run: the window comes up in front of
+    // Once per run, the first sale screen activated brings the window up in front of
     // `screen` with the keyboard, so that the float is confirmed before the first sale;
-    // OK (or the close box) hands the keyboard back to the screen's `entry` box.
-    static void ShowBeforeFirstSale(App& app, Form& screen, QWidget* entry);
+    // OK (or the close box) hands the keyboard back to the screen's `entry` box. Every
+    // sale screen calls this at its activation; it returns whether the window came up.
+    static bool ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry);
+    // At start-up the window comes up behind the log-in; when the log-in hands the sale
+    // screen over, the window, still waiting for its OK, comes in front of it with the
+    // keyboard rather than staying hidden behind a full-screen sale screen.
+    static void ComeForwardIfWaiting(App& app);
 
     // The figures of the record into the boxes.
     void LoadFromRecord();

@@ -1,5 +1,7 @@
 #include "core/Form7.h"
 
+#include "checkout/Form18.h"
+
 #include "core/Form6.h"
 #include "core/HelpTooltips.h"
 #include "core/IPBox.h"
@@ -620,11 +622,11 @@ void Form7::Command1_Click()
         a.form<Form4>(); // the Stock Selector is loaded on first use
     if (s.SaleScreenMode == 56 && touchScreen(a) && s.StartupModeText != a.text(1070))
         s.SaleScreenMode = 1;
-    if (newTransactionPath) {
+    if (newTransactionPath)
         newTransactionHandOver();
-        return;
-    }
-    resumeHandOver();
+    else
+        resumeHandOver();
+    Form18::ComeForwardIfWaiting(a);
 }
 
 void Form7::newTransactionHandOver()

@@ -1,3 +1,4 @@
+#include "checkout/Form18.h"
 // The first road through the till, driven through the real windows offscreen: the
 // start-up window, Local, the log-in on the transaction manager, the colour touch screen
 // on the demo shop, the Price Computer,
@@ -177,6 +178,12 @@ private slots:
             QCoreApplication::processEvents();
             return QApplication::focusWidget();
         };
+        // The first sale screen of the run brings the till up for the float: Enter is its OK.
+        Form18* till = a.loadedForm<Form18>();
+        QVERIFY(till && till->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(till->Command2));
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QVERIFY(!till->isVisible());
         QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
 
         int lines = 0;

@@ -1,5 +1,6 @@
 #include "sale/schedule/ScheduleSaleMode.h"
 
+#include "checkout/Form18.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -239,12 +240,8 @@ void ScheduleSaleMode::Form_Activate()
         return;
     }
     s.StockSelectorDone = 0;
-    if (s.SaleScreenStarted == 0) {
-        s.SaleScreenStarted = 1;
-        s.TillRestorePending = 1;
-        s.TillShownThisSession = 1;
-    }
     m_schedule.setEnabled(true);
+    Form18::ShowOnFirstSaleScreen(a, m_schedule, m_schedule.ScheduleScanBox);
 }
 
 // ---- Scan entry ----------------------------------------------------------------------------

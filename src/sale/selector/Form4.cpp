@@ -2,6 +2,7 @@
 
 #include "checkout/CashDrawer.h"
 #include "checkout/Form17.h"
+#include "checkout/Form18.h"
 #include "core/ExitProgram.h"
 #include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
@@ -423,11 +424,6 @@ void Form4::Form_Activate()
         Form4FirstActivate = 1;
     }
     refreshCaption();
-    if (s.SaleScreenStarted == 0) {
-        s.SaleScreenStarted = 1;
-        s.TillRestorePending = 1;
-        s.TillShownThisSession = 1;
-    }
     Command3_Click();
     if (s.SpeedLevel == a.text(413)) {
         for (Form* f : a.loadedForms())
@@ -436,6 +432,7 @@ void Form4::Form_Activate()
                     .contains(f->objectName()))
                 a.unload(*f);
     }
+    Form18::ShowOnFirstSaleScreen(a, *this, Text18);
 }
 
 void Form4::Form4DBGrid1ColumnsStuff()

@@ -873,13 +873,7 @@ void TouchScreenWindow::ActivateTouchScreen()
     if (Form* screen = s.ActiveTouchScreen.data())
         screen->repaint();
     s.CurrencySymbol = a.settings().text(QStringLiteral("CurrencyPrefix"));
-    if (s.SaleScreenStarted == 0) {
-        s.SaleScreenStarted = 1;
-        s.TillRestorePending = 1;
-        s.TillShownThisSession = 1;
-        // Once per run: the float is confirmed before the first sale.
-        Form18::ShowBeforeFirstSale(a, *this, Text18);
-    }
+    Form18::ShowOnFirstSaleScreen(a, *this, Text18);
     s.SaleScreenReturnedFlag = 0;
     Text18->setFocus();
     s.TouchScreenSetUpDone = 1;

@@ -1,3 +1,4 @@
+#include "checkout/Form18.h"
 #include "core/Form3.h"
 #include "core/Form7.h"
 #include "core/Language.h"
@@ -30,8 +31,10 @@ private slots:
     }
 
     // The start mode stored on the POS page chooses the screen the shop sells on: it
-    // waits disabled behind the log-in, the log-in hands it the keyboard, and a scan
-    // there sells through the Price Computer and comes back to it.
+    // waits disabled behind the log-in; after the log-in the till, shown for the float at
+    // the first sale screen of the run, is in front with the keyboard, and its OK hands
+    // the screen the keyboard; a scan there sells
+    // through the Price Computer and comes back to it.
     void startScreenSells()
     {
         QFETCH(int, modeText);
@@ -75,7 +78,12 @@ private slots:
         QTest::mouseClick(manager->Command1, Qt::LeftButton);
         QCOMPARE(s.SaleScreenMode, qint16(mode));
         QVERIFY(screen->isVisible() && screen->isEnabled());
-        QCOMPARE(keyboard(), static_cast<QWidget*>(entry));
+        Form18* till = a.loadedForm<Form18>();
+        QVERIFY(till && till->isVisible());
+        QTRY_COMPARE(keyboard(), static_cast<QWidget*>(till->Command2));
+        QTest::mouseClick(till->Command2, Qt::LeftButton);
+        QVERIFY(!till->isVisible());
+        QTRY_COMPARE(keyboard(), static_cast<QWidget*>(entry));
         QVERIFY(screen == touch || !touch->isVisible());
 
         typeAtKeyboard(QStringLiteral("4000000000129"));
