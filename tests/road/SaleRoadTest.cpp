@@ -1,10 +1,10 @@
-#include "checkout/Form18.h"
 // The first road through the till, driven through the real windows offscreen: the
 // start-up window, Local, the log-in on the transaction manager, the colour touch screen
 // on the demo shop, the Price Computer,
 // and what a sale line leaves behind: the open-sale row, the stock, the transaction
 // number and the journal line.
 
+#include "checkout/Form18.h"
 #include "core/Form3.h"
 #include "core/Form7.h"
 #include "core/data/App.h"
