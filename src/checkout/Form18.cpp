@@ -16,6 +16,7 @@
 #include "printing/TransactionPrinting.h"
 #include "reports/ReportSurface.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -216,8 +217,15 @@ bool Form18::ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry)
 void Form18::ComeForwardIfWaiting(App& app)
 {
     Form18* till = app.loadedForm<Form18>();
-    if (till && till->isVisible() && till->m_saleScreen)
-        till->takeKeyboard(till->Command2);
+    if (!till || !till->isVisible() || !till->m_saleScreen)
+        return;
+    // Its OK goes back to the screen the log-in chose, which may not be the one that
+    // brought the window up.
+    if (Form* screen = Form::frontWindow(till)) {
+        till->m_saleScreen = screen;
+        till->m_saleEntry = screen->focusWidget();
+    }
+    till->takeKeyboard(till->Command2);
 }
 
 void Form18::Form_Activate()

@@ -39,7 +39,8 @@ public:
     static bool ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry);
     // At start-up the window comes up behind the log-in; when the log-in hands the sale
     // screen over, the window, still waiting for its OK, comes in front of it with the
-    // keyboard rather than staying hidden behind a full-screen sale screen.
+    // keyboard rather than staying hidden behind a full-screen sale screen; its OK then
+    // hands the keyboard to the screen the log-in chose.
     static void ComeForwardIfWaiting(App& app);
 
     // The figures of the record into the boxes.

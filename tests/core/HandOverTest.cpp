@@ -5,6 +5,7 @@
 // its Back or Cancel, and keys or pictures whose window is not built yet say so.
 
 #include "checkout/Form17.h"
+#include "checkout/Form18.h"
 #include "core/Form14.h"
 #include "core/Form3.h"
 #include "core/Form7.h"
@@ -128,6 +129,12 @@ struct Shop
         Form7* f = manager();
         QVERIFY(f && f->isVisible());
         QTest::mouseClick(f->Command1, Qt::LeftButton);
+        // The first log-in of the run: the till is in front for the float; Enter is its OK.
+        if (Form18* till = t.app().loadedForm<Form18>(); till && till->isVisible()) {
+            QCOMPARE(keyboard(), static_cast<QWidget*>(till->Command2));
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+            QVERIFY(!till->isVisible());
+        }
     }
 
     // The touch screen is the active window, enabled, and its entry box has the keys.

@@ -5,6 +5,7 @@
 // shop does on it: a group button, an item button, a scan typed into the entry box and
 // Enter, the Price Computer's quantity and accept.
 
+#include "checkout/Form18.h"
 #include "core/Form3.h"
 #include "core/Form7.h"
 #include "core/data/App.h"
@@ -17,6 +18,7 @@
 #include "sale/touch/ColourTouchScreen.h"
 #include "support/TestApp.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +63,18 @@ inline qv::ColourTouchScreen& startUp(qvtest::TestApp& t)
     if (!screen)
         qFatal("Local did not open the colour touch screen");
     return *screen;
+}
+
+// After the first log-in of a run the till window is in front for the float, holding the
+// keyboard: Enter, typed there as the operator would, is its OK. Returns whether it was.
+inline bool confirmFloat(qvtest::TestApp& t)
+{
+    qv::Form18* till = t.app().loadedForm<qv::Form18>();
+    QCoreApplication::processEvents();
+    if (!till || !till->isVisible() || QApplication::focusWidget() != till->Command2)
+        return false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    return !till->isVisible();
 }
 
 // The transaction manager in front of the touch screen; null when it is not up.

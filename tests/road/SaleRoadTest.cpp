@@ -4,7 +4,6 @@
 // and what a sale line leaves behind: the open-sale row, the stock, the transaction
 // number and the journal line.
 
-#include "checkout/Form18.h"
 #include "core/Form3.h"
 #include "core/Form7.h"
 #include "core/data/App.h"
@@ -178,12 +177,7 @@ private slots:
             QCoreApplication::processEvents();
             return QApplication::focusWidget();
         };
-        // The first sale screen of the run brings the till up for the float: Enter is its OK.
-        Form18* till = a.loadedForm<Form18>();
-        QVERIFY(till && till->isVisible());
-        QCOMPARE(keyboard(), static_cast<QWidget*>(till->Command2));
-        QTest::keyClick(keyboard(), Qt::Key_Return);
-        QVERIFY(!till->isVisible());
+        QVERIFY(confirmFloat(t));
         QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
 
         int lines = 0;

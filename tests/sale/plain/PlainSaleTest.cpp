@@ -52,6 +52,7 @@ private slots:
         QCOMPARE(touch.objectName(), screen);
         QCOMPARE(t.app().state().MonoTouchScreen, qint16(mono));
         QTest::mouseClick(road::manager(t)->Command1, Qt::LeftButton);
+        QVERIFY(road::confirmFloat(t));
         QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
         // The demo shop's first group is on the page.
         QVERIFY(road::slotOf(touch, QStringLiteral("Espresso")) >= 0);
