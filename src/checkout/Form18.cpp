@@ -48,7 +48,8 @@ struct Figure
     bool readOnly;
 };
 
-// A column of captioned boxes, `step` twips apart, below the frame's explanation.
+// A column of captioned boxes, `step` twips apart, below the frame's explanation, each
+// amount with the currency symbol before it.
 void figureColumn(QFrame* frame, double step, std::initializer_list<Figure> figures)
 {
     double y = BoxesTop;
@@ -57,10 +58,14 @@ void figureColumn(QFrame* frame, double step, std::initializer_list<Figure> figu
         box->setObjectName(QLatin1String(f.name));
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         box->setReadOnly(f.readOnly);
-        Form::setTwipGeometry(box, 3000, y, 2000, 360);
+        Form::setTwipGeometry(box, 3480, y, 2000, 360);
         auto* l = new QLabel(QString::fromUtf8(f.caption), frame);
         l->setObjectName(QStringLiteral("Caption") + box->objectName());
         Form::setTwipGeometry(l, 120, y + 40, 2800, 300);
+        auto* currency = new QLabel(frame);
+        currency->setObjectName(QStringLiteral("Currency") + box->objectName());
+        currency->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Form::setTwipGeometry(currency, 2960, y + 40, 480, 300);
         *f.box = box;
         y += step;
     }
@@ -231,6 +236,10 @@ void Form18::ComeForwardIfWaiting(App& app)
 void Form18::Form_Activate()
 {
     App& a = app();
+    // The symbol may change on the POS page while the window is only hidden.
+    for (QLabel* currency : findChildren<QLabel*>())
+        if (currency->objectName().startsWith(QLatin1String("Currency")))
+            currency->setText(a.state().CurrencySymbol);
     if (a.state().WizardActive == 1) {
         Frame1000->showAndRefresh();
         Frame1000->applyStepFontSize(a.state().ScreenScaleX);

@@ -143,8 +143,9 @@ private slots:
     }
 
     // Under a language other than the default every caption comes from the language
-    // table; in either, the explanation of the balance boxes shows above them and that of
-    // the takings above the takings once Details is clicked.
+    // table; in either, each of the thirteen amounts has the currency symbol beside it,
+    // the explanation of the balance boxes shows above them and that of the takings above
+    // the takings once Details is clicked.
     void captionsAndExplanations_data()
     {
         QTest::addColumn<bool>("second");
@@ -163,6 +164,7 @@ private slots:
             return second ? QStringLiteral("Zweit %1").arg(n) : QString::fromUtf8(builtIn);
         };
         App& a = t.app();
+        a.state().CurrencySymbol = QStringLiteral("€");
         Form18& till = a.form<Form18>();
         a.show(till);
         QCOMPARE(till.windowTitle(), text(208, "Till (Cash Drawer) Balance"));
@@ -179,8 +181,12 @@ private slots:
             {till.TillBalance, 667, "Till balance"}, {till.Text3, 656, "Cash"},   {till.Text4, 657, "Cheque"},
             {till.Text6, 658, "Credit Card"},   {till.Text5, 659, "EFTPOS"},       {till.Text7, 660, "Other"},
             {till.Text8, 661, "Invoice"},       {till.Text10, 1149, "Tax included"}};
-        for (const auto& [box, n, builtIn] : boxes)
+        for (const auto& [box, n, builtIn] : boxes) {
             QCOMPARE(captionOf(box), text(n, builtIn));
+            const auto* currency = box->parentWidget()->findChild<QLabel*>(QStringLiteral("Currency") + box->objectName());
+            QVERIFY(currency);
+            QCOMPARE(currency->text(), QStringLiteral("€"));
+        }
         const std::tuple<QPushButton*, int, const char*> buttons[] = {
             {till.Command2, 1, "&OK"},     {till.Command1, 13, "&Restore Balances"}, {till.Command3, 12, "&Details"},
             {till.Command4, 133, "&Modify"}, {till.Command5, 51, "&Print"}};
