@@ -29,6 +29,7 @@
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/TouchScreen.h"
 
+#include <QHideEvent>
 #include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
@@ -361,6 +362,19 @@ void Form4::Form_Load()
         List1->setCurrentRow(row);
     Label27->setText(a.text(1051));
     Label31->setText(formatMoney(a, 0));
+}
+
+void Form4::hideEvent(QHideEvent* event)
+{
+    Form::hideEvent(event);
+    Frame1000->hide();
+}
+
+void Form4::changeEvent(QEvent* event)
+{
+    Form::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        Frame1000->hide();
 }
 
 void Form4::Form_Unload(bool& cancel)

@@ -140,6 +140,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Leaving the window (hidden, or disabled behind a pop-up) hides its help panel;
+    // the next activation shows it again while the guided help runs.
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();

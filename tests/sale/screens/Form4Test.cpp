@@ -241,6 +241,14 @@ private slots:
         QCOMPARE(f.Command10->toolTip(), QStringLiteral("Previous ") + f.List1->item(1)->text());
         QCOMPARE(f.Command9->toolTip(), QStringLiteral("Next ") + f.List1->item(1)->text());
         QCOMPARE(f.Command7->toolTip(), QStringLiteral("Schedule tip"));
+
+        // Leaving the window hides the panel; coming back shows it again.
+        keyAtKeyboard(Qt::Key_F10);
+        QVERIFY(!f.isVisible());
+        QVERIFY(f.Frame1000->isHidden());
+        keyAtKeyboard(Qt::Key_F10);
+        QVERIFY(f.isVisible());
+        QVERIFY(f.Frame1000->isVisible());
     }
 
     // Nothing to sell: Enter in the empty entry box does nothing, Select with no value
