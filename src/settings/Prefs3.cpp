@@ -442,17 +442,7 @@ void Prefs3::OptionClick(int n)
     Check6->setEnabled(n == 204 || n == 208);
     if (n == 201 || n == 205)
         Check3->setEnabled(option(n)->isChecked() && m_editing);
-    switch (n) {
-    case 201: layouts.PreOption201Click(); break;
-    case 202: layouts.PreOption202Click(); break;
-    case 203: layouts.PreOption203Click(); break;
-    case 204: layouts.PreOption204Click(); break;
-    case 205: layouts.PreOption205Click(); break;
-    case 206: layouts.PreOption206Click(); break;
-    case 207: layouts.PreOption207Click(); break;
-    case 208: layouts.PreOption208Click(); break;
-    default: break;
-    }
+    layouts.PreOptionClick(n);
 }
 
 void Prefs3::showSelection()

@@ -110,6 +110,21 @@ void ReportLayouts::PreOption208Click()
     select(InwardsGoodsLayout() ? Layout::PrinterInwardsGoodsColumns : Layout::PrinterStockColumns);
 }
 
+bool ReportLayouts::PreOptionClick(int n)
+{
+    switch (n) {
+    case 201: PreOption201Click(); return true;
+    case 202: PreOption202Click(); return true;
+    case 203: PreOption203Click(); return true;
+    case 204: PreOption204Click(); return true;
+    case 205: PreOption205Click(); return true;
+    case 206: PreOption206Click(); return true;
+    case 207: PreOption207Click(); return true;
+    case 208: PreOption208Click(); return true;
+    default: return false;
+    }
+}
+
 QVariant ReportLayouts::setting(const QString& table, const QString& field) const
 {
     return m_app.settings().field(table, field);

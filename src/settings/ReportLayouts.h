@@ -60,6 +60,9 @@ public:
     void PreOption206Click(); // PrinterSalesReportColumns
     void PreOption207Click(); // PrinterSummaryReportColumns
     void PreOption208Click(); // PrinterStockColumns or PrinterInwardsGoodsColumns
+    // The procedure of option `n` (201..208) by its number, as the layout editor's option
+    // buttons are numbered; false for any other number.
+    bool PreOptionClick(int n);
 
     // Loads a layout into the three carriers: positions as stored (an empty or unreadable
     // position counts as 0, not printed), converted to twips for the layout's medium, and

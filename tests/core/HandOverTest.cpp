@@ -5,7 +5,6 @@
 // its Back or Cancel, and keys or pictures whose window is not built yet say so.
 
 #include "checkout/Form17.h"
-#include "checkout/Form18.h"
 #include "core/Form14.h"
 #include "core/Form3.h"
 #include "core/Form7.h"
@@ -14,6 +13,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "inventory/DemoShop.h"
+#include "road/RoadFixture.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
@@ -130,11 +130,7 @@ struct Shop
         QVERIFY(f && f->isVisible());
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         // The first log-in of the run: the till is in front for the float; Enter is its OK.
-        if (Form18* till = t.app().loadedForm<Form18>(); till && till->isVisible()) {
-            QCOMPARE(keyboard(), static_cast<QWidget*>(till->Command2));
-            QTest::keyClick(keyboard(), Qt::Key_Return);
-            QVERIFY(!till->isVisible());
-        }
+        road::confirmFloat(t);
     }
 
     // The touch screen is the active window, enabled, and its entry box has the keys.

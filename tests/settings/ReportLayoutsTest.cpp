@@ -23,17 +23,8 @@ const QList<int> titleTexts{623, 624, 626, 627, 630, 636, 638, 641, 643, 644, 64
 
 void callProcedure(ReportLayouts& layouts, int option)
 {
-    switch (option) {
-    case 201: layouts.PreOption201Click(); break;
-    case 202: layouts.PreOption202Click(); break;
-    case 203: layouts.PreOption203Click(); break;
-    case 204: layouts.PreOption204Click(); break;
-    case 205: layouts.PreOption205Click(); break;
-    case 206: layouts.PreOption206Click(); break;
-    case 207: layouts.PreOption207Click(); break;
-    case 208: layouts.PreOption208Click(); break;
-    default: QFAIL("no such procedure");
-    }
+    if (!layouts.PreOptionClick(option))
+        QFAIL("no such procedure");
 }
 
 } // namespace

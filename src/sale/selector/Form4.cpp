@@ -156,15 +156,8 @@ void Form4::buildControls()
     setTwipGeometry(List2, 0, 1980, 4500, 1700);
 
     // The sale-lines grid under the value list: the lines of the sale so far.
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1 = CreateSaleLinesGrid(this, m_saleLines);
     DBGrid1->setFocusPolicy(Qt::NoFocus); // the entry box keeps the keyboard
-    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    m_saleLines = new QStandardItemModel(this);
-    m_saleLines->setObjectName(QStringLiteral("Data2"));
-    DBGrid1->setModel(m_saleLines);
     setTwipGeometry(DBGrid1, 120, 3840, 4500, 1080);
 
     // Details (Frame1).

@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/Form.h"
 
+#include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
@@ -41,6 +42,19 @@ private:
 };
 
 } // namespace
+
+QTableView* CreateSaleLinesGrid(QWidget* parent, QStandardItemModel*& model)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    model = new QStandardItemModel(parent);
+    model->setObjectName(QStringLiteral("Data2"));
+    grid->setModel(model);
+    return grid;
+}
 
 void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
 {

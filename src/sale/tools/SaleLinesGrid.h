@@ -2,6 +2,7 @@
 
 class QStandardItemModel;
 class QTableView;
+class QWidget;
 
 namespace qv {
 
@@ -10,6 +11,9 @@ class App;
 // The sale-lines grid of the sale screens (`DBGrid1` on the open-sale lines): every line
 // of `Temporary` in table order, all its columns, read-only.
 
+// The grid `DBGrid1` on `parent`, read-only, a row at a time, showing the model `Data2`
+// it creates into `model`; the caller places it.
+QTableView* CreateSaleLinesGrid(QWidget* parent, QStandardItemModel*& model);
 // Reads the lines afresh into `model` (copied out, so that no read stays open on the
 // open-sale table while another connection writes a line) and makes the last line the
 // grid's current one.

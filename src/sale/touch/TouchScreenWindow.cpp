@@ -443,15 +443,8 @@ void TouchScreenWindow::buildControls()
     connect(Command85, &QPushButton::clicked, this, [this] { ToggleSaleGrid(); });
 
     // Sale-lines grid, hidden at start, over the group band and the arrows.
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1 = CreateSaleLinesGrid(this, m_saleLines);
     DBGrid1->setToolTip(QStringLiteral("Click to move grid"));
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    m_saleLines = new QStandardItemModel(this);
-    m_saleLines->setObjectName(QStringLiteral("Data2"));
-    DBGrid1->setModel(m_saleLines);
     DBGrid1->viewport()->installEventFilter(this);
     DBGrid1->installEventFilter(this);
     place(DBGrid1, 120, 5760, 7455, 975);
