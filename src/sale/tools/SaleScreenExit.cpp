@@ -21,7 +21,9 @@ void ConfirmExitFromSaleScreen(App& app, const std::function<void()>& leave, con
                                                   quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")))));
         saleOpen = stn.isValid() && stn.toDouble() > 0;
     } catch (const std::exception&) {
-        saleOpen = false;
+        // Lines that cannot be read may still be there: warn as for an open sale rather
+        // than let the operator leave one unawares.
+        saleOpen = true;
     }
     if (saleOpen) {
         Message m;

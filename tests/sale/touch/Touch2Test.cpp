@@ -639,14 +639,17 @@ private slots:
     void exitAsks_data()
     {
         QTest::addColumn<bool>("lineOpen");
+        QTest::addColumn<bool>("unreadable");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("leaves");
         QTest::addColumn<QList<int>>("messages");
-        QTest::newRow("open sale, Yes") << true << true << true << QList<int>{1302};
+        QTest::newRow("open sale, Yes") << true << false << true << true << QList<int>{1302};
         // No runs Done, which has no accepted line of this station to hand over.
-        QTest::newRow("open sale, No") << true << false << false << QList<int>{1302, 1277};
-        QTest::newRow("no sale, Yes") << false << true << true << QList<int>{1302};
-        QTest::newRow("no sale, No") << false << false << false << QList<int>{1302};
+        QTest::newRow("open sale, No") << true << false << false << false << QList<int>{1302, 1277};
+        QTest::newRow("no sale, Yes") << false << false << true << true << QList<int>{1302};
+        QTest::newRow("no sale, No") << false << false << false << false << QList<int>{1302};
+        // Open-sale lines that cannot be read may be there: the warning of an open sale.
+        QTest::newRow("unreadable lines, Yes") << true << true << true << true << QList<int>{1302};
     }
 
     // The exit picture asks before leaving; with a line of any station open it warns with
@@ -654,14 +657,17 @@ private slots:
     void exitAsks()
     {
         QFETCH(bool, lineOpen);
+        QFETCH(bool, unreadable);
         QFETCH(bool, yes);
         QFETCH(bool, leaves);
         QFETCH(QList<int>, messages);
         TestApp t;
         prepare(t);
-        if (lineOpen)
+        if (lineOpen && !unreadable)
             addOpenLine(t, 2, QStringLiteral("Tea"), 1, 1);
         Touch2& s = open<Touch2>(t);
+        if (unreadable)
+            t.db(DataFile::LocalTmp).exec(QStringLiteral("DROP TABLE \"Temporary\""));
         bool left = false;
         s.exitProgram = [&] { left = true; };
         t.dialogs().answers.enqueue(yes ? Answer::Yes : Answer::No);
