@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QHashFunctions>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -16,7 +19,9 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <unordered_set>
 
 namespace qv {
 
@@ -64,33 +69,70 @@ QStringList splitLines(const QString& text)
     return t.split(QLatin1Char('\n'));
 }
 
-void paintItem(QPainter& p, const CanvasItem& item)
+constexpr double NotMeasured = std::numeric_limits<double>::quiet_NaN();
+
+struct FontHash
+{
+    size_t operator()(const CanvasFont& f) const
+    {
+        return qHashMulti(0, f.name, f.size, f.bold, f.italic, f.underline, f.strikethrough);
+    }
+};
+
+// Every distinct font drawn in, kept once for the life of the program: items refer to it,
+// and a program draws in a handful of fonts.
+const CanvasFont* internFont(const CanvasFont& font)
+{
+    static QMutex mutex;
+    static std::unordered_set<CanvasFont, FontHash> fonts;
+    const QMutexLocker lock(&mutex);
+    return &*fonts.insert(font).first;
+}
+
+const CanvasFont* defaultFont()
+{
+    static const CanvasFont* const font = internFont(CanvasFont());
+    return font;
+}
+
+// What a painter was last given, so that a run of texts in one font sets it once.
+struct PaintState
+{
+    const CanvasFont* font = nullptr;
+    double ascent = 0;
+};
+
+void paintItem(QPainter& p, const CanvasItem& item, PaintState& state)
 {
     switch (item.kind) {
     case CanvasItem::Kind::Text: {
-        const QFont f = item.font.toQFont();
-        p.setFont(f);
+        if (state.font != &item.font()) {
+            const QFont f = item.font().toQFont();
+            p.setFont(f);
+            state.font = &item.font();
+            state.ascent = QFontMetricsF(f).ascent();
+        }
         p.setPen(item.color);
-        p.drawText(QPointF(item.pos.x(), item.pos.y() + QFontMetricsF(f).ascent()), item.text);
+        p.drawText(QPointF(item.pos.x(), item.pos.y() + state.ascent), item.text);
         break;
     }
     case CanvasItem::Kind::Line:
-        p.setPen(QPen(item.color, item.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        p.drawLine(item.line);
+        p.setPen(QPen(item.color, item.penWidth(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawLine(item.line());
         break;
     case CanvasItem::Kind::Box:
-        p.setPen(QPen(item.color, item.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setPen(QPen(item.color, item.penWidth(), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(item.rect);
+        p.drawRect(item.rect());
         break;
     case CanvasItem::Kind::FilledBox:
-        p.fillRect(item.rect, item.color);
+        p.fillRect(item.rect(), item.color);
         break;
     case CanvasItem::Kind::Picture:
-        p.drawImage(item.rect, item.image);
+        p.drawImage(item.rect(), item.image());
         break;
     case CanvasItem::Kind::Path:
-        p.fillPath(item.path, item.color);
+        p.fillPath(item.path(), item.color);
         break;
     case CanvasItem::Kind::PageBreak:
     case CanvasItem::Kind::DocumentEnd:
@@ -115,6 +157,43 @@ QFont CanvasFont::toQFont() const
     return f;
 }
 
+struct CanvasItem::Shape
+{
+    QLineF line;
+    QRectF rect;
+    double penWidth = 0;
+    QImage image;
+    QPainterPath path;
+};
+
+CanvasItem::CanvasItem()
+    : m_font(defaultFont())
+    , m_width(NotMeasured)
+{
+}
+
+double CanvasItem::width() const
+{
+    if (kind != Kind::Text)
+        return 0;
+    if (!std::isnan(m_width))
+        return m_width;
+    // Read in tests and layouts, item after item in the same font.
+    thread_local const CanvasFont* font = nullptr;
+    thread_local std::optional<QFontMetricsF> metrics;
+    if (font != m_font) {
+        metrics.emplace(m_font->toQFont());
+        font = m_font;
+    }
+    return metrics->horizontalAdvance(text);
+}
+
+double CanvasItem::penWidth() const { return m_shape ? m_shape->penWidth : 0; }
+QLineF CanvasItem::line() const { return m_shape ? m_shape->line : QLineF(); }
+QRectF CanvasItem::rect() const { return m_shape ? m_shape->rect : QRectF(); }
+QImage CanvasItem::image() const { return m_shape ? m_shape->image : QImage(); }
+QPainterPath CanvasItem::path() const { return m_shape ? m_shape->path : QPainterPath(); }
+
 struct PrintCanvas::Impl
 {
     Target target = Target::Recording;
@@ -122,7 +201,14 @@ struct PrintCanvas::Impl
     // Drawing state.
     double x = 0;
     double y = 0;
+    // A text printed staying on the line moves x by its width; that width is measured only
+    // when something asks for x before setting it (a report sets x for every column).
+    bool xPending = false;
+    QString pendingText;
+    const CanvasFont* pendingFont = nullptr;
+    size_t pendingItem = 0; // the item whose width that is, when kept
     CanvasFont font;
+    const CanvasFont* fontRef = nullptr; // `font` kept once; null after a change
     QColor color = Qt::black;
     double drawWidth = TwipsPerScreenPixel;
     int page = 1;
@@ -145,39 +231,92 @@ struct PrintCanvas::Impl
     QPageLayout layout;
     std::unique_ptr<QPagedPaintDevice> device;
     std::unique_ptr<QPainter> painter;
+    PaintState painterState;
     bool deviceFailed = false;
     QString outputFile;
 
     // Measuring is done often with the same font: keep the last metrics.
-    mutable std::optional<CanvasFont> metricsFont;
+    mutable const CanvasFont* metricsFont = nullptr;
     mutable std::optional<QFontMetricsF> metrics;
+    mutable double lineHeight = 0;
 
     // Widths already measured in that font: lists and reports print the same amounts and
     // names again and again, and each measure shapes the text anew.
     mutable QHash<QString, double> widths;
+    // The text measured last: a right-aligned text is measured and then printed.
+    mutable QString lastMeasured;
+    mutable double lastWidth = 0;
 
-    const QFontMetricsF& metricsFor(const CanvasFont& f) const
+    const CanvasFont* currentFont() const
     {
-        if (!metrics || !metricsFont || !(*metricsFont == f)) {
-            metrics.emplace(f.toQFont());
+        if (!fontRef)
+            const_cast<Impl*>(this)->fontRef = internFont(font);
+        return fontRef;
+    }
+
+    const QFontMetricsF& metricsFor(const CanvasFont* f) const
+    {
+        if (metricsFont != f) {
+            metrics.emplace(f->toQFont());
             metricsFont = f;
+            lineHeight = metrics->height();
             widths.clear();
+            lastMeasured.clear();
         }
         return *metrics;
     }
 
     // The advance of one line of text in font `f`.
-    double widthOf(const CanvasFont& f, const QString& line) const
+    double widthOf(const CanvasFont* f, const QString& line) const
     {
         const QFontMetricsF& fm = metricsFor(f);
+        if (!lastMeasured.isEmpty() && line == lastMeasured)
+            return lastWidth;
         const auto known = widths.constFind(line);
-        if (known != widths.constEnd())
-            return *known;
-        if (widths.size() >= 8192) // texts seen once (dates, numbers) must not pile up
-            widths.clear();
-        const double w = fm.horizontalAdvance(line);
-        widths.insert(line, w);
+        double w;
+        if (known != widths.constEnd()) {
+            w = *known;
+        } else {
+            if (widths.size() >= 8192) // texts seen once (dates, numbers) must not pile up
+                widths.clear();
+            w = fm.horizontalAdvance(line);
+            widths.insert(line, w);
+        }
+        lastMeasured = line;
+        lastWidth = w;
         return w;
+    }
+
+    // The width of `line` when it is the text measured last; NaN otherwise.
+    double lastWidthOf(const CanvasFont* f, const QString& line) const
+    {
+        return metricsFont == f && !lastMeasured.isEmpty() && line == lastMeasured ? lastWidth : NotMeasured;
+    }
+
+    void setX(double to)
+    {
+        xPending = false;
+        x = to;
+    }
+
+    double currentX()
+    {
+        if (xPending) {
+            xPending = false;
+            const double w = widthOf(pendingFont, pendingText);
+            x += w;
+            if (pendingItem < items.size() && items[pendingItem].kind == CanvasItem::Kind::Text)
+                items[pendingItem].m_width = w;
+        }
+        return x;
+    }
+
+    void setFontPart(auto CanvasFont::*part, auto value)
+    {
+        if (font.*part == value)
+            return;
+        font.*part = value;
+        fontRef = nullptr;
     }
 
     bool drawsOnDevice() const { return target == Target::Printer || target == Target::Pdf; }
@@ -217,6 +356,7 @@ struct PrintCanvas::Impl
             outputFile = path;
         }
         painter = std::make_unique<QPainter>();
+        painterState = {};
         if (!painter->begin(device.get())) {
             error = target == Target::Printer && printerInfo
                 ? QStringLiteral("The printer %1 cannot be used.").arg(printerInfo->printerName())
@@ -246,7 +386,7 @@ struct PrintCanvas::Impl
         item.document = document;
         item.page = page;
         if (painter)
-            paintItem(*painter, item);
+            paintItem(*painter, item, painterState);
         if (recording)
             items.push_back(std::move(item));
         if (changed)
@@ -285,30 +425,40 @@ struct PrintCanvas::Impl
         started = false;
         ++document;
         page = 1;
-        x = 0;
+        setX(0);
         y = 0;
     }
 
     void printLine(const QString& text, After after)
     {
-        const QFontMetricsF& fm = metricsFor(font);
-        const double height = fm.height();
+        const CanvasFont* f = currentFont();
+        metricsFor(f);
+        const double height = lineHeight;
         if (!text.isEmpty()) {
             if (paged() && y > 0 && y + height > drawable().height())
                 pageBreak(); // the printer starts the next page by itself; x stays
             CanvasItem item;
             item.kind = CanvasItem::Kind::Text;
-            item.pos = QPointF(x, y);
+            item.pos = QPointF(currentX(), y);
             item.text = text;
-            item.font = font;
-            const double width = widthOf(font, text);
-            item.width = width;
+            item.m_font = f;
+            item.m_width = lastWidthOf(f, text);
             item.color = color;
+            const double width = item.m_width;
             add(std::move(item));
-            x += width;
+            if (after == StayOnLine) {
+                if (!std::isnan(width)) {
+                    x += width;
+                } else {
+                    xPending = true;
+                    pendingText = text;
+                    pendingFont = f;
+                    pendingItem = recording ? items.size() - 1 : size_t(-1);
+                }
+            }
         }
         if (after == NewLine) {
-            x = 0;
+            setX(0);
             y += height;
         }
     }
@@ -406,9 +556,9 @@ QString PrintCanvas::printerName() const
 QString PrintCanvas::outputFile() const { return d->outputFile; }
 QString PrintCanvas::errorString() const { return d->error; }
 
-double PrintCanvas::CurrentX() const { return d->x; }
+double PrintCanvas::CurrentX() const { return d->currentX(); }
 double PrintCanvas::CurrentY() const { return d->y; }
-void PrintCanvas::setCurrentX(double twips) { d->x = twips; }
+void PrintCanvas::setCurrentX(double twips) { d->setX(twips); }
 void PrintCanvas::setCurrentY(double twips) { d->y = twips; }
 
 double PrintCanvas::CurrentYPixels() const
@@ -424,29 +574,29 @@ void PrintCanvas::setFont(const CanvasFont& font)
 {
     setFontName(font.name);
     setFontSize(font.size);
-    d->font.bold = font.bold;
-    d->font.italic = font.italic;
-    d->font.underline = font.underline;
-    d->font.strikethrough = font.strikethrough;
+    d->setFontPart(&CanvasFont::bold, font.bold);
+    d->setFontPart(&CanvasFont::italic, font.italic);
+    d->setFontPart(&CanvasFont::underline, font.underline);
+    d->setFontPart(&CanvasFont::strikethrough, font.strikethrough);
 }
 
 void PrintCanvas::setFontName(const QString& name)
 {
     if (!name.trimmed().isEmpty())
-        d->font.name = name.trimmed();
+        d->setFontPart(&CanvasFont::name, name.trimmed());
 }
 
 void PrintCanvas::setFontSize(double points)
 {
     // Larger sizes than 2160 points are refused as well: no page holds them.
     if (std::isfinite(points) && points > 0 && points <= 2160)
-        d->font.size = points;
+        d->setFontPart(&CanvasFont::size, points);
 }
 
-void PrintCanvas::setFontBold(bool on) { d->font.bold = on; }
-void PrintCanvas::setFontItalic(bool on) { d->font.italic = on; }
-void PrintCanvas::setFontUnderline(bool on) { d->font.underline = on; }
-void PrintCanvas::setFontStrikethrough(bool on) { d->font.strikethrough = on; }
+void PrintCanvas::setFontBold(bool on) { d->setFontPart(&CanvasFont::bold, on); }
+void PrintCanvas::setFontItalic(bool on) { d->setFontPart(&CanvasFont::italic, on); }
+void PrintCanvas::setFontUnderline(bool on) { d->setFontPart(&CanvasFont::underline, on); }
+void PrintCanvas::setFontStrikethrough(bool on) { d->setFontPart(&CanvasFont::strikethrough, on); }
 
 QColor PrintCanvas::ForeColor() const { return d->color; }
 void PrintCanvas::setForeColor(const QColor& color)
@@ -476,8 +626,8 @@ void PrintCanvas::Print(const QString& text, After after)
 double PrintCanvas::TextWidth(const QString& text) const
 {
     if (!hasLineBreak(text))
-        return d->widthOf(d->font, text);
-    const QFontMetricsF& fm = d->metricsFor(d->font);
+        return d->widthOf(d->currentFont(), text);
+    const QFontMetricsF& fm = d->metricsFor(d->currentFont());
     double widest = 0;
     for (const QString& line : splitLines(text))
         widest = std::max(widest, fm.horizontalAdvance(line));
@@ -486,7 +636,8 @@ double PrintCanvas::TextWidth(const QString& text) const
 
 double PrintCanvas::TextHeight(const QString& text) const
 {
-    return d->metricsFor(d->font).height() * splitLines(text).size();
+    d->metricsFor(d->currentFont());
+    return d->lineHeight * splitLines(text).size();
 }
 
 double PrintCanvas::textWidth(const CanvasFont& font, const QString& text)
@@ -510,11 +661,13 @@ void PrintCanvas::Line(const QPointF& from, const QPointF& to)
     d->startDrawing();
     CanvasItem item;
     item.kind = CanvasItem::Kind::Line;
-    item.line = QLineF(from, to);
+    auto shape = std::make_shared<CanvasItem::Shape>();
+    shape->line = QLineF(from, to);
+    shape->penWidth = d->drawWidth;
+    item.m_shape = std::move(shape);
     item.color = d->color;
-    item.penWidth = d->drawWidth;
     d->add(std::move(item));
-    d->x = to.x();
+    d->setX(to.x());
     d->y = to.y();
 }
 
@@ -523,11 +676,13 @@ void PrintCanvas::Box(const QPointF& corner1, const QPointF& corner2, bool fille
     d->startDrawing();
     CanvasItem item;
     item.kind = filled ? CanvasItem::Kind::FilledBox : CanvasItem::Kind::Box;
-    item.rect = QRectF(corner1, corner2).normalized();
+    auto shape = std::make_shared<CanvasItem::Shape>();
+    shape->rect = QRectF(corner1, corner2).normalized();
+    shape->penWidth = d->drawWidth;
+    item.m_shape = std::move(shape);
     item.color = d->color;
-    item.penWidth = d->drawWidth;
     d->add(std::move(item));
-    d->x = corner2.x();
+    d->setX(corner2.x());
     d->y = corner2.y();
 }
 
@@ -544,8 +699,10 @@ void PrintCanvas::PaintPicture(const QImage& picture, double x, double y, double
     CanvasItem item;
     item.kind = CanvasItem::Kind::Picture;
     item.pos = QPointF(x, y);
-    item.rect = QRectF(x, y, width, height);
-    item.image = picture;
+    auto shape = std::make_shared<CanvasItem::Shape>();
+    shape->rect = QRectF(x, y, width, height);
+    shape->image = picture;
+    item.m_shape = std::move(shape);
     d->add(std::move(item));
 }
 
@@ -554,8 +711,10 @@ void PrintCanvas::FillPath(const QPainterPath& path)
     d->startDrawing();
     CanvasItem item;
     item.kind = CanvasItem::Kind::Path;
-    item.path = path;
-    item.rect = path.boundingRect();
+    auto shape = std::make_shared<CanvasItem::Shape>();
+    shape->path = path;
+    shape->rect = path.boundingRect();
+    item.m_shape = std::move(shape);
     item.color = d->color;
     d->add(std::move(item));
 }
@@ -568,7 +727,7 @@ void PrintCanvas::NewPage()
     }
     d->startDrawing();
     d->pageBreak();
-    d->x = 0;
+    d->setX(0);
 }
 
 bool PrintCanvas::EndDoc()
@@ -576,7 +735,7 @@ bool PrintCanvas::EndDoc()
     if (d->target == Target::Screen)
         return true;
     if (!d->started) {
-        d->x = 0;
+        d->setX(0);
         d->y = 0;
         return true;
     }
@@ -616,7 +775,7 @@ void PrintCanvas::Cls()
         if (d->changed)
             d->changed();
     }
-    d->x = 0;
+    d->setX(0);
     d->y = 0;
 }
 
@@ -670,9 +829,10 @@ QStringList PrintCanvas::texts() const
 void PrintCanvas::paintPage(QPainter& painter, int page) const
 {
     painter.save();
+    PaintState state;
     for (const CanvasItem& item : d->items) {
         if (item.document == d->document && item.page == page)
-            paintItem(painter, item);
+            paintItem(painter, item, state);
     }
     painter.restore();
 }

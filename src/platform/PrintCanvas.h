@@ -40,15 +40,21 @@ struct CanvasFont
 
 // One thing drawn on a canvas, as kept by the screen and recording targets. Positions and
 // sizes are twips from the top left corner of the drawable area of the page.
-struct CanvasItem
+//
+// A report keeps a million of these: an item holds only what every kind uses (kind, page,
+// position, text, colour) and refers to its font, which is kept once for the whole
+// program. Lines, boxes, pictures and paths keep their shape beside the item, shared by
+// its copies.
+class CanvasItem
 {
-    enum class Kind {
-        Text,        // `text` at `pos` (top of the line), in `font`, `width` wide
-        Line,        // `line`
-        Box,         // outline of `rect`
-        FilledBox,   // `rect` filled with `color`
-        Picture,     // `image` scaled into `rect`
-        Path,        // `path` filled with `color`
+public:
+    enum class Kind : quint8 {
+        Text,        // `text` at `pos` (top of the line), in `font()`, `width()` wide
+        Line,        // `line()`
+        Box,         // outline of `rect()`
+        FilledBox,   // `rect()` filled with `color`
+        Picture,     // `image()` scaled into `rect()`
+        Path,        // `path()` filled with `color`
         PageBreak,   // page `page` ended, the next one starts
         DocumentEnd, // the document was ended (sent to its printer or file)
         DocumentDiscarded, // the document was discarded: nothing printed
@@ -56,24 +62,29 @@ struct CanvasItem
     Kind kind = Kind::Text;
     int document = 1; // counted from 1 for every document the canvas ends or discards
     int page = 1;     // counted from 1 within the document
+    QColor color;
     QPointF pos;
     QString text;
-    CanvasFont font;
-    double width = 0;
-    QLineF line;
-    QRectF rect;
-    QColor color;
-    double penWidth = 0;
-    QImage image;
-    QPainterPath path;
 
-    CanvasItem() = default;
-    CanvasItem(const CanvasItem&) = default;
-    CanvasItem& operator=(const CanvasItem&) = default;
-    // Moved, never copied, when the list of drawn items grows: QPainterPath has no move of
-    // its own (its copy only shares the data and cannot fail).
-    CanvasItem(CanvasItem&&) noexcept = default;
-    CanvasItem& operator=(CanvasItem&&) noexcept = default;
+    CanvasItem();
+
+    // The canvas font the item was drawn in.
+    const CanvasFont& font() const { return *m_font; }
+    // The advance of the text in its font. A text whose end nothing asked for while it was
+    // drawn is measured here, when read.
+    double width() const;
+    double penWidth() const;
+    QLineF line() const;
+    QRectF rect() const;
+    QImage image() const;
+    QPainterPath path() const;
+
+private:
+    friend class PrintCanvas;
+    struct Shape;
+    const CanvasFont* m_font;           // one for every distinct font, kept for the program
+    double m_width;                     // NaN until measured
+    std::shared_ptr<const Shape> m_shape; // lines, boxes, pictures and paths only
 };
 
 // One drawing API in twips over QPainter for every printed or previewed document: the

@@ -387,7 +387,7 @@ private slots:
         const std::vector<CanvasItem>& items = printingSession(a).recorded.front().items;
         QVERIFY(!items.empty());
         QCOMPARE(items.front().text, QStringLiteral("Corner Shop"));
-        QVERIFY(items.front().font.bold);
+        QVERIFY(items.front().font().bold);
         QCOMPARE(items.front().pos.y(), 200.0);
         const auto amount = [&](double v) {
             return QString::number(v, 'f', 2).replace(QLatin1Char('.'), symbol);
@@ -401,8 +401,8 @@ private slots:
             const CanvasItem* drawn = amountBeside(items, caption);
             QVERIFY2(drawn, qPrintable(caption));
             QCOMPARE(drawn->text, value);
-            QVERIFY(!drawn->font.bold);
-            QCOMPARE(std::round(drawn->pos.x() + drawn->width), 3000.0);
+            QVERIFY(!drawn->font().bold);
+            QCOMPARE(std::round(drawn->pos.x() + drawn->width()), 3000.0);
         }
         const CanvasItem* tax = amountBeside(items, a.text(1149));
         if (taxKept)

@@ -244,9 +244,9 @@ private slots:
             if (item.kind != CanvasItem::Kind::Text)
                 continue;
             if (item.text.startsWith(QLatin1String("Retail Price")))
-                struck = struck || item.font.strikethrough;
+                struck = struck || item.font().strikethrough;
             if (item.text.startsWith(QLatin1String("Special Price")))
-                special = special || !item.font.strikethrough;
+                special = special || !item.font().strikethrough;
         }
         QVERIFY(struck);
         QVERIFY(special);

@@ -112,12 +112,43 @@ private slots:
         QCOMPARE(texts.size(), 2);
         QCOMPARE(texts[0].text, QStringLiteral("Receipt"));
         QCOMPARE(texts[0].pos, QPointF(500, 1000));
-        QVERIFY(texts[0].font.bold);
-        QCOMPARE(texts[0].font.size, 10.0);
+        QVERIFY(texts[0].font().bold);
+        QCOMPARE(texts[0].font().size, 10.0);
         QCOMPARE(texts[1].text, QStringLiteral(" 1001"));
         QCOMPARE(texts[1].pos, QPointF(afterTitle, 1000));
-        QVERIFY(!texts[1].font.bold);
+        QVERIFY(!texts[1].font().bold);
         QCOMPARE(texts[1].page, 1);
+    }
+
+    // Texts printed one after another line up in the fonts they were printed in, even when
+    // the font changes before the next text and nothing asked where the last one ended.
+    void textsFollowOneAnotherInTheirOwnFonts()
+    {
+        auto canvas = PrintCanvas::recording();
+        canvas.setCurrentX(200);
+        canvas.setFontBold(true);
+        canvas.Print(QStringLiteral("Total"), PrintCanvas::StayOnLine);
+        canvas.setFontBold(false);
+        canvas.setFontSize(14);
+        canvas.Print(QStringLiteral(" 12.50"), PrintCanvas::StayOnLine);
+        canvas.setFontSize(10);
+        canvas.Print(QStringLiteral(" each"), PrintCanvas::StayOnLine);
+        canvas.setCurrentX(5000); // where " each" ends is never asked
+        canvas.Print(QStringLiteral("01/03/2024 08:15:00"));
+
+        const QList<CanvasItem> texts = itemsOfKind(canvas, CanvasItem::Kind::Text);
+        QCOMPARE(texts.size(), 4);
+        QVERIFY(texts[0].font().bold);
+        QVERIFY(!texts[1].font().bold);
+        QCOMPARE(texts[1].font().size, 14.0);
+        double x = 200;
+        for (qsizetype i = 0; i < 3; ++i) {
+            QCOMPARE(texts[i].pos.x(), x);
+            x += PrintCanvas::textWidth(texts[i].font(), texts[i].text);
+        }
+        QCOMPARE(texts[3].pos.x(), 5000.0);
+        for (const CanvasItem& t : texts)
+            QCOMPARE(t.width(), PrintCanvas::textWidth(t.font(), t.text));
     }
 
     void textWithLineBreaksPrintsAsSeveralLines()
@@ -245,11 +276,11 @@ private slots:
         const auto& items = canvas.items();
         QCOMPARE(items.size(), size_t(3));
         QCOMPARE(items[0].kind, CanvasItem::Kind::Line);
-        QCOMPARE(items[0].line, QLineF(100, 200, 5000, 200));
+        QCOMPARE(items[0].line(), QLineF(100, 200, 5000, 200));
         QCOMPARE(items[0].color, QColor(Qt::red));
-        QCOMPARE(items[0].penWidth, 30.0);
+        QCOMPARE(items[0].penWidth(), 30.0);
         QCOMPARE(items[1].kind, CanvasItem::Kind::FilledBox);
-        QCOMPARE(items[1].rect, QRectF(1000, 400, 2000, 500));
+        QCOMPARE(items[1].rect(), QRectF(1000, 400, 2000, 500));
         QCOMPARE(items[2].kind, CanvasItem::Kind::Box);
         QCOMPARE(items[2].color, QColor(Qt::red));
     }
@@ -266,10 +297,10 @@ private slots:
         canvas.PaintPicture(QImage(), 0, 0); // nothing to draw
         const QList<CanvasItem> pictures = itemsOfKind(canvas, CanvasItem::Kind::Picture);
         QCOMPARE(pictures.size(), 2);
-        QVERIFY(qAbs(pictures[0].rect.width() - 1440) < 1);
-        QVERIFY(qAbs(pictures[0].rect.height() - 720) < 1);
-        QCOMPARE(pictures[0].rect.topLeft(), QPointF(100, 200));
-        QCOMPARE(pictures[1].rect, QRectF(0, 0, 2880, 720));
+        QVERIFY(qAbs(pictures[0].rect().width() - 1440) < 1);
+        QVERIFY(qAbs(pictures[0].rect().height() - 720) < 1);
+        QCOMPARE(pictures[0].rect().topLeft(), QPointF(100, 200));
+        QCOMPARE(pictures[1].rect(), QRectF(0, 0, 2880, 720));
     }
 
     void landscapeSwapsTheDrawableArea()

@@ -190,7 +190,7 @@ inline QString money(const QString& dotted, QChar decimal)
     do {                                                                                                            \
         const qv::CanvasItem* it_ = printfix::find(items, text);                                                    \
         QVERIFY2(it_, qPrintable(QStringLiteral("missing: ") + (text)));                                           \
-        QCOMPARE(qRound(it_->pos.x() + it_->width), qRound(double(xpos)));                                            \
+        QCOMPARE(qRound(it_->pos.x() + it_->width()), qRound(double(xpos)));                                            \
     } while (0)
 #define QV_LEFT_AT(items, text, xpos)                                                                                  \
     do {                                                                                                            \

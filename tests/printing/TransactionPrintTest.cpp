@@ -71,7 +71,7 @@ private slots:
 
         // Header: the company, then the title with the reference number on its line.
         QV_LEFT_AT(items, QStringLiteral("Corner Shop"), L);
-        QVERIFY(find(items, QStringLiteral("Corner Shop"))->font.bold);
+        QVERIFY(find(items, QStringLiteral("Corner Shop"))->font().bold);
         QV_LEFT_AT(items, QStringLiteral("CASH SALE   "), L);
         QCOMPARE(yOf(items, QStringLiteral("Ref No 41")), yOf(items, QStringLiteral("CASH SALE   ")));
         QV_LEFT_AT(items, QStringLiteral("10:15, 14 Dec 2026"), L);
@@ -95,12 +95,12 @@ private slots:
         QCOMPARE(yOf(items, m("5.08")), yOf(items, QStringLiteral("  plus GST")));
         QCOMPARE(yOf(items, m("2.54")), yOf(items, QStringLiteral("  plus VAT")));
         const CanvasItem* due = find(items, m("62.62"));
-        QVERIFY(due && due->font.bold && due->font.underline);
+        QVERIFY(due && due->font().bold && due->font().underline);
         QCOMPARE(due->pos.y(), yOf(items, QStringLiteral("Total")));
         QCOMPARE(yOf(items, m("70.00")), yOf(items, QStringLiteral("Received")));
         QCOMPARE(yOf(items, m("7.38")), yOf(items, t.app().text(1012)));
         QV_LEFT_AT(items, QStringLiteral("Received with thanks."), L);
-        QVERIFY(find(items, QStringLiteral("Received with thanks."))->font.bold);
+        QVERIFY(find(items, QStringLiteral("Received with thanks."))->font().bold);
         QVERIFY(find(items, QStringLiteral("Received Cash 70.00")));
         // Paper feed: RollAdvanceRows + 1 lines of a single space.
         int spaces = 0;
@@ -160,17 +160,17 @@ private slots:
         const CanvasItem* company = find(items, QStringLiteral("Corner Shop"));
         QVERIFY(company);
         QCOMPARE(company->pos.y(), 200.0);
-        QCOMPARE(company->font.size, 12.0);
+        QCOMPARE(company->font().size, 12.0);
         const CanvasItem* title = find(items, QStringLiteral("CASH SALE"));
-        QVERIFY(title && title->font.bold);
-        QCOMPARE(title->font.size, 15.0);
+        QVERIFY(title && title->font().bold);
+        QCOMPARE(title->font().size, 15.0);
         QV_LEFT_AT(items, QStringLiteral("CASH SALE"), L);
         QV_LEFT_AT(items, QStringLiteral("Ref No 41"), R);
         QCOMPARE(yOf(items, QStringLiteral("Ref No 41")), title->pos.y());
         QV_LEFT_AT(items, t.app().text(1081) + QStringLiteral(" Ann"), R);
         QVERIFY(find(items, QStringLiteral("Ms Rivera")));
         QCOMPARE(yOf(items, t.app().text(738) + QStringLiteral(" C7")), yOf(items, QStringLiteral("Ms Rivera")));
-        QVERIFY(find(items, QStringLiteral("Springfield"))->font.bold);
+        QVERIFY(find(items, QStringLiteral("Springfield"))->font().bold);
 
         // Lines: the printer Sales layout (columns 1-4, 12, 15, 18).
         QV_LEFT_AT(items, QStringLiteral("Gadget"), 43 * 57);
@@ -521,9 +521,9 @@ private slots:
         const auto items = onlyCopy(t);
         const double L = roll ? 2 * 57 : 9 * 57;
         QV_LEFT_AT(items, QStringLiteral("Transaction 1, Table 4"), L);
-        QVERIFY(find(items, QStringLiteral("Transaction 1, Table 4"))->font.bold);
+        QVERIFY(find(items, QStringLiteral("Transaction 1, Table 4"))->font().bold);
         QV_LEFT_AT(items, QStringLiteral("Ordered Items"), L);
-        QVERIFY(!find(items, QStringLiteral("Ordered Items"))->font.bold);
+        QVERIFY(!find(items, QStringLiteral("Ordered Items"))->font().bold);
         QVERIFY(!find(items, QStringLiteral("Other station")));
         if (roll) {
             // The column titles are the language's.

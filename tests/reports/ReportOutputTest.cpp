@@ -30,7 +30,7 @@ struct TotalsLine
     QString at(double x) const
     {
         for (const CanvasItem& i : items)
-            if (std::abs(i.pos.x() + i.width - x) < 2 || std::abs(i.pos.x() - x) < 2)
+            if (std::abs(i.pos.x() + i.width() - x) < 2 || std::abs(i.pos.x() - x) < 2)
                 return i.text;
         return QStringLiteral("<none>");
     }

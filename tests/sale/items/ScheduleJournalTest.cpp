@@ -60,7 +60,7 @@ std::map<int, QString> columnsOfLastLine(const PrintCanvas& canvas)
             continue;
         for (int k = 1; k <= 19; ++k) {
             const double x = 570.0 * k;
-            const bool at = k <= 4 ? std::fabs(item.pos.x() - x) < 0.5 : std::fabs(item.pos.x() + item.width - x) < 0.5;
+            const bool at = k <= 4 ? std::fabs(item.pos.x() - x) < 0.5 : std::fabs(item.pos.x() + item.width() - x) < 0.5;
             if (at)
                 out[k] = item.text;
         }
