@@ -450,7 +450,7 @@ bool Form18::PrintTillBalance()
     if (!canvas)
         return false; // the printer dialog was cancelled
     drawTillReport(*canvas);
-    std::vector<CanvasItem> printed;
+    CanvasItemList printed;
     const bool ok = ReportSurface::finishPrinter(a, *canvas, &printed);
     if (session.recordOnly)
         session.recorded.push_back({std::nullopt, std::move(printed)});

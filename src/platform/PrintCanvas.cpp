@@ -215,7 +215,7 @@ struct PrintCanvas::Impl
     int document = 1;
     bool started = false;   // something was drawn in the current document
     bool recording = false;
-    std::vector<CanvasItem> items;
+    CanvasItemList items;
     std::function<void()> changed;
     QString error;
 
@@ -808,7 +808,7 @@ void PrintCanvas::setScreenScale(const QSizeF& scaleTwips, const QSizeF& pixels)
 
 int PrintCanvas::Page() const { return d->page; }
 
-const std::vector<CanvasItem>& PrintCanvas::items() const { return d->items; }
+const CanvasItemList& PrintCanvas::items() const { return d->items; }
 
 void PrintCanvas::setRecording(bool on)
 {

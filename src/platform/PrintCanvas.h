@@ -12,9 +12,9 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QPainter;
 
@@ -86,6 +86,10 @@ private:
     double m_width;                     // NaN until measured
     std::shared_ptr<const Shape> m_shape; // lines, boxes, pictures and paths only
 };
+
+// The items of a canvas in drawing order. Kept in blocks: a list of a million items grows
+// without moving what it already holds.
+using CanvasItemList = std::deque<CanvasItem>;
 
 // One drawing API in twips over QPainter for every printed or previewed document: the
 // printer object of the print layouts and the picture-box canvases of the windows.
@@ -216,7 +220,7 @@ public:
 
     // What was drawn, in order (screen and recording targets; on the others only after
     // setRecording(true)).
-    const std::vector<CanvasItem>& items() const;
+    const CanvasItemList& items() const;
     void setRecording(bool on);
     // The texts drawn, in order, for quick checks.
     QStringList texts() const;

@@ -29,7 +29,7 @@ struct PrintOutcome
 struct RecordedCopy
 {
     std::optional<int> printerIndex; // the printer chosen for the copy; none: the one in use
-    std::vector<CanvasItem> items;
+    CanvasItemList items;
 };
 
 // The printing state of the running program: the printer each print last selected and,

@@ -167,7 +167,7 @@ public:
 
     // The printer of the register's prints; tests draw on a recording instead.
     bool recordPrintsOnly = false;
-    std::vector<CanvasItem> lastPrinted;
+    CanvasItemList lastPrinted;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -97,7 +97,7 @@ public:
 
     // The printer of the reports; tests draw on a recording instead.
     bool recordPrintsOnly = false;
-    std::vector<CanvasItem> lastPrinted;
+    CanvasItemList lastPrinted;
 
 private:
     class StopDialog;

@@ -35,7 +35,7 @@ std::optional<PrintCanvas> choosePrinter(App& app, bool recordOnly)
     return canvas;
 }
 
-bool finishPrinter(App& app, PrintCanvas& canvas, std::vector<CanvasItem>* printed)
+bool finishPrinter(App& app, PrintCanvas& canvas, CanvasItemList* printed)
 {
     if (printed)
         *printed = canvas.items();

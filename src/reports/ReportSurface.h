@@ -21,7 +21,7 @@ Form61& openCanvas(App& app, const QString& caption);
 std::optional<PrintCanvas> choosePrinter(App& app, bool recordOnly);
 // Ends the printed document: tells the operator where a PDF stand-in went, or why the
 // document could not be printed. The items drawn are kept in `printed`.
-bool finishPrinter(App& app, PrintCanvas& canvas, std::vector<CanvasItem>* printed);
+bool finishPrinter(App& app, PrintCanvas& canvas, CanvasItemList* printed);
 
 // A text at x (left-aligned) or ending at x (right-aligned), staying on the line.
 void left(PrintCanvas& canvas, double x, const QString& text);

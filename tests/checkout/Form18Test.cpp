@@ -62,7 +62,7 @@ void prepare(TestApp& t, const QString& symbol)
 }
 
 // The text drawn on the line of `caption` after it (the amount), or nullptr.
-const CanvasItem* amountBeside(const std::vector<CanvasItem>& items, const QString& caption)
+const CanvasItem* amountBeside(const CanvasItemList& items, const QString& caption)
 {
     for (size_t i = 0; i + 1 < items.size(); ++i) {
         if (items[i].kind == CanvasItem::Kind::Text && items[i].text == caption) {
@@ -384,7 +384,7 @@ private slots:
         t.dialogs().answers.enqueue(Answer::Yes);
         QTest::mouseClick(till.Command5, Qt::LeftButton);
         QCOMPARE(int(printingSession(a).recorded.size()), 1);
-        const std::vector<CanvasItem>& items = printingSession(a).recorded.front().items;
+        const CanvasItemList& items = printingSession(a).recorded.front().items;
         QVERIFY(!items.empty());
         QCOMPARE(items.front().text, QStringLiteral("Corner Shop"));
         QVERIFY(items.front().font().bold);

@@ -157,7 +157,7 @@ inline void storeSale(qvtest::TestApp& t)
 }
 
 // Texts drawn, and the first item of a text.
-inline const qv::CanvasItem* find(const std::vector<qv::CanvasItem>& items, const QString& text, int nth = 0)
+inline const qv::CanvasItem* find(const qv::CanvasItemList& items, const QString& text, int nth = 0)
 {
     for (const qv::CanvasItem& it : items)
         if (it.kind == qv::CanvasItem::Kind::Text && it.text == text && nth-- == 0)
@@ -165,7 +165,7 @@ inline const qv::CanvasItem* find(const std::vector<qv::CanvasItem>& items, cons
     return nullptr;
 }
 
-inline QStringList texts(const std::vector<qv::CanvasItem>& items)
+inline QStringList texts(const qv::CanvasItemList& items)
 {
     QStringList out;
     for (const qv::CanvasItem& it : items)

@@ -28,14 +28,14 @@ using namespace printfix;
 
 namespace {
 
-std::vector<CanvasItem> onlyCopy(TestApp& t)
+CanvasItemList onlyCopy(TestApp& t)
 {
     const auto& rec = printingSession(t.app()).recorded;
-    return rec.empty() ? std::vector<CanvasItem>{} : rec.front().items;
+    return rec.empty() ? CanvasItemList{} : rec.front().items;
 }
 
 // The y of the text's line.
-double yOf(const std::vector<CanvasItem>& items, const QString& text, int nth = 0)
+double yOf(const CanvasItemList& items, const QString& text, int nth = 0)
 {
     const CanvasItem* it = find(items, text, nth);
     return it ? it->pos.y() : -1;

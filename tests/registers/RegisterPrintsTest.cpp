@@ -15,7 +15,7 @@ using namespace regtest;
 
 namespace {
 
-QStringList texts(const std::vector<CanvasItem>& items)
+QStringList texts(const CanvasItemList& items)
 {
     QStringList out;
     for (const CanvasItem& i : items)
@@ -25,7 +25,7 @@ QStringList texts(const std::vector<CanvasItem>& items)
 }
 
 // The text drawn right after `label` on the same line.
-QString after(const std::vector<CanvasItem>& items, const QString& label, int skip = 0)
+QString after(const CanvasItemList& items, const QString& label, int skip = 0)
 {
     for (size_t i = 0; i + 1 < items.size(); ++i)
         if (items[i].text == label && items[i + 1].pos.y() == items[i].pos.y())
@@ -68,7 +68,7 @@ private slots:
         t.app().show(f);
         f.recordPrintsOnly = true;
         (debtors ? f.Option2 : f.Option1)->setChecked(true);
-        std::vector<CanvasItem> drawn;
+        CanvasItemList drawn;
         if (toPrinter) {
             QTest::mouseClick(f.Command9, Qt::LeftButton);
             drawn = f.lastPrinted;
@@ -126,17 +126,17 @@ private slots:
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(f.Text36, &leave);
         QCOMPARE(f.Text36->text(), QStringLiteral("31 Jan 2024"));
-        auto draw = [&]() -> std::vector<CanvasItem> {
+        auto draw = [&]() -> CanvasItemList {
             if (toPrinter) {
                 QTest::mouseClick(f.Command17, Qt::LeftButton);
                 return f.lastPrinted;
             }
             QTest::mouseClick(f.Command14, Qt::LeftButton);
-            std::vector<CanvasItem> items = t.app().loadedForm<Form61>()->canvas().items();
+            CanvasItemList items = t.app().loadedForm<Form61>()->canvas().items();
             QTest::mouseClick(t.app().loadedForm<Form61>()->Command1, Qt::LeftButton);
             return items;
         };
-        std::vector<CanvasItem> drawn = draw();
+        CanvasItemList drawn = draw();
         QStringList shown = texts(drawn);
         QVERIFY(shown.contains(QStringLiteral("first day")));
         QVERIFY(shown.contains(QStringLiteral("last day")));

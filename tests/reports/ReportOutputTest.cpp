@@ -36,7 +36,7 @@ struct TotalsLine
     }
 };
 
-TotalsLine totalsLine(const std::vector<CanvasItem>& drawn, const QString& label, int pass = 1)
+TotalsLine totalsLine(const CanvasItemList& drawn, const QString& label, int pass = 1)
 {
     TotalsLine line;
     int seen = 0;
@@ -115,7 +115,7 @@ private slots:
         Form16::Frame& fr = f.frame(ReportKind::SalesSummary);
         fr.allItems->click();
         QTest::mouseClick(fr.generate, Qt::LeftButton);
-        std::vector<CanvasItem> drawn;
+        CanvasItemList drawn;
         if (toPrinter) {
             QTest::mouseClick(fr.print, Qt::LeftButton);
             drawn = f.lastPrinted;
