@@ -169,6 +169,8 @@ private slots:
                 QCOMPARE(loc.first, table);
                 QCOMPARE(loc.second, f.name);
                 QVERIFY2(s.value(f.setting).isValid(), qPrintable(f.setting));
+                // Names compare without regard to case.
+                QCOMPARE(s.value(f.setting.toUpper()), s.value(f.setting));
                 ++count;
             }
         }
@@ -233,6 +235,9 @@ private slots:
         s.setValue(QStringLiteral("OrderFormRetainEntries"), true);
         QVERIFY(s.hasPending(Global3));
         QCOMPARE(s.text(QStringLiteral("CurrencyPrefix")), QStringLiteral("Fr")); // pending is read
+        QCOMPARE(s.text(QStringLiteral("currencyPREFIX")), QStringLiteral("Fr"));
+        QCOMPARE(s.fieldText(QStringLiteral("global3"), s.location(QStringLiteral("CurrencyPrefix")).second.toUpper()),
+                 QStringLiteral("Fr"));
         // Figures written by other code in the same row since the load are not overwritten.
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE Global3 SET Turnover = 123.45"));
         s.storeAll();

@@ -96,6 +96,15 @@ Settings::Settings(Database& prefs)
                 m_settingNames.insert(f.setting.toLower(), {t.name, f.name});
         }
     }
+    for (const TableDef& t : Schema::instance().tables()) {
+        if (!tableNames().contains(t.name))
+            continue;
+        for (const FieldDef& f : t.fields) {
+            // Only the spelling that the case-blind look-up resolves to the same field.
+            if (!f.setting.isEmpty() && location(f.setting) == std::pair<QString, QString>(t.name, f.name))
+                m_settingsAsSpelled.insert(f.setting, {t.name, f.name.toLower()});
+        }
+    }
 }
 
 QString Settings::tableKey(const QString& table) const
@@ -137,6 +146,9 @@ std::pair<QString, QString> Settings::location(const QString& settingName) const
 
 QVariant Settings::value(const QString& settingName) const
 {
+    const auto spelled = m_settingsAsSpelled.constFind(settingName);
+    if (spelled != m_settingsAsSpelled.constEnd())
+        return fieldOf(spelled->first, spelled->second);
     const auto loc = location(settingName);
     if (loc.first.isEmpty())
         return {};
@@ -145,13 +157,22 @@ QVariant Settings::value(const QString& settingName) const
 
 QVariant Settings::field(const QString& table, const QString& field) const
 {
-    const QString key = tableKey(table);
-    const auto& pending = m_pending.value(key);
-    const QString stored = m_names.value(key).value(field.toLower());
-    auto p = pending.constFind(stored);
-    if (p != pending.constEnd())
-        return *p;
-    return m_values.value(key).value(field.toLower());
+    return fieldOf(tableKey(table), field.toLower());
+}
+
+QVariant Settings::fieldOf(const QString& key, const QString& lowerField) const
+{
+    const auto pending = m_pending.constFind(key);
+    if (pending != m_pending.constEnd() && !pending->isEmpty()) {
+        const auto names = m_names.constFind(key);
+        if (names != m_names.constEnd()) {
+            const auto p = pending->constFind(names->value(lowerField));
+            if (p != pending->constEnd())
+                return *p;
+        }
+    }
+    const auto values = m_values.constFind(key);
+    return values == m_values.constEnd() ? QVariant() : values->value(lowerField);
 }
 
 double Settings::parseNumber(const QString& text, bool* ok) const

@@ -69,6 +69,8 @@ public:
 
 private:
     QString tableKey(const QString& table) const;
+    // The value of a field by its table's key and its lower-case name.
+    QVariant fieldOf(const QString& key, const QString& lowerField) const;
     // `value` in the form its field stores; throws DbError when it does not convert.
     QVariant converted(const TableDef* def, const QString& table, const QString& field, const QVariant& value) const;
     double numberOf(const QVariant& v) const;
@@ -78,6 +80,9 @@ private:
     QHash<QString, QHash<QString, QString>> m_names;    // table -> lower-case field -> stored name
     QHash<QString, QHash<QString, QVariant>> m_pending; // table -> stored name -> value
     QHash<QString, std::pair<QString, QString>> m_settingNames; // lower-case setting -> table, field
+    // The settings as the schema spells them -> table key, lower-case field: the names the
+    // windows ask for, found without folding their case at every read.
+    QHash<QString, std::pair<QString, QString>> m_settingsAsSpelled;
 };
 
 bool variantFlag(const QVariant& v);

@@ -3,6 +3,9 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
+#include "platform/NumberText.h"
+
+#include <bit>
 
 namespace qv {
 
@@ -28,9 +31,34 @@ void ItemButtonTable::ResetRunQtyXToZero()
 QString ItemButtonTable::tooltipText(App& app, const QString& itemNumber, const QString& itemName,
                                      const QString& priceInclTaxText, const QString& unit, const QString& stockCount)
 {
-    const double price = readTypedNumber(app, priceInclTaxText).value_or(0.0);
-    return itemNumber + QLatin1Char(' ') + itemName + QLatin1Char(' ') + app.state().CurrencySymbol + formatMoney(app, price)
-        + QLatin1Char(' ') + unit + QStringLiteral(" - ") + app.text(1332) + QStringLiteral(": ") + stockCount;
+    return ItemButtonTexts::of(app).tooltip(itemNumber, itemName, priceInclTaxText, unit, stockCount);
+}
+
+ItemButtonTexts ItemButtonTexts::of(App& app)
+{
+    ItemButtonTexts t;
+    t.normalFormat = app.state().NormalFormat;
+    t.decimalSymbol = qv::decimalSymbol(app);
+    t.currencySymbol = app.state().CurrencySymbol;
+    t.stockLabel = app.text(1332);
+    return t;
+}
+
+QString ItemButtonTexts::price(double value) const
+{
+    return NumberText::format(value, normalFormat, decimalSymbol);
+}
+
+QString ItemButtonTexts::tooltip(const QString& itemNumber, const QString& itemName, const QString& priceInclTaxText,
+                                 const QString& unit, const QString& stockCount, std::optional<double> formattedFrom) const
+{
+    const double value = NumberText::read(priceInclTaxText, decimalSymbol).value_or(0.0);
+    // Formatting is a function of the value: the same value (to the bit, so that -0 and 0
+    // are told apart) gives the same text again.
+    const bool same = formattedFrom && std::bit_cast<quint64>(*formattedFrom) == std::bit_cast<quint64>(value);
+    const QString shown = same ? priceInclTaxText : price(value);
+    return itemNumber + QLatin1Char(' ') + itemName + QLatin1Char(' ') + currencySymbol + shown + QLatin1Char(' ') + unit
+        + QStringLiteral(" - ") + stockLabel + QStringLiteral(": ") + stockCount;
 }
 
 QString boxText(const QVariant& value)

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 namespace qv {
 
@@ -70,6 +71,27 @@ public:
 private:
     explicit ItemButtonTable(QObject* parent);
     std::array<ItemButtonSlot, SlotCount> m_slots;
+};
+
+// What the texts of an item button take from the settings and the run-time state (money
+// format, decimal symbol, currency symbol, the stock label of the tooltip), read once for a
+// page of buttons: nothing can change them while a page is filled.
+struct ItemButtonTexts
+{
+    static ItemButtonTexts of(App& app);
+
+    QString normalFormat;
+    QChar decimalSymbol = QLatin1Char('.');
+    QString currencySymbol;
+    QString stockLabel; // language text 1332
+
+    // A price as the buttons keep it: formatted with NormalFormat.
+    QString price(double value) const;
+    // The tooltip, as ItemButtonTable::tooltipText composes it. `formattedFrom`, when
+    // given, is the value `priceInclTaxText` was formatted from by price(): a text that
+    // reads back as that value is formatted again into itself, so it is used as it stands.
+    QString tooltip(const QString& itemNumber, const QString& itemName, const QString& priceInclTaxText,
+                    const QString& unit, const QString& stockCount, std::optional<double> formattedFrom = {}) const;
 };
 
 // A field value as the item query shows it in a box: text unformatted, "40" for 40.0,

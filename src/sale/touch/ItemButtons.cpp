@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include <cmath>
+#include <optional>
 #include <exception>
 
 namespace qv {
@@ -75,7 +76,20 @@ ItemButtons::Next ItemButtons::Click(int slot)
     return Sell(slot);
 }
 
+ItemButtons::PageSettings ItemButtons::pageSettings() const
+{
+    PageSettings page;
+    page.texts = ItemButtonTexts::of(m_app);
+    page.specialLevel = priceLevelOf(m_app, m_app.state().CurrentPriceGroup) == PriceLevel::Special;
+    return page;
+}
+
 void ItemButtons::Fill(int slot)
+{
+    Fill(slot, pageSettings());
+}
+
+void ItemButtons::Fill(int slot, const PageSettings& page)
 {
     if (slot < 0 || slot >= m_panel.itemButtonCount() || slot >= ItemButtonTable::SlotCount)
         return;
@@ -125,9 +139,15 @@ void ItemButtons::Fill(int slot)
     step([&] { m_panel.setItemLook(slot, look); });
 
     // Caption.
+    // The name, item number and unit go into the tooltip too; a read that failed is tried
+    // again there.
     QString caption;
+    bool captionRead = false;
+    bool numberRead = false;
+    bool unitRead = false;
     step([&] {
         caption = boxText(m_query.value(QStringLiteral("Text91")));
+        captionRead = true;
         m_panel.setItemCaption(slot, caption);
         s.filledItem = caption;
         s.filledBy = &m_panel;
@@ -137,18 +157,29 @@ void ItemButtons::Fill(int slot)
     // At the Special level every price box is bound to the special price already.
     bool useSpecialBoxes = false;
     step([&] { useSpecialBoxes = variantFlag(m_query.value(QStringLiteral("Check1"))); });
-    s.specialPrice = useSpecialBoxes || priceLevelOf(m_app, m_app.state().CurrentPriceGroup) == PriceLevel::Special;
+    s.specialPrice = useSpecialBoxes || page.specialLevel;
     const QString exclBox = useSpecialBoxes ? QStringLiteral("Text1") : QStringLiteral("Text95");
     const QString inclBox = useSpecialBoxes ? QStringLiteral("Text2") : QStringLiteral("Text93");
     const QString rateBox = useSpecialBoxes ? QStringLiteral("Text82") : QStringLiteral("Text81");
     // A field that holds no number leaves the 0 the slot started with.
     step([&] { r.ButtonPriceExclTax = numberOfBox(m_query.value(exclBox)).value_or(0.0); });
-    step([&] { r.ButtonUnit = boxText(m_query.value(QStringLiteral("Text92"))); });
-    step([&] { r.ButtonPriceInclTax = formatMoney(m_app, numberOfBox(m_query.value(inclBox)).value_or(0.0)); });
+    step([&] {
+        r.ButtonUnit = boxText(m_query.value(QStringLiteral("Text92")));
+        unitRead = true;
+    });
+    std::optional<double> priceInclTax;
+    step([&] {
+        const double price = numberOfBox(m_query.value(inclBox)).value_or(0.0);
+        r.ButtonPriceInclTax = page.texts.price(price);
+        priceInclTax = price;
+    });
     step([&] { r.ButtonTaxRate = numberOfBox(m_query.value(rateBox)).value_or(0.0); });
 
     // The rest of the slot.
-    step([&] { r.ButtonItemNumber = boxText(m_query.value(QStringLiteral("Text96"))); });
+    step([&] {
+        r.ButtonItemNumber = boxText(m_query.value(QStringLiteral("Text96")));
+        numberRead = true;
+    });
     step([&] { r.ButtonLowStockAlarm = numberOfBox(m_query.value(QStringLiteral("Text98"))).value_or(0.0); });
     step([&] { s.ButtonGroups = boxText(m_query.value(QStringLiteral("Text94"))); });
     step([&] { s.ButtonCategories = boxText(m_query.value(QStringLiteral("Text4"))); });
@@ -156,10 +187,11 @@ void ItemButtons::Fill(int slot)
 
     // Tooltip text.
     step([&] {
-        s.ButtonTooltipTexts = ItemButtonTable::tooltipText(
-            m_app, boxText(m_query.value(QStringLiteral("Text96"))), boxText(m_query.value(QStringLiteral("Text91"))),
-            r.ButtonPriceInclTax, boxText(m_query.value(QStringLiteral("Text92"))),
-            boxText(m_query.value(QStringLiteral("Text97"))));
+        const QString number = numberRead ? r.ButtonItemNumber : boxText(m_query.value(QStringLiteral("Text96")));
+        const QString name = captionRead ? caption : boxText(m_query.value(QStringLiteral("Text91")));
+        const QString unit = unitRead ? r.ButtonUnit : boxText(m_query.value(QStringLiteral("Text92")));
+        s.ButtonTooltipTexts = page.texts.tooltip(number, name, r.ButtonPriceInclTax, unit,
+                                                  boxText(m_query.value(QStringLiteral("Text97"))), priceInclTax);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sale/touch/ItemButtonRecord.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -11,7 +13,6 @@ namespace qv {
 class App;
 class ItemButtonPanel;
 class ItemQuery;
-class ItemButtonTable;
 
 // The item buttons of a colour touch screen, without the window: a button fills itself
 // from the item query's current record while `ButtonLoadMode` is 1 (load mode) and hands
@@ -31,11 +32,22 @@ public:
     // sale mode by `ButtonLoadMode`.
     Next Click(int slot);
 
+    // What a fill takes from the settings and the run-time state besides the record,
+    // read once for a page of buttons.
+    struct PageSettings
+    {
+        ItemButtonTexts texts;
+        bool specialLevel = false; // the price level in force is Special
+    };
+    PageSettings pageSettings() const;
+
     // Load mode: dresses the button (colours, picture, caption) and fills its slot of the
     // item-button table from the current record. The slot is emptied first: a numeric
     // field without a number is 0 in it, never the value of the item it held before. A
     // step that fails leaves the button's look as it was and the others still run.
     void Fill(int slot);
+    // The same with the settings of the page being filled.
+    void Fill(int slot, const PageSettings& page);
 
     // Sale mode: with a caption, and a slot this screen filled for that caption, moves the
     // item query to the first record of that name, fills the current-item state from the

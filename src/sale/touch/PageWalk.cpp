@@ -119,6 +119,7 @@ void PageWalk::LoadSelectedTableNext()
 {
     RuntimeState& st = m_app.state();
     const int count = m_panel.itemButtonCount();
+    const ItemButtons::PageSettings page = m_buttons.pageSettings();
     for (int slot = 0; slot < count; ++slot) {
         // A walk that only refreshes the page after a sale (`GroupJustLoaded` 0) gives the
         // button of the item just sold a fresh tooltip (stock count of now, price of its
@@ -133,15 +134,15 @@ void PageWalk::LoadSelectedTableNext()
                 if (!m_query.findFirstItem(st.CurrentItemName.toString()))
                     return; // the item is gone: its old tooltip stays
                 ItemButtonSlot& s = ItemButtonTable::of(m_app).slot(slot);
-                s.ButtonTooltipTexts = ItemButtonTable::tooltipText(
-                    m_app, boxText(m_query.value(QStringLiteral("Text96"))), boxText(m_query.value(QStringLiteral("Text91"))),
+                s.ButtonTooltipTexts = page.texts.tooltip(
+                    boxText(m_query.value(QStringLiteral("Text96"))), boxText(m_query.value(QStringLiteral("Text91"))),
                     s.record.ButtonPriceInclTax, boxText(m_query.value(QStringLiteral("Text92"))),
                     boxText(m_query.value(QStringLiteral("Text97"))));
             });
             return;
         }
         if (st.GroupJustLoaded == 1)
-            step([&] { m_buttons.Fill(slot); });
+            step([&] { m_buttons.Fill(slot, page); });
         if (slot == count - 1)
             return; // a full page: the cursor stays on the last button's record
         bool inGroup = false;
@@ -159,8 +160,9 @@ void PageWalk::LoadSelectedTableNext()
 void PageWalk::LoadSelectedTablePrevious()
 {
     const int count = m_panel.itemButtonCount();
+    const ItemButtons::PageSettings page = m_buttons.pageSettings();
     for (int slot = 0; slot < count; ++slot) {
-        step([&] { m_buttons.Fill(slot); });
+        step([&] { m_buttons.Fill(slot, page); });
         if (slot == count - 1)
             return;
         bool inGroup = false;

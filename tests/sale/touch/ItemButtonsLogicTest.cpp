@@ -3,6 +3,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "platform/NumberText.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"
@@ -56,11 +57,21 @@ private slots:
     {
         QTest::addColumn<int>("useStockNumbers");
         QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<double>("price");
         QTest::addColumn<QString>("tooltip");
 
-        QTest::newRow("barcode") << 0 << "0.00" << "4711 Milk $2.50 litre - Stock: 40";
-        QTest::newRow("stock number") << 1 << "0.00" << "123 Milk $2.50 litre - Stock: 40";
-        QTest::newRow("grouped format") << 1 << "###,##0.00" << "123 Milk $2.50 litre - Stock: 40";
+        QTest::newRow("barcode") << 0 << "0.00" << "." << 2.5 << "4711 Milk $2.50 litre - Stock: 40";
+        QTest::newRow("stock number") << 1 << "0.00" << "." << 2.5 << "123 Milk $2.50 litre - Stock: 40";
+        QTest::newRow("grouped format") << 1 << "###,##0.00" << "." << 2.5 << "123 Milk $2.50 litre - Stock: 40";
+        QTest::newRow("comma") << 1 << "0.00" << "," << 2.5 << "123 Milk $2,50 litre - Stock: 40";
+        QTest::newRow("thousands") << 1 << "###,##0.00" << "." << 1234.5 << "123 Milk $1,234.50 litre - Stock: 40";
+        QTest::newRow("thousands, comma") << 1 << "###,##0.00" << "," << 1234.5 << "123 Milk $1.234,50 litre - Stock: 40";
+        // The price shown is rounded to the format, and the tooltip shows that rounded price.
+        QTest::newRow("rounded") << 1 << "0.00" << "." << 2.675 << "123 Milk $2.68 litre - Stock: 40";
+        QTest::newRow("rounded, comma") << 1 << "0.00" << "," << 2.675 << "123 Milk $2,68 litre - Stock: 40";
+        QTest::newRow("whole, comma") << 1 << "###,##0" << "," << 1999.5 << "123 Milk $2.000 litre - Stock: 40";
+        QTest::newRow("negative") << 1 << "0.00" << "," << -0.001 << "123 Milk $0,00 litre - Stock: 40";
     }
 
     // The tooltip an item button gets when it is filled.
@@ -68,9 +79,12 @@ private slots:
     {
         QFETCH(int, useStockNumbers);
         QFETCH(QString, format);
+        QFETCH(QString, decimal);
+        QFETCH(double, price);
         QFETCH(QString, tooltip);
         TestApp t;
         prepareSaleScreen(t);
+        t.app().settings().setValue(QStringLiteral("DecimalSymbol"), decimal);
         t.app().state().UseStockNumbers = qint16(useStockNumbers);
         t.app().state().NormalFormat = format;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Milk")},
@@ -78,15 +92,23 @@ private slots:
                    {QStringLiteral("StockNo"), QStringLiteral("123")},
                    {QStringLiteral("BarcodeNo"), QStringLiteral("4711")},
                    {QStringLiteral("Unit"), QStringLiteral("litre")},
-                   {QStringLiteral("PriceInclTax"), 2.5},
+                   {QStringLiteral("PriceInclTax"), price},
                    {QStringLiteral("StockCount"), 40}});
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
-        QCOMPARE(ItemButtonTable::of(t.app()).slot(0).ButtonTooltipTexts, tooltip);
-        QCOMPARE(ItemButtonTable::tooltipText(t.app(), QStringLiteral("1"), QStringLiteral("Big"), QStringLiteral("1,234.50"),
+        const ItemButtonSlot& slot = ItemButtonTable::of(t.app()).slot(0);
+        QCOMPARE(slot.ButtonTooltipTexts, tooltip);
+        // The tooltip composed afresh from the slot's price text (as after a sale) is the same.
+        QCOMPARE(ItemButtonTable::tooltipText(t.app(), useStockNumbers ? QStringLiteral("123") : QStringLiteral("4711"),
+                                              QStringLiteral("Milk"), slot.record.ButtonPriceInclTax, QStringLiteral("litre"),
+                                              QStringLiteral("40")),
+                 tooltip);
+        // A price text is read back under the decimal symbol and formatted again.
+        const bool point = decimal == QLatin1String(".");
+        QCOMPARE(ItemButtonTable::tooltipText(t.app(), QStringLiteral("1"), QStringLiteral("Big"),
+                                              point ? QStringLiteral("1,234.50") : QStringLiteral("1.234,50"),
                                               QStringLiteral("kg"), QStringLiteral("2.5")),
-                 QStringLiteral("1 Big $") + (format == QLatin1String("0.00") ? QStringLiteral("1234.50") : QStringLiteral("1,234.50"))
-                     + QStringLiteral(" kg - Stock: 2.5"));
+                 QStringLiteral("1 Big $") + NumberText::format(1234.5, format, decimal.at(0)) + QStringLiteral(" kg - Stock: 2.5"));
     }
 
     void look_data()
