@@ -9,8 +9,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <array>
 #include <charconv>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -114,6 +121,191 @@ Result stoppedResult()
     r.stopped = true;
     return r;
 }
+
+// The workbook's rows on their way from the database to the spreadsheet library. The
+// records are read on the calling thread, where the database connection lives, while a
+// writer thread hands their cells to the library: reading and the library's own work on
+// each row run side by side.
+constexpr int BatchRows = 1024;
+constexpr int BatchesInFlight = 8;
+
+class RowBatch
+{
+public:
+    enum class Kind : quint8 { Number, Date, Text };
+    struct Cell
+    {
+        double number = 0; // a number, or a date as the spreadsheet counts days
+        quint32 text = 0;  // where a text starts in `texts` (NUL-terminated)
+        quint16 column = 0;
+        Kind kind = Kind::Number;
+    };
+
+    void addNumber(quint16 column, double value) { cells.push_back({value, 0, column, Kind::Number}); }
+    void addDate(quint16 column, double day) { cells.push_back({day, 0, column, Kind::Date}); }
+    void addText(quint16 column, QByteArrayView text)
+    {
+        cells.push_back({0, quint32(texts.size()), column, Kind::Text});
+        texts.append(text);
+        texts.append('\0');
+    }
+    void endRow() { rowEnds.push_back(quint32(cells.size())); }
+    int rowCount() const { return int(rowEnds.size()); }
+    void clear()
+    {
+        cells.clear();
+        rowEnds.clear();
+        texts.resize(0);
+    }
+
+    std::vector<Cell> cells;
+    std::vector<quint32> rowEnds; // one past each row's last cell
+    QByteArray texts;
+};
+
+// Full batches to the writer, written ones back to the reader; at most BatchesInFlight
+// exist, so a slow writer holds the reader back rather than memory growing.
+class BatchQueue
+{
+public:
+    BatchQueue()
+    {
+        for (RowBatch& b : m_batches)
+            m_empty.push_back(&b);
+    }
+
+    // A batch to fill, or null once the writer has stopped.
+    RowBatch* takeEmpty()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_cancelled || !m_empty.empty(); });
+        if (m_cancelled)
+            return nullptr;
+        RowBatch* b = m_empty.front();
+        m_empty.pop_front();
+        return b;
+    }
+    void putFull(RowBatch* b)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_full.push_back(b);
+        }
+        m_changed.notify_all();
+    }
+    // The next batch to write, or null at the end or once stopped.
+    RowBatch* takeFull()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_cancelled || m_finished || !m_full.empty(); });
+        if (m_cancelled || m_full.empty())
+            return nullptr;
+        RowBatch* b = m_full.front();
+        m_full.pop_front();
+        return b;
+    }
+    void giveBack(RowBatch* b)
+    {
+        b->clear();
+        {
+            std::lock_guard lock(m_mutex);
+            m_empty.push_back(b);
+        }
+        m_changed.notify_all();
+    }
+    // No more batches will come.
+    void finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+    }
+    // Both sides stop at once; what is not yet written is dropped.
+    void cancel()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::array<RowBatch, BatchesInFlight> m_batches;
+    std::deque<RowBatch*> m_empty;
+    std::deque<RowBatch*> m_full;
+    bool m_finished = false;
+    bool m_cancelled = false;
+};
+
+// The writer thread: the records from row 2 on, in the order they were read. The
+// library is used only from this thread while it runs. A cell the library refuses (a
+// text past its length limit, a row past the sheet's last) stops the export: a
+// workbook that silently lacks values would be worse than none.
+class SheetWriter
+{
+public:
+    SheetWriter(lxw_worksheet* sheet, lxw_format* dateFormat, BatchQueue& queue)
+        : m_queue(queue)
+        , m_thread([this, sheet, dateFormat] { run(sheet, dateFormat); })
+    {}
+    ~SheetWriter()
+    {
+        m_queue.cancel();
+        finish();
+    }
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    // Waits for the writer to end; its first error, if any.
+    lxw_error finish()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_error;
+    }
+
+private:
+    void run(lxw_worksheet* sheet, lxw_format* dateFormat)
+    {
+        lxw_row_t row = 1;
+        while (RowBatch* b = m_queue.takeFull()) {
+            std::size_t i = 0;
+            for (const quint32 end : b->rowEnds) {
+                for (; i < end; ++i) {
+                    const RowBatch::Cell& cell = b->cells[i];
+                    lxw_error error = LXW_NO_ERROR;
+                    switch (cell.kind) {
+                    case RowBatch::Kind::Number:
+                        error = worksheet_write_number(sheet, row, cell.column, cell.number, nullptr);
+                        break;
+                    case RowBatch::Kind::Date:
+                        error = worksheet_write_number(sheet, row, cell.column, cell.number, dateFormat);
+                        break;
+                    case RowBatch::Kind::Text:
+                        error = worksheet_write_string(sheet, row, cell.column, b->texts.constData() + cell.text, nullptr);
+                        break;
+                    }
+                    if (error != LXW_NO_ERROR) {
+                        m_error = error;
+                        m_queue.cancel();
+                        return;
+                    }
+                }
+                ++row;
+            }
+            m_queue.giveBack(b);
+        }
+    }
+
+    BatchQueue& m_queue;
+    lxw_error m_error = LXW_NO_ERROR;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -252,6 +444,8 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
         const int columns = rows.columnCount();
         const QByteArray file = QFile::encodeName(temporary);
         lxw_workbook_options options{};
+        // Rows go straight to a temporary file as they are written; memory stays flat
+        // however many records the selection holds.
         options.constant_memory = LXW_TRUE;
         workbook = workbook_new_opt(file.constData(), &options);
         if (!workbook)
@@ -266,32 +460,48 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
             if (!titles.at(c).isEmpty())
                 worksheet_write_string(sheet, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), bold);
         }
-        sqlite3_stmt* s = rows.statement();
-        lxw_row_t row = 1;
-        while (rows.next()) {
-            for (int c = 0; c < columns; ++c) {
-                const lxw_col_t col = lxw_col_t(c);
-                switch (sqlite3_column_type(s, c)) {
-                case SQLITE_NULL: break;
-                case SQLITE_INTEGER:
-                case SQLITE_FLOAT: worksheet_write_number(sheet, row, col, sqlite3_column_double(s, c), nullptr); break;
-                default: {
-                    const QByteArrayView text = rows.utf8(c);
-                    // Stored dates and times become the spreadsheet's dates.
-                    if (std::optional<lxw_datetime> when = storedDate(text))
-                        worksheet_write_datetime(sheet, row, col, &*when, dateFormat);
-                    else
-                        worksheet_write_string(sheet, row, col, text.data(), nullptr);
-                    break;
+        {
+            BatchQueue queue;
+            SheetWriter writer(sheet, dateFormat, queue);
+            sqlite3_stmt* s = rows.statement();
+            RowBatch* batch = queue.takeEmpty();
+            while (batch && rows.next()) {
+                for (int c = 0; c < columns; ++c) {
+                    const quint16 column = quint16(c);
+                    switch (sqlite3_column_type(s, c)) {
+                    case SQLITE_NULL: break;
+                    case SQLITE_INTEGER:
+                    case SQLITE_FLOAT: batch->addNumber(column, sqlite3_column_double(s, c)); break;
+                    default: {
+                        const QByteArrayView text = rows.utf8(c);
+                        // Stored dates and times become the spreadsheet's dates.
+                        if (std::optional<lxw_datetime> when = storedDate(text))
+                            batch->addDate(column, lxw_datetime_to_excel_datetime(&*when));
+                        else
+                            batch->addText(column, text);
+                        break;
+                    }
+                    }
                 }
+                batch->endRow();
+                ++r.records;
+                if (batch->rowCount() == BatchRows) {
+                    queue.putFull(batch);
+                    batch = queue.takeEmpty();
+                }
+                if (!tellProgress(progress, r.records)) {
+                    queue.cancel();
+                    writer.finish();
+                    discard();
+                    return stoppedResult();
                 }
             }
-            ++row;
-            ++r.records;
-            if (!tellProgress(progress, r.records)) {
-                discard();
-                return stoppedResult();
-            }
+            if (batch)
+                queue.putFull(batch);
+            queue.finish();
+            const lxw_error error = writer.finish();
+            if (error != LXW_NO_ERROR)
+                throw DbError(QString::fromUtf8(lxw_strerror(error)));
         }
         const lxw_error error = workbook_close(workbook);
         workbook = nullptr;

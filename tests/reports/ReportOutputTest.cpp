@@ -261,6 +261,58 @@ private slots:
         QVERIFY(cells.value(QStringLiteral("B2")).style > 0);
     }
 
+    // A long export keeps every record once, in the report's order, across however many
+    // pieces the writing is done in.
+    void workbookKeepsEveryRecordInOrder()
+    {
+        TestApp t;
+        prepare(t);
+        const int lines = 2500;
+        addManyLines(t, lines);
+        Form16& f = openReports(t);
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        const QString path = t.path(QStringLiteral("out/many.xlsx"));
+        t.dialogs().files << path;
+        t.dialogs().clear();
+        QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1228, 1319}));
+        const QHash<QString, xlsxtest::Cell> cells = xlsxtest::readSheet(path);
+        for (int i = 1; i <= lines; ++i) {
+            const QString row = QString::number(i + 1);
+            QCOMPARE(cells.value(QStringLiteral("L") + row).value.toInt(), i);
+            QCOMPARE(cells.value(QStringLiteral("F") + row).value, QStringLiteral("Tea"));
+            QCOMPARE(cells.value(QStringLiteral("B") + row).value.toDouble(), 45356.375);
+        }
+        QVERIFY(!cells.contains(QStringLiteral("A%1").arg(lines + 2)));
+    }
+
+    // A value the spreadsheet cannot hold (a text past its 32,767 characters) fails the
+    // export with the reason, and no workbook, whole or part, is left; the records stay.
+    void workbookRefusesATextTooLongForACell()
+    {
+        TestApp t;
+        prepare(t);
+        addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Tea"), 1, 2.5);
+        addLine(t, QStringLiteral("2024-03-05T10:00:00"), 8, QString(40000, QLatin1Char('x')), 1, 2.5);
+        Form16& f = openReports(t);
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        const QString path = t.path(QStringLiteral("out/long.xlsx"));
+        t.dialogs().files << path;
+        t.dialogs().clear();
+        QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1228, 1317}));
+        QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("32,767")));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+        QCOMPARE(t.db(DataFile::Sales).scalar(QStringLiteral("SELECT count(*) FROM \"Transactions\"")).toInt(), 2);
+    }
+
     // The Inwards Goods report draws the value received as cost times quantity, whatever
     // the stored value holds, and totals it with the two tax amounts.
     // Stop on the progress bar of a long export or print: the text file keeps what it
