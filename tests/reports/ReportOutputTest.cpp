@@ -76,6 +76,20 @@ void pressStopWhenShown(Form16& f)
     poll->start();
 }
 
+// Generates the Sales Records of 5 March 2024 (all items) and exports them to the
+// workbook `path`, chosen in the save dialog.
+void exportDayToWorkbook(TestApp& t, const QString& path)
+{
+    Form16& f = openReports(t);
+    setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+    Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+    fr.allItems->click();
+    QTest::mouseClick(fr.generate, Qt::LeftButton);
+    t.dialogs().files << path;
+    t.dialogs().clear();
+    QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+}
+
 } // namespace
 
 class ReportOutputTest : public QObject
@@ -269,15 +283,8 @@ private slots:
         prepare(t);
         const int lines = 2500;
         addManyLines(t, lines);
-        Form16& f = openReports(t);
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
         const QString path = t.path(QStringLiteral("out/many.xlsx"));
-        t.dialogs().files << path;
-        t.dialogs().clear();
-        QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+        exportDayToWorkbook(t, path);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1228, 1319}));
         const QHash<QString, xlsxtest::Cell> cells = xlsxtest::readSheet(path);
         for (int i = 1; i <= lines; ++i) {
@@ -297,15 +304,8 @@ private slots:
         prepare(t);
         addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Tea"), 1, 2.5);
         addLine(t, QStringLiteral("2024-03-05T10:00:00"), 8, QString(40000, QLatin1Char('x')), 1, 2.5);
-        Form16& f = openReports(t);
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
         const QString path = t.path(QStringLiteral("out/long.xlsx"));
-        t.dialogs().files << path;
-        t.dialogs().clear();
-        QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+        exportDayToWorkbook(t, path);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1228, 1317}));
         QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("32,767")));
         QVERIFY(!QFile::exists(path));
