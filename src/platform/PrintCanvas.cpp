@@ -208,7 +208,7 @@ struct PrintCanvas::Impl
     const CanvasFont* pendingFont = nullptr;
     size_t pendingItem = 0; // the item whose width that is, when kept
     CanvasFont font;
-    const CanvasFont* fontRef = nullptr; // `font` kept once; null after a change
+    mutable const CanvasFont* fontRef = nullptr; // `font` kept once; null after a change
     QColor color = Qt::black;
     double drawWidth = TwipsPerScreenPixel;
     int page = 1;
@@ -250,7 +250,7 @@ struct PrintCanvas::Impl
     const CanvasFont* currentFont() const
     {
         if (!fontRef)
-            const_cast<Impl*>(this)->fontRef = internFont(font);
+            fontRef = internFont(font);
         return fontRef;
     }
 

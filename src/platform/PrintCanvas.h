@@ -12,9 +12,12 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <deque>
+#include <compare>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -87,9 +90,79 @@ private:
     std::shared_ptr<const Shape> m_shape; // lines, boxes, pictures and paths only
 };
 
-// The items of a canvas in drawing order. Kept in blocks: a list of a million items grows
-// without moving what it already holds.
-using CanvasItemList = std::deque<CanvasItem>;
+// The items of a canvas in drawing order. Kept in blocks of a thousand: a list of a million
+// items grows without moving what it already holds.
+class CanvasItemList
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = CanvasItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const CanvasItem*;
+        using reference = const CanvasItem&;
+
+        const_iterator() = default;
+        reference operator*() const { return (*m_list)[m_index]; }
+        pointer operator->() const { return &(*m_list)[m_index]; }
+        reference operator[](difference_type n) const { return (*m_list)[size_t(difference_type(m_index) + n)]; }
+        const_iterator& operator++() { ++m_index; return *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++m_index; return was; }
+        const_iterator& operator--() { --m_index; return *this; }
+        const_iterator operator--(int) { const_iterator was = *this; --m_index; return was; }
+        const_iterator& operator+=(difference_type n) { m_index = size_t(difference_type(m_index) + n); return *this; }
+        const_iterator& operator-=(difference_type n) { return *this += -n; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return difference_type(a.m_index) - difference_type(b.m_index);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_index == b.m_index; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_index <=> b.m_index; }
+
+    private:
+        friend class CanvasItemList;
+        const_iterator(const CanvasItemList* list, size_t index) : m_list(list), m_index(index) {}
+        const CanvasItemList* m_list = nullptr;
+        size_t m_index = 0;
+    };
+    using value_type = CanvasItem;
+    using size_type = size_t;
+    using iterator = const_iterator;
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    const CanvasItem& operator[](size_t i) const { return m_blocks[i / BlockSize][i % BlockSize]; }
+    CanvasItem& operator[](size_t i) { return m_blocks[i / BlockSize][i % BlockSize]; }
+    const CanvasItem& front() const { return (*this)[0]; }
+    const CanvasItem& back() const { return (*this)[m_size - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+
+    void push_back(CanvasItem item)
+    {
+        if (m_blocks.empty() || m_blocks.back().size() == BlockSize) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockSize);
+        }
+        m_blocks.back().push_back(std::move(item));
+        ++m_size;
+    }
+    void clear()
+    {
+        m_blocks.clear();
+        m_size = 0;
+    }
+
+private:
+    static constexpr size_t BlockSize = 1024;
+    std::vector<std::vector<CanvasItem>> m_blocks;
+    size_t m_size = 0;
+};
 
 // One drawing API in twips over QPainter for every printed or previewed document: the
 // printer object of the print layouts and the picture-box canvases of the windows.

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace qv;
 
 namespace {
@@ -149,6 +151,35 @@ private slots:
         QCOMPARE(texts[3].pos.x(), 5000.0);
         for (const CanvasItem& t : texts)
             QCOMPARE(t.width(), PrintCanvas::textWidth(t.font(), t.text));
+    }
+
+    // A long document keeps every item in drawing order, across the blocks its list is
+    // kept in, and a copy of the list keeps the same.
+    void longDocumentsKeepEveryItemInOrder()
+    {
+        auto canvas = PrintCanvas::recording();
+        for (int i = 0; i < 2500; ++i)
+            canvas.Print(QString::number(i));
+        const CanvasItemList& items = canvas.items();
+        const CanvasItemList copy = items;
+        QCOMPARE(copy.size(), items.size());
+        QStringList texts;
+        int lastPage = 1;
+        for (const CanvasItem& item : copy) {
+            QVERIFY(item.page >= lastPage);
+            lastPage = item.page;
+            if (item.kind == CanvasItem::Kind::Text)
+                texts << item.text;
+        }
+        QVERIFY(lastPage > 1);
+        QCOMPARE(texts.size(), 2500);
+        for (int i = 0; i < texts.size(); ++i)
+            QCOMPARE(texts.at(i), QString::number(i));
+        QCOMPARE(items.back().text, QStringLiteral("2499"));
+        const auto found = std::find_if(items.begin(), items.end(),
+                                        [](const CanvasItem& item) { return item.text == QLatin1String("1500"); });
+        QVERIFY(found != items.end());
+        QCOMPARE(items[size_t(found - items.begin())].pos, found->pos);
     }
 
     void textWithLineBreaksPrintsAsSeveralLines()
