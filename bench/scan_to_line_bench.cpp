@@ -25,12 +25,17 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <vector>
+
 using namespace qv;
 
 namespace {
 
 int Items = 100000;
 constexpr int Runs = 501;
+constexpr int CommitRounds = 12;
+constexpr int CommitRuns = 61;
 
 QString barcodeOf(int i)
 {
@@ -79,6 +84,12 @@ void prepare(qvtest::TestApp& t)
     t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,19 +134,21 @@ int main(int argc, char** argv)
     const double accepted = qvbench::medianMs(Runs, [&] { t.app().show(pc); });
     qvbench::report(QStringLiteral("filled current item to accepted line"), accepted);
 
-    // Of which: the open-sale row and the stock movement, committed together.
+    const QString journal = t.db(DataFile::Stock).scalar(QStringLiteral("PRAGMA journal_mode")).toString().toUpper();
+
+    // Of which: the open-sale row and the stock movement, committed together; beside it the
+    // same commit through the C API (the open-sale row in the attached file and the stock
+    // movement, one transaction across both files) under each rollback-journal mode. The
+    // disk's time varies with what else the machine writes, so the four are taken in turns,
+    // a batch each per round, and each figure is the median of its rounds' medians.
     SaleLine::TemporaryRow row;
     row.Description = QStringLiteral("Item number 5");
     row.Quantity = 1;
-    const double stored = qvbench::medianMs(Runs, [&] {
+    const auto projectCommit = [&] {
         if (!SaleLine::store(t.app(), &row, SaleLine::StockRequest{row.Description, 1}).ok)
             qFatal("store failed");
-    });
-    // The same commit through the C API: the open-sale row in the attached file and the
-    // stock movement, one transaction across both files, under each journal mode.
-    double rawFigure = 0;
-    const QString journal = t.db(DataFile::Stock).scalar(QStringLiteral("PRAGMA journal_mode")).toString().toUpper();
-    for (const char* mode : {"DELETE", "TRUNCATE", "PERSIST"}) {
+    };
+    const auto rawCommit = [&](const char* mode) {
         qvbench::RawDb raw(t.db(DataFile::Stock).path(), mode);
         raw.exec(QStringLiteral("ATTACH DATABASE '%1' AS saleLines").arg(t.db(DataFile::LocalTmp).path()));
         raw.exec(QStringLiteral("PRAGMA saleLines.journal_mode=%1").arg(QLatin1String(mode)));
@@ -152,7 +165,7 @@ int main(int argc, char** argv)
             if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                 qFatal("raw statement failed");
         };
-        const double figure = qvbench::medianMs(Runs, [&] {
+        const double figure = qvbench::medianMs(CommitRuns, [&] {
             run(begin);
             sqlite3_bind_text(insert, 1, "Item number 5", -1, SQLITE_STATIC);
             run(insert);
@@ -169,11 +182,33 @@ int main(int argc, char** argv)
             run(took);
             run(commit);
         });
-        if (journal == QLatin1String(mode))
-            rawFigure = figure;
-        qvbench::report(QStringLiteral("raw SQLite: the row and the stock movement, journal_mode=%1").arg(QLatin1String(mode)), figure);
+        // Back to the project's mode on both files, so that no journal of this mode is
+        // left for the next batch.
+        raw.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journal));
+        return figure;
+    };
+    const char* const modes[] = {"DELETE", "TRUNCATE", "PERSIST"};
+    std::vector<double> projectRounds;
+    std::vector<double> rawRounds[3];
+    for (int round = 0; round < CommitRounds; ++round) {
+        // Each round starts with another of the four, so that none always follows another.
+        for (int turn = 0; turn < 4; ++turn) {
+            const int which = (turn + round) % 4;
+            if (which == 3)
+                projectRounds.push_back(qvbench::medianMs(CommitRuns, projectCommit));
+            else
+                rawRounds[which].push_back(rawCommit(modes[which]));
+        }
     }
-    qvbench::reportPair(QStringLiteral("of which the row and the stock movement (one commit, %1)").arg(journal), stored,
-                        rawFigure);
+    double rawFigure = 0;
+    for (int m = 0; m < 3; ++m) {
+        const double figure = median(rawRounds[m]);
+        if (journal == QLatin1String(modes[m]))
+            rawFigure = figure;
+        qvbench::report(QStringLiteral("raw SQLite: the row and the stock movement, journal_mode=%1").arg(QLatin1String(modes[m])),
+                        figure);
+    }
+    qvbench::reportPair(QStringLiteral("of which the row and the stock movement (one commit, %1)").arg(journal),
+                        median(projectRounds), rawFigure);
     return 0;
 }

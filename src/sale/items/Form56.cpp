@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
+#include "platform/SqliteStatements.h"
 #include "sale/items/Form55.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/schedule/ScheduleSaleMode.h"
@@ -105,9 +106,12 @@ void Form56::PrintFormDUALHeaders()
 bool Form56::AutoReturnToTouch() const
 {
     try {
-        const QVariant v = databaseFor(app(), QStringLiteral("Global"))
-                               .scalar(QStringLiteral("SELECT \"AutoReturn\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
-        return variantFlag(v);
+        // Read at every line (another station or the preferences may have changed it),
+        // through a statement prepared once.
+        Database& db = databaseFor(app(), QStringLiteral("Global"));
+        sqlite3_stmt* s = cachedStatement(db, QStringLiteral("SELECT \"AutoReturn\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+        const StatementReset reset(s);
+        return stepRow(db, s) && variantFlag(columnValue(s, 0));
     } catch (const DbError&) {
         return false;
     }

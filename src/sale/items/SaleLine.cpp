@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
+#include "platform/SqliteStatements.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <memory>
@@ -166,14 +169,23 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         Database& db = saleLineConnection(app);
         Transaction tx(db);
         if (row) {
-            QStringList names;
-            for (const QString& f : TemporaryRow::fieldNames())
-                names << quoteIdentifier(f);
-            QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1.\"Temporary\" (%2) VALUES (%3)")
-                                      .arg(quoteIdentifier(Alias), names.join(QStringLiteral(", ")),
-                                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                                  row->values());
-            result.temporaryRowId = q.lastInsertId().toLongLong();
+            // Both statements are prepared once for the connection: parsing a row of this
+            // width costs about as much as storing it.
+            static const QString insertSql = [] {
+                QStringList names;
+                for (const QString& f : TemporaryRow::fieldNames())
+                    names << quoteIdentifier(f);
+                return QStringLiteral("INSERT INTO %1.\"Temporary\" (%2) VALUES (%3)")
+                    .arg(quoteIdentifier(Alias), names.join(QStringLiteral(", ")),
+                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            }();
+            sqlite3_stmt* insert = cachedStatement(db, insertSql);
+            const StatementReset reset(insert);
+            const QVariantList values = row->values();
+            for (int i = 0; i < values.size(); ++i)
+                bindValue(insert, i + 1, values.at(i));
+            stepRow(db, insert);
+            result.temporaryRowId = sqlite3_last_insert_rowid(nativeHandle(db));
         }
         if (stock) {
             const qint64 item = InventoryRecord::findByName(db, stock->itemName, inventory);
@@ -188,9 +200,15 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         if (row) {
             // What the line took, for a void to give back exactly that.
             const bool took = stock && result.itemFound && result.move.moved();
-            db.exec(QStringLiteral("UPDATE %1.\"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = ? WHERE rowid = ?")
-                        .arg(quoteIdentifier(Alias)),
-                    {took ? result.move.rowId : 0, took ? result.move.delta : 0.0, result.temporaryRowId});
+            static const QString tookSql =
+                QStringLiteral("UPDATE %1.\"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = ? WHERE rowid = ?")
+                    .arg(quoteIdentifier(Alias));
+            sqlite3_stmt* update = cachedStatement(db, tookSql);
+            const StatementReset reset(update);
+            bindValue(update, 1, took ? result.move.rowId : qint64(0));
+            bindValue(update, 2, took ? result.move.delta : 0.0);
+            bindValue(update, 3, result.temporaryRowId);
+            stepRow(db, update);
         }
         tx.commit();
         result.ok = true;
