@@ -35,7 +35,7 @@ Form5::Form5(App& app)
     buildSpeed();
     buildInventory();
 
-    Frame1000 = addWizardPanel();
+    addWizardPanel();
 
     // Printing 3 is left without copying the speed level.
     disconnect(SSCommand5, &QPushButton::clicked, nullptr, nullptr);
@@ -481,11 +481,6 @@ void Form5::ShowWizardPanel()
                                 return a.text(1890);
                             return std::nullopt;
                         });
-}
-
-void Form5::hideWizardPanel()
-{
-    Frame1000->hide();
 }
 
 bool Form5::beforeLeaving(Leaving how)

@@ -13,7 +13,6 @@ class QRadioButton;
 namespace qv {
 
 class HelpTooltips;
-class WizardPanel;
 
 // "Preferences - General": the security of the installation (log-in mode, the areas
 // guarded by the administrator password, the administrator password itself, the access
@@ -108,7 +107,6 @@ public:
     QLabel* Label13 = nullptr;    // tax 1 name
     QLabel* Label67 = nullptr;    // tax 2 name
 
-    WizardPanel* Frame1000 = nullptr;
 
 protected:
     void addTabs() override;
@@ -117,7 +115,6 @@ protected:
     void ApplyLanguageTexts() override;
     void fillLists() override;
     void ShowWizardPanel() override;
-    void hideWizardPanel() override;
     bool beforeLeaving(Leaving how) override;
     QList<Page> pagesUnloadedAtLowestSpeed() const override;
 

@@ -141,19 +141,24 @@ void PreferencePage::applyTexts(std::initializer_list<std::pair<const char*, int
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(t);
     }
-    if (auto* panel = findChild<WizardPanel*>(QStringLiteral("Frame1000"))) {
-        panel->Command1001->setText(textOr(119, panel->Command1001->text()));
-        panel->Command1000->setText(textOr(120, panel->Command1000->text()));
+    if (Frame1000) {
+        Frame1000->Command1001->setText(textOr(119, Frame1000->Command1001->text()));
+        Frame1000->Command1000->setText(textOr(120, Frame1000->Command1000->text()));
     }
 }
 
-WizardPanel* PreferencePage::addWizardPanel()
+void PreferencePage::addWizardPanel()
 {
-    auto* panel = new WizardPanel(app(), this);
-    panel->setObjectName(QStringLiteral("Frame1000"));
-    panel->place(6600, 3000);
-    panel->hide();
-    return panel;
+    Frame1000 = new WizardPanel(app(), this);
+    Frame1000->setObjectName(QStringLiteral("Frame1000"));
+    Frame1000->place(6600, 3000);
+    Frame1000->hide();
+}
+
+void PreferencePage::hideWizardPanel()
+{
+    if (Frame1000)
+        Frame1000->hide();
 }
 
 void PreferencePage::showTopicSteps(WizardPanel& panel, const std::optional<QString>& steps)
@@ -223,6 +228,15 @@ void PreferencePage::endGuidedHelp()
 {
     app().state().WizardActive = 0;
     hideWizardPanel();
+}
+
+bool PreferencePage::beforeLeaving(Leaving how)
+{
+    // On a page with a guided-help panel, whatever topic its own endGuidedHelp keeps
+    // going, another page ends it.
+    if (how == Leaving::ToPage && Frame1000)
+        PreferencePage::endGuidedHelp();
+    return true;
 }
 
 QList<PreferencePage::Page> PreferencePage::pagesUnloadedAtLowestSpeed() const

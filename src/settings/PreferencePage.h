@@ -62,6 +62,8 @@ public:
     std::array<QPushButton*, PageCount> PreferencePageButtons{};
     // OK: Command1, on the Networking page Command2.
     QPushButton* OkButton = nullptr;
+    // The guided-help panel of a page that has one (addWizardPanel), else nullptr.
+    WizardPanel* Frame1000 = nullptr;
 
     // The page button of a page, and its own.
     QPushButton* pageButton(Page page) const { return PreferencePageButtons[size_t(page)]; }
@@ -109,14 +111,17 @@ protected:
     virtual void fillLists() {}
     // The guided-help panel of the page.
     virtual void ShowWizardPanel() {}
-    virtual void hideWizardPanel() {}
+    // Hides the page's panel, if it has one.
+    void hideWizardPanel();
     // Step 2 of ReturnFromPreferences: end the guided help.
     virtual void endGuidedHelp();
 
     enum class Leaving { ToPage, Return };
     // The page's own steps before it stores its row and is left; false keeps the page
-    // (after the page told the user why).
-    virtual bool beforeLeaving(Leaving how) { Q_UNUSED(how); return true; }
+    // (after the page told the user why). By default, on a page with a guided-help panel,
+    // leaving for another page ends the guided help and hides the panel (the return does
+    // that in endGuidedHelp).
+    virtual bool beforeLeaving(Leaving how);
     // Stores the page's row(s); by default every bound table with message
     // storeFailureMessage() on failure.
     virtual bool storeRow();
@@ -134,8 +139,8 @@ protected:
     // Entry guards of a number box: the key filter of `keys` (the decimal symbol read at
     // each key press) and, when the box becomes empty, `emptyValue` put into it at once.
     void guardNumberBox(QLineEdit* box, NumericKeys keys, const QString& emptyValue = QStringLiteral("0"));
-    // The page's guided-help panel `Frame1000`, hidden until the wizard shows it.
-    WizardPanel* addWizardPanel();
+    // Creates the page's guided-help panel `Frame1000`, hidden until the wizard shows it.
+    void addWizardPanel();
     // The guided-help panel of a page whose steps depend on the topic (and tab): nothing
     // happens while the wizard is not running; otherwise the panel shows `steps` under
     // the topic, or is hidden when the page has no steps for the topic.

@@ -80,7 +80,7 @@ Prefs3::Prefs3(App& app)
     buildRollPrints();
     buildTransactionPrinting();
 
-    Frame1000 = addWizardPanel();
+    addWizardPanel();
 
     // Every selection, the editor's or a printing routine's, shows in the boxes.
     connect(&reportLayouts(app), &ReportLayouts::layoutSelected, this, [this] { showSelection(); });
@@ -619,26 +619,12 @@ void Prefs3::ShowWizardPanel()
     showTopicSteps(*Frame1000, steps);
 }
 
-void Prefs3::hideWizardPanel()
-{
-    Frame1000->hide();
-}
-
 void Prefs3::endGuidedHelp()
 {
     // Making a sale goes on in the window shown next.
     if (wizardTopicIs(app(), app().state().WizardTopic, {1601, 1602}))
         return;
     PreferencePage::endGuidedHelp();
-}
-
-bool Prefs3::beforeLeaving(Leaving how)
-{
-    if (how == Leaving::ToPage) {
-        app().state().WizardActive = 0;
-        hideWizardPanel();
-    }
-    return true;
 }
 
 bool Prefs3::storeRow()

@@ -17,7 +17,6 @@ class QRadioButton;
 namespace qv {
 
 class HelpTooltips;
-class WizardPanel;
 
 // The copies the printing code takes from this page's settings: the taxed-item marker of
 // roll receipts (TaxMarkerText) and the print family (DualTaxLayout 1 for two taxes, 0
@@ -130,7 +129,6 @@ public:
     QCheckBox* Check2 = nullptr;   // AddConversionFormula
     QLineEdit* Text107 = nullptr;  // LetterheadSpaceMm
 
-    WizardPanel* Frame1000 = nullptr;
 
 protected:
     void addTabs() override;
@@ -138,9 +136,7 @@ protected:
     void ScaleFormToScreen() override;
     void ApplyLanguageTexts() override;
     void ShowWizardPanel() override;
-    void hideWizardPanel() override;
     void endGuidedHelp() override;
-    bool beforeLeaving(Leaving how) override;
     bool storeRow() override;
     bool returnToOpener() override;
 

@@ -160,7 +160,7 @@ Prefs4::Prefs4(App& app)
     whenEmptied(Text20, [] { return QStringLiteral("VAT"); });
     connect(Check103, &QCheckBox::clicked, this, &Prefs4::Check103_Click);
 
-    Frame1000 = addWizardPanel();
+    addWizardPanel();
 
     m_tooltips->add(Check114, 1467);
     m_tooltips->add(footers, 1468);
@@ -219,20 +219,6 @@ void Prefs4::ShowWizardPanel()
             steps = a.text(1894);
     }
     showTopicSteps(*Frame1000, steps);
-}
-
-void Prefs4::hideWizardPanel()
-{
-    Frame1000->hide();
-}
-
-bool Prefs4::beforeLeaving(Leaving how)
-{
-    if (how == Leaving::ToPage) {
-        app().state().WizardActive = 0;
-        hideWizardPanel();
-    }
-    return true;
 }
 
 void Prefs4::Check103_Click()

@@ -10,7 +10,6 @@ class QPushButton;
 namespace qv {
 
 class HelpTooltips;
-class WizardPanel;
 
 // "Preferences - Printing 2": what transaction prints say and where they go: the titles
 // and footers of the transaction types, the company block printed in place of a
@@ -64,7 +63,6 @@ public:
     QLineEdit* Text20 = nullptr;  // Tax2Name
     QCheckBox* Check103 = nullptr; // UseSecondTax
 
-    WizardPanel* Frame1000 = nullptr;
 
 protected:
     void addTabs() override;
@@ -73,8 +71,6 @@ protected:
     void ApplyLanguageTexts() override;
     QList<Page> pagesUnloadedAtLowestSpeed() const override;
     void ShowWizardPanel() override;
-    void hideWizardPanel() override;
-    bool beforeLeaving(Leaving how) override;
 
 private:
     HelpTooltips* m_tooltips = nullptr;

@@ -167,7 +167,7 @@ Prefs5::Prefs5(App& app)
         markOrderEntry(boxOf(QLatin1String(field)));
     markOrderEntry(Check2);
 
-    Frame1000 = addWizardPanel();
+    addWizardPanel();
 }
 
 QLineEdit* Prefs5::position(QWidget* frame, const char* name, const char* field, double l, double t)
@@ -227,26 +227,12 @@ void Prefs5::ShowWizardPanel()
     showTopicSteps(*Frame1000, wizardParagraphs(a, {1737, 1738, 1739, 1740, 1741, 1742, 1743}));
 }
 
-void Prefs5::hideWizardPanel()
-{
-    Frame1000->hide();
-}
-
 void Prefs5::endGuidedHelp()
 {
     // The order-form topic goes on in the window returned to.
     if (wizardTopicIs(app(), app().state().WizardTopic, {TopicOrderForms}))
         return;
     PreferencePage::endGuidedHelp();
-}
-
-bool Prefs5::beforeLeaving(Leaving how)
-{
-    if (how == Leaving::ToPage) {
-        app().state().WizardActive = 0;
-        hideWizardPanel();
-    }
-    return true;
 }
 
 bool Prefs5::returnToOpener()

@@ -11,7 +11,6 @@ class QLineEdit;
 
 namespace qv {
 
-class WizardPanel;
 
 // "Preferences - Printing 3": the layout of the supplier order form. Where each item of a
 // purchase order is printed (whole millimetres across from the left and down from the
@@ -41,7 +40,6 @@ public:
     QGroupBox* Frame6 = nullptr;
     QCheckBox* Check1 = nullptr; // OrderFormUnselectItems
     QCheckBox* Check2 = nullptr; // OrderFormRetainEntries
-    WizardPanel* Frame1000 = nullptr;
 
 protected:
     void addTabs() override;
@@ -49,9 +47,7 @@ protected:
     void ScaleFormToScreen() override;
     void ApplyLanguageTexts() override;
     void ShowWizardPanel() override;
-    void hideWizardPanel() override;
     void endGuidedHelp() override;
-    bool beforeLeaving(Leaving how) override;
     bool returnToOpener() override;
     QList<Page> pagesUnloadedAtLowestSpeed() const override;
 
