@@ -7,6 +7,7 @@
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
+#include "settings/PageControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 
 namespace qv {
+
+using namespace pagecontrols;
 
 namespace {
 
@@ -41,25 +44,20 @@ MorePrefs::MorePrefs(App& app)
     Binder& b = binder();
     const QString local = QStringLiteral("Local");
 
-    Frame4 = named<QFrame>(this, "Frame4", 120, 600, 9360, 5760);
-    Frame5 = named<QFrame>(this, "Frame5", 120, 600, 9360, 5760);
-    for (QFrame* f : {Frame4, Frame5})
-        f->setFrameShape(QFrame::StyledPanel);
+    Frame4 = tabFrame(this, "Frame4");
+    Frame5 = tabFrame(this, "Frame5");
 
-    Check6 = named<QCheckBox>(Frame4, "Check6", 120, 60, 3600, 330);
-    Check6->setText(QStringLiteral("Allow MultiUser Interlock"));
+    Check6 = check(Frame4, "Check6", "Allow MultiUser Interlock", 120, 60, 3600);
     Image7 = makeImage(Frame4, "Image7", QStringLiteral("Defeat MultiUser Interlock"), 4200, 60, 3600, 330);
     Image7->setAutoRaise(false);
     b.bind(Check6, QStringLiteral("Global3"), QStringLiteral("YN9"));
     connect(Image7, &QToolButton::clicked, this, &MorePrefs::Image7_Click);
 
     Frame11 = named<QFrame>(Frame4, "Frame11", 0, 420, 9360, 3900);
-    auto* hint = makeLabel(Frame11, "Label21",
-                           QStringLiteral("Specify paths to remote server data: the folder where the server's data is "
-                                          "mounted on this computer (for example /mnt/shop). Do not include a "
-                                          "trailing slash."),
-                           120, 0, 9120, 480);
-    hint->setWordWrap(true);
+    note(Frame11, "Label21",
+         QStringLiteral("Specify paths to remote server data: the folder where the server's data is mounted on this "
+                        "computer (for example /mnt/shop). Do not include a trailing slash."),
+         120, 0, 9120, 480);
     makeLabel(Frame11, "Label1", QStringLiteral("Also specify your database file Names and Tables if required ..."),
               120, 480, 9120, 300);
     // Column heads.
@@ -68,8 +66,7 @@ MorePrefs::MorePrefs(App& app)
     makeLabel(Frame11, "Label5", QStringLiteral("Connect to"), xConn, 800, 1400, 300);
     makeLabel(Frame11, "Label4", QStringLiteral("Database Name"), xName, 800, 1480, 300);
     makeLabel(Frame11, "Label11", QStringLiteral("Table Name"), xTable, 800, 1400, 300);
-    auto* selectRemote = makeLabel(Frame11, "Label7", QStringLiteral("Select Remote"), xCheck - 300, 680, 900, 440);
-    selectRemote->setWordWrap(true);
+    QLabel* selectRemote = note(Frame11, "Label7", QStringLiteral("Select Remote"), xCheck - 300, 680, 900, 440);
     m_tooltips->add(selectRemote, 1526);
     m_tooltips->add(Check6, 1525);
 
@@ -84,9 +81,7 @@ MorePrefs::MorePrefs(App& app)
         return e;
     };
     const auto connectBox = [&](const char* name, const char* field) {
-        auto* c = named<QComboBox>(Frame11, name, xConn, rowTop(), 1440, 330);
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        QComboBox* c = combo(Frame11, name, xConn, rowTop(), 1440);
         c->addItems(connectKinds());
         b.bind(c, local, QLatin1String(field));
         return c;
@@ -97,27 +92,32 @@ MorePrefs::MorePrefs(App& app)
         return c;
     };
 
-    rowLabel("Label2", "Inventory");
-    T04 = edit("T04", xLoc, 2640, "InventoryLocation");
-    C01 = connectBox("C01", "InventoryConnect");
-    T01 = edit("T01", xName, 1440, "InventoryName");
-    T13 = edit("T13", xTable, 1440, "InventoryTable");
-    Chk18 = tick("Chk18", "InventoryNetwork");
-    ++row;
-    rowLabel("Label3", "Customers");
-    T02 = edit("T02", xLoc, 2640, "CustomerLocation");
-    C02 = connectBox("C02", "CustomerConnect");
-    T05 = edit("T05", xName, 1440, "CustomerName");
-    T12 = edit("T12", xTable, 1440, "CustomerTable");
-    Chk01 = tick("Chk01", "CustomerNetwork");
-    ++row;
-    rowLabel("Label13", "Suppliers");
-    Text2 = edit("Text2", xLoc, 2640, "T1");
-    Combo1 = connectBox("Combo1", "T2");
-    Text4 = edit("Text4", xName, 1440, "T3");
-    Text1 = edit("Text1", xTable, 1440, "T4");
-    Check2 = tick("Check2", "YN3");
-    ++row;
+    // A remote table's row: where it is, how to connect, the database and table names, and
+    // the tick that puts it in use. Each box is named as its control and bound to its field.
+    struct Box
+    {
+        const char* name;
+        const char* field;
+    };
+    const auto tableRow = [&](const char* label, const char* caption, Box location, Box kind, Box database, Box table,
+                              Box remote, QLineEdit*& locationBox, QComboBox*& kindBox, QLineEdit*& databaseBox,
+                              QLineEdit*& tableBox, QCheckBox*& remoteBox) {
+        rowLabel(label, caption);
+        locationBox = edit(location.name, xLoc, 2640, location.field);
+        kindBox = connectBox(kind.name, kind.field);
+        databaseBox = edit(database.name, xName, 1440, database.field);
+        tableBox = edit(table.name, xTable, 1440, table.field);
+        remoteBox = tick(remote.name, remote.field);
+        ++row;
+    };
+
+    tableRow("Label2", "Inventory", {"T04", "InventoryLocation"}, {"C01", "InventoryConnect"},
+             {"T01", "InventoryName"}, {"T13", "InventoryTable"}, {"Chk18", "InventoryNetwork"}, T04, C01, T01, T13,
+             Chk18);
+    tableRow("Label3", "Customers", {"T02", "CustomerLocation"}, {"C02", "CustomerConnect"}, {"T05", "CustomerName"},
+             {"T12", "CustomerTable"}, {"Chk01", "CustomerNetwork"}, T02, C02, T05, T12, Chk01);
+    tableRow("Label13", "Suppliers", {"Text2", "T1"}, {"Combo1", "T2"}, {"Text4", "T3"}, {"Text1", "T4"},
+             {"Check2", "YN3"}, Text2, Combo1, Text4, Text1, Check2);
     rowLabel("Label9", "Sales Records");
     T07 = edit("T07", xLoc, 2640, "SalesRecordsLocation");
     Chk02 = tick("Chk02", "YN6");
@@ -141,33 +141,27 @@ MorePrefs::MorePrefs(App& app)
         w->hide();
     connect(T03, &QLineEdit::textChanged, Text6, &QLineEdit::setText);
 
-    Chk04 = named<QCheckBox>(Frame4, "Chk04", 120, 4380, 4000, 330);
-    Chk04->setText(QStringLiteral("Remote data paths in use"));
+    Chk04 = check(Frame4, "Chk04", "Remote data paths in use", 120, 4380, 4000);
     Chk04->setEnabled(false);
     b.bind(Chk04, local, QStringLiteral("LocalNetwork"));
 
     makeLabel(Frame4, "Frame1", QStringLiteral("Regenerate Invoices from Remote Data"), 120, 4800, 9000, 300);
-    auto* regen = makeLabel(Frame4, "Label12",
-                            QStringLiteral("Complete if data is located somewhere other than your local program "
-                                           "folder (eg: /media/usb/ or /mnt/server/shop/). Include trailing slash; "
-                                           "omit file names."),
-                            120, 5060, 5660, 680);
-    regen->setWordWrap(true);
-    Check1 = named<QCheckBox>(Frame4, "Check1", 5820, 5100, 3400, 330);
-    Check1->setText(QStringLiteral("Use Remote Data Path?"));
+    note(Frame4, "Label12",
+         QStringLiteral("Complete if data is located somewhere other than your local program folder (eg: /media/usb/ "
+                        "or /mnt/server/shop/). Include trailing slash; omit file names."),
+         120, 5060, 5660, 680);
+    Check1 = check(Frame4, "Check1", "Use Remote Data Path?", 5820, 5100, 3400);
     Text3 = named<QLineEdit>(Frame4, "Text3", 5820, 5400, 3400, 330);
     b.bind(Check1, local, QStringLiteral("YN2"));
     b.bind(Text3, local, QStringLiteral("T6"));
 
     Frame2 = named<QFrame>(Frame5, "Frame2", 240, 240, 8800, 1800);
     makeLabel(Frame2, "Frame2Caption", QStringLiteral("Simultaneous Transactions Access"), 0, 0, 8000, 300);
-    Label15 = makeLabel(Frame2, "Label15",
-                        QStringLiteral("If set up for multi-user Simultaneous Transactions, records can be made to be "
-                                       "accessible to any computer. Note that local access only may be faster."),
-                        0, 360, 8600, 600);
-    Label15->setWordWrap(true);
-    Check3 = named<QCheckBox>(Frame2, "Check3", 0, 1080, 6000, 330);
-    Check3->setText(QStringLiteral("Allow multiple user access?"));
+    Label15 = note(Frame2, "Label15",
+                   QStringLiteral("If set up for multi-user Simultaneous Transactions, records can be made to be "
+                                  "accessible to any computer. Note that local access only may be faster."),
+                   0, 360, 8600, 600);
+    Check3 = check(Frame2, "Check3", "Allow multiple user access?", 0, 1080, 6000);
     b.bind(Check3, local, QStringLiteral("YN7"));
 }
 

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -29,6 +30,14 @@ inline QCheckBox* check(QWidget* parent, const char* name, const char* caption, 
     auto* c = named<QCheckBox>(parent, name, l, t, w, 330);
     c->setText(QString::fromLatin1(caption));
     return c;
+}
+
+// A label whose text wraps within its width.
+inline QLabel* note(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
+{
+    QLabel* label = makeLabel(parent, name, text, l, t, w, h);
+    label->setWordWrap(true);
+    return label;
 }
 
 // A text box; `maxLength` 0 takes any length.
