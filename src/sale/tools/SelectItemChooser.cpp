@@ -20,12 +20,11 @@ SelectItemChooser::SelectItemChooser(App& app, QWidget& host, const QString& fra
 {
     Frame = new QGroupBox(QStringLiteral("Select Item"), &host);
     Frame->setObjectName(frameName);
-    Form::setTwipGeometry(Frame, 2400, 2400, 4800, 1500);
+    // It lies over the screen's other controls.
+    Frame->setAutoFillBackground(true);
     SelectName = new QLineEdit(Frame);
     SelectName->setObjectName(QStringLiteral("SelectName"));
     SelectName->setReadOnly(true);
-    Form::setTwipGeometry(SelectName, 120, 300, 4560, 360);
-    int x = 120;
     for (auto [member, name, text] :
          {std::tuple{&SelectFirst, "SelectFirst", "<<"}, std::tuple{&SelectPrevious, "SelectPrevious", "<"},
           std::tuple{&SelectNext, "SelectNext", ">"}, std::tuple{&SelectLast, "SelectLast", ">>"},
@@ -33,9 +32,9 @@ SelectItemChooser::SelectItemChooser(App& app, QWidget& host, const QString& fra
         *member = new QPushButton(QString::fromLatin1(text), Frame);
         (*member)->setObjectName(QString::fromLatin1(name));
         (*member)->setAutoDefault(false);
-        Form::setTwipGeometry(*member, x, 800, 850, 450);
-        x += 910;
     }
+    SelectOK->setAutoDefault(true); // Enter on it confirms
+    place(2400, 2400, 4800, 1500);
     Frame->hide();
     connect(SelectFirst, &QPushButton::clicked, this, [this] { step(&SelectItemChoice::SelectFirst); });
     connect(SelectPrevious, &QPushButton::clicked, this, [this] { step(&SelectItemChoice::SelectPrevious); });
@@ -48,14 +47,40 @@ SelectItemChooser::SelectItemChooser(App& app, QWidget& host, const QString& fra
     });
 }
 
-SelectItemChooser::~SelectItemChooser() = default;
+SelectItemChooser::~SelectItemChooser()
+{
+    if (m_loop)
+        m_loop->quit();
+}
+
+void SelectItemChooser::place(double left, double top, double width, double height)
+{
+    constexpr double margin = 120, gap = 60, boxHeight = 330, buttonHeight = 420;
+    Form::setTwipGeometry(Frame, left, top, width, height);
+    Form::setTwipGeometry(SelectName, margin, 300, width - 2 * margin, boxHeight);
+    const QList<QPushButton*> buttons{SelectFirst, SelectPrevious, SelectNext, SelectLast, SelectOK};
+    const double pitch = (width - 2 * margin + gap) / double(buttons.size());
+    double x = margin;
+    for (QPushButton* b : buttons) {
+        Form::setTwipGeometry(b, x, height - margin - buttonHeight, pitch - gap, buttonHeight);
+        x += pitch;
+    }
+}
+
+void SelectItemChooser::showChoice()
+{
+    if (!m_choice)
+        return;
+    SelectName->setText(m_choice->SelectName());
+    SelectOK->setFocus();
+}
 
 void SelectItemChooser::step(void (SelectItemChoice::*move)())
 {
     if (!m_choice)
         return;
     (m_choice->*move)();
-    SelectName->setText(m_choice->SelectName());
+    showChoice();
 }
 
 void SelectItemChooser::run(SelectItemChoice& choice, const QList<QWidget*>& locks)
@@ -64,12 +89,12 @@ void SelectItemChooser::run(SelectItemChoice& choice, const QList<QWidget*>& loc
         return;
     RuntimeState& s = m_app.state();
     m_choice = &choice;
-    SelectName->setText(choice.SelectName());
     Frame->show();
     Frame->raise();
     for (QWidget* w : locks)
         if (w)
             w->setEnabled(false);
+    showChoice();
     QEventLoop loop;
     m_loop = &loop;
     if (s.SelectItemChosen != 1)

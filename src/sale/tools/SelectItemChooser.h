@@ -17,17 +17,22 @@ class App;
 class ItemQuery;
 
 // The "Select Item" chooser of the sale screens that sell a typed or scanned code (the
-// Stock Selector, the Sales Schedule): a frame over the middle of the screen with the
-// item's name, "<<", "<", ">", ">>" and OK. While it waits for OK the screen's other
-// controls are locked and the event loop runs, so the operator steps among the items that
-// share the barcode; OK sells the one shown.
+// touch screens, the Stock Selector, the Sales Schedule): a frame over the middle of the
+// screen with the item's name, "<<", "<", ">", ">>" and OK. While it waits for OK the
+// screen's other controls are locked and the event loop runs, so the operator steps among
+// the items that share the barcode; OK, which holds the keyboard (Enter confirms), sells
+// the one shown.
 class SelectItemChooser : public QObject
 {
     Q_OBJECT
 public:
     // Builds the frame, hidden, on `host` under the object name `frameName`.
     SelectItemChooser(App& app, QWidget& host, const QString& frameName);
+    // A wait still running ends (as if nothing were chosen) when the chooser goes.
     ~SelectItemChooser() override;
+
+    // Places the frame on the host (twips) and lays out the name and buttons within it.
+    void place(double left, double top, double width, double height);
 
     // Shows the frame on `choice`, locks `locks` and returns when OK is pressed.
     void run(SelectItemChoice& choice, const QList<QWidget*>& locks);
@@ -48,6 +53,8 @@ public:
     QPushButton* SelectOK = nullptr;
 
 private:
+    // Shows the item chosen and gives OK the keyboard.
+    void showChoice();
     void step(void (SelectItemChoice::*move)());
 
     App& m_app;

@@ -8,6 +8,7 @@
 #include "sale/tools/Form15.h"
 #include "sale/tools/SaleLinesGrid.h"
 #include "sale/tools/SaleScreenExit.h"
+#include "sale/tools/SelectItemChooser.h"
 
 #include "checkout/CashDrawer.h"
 #include "core/ExitProgram.h"
@@ -243,11 +244,7 @@ TouchScreenWindow::TouchScreenWindow(App& app, const Layout& layout, const QStri
     setProperty("fillsScreen", true);
 }
 
-TouchScreenWindow::~TouchScreenWindow()
-{
-    if (m_chooserLoop)
-        m_chooserLoop->quit();
-}
+TouchScreenWindow::~TouchScreenWindow() = default;
 
 void TouchScreenWindow::buildControls()
 {
@@ -308,30 +305,15 @@ void TouchScreenWindow::buildControls()
     connect(Command101, &QPushButton::clicked, this, [this] { Command101_Click(); });
 
     // "Select Item" chooser.
-    Frame7 = groupBox(this, QStringLiteral("Frame7"), QStringLiteral("Select Item"));
-    Frame7->setAutoFillBackground(true);
-    place(Frame7, 2760, 1200, 3615, 1215);
-    SelectName = new QLineEdit(Frame7);
-    SelectName->setObjectName(QStringLiteral("SelectName"));
-    SelectName->setReadOnly(true);
-    place(SelectName, 120, 300, 3375, 315);
-    SelectFirst = pushButton(Frame7, QStringLiteral("SelectFirst"), QStringLiteral("<<"));
-    SelectPrevious = pushButton(Frame7, QStringLiteral("SelectPrevious"), QStringLiteral("<"));
-    SelectNext = pushButton(Frame7, QStringLiteral("SelectNext"), QStringLiteral(">"));
-    SelectLast = pushButton(Frame7, QStringLiteral("SelectLast"), QStringLiteral(">>"));
-    SelectOK = pushButton(Frame7, QStringLiteral("SelectOK"), QStringLiteral("&OK"));
-    SelectOK->setAutoDefault(true); // Enter on it confirms
-    place(SelectFirst, 120, 720, 615, 375);
-    place(SelectPrevious, 795, 720, 615, 375);
-    place(SelectNext, 1470, 720, 615, 375);
-    place(SelectLast, 2145, 720, 615, 375);
-    place(SelectOK, 2820, 720, 675, 375);
-    connect(SelectFirst, &QPushButton::clicked, this, [this] { SelectFirst_Click(); });
-    connect(SelectPrevious, &QPushButton::clicked, this, [this] { SelectPrevious_Click(); });
-    connect(SelectNext, &QPushButton::clicked, this, [this] { SelectNext_Click(); });
-    connect(SelectLast, &QPushButton::clicked, this, [this] { SelectLast_Click(); });
-    connect(SelectOK, &QPushButton::clicked, this, [this] { SelectOK_Click(); });
-    Frame7->hide();
+    Chooser = new SelectItemChooser(app(), *this, QStringLiteral("Frame7"));
+    Chooser->place(2760, 1200, 3615, 1215);
+    Frame7 = Chooser->Frame;
+    SelectName = Chooser->SelectName;
+    SelectFirst = Chooser->SelectFirst;
+    SelectPrevious = Chooser->SelectPrevious;
+    SelectNext = Chooser->SelectNext;
+    SelectLast = Chooser->SelectLast;
+    SelectOK = Chooser->SelectOK;
 
     // Group band.
     Frame1 = frame(this, QStringLiteral("Frame1"));
@@ -669,7 +651,7 @@ void TouchScreenWindow::Form_Activate()
 void TouchScreenWindow::Form_Unload(bool& cancel)
 {
     // A lookup waiting in the chooser still uses this window's item query.
-    if (m_chooserLoop) {
+    if (chooserOpen()) {
         cancel = true;
         return;
     }
@@ -1055,7 +1037,10 @@ void TouchScreenWindow::Command101_Click()
 
     App& a = app();
     EntryCodeHooks hooks;
-    hooks.chooseItem = [this](SelectItemChoice& choice) { runChooser(choice); };
+    hooks.chooseItem = [this](SelectItemChoice& choice) {
+        Chooser->run(choice, {Frame1, Frame2, Frame3, Frame4, Frame10, Frame5, Frame6, Command83, Command85, Command84,
+                              Image4, DBGrid1});
+    };
     hooks.autoManCaption = Command84->text();
     hooks.toggleTransManagerMode = [this] { ToggleTransManagerMode(); };
 
@@ -1089,79 +1074,7 @@ void TouchScreenWindow::Command101_Click()
 
 bool TouchScreenWindow::chooserOpen() const
 {
-    return m_chooserLoop != nullptr;
-}
-
-void TouchScreenWindow::setChooserLocks(bool locked)
-{
-    const QList<QWidget*> locks{Frame1, Frame2, Frame3, Frame4, Frame10, Frame5, Frame6,
-                                Command83, Command85, Command84, Image4, DBGrid1};
-    for (QWidget* w : locks)
-        w->setEnabled(!locked);
-}
-
-void TouchScreenWindow::showChoice()
-{
-    if (!m_choice)
-        return;
-    SelectName->setText(m_choice->SelectName());
-    SelectOK->setFocus();
-}
-
-void TouchScreenWindow::runChooser(SelectItemChoice& choice)
-{
-    if (m_chooserLoop)
-        return;
-    RuntimeState& s = app().state();
-    m_choice = &choice;
-    Frame7->show();
-    Frame7->raise();
-    setChooserLocks(true);
-    showChoice();
-
-    QEventLoop loop;
-    m_chooserLoop = &loop;
-    if (s.SelectItemChosen != 1)
-        loop.exec();
-    m_chooserLoop = nullptr;
-    m_choice = nullptr;
-    s.SelectItemChosen = 0;
-    setChooserLocks(false);
-}
-
-void TouchScreenWindow::SelectFirst_Click()
-{
-    if (m_choice)
-        m_choice->SelectFirst();
-    showChoice();
-}
-
-void TouchScreenWindow::SelectPrevious_Click()
-{
-    if (m_choice)
-        m_choice->SelectPrevious();
-    showChoice();
-}
-
-void TouchScreenWindow::SelectNext_Click()
-{
-    if (m_choice)
-        m_choice->SelectNext();
-    showChoice();
-}
-
-void TouchScreenWindow::SelectLast_Click()
-{
-    if (m_choice)
-        m_choice->SelectLast();
-    showChoice();
-}
-
-void TouchScreenWindow::SelectOK_Click()
-{
-    app().state().SelectItemChosen = 1;
-    if (m_chooserLoop)
-        m_chooserLoop->quit();
+    return Chooser->open();
 }
 
 // ---- Function keys and mode -------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QEventLoop;
 class QGroupBox;
 class QStandardItemModel;
 class QTimer;
@@ -24,7 +23,7 @@ namespace qv {
 class ItemButtons;
 class ItemQuery;
 class PageWalk;
-class SelectItemChoice;
+class SelectItemChooser;
 class Sound;
 class StatusBar;
 
@@ -184,11 +183,6 @@ public:
 
     // ---- "Select Item" chooser -------------------------------------------------------------
     bool chooserOpen() const;
-    void SelectFirst_Click();
-    void SelectPrevious_Click();
-    void SelectNext_Click();
-    void SelectLast_Click();
-    void SelectOK_Click();
 
     // ---- What the window is made of -----------------------------------------------------
     bool largeButtons() const { return m_layout.groupButtons <= 10; }
@@ -211,7 +205,8 @@ public:
     QGroupBox* Frame4 = nullptr; // "Mode"
     QFrame* Frame5 = nullptr;    // entry and totals
     QFrame* Frame6 = nullptr;    // page arrows
-    QGroupBox* Frame7 = nullptr; // "Select Item"
+    SelectItemChooser* Chooser = nullptr;
+    QGroupBox* Frame7 = nullptr; // "Select Item", the chooser's frame
     QFrame* Frame8 = nullptr;    // price-level flash
     QGroupBox* Frame9 = nullptr; // "Login"
     QGroupBox* Frame10 = nullptr; // "Menu"
@@ -288,9 +283,6 @@ private:
     // A key or picture whose window is not built yet: message 1284, the entry box keeps
     // the keyboard.
     void notAvailableYet();
-    void runChooser(SelectItemChoice& choice);
-    void setChooserLocks(bool locked);
-    void showChoice();
     void pause(int ms);
     void placeGrid(double top, double left, double height, double width);
     double gridTop() const;
@@ -306,8 +298,6 @@ private:
     QStandardItemModel* m_saleLines = nullptr;
     Sound* m_sound = nullptr;
     std::optional<double> m_gridTop; // twips, as the grid was last placed
-    SelectItemChoice* m_choice = nullptr;
-    QEventLoop* m_chooserLoop = nullptr;
     bool m_lookingUp = false;
 };
 

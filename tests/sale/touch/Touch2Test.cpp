@@ -404,6 +404,38 @@ private slots:
         QVERIFY(!s.chooserOpen());
     }
 
+    // The chooser holds the keyboard: OK has it when the chooser opens and again after a
+    // step, so Enter sells the item shown.
+    void chooserConfirmsWithEnter()
+    {
+        TestApp t;
+        prepare(t);
+        for (const char* name : {"Pear red", "Pear green"})
+            t.addItem({{QStringLiteral("Item"), QString::fromLatin1(name)},
+                       {QStringLiteral("Group"), QStringLiteral("G01")},
+                       {QStringLiteral("BarcodeNo"), QStringLiteral("555")},
+                       {QStringLiteral("CommonBC"), 1}});
+        Touch2& s = open<Touch2>(t);
+
+        bool okHadKeyboard = false, okKeptKeyboard = false;
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            okHadKeyboard = s.focusWidget() == s.SelectOK;
+            QTest::mouseClick(s.SelectNext, Qt::LeftButton);
+            okKeptKeyboard = s.focusWidget() == s.SelectOK;
+            shown = s.SelectName->text();
+            QTest::keyClick(s.focusWidget(), Qt::Key_Return);
+        });
+        s.Text18->setText(QStringLiteral("555"));
+        QTest::keyClick(s.Text18, Qt::Key_Return);
+
+        QVERIFY(okHadKeyboard);
+        QVERIFY(okKeptKeyboard);
+        QVERIFY(s.Frame7->isHidden());
+        QVERIFY(!s.chooserOpen());
+        QCOMPARE(t.app().state().CurrentItemName.toString(), shown);
+    }
+
     // The Grid button shows the open-sale lines of every station, nine read-only columns,
     // the last line current; again, it hides them.
     void gridShowsOpenLines()
