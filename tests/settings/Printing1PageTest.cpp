@@ -1,4 +1,5 @@
 #include "core/WizardPanel.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "settings/PageFixture.h"
@@ -352,6 +353,20 @@ private slots:
         QTest::keyClick(page.Text20, Qt::Key_Tab);
         QVERIFY(!page.Text20->hasFocus());
         QCOMPARE(app().state().TaxMarkerText, QStringLiteral("#"));
+    }
+
+    // Under the English language file the roll-printer boxes take their captions from it.
+    void rollPrinterBoxesTakeTheirEnglishTexts()
+    {
+        t->installLanguageFiles();
+        QVERIFY(app().language().loadFile(t->path(QStringLiteral("language/English.txt"))));
+        app().state().LanguageIsDefault = 0;
+        Prefs3& page = open();
+        QCOMPARE(page.Check201->text(), QStringLiteral("For Cash Sale receipts and Refunds, set roll printer as default?"));
+        QCOMPARE(page.Check203->text(), QStringLiteral("For Invoices and Job Costing, set roll printer as default?"));
+        // From the file, not the built-in captions.
+        QCOMPARE(app().language().loadedText(468), page.Check201->text());
+        QCOMPARE(app().language().loadedText(469), page.Check203->text());
     }
 };
 
