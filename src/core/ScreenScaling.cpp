@@ -10,6 +10,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,43 @@ namespace {
 constexpr float DesignWidthTwips = 9600.0f;
 constexpr float DesignHeightTwips = 7200.0f;
 constexpr int TwipsPerPixel = 15;
+
+// FormScaled is 1 from a hidden window's scaling until it is shown: the resize that its
+// showing sends is the scaling's, which its resize handler only clears. Once it is shown
+// the flag is cleared whether or not it has a handler, so that no other window takes a
+// later resize of its own for the scaling. A window scaled while in sight has had its
+// resize by then and leaves the flag as it is.
+class ScaledUntilShown : public QObject
+{
+public:
+    ScaledUntilShown(App& app, QWidget& window)
+        : QObject(&window)
+        , m_app(app)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            m_app.state().FormScaled = 0;
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    App& m_app;
+};
+
+void markScaled(App& app, QWidget& window)
+{
+    if (window.isVisible())
+        return;
+    app.state().FormScaled = 1;
+    new ScaledUntilShown(app, window);
+}
 
 // Stores the screen layout scale through the settings record, as the Printing 1 page's
 // row would be stored; a row that cannot be written keeps its stored value.
@@ -159,6 +197,7 @@ void ScaleFormToScreen(App& app, QWidget& window)
 void ScaleFormToScreen(App& app, QWidget& window, QSize screenPixels)
 {
     RuntimeState& s = app.state();
+    markScaled(app, window);
     const float fx = float(screenPixels.width() * TwipsPerPixel) / DesignWidthTwips;
     const float fy = float(screenPixels.height() * TwipsPerPixel) / DesignHeightTwips;
     s.ScreenScaleX = fx;

@@ -14,6 +14,7 @@
 #include "reports/ReportDates.h"
 
 #include <QApplication>
+#include <QResizeEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -223,6 +224,12 @@ void Form11::OpenFromMenu(App& app)
     Form11& f = app.form<Form11>();
     app.show(f);
     f.takeKeyboard(f.Text31);
+}
+
+void Form11::resizeEvent(QResizeEvent* event)
+{
+    RegisterForm::resizeEvent(event);
+    resizeOnlyClearsFlag();
 }
 
 void Form11::enableHandOver(bool on)

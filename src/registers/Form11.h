@@ -76,6 +76,9 @@ public:
 
 protected:
     void enableHandOver(bool on) override;
+    // A resize does nothing but clear the flag of a canvas that ran over or of the window's
+    // scaling, so that neither is left for the supplier register's next resize.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Puts the register on the regenerated sale's customer; false when there is none.

@@ -8,7 +8,7 @@
 #include "sale/items/Form56.h"
 
 #include <QEvent>
-#include <QWindowStateChangeEvent>
+#include <QResizeEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -49,19 +49,21 @@ void Form99::changeEvent(QEvent* event)
     RegisterForm::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-    Form_Resize(isMinimized(), (change->oldState() & Qt::WindowMinimized) && !isMinimized());
+    Form_Resize(isMinimized());
 }
 
-void Form99::Form_Resize(bool minimized, bool restored)
+void Form99::resizeEvent(QResizeEvent* event)
 {
-    App& a = app();
-    RuntimeState& s = a.state();
-    if (s.RegisterReportOverflow == 1) {
-        s.RegisterReportOverflow = 0;
+    RegisterForm::resizeEvent(event);
+    Form_Resize(isMinimized());
+}
+
+void Form99::Form_Resize(bool minimized)
+{
+    if (resizeOnlyClearsFlag())
         return;
-    }
-    QWidget* touch = s.ActiveTouchScreen.data();
+    App& a = app();
+    QWidget* touch = a.state().ActiveTouchScreen.data();
     if (minimized) {
         if (Form17* details = a.loadedForm<Form17>())
             details->hide();
@@ -71,7 +73,7 @@ void Form99::Form_Resize(bool minimized, bool restored)
             touch->hide();
         if (Form7* manager = a.loadedForm<Form7>())
             manager->hide();
-    } else if (restored && touch) {
+    } else if (touch && !touch->isVisible()) {
         touch->show();
         raise();
         activateWindow();

@@ -21,13 +21,15 @@ public:
     // The public Reset, also run by the inventory window.
     void ResetSupplierList() { Reset(); }
 
-    // Minimized, the register takes the sale windows out of sight with it; restored, it
-    // brings the sale screen back behind itself. A canvas that ran over only clears its
+    // Any resize, minimizing and restoring included. Minimized, the register takes the sale
+    // windows out of sight with it; otherwise it brings the sale screen back behind itself.
+    // The resize of its own scaling and one after a canvas that ran over only clear their
     // flag.
-    void Form_Resize(bool minimized, bool restored);
+    void Form_Resize(bool minimized);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 } // namespace qv

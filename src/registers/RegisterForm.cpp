@@ -973,6 +973,18 @@ bool RegisterForm::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
+bool RegisterForm::resizeOnlyClearsFlag()
+{
+    RuntimeState& s = app().state();
+    for (qint16* flag : {&s.RegisterReportOverflow, &s.FormScaled}) {
+        if (*flag == 1) {
+            *flag = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
 void RegisterForm::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_defaultButton

@@ -171,6 +171,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+    // The first step of a register's resize: a resize that follows a report canvas that ran
+    // over, or the window's own scaling (FormScaled), only clears that flag (the canvas's
+    // first) and the resize goes no further: true.
+    bool resizeOnlyClearsFlag();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The button Enter presses while no record is open.

@@ -54,6 +54,19 @@ class SaleCustomerTest : public QObject
 {
     Q_OBJECT
 
+    // The supplier register opened from the menu over the colour touch screen, which is
+    // out of sight first when `screenHidden`.
+    static Form99& supplierRegisterOverTheSaleScreen(TestApp& t, Touch2*& screen, bool screenHidden)
+    {
+        touchwin::prepare(t);
+        prepare(t);
+        screen = &touchwin::open<Touch2>(t);
+        if (screenHidden)
+            screen->hide();
+        Form99::OpenFromMenu(t.app());
+        return *t.app().loadedForm<Form99>();
+    }
+
 private slots:
     // The Main Menu leads to both registers and, past the administrator password, to the
     // Reports window in front of the backdrop; their Close and Cancel leave them.
@@ -229,12 +242,10 @@ private slots:
     void supplierRegisterMinimizedHidesTheSaleWindows()
     {
         TestApp t;
-        touchwin::prepare(t);
-        prepare(t);
+        Touch2* sale = nullptr;
+        Form99& f = supplierRegisterOverTheSaleScreen(t, sale, false);
         App& a = t.app();
-        Touch2& screen = touchwin::open<Touch2>(t);
-        Form99::OpenFromMenu(a);
-        Form99& f = *a.loadedForm<Form99>();
+        Touch2& screen = *sale;
         QVERIFY(screen.isVisible());
         a.state().RegisterReportOverflow = 1;
         f.showMinimized();
@@ -245,6 +256,25 @@ private slots:
         QVERIFY(!screen.isVisible());
         f.showNormal();
         QVERIFY(screen.isVisible());
+        QVERIFY(f.isVisible());
+    }
+
+    // The resize that the register's own scaling causes (its first showing) only clears
+    // FormScaled; any later resize brings a sale screen that is out of sight back behind
+    // the register.
+    void supplierRegisterResizeBringsTheSaleScreenBack()
+    {
+        TestApp t;
+        Touch2* sale = nullptr;
+        Form99& f = supplierRegisterOverTheSaleScreen(t, sale, true);
+        App& a = t.app();
+        Touch2& screen = *sale;
+        QVERIFY(f.isVisible());
+        QCOMPARE(a.state().FormScaled, qint16(0));
+        QVERIFY(!screen.isVisible());
+
+        f.resize(f.width() - 20, f.height() - 20);
+        QTRY_VERIFY(screen.isVisible());
         QVERIFY(f.isVisible());
     }
 };

@@ -21,6 +21,7 @@ struct RuntimeState
     QString StartFolder; // the current folder when the program started; every relative data path is relative to it
     QString AppTitle; // the application title; title of message boxes and input boxes, caption of the start-up form's title ...
     double ScreenScaleX = 1.0; // horizontal screen factor, screen width / 9600 twips
+    qint16 FormScaled = 0; // 1 from a window's scaling until its next resize, which it causes
     qint16 PrintMultChosen = 0; // 1 once the screen layout scale was written this run
     qint32 DefaultButtonBackColour = 0; // back colour of the start-up form, taken at its activation; the colour touch screens paint item ...
     QString LanguageInUse; // name of the language file in use
