@@ -569,6 +569,16 @@ void Form17::OpenFromDone()
     ShowWizardPanel();
     repaint();
     focusCashBox();
+    // A regenerated sale with a customer: the register opens over this window by itself,
+    // finds that customer, hands it back and brings back what the sale was stored with.
+    if (s.RegeneratingTransaction == 1 && !s.RegenCustomerNo.toString().isEmpty()) {
+        OpenCustomerRegister();
+        // Handed back: the keyboard is here again, at the cash box.
+        if (isVisible() && isEnabled()) {
+            takeKeyboard(CashTendered);
+            CashTendered->selectAll();
+        }
+    }
 }
 
 void Form17::ShowWizardPanel()

@@ -47,7 +47,8 @@ public:
 
     // Entry from a Done (the touch screens' and the Sales Schedule's): the sale totals
     // take the Price Computer's running totals, the type follows the transaction kind,
-    // the window is shown and the cash box is focused with its text selected.
+    // the window is shown and the cash box is focused with its text selected. A regenerated
+    // sale with a customer then opens the customer register for its stored payments.
     void OpenFromDone();
 
     // Cancel [F5]: after the operator confirms, the sale is voided: in one transaction its

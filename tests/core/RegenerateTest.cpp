@@ -1,11 +1,16 @@
 #include "checkout/Form17.h"
 #include "core/Form14.h"
 #include "core/Regenerate.h"
+#include "core/data/RuntimeState.h"
+#include "registers/Form11.h"
+#include "registers/RegisterFixture.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/TestRegistry.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +100,61 @@ private slots:
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), summaries);
         QVERIFY(a.isLoaded<Form17>());
         QVERIFY(!a.isLoaded<Form14>());
+    }
+
+    // A regenerated sale with a customer: Transaction Details opens the customer register
+    // by itself, which finds the customer, hands it back and brings back the stored
+    // payments; without a customer the register stays shut. Both decimal symbols.
+    void regeneratedSaleWithCustomerRecallsItsPayments_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("customer");
+        QTest::newRow("point, customer") << QStringLiteral(".") << QStringLiteral("C7");
+        QTest::newRow("comma, customer") << QStringLiteral(",") << QStringLiteral("C7");
+        QTest::newRow("no customer") << QStringLiteral(".") << QString();
+    }
+    void regeneratedSaleWithCustomerRecallsItsPayments()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(QString, customer);
+        qvtest::TestApp t;
+        prepare(t);
+        regtest::prepare(t, symbol);
+        App& a = t.app();
+        regtest::addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"));
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{"RefNumber", 9}, {"Type", "Cash Sale"}, {"TotalTaxed", 11.0},
+                     {"SaleDate", QStringLiteral("2026-03-04T10:30:00")}, {"CashPd", 10.0}, {"CCPd", 1.0},
+                     {"CashDetails", "two notes"}, {"Details", "Gift"}, {"Payments", "Cash 10, card 1"}});
+        t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                    {{"RefNumber", 9}, {"Quantity", 1}, {"Price", 10.0}, {"Tax", 1.0}, {"Tax1", 1.0},
+                     {"Description", "Tea"}, {"StockNo", "T1"},
+                     {"Customer", customer.isEmpty() ? QVariant() : QVariant(customer)}});
+        open<Touch2>(t);
+        Form14& menu = a.form<Form14>();
+        a.show(menu);
+        QTest::mouseClick(menu.Command4, Qt::LeftButton);
+        menu.List1->setCurrentRow(0);
+        QTest::mouseClick(menu.Command22, Qt::LeftButton);
+
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible() && details->isEnabled());
+        Form11* reg = a.loadedForm<Form11>();
+        const auto money = [&](const char* v) { return QString::fromLatin1(v).replace(QLatin1Char('.'), symbol); };
+        if (customer.isEmpty()) {
+            QVERIFY(!reg);
+            QCOMPARE(a.state().CustomerChosenForSale, qint16(0));
+            return;
+        }
+        QVERIFY(reg && !reg->isVisible());
+        QCOMPARE(a.state().SaleCustomer.toString(), customer);
+        QCOMPARE(details->CashTendered->text(), money("10.00"));
+        QCOMPARE(details->CardTendered->text(), money("1.00"));
+        QCOMPARE(details->CashTenderDetails->text(), QStringLiteral("two notes"));
+        QCOMPARE(details->TransactionDetailsText->text(), QStringLiteral("Gift"));
+        QCOMPARE(details->PaymentsText->text(), QStringLiteral("Cash 10, card 1"));
+        QCOMPARE(a.state().ReceiptSaleDate, QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
+        QVERIFY(details->holdsKeyboard());
     }
 
     void simultaneousSalesRefuseRegeneration()
