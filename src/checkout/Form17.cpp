@@ -10,11 +10,13 @@
 #include "core/HelpTooltips.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
+#include "core/Regenerate.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/Controls.h"
 #include "platform/SerialPort.h"
 #include "printing/Form21.h"
 #include "registers/Form11.h"
@@ -31,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +48,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 
@@ -569,17 +573,61 @@ void Form17::OpenFromDone()
     ShowWizardPanel();
     repaint();
     focusCashBox();
-    // A regenerated sale with a customer: the register opens over this window by itself,
-    // finds that customer, hands it back and brings back what the sale was stored with.
-    if (s.RegeneratingTransaction == 1 && !s.RegenCustomerNo.toString().isEmpty()) {
+    if (s.RegeneratingTransaction != 1)
+        return;
+    if (!s.RegenCustomerNo.toString().isEmpty()) {
+        // With a customer the register opens over this window by itself, finds that
+        // customer, hands it back and brings back what the sale was stored with.
         OpenCustomerRegister();
         // Handed back: the keyboard is here again, at the cash box.
         if (isVisible() && isEnabled()) {
             takeKeyboard(CashTendered);
             CashTendered->selectAll();
         }
+    } else if (!RecallStoredSale()) {
+        a.message(1278, Icon::Information);
     }
 }
+
+bool Form17::RecallStoredSale()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    bool found = false;
+    step([&] {
+        QSqlQuery q = regenerationDatabase(a).exec(
+            QStringLiteral("SELECT \"Discount\", \"CashOut\", \"Other\", \"CashPd\", \"CheckPd\", \"CCPd\", "
+                           "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", "
+                           "\"EFTPOSDetails\", \"OtherDetails\", \"Details\", \"Payments\", \"SaleDate\" "
+                           "FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
+            {s.RegenRefNumber});
+        // No stored summary: the window keeps what it shows.
+        if (!q.next())
+            return;
+        found = true;
+        if (QLabel* label = findChild<QLabel*>(QStringLiteral("Label4")))
+            label->setVisible(true);
+        SaleDiscount->setVisible(true);
+        auto stored = [&](int i) { return !q.value(i).isNull() && !q.value(i).toString().isEmpty(); };
+        QLineEdit* const amounts[] = {SaleDiscount,  CashOutAmount,  FeesAmount,     CashTendered,
+                                      ChequeTendered, CardTendered, EftposTendered, OtherTendered};
+        for (int i = 0; i < 8; ++i)
+            if (stored(i))
+                amounts[i]->setText(formatMoney(a, variantNumber(q.value(i))));
+        QLineEdit* const texts[] = {CashTenderDetails,   ChequeTenderDetails, CardTenderDetails,
+                                    EftposTenderDetails, OtherTenderDetails,  TransactionDetailsText,
+                                    PaymentsText};
+        // The payments text last: the boxes before it rebuild it as they change, and the
+        // sale keeps the one it was stored with.
+        for (int i = 0; i < 7; ++i)
+            if (stored(8 + i))
+                texts[i]->setText(q.value(8 + i).toString());
+        if (stored(15))
+            s.ReceiptSaleDate = QDateTime::fromString(q.value(15).toString(), Qt::ISODate);
+    });
+    return found;
+}
+
 
 void Form17::ShowWizardPanel()
 {

@@ -48,8 +48,13 @@ public:
     // Entry from a Done (the touch screens' and the Sales Schedule's): the sale totals
     // take the Price Computer's running totals, the type follows the transaction kind,
     // the window is shown and the cash box is focused with its text selected. A regenerated
-    // sale with a customer then opens the customer register for its stored payments.
+    // sale then gets back what it was stored with: through the customer register when it
+    // has a customer, else straight from its stored summary (notice 1278 without one).
     void OpenFromDone();
+    // A regenerated sale's stored discount, cash out, fees, tenders and their details,
+    // details and payments text back into the boxes, and its sale date; false when its
+    // summary is not stored.
+    bool RecallStoredSale();
 
     // Cancel [F5]: after the operator confirms, the sale is voided: in one transaction its
     // lines are deleted and their stock is given back. When that fails nothing changes:

@@ -3,7 +3,6 @@
 #include "checkout/Form17.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
-#include "core/Regenerate.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
@@ -23,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QToolButton>
 
 namespace qv {
@@ -163,43 +161,8 @@ bool Form11::findRegeneratedCustomer()
 
 void Form11::RecallRegenerated()
 {
-    App& a = app();
-    RuntimeState& s = a.state();
-    Form17* details = a.loadedForm<Form17>();
-    if (!details)
-        return;
-    step([&] {
-        QSqlQuery q = regenerationDatabase(a).exec(
-            QStringLiteral("SELECT \"Discount\", \"CashOut\", \"Other\", \"CashPd\", \"CheckPd\", \"CCPd\", "
-                           "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", "
-                           "\"EFTPOSDetails\", \"OtherDetails\", \"Details\", \"Payments\", \"SaleDate\" "
-                           "FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
-            {s.RegenRefNumber});
-        // No stored summary: Transaction Details keeps what it shows.
-        if (!q.next())
-            return;
-        if (QLabel* label = details->findChild<QLabel*>(QStringLiteral("Label4")))
-            label->setVisible(true);
-        details->SaleDiscount->setVisible(true);
-        auto stored = [&](int i) { return !q.value(i).isNull() && !q.value(i).toString().isEmpty(); };
-        QLineEdit* const amounts[] = {details->SaleDiscount,   details->CashOutAmount,  details->FeesAmount,
-                                      details->CashTendered,   details->ChequeTendered, details->CardTendered,
-                                      details->EftposTendered, details->OtherTendered};
-        for (int i = 0; i < 8; ++i)
-            if (stored(i))
-                amounts[i]->setText(formatMoney(a, variantNumber(q.value(i))));
-        QLineEdit* const texts[] = {details->CashTenderDetails,   details->ChequeTenderDetails,
-                                    details->CardTenderDetails,   details->EftposTenderDetails,
-                                    details->OtherTenderDetails,  details->TransactionDetailsText,
-                                    details->PaymentsText};
-        // The payments text last: the boxes before it rebuild it as they change, and the
-        // sale keeps the one it was stored with.
-        for (int i = 0; i < 7; ++i)
-            if (stored(8 + i))
-                texts[i]->setText(q.value(8 + i).toString());
-        if (stored(15))
-            s.ReceiptSaleDate = QDateTime::fromString(q.value(15).toString(), Qt::ISODate);
-    });
+    if (Form17* details = app().loadedForm<Form17>())
+        details->RecallStoredSale();
 }
 
 void Form11::OpenFromDetails(App& app)

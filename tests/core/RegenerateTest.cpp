@@ -104,7 +104,8 @@ private slots:
 
     // A regenerated sale with a customer: Transaction Details opens the customer register
     // by itself, which finds the customer, hands it back and brings back the stored
-    // payments; without a customer the register stays shut. Both decimal symbols.
+    // payments; without a customer the register stays shut and the payments come straight
+    // from the stored summary. Both decimal symbols.
     void regeneratedSaleWithCustomerRecallsItsPayments_data()
     {
         QTest::addColumn<QString>("symbol");
@@ -144,10 +145,11 @@ private slots:
         if (customer.isEmpty()) {
             QVERIFY(!reg);
             QCOMPARE(a.state().CustomerChosenForSale, qint16(0));
-            return;
+        } else {
+            QVERIFY(reg && !reg->isVisible());
+            QCOMPARE(a.state().SaleCustomer.toString(), customer);
         }
-        QVERIFY(reg && !reg->isVisible());
-        QCOMPARE(a.state().SaleCustomer.toString(), customer);
+        QVERIFY(t.dialogs().calls.isEmpty());
         QCOMPARE(details->CashTendered->text(), money("10.00"));
         QCOMPARE(details->CardTendered->text(), money("1.00"));
         QCOMPARE(details->CashTenderDetails->text(), QStringLiteral("two notes"));
