@@ -6,10 +6,13 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "platform/SqliteStatements.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemQuery.h"
 
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <exception>
 
@@ -43,12 +46,16 @@ void takeNumber(QVariant& target, const QVariant& value)
 // index, the second keeps only exact matches. A field without a value never matches.
 qint64 findExact(ItemQuery& query, const QString& field, const QString& code)
 {
+    // Prepared once per table and order: parsing the look-up cost more than running it.
     const QString f = quoteIdentifier(field);
-    QSqlQuery q = query.database().exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? AND %2 = ? COLLATE BINARY "
-                                                       "ORDER BY %3 LIMIT 1")
-                                            .arg(quoteIdentifier(query.tableName()), f, query.orderBy()),
-                                        {code, code});
-    return q.next() ? q.value(0).toLongLong() : -1;
+    Database& db = query.database();
+    sqlite3_stmt* s = cachedStatement(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? AND %2 = ? COLLATE BINARY "
+                                                         "ORDER BY %3 LIMIT 1")
+                                              .arg(quoteIdentifier(query.tableName()), f, query.orderBy()));
+    const StatementReset reset(s);
+    bindValue(s, 1, code);
+    bindValue(s, 2, code);
+    return stepRow(db, s) ? sqlite3_column_int64(s, 0) : -1;
 }
 
 } // namespace
