@@ -13,8 +13,8 @@
 #include <QDir>
 
 #include <cmath>
-#include <optional>
 #include <exception>
+#include <optional>
 
 namespace qv {
 
@@ -138,9 +138,8 @@ void ItemButtons::Fill(int slot, const PageSettings& page)
     });
     step([&] { m_panel.setItemLook(slot, look); });
 
-    // Caption.
-    // The name, item number and unit go into the tooltip too; a read that failed is tried
-    // again there.
+    // Caption. The name, the item number and the unit go into the tooltip too; a read that
+    // failed here is tried again there.
     QString caption;
     bool captionRead = false;
     bool numberRead = false;
