@@ -2,6 +2,7 @@
 
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/SqliteStatements.h"
 
 #include <QSqlQuery>
 
@@ -63,21 +64,31 @@ double InventoryRecord::signedQuantity(StockEvent event, double quantity)
 InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemRowId, StockEvent event, double quantity,
                                                       const QString& table)
 {
+    // Every accepted sale line comes here: the statements are prepared once for the
+    // connection, and each is read out and reset before the next one is fetched.
     const QString t = quoteIdentifier(table);
     StockMove move;
 
-    QSqlQuery item = db.exec(
-        QStringLiteral("SELECT \"Item\", \"LowStockAlarm\", \"ParentEnable1\", \"Parent1\", \"ParentQty1\" FROM %1 WHERE rowid = ?")
-            .arg(t),
-        {itemRowId});
-    if (!item.next()) {
-        move.outcome = StockMove::Outcome::ItemMissing;
-        return move;
+    StockRow own{itemRowId, {}, {}};
+    bool linked = false;
+    QString parentName;
+    double parentQty = 0;
+    {
+        sqlite3_stmt* item = cachedStatement(
+            db, QStringLiteral("SELECT \"Item\", \"LowStockAlarm\", \"ParentEnable1\", \"Parent1\", \"ParentQty1\" FROM %1 WHERE rowid = ?")
+                    .arg(t));
+        const StatementReset reset(item);
+        bindValue(item, 1, itemRowId);
+        if (!stepRow(db, item)) {
+            move.outcome = StockMove::Outcome::ItemMissing;
+            return move;
+        }
+        own.item = columnValue(item, 0).toString();
+        own.lowStockAlarm = columnValue(item, 1);
+        linked = variantFlag(columnValue(item, 2));
+        parentName = columnValue(item, 3).toString();
+        parentQty = variantNumber(columnValue(item, 4));
     }
-    const StockRow own{itemRowId, item.value(0).toString(), item.value(1)};
-    const bool linked = variantFlag(item.value(2));
-    const QString parentName = item.value(3).toString();
-    const double parentQty = variantNumber(item.value(4));
 
     StockRow target = own;
     double delta = signedQuantity(event, quantity);
@@ -86,14 +97,15 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
             move.outcome = StockMove::Outcome::ParentMissing;
             return move;
         }
-        QSqlQuery parent = db.exec(
-            QStringLiteral("SELECT rowid, \"Item\", \"LowStockAlarm\" FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(t),
-            {parentName});
-        if (!parent.next()) {
+        sqlite3_stmt* parent = cachedStatement(
+            db, QStringLiteral("SELECT rowid, \"Item\", \"LowStockAlarm\" FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(t));
+        const StatementReset reset(parent);
+        bindValue(parent, 1, parentName);
+        if (!stepRow(db, parent)) {
             move.outcome = StockMove::Outcome::ParentMissing;
             return move;
         }
-        target = StockRow{parent.value(0).toLongLong(), parent.value(1).toString(), parent.value(2)};
+        target = StockRow{columnValue(parent, 0).toLongLong(), columnValue(parent, 1).toString(), columnValue(parent, 2)};
         delta *= parentQty;
     }
 
@@ -111,8 +123,12 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
 
 void InventoryRecord::addToStock(Database& db, qint64 rowId, double delta, const QString& table)
 {
-    db.exec(QStringLiteral("UPDATE %1 SET \"StockCount\" = COALESCE(\"StockCount\", 0) + ? WHERE rowid = ?").arg(quoteIdentifier(table)),
-            {delta, rowId});
+    sqlite3_stmt* add = cachedStatement(
+        db, QStringLiteral("UPDATE %1 SET \"StockCount\" = COALESCE(\"StockCount\", 0) + ? WHERE rowid = ?").arg(quoteIdentifier(table)));
+    const StatementReset reset(add);
+    bindValue(add, 1, delta);
+    bindValue(add, 2, rowId);
+    stepRow(db, add);
 }
 
 bool InventoryRecord::linkCanBeActive(const QVariant& parent1, const QVariant& parentQty1)
@@ -158,9 +174,11 @@ int InventoryRecord::buttonColour(const QVariant& t2)
 
 qint64 InventoryRecord::findByName(Database& db, const QString& name, const QString& table)
 {
-    const QVariant id = db.scalar(
-        QStringLiteral("SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(quoteIdentifier(table)), {name});
-    return id.isValid() ? id.toLongLong() : -1;
+    sqlite3_stmt* find =
+        cachedStatement(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(quoteIdentifier(table)));
+    const StatementReset reset(find);
+    bindValue(find, 1, name);
+    return stepRow(db, find) ? columnValue(find, 0).toLongLong() : -1;
 }
 
 qint64 InventoryRecord::findByCode(Database& db, const QString& code, bool* byBarcode, const QString& table)
