@@ -20,6 +20,9 @@ namespace {
 // starts (a busy or vanished device) must not hold the program.
 constexpr int WaitMarginMs = 2000;
 constexpr int UnknownLengthWaitMs = 10000;
+// How long a listing of the folder's names is trusted for a sound asked for under another
+// spelling than its file's.
+constexpr qint64 ListingKeptMs = 1000;
 
 } // namespace
 
@@ -43,14 +46,39 @@ void Sound::beep()
 QString Sound::findFile(const QString& fileName) const
 {
     const QDir dir(m_folder);
-    if (QFileInfo::exists(dir.filePath(fileName)))
-        return dir.filePath(fileName);
-    // Linux names are case-sensitive; the sounds were named without regard to case.
-    for (const QString& entry : dir.entryList(QDir::Files)) {
-        if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+    const QString exact = dir.filePath(fileName);
+    if (QFileInfo::exists(exact))
+        return exact;
+    // Linux names are case-sensitive; the sounds were named without regard to case. Listing
+    // the folder at every sale line would cost more than the rest of the sound, so its names
+    // are kept for a moment. Not for as long as the folder stays unchanged: the databases
+    // usually share this folder, and their journals come and go at every commit. A file
+    // installed under the name asked for is found at once by the check above; under another
+    // spelling, at the next listing. A remembered file that has gone is noticed at once.
+    if (!m_listed.isValid() || m_listed.hasExpired(ListingKeptMs))
+        listFolder();
+    const QString folded = fileName.toCaseFolded();
+    auto it = m_names.constFind(folded);
+    if (it == m_names.constEnd())
+        return {};
+    QString path = dir.filePath(*it);
+    if (QFileInfo::exists(path))
+        return path;
+    listFolder();
+    it = m_names.constFind(folded);
+    return it == m_names.constEnd() ? QString() : dir.filePath(*it);
+}
+
+void Sound::listFolder() const
+{
+    m_names.clear();
+    // The first of several spellings of one name, in the folder's order, is the one played.
+    for (const QString& entry : QDir(m_folder).entryList(QDir::Files)) {
+        const QString folded = entry.toCaseFolded();
+        if (!m_names.contains(folded))
+            m_names.insert(folded, entry);
     }
-    return {};
+    m_listed.start();
 }
 
 bool Sound::play(const QString& fileName, Wait wait)

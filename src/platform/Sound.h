@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -35,11 +36,18 @@ public:
     // file that is not one.
     static std::optional<int> waveDurationMs(const QString& path);
 
-private:
+    // The path of `fileName` in the folder, found without regard to case; empty when the
+    // folder holds no such file.
     QString findFile(const QString& fileName) const;
+
+private:
+    void listFolder() const;
 
     QString m_folder;
     QHash<QString, QSoundEffect*> m_effects;
+    // The folder's file names by their case-folded spelling, and since when they are known.
+    mutable QHash<QString, QString> m_names;
+    mutable QElapsedTimer m_listed;
 };
 
 } // namespace qv

@@ -96,6 +96,29 @@ private slots:
             QVERIFY(!played);
         Sound::beep();
     }
+
+    // A sound installed while the program runs plays from the next line on, one removed
+    // or renamed is noticed at the next line; a name in another spelling than the one asked
+    // for is found once the folder is listed again (the test polls for it).
+    void aSoundInstalledOrRemovedLaterIsNoticed()
+    {
+        qvtest::TestApp t;
+        Sound sound(t.folder());
+        const QString asked = QStringLiteral("laser.wav");
+        QVERIFY(sound.findFile(asked).isEmpty());
+
+        write(t.path(asked), wave(100));
+        QCOMPARE(sound.findFile(asked), t.path(asked));
+        QVERIFY(QFile::remove(t.path(asked)));
+        QVERIFY(sound.findFile(asked).isEmpty());
+
+        write(t.path(QStringLiteral("LASER.WAV")), wave(100));
+        QTRY_COMPARE(sound.findFile(asked), t.path(QStringLiteral("LASER.WAV")));
+        QVERIFY(QFile::rename(t.path(QStringLiteral("LASER.WAV")), t.path(QStringLiteral("Laser.Wav"))));
+        QCOMPARE(sound.findFile(asked), t.path(QStringLiteral("Laser.Wav")));
+        QVERIFY(QFile::remove(t.path(QStringLiteral("Laser.Wav"))));
+        QVERIFY(sound.findFile(asked).isEmpty());
+    }
 };
 
 QV_TEST(SoundTest)
