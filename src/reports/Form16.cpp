@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,13 +131,25 @@ public:
         m_dialog.setRange(0, int(std::clamp<qint64>(total, 1, INT_MAX)));
         m_dialog.setLabelText(m_text.arg(0).arg(m_total));
         m_dialog.setValue(0);
+        m_started.start();
     }
 
     ReportProgress callback()
     {
         return [this](qint64 done) {
-            m_dialog.setLabelText(m_text.arg(done).arg(m_total));
-            m_dialog.setValue(int(std::min<qint64>(done, m_dialog.maximum())));
+            if (done != m_done) {
+                m_done = done;
+                m_dialog.setLabelText(m_text.arg(done).arg(m_total));
+                m_dialog.setValue(int(std::min<qint64>(done, m_dialog.maximum())));
+            } else {
+                // A last step with no rows of its own: the bar stays where it is, but it
+                // comes up once the delay has passed and the window system goes on
+                // working, so that Stop is taken in.
+                if (!m_dialog.isVisible() && m_started.elapsed() >= m_dialog.minimumDuration())
+                    m_dialog.show();
+                if (m_dialog.isVisible())
+                    QCoreApplication::processEvents();
+            }
             return !m_dialog.wasCanceled();
         };
     }
@@ -145,6 +158,8 @@ private:
     QProgressDialog m_dialog;
     qint64 m_total;
     QString m_text;
+    qint64 m_done = -1;
+    QElapsedTimer m_started;
 };
 
 Form16::Form16(App& app)

@@ -11,9 +11,11 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -503,8 +505,21 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
             if (error != LXW_NO_ERROR)
                 throw DbError(QString::fromUtf8(lxw_strerror(error)));
         }
-        const lxw_error error = workbook_close(workbook);
+        // Packing the workbook is about half of a large export. It runs beside this thread,
+        // which keeps telling the progress, so that the window stays alive and a Stop is
+        // honoured: the packed file is then dropped once the library is done with it.
+        std::future<lxw_error> closing = std::async(std::launch::async, workbook_close, workbook);
         workbook = nullptr;
+        bool stopped = false;
+        do {
+            if (!stopped && progress && !progress(r.records))
+                stopped = true;
+        } while (closing.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+        const lxw_error error = closing.get();
+        if (stopped) {
+            discard();
+            return stoppedResult();
+        }
         if (error != LXW_NO_ERROR)
             throw DbError(QString::fromUtf8(lxw_strerror(error)));
         QFile::remove(path);

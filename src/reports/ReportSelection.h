@@ -63,7 +63,9 @@ struct ReportSelection
     static QString likePattern(const QString& typed);
 };
 
-// Told how many rows a long walk over a selection has done; false asks it to stop.
+// Told how many rows a long walk over a selection has done; false asks it to stop. Told the
+// same count again while a last step with no rows of its own (a workbook being packed)
+// goes on, so that the window stays alive and Stop is still heard.
 using ReportProgress = std::function<bool(qint64 done)>;
 
 // The rows of a selection read straight from SQLite: one statement prepared for the whole

@@ -313,6 +313,43 @@ private slots:
         QCOMPARE(t.db(DataFile::Sales).scalar(QStringLiteral("SELECT count(*) FROM \"Transactions\"")).toInt(), 2);
     }
 
+    // Packing the workbook after its last record is about half of a large export; a Stop
+    // then still counts: the earlier workbook stays as it was and no temporary is left.
+    // The export keeps telling its progress while it packs, so the window can hear Stop.
+    void stopWhilePackingTheWorkbookKeepsTheEarlierOne()
+    {
+        TestApp t;
+        prepare(t);
+        const int lines = 500; // fewer than one progress step: the only reports come while packing
+        addManyLines(t, lines);
+        const QString path = t.path(QStringLiteral("out/sales.xlsx"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier workbook");
+        }
+        ReportCriteria c;
+        c.start = QDate(2024, 3, 5);
+        c.end = QDate(2024, 3, 5);
+        c.allItems = true;
+        c.sortField = QStringLiteral("SaleDate");
+        const ReportSelection selection = *ReportSelection::make(t.app(), ReportKind::SalesRecords, c);
+        QList<qint64> told;
+        const ReportExport::Result r = ReportExport::writeWorkbook(t.app(), selection, path, [&](qint64 done) {
+            told << done;
+            return done < lines;
+        });
+        QVERIFY(r.stopped);
+        QVERIFY(!r.ok);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.first(), qint64(lines));
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier workbook"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    }
+
     // The Inwards Goods report draws the value received as cost times quantity, whatever
     // the stored value holds, and totals it with the two tax amounts.
     // Stop on the progress bar of a long export or print: the text file keeps what it
