@@ -99,9 +99,23 @@ sqlite3_stmt* prepareKept(sqlite3* handle, const QString& sql)
     return s;
 }
 
+// The statements that begin and commit transactions, per connection: prepared once, and
+// kept apart from the statement cache, whose starting again would finalize a statement a
+// caller still holds when that caller begins a transaction.
+std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>>& transactionStatements()
+{
+    static std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>> kept;
+    return kept;
+}
+
 void finalizeStatements(sqlite3* handle)
 {
     endReadBurst(handle);
+    if (auto kept = transactionStatements().find(handle); kept != transactionStatements().end()) {
+        for (sqlite3_stmt* s : std::as_const(kept->second))
+            sqlite3_finalize(s);
+        transactionStatements().erase(kept);
+    }
     if (auto held = heldStatements().find(handle); held != heldStatements().end()) {
         const std::unordered_set<HeldStatement*> users = held->second;
         for (HeldStatement* user : users)
@@ -114,6 +128,18 @@ void finalizeStatements(sqlite3* handle)
     for (sqlite3_stmt* s : std::as_const(it->second))
         sqlite3_finalize(s);
     statementCache().erase(it);
+}
+
+// Runs one of the connection's transaction statements. Throws DbError; the statement is
+// reset either way, so that nothing of it stays active.
+void runTransactionStatement(Database& db, const QString& sql)
+{
+    sqlite3* h = nativeHandle(db);
+    sqlite3_stmt*& s = transactionStatements()[h][sql];
+    if (!s)
+        s = prepareKept(h, sql);
+    const StatementReset reset(s);
+    stepRow(db, s);
 }
 } // namespace
 
@@ -354,9 +380,9 @@ void Database::begin()
         if (!openBursts().empty())
             if (sqlite3* h = handleOf(handle()))
                 endReadBurst(h);
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        runTransactionStatement(*this, QStringLiteral("BEGIN IMMEDIATE"));
     } else {
-        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+        runTransactionStatement(*this, QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
     ++m_depth;
 }
@@ -366,9 +392,9 @@ void Database::commit()
     if (m_depth <= 0)
         throw DbError(QStringLiteral("commit without a transaction"));
     if (m_depth == 1)
-        exec(QStringLiteral("COMMIT"));
+        runTransactionStatement(*this, QStringLiteral("COMMIT"));
     else
-        exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
+        runTransactionStatement(*this, QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
     --m_depth;
 }
 

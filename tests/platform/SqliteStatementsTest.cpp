@@ -116,6 +116,32 @@ private slots:
         QCOMPARE(countRows(*other), 3);
     }
 
+    // A transaction takes the write lock when it begins and keeps the others' writes out
+    // until it commits; inner ones are stored or dropped with the outer one. The same after
+    // the connection was closed and opened again.
+    void transactionsLockAndNestAcrossReopening()
+    {
+        for (int round = 0; round < 2; ++round) {
+            db->begin();
+            QVERIFY(!otherCanWrite());
+            db->exec(QStringLiteral("INSERT INTO t VALUES (10, 'kept')"));
+            db->begin();
+            db->exec(QStringLiteral("INSERT INTO t VALUES (11, 'dropped')"));
+            db->rollback();
+            db->begin();
+            db->exec(QStringLiteral("INSERT INTO t VALUES (12, 'kept')"));
+            db->commit();
+            QCOMPARE(db->transactionDepth(), 1);
+            QCOMPARE(countRows(*other), 2 + 2 * round);
+            db->commit();
+            QCOMPARE(db->transactionDepth(), 0);
+            QVERIFY(otherCanWrite());
+            QCOMPARE(countRows(*other), 4 + 2 * round);
+            QCOMPARE(other->scalar(QStringLiteral("SELECT count(*) FROM t WHERE b = 'dropped'")).toInt(), 0);
+            db->close();
+        }
+    }
+
     // A kept statement goes before its connection closes (the file closes, nothing stays
     // open) and is prepared again at its next use; a new text prepares the new one.
     void aHeldStatementOutlivesItsConnection()
