@@ -340,6 +340,8 @@ Form17::Form17(App& app)
     Command2 = footButton(QStringLiteral("Command2"), QStringLiteral("<< &Back [F11]"), 1, row1);
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     Command6 = footButton(QStringLiteral("Command6"), QStringLiteral("&Cancel [F5]"), 2, row1);
+    // Enter on it presses it, as on OK: the keyboard waits here for a reprint with nothing to print.
+    Command6->setAutoDefault(true);
     connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
     // The close box is Back: the sale stays open on the sale screen.
     setCloseBoxAction([this] { BackToSaleScreen(); });
@@ -573,20 +575,78 @@ void Form17::OpenFromDone()
     ShowWizardPanel();
     repaint();
     focusCashBox();
-    if (s.RegeneratingTransaction != 1)
+    if (reprinting())
+        enterReprint();
+}
+
+bool Form17::reprinting() const
+{
+    return const_cast<Form17*>(this)->app().state().RegeneratingTransaction == 1;
+}
+
+void Form17::lockForReprint()
+{
+    if (!reprinting())
         return;
-    if (!s.RegenCustomerNo.toString().isEmpty()) {
+    Frame2->setEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        tender(i)->setEnabled(false);
+        tenderDetails(i)->setEnabled(false);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Command11, ReceivedAmount, OwingOrChange, Command13, Command17,
+                                                      Command16, Command12, Command5, Check2})
+        w->setEnabled(false);
+}
+
+void Form17::enterReprint()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    lockForReprint();
+    // A reprint is there to print: with printing off it goes to printer A.
+    if (Label25->text() == a.text(746))
+        showDestination(TogglePrinters(a));
+    // The stored sale is read under flag 1, given back on every way out.
+    bool recalled = false;
+    if (AcquireInterlockFlag1(a)) {
+        const bool withCustomer = !s.RegenCustomerNo.toString().isEmpty();
         // With a customer the register opens over this window by itself, finds that
         // customer, hands it back and brings back what the sale was stored with.
-        OpenCustomerRegister();
-        // Handed back: the keyboard is here again, at the cash box.
-        if (isVisible() && isEnabled()) {
-            takeKeyboard(CashTendered);
-            CashTendered->selectAll();
-        }
-    } else if (!RecallStoredSale()) {
-        a.message(1278, Icon::Information);
+        if (withCustomer)
+            OpenCustomerRegister();
+        recalled = (withCustomer || RecallStoredSale()) && recallStoredType();
+        ReleaseInterlockFlag1(a);
     }
+    if (!recalled)
+        a.message(1278, Icon::Information);
+    // Handed back (the register may stay up for a customer it could not find).
+    if (isVisible() && isEnabled()) {
+        takeKeyboard();
+        focusCashBox();
+    }
+}
+
+bool Form17::recallStoredType()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    bool found = false;
+    step([&] {
+        QSqlQuery q = regenerationDatabase(a).exec(
+            QStringLiteral("SELECT \"Type\" FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
+            {s.RegenRefNumber});
+        if (!q.next())
+            return;
+        found = true;
+        if (q.value(0).toString() != a.text(1031) || m_type == SaleStore::Type::Charge)
+            return;
+        // A charge takes no tenders; the payments text stays the one it was stored with.
+        const QString payments = PaymentsText->text();
+        s.TransactionKind = 2;
+        Recalculate();
+        PaymentsText->setText(payments);
+    });
+    return found;
 }
 
 bool Form17::RecallStoredSale()
@@ -691,6 +751,7 @@ void Form17::applyType()
     FeesAmount->setEnabled(charges);
     CashOutAmount->setEnabled(charges);
     OwingOrChange->setEnabled(t != SaleStore::Type::JobCosting);
+    lockForReprint();
 }
 
 void Form17::Recalculate()
@@ -1178,6 +1239,13 @@ bool Form17::CompleteTransaction()
 
     const SaleStore::Sale sale = saleToStore();
     const double unroundedDue = value(UnroundedTotal);
+    // A reprint prints the stored sale as brought back here, under its own number: its
+    // lines are gathered before the storing clears them.
+    std::optional<TransactionPrint> reprint;
+    if (regenerating) {
+        reprint = openTransaction(a, openSaleFigures());
+        reprint->refNumber = qint32(s.RegenRefNumber);
+    }
     SaleStore::Result stored;
     {
         BusyCursor busy;
@@ -1205,7 +1273,10 @@ bool Form17::CompleteTransaction()
 
     const int copies = copiesToPrint();
     // The printing tells the operator itself when a printer fails; the sale stays stored.
-    PrintTransaction(a, sale, copies, unroundedDue, Check2->isChecked());
+    if (reprint)
+        PrintGatheredTransaction(a, *reprint, copies);
+    else
+        PrintTransaction(a, sale, copies, unroundedDue, Check2->isChecked());
     // A reprint moves no money: the drawer stays shut.
     if (!sale.regenerating)
         openCashDrawerAfterSale();
@@ -1222,6 +1293,10 @@ bool Form17::CompleteTransaction()
 
 void Form17::focusCashBox()
 {
+    if (reprinting()) {
+        (value(SaleTotalInclTax) == 0 ? Command6 : Command3)->setFocus();
+        return;
+    }
     CashTendered->setFocus();
     CashTendered->selectAll();
 }
@@ -1497,7 +1572,15 @@ void Form17::showPrintDestination(const QString& text, bool printingOn)
     Check2->setEnabled(printingOn);
     Combo2->setEnabled(printingOn);
     Label11->setEnabled(printingOn);
-    Command5->setEnabled(printingOn && app().state().RegeneratingTransaction != 1);
+    Command5->setEnabled(printingOn);
+    lockForReprint();
+}
+
+void Form17::showDestination(const DestinationDisplay& d)
+{
+    showPrintDestination(d.label, d.printingOn);
+    if (d.copies)
+        Combo2->setCurrentText(*d.copies);
 }
 
 void Form17::enterPrintDestination()
@@ -1530,12 +1613,9 @@ void Form17::enterPrintDestination()
 
 void Form17::Command9_Click()
 {
-    const DestinationDisplay d = TogglePrinters(app());
-    showPrintDestination(d.label, d.printingOn);
-    if (d.copies)
-        Combo2->setCurrentText(*d.copies);
-    takeKeyboard(CashTendered);
-    CashTendered->selectAll();
+    showDestination(TogglePrinters(app()));
+    takeKeyboard();
+    focusCashBox();
 }
 
 int Form17::copiesToPrint() const
@@ -1550,8 +1630,13 @@ int Form17::copiesToPrint() const
 
 void Form17::Command16_Click()
 {
-    App& a = app();
-    a.state().SkipSelectOnFocus = 0;
+    app().state().SkipSelectOnFocus = 0;
+    PreviewTransaction(app(), openSaleFigures());
+}
+
+OpenSaleFigures Form17::openSaleFigures() const
+{
+    App& a = const_cast<Form17*>(this)->app();
     OpenSaleFigures f;
     f.type = printType();
     const double incl = value(SaleTotalInclTax);
@@ -1569,7 +1654,7 @@ void Form17::Command16_Click()
     f.printCustomer = Check2->isChecked() && m_customer.has_value();
     if (m_customer)
         f.customer = customerByNumber(a, m_customer->customerNo);
-    PreviewTransaction(a, f);
+    return f;
 }
 
 bool Form17::taxInclusiveView() const

@@ -20,6 +20,7 @@ class QTimer;
 
 namespace qv {
 
+struct DestinationDisplay;
 class WizardPanel;
 
 // Transaction Details: where a sale handed over by Done is paid and completed, or
@@ -55,6 +56,9 @@ public:
     // details and payments text back into the boxes, and its sale date; false when its
     // summary is not stored.
     bool RecallStoredSale();
+    // True while this window reprints a stored transaction: it takes no payment then, and
+    // what the stored sale was stays as it was brought back.
+    bool reprinting() const;
 
     // Cancel [F5]: after the operator confirms, the sale is voided: in one transaction its
     // lines are deleted and their stock is given back. When that fails nothing changes:
@@ -249,7 +253,21 @@ private:
     void stopSteps();
     // The type as the prints name it.
     qv::TransactionType printType() const;
+    // The keyboard's place in this window: the cash box; on a reprint OK, or Cancel when
+    // there is nothing to print.
     void focusCashBox();
+    // A reprint: the charges, the payment and what would change them are locked, printing
+    // goes on to printer A when it is off, and the stored sale is brought back under
+    // interlock flag 1 (notice 1278 when it cannot be).
+    void enterReprint();
+    void lockForReprint();
+    // The stored type of the reprinted sale: a charge reprints as a charge. False when
+    // its summary is not stored.
+    bool recallStoredType();
+    // The print destination a toggle of the printers gives.
+    void showDestination(const DestinationDisplay& d);
+    // The sale as shown here, as the prints and the preview read it.
+    OpenSaleFigures openSaleFigures() const;
     // The sale screen of the mode in force shown, enabled and its entry box focused.
     void showSaleScreen();
     void applyType();

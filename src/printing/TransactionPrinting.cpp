@@ -212,14 +212,20 @@ PrintOutcome PrintTransaction(App& app, qint32 refNumber, const PrintRequest& re
         return {};
     QString error;
     const std::optional<TransactionPrint> t = loadStoredTransaction(app, refNumber, request, &error);
-    PrintOutcome outcome;
     if (!t) {
+        PrintOutcome outcome;
         outcome.ok = false;
         outcome.error = error;
         app.messageText(app.text(2232).arg(refNumber).arg(error), Icon::Exclamation, Buttons::Ok, {}, 2232);
         return outcome;
     }
-    outcome = printTransactionCopies(app, *t, request.copies);
+    return PrintGatheredTransaction(app, *t, request.copies);
+}
+
+PrintOutcome PrintGatheredTransaction(App& app, const TransactionPrint& t, int copies)
+{
+    const qint32 refNumber = t.refNumber;
+    const PrintOutcome outcome = printTransactionCopies(app, t, copies);
     if (!outcome.ok) {
         const QString printer = outcome.failedPrinter.isEmpty() ? app.text(2233) : outcome.failedPrinter;
         app.messageText(app.text(2230).arg(refNumber).arg(printer, outcome.error), Icon::Exclamation, Buttons::Ok, {},

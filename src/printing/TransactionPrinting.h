@@ -86,6 +86,9 @@ PrintOutcome PrintTransaction(App& app, qint32 refNumber, const PrintRequest& re
 
 // Prints a gathered transaction (the body of PrintTransaction).
 PrintOutcome printTransactionCopies(App& app, const TransactionPrint& t, int copies);
+// Prints a gathered transaction and tells the operator, as PrintTransaction does, of a
+// copy that failed or of PDF files written for want of a printer.
+PrintOutcome PrintGatheredTransaction(App& app, const TransactionPrint& t, int copies);
 
 // Transaction Details' Preview: the open sale drawn on the print preview window as the
 // roll receipt or the invoice its type prints as. Transaction Details is disabled until

@@ -3,8 +3,10 @@
 #include "checkout/Form58.h"
 #include "checkout/NumLock.h"
 #include "checkout/TransComplete.h"
+#include "core/Form14.h"
 #include "core/WizardPanel.h"
 #include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
 #include "printing/Form21.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
@@ -28,6 +30,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace qv;
 using namespace qvtest;
@@ -169,6 +173,66 @@ void chooseCharge(TestApp& t, Form17& details)
     QVERIFY(details.isEnabled());
     QCOMPARE(t.app().state().SaleCustomer.toString(), QStringLiteral("C7"));
 }
+
+// The Main Menu's Regenerate Transaction on the first stored transaction: the list, then
+// its OK (`beforeOk` runs in between); Transaction Details is up for the reprint.
+Form17& regenerate(TestApp& t, const std::function<void()>& beforeOk = {})
+{
+    App& a = t.app();
+    t.dialogs().clear();
+    Form14& menu = a.form<Form14>();
+    a.show(menu);
+    QTest::mouseClick(menu.Command4, Qt::LeftButton);
+    Q_ASSERT(menu.List1->count() > 0);
+    menu.List1->setCurrentRow(0);
+    if (beforeOk)
+        beforeOk();
+    QTest::mouseClick(menu.Command22, Qt::LeftButton);
+    Form17* details = a.loadedForm<Form17>();
+    Q_ASSERT(details && details->isVisible());
+    Q_ASSERT(a.state().RegeneratingTransaction == 1);
+    return *details;
+}
+
+// The interlock on, flag 1 in a file of the test's folder.
+void useFlagFile(TestApp& t)
+{
+    RuntimeState& s = t.app().state();
+    s.InterlockSwitch = 1;
+    s.FlagFilePath1 = t.path(QStringLiteral("FlagN1.txt"));
+}
+
+// The texts of the copies printed.
+QStringList printedTexts(TestApp& t)
+{
+    QStringList out;
+    for (const RecordedCopy& copy : printingSession(t.app()).recorded)
+        for (const CanvasItem& item : copy.items)
+            if (item.kind == CanvasItem::Kind::Text)
+                out << item.text;
+    return out;
+}
+
+// Notes, each time the customer register is shown, whether this station holds flag 1.
+class FlagWatch : public QObject
+{
+public:
+    explicit FlagWatch(App& app)
+        : m_app(app)
+    {}
+    QList<bool> heldWhileRegisterShown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("Form11"))
+            heldWhileRegisterShown << Interlock::of(m_app).holds(1);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    App& m_app;
+};
 
 } // namespace
 
@@ -494,25 +558,200 @@ private slots:
         QCOMPARE(int(copies.size()), 3);
     }
 
-    // A reprint of a stored transaction moves no money: the drawer stays shut.
+    // A reprint of a stored transaction moves no money: the drawer stays shut, though the
+    // stored cash tender comes back and the reprint prints.
     void reprintOpensNoDrawer()
     {
         PseudoTerminal drawer;
         TestApp t;
         prepareShop(t);
         drawerOnPort(t, drawer, 1);
+        printingSession(t.app()).recordOnly = true;
         Touch2& screen = open<Touch2>(t);
-        sell(t, screen, 0, QStringLiteral("1"));
-        // The lines on hand are those of a stored transaction brought back to print it again.
-        t.app().state().RegeneratingTransaction = 1;
-        QTest::keyClick(screen.Text18, Qt::Key_F12);
-        Form17* details = t.app().loadedForm<Form17>();
-        QVERIFY(details && details->isVisible());
-        typeInto(details->CashTendered, QStringLiteral("20"));
-        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        Form17& sale = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(sale.CashTendered, QStringLiteral("20"));
+        completeAndContinue(t, sale);
+        QCOMPARE(drawer.read(1, 300), QByteArray("\x07"));
+
+        Form17& details = regenerate(t);
+        QCOMPARE(details.CashTendered->text(), QStringLiteral("20.00"));
+        QTest::mouseClick(details.Command3, Qt::LeftButton);
         QVERIFY(t.app().loadedForm<TransComplete>());
+        QCOMPARE(int(printingSession(t.app()).recorded.size()), 1);
         QCOMPARE(drawer.read(1, 300), QByteArray());
-        QCOMPARE(t.db(DataFile::Sales).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")).toInt(), 0);
+        QCOMPARE(t.db(DataFile::Sales).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")).toInt(), 1);
+    }
+
+    // A reprint takes no payment: the charges, the tenders and the windows that would
+    // change them are locked, also after a change of printers; printing that was off goes
+    // to printer A; flag 1 is given back; the keyboard waits on OK, and Enter prints the
+    // stored sale again under its own number, storing nothing. Both decimal symbols.
+    void reprintOfACashSale_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void reprintOfACashSale()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        App& a = t.app();
+        a.language().setText(746, QStringLiteral("Printing is OFF"));
+        useFlagFile(t);
+        printingSession(a).recordOnly = true;
+        Touch2& screen = open<Touch2>(t);
+        Form17& sale = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(sale.CashTendered, QStringLiteral("20"));
+        typeInto(sale.CashTenderDetails, QStringLiteral("two notes"));
+        completeAndContinue(t, sale);
+        const int ref = a.state().CurrentRefNumber;
+        QVERIFY(!a.settings().flag(QStringLiteral("SalesPrintingOn")));
+
+        Form17& details = regenerate(t);
+        QCOMPARE(details.CashTendered->text(), money(QStringLiteral("20.00"), symbol));
+        QCOMPARE(details.AmountDue->text(), money(QStringLiteral("12.33"), symbol));
+        QCOMPARE(details.OwingOrChange->text(), money(QStringLiteral("7.67"), symbol));
+        QCOMPARE(details.CashTenderDetails->text(), QStringLiteral("two notes"));
+        QCOMPARE(details.TransactionType->currentText(), QStringLiteral("Cash Sale"));
+        QVERIFY(t.dialogs().calls.isEmpty());
+        QVERIFY(a.settings().flag(QStringLiteral("SalesPrintingOn")));
+        QCOMPARE(a.state().PrintDestination, qint16(1));
+        QVERIFY(details.Label25->text() != QStringLiteral("Printing is OFF"));
+        QVERIFY(!Interlock::of(a).holds(1));
+        QCOMPARE(Interlock::readFlagFile(a.state().FlagFilePath1), 0);
+        const auto locked = [&] {
+            const QList<QWidget*> controls{details.Frame2,        details.CashTendered,  details.ChequeTendered,
+                                           details.CardTendered,  details.EftposTendered, details.OtherTendered,
+                                           details.CashTenderDetails, details.Command11, details.Command13,
+                                           details.Command17,     details.Command16,     details.Command12,
+                                           details.Command5,      details.Check2};
+            for (QWidget* w : controls)
+                if (w->isEnabled())
+                    return w->objectName();
+            return QString();
+        };
+        QCOMPARE(locked(), QString());
+        QCOMPARE(keyboard(), details.Command3);
+        // Another printer: still nothing to change, and the keyboard back on OK.
+        QTest::mouseClick(details.Command9, Qt::LeftButton);
+        QCOMPARE(a.state().PrintDestination, qint16(2));
+        QCOMPARE(locked(), QString());
+        QCOMPARE(keyboard(), details.Command3);
+
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QVERIFY(a.loadedForm<TransComplete>());
+        QVERIFY(!a.loadedForm<Form17>());
+        const QStringList printed = printedTexts(t);
+        QVERIFY2(printed.contains(money(QStringLiteral("20.00"), symbol)), qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY(printed.contains(QStringLiteral("CASH SALE")));
+        QVERIFY(!printed.filter(QString::number(ref)).isEmpty());
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+    }
+
+    // A charge reprints as a charge: its customer is found by the register, which opens
+    // and hands back by itself; flag 1 is held while the stored sale is read and given
+    // back after; the type box, the figures and the print say charge. Both decimal symbols.
+    void reprintOfAChargeIsACharge_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void reprintOfAChargeIsACharge()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        App& a = t.app();
+        useFlagFile(t);
+        a.settings().setValue(QStringLiteral("SalesPrintingOn"), true);
+        a.state().PrintDestination = 1;
+        printingSession(a).recordOnly = true;
+        // Stored earlier: 2 mugs, 11.00 incl tax, charged to C7.
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{"RefNumber", 9}, {"Type", "Charge (Invoice)"}, {"TotalTaxed", 11.0}, {"Recd", 11.0},
+                     {"SaleDate", QStringLiteral("2026-03-04T10:30:00")}, {"Customer", "C7"},
+                     {"Details", "Order 55"}, {"Payments", "C7  Order 55"}});
+        t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                    {{"RefNumber", 9}, {"Quantity", 2}, {"Price", 5.0}, {"Tax", 1.0}, {"Tax1", 1.0},
+                     {"Description", "Mug"}, {"StockNo", "M1"}, {"Customer", "C7"}, {"Invoice", 1}});
+        open<Touch2>(t);
+
+        FlagWatch watch(a);
+        qApp->installEventFilter(&watch);
+        Form17& details = regenerate(t);
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(watch.heldWhileRegisterShown, QList<bool>{true});
+        QVERIFY(!Interlock::of(a).holds(1));
+        QCOMPARE(Interlock::readFlagFile(a.state().FlagFilePath1), 0);
+        Form11* customers = a.loadedForm<Form11>();
+        QVERIFY(!customers || !customers->isVisible());
+        QVERIFY(t.dialogs().calls.isEmpty());
+        QCOMPARE(details.TransactionType->currentText(), QStringLiteral("Charge (Invoice)"));
+        QCOMPARE(details.AmountDue->text(), money(QStringLiteral("11.00"), symbol));
+        QCOMPARE(details.ReceivedAmount->text(), money(QStringLiteral("11.00"), symbol));
+        QCOMPARE(details.CashTendered->text(), money(QStringLiteral("0.00"), symbol));
+        QVERIFY(!details.CashTendered->isEnabled());
+        QCOMPARE(details.PaymentsText->text(), QStringLiteral("C7  Order 55"));
+        QCOMPARE(keyboard(), details.Command3);
+
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QVERIFY(a.loadedForm<TransComplete>());
+        const QStringList printed = printedTexts(t);
+        QVERIFY2(printed.contains(QStringLiteral("INVOICE")), qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY(!printed.contains(QStringLiteral("CASH SALE")));
+        QVERIFY(printed.contains(money(QStringLiteral("11.00"), symbol)));
+        QVERIFY(!printed.filter(QStringLiteral("Order 55")).isEmpty());
+        // Nothing stored again, nothing posted.
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+        QCOMPARE(t.rows(DataFile::Customer, QStringLiteral("InvoiceRecord")).size(), 0);
+    }
+
+    // The stored sale gone between the list and its OK: notice 1278, the window stays
+    // with no tenders, flag 1 is given back and the keyboard waits on OK.
+    void reprintOfASaleNoLongerStored()
+    {
+        TestApp t;
+        prepareShop(t);
+        App& a = t.app();
+        useFlagFile(t);
+        Touch2& screen = open<Touch2>(t);
+        Form17& sale = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(sale.CashTendered, QStringLiteral("20"));
+        completeAndContinue(t, sale);
+        Form17& details = regenerate(t, [&] { t.db(DataFile::Sales).exec(QStringLiteral("DELETE FROM \"Summary\"")); });
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1278});
+        QVERIFY(details.isVisible());
+        QCOMPARE(details.value(details.CashTendered), 0.0);
+        QVERIFY(!details.CashTendered->isEnabled());
+        QVERIFY(!Interlock::of(a).holds(1));
+        QCOMPARE(Interlock::readFlagFile(a.state().FlagFilePath1), 0);
+        QCOMPARE(keyboard(), details.Command3);
+    }
+
+    // A stored sale of nothing: the keyboard waits on Cancel, and Enter on it cancels the
+    // reprint, the stored sale untouched.
+    void reprintOfNothingWaitsOnCancel()
+    {
+        TestApp t;
+        prepareShop(t);
+        App& a = t.app();
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{"RefNumber", 4}, {"Type", "Cash Sale"}, {"TotalTaxed", 0.0}, {"SaleDate", QStringLiteral("2026-03-04T10:30:00")}});
+        t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                    {{"RefNumber", 4}, {"Quantity", 1}, {"Price", 0.0}, {"Description", "Cake"}, {"StockNo", "C1"}});
+        open<Touch2>(t);
+        Form17& details = regenerate(t);
+        QVERIFY(t.dialogs().calls.isEmpty());
+        QCOMPARE(keyboard(), details.Command6);
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QCOMPARE(t.dialogs().messageNumbers().value(0), 1291);
+        QVERIFY(!a.loadedForm<Form17>());
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 1);
     }
 
     // A sale paid in a foreign currency: the convertor shows what is owed in it, converts
