@@ -194,6 +194,14 @@ Form17& regenerate(TestApp& t, const std::function<void()>& beforeOk = {})
     return *details;
 }
 
+// A data column "symbol": the decimal point, then the comma.
+void bothDecimalSymbols()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("point") << QStringLiteral(".");
+    QTest::newRow("comma") << QStringLiteral(",");
+}
+
 // The interlock on, flag 1 in a file of the test's folder.
 void useFlagFile(TestApp& t)
 {
@@ -588,9 +596,7 @@ private slots:
     // stored sale again under its own number, storing nothing. Both decimal symbols.
     void reprintOfACashSale_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        bothDecimalSymbols();
     }
     void reprintOfACashSale()
     {
@@ -655,9 +661,7 @@ private slots:
     // back after; the type box, the figures and the print say charge. Both decimal symbols.
     void reprintOfAChargeIsACharge_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        bothDecimalSymbols();
     }
     void reprintOfAChargeIsACharge()
     {
