@@ -20,6 +20,15 @@ namespace {
 constexpr int EuroColumns = 17;
 constexpr int DualColumns = 19;
 
+// A line prints up to fifteen amounts: the pattern and the decimal symbol are read once for
+// all of them rather than looked up again for each.
+auto moneyFormatter(App& app)
+{
+    return [pattern = app.state().NormalFormat, symbol = decimalSymbol(app)](double value) {
+        return NumberText::format(value, pattern, symbol);
+    };
+}
+
 } // namespace
 
 QColor ScheduleJournal::paletteColour(int index)
@@ -122,7 +131,7 @@ void ScheduleJournal::PrintFormDUALHeaders()
 void ScheduleJournal::EUROPrintForm55Values(const Line& l)
 {
     m_app.state().RoundedAmount1 = 0;
-    auto money = [this](double v) { return formatMoney(m_app, v); };
+    const auto money = moneyFormatter(m_app);
     // Unit values carry the sign of the line; the line totals carry it already.
     const double sign = l.quantity > 0 ? 1 : -1;
     const double x = sign * l.unitExclTax;
@@ -153,7 +162,7 @@ void ScheduleJournal::EUROPrintForm55Values(const Line& l)
 void ScheduleJournal::DUALTAXESPrintForm55Values(const Line& l)
 {
     RuntimeState& s = m_app.state();
-    auto money = [this](double v) { return formatMoney(m_app, v); };
+    const auto money = moneyFormatter(m_app);
     const double sign = l.quantity > 0 ? 1 : -1;
     const double q = l.quantity;
     const double X = l.unitExclTax;
