@@ -620,18 +620,22 @@ void Form55::quantityChanged(const QString& text)
 void Form55::recomputeLineTotals()
 {
     App& a = app();
-    const std::optional<double> q = readTypedNumber(a, LineQuantity->text());
+    // Five boxes read and four written on every change: the symbol and the money pattern
+    // are looked up once for all of them.
+    const QChar symbol = decimalSymbol(a);
+    const QString pattern = a.state().NormalFormat;
+    const std::optional<double> q = NumberText::read(LineQuantity->text(), symbol);
     if (!q)
         return;
-    if (const auto x = readTypedNumber(a, LineUnitPriceExclTax->text()))
-        Text19->setText(formatMoney(a, *q * *x));
-    if (const auto i = readTypedNumber(a, LineUnitPriceInclTax->text()))
-        LineTotalInclTax->setText(formatMoney(a, *q * *i));
-    if (const auto t1 = readTypedNumber(a, LineUnitPriceTax1->text()))
-        Text10->setText(formatMoney(a, *q * *t1));
+    if (const auto x = NumberText::read(LineUnitPriceExclTax->text(), symbol))
+        Text19->setText(NumberText::format(*q * *x, pattern, symbol));
+    if (const auto i = NumberText::read(LineUnitPriceInclTax->text(), symbol))
+        LineTotalInclTax->setText(NumberText::format(*q * *i, pattern, symbol));
+    if (const auto t1 = NumberText::read(LineUnitPriceTax1->text(), symbol))
+        Text10->setText(NumberText::format(*q * *t1, pattern, symbol));
     // The stock after this line, never the previous item's.
-    if (const auto stock = readTypedNumber(a, Text21->text()))
-        Text23->setText(NumberText::general(*stock - *q, decimalSymbol(a)));
+    if (const auto stock = NumberText::read(Text21->text(), symbol))
+        Text23->setText(NumberText::general(*stock - *q, symbol));
     else
         Text23->clear();
 }
