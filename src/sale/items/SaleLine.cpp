@@ -79,9 +79,9 @@ Database& saleLineConnection(App& app)
     return connection->get(app);
 }
 
-std::optional<double> boxNumber(App& app, const QLineEdit* box)
+std::optional<double> boxNumber(const QLineEdit* box, QChar decimalSymbol)
 {
-    return box ? readTypedNumber(app, box->text()) : std::nullopt;
+    return box ? NumberText::read(box->text(), decimalSymbol) : std::nullopt;
 }
 
 void setEntryColour(QLineEdit* box, bool busy)
@@ -279,7 +279,7 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
     const QChar symbol = decimalSymbol(app);
 
     // The quantity first: a refused line writes nothing and changes no total.
-    const std::optional<double> q = boxNumber(app, pc.LineQuantity);
+    const std::optional<double> q = boxNumber(pc.LineQuantity, symbol);
     if (!q || *q == 0) {
         colourEntryBox(app, mode, false);
         app.message(1276, Icon::Exclamation);
@@ -294,9 +294,9 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
         }
         return false;
     }
-    const std::optional<double> unitExcl = boxNumber(app, pc.LineUnitPriceExclTax);
-    const std::optional<double> unitIncl = boxNumber(app, pc.LineUnitPriceInclTax);
-    const std::optional<double> unitIncl1 = boxNumber(app, pc.LineUnitPriceTax1);
+    const std::optional<double> unitExcl = boxNumber(pc.LineUnitPriceExclTax, symbol);
+    const std::optional<double> unitIncl = boxNumber(pc.LineUnitPriceInclTax, symbol);
+    const std::optional<double> unitIncl1 = boxNumber(pc.LineUnitPriceTax1, symbol);
 
     auto fail = [&] {
         app.message(1298, Icon::Exclamation);
@@ -330,7 +330,7 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
     in.unitExclTax = *unitExcl;
     in.unitInclTax = *unitIncl;
     in.unitInclTax1 = *unitIncl1;
-    in.unitCost = boxNumber(app, pc.Text7).value_or(0);
+    in.unitCost = boxNumber(pc.Text7, symbol).value_or(0);
     in.tax1Factor = s.Tax1Factor;
     in.tax2Factor = s.Tax2Factor;
     PriceComputer::LineValues v = PriceComputer::lineValues(in, s.NormalFormat, symbol);
@@ -344,7 +344,7 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
 
     // The original price: what a price change left in Text24, else the price shown, with
     // the sign of the line.
-    const double shownOriginal = boxNumber(app, pc.Text24).value_or(0);
+    const double shownOriginal = boxNumber(pc.Text24, symbol).value_or(0);
     const double original = shownOriginal != 0 ? shownOriginal : (*q > 0 ? *unitIncl : -*unitIncl);
 
     TemporaryRow row;
@@ -367,7 +367,7 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
     row.Unit = pc.LineUnit->text();
     row.PriceTaxed = *unitIncl;
     row.N4 = original;
-    row.N3 = boxNumber(app, pc.Text25).value_or(0);
+    row.N3 = boxNumber(pc.Text25, symbol).value_or(0);
     row.Gross_ = *unitExcl;
     row.TotalPrice = v.totalExclTax;
     row.Customer = s.SaleCustomer.isValid() ? s.SaleCustomer : QVariant(QString());
@@ -378,7 +378,7 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
     // Stock is kept for plain sales while inventory levels are on (not in job costing, not
     // for a sale already switched to invoice).
     const bool stockKept = stockLevelsKept(app) && s.TransactionKind == 1;
-    const std::optional<double> lowStock = boxNumber(app, pc.Text22);
+    const std::optional<double> lowStock = boxNumber(pc.Text22, symbol);
     const bool moveStock = stockKept && s.RegeneratingTransaction != 1 && s.LogInLineAccepted != 1 && s.NisCaller != 1
         && !(lowStock && *lowStock == InventoryRecord::NotCounted);
 
@@ -424,10 +424,10 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
 
     // A stored line brings its own tax differences back into the sale's totals.
     PriceComputer::addToRunningTotals(s, v, writeRow || stored);
-    pc.RunningProfit->setText(NumberText::general(boxNumber(app, pc.RunningProfit).value_or(0) + v.profit, symbol));
-    pc.RunningTotalInclTaxDisplay->setText(formatMoney(app, s.RunningTotal));
-    pc.Text11->setText(formatMoney(app, s.RunningInclTax1));
-    pc.RunningTotalExclTaxDisplay->setText(formatMoney(app, s.RunningExclTax));
+    pc.RunningProfit->setText(NumberText::general(boxNumber(pc.RunningProfit, symbol).value_or(0) + v.profit, symbol));
+    pc.RunningTotalInclTaxDisplay->setText(NumberText::format(s.RunningTotal, s.NormalFormat, symbol));
+    pc.Text11->setText(NumberText::format(s.RunningInclTax1, s.NormalFormat, symbol));
+    pc.RunningTotalExclTaxDisplay->setText(NumberText::format(s.RunningExclTax, s.NormalFormat, symbol));
     pc.Text25->setText(QStringLiteral("0"));
 
     if (stockKept) {
@@ -537,7 +537,8 @@ bool SaleLine::AutoAcceptSaleLine(Form55& pc)
 bool SaleLine::RefundSaleLine(Form55& pc)
 {
     App& app = pc.app();
-    const std::optional<double> q = boxNumber(app, pc.LineQuantity);
+    const QChar symbol = decimalSymbol(app);
+    const std::optional<double> q = boxNumber(pc.LineQuantity, symbol);
     if (!q || *q == 0) {
         app.message(1276, Icon::Exclamation);
         pc.setQuantityText(app.state().PriceComputerQuantity);
@@ -545,7 +546,7 @@ bool SaleLine::RefundSaleLine(Form55& pc)
         pc.LineQuantity->selectAll();
         return false;
     }
-    pc.setQuantityText(NumberText::general(-*q, decimalSymbol(app)));
+    pc.setQuantityText(NumberText::general(-*q, symbol));
     return AcceptSaleLine(pc);
 }
 
