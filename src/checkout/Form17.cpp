@@ -632,13 +632,11 @@ bool Form17::recallStoredType()
     RuntimeState& s = a.state();
     bool found = false;
     step([&] {
-        QSqlQuery q = regenerationDatabase(a).exec(
-            QStringLiteral("SELECT \"Type\" FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
-            {s.RegenRefNumber});
-        if (!q.next())
+        const std::optional<StoredPayments> stored = storedPayments(regenerationDatabase(a), s.RegenRefNumber);
+        if (!stored)
             return;
         found = true;
-        if (q.value(0).toString() != a.text(1031) || m_type == SaleStore::Type::Charge)
+        if (stored->type != a.text(1031) || m_type == SaleStore::Type::Charge)
             return;
         // A charge takes no tenders; the payments text stays the one it was stored with.
         const QString payments = PaymentsText->text();
@@ -655,35 +653,29 @@ bool Form17::RecallStoredSale()
     RuntimeState& s = a.state();
     bool found = false;
     step([&] {
-        QSqlQuery q = regenerationDatabase(a).exec(
-            QStringLiteral("SELECT \"Discount\", \"CashOut\", \"Other\", \"CashPd\", \"CheckPd\", \"CCPd\", "
-                           "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", "
-                           "\"EFTPOSDetails\", \"OtherDetails\", \"Details\", \"Payments\", \"SaleDate\" "
-                           "FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
-            {s.RegenRefNumber});
+        const std::optional<StoredPayments> stored = storedPayments(regenerationDatabase(a), s.RegenRefNumber);
         // No stored summary: the window keeps what it shows.
-        if (!q.next())
+        if (!stored)
             return;
         found = true;
         if (QLabel* label = findChild<QLabel*>(QStringLiteral("Label4")))
             label->setVisible(true);
         SaleDiscount->setVisible(true);
-        auto stored = [&](int i) { return !q.value(i).isNull() && !q.value(i).toString().isEmpty(); };
         QLineEdit* const amounts[] = {SaleDiscount,  CashOutAmount,  FeesAmount,     CashTendered,
                                       ChequeTendered, CardTendered, EftposTendered, OtherTendered};
         for (int i = 0; i < 8; ++i)
-            if (stored(i))
-                amounts[i]->setText(formatMoney(a, variantNumber(q.value(i))));
+            if (stored->amounts[i])
+                amounts[i]->setText(formatMoney(a, *stored->amounts[i]));
         QLineEdit* const texts[] = {CashTenderDetails,   ChequeTenderDetails, CardTenderDetails,
                                     EftposTenderDetails, OtherTenderDetails,  TransactionDetailsText,
                                     PaymentsText};
         // The payments text last: the boxes before it rebuild it as they change, and the
         // sale keeps the one it was stored with.
         for (int i = 0; i < 7; ++i)
-            if (stored(8 + i))
-                texts[i]->setText(q.value(8 + i).toString());
-        if (stored(15))
-            s.ReceiptSaleDate = QDateTime::fromString(q.value(15).toString(), Qt::ISODate);
+            if (stored->texts[i])
+                texts[i]->setText(*stored->texts[i]);
+        if (stored->saleDate)
+            s.ReceiptSaleDate = *stored->saleDate;
     });
     return found;
 }

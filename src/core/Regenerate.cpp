@@ -40,6 +40,30 @@ QList<qint64> regenerationNumbers(Database& sales)
     return numbers;
 }
 
+std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& refNumber)
+{
+    QSqlQuery q = sales.exec(
+        QStringLiteral("SELECT \"Discount\", \"CashOut\", \"Other\", \"CashPd\", \"CheckPd\", \"CCPd\", "
+                       "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", "
+                       "\"EFTPOSDetails\", \"OtherDetails\", \"Details\", \"Payments\", \"SaleDate\", \"Type\" "
+                       "FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
+        {refNumber});
+    if (!q.next())
+        return std::nullopt;
+    auto stored = [&](int i) { return !q.value(i).isNull() && !q.value(i).toString().isEmpty(); };
+    StoredPayments p;
+    for (int i = 0; i < 8; ++i)
+        if (stored(i))
+            p.amounts[i] = variantNumber(q.value(i));
+    for (int i = 0; i < 7; ++i)
+        if (stored(8 + i))
+            p.texts[i] = q.value(8 + i).toString();
+    if (stored(15))
+        p.saleDate = QDateTime::fromString(q.value(15).toString(), Qt::ISODate);
+    p.type = q.value(16).toString();
+    return p;
+}
+
 RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 refNumber)
 {
     RegenerationDetails d;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace qv {
 
@@ -35,6 +38,20 @@ struct RegenerationDetails
     QString customerText; // surname, company, address, city and state joined by ", "
 };
 RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 refNumber);
+
+// What a stored transaction's `Summary` row holds for its reprint; a value left empty in
+// the row is absent here, so that the window keeps what it shows for it.
+struct StoredPayments
+{
+    // Discount, cash out, fees, then the cash, cheque, card, EFTPOS and other tenders.
+    std::optional<double> amounts[8];
+    // The five tenders' details, the details text and the payments text.
+    std::optional<QString> texts[7];
+    std::optional<QDateTime> saleDate;
+    QString type;
+};
+// The first `Summary` row of `refNumber`, or nothing when none is stored.
+std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& refNumber);
 
 // Whether a stored type may be regenerated: a cash sale, charge or refund in the current
 // language or in the built-in English.

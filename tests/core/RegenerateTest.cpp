@@ -1,7 +1,9 @@
 #include "checkout/Form17.h"
 #include "core/Form14.h"
 #include "core/Regenerate.h"
+#include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
+#include "platform/Database.h"
 #include "registers/Form11.h"
 #include "registers/RegisterFixture.h"
 #include "sale/touch/Touch2.h"
@@ -42,6 +44,31 @@ private slots:
         for (int ref : {7, 7, 8})
             t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", ref}});
         QCOMPARE(regenerationNumbers(regenerationDatabase(t.app())), (QList<qint64>{7, 8}));
+    }
+
+    // The reprint reads a stored summary once: empty and missing values are absent (the
+    // window keeps what it shows), stored ones come back as they were; a number not stored
+    // gives nothing.
+    void storedPaymentsReadTheSummaryRow()
+    {
+        qvtest::TestApp t;
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{"RefNumber", 41}, {"Type", QStringLiteral("Charge")}, {"Discount", 1.5}, {"CashPd", 0},
+                     {"CCPd", 12.25}, {"CCDetails", QStringLiteral("****1234")}, {"CashDetails", QString()},
+                     {"Payments", QStringLiteral("On account")}, {"SaleDate", QStringLiteral("2026-03-04T10:30:00")}});
+        Database& sales = t.app().data().local(DataFile::Sales);
+        QVERIFY(!storedPayments(sales, 42));
+        const std::optional<StoredPayments> p = storedPayments(sales, 41);
+        QVERIFY(p);
+        QCOMPARE(p->type, QStringLiteral("Charge"));
+        QCOMPARE(p->amounts[0], std::optional<double>(1.5));
+        QCOMPARE(p->amounts[3], std::optional<double>(0)); // a stored 0 is a value
+        QCOMPARE(p->amounts[5], std::optional<double>(12.25));
+        QVERIFY(!p->texts[0]); // empty details
+        QCOMPARE(p->texts[2], std::optional<QString>(QStringLiteral("****1234")));
+        QCOMPARE(p->texts[6], std::optional<QString>(QStringLiteral("On account")));
+        QVERIFY(!p->texts[5]);
+        QCOMPARE(p->saleDate, std::optional<QDateTime>(QDateTime(QDate(2026, 3, 4), QTime(10, 30))));
     }
 
     void typesThatRegenerate_data()
