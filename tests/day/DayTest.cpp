@@ -1,0 +1,516 @@
+// A whole day at the till in one run of the program, as a shop has it: the log-in and the
+// float, then more than forty sales on the touch screen, the Stock Selector and the
+// schedule, each next sale begun with Enter on Transaction Complete and the manager's
+// OK; cash, card, split tenders, cash rounding, a refund, charges to customers (one with
+// a standard discount), job costing, a cancel, a sale parked in its slot while another
+// is sold in a new one, Reset Serial No, a reprint, an account payment. Then what the
+// shop sees must agree: every sale its own number, in order; each receipt its own lines
+// and the totals stored; the till the sums by tender; the reports the same totals; each
+// account the sum of its postings. The same day is then sold by two programs at once on
+// one data folder.
+
+#include "DayFixture.h"
+
+#include "core/Passwords.h"
+#include "inventory/DemoShop.h"
+#include "reports/Form16.h"
+#include "reports/ReportExport.h"
+#include "settings/ReportLayouts.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace qv;
+using namespace day;
+
+namespace {
+
+const QString AdminPassword = QStringLiteral("Manager");
+constexpr double OpeningFloat = 150;
+
+struct Product
+{
+    const char* group;
+    const char* item;
+    const char* code;
+    const char* search; // the beginning typed into the Stock Selector's search box
+};
+
+// Items of the demo shop, with and without tax.
+const Product products[] = {
+    {"Coffee", "Espresso", "4000000000013", "Esp"},          {"Tea", "Earl Grey", "4000000000129", "Earl"},
+    {"Bakery", "Croissant", "4000000000211", "Cro"},          {"Snacks", "Chocolate Bar", "4000000000334", "Choc"},
+    {"Drinks", "Orange Juice", "4000000000433", "Oran"},      {"Coffee", "Flat White", "4000000000051", "Flat"},
+    {"Tea", "Green Tea", "4000000000136", "Gree"},            {"Bakery", "Banana Bread", "4000000000242", "Banana B"},
+    {"Snacks", "Granola Bar", "4000000000341", "Gran"},       {"Drinks", "Sparkling Water", "4000000000426", "Spar"},
+    {"Coffee", "Americano", "4000000000068", "Amer"},         {"Bakery", "Cinnamon Roll", "4000000000259", "Cinn"},
+};
+constexpr int productCount = int(sizeof(products) / sizeof(products[0]));
+
+QStringList itemNames()
+{
+    QStringList out;
+    for (const Product& p : products)
+        out << QString::fromLatin1(p.item);
+    return out;
+}
+
+// The shop: the demo shop with the decimal symbol, cash rounding to 0.05, printing on
+// for every sale to the roll (recorded), the administrator's password, and two account
+// customers, one with a standard discount of 10 %.
+void prepareShop(qvtest::TestApp& t, const QString& symbol)
+{
+    t.installLanguageFiles();
+    if (!qv::fillDemoShop(t.app()))
+        qFatal("the demo shop was not filled");
+    Settings& set = t.app().settings();
+    const auto store = [&](const char* name, const QVariant& value) {
+        const auto [table, field] = set.location(QLatin1String(name));
+        set.storeField(table, field, value);
+    };
+    store("DecimalSymbol", symbol);
+    store("CashRoundingOff", 0);
+    store("CashRoundingNearest", 1);
+    store("CashRoundingUnit", 0.05);
+    store("SalesPrintingOn", 1);
+    store("CashSaleToRollPrinter", 1);
+    store("InvoiceToRollPrinter", 1);
+    store("AdminPassword", Passwords::hash(AdminPassword));
+    t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
+                {{QStringLiteral("CustNo"), QStringLiteral("100")},
+                 {QStringLiteral("N10"), 1},
+                 {QStringLiteral("Surname"), QStringLiteral("Rivera")},
+                 {QStringLiteral("Company"), QStringLiteral("Rivera Bakery")},
+                 {QStringLiteral("NormalDC"), 10.0},
+                 {QStringLiteral("Balance"), 0.0}});
+    t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
+                {{QStringLiteral("CustNo"), QStringLiteral("101")},
+                 {QStringLiteral("N10"), 2},
+                 {QStringLiteral("Surname"), QStringLiteral("Okafor")},
+                 {QStringLiteral("NormalDC"), 0.0},
+                 {QStringLiteral("Balance"), 0.0}});
+}
+
+// What a day holds beside its plain sales.
+enum Event : unsigned {
+    Refund = 1,
+    ChargeWithDiscount = 2,
+    Charge = 4,
+    JobCosting = 8,
+    Cancel = 16,
+    ParkAndNewSlot = 32,
+    ResetSerial = 64,
+    Reprint = 128,
+    AccountPayment = 256,
+};
+constexpr unsigned WholeDay = 511;
+
+// The lines of plain sale `i`: one to three items, by the road `i` chooses.
+bool sellLines(Till& till, Sale& sale, int i)
+{
+    const int lines = 1 + i % 3;
+    for (int k = 0; k < lines; ++k) {
+        const Product& p = products[(i * 5 + k * 7) % productCount];
+        const double quantity = (i + k) % 4 == 0 ? 2 : 1;
+        const QString item = QString::fromLatin1(p.item);
+        bool ok = false;
+        switch (i % 4) {
+        case 0: ok = till.sellByButton(sale, QString::fromLatin1(p.group), item, quantity); break;
+        case 1: ok = till.sellByScan(sale, QString::fromLatin1(p.code), item, quantity); break;
+        case 2: ok = till.sellOnSelector(sale, QString::fromLatin1(p.search), item, quantity); break;
+        case 3: ok = till.sellOnSchedule(sale, QString::fromLatin1(p.code), item, quantity); break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+const char* roadName(int i)
+{
+    static const char* names[] = {"buttons", "scans", "Stock Selector", "schedule"};
+    return names[i % 4];
+}
+
+// How plain sale `i` is paid: a note (change, cash rounding), the card, cash and card,
+// the card checked on its panel.
+Till::Payment paymentOf(int i)
+{
+    Till::Payment p;
+    switch (i % 5) {
+    case 0: p.cash = -1; break;
+    case 1: p.card = -1; break;
+    case 2: p.cash = 2; p.card = -1; break;
+    case 3: p.cash = -1; break;
+    case 4: p.card = -1; p.cardPanel = true; break;
+    }
+    return p;
+}
+
+// One plain sale from its first line to the manager's OK after it.
+bool plainSale(Till& till, int i)
+{
+    Sale sale;
+    sale.what = QStringLiteral("sale %1 (%2)").arg(i).arg(QLatin1String(roadName(i)));
+    if (!sellLines(till, sale, i))
+        return till.fail(sale.what + QStringLiteral(": ") + till.error);
+    Form17* details = till.done();
+    if (!details)
+        return till.fail(sale.what + QStringLiteral(": Done did not bring up Transaction Details"));
+    return till.pay(sale, *details, paymentOf(i));
+}
+
+// The sales of a day: `plain` plain sales and the events asked for among them.
+bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
+{
+    for (int n = 0; n < plain; ++n) {
+        const int i = firstIndex + n;
+        if (!plainSale(till, i))
+            return false;
+        switch (n) {
+        case 3:
+            if (events & Refund) {
+                // An item brought back: a quantity of -1, paid back in cash.
+                Sale sale;
+                sale.what = QStringLiteral("refund");
+                if (!till.sellByButton(sale, QStringLiteral("Coffee"), QStringLiteral("Espresso"), -1))
+                    return false;
+                Form17* details = till.done();
+                if (!details)
+                    return till.fail(QStringLiteral("refund: no Transaction Details"));
+                if (!till.completeDetails(sale, *details))
+                    return false;
+            }
+            break;
+        case 5:
+            if (events & ChargeWithDiscount) {
+                Sale sale;
+                sale.what = QStringLiteral("charge to Rivera");
+                sale.normalDiscount = 10;
+                if (!till.sellByScan(sale, QStringLiteral("4000000000242"), QStringLiteral("Banana Bread"), 3)
+                    || !till.sellByScan(sale, QStringLiteral("4000000000051"), QStringLiteral("Flat White"), 2))
+                    return false;
+                Form17* details = till.done();
+                if (!details)
+                    return till.fail(QStringLiteral("charge: no Transaction Details"));
+                Till::Payment p;
+                p.customer = QStringLiteral("Rivera");
+                if (!till.pay(sale, *details, p))
+                    return false;
+            }
+            break;
+        case 7:
+            if (events & JobCosting) {
+                // The next sale is job costing, chosen on the manager; then back to sales.
+                Sale sale;
+                sale.what = QStringLiteral("job costing");
+                sale.end = Sale::End::JobCosting;
+                if (!till.toTouchScreen())
+                    return false;
+                QTest::keyClick(keyboard(), Qt::Key_F5);
+                till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Option4, Qt::LeftButton); };
+                if (!till.managerOk()
+                    || !till.sellByButton(sale, QStringLiteral("Snacks"), QStringLiteral("Crisps Salted"), 4))
+                    return false;
+                Form17* details = till.done();
+                if (!details)
+                    return till.fail(QStringLiteral("job costing: no Transaction Details"));
+                till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Option1, Qt::LeftButton); };
+                if (!till.completeDetails(sale, *details))
+                    return false;
+            }
+            break;
+        case 9:
+            if (events & Cancel) {
+                Sale sale;
+                sale.what = QStringLiteral("cancelled sale");
+                sale.end = Sale::End::Cancelled;
+                if (!till.sellByButton(sale, QStringLiteral("Tea"), QStringLiteral("Earl Grey"), 1))
+                    return false;
+                if (!till.done())
+                    return till.fail(QStringLiteral("cancel: no Transaction Details"));
+                QTest::keyClick(keyboard(), Qt::Key_F5);
+                if (till.shown<Form17>())
+                    return till.fail(QStringLiteral("Cancel [F5] left Transaction Details up"));
+                till.sales << sale;
+                if (till.shown<Form7>() && !till.managerOk())
+                    return false;
+            }
+            break;
+        case 11:
+            if (events & ParkAndNewSlot) {
+                // A sale parked in its slot (F5, New), another sold in the new slot, then
+                // the parked one resumed by the manager's OK, added to and completed.
+                Sale parked;
+                parked.what = QStringLiteral("parked sale");
+                if (!till.sellByButton(parked, QStringLiteral("Bakery"), QStringLiteral("Croissant"), 2)
+                    || !till.sellByButton(parked, QStringLiteral("Coffee"), QStringLiteral("Americano"), 1))
+                    return false;
+                QTest::keyClick(keyboard(), Qt::Key_F5);
+                till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Command4, Qt::LeftButton); };
+                if (!till.managerOk())
+                    return false;
+                Sale other;
+                other.what = QStringLiteral("sale in a new slot");
+                if (!till.sellByScan(other, QStringLiteral("4000000000426"), QStringLiteral("Sparkling Water"), 1))
+                    return false;
+                Form17* details = till.done();
+                if (!details)
+                    return till.fail(QStringLiteral("new slot: no Transaction Details"));
+                Till::Payment cash;
+                cash.cash = -1;
+                if (!till.pay(other, *details, cash))
+                    return false;
+                // The manager's OK resumed the parked sale onto the schedule.
+                if (!till.sellByScan(parked, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar"), 1))
+                    return false;
+                details = till.done();
+                if (!details)
+                    return till.fail(QStringLiteral("resumed slot: no Transaction Details"));
+                if (!till.pay(parked, *details, cash))
+                    return false;
+            }
+            break;
+        case 13:
+            if (events & ResetSerial) {
+                qint32 highest = 0;
+                for (const Sale& s : till.sales)
+                    highest = std::max(highest, s.number);
+                till.resetTo = highest + 50;
+                if (!till.resetSerialNumber(till.resetTo, AdminPassword))
+                    return false;
+                till.resetAtSale = int(till.sales.size());
+            }
+            break;
+        case 15:
+            if (events & Reprint) {
+                if (till.sales.size() < 3 || !till.reprint(till.sales.at(2).number))
+                    return false;
+            }
+            break;
+        case 17:
+            if (events & AccountPayment) {
+                if (!till.accountPayment(QStringLiteral("Rivera"), 12.5))
+                    return false;
+            }
+            break;
+        case 19:
+            if (events & Charge) {
+                Sale sale;
+                sale.what = QStringLiteral("charge to Okafor");
+                if (!till.sellByButton(sale, QStringLiteral("Drinks"), QStringLiteral("Orange Juice"), 2))
+                    return false;
+                Form17* details = till.done();
+                if (!details)
+                    return till.fail(QStringLiteral("charge: no Transaction Details"));
+                Till::Payment p;
+                p.customer = QStringLiteral("Okafor");
+                if (!till.pay(sale, *details, p))
+                    return false;
+            }
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+
+// The reports of the day drawn and exported by `till`, against the stored sales.
+QStringList reportFaults(Till& till, const QString& symbol)
+{
+    const ReportTotals r = reportTotals(till, AdminPassword);
+    if (!r.error.isEmpty())
+        return {r.error};
+    QStringList faults;
+    Database& salesDb = till.db(DataFile::Sales);
+    const double amount = salesDb.scalar(QStringLiteral("SELECT TOTAL(\"PriceTaxed\") FROM \"Transactions\"")).toDouble();
+    const double due = salesDb.scalar(QStringLiteral("SELECT TOTAL(\"TotalTaxed\") FROM \"Summary\"")).toDouble();
+    const auto agree = [&](const QString& what, const QString& shown, double expected) {
+        if (shown != written(expected, symbol))
+            faults << QStringLiteral("%1 shows %2, the stored sales %3").arg(what, shown, written(expected, symbol));
+    };
+    agree(QStringLiteral("Sales Records"), r.recordsAmount, amount);
+    agree(QStringLiteral("Sales Summary gross"), r.summaryGross, amount);
+    agree(QStringLiteral("Sales Summary total"), r.summaryDue, due);
+    agree(QStringLiteral("the Sales Records export"), written(r.exportAmount, symbol), amount);
+    agree(QStringLiteral("the Sales Summary export's gross"), written(r.exportGross, symbol), amount);
+    agree(QStringLiteral("the Sales Summary export's total"), written(r.exportDue, symbol), due);
+    return faults;
+}
+
+int storedCount(const QList<Sale>& sales)
+{
+    int stored = 0;
+    for (const Sale& s : sales)
+        stored += s.end == Sale::End::Stored ? 1 : 0;
+    return stored;
+}
+
+// Prints every finding, so that a run shows all that disagreed, not only the first.
+void tell(const QString& title, const QStringList& found)
+{
+    if (!found.isEmpty())
+        qInfo("%s:\n  %s", qPrintable(title), qPrintable(found.join(QStringLiteral("\n  "))));
+}
+
+QString firstOf(const QStringList& found)
+{
+    return found.mid(0, 6).join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class DayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneTillSellsAWholeDay_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    void oneTillSellsAWholeDay()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        printingSession(t.app()).recordOnly = true;
+        Till till(t.app(), t.dialogs(), symbol);
+        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(sellDay(till, 36, WholeDay), qPrintable(till.error));
+        QVERIFY(storedCount(till.sales) >= 40);
+
+        const Findings f = checkDay(t.app(), till.sales, {}, receipts(t.app(), itemNames()), till.payments, symbol,
+                                    till.resetTo, till.resetAtSale);
+        const QStringList reports = reportFaults(till, symbol);
+        verify(f, reports, till.roadFaults);
+    }
+
+    void twoTillsSellADayAtOnce_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    // The day split over two programs selling at the same time on one data folder: each
+    // is this test program started again as a till (DayTillChild), and writes down what
+    // it sold and printed; the checks then read both and the folder.
+    void twoTillsSellADayAtOnce()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        // Each program comes up on the shop as a new start does; this one only checks.
+        t.app().data().closeAll();
+        QList<QProcess*> tills;
+        for (int half = 0; half < 2; ++half) {
+            auto* p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QV_TEST_CLASS"), QStringLiteral("DayTillChild"));
+            env.insert(QStringLiteral("QV_DAY_FOLDER"), t.folder());
+            env.insert(QStringLiteral("QV_DAY_HALF"), QString::number(half));
+            env.insert(QStringLiteral("QV_DAY_SYMBOL"), symbol);
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            tills << p;
+        }
+        for (QProcess* p : tills) {
+            QVERIFY(p->waitForFinished(300000));
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        }
+        QList<Sale> sales;
+        QList<int> tillOf;
+        QList<Receipt> printed;
+        QList<std::pair<QString, double>> payments;
+        QStringList roadFaults;
+        for (int half = 0; half < 2; ++half) {
+            QFile file(t.path(QStringLiteral("day-%1.json").arg(half)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const TillDay d = fromJson(QJsonDocument::fromJson(file.readAll()).object());
+            QVERIFY2(d.error.isEmpty(), qPrintable(QStringLiteral("till %1: ").arg(half + 1) + d.error));
+            for (const Sale& s : d.sales) {
+                sales << s;
+                tillOf << half;
+            }
+            printed << d.receipts;
+            payments << d.payments;
+            roadFaults << d.roadFaults;
+        }
+        QVERIFY(storedCount(sales) >= 40);
+
+        // The checks, and the reports drawn on a till started afterwards.
+        Till checker(t.app(), t.dialogs(), symbol);
+        const Findings f = checkDay(t.app(), sales, tillOf, printed, payments, symbol);
+        QVERIFY2(checker.startDay(OpeningFloat), qPrintable(checker.error));
+        const QStringList reports = reportFaults(checker, symbol);
+        verify(f, reports, roadFaults);
+    }
+
+private:
+    static void verify(const Findings& f, const QStringList& reports, const QStringList& road)
+    {
+        tell(QStringLiteral("Numbers"), f.numbers);
+        tell(QStringLiteral("Lines"), f.lines);
+        tell(QStringLiteral("Receipts"), f.receipts);
+        tell(QStringLiteral("Till"), f.till);
+        tell(QStringLiteral("Accounts"), f.accounts);
+        tell(QStringLiteral("Standard discount"), f.discount);
+        tell(QStringLiteral("Reports"), reports);
+        tell(QStringLiteral("Road"), road);
+        QVERIFY2(f.numbers.isEmpty(), qPrintable(firstOf(f.numbers)));
+        QVERIFY2(f.lines.isEmpty(), qPrintable(firstOf(f.lines)));
+        QVERIFY2(f.receipts.isEmpty(), qPrintable(firstOf(f.receipts)));
+        QVERIFY2(f.till.isEmpty(), qPrintable(firstOf(f.till)));
+        QVERIFY2(f.accounts.isEmpty(), qPrintable(firstOf(f.accounts)));
+        QVERIFY2(f.discount.isEmpty(), qPrintable(firstOf(f.discount)));
+        QVERIFY2(reports.isEmpty(), qPrintable(firstOf(reports)));
+        QVERIFY2(road.isEmpty(), qPrintable(firstOf(road)));
+    }
+};
+
+// One till of the two-program day, run by DayTest as a program of its own: it sells its
+// half of the day on the folder it is given and writes down what it did.
+class DayTillChild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sellHalfADay()
+    {
+        const QString folder = qEnvironmentVariable("QV_DAY_FOLDER");
+        if (folder.isEmpty())
+            QSKIP("run by DayTest as one of two tills");
+        const int half = qEnvironmentVariableIntValue("QV_DAY_HALF");
+        const QString symbol = qEnvironmentVariable("QV_DAY_SYMBOL");
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs& scripted = *dialogs;
+        App app(folder, std::move(dialogs));
+        printingSession(app).recordOnly = true;
+        Till till(app, scripted, symbol);
+        // The halves differ in their roads and in the events among their sales.
+        const unsigned events = half == 0 ? (Refund | ChargeWithDiscount | Cancel | ParkAndNewSlot | Reprint)
+                                          : (Charge | JobCosting | AccountPayment);
+        if (till.startDay(OpeningFloat))
+            sellDay(till, 21, events, half);
+        QFile file(QDir(folder).filePath(QStringLiteral("day-%1.json").arg(half)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(toJson(till, receipts(app, itemNames()))).toJson());
+    }
+};
+
+QV_TEST(DayTest)
+QV_TEST(DayTillChild)
+#include "DayTest.moc"
