@@ -29,6 +29,9 @@
 #include "registers/Form11.h"
 #include "reports/Form16.h"
 #include "reports/ReportExport.h"
+#include "settings/Form5.h"
+#include "settings/PreferencePage.h"
+#include "settings/Prefs2.h"
 #include "settings/ReportLayouts.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
@@ -48,6 +51,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -584,6 +588,62 @@ public:
         return toTouchScreen();
     }
     QList<std::pair<QString, double>> payments;
+
+    // QuickSell ticked or unticked on the POS Settings page, reached from the Main Menu's
+    // preferences (the administrator's password asked), and the page's OK.
+    bool setQuickSell(bool on, const QString& adminPassword)
+    {
+        qv::Form14* menu = mainMenu();
+        if (!menu)
+            return false;
+        answerAdminPrompt(a, adminPassword);
+        QTest::mouseClick(menu->Image14, Qt::LeftButton);
+        qv::Form5* general = shown<qv::Form5>();
+        if (!general)
+            return fail(QStringLiteral("the preferences did not open from the Main Menu"));
+        QTest::mouseClick(general->pageButton(qv::PreferencePage::Page::Prefs2), Qt::LeftButton);
+        qv::Prefs2* page = shown<qv::Prefs2>();
+        if (!page)
+            return fail(QStringLiteral("the POS Settings page did not open"));
+        for (int tab = 0; tab < page->TabStrip1->count() && !page->Check8->isVisible(); ++tab)
+            page->TabStrip1->setCurrentIndex(tab);
+        if (page->Check8->isChecked() != on)
+            QTest::mouseClick(page->Check8, Qt::LeftButton, {}, QPoint(5, page->Check8->height() / 2));
+        if (page->Check8->isChecked() != on)
+            return fail(QStringLiteral("QuickSell could not be ticked"));
+        QTest::mouseClick(page->OkButton, Qt::LeftButton);
+        if (shown<qv::Prefs2>())
+            return fail(QStringLiteral("the POS Settings page stayed after its OK"));
+        if (shown<qv::Form7>() && !managerOk())
+            return false;
+        if (qv::Form14* back = shown<qv::Form14>())
+            return closeMenu(*back);
+        // The pages' OK leaves the keyboard on the touch screen's Done; the operator
+        // touches the entry box before the next scan.
+        if (touch() && keyboard() == touch()->Command83)
+            QTest::mouseClick(touch()->Text18, Qt::LeftButton);
+        if (!toTouchScreen())
+            return fail(QStringLiteral("after the POS Settings page's OK: ") + error);
+        return true;
+    }
+
+    // A sale with QuickSell on: Done completes it at once, paid in cash. Where Transaction
+    // Details comes up instead, the operator pays there and the day goes on.
+    QStringList quickSellFaults;
+    bool quickSale(Sale& sale)
+    {
+        sale.quickSell = true;
+        QTest::keyClick(keyboard(), Qt::Key_F12);
+        if (shown<qv::TransComplete>())
+            return transactionComplete(sale);
+        qv::Form17* details = shown<qv::Form17>();
+        if (!details)
+            return fail(sale.what + QStringLiteral(": Done brought up neither Transaction Complete nor Transaction Details"));
+        quickSellFaults << sale.what + QStringLiteral(": with QuickSell on, Done brought up Transaction Details");
+        Payment cash;
+        cash.cash = -1;
+        return pay(sale, *details, cash);
+    }
 };
 
 // ---- Reading back -------------------------------------------------------------------------

@@ -1,39 +1,22 @@
-// A whole day at the till in one run of the program, as a shop has it: the log-in and the
-// float, then more than forty sales on the touch screen, the Stock Selector and the
-// schedule, each next sale begun with Enter on Transaction Complete and the manager's
-// OK; cash, card, split tenders, cash rounding, a refund, charges to customers (one with
-// a standard discount), job costing, a cancel, a sale parked in its slot while another
-// is sold in a new one, Reset Serial No, a reprint, an account payment. Then what the
-// shop sees must agree: every sale its own number, in order; each receipt its own lines
-// and the totals stored; the till the sums by tender; the reports the same totals; each
-// account the sum of its postings. The same day is then sold by two programs at once on
-// one data folder.
+#pragma once
+
+// The shop and the plan of its day: the demo shop set up as a shop runs it, the sales and
+// the events of a day and the roads they take, and the checks of what the reports show.
 
 #include "DayFixture.h"
 
 #include "core/Passwords.h"
 #include "inventory/DemoShop.h"
-#include "reports/Form16.h"
-#include "reports/ReportExport.h"
-#include "settings/ReportLayouts.h"
 #include "support/TestApp.h"
-#include "support/TestRegistry.h"
 
-#include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
+#include <QMap>
+
+namespace day {
 
 using namespace qv;
-using namespace day;
 
-namespace {
-
-const QString AdminPassword = QStringLiteral("Manager");
-constexpr double OpeningFloat = 150;
+inline const QString AdminPassword = QStringLiteral("Manager");
+inline constexpr double OpeningFloat = 150;
 
 struct Product
 {
@@ -44,7 +27,7 @@ struct Product
 };
 
 // Items of the demo shop, with and without tax.
-const Product products[] = {
+inline const Product products[] = {
     {"Coffee", "Espresso", "4000000000013", "Esp"},          {"Tea", "Earl Grey", "4000000000129", "Earl"},
     {"Bakery", "Croissant", "4000000000211", "Cro"},          {"Snacks", "Chocolate Bar", "4000000000334", "Choc"},
     {"Drinks", "Orange Juice", "4000000000433", "Oran"},      {"Coffee", "Flat White", "4000000000051", "Flat"},
@@ -54,7 +37,7 @@ const Product products[] = {
 };
 constexpr int productCount = int(sizeof(products) / sizeof(products[0]));
 
-QStringList itemNames()
+inline QStringList itemNames()
 {
     QStringList out;
     for (const Product& p : products)
@@ -65,7 +48,7 @@ QStringList itemNames()
 // The shop: the demo shop with the decimal symbol, cash rounding to 0.05, printing on
 // for every sale to the roll (recorded), the administrator's password, and two account
 // customers, one with a standard discount of 10 %.
-void prepareShop(qvtest::TestApp& t, const QString& symbol)
+inline void prepareShop(qvtest::TestApp& t, const QString& symbol)
 {
     t.installLanguageFiles();
     if (!qv::fillDemoShop(t.app()))
@@ -109,11 +92,12 @@ enum Event : unsigned {
     ResetSerial = 64,
     Reprint = 128,
     AccountPayment = 256,
+    QuickSell = 512,
 };
-constexpr unsigned WholeDay = 511;
+constexpr unsigned WholeDay = 1023;
 
 // The lines of plain sale `i`: one to three items, by the road `i` chooses.
-bool sellLines(Till& till, Sale& sale, int i)
+inline bool sellLines(Till& till, Sale& sale, int i)
 {
     const int lines = 1 + i % 3;
     for (int k = 0; k < lines; ++k) {
@@ -133,7 +117,7 @@ bool sellLines(Till& till, Sale& sale, int i)
     return true;
 }
 
-const char* roadName(int i)
+inline const char* roadName(int i)
 {
     static const char* names[] = {"buttons", "scans", "Stock Selector", "schedule"};
     return names[i % 4];
@@ -141,7 +125,7 @@ const char* roadName(int i)
 
 // How plain sale `i` is paid: a note (change, cash rounding), the card, cash and card,
 // the card checked on its panel.
-Till::Payment paymentOf(int i)
+inline Till::Payment paymentOf(int i)
 {
     Till::Payment p;
     switch (i % 5) {
@@ -155,7 +139,7 @@ Till::Payment paymentOf(int i)
 }
 
 // One plain sale from its first line to the manager's OK after it.
-bool plainSale(Till& till, int i)
+inline bool plainSale(Till& till, int i)
 {
     Sale sale;
     sale.what = QStringLiteral("sale %1 (%2)").arg(i).arg(QLatin1String(roadName(i)));
@@ -168,7 +152,7 @@ bool plainSale(Till& till, int i)
 }
 
 // The sales of a day: `plain` plain sales and the events asked for among them.
-bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
+inline bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
 {
     for (int n = 0; n < plain; ++n) {
         const int i = firstIndex + n;
@@ -316,6 +300,20 @@ bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
                     return false;
             }
             break;
+        case 21:
+            if (events & QuickSell) {
+                if (!till.setQuickSell(true, AdminPassword))
+                    return false;
+                for (int k = 0; k < 2; ++k) {
+                    Sale sale;
+                    sale.what = QStringLiteral("QuickSell sale %1").arg(k + 1);
+                    if (!sellLines(till, sale, i + k) || !till.quickSale(sale))
+                        return till.fail(sale.what + QStringLiteral(": ") + till.error);
+                }
+                if (!till.setQuickSell(false, AdminPassword))
+                    return false;
+            }
+            break;
         default: break;
         }
     }
@@ -324,7 +322,7 @@ bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
 
 
 // The reports of the day drawn and exported by `till`, against the stored sales.
-QStringList reportFaults(Till& till, const QString& symbol)
+inline QStringList reportFaults(Till& till, const QString& symbol)
 {
     const ReportTotals r = reportTotals(till, AdminPassword);
     if (!r.error.isEmpty())
@@ -346,7 +344,7 @@ QStringList reportFaults(Till& till, const QString& symbol)
     return faults;
 }
 
-int storedCount(const QList<Sale>& sales)
+inline int storedCount(const QList<Sale>& sales)
 {
     int stored = 0;
     for (const Sale& s : sales)
@@ -355,162 +353,35 @@ int storedCount(const QList<Sale>& sales)
 }
 
 // Prints every finding, so that a run shows all that disagreed, not only the first.
-void tell(const QString& title, const QStringList& found)
+inline void tell(const QString& title, const QStringList& found)
 {
     if (!found.isEmpty())
         qInfo("%s:\n  %s", qPrintable(title), qPrintable(found.join(QStringLiteral("\n  "))));
 }
 
-QString firstOf(const QStringList& found)
+inline QString firstOf(const QStringList& found)
 {
     return found.mid(0, 6).join(QLatin1Char('\n'));
 }
 
-} // namespace
 
-class DayTest : public QObject
+// The findings of a day checked one by one; `expected` names the ones still known to
+// fail, each with its reason.
+inline void verify(const Findings& f, const QStringList& reports, const QStringList& road, const QStringList& quickSell,
+                   const QMap<QString, QString>& expected = {})
 {
-    Q_OBJECT
-
-private slots:
-    void oneTillSellsAWholeDay_data()
-    {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+    const std::pair<const char*, const QStringList*> found[] = {
+        {"Numbers", &f.numbers},   {"Lines", &f.lines},           {"Receipts", &f.receipts},
+        {"Till", &f.till},         {"Accounts", &f.accounts},     {"Standard discount", &f.discount},
+        {"QuickSell", &quickSell}, {"Reports", &reports},         {"Road", &road}};
+    for (const auto& [title, list] : found)
+        tell(QLatin1String(title), *list);
+    for (const auto& [title, list] : found) {
+        const QString reason = expected.value(QLatin1String(title));
+        if (!reason.isEmpty())
+            QEXPECT_FAIL("", qPrintable(reason), Continue);
+        QVERIFY2(list->isEmpty(), qPrintable(QLatin1String(title) + QStringLiteral(": ") + firstOf(*list)));
     }
+}
 
-    void oneTillSellsAWholeDay()
-    {
-        QFETCH(QString, symbol);
-        qvtest::TestApp t;
-        prepareShop(t, symbol);
-        printingSession(t.app()).recordOnly = true;
-        Till till(t.app(), t.dialogs(), symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
-        QVERIFY2(sellDay(till, 36, WholeDay), qPrintable(till.error));
-        QVERIFY(storedCount(till.sales) >= 40);
-
-        const Findings f = checkDay(t.app(), till.sales, {}, receipts(t.app(), itemNames()), till.payments, symbol,
-                                    till.resetTo, till.resetAtSale);
-        const QStringList reports = reportFaults(till, symbol);
-        verify(f, reports, till.roadFaults);
-    }
-
-    void twoTillsSellADayAtOnce_data()
-    {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
-    }
-
-    // The day split over two programs selling at the same time on one data folder: each
-    // is this test program started again as a till (DayTillChild), and writes down what
-    // it sold and printed; the checks then read both and the folder.
-    void twoTillsSellADayAtOnce()
-    {
-        QFETCH(QString, symbol);
-        qvtest::TestApp t;
-        prepareShop(t, symbol);
-        // Each program comes up on the shop as a new start does; this one only checks.
-        t.app().data().closeAll();
-        QList<QProcess*> tills;
-        for (int half = 0; half < 2; ++half) {
-            auto* p = new QProcess(this);
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QV_TEST_CLASS"), QStringLiteral("DayTillChild"));
-            env.insert(QStringLiteral("QV_DAY_FOLDER"), t.folder());
-            env.insert(QStringLiteral("QV_DAY_HALF"), QString::number(half));
-            env.insert(QStringLiteral("QV_DAY_SYMBOL"), symbol);
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            p->start(QCoreApplication::applicationFilePath(), {});
-            tills << p;
-        }
-        for (QProcess* p : tills) {
-            QVERIFY(p->waitForFinished(300000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-        }
-        QList<Sale> sales;
-        QList<int> tillOf;
-        QList<Receipt> printed;
-        QList<std::pair<QString, double>> payments;
-        QStringList roadFaults;
-        for (int half = 0; half < 2; ++half) {
-            QFile file(t.path(QStringLiteral("day-%1.json").arg(half)));
-            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-            const TillDay d = fromJson(QJsonDocument::fromJson(file.readAll()).object());
-            QVERIFY2(d.error.isEmpty(), qPrintable(QStringLiteral("till %1: ").arg(half + 1) + d.error));
-            for (const Sale& s : d.sales) {
-                sales << s;
-                tillOf << half;
-            }
-            printed << d.receipts;
-            payments << d.payments;
-            roadFaults << d.roadFaults;
-        }
-        QVERIFY(storedCount(sales) >= 40);
-
-        // The checks, and the reports drawn on a till started afterwards.
-        Till checker(t.app(), t.dialogs(), symbol);
-        const Findings f = checkDay(t.app(), sales, tillOf, printed, payments, symbol);
-        QVERIFY2(checker.startDay(OpeningFloat), qPrintable(checker.error));
-        const QStringList reports = reportFaults(checker, symbol);
-        verify(f, reports, roadFaults);
-    }
-
-private:
-    static void verify(const Findings& f, const QStringList& reports, const QStringList& road)
-    {
-        tell(QStringLiteral("Numbers"), f.numbers);
-        tell(QStringLiteral("Lines"), f.lines);
-        tell(QStringLiteral("Receipts"), f.receipts);
-        tell(QStringLiteral("Till"), f.till);
-        tell(QStringLiteral("Accounts"), f.accounts);
-        tell(QStringLiteral("Standard discount"), f.discount);
-        tell(QStringLiteral("Reports"), reports);
-        tell(QStringLiteral("Road"), road);
-        QVERIFY2(f.numbers.isEmpty(), qPrintable(firstOf(f.numbers)));
-        QVERIFY2(f.lines.isEmpty(), qPrintable(firstOf(f.lines)));
-        QVERIFY2(f.receipts.isEmpty(), qPrintable(firstOf(f.receipts)));
-        QVERIFY2(f.till.isEmpty(), qPrintable(firstOf(f.till)));
-        QVERIFY2(f.accounts.isEmpty(), qPrintable(firstOf(f.accounts)));
-        QVERIFY2(f.discount.isEmpty(), qPrintable(firstOf(f.discount)));
-        QVERIFY2(reports.isEmpty(), qPrintable(firstOf(reports)));
-        QVERIFY2(road.isEmpty(), qPrintable(firstOf(road)));
-    }
-};
-
-// One till of the two-program day, run by DayTest as a program of its own: it sells its
-// half of the day on the folder it is given and writes down what it did.
-class DayTillChild : public QObject
-{
-    Q_OBJECT
-
-private slots:
-    void sellHalfADay()
-    {
-        const QString folder = qEnvironmentVariable("QV_DAY_FOLDER");
-        if (folder.isEmpty())
-            QSKIP("run by DayTest as one of two tills");
-        const int half = qEnvironmentVariableIntValue("QV_DAY_HALF");
-        const QString symbol = qEnvironmentVariable("QV_DAY_SYMBOL");
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        ScriptedDialogs& scripted = *dialogs;
-        App app(folder, std::move(dialogs));
-        printingSession(app).recordOnly = true;
-        Till till(app, scripted, symbol);
-        // The halves differ in their roads and in the events among their sales.
-        const unsigned events = half == 0 ? (Refund | ChargeWithDiscount | Cancel | ParkAndNewSlot | Reprint)
-                                          : (Charge | JobCosting | AccountPayment);
-        if (till.startDay(OpeningFloat))
-            sellDay(till, 21, events, half);
-        QFile file(QDir(folder).filePath(QStringLiteral("day-%1.json").arg(half)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(toJson(till, receipts(app, itemNames()))).toJson());
-    }
-};
-
-QV_TEST(DayTest)
-QV_TEST(DayTillChild)
-#include "DayTest.moc"
+} // namespace day
