@@ -53,8 +53,6 @@ private slots:
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         prepareShop(t, symbol);
-        // Each program comes up on the shop as a new start does; this one only checks.
-        t.app().data().closeAll();
         QList<QProcess*> tills;
         for (int half = 0; half < 2; ++half) {
             auto* p = new QProcess(this);
