@@ -134,6 +134,16 @@ inline void answerAdminPrompt(qv::App& app, const QString& password)
     timer->start();
 }
 
+// Each item's stock count as the inventory holds it.
+inline std::map<QString, double> stockCounts(qv::App& a)
+{
+    std::map<QString, double> out;
+    QSqlQuery q = a.data().local(qv::DataFile::Stock).exec(QStringLiteral("SELECT \"Item\", \"StockCount\" FROM \"Inventory\""));
+    while (q.next())
+        out[q.value(0).toString()] = q.value(1).toDouble();
+    return out;
+}
+
 // One till: the program's windows on one App. Each step returns false with `error` set
 // when the road did not go where an operator would see it go.
 class Till
@@ -589,6 +599,40 @@ public:
     }
     QList<std::pair<QString, double>> payments;
 
+    // The till window from the Main Menu: the figures its balance view and, after
+    // Details, its takings view show; then its OK and the manager's OK.
+    std::map<QString, QString> tillWindow()
+    {
+        std::map<QString, QString> shownFigures;
+        qv::Form14* menu = mainMenu();
+        if (!menu)
+            return shownFigures;
+        QTest::mouseClick(menu->Image2, Qt::LeftButton);
+        qv::Form18* till = shown<qv::Form18>();
+        if (!till) {
+            fail(QStringLiteral("the till window did not come up from the Main Menu"));
+            return shownFigures;
+        }
+        shownFigures[QStringLiteral("float")] = till->StartBalance->text();
+        shownFigures[QStringLiteral("additions")] = till->Text1->text();
+        shownFigures[QStringLiteral("turnover")] = till->Turnover->text();
+        shownFigures[QStringLiteral("balance")] = till->TillBalance->text();
+        QTest::mouseClick(till->Command3, Qt::LeftButton);
+        shownFigures[QStringLiteral("cash")] = till->Text3->text();
+        shownFigures[QStringLiteral("cheque")] = till->Text4->text();
+        shownFigures[QStringLiteral("card")] = till->Text6->text();
+        shownFigures[QStringLiteral("EFTPOS")] = till->Text5->text();
+        shownFigures[QStringLiteral("other")] = till->Text7->text();
+        shownFigures[QStringLiteral("invoice")] = till->Text8->text();
+        QTest::mouseClick(till->Command3, Qt::LeftButton);
+        QTest::mouseClick(till->Command2, Qt::LeftButton);
+        if (shown<qv::Form7>() && !managerOk())
+            return {};
+        if (!toTouchScreen())
+            return {};
+        return shownFigures;
+    }
+
     // QuickSell ticked or unticked on the POS Settings page, reached from the Main Menu's
     // preferences (the administrator's password asked), and the page's OK.
     bool setQuickSell(bool on, const QString& adminPassword)
@@ -722,6 +766,7 @@ struct Findings
     QStringList till;     // the till's figures and the sums by tender
     QStringList accounts; // each balance and its postings
     QStringList discount; // the customer's standard discount given
+    QStringList stock;    // each item's count and the lines sold
 };
 
 inline QString listed(QList<std::pair<QString, QString>> lines)
@@ -745,8 +790,9 @@ inline QString listed(const QList<Sold>& sold)
 // (`tillOf` names the till of each, for more than one), `printed` the receipts recorded,
 // `payments` the money taken on accounts.
 inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>& tillOf, const QList<Receipt>& printed,
-                         const QList<std::pair<QString, double>>& payments, const QString& symbol, qint32 resetTo = 0,
-                         int resetAtSale = -1)
+                         const QList<std::pair<QString, double>>& payments, const QString& symbol,
+                         const std::map<QString, QString>& tillShown, const std::map<QString, double>& stockBefore,
+                         qint32 resetTo = 0, int resetAtSale = -1)
 {
     Findings f;
     qv::Database& salesDb = a.data().local(qv::DataFile::Sales);
@@ -914,6 +960,27 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
         f.till << QStringLiteral("the till balance is %1, the float and the money taken %2")
                       .arg(num(till, "TillBalance"))
                       .arg(inDrawer);
+    // The till window shows the same figures.
+    const std::map<QString, double> expectedShown{
+        {QStringLiteral("float"), num(till, "StartBalance")}, {QStringLiteral("additions"), num(till, "AddWith")},
+        {QStringLiteral("turnover"), turnover},               {QStringLiteral("balance"), inDrawer},
+        {QStringLiteral("cash"), n[0]},                       {QStringLiteral("cheque"), n[1]},
+        {QStringLiteral("card"), n[2]},                       {QStringLiteral("EFTPOS"), n[3]},
+        {QStringLiteral("other"), n[4]},                      {QStringLiteral("invoice"), n[5]}};
+    if (tillShown.empty())
+        f.till << QStringLiteral("the till window was not read");
+    for (const auto& [name, shown] : tillShown)
+        if (expectedShown.count(name) && shown != written(expectedShown.at(name), symbol))
+            f.till << QStringLiteral("the till window shows %1 %2, the sales %3").arg(name, shown, written(expectedShown.at(name), symbol));
+
+    // ---- Stock: each item's count went down by what the stored lines sold ----
+    qv::Database& stock = a.data().local(qv::DataFile::Stock);
+    for (const auto& [item, before] : stockBefore) {
+        const double sold = salesDb.scalar(QStringLiteral("SELECT TOTAL(\"Quantity\") FROM \"Transactions\" WHERE \"Description\" = ?"), {item}).toDouble();
+        const double now = stock.scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item}).toDouble();
+        if (!same(now, before - sold))
+            f.stock << QStringLiteral("%1: %2 in stock, %3 before and %4 sold").arg(item).arg(now).arg(before).arg(sold);
+    }
 
     // ---- Accounts ----
     qv::Database& customers = a.data().local(qv::DataFile::Customer);

@@ -373,6 +373,7 @@ inline void verify(const Findings& f, const QStringList& reports, const QStringL
     const std::pair<const char*, const QStringList*> found[] = {
         {"Numbers", &f.numbers},   {"Lines", &f.lines},           {"Receipts", &f.receipts},
         {"Till", &f.till},         {"Accounts", &f.accounts},     {"Standard discount", &f.discount},
+        {"Stock", &f.stock},
         {"QuickSell", &quickSell}, {"Reports", &reports},         {"Road", &road}};
     for (const auto& [title, list] : found)
         tell(QLatin1String(title), *list);

@@ -53,13 +53,16 @@ private slots:
         qvtest::TestApp t;
         prepareShop(t, symbol);
         printingSession(t.app()).recordOnly = true;
+        const std::map<QString, double> stockBefore = stockCounts(t.app());
         Till till(t.app(), t.dialogs(), symbol);
         QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
         QVERIFY2(sellDay(till, 36, WholeDay), qPrintable(till.error));
         QVERIFY(storedCount(till.sales) >= 40);
 
+        const std::map<QString, QString> tillShown = till.tillWindow();
+        QVERIFY2(!tillShown.empty(), qPrintable(till.error));
         const Findings f = checkDay(t.app(), till.sales, {}, receipts(t.app(), itemNames()), till.payments, symbol,
-                                    till.resetTo, till.resetAtSale);
+                                    tillShown, stockBefore, till.resetTo, till.resetAtSale);
         const QStringList reports = reportFaults(till, symbol);
         verify(f, reports, till.roadFaults, till.quickSellFaults, knownFaults());
     }

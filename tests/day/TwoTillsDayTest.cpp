@@ -53,6 +53,7 @@ private slots:
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         prepareShop(t, symbol);
+        const std::map<QString, double> stockBefore = stockCounts(t.app());
         QList<QProcess*> tills;
         for (int half = 0; half < 2; ++half) {
             auto* p = new QProcess(this);
@@ -97,11 +98,11 @@ private slots:
         if (unfinished.isEmpty()) {
             if (storedCount(sales) < 40)
                 unfinished << QStringLiteral("%1 sales stored").arg(storedCount(sales));
-            f = checkDay(t.app(), sales, tillOf, printed, payments, symbol);
             Till checker(t.app(), t.dialogs(), symbol);
-            if (checker.startDay(OpeningFloat))
+            if (checker.startDay(OpeningFloat)) {
+                f = checkDay(t.app(), sales, tillOf, printed, payments, symbol, checker.tillWindow(), stockBefore);
                 reports = reportFaults(checker, symbol);
-            else
+            } else
                 unfinished << QStringLiteral("the till started to read the reports: ") + checker.error;
         }
         const QString dayFault = knownFaults().value(QStringLiteral("Day"));
@@ -109,7 +110,8 @@ private slots:
             // Until the two tills keep apart, what goes wrong first depends on the timing of
             // the two programs: the day is judged as a whole.
             QStringList all = unfinished;
-            for (const QStringList* l : {&f.numbers, &f.lines, &f.receipts, &f.till, &f.accounts, &f.discount, &reports, &roadFaults})
+            for (const QStringList* l : {&f.numbers, &f.lines, &f.receipts, &f.till, &f.accounts, &f.discount, &f.stock, &reports,
+                                         &roadFaults})
                 all << *l;
             tell(QStringLiteral("Two tills"), all);
             QEXPECT_FAIL("", qPrintable(dayFault), Continue);
