@@ -699,6 +699,7 @@ struct Receipt
     QList<std::pair<QString, QString>> lines; // item, quantity text
     QString total;
     QString received;
+    QString change; // the amount on the line captioned as Transaction Details captions the change
     QStringList texts;
 };
 
@@ -734,6 +735,8 @@ inline QList<Receipt> receipts(qv::App& a, const QStringList& itemNames)
                 r.total = textsOnLineAfter(i).value(0);
             if (it.text == a.text(770) && r.received.isEmpty())
                 r.received = textsOnLineAfter(i).value(0);
+            if (it.text == a.text(2192) && r.change.isEmpty())
+                r.change = textsOnLineAfter(i).value(0);
         }
         out << r;
     }
@@ -922,6 +925,11 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
             f.receipts << QStringLiteral("the receipt of number %1 (%2) received %3, its summary %4")
                               .arg(r.number)
                               .arg(s.what, r.received, written(num(summary, "Recd"), symbol));
+        const double change = num(summary, "Recd") - num(summary, "TotalTaxed");
+        if (type == cashSale && r.change != written(change, symbol))
+            f.receipts << QStringLiteral("the receipt of number %1 (%2) gives \"%3\" as the change, paid %4 for %5")
+                              .arg(r.number)
+                              .arg(s.what, r.change, written(num(summary, "Recd"), symbol), written(num(summary, "TotalTaxed"), symbol));
     }
 
     // ---- The till ----
@@ -1151,7 +1159,8 @@ inline QJsonObject toJson(const Till& till, const QList<Receipt>& printed)
         receiptsOut.append(QJsonObject{{QStringLiteral("number"), r.number},
                                        {QStringLiteral("lines"), lines},
                                        {QStringLiteral("total"), r.total},
-                                       {QStringLiteral("received"), r.received}});
+                                       {QStringLiteral("received"), r.received},
+                                       {QStringLiteral("change"), r.change}});
     }
     QJsonArray payments;
     for (const auto& [surname, amount] : till.payments)
@@ -1197,6 +1206,7 @@ inline TillDay fromJson(const QJsonObject& o)
             receipt.lines << std::make_pair(l.toArray().at(0).toString(), l.toArray().at(1).toString());
         receipt.total = r.value(QStringLiteral("total")).toString();
         receipt.received = r.value(QStringLiteral("received")).toString();
+        receipt.change = r.value(QStringLiteral("change")).toString();
         day.receipts << receipt;
     }
     for (const QJsonValue& v : o.value(QStringLiteral("payments")).toArray())
