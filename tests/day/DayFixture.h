@@ -31,6 +31,7 @@
 #include "reports/ReportExport.h"
 #include "settings/Form5.h"
 #include "settings/PreferencePage.h"
+#include "settings/PageFixture.h"
 #include "settings/Prefs2.h"
 #include "settings/ReportLayouts.h"
 #include "sale/items/Form55.h"
@@ -114,25 +115,7 @@ inline void typeOver(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
-// Types the administrator's password into the prompt as soon as a guard shows it.
-inline void answerAdminPrompt(qv::App& app, const QString& password)
-{
-    auto* timer = new QTimer(&app);
-    timer->setInterval(5);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [&app, timer, password, tries] {
-        if (qv::IPBox* box = app.loadedForm<qv::IPBox>(); box && box->isVisible()) {
-            timer->stop();
-            QTest::keyClicks(box->Text1, password);
-            QTest::mouseClick(box->Command1, Qt::LeftButton);
-            timer->deleteLater();
-        } else if (++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}
+using pagetest::answerAdminPrompt;
 
 // Each item's stock count as the inventory holds it.
 inline std::map<QString, double> stockCounts(qv::App& a)
@@ -264,6 +247,17 @@ public:
         return true;
     }
 
+    // The line accepted and kept as sold in `sale`.
+    bool acceptLine(Sale& sale, const QString& item, double quantity)
+    {
+        if (!acceptLine(item, quantity))
+            return false;
+        sale.lines << Sold{item, quantity};
+        if (sale.lines.size() == 1)
+            sale.firstNumber = openNumber();
+        return true;
+    }
+
     // The number the open sale's lines carry on this station.
     qint32 openNumber()
     {
@@ -271,12 +265,6 @@ public:
             .scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Temporary\" WHERE \"STN\" = ? ORDER BY rowid LIMIT 1"),
                     {s().CurrentStn})
             .toInt();
-    }
-
-    void noteFirstLine(Sale& sale)
-    {
-        if (sale.lines.size() == 1)
-            sale.firstNumber = openNumber();
     }
 
     // A group button and an item button on the touch screen.
@@ -304,11 +292,7 @@ public:
             }
         if (!pressed)
             return fail(QStringLiteral("no item button ") + item);
-        if (!acceptLine(item, quantity))
-            return false;
-        sale.lines << Sold{item, quantity};
-        noteFirstLine(sale);
-        return true;
+        return acceptLine(sale, item, quantity);
     }
 
     // A barcode typed at whatever holds the keyboard, as a scanner types it, then Enter.
@@ -319,11 +303,7 @@ public:
             return fail(QStringLiteral("nothing holds the keyboard for a scan"));
         QTest::keyClicks(k, code);
         QTest::keyClick(k, Qt::Key_Return);
-        if (!acceptLine(item, quantity))
-            return false;
-        sale.lines << Sold{item, quantity};
-        noteFirstLine(sale);
-        return true;
+        return acceptLine(sale, item, quantity);
     }
 
     // F10 to the Stock Selector, the item found by typing its beginning into the search
@@ -343,11 +323,7 @@ public:
         if (selector->Label16->text() != item)
             return fail(QStringLiteral("the Stock Selector found %1 for %2").arg(selector->Label16->text(), beginning));
         QTest::keyClick(selector->Text14, Qt::Key_Return);
-        if (!acceptLine(item, quantity))
-            return false;
-        sale.lines << Sold{item, quantity};
-        noteFirstLine(sale);
-        return true;
+        return acceptLine(sale, item, quantity);
     }
 
     // F11 from the touch screen to the schedule, then a scan into its box.
@@ -474,6 +450,24 @@ public:
         return true;
     }
 
+    // The register's navigation buttons walked from the first record to `surname`.
+    bool findCustomer(qv::Form11& reg, const QString& surname)
+    {
+        QTest::mouseClick(reg.DataFirst, Qt::LeftButton);
+        for (int i = 0; i < 50 && reg.Text1->text() != surname; ++i)
+            QTest::mouseClick(reg.DataNext, Qt::LeftButton);
+        return reg.Text1->text() == surname || fail(QStringLiteral("the register has no ") + surname);
+    }
+
+    // Done, then the payment on Transaction Details.
+    bool doneAndPay(Sale& sale, const Payment& payment)
+    {
+        qv::Form17* details = done();
+        if (!details)
+            return fail(sale.what + QStringLiteral(": Done did not bring up Transaction Details"));
+        return pay(sale, *details, payment);
+    }
+
     // F12 on Transaction Details: the sale becomes a charge and the register comes up;
     // the customer is found by its surname and OK hands it over. A standard discount the
     // register offers on the discount calculator is taken with its OK.
@@ -483,11 +477,8 @@ public:
         qv::Form11* reg = shown<qv::Form11>();
         if (!reg)
             return fail(QStringLiteral("F12 did not bring up the customer register"));
-        QTest::mouseClick(reg->DataFirst, Qt::LeftButton);
-        for (int i = 0; i < 50 && reg->Text1->text() != surname; ++i)
-            QTest::mouseClick(reg->DataNext, Qt::LeftButton);
-        if (reg->Text1->text() != surname)
-            return fail(QStringLiteral("the register has no ") + surname);
+        if (!findCustomer(*reg, surname))
+            return false;
         QTest::mouseClick(reg->Command1, Qt::LeftButton);
         if (qv::Form58* calculator = shown<qv::Form58>())
             QTest::mouseClick(calculator->Command1, Qt::LeftButton);
@@ -578,11 +569,8 @@ public:
         qv::Form11* reg = shown<qv::Form11>();
         if (!reg)
             return fail(QStringLiteral("the customer register did not come up from the Main Menu"));
-        QTest::mouseClick(reg->DataFirst, Qt::LeftButton);
-        for (int i = 0; i < 50 && reg->Text1->text() != surname; ++i)
-            QTest::mouseClick(reg->DataNext, Qt::LeftButton);
-        if (reg->Text1->text() != surname)
-            return fail(QStringLiteral("the register has no ") + surname);
+        if (!findCustomer(*reg, surname))
+            return false;
         QTest::mouseClick(reg->Command16, Qt::LeftButton);
         if (!reg->Frame6->isVisible())
             return fail(QStringLiteral("Receipting did not show the receipts panel"));

@@ -145,10 +145,7 @@ inline bool plainSale(Till& till, int i)
     sale.what = QStringLiteral("sale %1 (%2)").arg(i).arg(QLatin1String(roadName(i)));
     if (!sellLines(till, sale, i))
         return till.fail(sale.what + QStringLiteral(": ") + till.error);
-    Form17* details = till.done();
-    if (!details)
-        return till.fail(sale.what + QStringLiteral(": Done did not bring up Transaction Details"));
-    return till.pay(sale, *details, paymentOf(i));
+    return till.doneAndPay(sale, paymentOf(i));
 }
 
 // The sales of a day: `plain` plain sales and the events asked for among them.
@@ -166,10 +163,7 @@ inline bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
                 sale.what = QStringLiteral("refund");
                 if (!till.sellByButton(sale, QStringLiteral("Coffee"), QStringLiteral("Espresso"), -1))
                     return false;
-                Form17* details = till.done();
-                if (!details)
-                    return till.fail(QStringLiteral("refund: no Transaction Details"));
-                if (!till.completeDetails(sale, *details))
+                if (!till.doneAndPay(sale, {}))
                     return false;
             }
             break;
@@ -178,15 +172,11 @@ inline bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
                 Sale sale;
                 sale.what = QStringLiteral("charge to Rivera");
                 sale.normalDiscount = 10;
-                if (!till.sellByScan(sale, QStringLiteral("4000000000242"), QStringLiteral("Banana Bread"), 3)
-                    || !till.sellByScan(sale, QStringLiteral("4000000000051"), QStringLiteral("Flat White"), 2))
-                    return false;
-                Form17* details = till.done();
-                if (!details)
-                    return till.fail(QStringLiteral("charge: no Transaction Details"));
                 Till::Payment p;
                 p.customer = QStringLiteral("Rivera");
-                if (!till.pay(sale, *details, p))
+                if (!till.sellByScan(sale, QStringLiteral("4000000000242"), QStringLiteral("Banana Bread"), 3)
+                    || !till.sellByScan(sale, QStringLiteral("4000000000051"), QStringLiteral("Flat White"), 2)
+                    || !till.doneAndPay(sale, p))
                     return false;
             }
             break;
@@ -203,11 +193,8 @@ inline bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
                 if (!till.managerOk()
                     || !till.sellByButton(sale, QStringLiteral("Snacks"), QStringLiteral("Crisps Salted"), 4))
                     return false;
-                Form17* details = till.done();
-                if (!details)
-                    return till.fail(QStringLiteral("job costing: no Transaction Details"));
                 till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Option1, Qt::LeftButton); };
-                if (!till.completeDetails(sale, *details))
+                if (!till.doneAndPay(sale, {}))
                     return false;
             }
             break;
@@ -243,22 +230,14 @@ inline bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
                     return false;
                 Sale other;
                 other.what = QStringLiteral("sale in a new slot");
-                if (!till.sellByScan(other, QStringLiteral("4000000000426"), QStringLiteral("Sparkling Water"), 1))
-                    return false;
-                Form17* details = till.done();
-                if (!details)
-                    return till.fail(QStringLiteral("new slot: no Transaction Details"));
                 Till::Payment cash;
                 cash.cash = -1;
-                if (!till.pay(other, *details, cash))
+                if (!till.sellByScan(other, QStringLiteral("4000000000426"), QStringLiteral("Sparkling Water"), 1)
+                    || !till.doneAndPay(other, cash))
                     return false;
                 // The manager's OK resumed the parked sale onto the schedule.
-                if (!till.sellByScan(parked, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar"), 1))
-                    return false;
-                details = till.done();
-                if (!details)
-                    return till.fail(QStringLiteral("resumed slot: no Transaction Details"));
-                if (!till.pay(parked, *details, cash))
+                if (!till.sellByScan(parked, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar"), 1)
+                    || !till.doneAndPay(parked, cash))
                     return false;
             }
             break;
@@ -289,14 +268,10 @@ inline bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
             if (events & Charge) {
                 Sale sale;
                 sale.what = QStringLiteral("charge to Okafor");
-                if (!till.sellByButton(sale, QStringLiteral("Drinks"), QStringLiteral("Orange Juice"), 2))
-                    return false;
-                Form17* details = till.done();
-                if (!details)
-                    return till.fail(QStringLiteral("charge: no Transaction Details"));
                 Till::Payment p;
                 p.customer = QStringLiteral("Okafor");
-                if (!till.pay(sale, *details, p))
+                if (!till.sellByButton(sale, QStringLiteral("Drinks"), QStringLiteral("Orange Juice"), 2)
+                    || !till.doneAndPay(sale, p))
                     return false;
             }
             break;
@@ -364,6 +339,14 @@ inline QString firstOf(const QStringList& found)
     return found.mid(0, 6).join(QLatin1Char('\n'));
 }
 
+
+// A data column "symbol": the decimal point, then the comma.
+inline void bothDecimalSymbols()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("point") << QStringLiteral(".");
+    QTest::newRow("comma") << QStringLiteral(",");
+}
 
 // The findings of a day checked one by one; `expected` names the ones still known to
 // fail, each with its reason.

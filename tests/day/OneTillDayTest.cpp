@@ -40,12 +40,7 @@ class OneTillDayTest : public QObject
     Q_OBJECT
 
 private slots:
-    void oneTillSellsAWholeDay_data()
-    {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
-    }
+    void oneTillSellsAWholeDay_data() { bothDecimalSymbols(); }
 
     void oneTillSellsAWholeDay()
     {

@@ -38,12 +38,7 @@ class TwoTillsDayTest : public QObject
     Q_OBJECT
 
 private slots:
-    void twoTillsSellADayAtOnce_data()
-    {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
-    }
+    void twoTillsSellADayAtOnce_data() { bothDecimalSymbols(); }
 
     // The day split over two programs selling at the same time on one data folder: each
     // is this test program started again as a till (DayTillChild), and writes down what
