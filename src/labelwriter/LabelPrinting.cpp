@@ -10,9 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace qv {
 
@@ -42,6 +46,26 @@ struct JobError
     QString text;
 };
 
+// The most pages one print job may ask for; a filtered run ends at the filter's end.
+constexpr long kMostPages = 1000;
+
+// A count typed in a box of the design, as the whole number it must be within its range.
+std::optional<long> countIn(const QString& text, long least, long most)
+{
+    const std::optional<double> v = plainNumber(text);
+    if (!v || !std::isfinite(*v) || *v != std::floor(*v) || *v < least || *v > most)
+        return std::nullopt;
+    return long(*v);
+}
+
+QString outOfRange(const QString& caption, const QString& text, long least, long most)
+{
+    return QStringLiteral("\"%1\" holds \"%2\": it must be a whole number from %3 to %4. Nothing was printed.")
+        .arg(caption, text)
+        .arg(least)
+        .arg(most);
+}
+
 } // namespace
 
 void QVBarcodeMain::convertLayout()
@@ -54,10 +78,48 @@ void QVBarcodeMain::convertLayout()
     }
 }
 
-void QVBarcodeMain::startOfJob()
+std::optional<QVBarcodeMain::SheetCounts> QVBarcodeMain::readSheetCounts()
+{
+    struct Box
+    {
+        QComboBox* box;
+        const char* caption;
+        long least;
+        long most;
+        int SheetCounts::*count;
+    };
+    const Box boxes[] = {{Combo2, "# Impressions across", 1, 24, &SheetCounts::across},
+                         {Combo4, "# Impressions down", 1, 24, &SheetCounts::down},
+                         {Combo27, "Inventory item count before auto-change", 0, 30, &SheetCounts::autoCount}};
+    SheetCounts counts;
+    for (const Box& b : boxes) {
+        const QString text = b.box->currentText();
+        const std::optional<long> n = countIn(text, b.least, b.most);
+        if (!n) {
+            refuseJob(outOfRange(QLatin1String(b.caption), text, b.least, b.most), b.box);
+            return std::nullopt;
+        }
+        counts.*b.count = int(*n);
+    }
+    return counts;
+}
+
+void QVBarcodeMain::refuseJob(const QString& why, QWidget* box)
+{
+    labelWarning(app(), why);
+    app().handOver(*this, box);
+}
+
+bool QVBarcodeMain::startOfJob()
 {
     if (m_run.QueryFilterOn == 1) {
         m_linked.moveFirst();
+        // A query that matched nothing would print the labels of whatever the boxes
+        // still show from before.
+        if (m_linked.eof()) {
+            refuseJob(QStringLiteral("No item matches the filter: there is no label to print."), Text1);
+            return false;
+        }
         FillLinkedTexts();
     } else if (m_run.RangeFilterOn == 1) {
         RecordFilter* f = app().loadedForm<RecordFilter>();
@@ -72,8 +134,14 @@ void QVBarcodeMain::startOfJob()
                     break;
                 Command6_Click();
             }
+            if (!found) {
+                refuseJob(QStringLiteral("No item matches the START of the filter: there is no label to print."),
+                          Text1);
+                return false;
+            }
         }
     }
+    return true;
 }
 
 void QVBarcodeMain::setLineFont(PrintCanvas& canvas, int line)
@@ -166,12 +234,12 @@ void QVBarcodeMain::drawLabel(PrintCanvas& canvas, double x)
     Q_UNUSED(top);
 }
 
-bool QVBarcodeMain::drawSheet(PrintCanvas& canvas, bool& stopped)
+bool QVBarcodeMain::drawSheet(PrintCanvas& canvas, const SheetCounts& counts, bool& stopped)
 {
     stopped = false;
-    const int across = int(plainNumber(Combo2->currentText()).value_or(1));
-    const int down = int(plainNumber(Combo4->currentText()).value_or(1));
-    const int autoCount = int(plainNumber(Combo27->currentText()).value_or(0));
+    const int across = counts.across;
+    const int down = counts.down;
+    const int autoCount = counts.autoCount;
     canvas.setCurrentX(m_left);
     canvas.setCurrentY(m_top);
     m_recordCount = -1;
@@ -218,22 +286,40 @@ bool QVBarcodeMain::drawSheet(PrintCanvas& canvas, bool& stopped)
 void QVBarcodeMain::PrintLabelSheets()
 {
     convertLayout();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<SheetCounts> counts = readSheetCounts();
+    if (!counts)
+        return;
+    long pages = 1000000;
+    if (m_run.FilteredRun != 1) {
+        const QString text = Combo6->currentText();
+        const std::optional<long> n = countIn(text, 1, kMostPages);
+        if (!n) {
+            refuseJob(outOfRange(QStringLiteral("Number of print pages"), text, 1, kMostPages), Combo6);
+            return;
+        }
+        pages = *n;
+    }
     m_run.RangeRanOut = false;
-    startOfJob();
+    if (!startOfJob())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_lastPrint = std::make_unique<PrintCanvas>(printerFactory());
     PrintCanvas& canvas = *m_lastPrint;
+    // A long run (many pages, or a filter over a large table) can be stopped between
+    // pages: the pages already sent stay printed.
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("LabelProgress"));
+    progress.setWindowTitle(QStringLiteral("QV Barcode"));
+    progress.setCancelButtonText(QStringLiteral("&Stop"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setRange(0, m_run.FilteredRun == 1 ? 0 : int(pages));
+    progress.setMinimumDuration(std::max(progressDelayMs, 0));
+    QElapsedTimer running;
+    running.start();
     QString failure;
     try {
-        long pages = 1;
-        if (m_run.FilteredRun == 1) {
-            pages = 1000000;
-        } else {
-            const auto n = plainNumber(Combo6->currentText());
-            if (!n)
-                throw JobError{QStringLiteral("The number of print pages is not a number.")};
-            pages = long(*n);
-        }
         const QString orientation = List1->currentItem() ? List1->currentItem()->text() : QString();
         if (orientation == QLatin1String("Portrait"))
             canvas.setOrientation(QPageLayout::Portrait);
@@ -245,10 +331,18 @@ void QVBarcodeMain::PrintLabelSheets()
                 m_run.FilterEndReached = 0;
                 break;
             }
+            progress.setLabelText(QStringLiteral("Printing page %1").arg(page + 1));
+            progress.setValue(int(std::min<long>(page, progress.maximum())));
+            if (!progress.isVisible() && running.elapsed() >= progressDelayMs)
+                progress.show();
+            if (progress.isVisible())
+                QCoreApplication::processEvents();
+            if (progress.wasCanceled())
+                break;
             bool stopped = false;
             bool drew = false;
             try {
-                drew = drawSheet(canvas, stopped);
+                drew = drawSheet(canvas, *counts, stopped);
             } catch (const JobError& e) {
                 // What was drawn on this page is printed before the message.
                 if (m_sheetDrawn && !canvas.EndDoc())
@@ -281,15 +375,19 @@ void QVBarcodeMain::PrintLabelSheets()
 void QVBarcodeMain::PreviewLabelSheet()
 {
     convertLayout();
+    const std::optional<SheetCounts> counts = readSheetCounts();
+    if (!counts)
+        return;
     m_run.RangeRanOut = false;
+    if (!startOfJob())
+        return;
     LabelPreview& preview = app().form<LabelPreview>();
     preview.beginPreview();
-    startOfJob();
     PrintCanvas& canvas = preview.canvas();
     bool stopped = false;
     QString failure;
     try {
-        drawSheet(canvas, stopped);
+        drawSheet(canvas, *counts, stopped);
     } catch (const JobError& e) {
         failure = e.text;
         m_run.FilterEndValue = QStringLiteral("0");

@@ -166,7 +166,7 @@ LabelSplash::LabelSplash(App& app)
     // The design's point sizes stand for a 640 x 480 screen; the scaling enlarges them.
     Label1 = line("Label1", QStringLiteral("Barcode and Label Writer"), 1800, 900, QStringLiteral("Comic Sans MS"),
                   20.25, true, Qt::darkBlue);
-    Label2 = line("Label2", QStringLiteral("Windows 95/98/Me/2000"), 2800, 700, QStringLiteral("Times New Roman"),
+    Label2 = line("Label2", QStringLiteral("for Linux and Qt 6"), 2800, 700, QStringLiteral("Times New Roman"),
                   20.25, true, Qt::yellow);
     Label4 = line("Label4", AboutBox::versionText(), 3600, 360, QStringLiteral("Times New Roman"), 9.75, false,
                   Qt::white);
@@ -221,9 +221,10 @@ LabelSettingsWindow::LabelSettingsWindow(App& app)
     auto* note = makeLabel(
         this, "Label1",
         QStringLiteral("QV Barcode needs to know the location of your data. Set the Database Path and Name (eg: "
-                       "C:\\Program Files\\Quorvanta\\stock.mdb) then your Table or Query  Name. QV Barcode is shipped "
-                       "with settings which normally apply with Quorvanta 2000 POS. The user may overwrite the text "
-                       "Field Identifiers to suit. Ensure Field Names match database field names."),
+                       "Stock.db, the inventory file in the shop's data folder, or the full path of another SQLite "
+                       "file) then your Table or Query Name. QV Barcode is shipped with settings for the shop's own "
+                       "inventory (Stock.db, table Inventory). The user may overwrite the text Field Identifiers to "
+                       "suit. Ensure Field Names match database field names."),
         120, 60, 8700, 900);
     note->setWordWrap(true);
     makeLabel(this, "Label2", QStringLiteral("Database Path and Name"), 120, 1050, 2400, 300);

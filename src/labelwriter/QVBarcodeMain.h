@@ -111,6 +111,8 @@ public:
     std::function<PrintCanvas()> printerFactory;
     // The last print job's canvas (kept for tests and for the PDF stand-in's file name).
     PrintCanvas* lastPrintCanvas() { return m_lastPrint.get(); }
+    // How long a print job runs before its progress bar and Stop button show.
+    int progressDelayMs = 500;
 
     // Positions of the last label drawn, for the job's end detection.
     double leftMarginTwips() const { return m_left; }
@@ -205,10 +207,22 @@ private:
     void mapColour(QComboBox* box);
     void applyOrientationRule();
     void convertLayout();
-    void startOfJob();
-    bool atEndBeforeLabel() const;
+    // The counts of the design as the job will use them; empty, after saying which box
+    // holds what, when one is not a whole number in its range.
+    struct SheetCounts
+    {
+        int across = 1;
+        int down = 1;
+        int autoCount = 0;
+    };
+    std::optional<SheetCounts> readSheetCounts();
+    // A job that cannot begin: says why and gives the keyboard to the box to mend.
+    void refuseJob(const QString& why, QWidget* box);
+    // Chooses the job's first record; false, after saying so, when a filter leaves no
+    // record to print.
+    bool startOfJob();
     // One sheet on `canvas`; false when the job stops on this sheet (a filter's end).
-    bool drawSheet(PrintCanvas& canvas, bool& stopped);
+    bool drawSheet(PrintCanvas& canvas, const SheetCounts& counts, bool& stopped);
     void drawLabel(PrintCanvas& canvas, double x);
     void drawPriceLine(PrintCanvas& canvas, double x, int line, QCheckBox* exclOn, QCheckBox* inclOn,
                        const QString& prefix, QLineEdit* excl, QLineEdit* incl, bool strike);

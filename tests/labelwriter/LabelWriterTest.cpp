@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -27,6 +28,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using namespace qv;
 using namespace qvtest;
@@ -44,12 +46,18 @@ struct Writer
     TestApp t;
     QVBarcodeMain* main = nullptr;
 
-    explicit Writer(const QString& decimalSymbol = QStringLiteral("."))
+    // `stored`: values of the label settings record as the file holds them when the
+    // program starts.
+    explicit Writer(const QString& decimalSymbol = QStringLiteral("."), const QVariantMap& stored = {})
     {
         Settings& settings = t.app().settings();
         const auto [table, field] = settings.location(QStringLiteral("DecimalSymbol"));
         settings.storeField(table, field, decimalSymbol);
         fillDemoShop(t.app());
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            t.db(DataFile::QVBarcode)
+                .exec(QStringLiteral("UPDATE \"TicketSettings\" SET \"%1\" = ?").arg(it.key()), {it.value()});
+        }
         main = &t.app().form<QVBarcodeMain>();
         t.app().show(*main);
         main->printerFactory = [] { return PrintCanvas::recording(); };
@@ -396,6 +404,106 @@ private slots:
         QVERIFY(textsOf(c, 2).contains(QStringLiteral("Crisps Salted")));
         QVERIFY(!textsOf(c).contains(QStringLiteral("Espresso")));
         QCOMPARE(textsOf(c, 1).first(), QStringLiteral("Cappuccino"));
+    }
+
+    // A filter that matches no record prints nothing (no sheet fed, no label of the
+    // item shown before) and says so; preview alike.
+    void filterMatchingNothing()
+    {
+        Writer w;
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        w.design(4, 1, 1);
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Espresso"));
+        QTest::mouseClick(w.main->Command2, Qt::LeftButton);
+        RecordFilter& f = w.t.app().form<RecordFilter>();
+        f.Text1->setPlainText(QStringLiteral("SELECT * FROM Inventory WHERE Item = 'No such item'"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        w.t.dialogs().clear();
+
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.size(), 1);
+        QVERIFY(w.t.dialogs().calls.first().message.text.contains(QStringLiteral("No item matches the filter")));
+        QVERIFY(!w.main->lastPrintCanvas() || documentsEnded(w.printed()) == 0);
+        QVERIFY(!w.main->lastPrintCanvas() || !textsOf(w.printed()).contains(QStringLiteral("Espresso")));
+
+        w.t.dialogs().clear();
+        QTest::mouseClick(w.main->Command4, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.size(), 1);
+        LabelPreview* preview = w.t.app().loadedForm<LabelPreview>();
+        QVERIFY(!preview || !preview->isVisible());
+        QVERIFY(backInBarcodeBox(*w.main));
+    }
+
+    // Counts of the design that are not whole numbers in their range, as a damaged or
+    // edited settings file may hold them, are refused with a message naming the box;
+    // nothing is drawn.
+    void countsOutOfRange_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("across huge") << "Across" << "1e12" << "# Impressions across";
+        QTest::newRow("across negative") << "Across" << "-3" << "# Impressions across";
+        QTest::newRow("across text") << "Across" << "abc" << "# Impressions across";
+        QTest::newRow("across 25") << "Across" << "25" << "# Impressions across";
+        QTest::newRow("down 0") << "Down" << "0" << "# Impressions down";
+        QTest::newRow("down fraction") << "Down" << "2.5" << "# Impressions down";
+        QTest::newRow("per record 31") << "AutoCount" << "31" << "Inventory item count before auto-change";
+        QTest::newRow("pages huge") << "NoOfPages" << "1e18" << "Number of print pages";
+        QTest::newRow("pages 0") << "NoOfPages" << "0" << "Number of print pages";
+        QTest::newRow("pages text") << "NoOfPages" << "abc" << "Number of print pages";
+    }
+    void countsOutOfRange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, caption);
+        Writer w(QStringLiteral("."), {{field, value}});
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        w.t.dialogs().clear();
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().calls.size(), 1);
+        const QString said = w.t.dialogs().calls.first().message.text;
+        QVERIFY2(said.contains(caption) && said.contains(value), qPrintable(said));
+        QVERIFY(!w.main->lastPrintCanvas() || documentsEnded(w.printed()) == 0);
+        if (field != QLatin1String("NoOfPages")) {
+            w.t.dialogs().clear();
+            QTest::mouseClick(w.main->Command4, Qt::LeftButton);
+            QCOMPARE(w.t.dialogs().calls.size(), 1);
+            LabelPreview* preview = w.t.app().loadedForm<LabelPreview>();
+            QVERIFY(!preview || !preview->isVisible());
+        }
+        QVERIFY(w.main->isEnabled());
+    }
+
+    // A long run shows a progress bar whose Stop ends it between pages: the pages sent
+    // stay printed, no further page is begun, and the window is usable again.
+    void longPrintStops()
+    {
+        Writer w(QStringLiteral("."), {{QStringLiteral("NoOfPages"), QStringLiteral("1000")}});
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        w.design(2, 1, 1);
+        w.main->progressDelayMs = 0;
+        int shownAt = -1;
+        QTimer stopper;
+        stopper.setInterval(0);
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            auto* progress = w.main->findChild<QProgressDialog*>(QStringLiteral("LabelProgress"));
+            if (!progress || !progress->isVisible() || progress->value() < 3)
+                return;
+            shownAt = progress->value();
+            if (auto* stop = progress->findChild<QPushButton*>())
+                QTest::mouseClick(stop, Qt::LeftButton);
+            stopper.stop();
+        });
+        stopper.start();
+        QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+        QVERIFY(shownAt >= 3);
+        const int pages = documentsEnded(w.printed());
+        QVERIFY2(pages >= shownAt && pages < 1000, qPrintable(QString::number(pages)));
+        QVERIFY(w.t.dialogs().calls.isEmpty());
+        QVERIFY(w.main->isEnabled());
     }
 
     // A filter by range: from START to FINISH in the table's order; a FINISH that never
