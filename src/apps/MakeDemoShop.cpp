@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/ScriptedDialogs.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
@@ -15,11 +16,28 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     QTextStream err(stderr);
-    if (argc != 2) {
-        err << "usage: qv-make-demo-shop <data folder>\n";
+    const QString usage = QStringLiteral("usage: qv-make-demo-shop [--] <data folder>\n");
+    // Only the folder is taken: an option this tool does not know (a misspelt --help)
+    // must never become the name of a new shop's folder. "--" ends the options, for a
+    // folder whose name begins with a dash.
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    parser.addPositionalArgument(QStringLiteral("folder"), QString());
+    if (!parser.parse(application.arguments())) {
+        err << parser.errorText() << "\n" << usage;
         return 2;
     }
-    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (parser.isSet(help)) {
+        QTextStream(stdout) << usage
+                            << "Lays out the six data files in the folder and fills a small demo shop there.\n";
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        err << usage;
+        return 2;
+    }
+    const QString folder = QDir(parser.positionalArguments().first()).absolutePath();
     if (!QDir().mkpath(folder)) {
         err << "cannot create " << folder << "\n";
         return 1;
