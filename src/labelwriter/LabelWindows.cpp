@@ -221,10 +221,9 @@ LabelSettingsWindow::LabelSettingsWindow(App& app)
     auto* note = makeLabel(
         this, "Label1",
         QStringLiteral("QV Barcode needs to know the location of your data. Set the Database Path and Name (eg: "
-                       "Stock.db, the inventory file in the shop's data folder, or the full path of another SQLite "
-                       "file) then your Table or Query Name. QV Barcode is shipped with settings for the shop's own "
-                       "inventory (Stock.db, table Inventory). The user may overwrite the text Field Identifiers to "
-                       "suit. Ensure Field Names match database field names."),
+                       "Stock.db in the shop's data folder) then your Table or Query Name. QV Barcode is shipped with "
+                       "settings for the shop's own inventory (table Inventory). The user may overwrite the text Field "
+                       "Identifiers to suit. Ensure Field Names match database field names."),
         120, 60, 8700, 900);
     note->setWordWrap(true);
     makeLabel(this, "Label2", QStringLiteral("Database Path and Name"), 120, 1050, 2400, 300);
