@@ -4,13 +4,12 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/UtilityBusy.h"
 #include "utility/UtilityMain.h"
+#include "utility/UtilityStart.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QSocketNotifier>
-
-#include <algorithm>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -64,27 +63,16 @@ int main(int argc, char* argv[])
     // this run is real, and that one left by a run that ended is not.
     const qv::UtilityBusy::RunningMark running(app.dataFolder());
 
-    // The maintenance program is what restores a damaged file, so it starts whatever it
-    // finds; it names what it cannot use and leaves those files as they are.
-    namespace start = qv::DataFolderStart;
-    app.state().AppTitle = QApplication::applicationName();
-    start::clearReadOnlyMarks(app.dataFolder());
-    start::installLanguageFiles(app.dataFolder());
-    QList<start::Problem> problems = start::checkDataFiles(app.dataFolder(), start::allDataFiles());
-    for (qv::DataFile file : start::allDataFiles()) {
-        const QString path = app.data().localPath(file);
-        const bool unusable = std::any_of(problems.cbegin(), problems.cend(),
-                                          [&](const start::Problem& p) { return p.path == path; });
-        if (unusable)
-            continue;
-        try {
-            app.data().local(file);
-        } catch (const qv::DbError& e) {
-            problems << start::Problem{start::Problem::Kind::CannotOpen, path, e.message()};
-        }
+    // A second Utility on the same folder would restore or compact under the first, and
+    // its close would clear the busy flag the first one stands for: it says so and ends
+    // before it reads or writes anything.
+    if (running.heldElsewhere()) {
+        app.message(1359, qv::Icon::Exclamation, qv::Buttons::Ok, QApplication::applicationName());
+        return 1;
     }
-    if (!problems.isEmpty())
-        app.messageText(start::describe(app, problems, false), qv::Icon::Exclamation);
+
+    app.state().AppTitle = QApplication::applicationName();
+    const QList<qv::DataFolderStart::Problem> problems = qv::UtilityStart::prepare(app);
 
     int result = 0;
     {
@@ -97,8 +85,11 @@ int main(int argc, char* argv[])
         app.dialogs().setParentWidget(nullptr);
     }
     // However the window closed, the main program may connect again.
+    // A settings file that was unusable at the start counts only if a restore has not
+    // put it right meanwhile.
     const QString prefs = app.data().localPath(qv::DataFile::Prefs);
-    if (std::none_of(problems.cbegin(), problems.cend(), [&](const start::Problem& p) { return p.path == prefs; })) {
+    if (!qv::UtilityStart::names(problems, prefs)
+        || qv::DataFolderStart::checkDataFiles(app.dataFolder(), {qv::DataFile::Prefs}).isEmpty()) {
         try {
             qv::UtilityBusy::clearFlag(app.data().local(qv::DataFile::Prefs));
         } catch (const qv::DbError&) {

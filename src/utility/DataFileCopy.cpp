@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -224,6 +226,112 @@ Result copyDatabase(const QString& source, const QString& target, bool compact, 
         }
     }
     return finish(partial, target);
+}
+
+Result copyBytes(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isFile())
+        return failure(QStringLiteral("%1: no such file").arg(source));
+    // The shared lock of a read transaction keeps writers out while the bytes are read; a
+    // file SQLite cannot read takes no lock and is copied as it lies.
+    Connection lock(source, SQLITE_OPEN_READWRITE);
+    bool locked = false;
+    if (lock.ok() && sqlite3_exec(lock.handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        locked = sqlite3_exec(lock.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!locked)
+            sqlite3_exec(lock.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    const auto copyOne = [](const QString& from, const QString& to) -> Result {
+        QFile in(from);
+        if (!in.open(QIODevice::ReadOnly))
+            return failure(QStringLiteral("%1: %2").arg(from, in.errorString()));
+        QSaveFile out(to);
+        if (!out.open(QIODevice::WriteOnly))
+            return failure(QStringLiteral("%1: %2").arg(to, out.errorString()));
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                return failure(QStringLiteral("%1: %2").arg(from, in.errorString()));
+            if (out.write(chunk) != chunk.size())
+                return failure(QStringLiteral("%1: %2").arg(to, out.errorString()));
+        }
+        if (!out.commit())
+            return failure(QStringLiteral("%1: %2").arg(to, out.errorString()));
+        syncPath(to);
+        return Result{true, {}};
+    };
+    Result r = copyOne(source, target);
+    const QString journal = source + QStringLiteral("-journal");
+    if (r && !locked && QFileInfo(journal).isFile())
+        r = copyOne(journal, target + QStringLiteral("-journal"));
+    if (locked)
+        sqlite3_exec(lock.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (r)
+        syncPath(QFileInfo(target).absolutePath(), true);
+    return r;
+}
+
+bool isSound(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile() || fi.size() == 0)
+        return false;
+    Connection c(path, SQLITE_OPEN_READWRITE);
+    if (!c.ok())
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(c.handle(), "PRAGMA quick_check", -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const bool whole = sqlite3_step(stmt) == SQLITE_ROW
+        && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok") == 0;
+    sqlite3_finalize(stmt);
+    if (!whole || sqlite3_prepare_v2(c.handle(), "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1, &stmt,
+                                     nullptr) != SQLITE_OK)
+        return false;
+    const bool tables = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    sqlite3_finalize(stmt);
+    return tables;
+}
+
+Result replaceWhole(const QString& target, bool fromCurrent, const std::function<Result(const QString& partial)>& fill)
+{
+    const QString partial = partialName(target);
+    const auto discard = [&] {
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    };
+    discard();
+    std::unique_ptr<Connection> current;
+    if (fromCurrent) {
+        current = std::make_unique<Connection>(target, SQLITE_OPEN_READWRITE);
+        if (const Result r = openSource(*current, target); !r)
+            return r;
+        // The write lock, held to the switch: readers go on, writers wait or fail. The
+        // copy reads through a connection of its own, since SQLite copies nothing from the
+        // connection that holds the write lock.
+        if (sqlite3_exec(current->handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failure(QStringLiteral("%1: %2").arg(target, current->error()));
+        Connection reader(target, SQLITE_OPEN_READONLY);
+        Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        Result copied = !reader.ok() ? failure(reader.error())
+            : to.ok()                ? backupPages(reader.handle(), to.handle(), {}, pagesPerStep)
+                                     : failure(to.error());
+        if (!copied) {
+            discard();
+            return failure(QStringLiteral("%1: %2").arg(target, copied.error));
+        }
+    }
+    if (const Result filled = fill(partial); !filled) {
+        discard();
+        return filled;
+    }
+    // A rollback journal left beside a damaged file would be played into the new one.
+    if (!fromCurrent)
+        QFile::remove(target + QStringLiteral("-journal"));
+    const Result r = finish(partial, target);
+    if (!r)
+        discard();
+    return r;
 }
 
 Result compactInPlace(const QString& path, const Progress& progress)

@@ -34,6 +34,23 @@ Result copyDatabase(const QString& source, const QString& target, bool compact, 
 // a missing or a damaged one fails and is left as it was.
 Result compactInPlace(const QString& path, const Progress& progress = {});
 
+// Copies the file `source` byte for byte to `target` (with a rollback journal lying beside
+// it), whatever it holds: a damaged file is kept exactly as it is. A sound file is read
+// under SQLite's shared lock, so that no write of another station is caught half done.
+Result copyBytes(const QString& source, const QString& target);
+
+// Puts a new database in place of `target` whole: built under a temporary name, from a
+// snapshot of `target` when `fromCurrent` (else from nothing), filled by `fill`, checked,
+// flushed to disk and renamed over `target`. While it is built the current file's write
+// lock is held, so no station's write falls between the snapshot and the switch. A file
+// that is damaged, empty or missing is replaced without being read. A failure leaves
+// `target` as it was.
+Result replaceWhole(const QString& target, bool fromCurrent, const std::function<Result(const QString& partial)>& fill);
+
+// Whether `path` is a database that SQLite's quick check finds whole and that holds at
+// least one table.
+bool isSound(const QString& path);
+
 // `PRAGMA integrity_check` of a database file: ok when SQLite answers "ok".
 Result integrityCheck(const QString& path);
 

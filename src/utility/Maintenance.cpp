@@ -202,7 +202,9 @@ bool Restore::automaticCopy(QString* folderOrError)
         const QString source = m_app.data().localPath(f);
         if (!QFileInfo(source).isFile())
             continue;
-        const DataFileCopy::Result r = DataFileCopy::copyDatabase(source, QDir(target).filePath(databaseName(f)), false);
+        // Byte for byte: the file a restore is about to replace may be one SQLite cannot
+        // read, and its bytes are all that is left of it.
+        const DataFileCopy::Result r = DataFileCopy::copyBytes(source, QDir(target).filePath(databaseName(f)));
         if (!r)
             failed << r.error;
     }
@@ -335,7 +337,6 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
         if (!sources.contains(step.source, Qt::CaseInsensitive))
             sources << step.source;
     }
-    QHash<QString, QString> alias; // lower-case source name -> attached alias
     QHash<QString, QString> paths;
     for (const QString& source : sources) {
         QString error;
@@ -360,15 +361,43 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
         if (!any)
             return out;
     }
-    Database* dbp = nullptr;
-    try {
-        dbp = &m_app.data().local(file);
-    } catch (const DbError& e) {
-        out.ok = !databaseMustOpen;
-        out.detail = e.message();
-        return out;
+    // The data file is put in place whole: a new file is built from a snapshot of the
+    // current one (or, when that is damaged, empty or gone, from nothing), the backup's
+    // rows are copied into it, and it is renamed over the current file. A damaged file
+    // could not be changed row by row, and a stop at any moment leaves the old file or
+    // the new one.
+    const QString target = m_app.data().localPath(file);
+    m_app.data().release(target);
+    bool reached = false;
+    bool filled = false;
+    const DataFileCopy::Result replaced = DataFileCopy::replaceWhole(
+        target, DataFileCopy::isSound(target), [&](const QString& partial) -> DataFileCopy::Result {
+            reached = true;
+            Database db(partial);
+            try {
+                db.open();
+                Schema::instance().apply(db, file);
+            } catch (const DbError& e) {
+                out.ok = false;
+                out.detail = e.message();
+                return {false, out.detail};
+            }
+            filled = fillSection(db, steps, paths, databaseMustOpen, out);
+            db.close();
+            return {filled, out.detail};
+        });
+    // A fill that found nothing to copy has said so in `out` already.
+    if (!replaced && (filled || !reached)) {
+        out.ok = false;
+        out.detail = replaced.error;
     }
-    Database& db = *dbp;
+    return out;
+}
+
+bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QString, QString>& paths,
+                          bool databaseMustOpen, Outcome& out)
+{
+    QHash<QString, QString> alias; // lower-case source name -> attached alias
     auto detachAll = [&] {
         for (const QString& a : std::as_const(alias)) {
             try {
@@ -389,8 +418,9 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
         detachAll();
         out.ok = !databaseMustOpen;
         out.detail = e.message();
-        return out;
+        return false;
     }
+    bool committed = false;
     try {
         Transaction t(db);
         for (const Step& step : steps) {
@@ -511,12 +541,13 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
                         values);
         }
         t.commit();
+        committed = true;
     } catch (const DbError& e) {
         out.ok = false;
         out.detail = e.message();
     }
     detachAll();
-    return out;
+    return committed;
 }
 
 Restore::Outcome Restore::inventory()

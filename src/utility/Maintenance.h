@@ -12,6 +12,10 @@
 class QTemporaryDir;
 
 namespace qv {
+class Database;
+}
+
+namespace qv {
 
 class App;
 
@@ -59,8 +63,9 @@ struct OlderLayout
 };
 
 // The restore of one backup folder into the data folder, one kind of data at a time.
-// Every database is rewritten inside one transaction of that database, so a stop at any
-// moment leaves it as it was or fully restored.
+// Every database is built anew beside the current one and renamed over it whole, so a
+// stop at any moment leaves it as it was or fully restored, and a damaged, emptied or
+// lost file is restored as well as a sound one.
 class Restore
 {
 public:
@@ -84,8 +89,9 @@ public:
     OlderLayout examine();
     const OlderLayout& layout() const { return m_layout; }
 
-    // Makes a complete copy of the current data files and language files in a new
-    // folder under AutoBackup/; false (with the reason) when any file could not be copied.
+    // Makes a complete copy of the current data files (byte for byte, so that a damaged
+    // file is kept as it is) and language files in a new folder under AutoBackup/; false
+    // (with the reason) when any file could not be copied.
     bool automaticCopy(QString* folderOrError);
 
     Outcome inventory();
@@ -112,6 +118,10 @@ private:
         const QHash<QString, QString>* renames = nullptr; // lower-case backup field -> current field
     };
     Outcome section(DataFile file, const QList<Step>& steps, bool databaseMustOpen);
+    // Copies the steps' tables from the backup files `paths` (by lower-case source name)
+    // into `db` within one transaction; true when it was committed.
+    bool fillSection(Database& db, const QList<Step>& steps, const QHash<QString, QString>& paths,
+                     bool databaseMustOpen, Outcome& out);
     // The SQLite file to read the backup database `baseName` from; empty (with the
     // reason) when the backup has none that opens.
     QString backupDatabase(const QString& baseName, QString* error);

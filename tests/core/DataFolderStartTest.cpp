@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
@@ -236,6 +237,52 @@ private slots:
         for (const QString& name : filesIn(t.folder()))
             after.insert(name, fingerprint(t.path(name)));
         QCOMPARE(after, before);
+    }
+
+    // A data file deleted while the others are there is named as lost, with Utility's
+    // restore offered; neither the start nor any later use makes an empty one in its place.
+    void fileMissingBesideTheOthersStopsTheStart_data()
+    {
+        QTest::addColumn<int>("file");
+        QTest::newRow("Sales.db") << int(DataFile::Sales);
+        QTest::newRow("Prefs.db") << int(DataFile::Prefs);
+        QTest::newRow("QVBarcode.db") << int(DataFile::QVBarcode);
+    }
+
+    void fileMissingBesideTheOthersStopsTheStart()
+    {
+        QFETCH(int, file);
+        qvtest::TestApp t;
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 1}});
+        t.app().data().closeAll();
+        const QString path = t.app().data().localPath(DataFile(file));
+        QVERIFY(QFile::remove(path));
+        const QStringList before = filesIn(t.folder());
+
+        Start start(t.folder());
+        QVERIFY(!start.ok);
+        QCOMPARE(start.dialogs->calls.size(), 1);
+        QCOMPARE(start.dialogs->calls.first().message.icon, Icon::Critical);
+        const QString text = start.shownText();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path) + QLatin1Char(' ') + start.app->text(2173)), qPrintable(text));
+        QVERIFY2(text.contains(start.app->text(2167)), qPrintable(text));
+        QVERIFY(text.contains(start.app->text(2169)));
+        QCOMPARE(filesIn(t.folder()), before);
+
+        // Nor does a program that opens the file later, past the start.
+        QVERIFY_THROWS_EXCEPTION(DbError, start.app->data().local(DataFile(file)));
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(filesIn(t.folder()), before);
+    }
+
+    // Only a folder that holds none of the data files is new: its first start makes all six.
+    void firstStartInAnEmptyFolderMakesEveryFile()
+    {
+        QTemporaryDir empty;
+        Start start(empty.path());
+        QVERIFY2(start.ok, qPrintable(start.shownText()));
+        for (DataFile f : DataFolderStart::allDataFiles())
+            QVERIFY(QFileInfo(start.app->data().localPath(f)).size() > 0);
     }
 
     // A transaction cut short by a crash leaves its rollback journal: the next start rolls

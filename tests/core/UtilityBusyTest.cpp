@@ -1,5 +1,6 @@
 #include "core/Form3.h"
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/UtilityBusy.h"
@@ -9,8 +10,11 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -36,6 +40,20 @@ void flushDeletes()
 QString programFolder()
 {
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+}
+
+// The bytes of every data file of a folder.
+QMap<QString, QByteArray> dataFileBytes(App& app)
+{
+    QMap<QString, QByteArray> out;
+    for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
+                       DataFile::QVBarcode}) {
+        QFile file(app.data().localPath(f));
+        out.insert(file.fileName(), file.open(QIODevice::ReadOnly)
+                                        ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                        : QByteArray());
+    }
+    return out;
 }
 
 int busyFlag(qvtest::TestApp& t)
@@ -108,6 +126,49 @@ private slots:
         QVERIFY(t.dialogs().messageNumbers().isEmpty() || !t.dialogs().messageNumbers().contains(1359));
         QVERIFY(t.app().state().ActiveTouchScreen);
         flushDeletes();
+    }
+
+    // A second Utility on the same folder says that Utility is running and ends: it
+    // neither touches a file nor clears the flag that the first one stands for.
+    void secondUtilityOnTheFolderEndsTouchingNothing()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        const QString utility = QDir(programFolder()).filePath(QStringLiteral("Utility"));
+        QProcess first;
+        first.setWorkingDirectory(t.folder());
+        first.start(utility, {});
+        QVERIFY(first.waitForStarted());
+        auto stopFirst = qScopeGuard([&] {
+            first.terminate();
+            first.waitForFinished(10000);
+        });
+        QVERIFY(waitFor([&] { return UtilityBusy::utilityRunning(t.folder()); }));
+        // As the main program's Import does before it starts Utility.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+        t.app().data().closeAll();
+        const auto before = dataFileBytes(t.app());
+
+        QProcess second;
+        second.setWorkingDirectory(t.folder());
+        second.start(utility, {});
+        QVERIFY(second.waitForStarted());
+        // Its message waits for an answer; the session then asks it to stop.
+        QTest::qWait(1500);
+        second.terminate();
+        QVERIFY(second.waitForFinished(10000));
+
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(UtilityBusy::utilityRunning(t.folder()));
+        QCOMPARE(busyFlag(t), 1);
+        t.app().data().closeAll();
+        QCOMPARE(dataFileBytes(t.app()), before);
+
+        // The first one clears the flag when it ends, as always.
+        stopFirst.dismiss();
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(busyFlag(t), 0);
     }
 
     // A Utility that is killed cannot clear the flag: its 1 counts as free, and the next

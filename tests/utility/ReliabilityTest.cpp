@@ -56,11 +56,6 @@ QMap<QString, qint64> counts(const QString& path)
     return out;
 }
 
-sqlite3* rawHandle(Database& db)
-{
-    return *static_cast<sqlite3* const*>(db.handle().driver()->handle().constData());
-}
-
 // Fills the stock file with enough rows that the work takes many steps.
 void fillStock(qvtest::TestApp& t, int items)
 {
@@ -178,15 +173,13 @@ private slots:
         const auto before = counts(t.path(QStringLiteral("Stock.db")));
 
         const bool killed = killedInTheMiddle([&] {
-            // Stop once the current rows are deleted and the copy has begun.
+            // Stop while the new file is being built beside the current one.
+            DataFileCopy::pagesPerStep = 1;
             int steps = 0;
-            sqlite3_progress_handler(rawHandle(t.db(DataFile::Stock)), 1000,
-                                     [](void* p) {
-                                         if (++*static_cast<int*>(p) == 40)
-                                             die();
-                                         return 0;
-                                     },
-                                     &steps);
+            DataFileCopy::afterPageStep = [&steps] {
+                if (++steps == 20)
+                    die();
+            };
             Maintenance::Restore restore(t.app(), backup.path());
             restore.inventory();
         });

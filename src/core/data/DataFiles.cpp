@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace qv {
@@ -35,6 +37,32 @@ QString findCaseInsensitive(const QString& folder, const QString& name)
     }
     return current;
 }
+
+FolderCreationLock::FolderCreationLock(const QString& folder)
+{
+    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0)
+        ::flock(m_fd, LOCK_EX);
+}
+
+FolderCreationLock::~FolderCreationLock()
+{
+    if (m_fd >= 0) {
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+    }
+}
+
+namespace {
+
+const QList<DataFile>& sixFiles()
+{
+    static const QList<DataFile> files{DataFile::Prefs,    DataFile::Stock,    DataFile::Sales,
+                                       DataFile::Customer, DataFile::LocalTmp, DataFile::QVBarcode};
+    return files;
+}
+
+} // namespace
 
 DataFiles::DataFiles(const QString& dataFolder)
     : m_folder(QDir(dataFolder).absolutePath())
@@ -69,12 +97,33 @@ bool DataFiles::isOwnFile(const QString& absolutePath) const
     const QFileInfo fi(absolutePath);
     if (QDir(fi.absolutePath()) != QDir(m_folder))
         return false;
-    for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
-                       DataFile::QVBarcode}) {
+    for (DataFile f : sixFiles()) {
         if (fi.fileName().compare(canonicalFileName(f), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+bool DataFiles::anyDataFileExists() const
+{
+    for (DataFile f : sixFiles()) {
+        if (QFileInfo::exists(localPath(f)))
+            return true;
+    }
+    return false;
+}
+
+bool DataFiles::createOnFirstStart(const QString& path)
+{
+    const FolderCreationLock lock(m_folder);
+    // Another program may have made the folder meanwhile.
+    if (QFileInfo::exists(path))
+        return true;
+    if (anyDataFileExists())
+        return false;
+    for (DataFile f : sixFiles())
+        createComplete(QFileInfo(localPath(f)).absoluteFilePath(), f);
+    return QFileInfo::exists(path);
 }
 
 void DataFiles::createComplete(const QString& path, DataFile kind)
@@ -105,15 +154,22 @@ Database& DataFiles::at(const QString& path, DataFile kind)
 {
     const QString key = QFileInfo(path).absoluteFilePath();
     auto it = m_open.find(key);
-    if (it != m_open.end())
+    if (it != m_open.end()) {
+        // Released while its file was replaced: opened again on the new one.
+        if (!(*it)->isOpen())
+            (*it)->open();
         return **it;
+    }
     const QFileInfo fi(key);
     if (!fi.exists()) {
         // Only the data folder's own files are made; a file of a remote folder that is
         // missing is an error, never a new empty file on the server.
         if (!isOwnFile(key))
             throw DbError(QStringLiteral("%1: the file does not exist").arg(key));
-        createComplete(key, kind);
+        // Only a new folder is filled: a file lost beside the others is never replaced by
+        // an empty one, into which the next sale would go unseen.
+        if (!createOnFirstStart(key))
+            throw DbError(QStringLiteral("%1: the file does not exist").arg(key));
     } else if (fi.size() == 0) {
         // An emptied file is never filled afresh: its data must come back from a backup.
         throw DbError(QStringLiteral("%1: the file is empty").arg(key));
@@ -127,9 +183,19 @@ Database& DataFiles::at(const QString& path, DataFile kind)
 
 void DataFiles::createAll()
 {
-    for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
-                       DataFile::QVBarcode})
+    for (DataFile f : sixFiles())
         local(f);
+}
+
+void DataFiles::release(const QString& path)
+{
+    // The object stays, since windows and the settings record hold it; its connection
+    // opens again, on the file then in place, at its next use.
+    const auto it = m_open.constFind(QFileInfo(path).absoluteFilePath());
+    if (it != m_open.constEnd()) {
+        (*it)->close();
+        (*it)->invalidateSchemaCache();
+    }
 }
 
 void DataFiles::closeAll()

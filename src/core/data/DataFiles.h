@@ -27,8 +27,10 @@ public:
     // A file name relative to the data folder (or absolute), found without regard to case.
     QString resolve(const QString& fileName) const;
 
-    // The database of the data folder, opened (and its tables made complete) on first use;
-    // a missing file is created with every table and default row.
+    // The database of the data folder, opened (and its tables made complete) on first use.
+    // Files are created, with every table and default row, only on a first start: when
+    // none of the six is there. A file missing beside the others was lost and must come
+    // back from a backup: DbError, never a new empty file.
     Database& local(DataFile file);
     // Any database file by path (remote folders); `kind` says which tables it must hold.
     // Throws DbError when the file is missing (unless it is one of the data folder's own
@@ -39,13 +41,36 @@ public:
     // an older file lacks.
     void createAll();
     void closeAll();
+    // Closes the connection to one file (before it is replaced whole); the next use opens
+    // it again.
+    void release(const QString& path);
+
+    // Whether any of the six data files is in the folder.
+    bool anyDataFileExists() const;
 
 private:
     bool isOwnFile(const QString& absolutePath) const;
     void createComplete(const QString& path, DataFile kind);
+    // On a first start creates every missing file; true when `path` exists afterwards.
+    bool createOnFirstStart(const QString& path);
 
     QString m_folder;
     QHash<QString, std::shared_ptr<Database>> m_open; // by absolute path
+};
+
+// Held while a program decides whether its folder is new and creates its files, so that
+// two programs starting at once never take each other's half-made folder for a folder
+// that lost a file.
+class FolderCreationLock
+{
+public:
+    explicit FolderCreationLock(const QString& folder);
+    ~FolderCreationLock();
+    FolderCreationLock(const FolderCreationLock&) = delete;
+    FolderCreationLock& operator=(const FolderCreationLock&) = delete;
+
+private:
+    int m_fd = -1;
 };
 
 // Finds `name` in `folder` without regard to case; the path as it exists, or

@@ -142,12 +142,23 @@ QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& 
     if (const auto refusal = writeRefusal(dataFolder))
         problems << Problem{Problem::Kind::FolderNotWritable, QDir(dataFolder).absolutePath(), *refusal};
 
+    // A folder that holds none of the data files is new: its files are made at the first
+    // use. Asked under the lock a first start creates them under, so that a folder half
+    // made by another program starting just now is not taken for one that lost a file.
+    bool newFolder = true;
+    {
+        const FolderCreationLock lock(dataFolder);
+        newFolder = !DataFiles(dataFolder).anyDataFileExists();
+    }
     std::vector<std::future<std::optional<Problem>>> checks;
     for (DataFile file : files) {
         const QString path = findCaseInsensitive(dataFolder, canonicalFileName(file));
         const QFileInfo fi(path);
-        if (!fi.exists())
+        if (!fi.exists()) {
+            if (!newFolder)
+                problems << Problem{Problem::Kind::Missing, path, {}};
             continue;
+        }
         if (fi.size() == 0) {
             problems << Problem{Problem::Kind::Empty, path, {}};
             continue;
@@ -183,6 +194,10 @@ QString describe(App& app, const QList<Problem>& problems, bool leaving)
             break;
         case Problem::Kind::Empty:
             lines << joined({app.text(2160), path, app.text(2161)});
+            restorable = true;
+            break;
+        case Problem::Kind::Missing:
+            lines << joined({app.text(2160), path, app.text(2173)});
             restorable = true;
             break;
         case Problem::Kind::Damaged:

@@ -13,7 +13,8 @@ class App;
 // read-only marks of the data files, install the shipped language files a first start
 // lacks, and check each data file that exists. A file that is empty or damaged is never
 // used and never replaced by a new empty one: the shop restores it from a backup with
-// `Utility`. Missing files are created afterwards, complete, by `DataFiles`.
+// `Utility`. Only a new folder, which holds none of the data files, has its files
+// created (by `DataFiles`); a file missing beside the others is named as lost.
 namespace DataFolderStart {
 
 struct Problem
@@ -22,6 +23,7 @@ struct Problem
         FolderNotWritable, // the data folder itself refuses writes
         ReadOnly,          // the file stays read-only
         Empty,             // the file holds nothing (no bytes, or no table at all)
+        Missing,           // the file is gone while others of the folder are there
         Damaged,           // SQLite cannot read it, or its check finds faults
         CannotOpen,        // opening or creating the file failed for another reason
     };
@@ -39,8 +41,8 @@ void clearReadOnlyMarks(const QString& dataFolder);
 // over: the texts built into the program stand in for a missing file.
 void installLanguageFiles(const QString& dataFolder);
 
-// Checks the data folder and each of `files` that exists: writable, not empty, and
-// whole by SQLite's quick check. The files are checked side by side so that a start
+// Checks the data folder and each of `files`: there (unless the folder holds none of the
+// data files yet), writable, not empty, and whole by SQLite's quick check. The files are checked side by side so that a start
 // costs the time of the largest file, not the sum.
 QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files);
 
@@ -54,7 +56,7 @@ QString describe(App& app, const QList<Problem>& problems, bool leaving = true);
 
 // The start of a program that works on the whole folder (`Quorva`, `QVBarcode`): clears
 // the marks, installs the language files, checks every data file and creates the missing
-// ones. On any problem the operator is told (critical message) and false is returned: the
+// ones of a new folder. On any problem the operator is told (critical message) and false is returned: the
 // program must leave without touching the data.
 bool prepare(App& app);
 

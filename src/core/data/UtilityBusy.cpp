@@ -27,7 +27,9 @@ RunningMark::RunningMark(const QString& dataFolder)
     if (fd < 0)
         return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        // Another Utility runs on this folder and holds the mark already.
+        // Another Utility runs on this folder and holds the mark already (or the file
+        // system offers no locks, where nothing can be told).
+        m_elsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         return;
     }
@@ -90,7 +92,8 @@ bool isBusy(Database& prefs, qint64 startedPid)
 void clearFlag(Database& prefs)
 {
     try {
-        prefs.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0"));
+        // A flag that is 0 already is left alone: a write would wait for the disk.
+        prefs.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0 WHERE \"N6\" IS NOT 0"));
     } catch (const DbError&) {
     }
 }

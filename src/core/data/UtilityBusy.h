@@ -28,9 +28,12 @@ public:
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;
     bool held() const { return m_fd >= 0; }
+    // True when another `Utility` holds the mark of this folder: this one must not run.
+    bool heldElsewhere() const { return m_elsewhere; }
 
 private:
     int m_fd = -1;
+    bool m_elsewhere = false;
 };
 
 // True while a `Utility` holds the lock of `dataFolder`. Where the file system offers no
