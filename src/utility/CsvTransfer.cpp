@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSaveFile>
 #include <QSqlDriver>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -79,10 +80,19 @@ void appendItem(QByteArray& out, const char* p, int n)
     out += '"';
 }
 
+// The characters of Windows-1252's bytes 0x80 to 0x9F; the five it leaves undefined keep
+// their C1 code points, as Windows itself reads them.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
 // Converts an item to the value its field stores; false when the text is not one.
 bool convert(const QByteArray& item, const FieldDef* def, sqlite3_stmt* stmt, int index)
 {
     const FieldType type = def ? def->type : FieldType::Text;
+    // SQLite would keep the NUL, but every reader of the text would stop at it.
+    if (item.contains('\0'))
+        return false;
     if (type == FieldType::Text) {
         sqlite3_bind_text(stmt, index, item.constData(), int(item.size()), SQLITE_TRANSIENT);
         return true;
@@ -132,6 +142,24 @@ bool convert(const QByteArray& item, const FieldDef* def, sqlite3_stmt* stmt, in
 }
 
 } // namespace
+
+QByteArray toUtf8(const QByteArray& content, QString* encoding)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(content);
+    if (!utf8.hasError()) {
+        *encoding = QStringLiteral("UTF-8");
+        return content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
+    }
+    *encoding = QStringLiteral("Windows-1252");
+    QString wide(content.size(), Qt::Uninitialized);
+    QChar* out = wide.data();
+    for (const char c : content) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : char16_t(b));
+    }
+    return wide.toUtf8();
+}
 
 QByteArray quoted(const QByteArray& item)
 {
@@ -345,7 +373,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
             return result;
         }
     }
-    const QByteArray content = file.readAll();
+    const QByteArray content = toUtf8(file.readAll(), &result.encoding);
     file.close();
 
     QStringList used;
@@ -396,7 +424,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
             result.error = why;
             result.record = reader.record();
             result.field = position >= 0 && position < n ? fields[position].trimmed() : QString();
-            result.value = QString::fromUtf8(value);
+            result.value = QString::fromUtf8(value).replace(QChar(0), QStringLiteral("\\0"));
         };
         while (reader.next(items)) {
             if (skipHeader) {
@@ -418,7 +446,9 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                     if (columns[k].isEmpty())
                         continue;
                     if (!convert(items[k], defs[k], s, ++bind)) {
-                        stop(QStringLiteral("the value does not fit the field"), k, items[k]);
+                        stop(items[k].contains('\0') ? QStringLiteral("the value holds a NUL byte")
+                                                     : QStringLiteral("the value does not fit the field"),
+                             k, items[k]);
                         return result;
                     }
                 }
@@ -469,7 +499,9 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                         if (!filled[k])
                             continue;
                         if (!convert(items[k], defs[k], u, ++bind)) {
-                            stop(QStringLiteral("the value does not fit the field"), k, items[k]);
+                            stop(items[k].contains('\0') ? QStringLiteral("the value holds a NUL byte")
+                                                         : QStringLiteral("the value does not fit the field"),
+                                 k, items[k]);
                             return result;
                         }
                     }
@@ -486,6 +518,13 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
         }
         if (!reader.error().isEmpty()) {
             stop(reader.error(), -1, {});
+            return result;
+        }
+        // An empty file (or one holding only its header) would leave the table empty and
+        // call that a success.
+        if (mode == Mode::ReplaceAll && stored == 0) {
+            result.error = QStringLiteral("the file holds no record: replacing all records with it would empty the "
+                                          "table %1").arg(table);
             return result;
         }
         transaction.commit();

@@ -31,6 +31,9 @@ struct Result
     QString field;
     QString value;
     bool fileUnreadable = false;
+    // The encoding an import read the file in: "UTF-8", or "Windows-1252" for a file that
+    // is not valid UTF-8 (the 8-bit code page of older exports).
+    QString encoding;
 };
 
 // The item of one value for a file: quoted only when it must be.
@@ -45,11 +48,17 @@ Result exportTable(Database& db, const QString& table, const QStringList& fields
 enum class Mode { Append, ReplaceAll, ReplaceSelected };
 
 // Reads `path` into `table` in one transaction: every record is stored or none. A record
-// with another item count than `fields`, a value its field cannot take, a field the table
-// lacks or (Replace selected) a key that no row holds stops the import, rolls it back and
-// says where.
+// with another item count than `fields`, a value its field cannot take (a NUL byte in a
+// text included), a field the table lacks or (Replace selected) a key that no row holds
+// stops the import, rolls it back and says where. Replace all with a file that holds no
+// record is refused: it would empty the table. A file that is not valid UTF-8 is read as
+// Windows-1252, never stored as broken text.
 Result importTable(Database& db, const QString& table, const QStringList& fields, const QString& path, Mode mode,
                    const QString& keyField, bool header, const Progress& progress = {});
+
+// The file's text in UTF-8: as it is when it is valid UTF-8 (a byte-order mark dropped),
+// else converted from Windows-1252. `encoding` gets the name of the one used.
+QByteArray toUtf8(const QByteArray& content, QString* encoding);
 
 // Splits RFC 4180 text into records; a quoted item may span lines. False with `error`
 // on a quote that is never closed or text after a closing quote.

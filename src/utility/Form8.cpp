@@ -533,7 +533,8 @@ void Form8::Command5_Click()
     sound();
     const int done = table.compare(QLatin1String("Inventory"), Qt::CaseInsensitive) == 0 ? 2115 : 2114;
     app().messageText(app().text(done) + QStringLiteral("\n") + app().text(2313) + QLatin1Char(' ')
-                          + QString::number(r.rows),
+                          + QString::number(r.rows) + QStringLiteral("\n") + app().text(2330) + QLatin1Char(' ')
+                          + r.encoding,
                       Icon::Information, Buttons::Ok, {}, done);
     setCounter(0);
 }

@@ -43,6 +43,8 @@ struct Item
     qint64 rowid = 0;
     Value cost, stockCount, stockValue;
     std::array<Level, 4> levels;
+    // The stored values as read (cost, stock value, then each level's five fields).
+    QVariantList stored;
 };
 
 Value number(const QVariant& v)
@@ -123,6 +125,9 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
                     v.tax2 = number(q.value(b + 3));
                     v.margin = number(q.value(b + 4));
                 }
+                it.stored << q.value(1) << q.value(3);
+                for (int i = 4; i < columns.size(); ++i)
+                    it.stored << q.value(i);
                 items << it;
             }
         }
@@ -198,12 +203,22 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
         }
         QSqlQuery update(stock.handle());
         update.prepare(QStringLiteral("UPDATE \"Inventory\" SET %1 WHERE rowid = ?").arg(sets.join(QLatin1Char(','))));
-        auto bind = [](const Value& v) { return v ? QVariant(*v) : QVariant(); };
+        // A field no pass changed is written back as it was read: a text that is not a
+        // number, which the passes could not use, must not become NULL.
+        auto bind = [](const Value& v, const QVariant& before) {
+            const Value old = number(before);
+            if (v == old)
+                return before;
+            return v ? QVariant(*v) : QVariant();
+        };
         qint64 stored = 0;
         for (const Item& it : items) {
-            QVariantList values{bind(it.cost), bind(it.stockValue)};
+            QList<Value> now{it.cost, it.stockValue};
             for (const Level& v : it.levels)
-                values << bind(v.excl) << bind(v.incl) << bind(v.tax1) << bind(v.tax2) << bind(v.margin);
+                now << v.excl << v.incl << v.tax1 << v.tax2 << v.margin;
+            QVariantList values;
+            for (int i = 0; i < now.size(); ++i)
+                values << bind(now[i], it.stored[i]);
             values << it.rowid;
             for (int i = 0; i < values.size(); ++i)
                 update.bindValue(i, values[i]);

@@ -208,6 +208,100 @@ private slots:
         QCOMPARE(contents(t, DataFile::Stock), before);
     }
 
+    // Replace all with a file that holds no record would empty the table: refused, the
+    // rows stay.
+    void replaceAllWithNoRecordIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("header only") << QByteArray("\"Item\",\"StockCount\"\r\n") << true;
+        QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << false;
+    }
+    void replaceAllWithNoRecordIsRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, header);
+        qvtest::TestApp t;
+        fillShop(t);
+        const auto before = contents(t, DataFile::Stock);
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        setMap(g, {QStringLiteral("Item"), QStringLiteral("StockCount")});
+        writeFile(g.transferFile(), content);
+        g.Check4->setChecked(true);
+        g.Check3->setChecked(header);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2308}));
+        QVERIFY2(t.dialogs().calls.last().message.text.contains(QStringLiteral("empty the table Inventory")),
+                 qPrintable(t.dialogs().calls.last().message.text));
+        QCOMPARE(contents(t, DataFile::Stock), before);
+        // Appending nothing is no harm, and says so.
+        g.Check1->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2115}));
+        QCOMPARE(contents(t, DataFile::Stock), before);
+    }
+
+    // The transfer format is 8-bit: a file that is not valid UTF-8 is read as Windows-1252
+    // and the message says so; a valid UTF-8 file is taken as it is.
+    void textIsReadInTheEncodingItIsIn_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("Windows-1252") << QByteArray("Caf\xe9 cr\xe8me \x80 \x93q\x94,1\r\n")
+                                      << QStringLiteral("Caf\u00e9 cr\u00e8me \u20ac \u201cq\u201d") << "Windows-1252";
+        QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9 \xe2\x82\xac,1\r\n") << QStringLiteral("Caf\u00e9 \u20ac")
+                               << "UTF-8";
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << QByteArray("\xef\xbb\xbf\xc3\x85se,1\r\n") << QStringLiteral("\u00c5se") << "UTF-8";
+    }
+    void textIsReadInTheEncodingItIsIn()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, item);
+        QFETCH(QString, encoding);
+        qvtest::TestApp t;
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        setMap(g, {QStringLiteral("Item"), QStringLiteral("StockCount")});
+        writeFile(g.transferFile(), content);
+        g.Check1->setChecked(true);
+        g.Check3->setChecked(false);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2115}));
+        QVERIFY2(t.dialogs().calls.last().message.text.contains(t.app().text(2330) + QLatin1Char(' ') + encoding),
+                 qPrintable(t.dialogs().calls.last().message.text));
+        const QVariant stored = t.db(DataFile::Stock).scalar(QStringLiteral("SELECT \"Item\" FROM \"Inventory\""));
+        QCOMPARE(stored.toString(), item);
+        // Stored as valid UTF-8: SQLite reads back the same characters byte for byte.
+        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT hex(\"Item\") FROM \"Inventory\"")).toString(),
+                 QString::fromLatin1(item.toUtf8().toHex().toUpper()));
+    }
+
+    // A NUL byte cannot be stored as text: the import stops and names its record and field.
+    void aNulByteIsRefusedWithItsRecordAndField()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        const auto before = contents(t, DataFile::Stock);
+        Form8& g = openTransfer(t, QStringLiteral("Inventory"));
+        setMap(g, {QStringLiteral("StockCount"), QStringLiteral("Item")});
+        writeFile(g.transferFile(), QByteArray("1,Tea\r\n2,Cof\0fee\r\n", 18));
+        g.Check1->setChecked(true);
+        g.Check3->setChecked(false);
+        t.dialogs().clear();
+        QTest::mouseClick(g.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2112, 2308}));
+        const QString text = t.dialogs().calls.last().message.text;
+        QVERIFY2(text.contains(QStringLiteral("%1 2").arg(t.app().text(2309))), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("%1 Item").arg(t.app().text(2310))), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("NUL")), qPrintable(text));
+        QCOMPARE(contents(t, DataFile::Stock), before);
+    }
+
     void anUnknownFieldStopsBeforeAnyChange()
     {
         qvtest::TestApp t;

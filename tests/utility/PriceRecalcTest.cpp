@@ -200,6 +200,28 @@ private slots:
         QCOMPARE(num(r, "PriceExclTax"), 7.0);   // level A untouched
     }
 
+    // A recalculation of every level writes only what it computes: a value it cannot
+    // use (a text that is no number) stays as it was stored, on every level.
+    void fieldsThePassesCannotUseStayAsTheyWere()
+    {
+        qvtest::TestApp t;
+        const qint64 id = item(t, {{QStringLiteral("PriceInclTax"), 11.0}, {QStringLiteral("Cost"), 5.0}});
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"PriceInclTaxB\" = 'ask', "
+                                                  "\"TaxRateC\" = 'n/a', \"SpecIncl\" = 'see list', \"TaxRateS\" = ''"));
+        PricePanel& p = openPanel(t);
+        choose(p.Option9);
+        QCOMPARE(p.scenario(), QStringLiteral("A1"));
+        typeMultiplier(p, QStringLiteral("2"));
+        QTest::mouseClick(p.Command7, Qt::LeftButton);
+        const QVariantMap r = itemRow(t, id);
+        QCOMPARE(num(r, "PriceInclTax"), 22.0);
+        QCOMPARE(r.value(QStringLiteral("PriceInclTaxB")).toString(), QStringLiteral("ask"));
+        QCOMPARE(r.value(QStringLiteral("TaxRateC")).toString(), QStringLiteral("n/a"));
+        QCOMPARE(r.value(QStringLiteral("SpecIncl")).toString(), QStringLiteral("see list"));
+        QCOMPARE(r.value(QStringLiteral("TaxRateS")).toString(), QString());
+        QVERIFY(!r.value(QStringLiteral("TaxRateS")).isNull());
+    }
+
     void aMultiplierThatIsNotANumberChangesNothing_data()
     {
         QTest::addColumn<QString>("decimalSymbol");
