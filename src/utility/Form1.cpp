@@ -26,6 +26,7 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QUrl>
 
 #include <optional>
 
@@ -266,10 +267,16 @@ void Form1::Form_Activate()
         folder = Maintenance::withSeparator(folder);
     Text1->setText(folder);
     repaint();
-    // The remembered folder must lie on a mounted medium: its parent has to be there.
+    // The remembered folder must lie on a mounted medium: its parent has to be there. The
+    // message names the folder and what to do; a shop that never chose one is told how.
     const QString parent = folder.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(folder)).absolutePath();
-    if (folder.isEmpty() || !QFileInfo(parent).isDir()) {
-        app().message(2097, Icon::Exclamation, Buttons::Ok, app().text(2098));
+    if (folder.isEmpty()) {
+        app().message(2333, Icon::Information);
+        Text1->setText(Maintenance::withSeparator(QDir::homePath()));
+    } else if (!QFileInfo(parent).isDir()) {
+        app().messageText(app().text(2331) + QLatin1Char(' ') + QDir::toNativeSeparators(folder) + QLatin1Char(' ')
+                              + app().text(2332),
+                          Icon::Exclamation, Buttons::Ok, app().text(2098), 2331);
         Text1->setText(Maintenance::withSeparator(QDir::homePath()));
     }
     Command1->setFocus();
@@ -459,15 +466,17 @@ void Form1::Command3_Click()
             return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        // Whatever the backup holds, the data as it was a moment ago can be had back.
-        if (!restore.automaticCopy(&copied)) {
-            QApplication::restoreOverrideCursor();
-            app().messageText(app().text(2303) + QLatin1Char('\n') + copied, Icon::Critical, Buttons::Ok, {}, 2303);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            return;
-        }
-        restore.moveLooseLanguageFiles();
     }
+    // Whatever the backup holds (the web update's safety copy included), the data as it
+    // was a moment ago can be had back.
+    if (!restore.automaticCopy(&copied)) {
+        QApplication::restoreOverrideCursor();
+        app().messageText(app().text(2303) + QLatin1Char('\n') + copied, Icon::Critical, Buttons::Ok, {}, 2303);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    if (WebUpdate != 1)
+        restore.moveLooseLanguageFiles();
     // A backup of an older version keeps some tables in other files and under other names.
     Layout = restore.examine();
 
@@ -578,14 +587,12 @@ void Form1::Command5_Click()
         stop(app().text(2122), 2122, Icon::None);
         return;
     }
-
-    // The installation as it is now, kept whole before anything is fetched.
-    Frame1->show();
-    Label3->setText(app().text(347) + QLatin1Char(' ') + WebUpdate::updaterName() + QStringLiteral(" ..."));
-    const QStringList notSaved = WebUpdate::backupQuorvaFiles(QuorvaPath, QCoreApplication::applicationDirPath(),
-                                                              [&](qint64 done, qint64 total) { showProgress(done, total); });
-    if (!notSaved.isEmpty()) {
-        stop(app().text(2318) + QLatin1Char('\n') + notSaved.join(QLatin1Char('\n')), 2318, Icon::Exclamation);
+    // The update ends with a restore of the folder's safety copy into this data folder:
+    // another shop's folder would have its data put over this one.
+    if (!isDataFolder(QuorvaPath)) {
+        stop(app().text(2122) + QLatin1Char('\n') + QDir::toNativeSeparators(QuorvaPath) + QStringLiteral("\n\n")
+                 + app().text(2334) + QLatin1Char('\n') + QDir::toNativeSeparators(ProgramFolder),
+             2122, Icon::Exclamation);
         return;
     }
 
@@ -599,15 +606,36 @@ void Form1::Command5_Click()
             key = q.value(1).toString();
         }
     });
+    if (server.trimmed().isEmpty() || key.trimmed().isEmpty()) {
+        busy.release();
+        const QString refused = askUpdateSource(server, key);
+        if (!refused.isEmpty()) {
+            stop(app().text(1271) + QStringLiteral("\n\n") + refused, 1271, Icon::Exclamation);
+            return;
+        }
+    }
+
+    // The installation as it is now, kept whole before anything is fetched.
+    Frame1->show();
+    Label3->setText(app().text(347) + QLatin1Char(' ') + WebUpdate::updaterName() + QStringLiteral(" ..."));
+    const QStringList notSaved = WebUpdate::backupQuorvaFiles(QuorvaPath, QCoreApplication::applicationDirPath(),
+                                                              [&](qint64 done, qint64 total) { showProgress(done, total); });
+    if (!notSaved.isEmpty()) {
+        stop(app().text(2318) + QLatin1Char('\n') + notSaved.join(QLatin1Char('\n')), 2318, Icon::Exclamation);
+        return;
+    }
+
     auto received = [&](qint64 done, qint64 total) {
         if (total > 0)
             showProgress(done, total);
     };
     const WebUpdate::Download file
-        = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::updaterName()), updateTimeoutMs, received);
+        = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::updaterName()), updateTimeoutMs, received,
+                           WebUpdate::MaximumUpdaterSize, updateDeadlineMs);
     WebUpdate::Download signature;
     if (file.ok)
-        signature = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::signatureName()), updateTimeoutMs, received);
+        signature = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::signatureName()), updateTimeoutMs, received,
+                                     WebUpdate::MaximumSignatureSize, updateDeadlineMs);
     Frame1->hide();
     hideProgress();
 
@@ -682,6 +710,42 @@ void Form1::Command5_Click()
     close();
 }
 
+QString Form1::askUpdateSource(QString& server, QString& key)
+{
+    const QString title = QStringLiteral("QV Utility");
+    const std::optional<QString> typedServer = app().dialogs().input(app().text(2335), title, server.trimmed());
+    if (!typedServer || typedServer->trimmed().isEmpty())
+        return app().text(2319);
+    const QUrl address = WebUpdate::addressOf(*typedServer, WebUpdate::updaterName());
+    if (!address.isValid() || address.host().isEmpty()
+        || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")))
+        return QStringLiteral("%1: no address of an update server").arg(typedServer->trimmed());
+    const std::optional<QString> typedKey = app().dialogs().input(app().text(2336), title, key.trimmed());
+    if (!typedKey || typedKey->trimmed().isEmpty())
+        return app().text(2319);
+    const QString fingerprint = WebUpdate::keyFingerprint(typedKey->trimmed());
+    if (fingerprint.isEmpty())
+        return QStringLiteral("the trusted key for updates is not a key");
+    // The owner compares the fingerprint with the one the publisher gave: a key typed in
+    // from a false source would let its holder run programs here.
+    if (app().messageText(app().text(2337) + QStringLiteral("\n\n") + fingerprint, Icon::Question, Buttons::YesNo,
+                          title, 2337)
+        != Answer::Yes)
+        return app().text(2319);
+    QString stored;
+    step([&] {
+        Database& prefs = app().data().local(DataFile::Prefs);
+        prefs.exec(QStringLiteral("UPDATE \"WebUpdate\" SET \"UpdateServer\" = ?, \"UpdateKey\" = ?"),
+                   {typedServer->trimmed(), typedKey->trimmed()});
+        stored = prefs.scalar(QStringLiteral("SELECT \"UpdateKey\" FROM \"WebUpdate\"")).toString();
+    });
+    if (stored != typedKey->trimmed())
+        return QStringLiteral("%1: the server and key could not be stored").arg(app().data().localPath(DataFile::Prefs));
+    server = typedServer->trimmed();
+    key = typedKey->trimmed();
+    return {};
+}
+
 void Form1::Command8_Click()
 {
     Form8& f = app().form<Form8>();
@@ -695,7 +759,11 @@ void Form1::closingSequence()
     if (m_closing || m_closed)
         return;
     m_closing = true;
-    step([&] { writeBUPath(buPathFile(), Text1->text()); });
+    // Written only when it changed: each write waits for the disk.
+    step([&] {
+        if (!QFileInfo::exists(buPathFile()) || readBUPath(buPathFile()) != Text1->text())
+            writeBUPath(buPathFile(), Text1->text());
+    });
     if (closeWaitMs > 0) {
         BusyCursor busy;
         QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "utility/UtilityWindow.h"
 #include "utility/Maintenance.h"
+#include "utility/WebUpdate.h"
 
 #include <functional>
 
@@ -48,14 +49,16 @@ public:
     static QString readBUPath(const QString& path);
     static bool writeBUPath(const QString& path, const QString& folder);
 
-    // The wait with the hourglass at close (3 s); tests make it 0.
-    int closeWaitMs = 3000;
+    // A wait with the hourglass at close; none: every write of the closing is on disk
+    // when it returns, and a wait would only hold the shop up.
+    int closeWaitMs = 0;
     // Set while the web update runs the restore: no questions, every section.
     int WebUpdate = 0;
     // The program folder a web update brings up to date.
     QString QuorvaPath;
-    // How long the web update waits for the server to answer.
+    // How long the web update waits for the server to answer, and for a whole download.
     int updateTimeoutMs = 30000;
+    int updateDeadlineMs = WebUpdate::DownloadDeadlineMs;
     // Whether the last restore ran to its end.
     bool restoreSucceeded = false;
     // What the last restore found of older layouts in its backup folder.
@@ -94,6 +97,9 @@ private:
     // How many of the tick boxes of the kinds of data are ticked.
     int tickedCount() const;
     bool isDataFolder(const QString& folder) const;
+    // Asks for the update server and the publisher's key, shows the key's fingerprint
+    // and stores both once confirmed; the reason when they were not given.
+    QString askUpdateSource(QString& server, QString& key);
 
     QString ProgramFolder;
     int LanguageIsDefault = 0;

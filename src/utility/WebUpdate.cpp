@@ -7,6 +7,7 @@
 #include "utility/Maintenance.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <sodium.h>
 
@@ -59,7 +61,8 @@ QUrl addressOf(const QString& base, const QString& name)
     return QUrl(b + QStringLiteral("/pub/") + name);
 }
 
-Download fetch(const QUrl& url, int timeoutMs, const std::function<void(qint64, qint64)>& progress)
+Download fetch(const QUrl& url, int timeoutMs, const std::function<void(qint64, qint64)>& progress, qint64 maxBytes,
+               int deadlineMs)
 {
     Download out;
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
@@ -74,18 +77,52 @@ Download fetch(const QUrl& url, int timeoutMs, const std::function<void(qint64, 
     QNetworkReply* reply = manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (progress)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, progress);
-    if (!reply->isFinished())
+    // The transfer timeout starts again at every byte: only a deadline for the whole and
+    // a cap on its size end a server that sends slowly or without end.
+    QString stopped;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        stopped = QStringLiteral("%1: the download did not end within %2 seconds").arg(url.toString()).arg(deadlineMs / 1000.0);
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (stopped.isEmpty() && (received > maxBytes || total > maxBytes)) {
+            stopped = QStringLiteral("%1: the download is larger than %2 bytes").arg(url.toString()).arg(maxBytes);
+            reply->abort();
+            return;
+        }
+        if (progress)
+            progress(received, total);
+    });
+    if (!reply->isFinished()) {
+        deadline.start(deadlineMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (reply->error() != QNetworkReply::NoError) {
+    }
+    if (!stopped.isEmpty()) {
+        out.error = stopped;
+    } else if (reply->error() != QNetworkReply::NoError) {
         out.error = QStringLiteral("%1: %2").arg(url.toString(), reply->errorString());
     } else {
         out.body = reply->readAll();
-        out.ok = true;
+        out.ok = out.body.size() <= maxBytes;
+        if (!out.ok)
+            out.error = QStringLiteral("%1: the download is larger than %2 bytes").arg(url.toString()).arg(maxBytes);
     }
     reply->deleteLater();
     return out;
+}
+
+QString keyFingerprint(const QString& publicKey)
+{
+    const QByteArray key = decodeKeyText(publicKey.toLatin1(), crypto_sign_PUBLICKEYBYTES);
+    if (key.size() != int(crypto_sign_PUBLICKEYBYTES))
+        return {};
+    const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha256).left(16).toHex();
+    QStringList groups;
+    for (int i = 0; i < hex.size(); i += 4)
+        groups << QString::fromLatin1(hex.mid(i, 4));
+    return groups.join(QLatin1Char(' '));
 }
 
 bool verify(const QByteArray& content, const QByteArray& signature, const QString& publicKey, QString* error)

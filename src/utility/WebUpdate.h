@@ -22,6 +22,12 @@ QString safetyFolderName(); // "WebUpdateBackup"
 
 // A download smaller than this is no updater (an error page, a cut transfer).
 constexpr qint64 MinimumUpdaterSize = 100000;
+// Nor is one larger than this: a server that sends without end is cut off here.
+constexpr qint64 MaximumUpdaterSize = 512LL * 1024 * 1024;
+// A signature is 64 bytes, or their text.
+constexpr qint64 MaximumSignatureSize = 4096;
+// However the bytes trickle in, a download ends by then.
+constexpr int DownloadDeadlineMs = 10 * 60 * 1000;
 
 // The address of `name` under the update server `base`: base + "/pub/" + name.
 QUrl addressOf(const QString& base, const QString& name);
@@ -34,9 +40,17 @@ struct Download
 };
 
 // Fetches `url` whole, waiting in an event loop so that the window keeps painting.
-// Fails on any network or HTTP error and when nothing arrives for `timeoutMs`.
+// Fails on any network or HTTP error, when nothing arrives for `timeoutMs`, when the
+// whole has not arrived within `deadlineMs` (a byte now and then does not keep it
+// going), and when more than `maxBytes` come or are announced.
 Download fetch(const QUrl& url, int timeoutMs = 30000,
-               const std::function<void(qint64 received, qint64 total)>& progress = {});
+               const std::function<void(qint64 received, qint64 total)>& progress = {},
+               qint64 maxBytes = MaximumUpdaterSize, int deadlineMs = DownloadDeadlineMs);
+
+// The fingerprint of a public key for people to compare with the publisher's: the first
+// 16 bytes of the SHA-256 of the key, in groups of four hex digits. Empty when `publicKey`
+// is not a key.
+QString keyFingerprint(const QString& publicKey);
 
 // Checks `content` against the Ed25519 `signature` (64 bytes, or their Base64 or hex
 // text) with the trusted public key `publicKey` (32 bytes as hex or Base64 text). False

@@ -99,11 +99,29 @@ private slots:
         QCOMPARE(Form1::readBUPath(t.path(QStringLiteral("BUPath"))), typed);
     }
 
-    void firstStartWarnsOfAMissingFolder()
+    // A new shop is told that no backup folder is chosen yet and how to choose one; a
+    // remembered folder whose drive is gone is named, with what to do. Neither is called
+    // a drive that is not available.
+    void aMissingBackupFolderIsNamedWithWhatToDo_data()
     {
+        QTest::addColumn<QString>("remembered");
+        QTest::addColumn<int>("number");
+        QTest::newRow("new shop") << QString() << 2333;
+        QTest::newRow("drive gone") << "/media/usb-stick-gone/Backups/" << 2331;
+    }
+    void aMissingBackupFolderIsNamedWithWhatToDo()
+    {
+        QFETCH(QString, remembered);
+        QFETCH(int, number);
         qvtest::TestApp t;
-        Form1& f = openUtility(t);
-        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2097});
+        Form1& f = openUtility(t, remembered);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{number});
+        const QString text = t.dialogs().calls.first().message.text;
+        QVERIFY(!text.contains(t.app().text(2097)));
+        if (!remembered.isEmpty()) {
+            QVERIFY2(text.contains(QDir::toNativeSeparators(remembered)), qPrintable(text));
+            QVERIFY(text.contains(t.app().text(2332)));
+        }
         QCOMPARE(f.Text1->text(), Maintenance::withSeparator(QDir::homePath()));
     }
 

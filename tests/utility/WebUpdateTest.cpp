@@ -4,6 +4,7 @@
 #include "utility/WebUpdate.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sodium.h>
 
@@ -64,6 +66,40 @@ private:
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
+};
+
+// A server that answers every request with `head` and then sends its body one byte every
+// `everyMs`, for at most `forMs`: the server that keeps a download waiting.
+class TrickleServer : public QObject
+{
+public:
+    TrickleServer(const QByteArray& head, int everyMs, int forMs)
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QTcpServer::newConnection, this, [this, head, everyMs, forMs] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                s->write(head);
+                auto* timer = new QTimer(s);
+                auto* age = new QElapsedTimer;
+                age->start();
+                connect(timer, &QTimer::timeout, s, [s, timer, age, forMs] {
+                    if (age->elapsed() > forMs) {
+                        timer->stop();
+                        delete age;
+                        s->disconnectFromHost();
+                        return;
+                    }
+                    s->write("x");
+                });
+                timer->start(everyMs);
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
 };
 
 struct KeyPair
@@ -164,12 +200,139 @@ private slots:
 
         QVERIFY(Shop(t) == before);
         QVERIFY(QFileInfo::exists(t.path(QStringLiteral("WebUpdateBackup/Stock.db"))));
+        // The restore that ends the update kept the data as it was beforehand.
+        const QStringList kept = QDir(t.path(QStringLiteral("AutoBackup"))).entryList({QStringLiteral("BeforeRestore-*")}, QDir::Dirs);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(QFileInfo::exists(t.path(QStringLiteral("AutoBackup/%1/Stock.db").arg(kept.first()))));
         QVERIFY(QFileInfo::exists(t.path(QStringLiteral("WebUpdateBackup/English.txt"))));
         QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("WebUpdateBackup/Stale.txt"))));
         QCOMPARE(f.WebUpdate, 0);
         QVERIFY(!f.isVisible());
         QCOMPARE(Maintenance::withSeparator(Form1::readBUPath(t.path(QStringLiteral("BUPath")))),
                  QDir(t.folder()).filePath(QStringLiteral("WebUpdateBackup/")));
+    }
+
+    // The folder typed at the question must be this data folder: another shop's folder
+    // would have its data restored over this shop.
+    void anotherShopsFolderIsRefused()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        qvtest::TestApp other;
+        other.addItem({{QStringLiteral("Item"), QStringLiteral("Not ours")}});
+        KeyPair keys;
+        UpdateServer server;
+        const QByteArray updater = updaterScript(0);
+        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
+        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater));
+        configure(t, server.base(), keys.publicKey);
+        const Shop before(t);
+        const Shop otherBefore(other);
+
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        t.dialogs().clear();
+        t.dialogs().inputs.enqueue(other.folder());
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 2122}));
+        const QString text = t.dialogs().calls.last().message.text;
+        QVERIFY2(text.contains(t.app().text(2334)) && text.contains(QDir::toNativeSeparators(t.folder())), qPrintable(text));
+        QVERIFY(server.requested.isEmpty());
+        QVERIFY(Shop(t) == before);
+        QVERIFY(Shop(other) == otherBefore);
+        QVERIFY(!QFileInfo::exists(other.path(QStringLiteral("WebUpdateBackup"))));
+        QVERIFY(!QFileInfo::exists(other.path(QStringLiteral("updater-ran"))));
+        QCOMPARE(f.WebUpdate, 0);
+        QVERIFY(f.Command5->isEnabled());
+    }
+
+    // A server that sends a byte now and then, or announces more than an updater can be,
+    // is given up with a message that says why; nothing is written or run.
+    void slowOrEndlessDownloadIsGivenUp_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a byte every 300 ms") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n")
+                                             << "did not end within";
+        QTest::newRow("a terabyte announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n")
+                                              << "larger than";
+        QTest::newRow("no end announced") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+                                          << "did not end within";
+    }
+    void slowOrEndlessDownloadIsGivenUp()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QString, why);
+        qvtest::TestApp t;
+        fillShop(t);
+        KeyPair keys;
+        TrickleServer server(head, 300, 8000);
+        configure(t, server.base(), keys.publicKey);
+        const Shop before(t);
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        f.updateTimeoutMs = 1000; // each byte comes well within it
+        f.updateDeadlineMs = 2000;
+        t.dialogs().clear();
+        t.dialogs().inputs.enqueue(t.folder());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1271}));
+        QVERIFY2(t.dialogs().calls.last().message.text.contains(why), qPrintable(t.dialogs().calls.last().message.text));
+        QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("qvupdate"))));
+        QVERIFY(Shop(t) == before);
+        QVERIFY(f.Command5->isEnabled());
+    }
+
+    // A shop whose server and key are not set is asked for them; the key's fingerprint is
+    // shown to compare, and only a confirmed pair is stored and used.
+    void serverAndKeyAreAskedForAndStored_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("fingerprint confirmed") << true;
+        QTest::newRow("fingerprint refused") << false;
+    }
+    void serverAndKeyAreAskedForAndStored()
+    {
+        QFETCH(bool, confirm);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        KeyPair keys;
+        UpdateServer server;
+        const QByteArray updater = updaterScript(0);
+        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
+        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater));
+        const QString key = QString::fromLatin1(keys.publicKey.toHex());
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        t.dialogs().clear();
+        t.dialogs().inputs.enqueue(t.folder());
+        t.dialogs().inputs.enqueue(server.base());
+        t.dialogs().inputs.enqueue(key);
+        t.dialogs().answers.enqueue(Answer::Yes); // 2119
+        t.dialogs().answers.enqueue(confirm ? Answer::Yes : Answer::No);
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        const QVariantMap stored = t.row(DataFile::Prefs, QStringLiteral("WebUpdate"));
+        if (confirm) {
+            QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 2337, 1364, 1362, 1363}));
+            QCOMPARE(stored.value(QStringLiteral("UpdateServer")).toString(), server.base());
+            QCOMPARE(stored.value(QStringLiteral("UpdateKey")).toString(), key);
+            QVERIFY(QFileInfo::exists(t.path(QStringLiteral("updater-ran"))));
+        } else {
+            QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 2337, 1271}));
+            QCOMPARE(stored.value(QStringLiteral("UpdateServer")).toString(), QString());
+            QCOMPARE(stored.value(QStringLiteral("UpdateKey")).toString(), QString());
+            QVERIFY(server.requested.isEmpty());
+        }
+        QString asked;
+        for (const ScriptedDialogs::Call& c : t.dialogs().calls) {
+            if (c.kind == ScriptedDialogs::Call::Show && c.message.number == 2337)
+                asked = c.message.text;
+        }
+        const QString fingerprint = WebUpdate::keyFingerprint(key);
+        QCOMPARE(fingerprint.size(), 39);
+        QVERIFY2(asked.contains(fingerprint), qPrintable(asked));
     }
 
     void refusedUpdateStartsNothing_data()
