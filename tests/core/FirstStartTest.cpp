@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QFile>
 #include <QTest>
 
 using namespace qv;
@@ -256,7 +257,10 @@ private slots:
     {
         QFETCH(int, file);
         QFETCH(QString, spelling);
-        qvtest::TestApp t(false);
+        // The other five are there: a file missing beside them would not be made.
+        qvtest::TestApp t;
+        t.app().data().closeAll();
+        QVERIFY(QFile::remove(t.app().data().localPath(DataFile(file))));
         {
             Database existing(t.path(spelling));
             existing.open();

@@ -4,11 +4,13 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/Schema.h"
 #include "platform/Database.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,10 +38,15 @@ struct Server
     QTemporaryDir dir;
     explicit Server(const QList<DataFile>& files)
     {
+        // A new folder gets all six files at once; those not named are taken away.
         DataFiles data(dir.path());
-        for (DataFile f : files)
-            data.local(f);
+        data.createAll();
         data.closeAll();
+        for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
+                           DataFile::QVBarcode}) {
+            if (!files.contains(f))
+                QFile::remove(data.localPath(f));
+        }
     }
     QString path(const QString& name) const { return dir.filePath(name); }
 };
@@ -107,7 +114,11 @@ private slots:
             QVERIFY(!s.ActiveTouchScreen);
             QCOMPARE(s.RemoteChosen, qint16(0));
             // Once the file is there, Remote goes through.
-            { DataFiles more(server.dir.path()); more.local(DataFile::Sales); }
+            {
+                Database sales(server.path(QStringLiteral("Sales.db")));
+                sales.open();
+                Schema::instance().apply(sales, DataFile::Sales);
+            }
             t.dialogs().clear();
             QTest::mouseClick(f.Command5, Qt::LeftButton);
             QVERIFY(s.ActiveTouchScreen);

@@ -3,6 +3,7 @@
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace qv;
@@ -161,7 +162,9 @@ private slots:
     // stay and read 0 in the new amounts, so their balances still add up.
     void anOlderCustomerFileGainsTheMissingFields()
     {
-        qvtest::TestApp t(false);
+        qvtest::TestApp t;
+        t.app().data().closeAll();
+        QVERIFY(QFile::remove(t.path(QStringLiteral("Customer.db"))));
         {
             Database old(t.path(QStringLiteral("Customer.db")));
             old.open();
