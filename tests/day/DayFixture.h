@@ -388,10 +388,10 @@ public:
                 QTest::mouseClick(details.Command11, Qt::LeftButton);
                 if (!details.CardTypeList->isVisible() || details.CardTypeList->count() == 0)
                     return fail(QStringLiteral("CreditCard showed no card list"));
-                details.CardTypeList->setCurrentRow(0);
-                QTest::keyClick(details.CardTypeList, Qt::Key_Return);
+                QListWidget* cards = details.CardTypeList;
+                QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualItemRect(cards->item(0)).center());
                 if (!details.ValidateCardPanel->isVisible())
-                    details.CardTypeChosen(0);
+                    return fail(QStringLiteral("a click on a card type did not show the card number panel"));
                 QTest::keyClicks(details.CardNumber, QStringLiteral("4111111111111111"));
                 QTest::keyClick(details.CardNumber, Qt::Key_Return);
                 if (details.ValidateCardPanel->isVisible())
@@ -479,12 +479,13 @@ public:
             return fail(QStringLiteral("F12 did not bring up the customer register"));
         if (!findCustomer(*reg, surname))
             return false;
+        // The account as the register shows it when the operator chooses it.
+        sale.customer = reg->Text31->text();
         QTest::mouseClick(reg->Command1, Qt::LeftButton);
         if (qv::Form58* calculator = shown<qv::Form58>())
             QTest::mouseClick(calculator->Command1, Qt::LeftButton);
         if (!details.isVisible() || !details.isEnabled())
             return fail(QStringLiteral("Transaction Details did not come back after the register"));
-        sale.customer = s().SaleCustomer.toString();
         return true;
     }
 
