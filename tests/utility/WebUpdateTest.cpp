@@ -139,6 +139,14 @@ void configure(qvtest::TestApp& t, const QString& server, const QByteArray& key)
                                {server, QString::fromLatin1(key.toHex())});
 }
 
+// The server holds `updater` and its signature by `keys` (as Base64 text when `asText`).
+void serveSigned(UpdateServer& server, const KeyPair& keys, const QByteArray& updater, bool asText = false)
+{
+    server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
+    const QByteArray signature = keys.sign(updater);
+    server.files.insert(QStringLiteral("/pub/qvupdate.sig"), asText ? signature.toBase64() : signature);
+}
+
 QList<QWidget*> controls(Form1& f)
 {
     return {f.Text1, f.Command1, f.Command2, f.Command3, f.Command4, f.Command5, f.Command6, f.Command8,
@@ -174,9 +182,7 @@ private slots:
         fillShop(t);
         KeyPair keys;
         UpdateServer server;
-        const QByteArray updater = updaterScript(0);
-        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
-        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater).toBase64());
+        serveSigned(server, keys, updaterScript(0), true);
         configure(t, server.base() + QStringLiteral("/"), keys.publicKey);
         // Left by an earlier update: must not come back.
         QDir().mkpath(t.path(QStringLiteral("WebUpdateBackup")));
@@ -223,9 +229,7 @@ private slots:
         other.addItem({{QStringLiteral("Item"), QStringLiteral("Not ours")}});
         KeyPair keys;
         UpdateServer server;
-        const QByteArray updater = updaterScript(0);
-        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
-        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater));
+        serveSigned(server, keys, updaterScript(0));
         configure(t, server.base(), keys.publicKey);
         const Shop before(t);
         const Shop otherBefore(other);
@@ -301,9 +305,7 @@ private slots:
         fillShop(t);
         KeyPair keys;
         UpdateServer server;
-        const QByteArray updater = updaterScript(0);
-        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
-        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater));
+        serveSigned(server, keys, updaterScript(0));
         const QString key = QString::fromLatin1(keys.publicKey.toHex());
         Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
         t.dialogs().clear();
@@ -401,9 +403,7 @@ private slots:
         fillShop(t);
         KeyPair keys;
         UpdateServer server;
-        const QByteArray updater = updaterScript(3);
-        server.files.insert(QStringLiteral("/pub/qvupdate"), updater);
-        server.files.insert(QStringLiteral("/pub/qvupdate.sig"), keys.sign(updater));
+        serveSigned(server, keys, updaterScript(3));
         configure(t, server.base(), keys.publicKey);
         const Shop before(t);
         Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
