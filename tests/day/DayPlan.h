@@ -348,6 +348,20 @@ inline void bothDecimalSymbols()
     QTest::newRow("comma") << QStringLiteral(",");
 }
 
+// A check still known to fail is expected to; once a mend makes it pass, the run says
+// that its mark is to go rather than failing, so that the mend can land while the marks
+// are taken off after it.
+inline void expectFailWhileKnown(const QString& reason, bool passes)
+{
+    if (reason.isEmpty())
+        return;
+    if (passes) {
+        qInfo("now passes, its expected-fail mark is to go: %s", qPrintable(reason));
+        return;
+    }
+    QEXPECT_FAIL("", qPrintable(reason), Continue);
+}
+
 // The findings of a day checked one by one; `expected` names the ones still known to
 // fail, each with its reason.
 inline void verify(const Findings& f, const QStringList& reports, const QStringList& road, const QStringList& quickSell,
@@ -362,8 +376,7 @@ inline void verify(const Findings& f, const QStringList& reports, const QStringL
         tell(QLatin1String(title), *list);
     for (const auto& [title, list] : found) {
         const QString reason = expected.value(QLatin1String(title));
-        if (!reason.isEmpty())
-            QEXPECT_FAIL("", qPrintable(reason), Continue);
+        expectFailWhileKnown(reason, list->isEmpty());
         QVERIFY2(list->isEmpty(), qPrintable(QLatin1String(title) + QStringLiteral(": ") + firstOf(*list)));
     }
 }

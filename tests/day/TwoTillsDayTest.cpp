@@ -109,7 +109,7 @@ private slots:
                                          &roadFaults})
                 all << *l;
             tell(QStringLiteral("Two tills"), all);
-            QEXPECT_FAIL("", qPrintable(dayFault), Continue);
+            expectFailWhileKnown(dayFault, all.isEmpty());
             QVERIFY2(all.isEmpty(), qPrintable(firstOf(all)));
             return;
         }
