@@ -9,6 +9,7 @@
 #include "core/ScreenScaling.h"
 #include "core/Version.h"
 #include "core/data/App.h"
+#include "core/data/BuildInfo.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTimer>
 #include <QToolTip>
 
@@ -87,7 +89,8 @@ void Form3::buildControls()
     makeLabel(this, "Label22", QStringLiteral("Multi-Mode"), 240, 1185, 1500, 285);
     makeLabel(this, "Label2", QStringLiteral("Multi-User"), 1800, 1185, 1500, 285);
     makeLabel(this, "Label3", QStringLiteral("Multi-Language"), 240, 1470, 1500, 285);
-    makeLabel(this, "Label5", QStringLiteral("32-bit Multi-User"), 1800, 1470, 1500, 285);
+    // The word size and the source of updates are filled in at load (showBuildTexts).
+    makeLabel(this, "Label5", QString(), 1800, 1470, 1780, 285);
     makeLabel(this, "Label23", QStringLiteral("International"), 240, 1755, 1500, 285);
     makeLabel(this, "Label24", QStringLiteral("Shipped with:"), 3600, 600, 1500, 285);
     Label6 = makeLabel(this, "Label6", QStringLiteral("English"), 3600, 885, 1500, 255);
@@ -97,8 +100,8 @@ void Form3::buildControls()
     Label8 = makeLabel(this, "Label8", QStringLiteral("Portuguese"), 3600, 1905, 1500, 255);
     Label7 = makeLabel(this, "Label7", QStringLiteral("Spanish"), 3600, 2160, 1500, 255);
     makeLabel(this, "Label21", QStringLiteral("plus customise for any other!"), 3600, 2415, 3000, 255);
-    makeLabel(this, "Label18", QStringLiteral("Up-to-date? Download the"), 240, 2100, 2500, 255);
-    makeLabel(this, "Label19", QStringLiteral("LATEST VERSION"), 240, 2355, 2500, 255);
+    makeLabel(this, "Label18", QString(), 240, 2100, 3300, 255);
+    makeLabel(this, "Label19", QString(), 240, 2355, 3300, 255);
     Image6 = makeLabel(this, "Image6", QStringLiteral("\u2605"), 5400, 900, 480, 480);
     Image2 = makeLabel(this, "Image2", QStringLiteral("_"), 6360, 60, 300, 300);
     Image4 = makeLabel(this, "Image4", QStringLiteral("X"), 6720, 60, 300, 300);
@@ -142,7 +145,7 @@ void Form3::buildControls()
     Check1 = new QCheckBox(QStringLiteral("Enable Simul Trans?"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
     setTwipGeometry(Check1, 1320, 1200, 2200, 300);
-    Check3 = new QCheckBox(QStringLiteral("Color TouchScreen (requires MS Office)"), Frame1);
+    Check3 = new QCheckBox(QStringLiteral("Color TouchScreen"), Frame1);
     Check3->setObjectName(QStringLiteral("Check3"));
     setTwipGeometry(Check3, 3600, 1200, 3300, 300);
     Check2 = new QCheckBox(QStringLiteral("Enable Sage Interface?"), Frame1);
@@ -245,6 +248,7 @@ void Form3::Form_Activate()
     s.DefaultButtonBackColour = qint32(palette().color(QPalette::Window).rgb() & 0xFFFFFF);
     if (s.LanguageIsDefault == 0)
         step([&] { applyLanguageTexts(); });
+    step([&] { showBuildTexts(); });
     step([&] {
         Text2 = storedPassword(a, StoredPassword::Network);
         Text5 = storedPassword(a, StoredPassword::Access);
@@ -317,8 +321,6 @@ void Form3::applyLanguageTexts()
     caption("Label13", 608);
     caption("Label22", 609);
     caption("Label3", 611);
-    caption("Label18", 614);
-    caption("Label19", 615);
     caption("Label23", 601);
     caption("Check1", 618);
     caption("Check2", 619);
@@ -328,7 +330,21 @@ void Form3::applyLanguageTexts()
     caption("Label21", 1046);
     caption("Check3", 2008);
     caption("Label2", 610);
-    caption("Label5", 612);
+}
+
+void Form3::showBuildTexts()
+{
+    App& a = app();
+    if (auto* l = findChild<QLabel*>(QStringLiteral("Label5")))
+        l->setText(a.text(612).arg(QSysInfo::WordSize));
+    // "Download the latest version" holds only where the web update can install one: with
+    // the key its updates are signed with. Otherwise the start screen says where new
+    // versions come from.
+    const bool updateKeySet = webUpdateKeySet(*startupGlobal());
+    if (auto* l = findChild<QLabel*>(QStringLiteral("Label18")))
+        l->setText(a.text(updateKeySet ? 614 : 2440));
+    if (auto* l = findChild<QLabel*>(QStringLiteral("Label19")))
+        l->setText(a.text(updateKeySet ? 615 : 2441));
 }
 
 // ---- OK -----------------------------------------------------------------------------------

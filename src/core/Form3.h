@@ -91,6 +91,8 @@ protected:
 private:
     void buildControls();
     void applyLanguageTexts();
+    // The texts that say what this build is and where its updates come from.
+    void showBuildTexts();
     void settlePriceLevel();
     // The Global record the start-up reads its busy flag from: local, or the server's
     // after a successful Remote.

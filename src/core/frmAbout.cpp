@@ -3,6 +3,7 @@
 #include "core/Form14.h"
 #include "core/Version.h"
 #include "core/data/App.h"
+#include "core/data/BuildInfo.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 
@@ -55,7 +56,7 @@ void frmAbout::Form_Load()
     setWindowTitle(QStringLiteral("About ") + title);
     lblTitle->setText(title);
     lblVersion->setText(QStringLiteral("Version ") + appVersion());
-    lblDescription->setText(title + QStringLiteral(" Point-of-Sale system."));
+    lblDescription->setText(title + QLatin1Char(' ') + buildDescription() + QLatin1Char('.'));
 }
 
 QStringList frmAbout::sysInfoTools()

@@ -1,6 +1,9 @@
 #include "labelwriter/LabelWindows.h"
 
 #include "core/data/App.h"
+#include "core/data/BuildInfo.h"
+#include "core/data/DataFiles.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/Settings.h"
 #include "labelwriter/LinkedTable.h"
 #include "labelwriter/QVBarcodeMain.h"
@@ -182,6 +185,18 @@ LabelSplash::LabelSplash(App& app)
 
 void LabelSplash::Form_Load()
 {
+    // The web update installs a new version only with the key its updates are signed
+    // with; without it the splash says where new versions come from.
+    bool keySet = false;
+    try {
+        keySet = webUpdateKeySet(app().data().local(DataFile::Prefs));
+    } catch (const std::exception&) {
+    }
+    if (!keySet) {
+        Label5->setText(LanguageTexts::builtInText(2440));
+        Label6->setText(LanguageTexts::builtInText(2441));
+        Label7->hide();
+    }
     FitFormToScreen(*this);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen)

@@ -1,4 +1,5 @@
 #include "core/Form3.h"
+#include "core/Language.h"
 #include "core/Passwords.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
@@ -12,9 +13,11 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +126,53 @@ private slots:
         QCOMPARE(s.FlagFilePath1, t.path(QStringLiteral("FlagN1.txt")));
         QVERIFY(!t.dialogs().messageNumbers().contains(1261));
         QVERIFY(!t.app().isLoaded<Form3>());
+        flushDeletes();
+    }
+
+    // The start screen says only what holds here: the word size of this build, a colour
+    // screen that needs nothing more, and a download only where the web update can
+    // install one (it holds the key its updates are signed with).
+    void startScreenSaysWhatThisBuildIs_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("updateKey");
+        QTest::addColumn<int>("firstUpdateLine");
+        QTest::addColumn<int>("secondUpdateLine");
+        QTest::newRow("built-in, no key") << QStringLiteral("English Default") << QString() << 2440 << 2441;
+        QTest::newRow("built-in, key") << QStringLiteral("English Default")
+                                       << QStringLiteral("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")
+                                       << 614 << 615;
+        QTest::newRow("French, no key") << QStringLiteral("French") << QString() << 2440 << 2441;
+        QTest::newRow("French, key") << QStringLiteral("French") << QStringLiteral("a key") << 614 << 615;
+    }
+
+    void startScreenSaysWhatThisBuildIs()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, updateKey);
+        QFETCH(int, firstUpdateLine);
+        QFETCH(int, secondUpdateLine);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ?"), {language});
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"WebUpdate\" SET \"UpdateKey\" = ?"), {updateKey});
+        SelectLanguage(t.app());
+        QCOMPARE(t.app().state().LanguageInUse, language);
+        Form3& f = startUp(t.app());
+
+        const QString wordSize = QString::number(QSysInfo::WordSize);
+        const QString multiUser = f.findChild<QLabel*>(QStringLiteral("Label5"))->text();
+        QCOMPARE(multiUser, t.app().text(612).arg(wordSize));
+        QVERIFY2(multiUser.contains(wordSize) && !multiUser.contains(u'%'), qPrintable(multiUser));
+        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("Label18"))->text(), t.app().text(firstUpdateLine));
+        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("Label19"))->text(), t.app().text(secondUpdateLine));
+        QVERIFY(!f.findChild<QLabel*>(QStringLiteral("Label18"))->text().isEmpty());
+        QVERIFY(!f.Check3->text().contains(QStringLiteral("Office")));
+        for (QLabel* label : f.findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains(QStringLiteral("32-bit")) || QSysInfo::WordSize == 32,
+                     qPrintable(label->text()));
+        f.Command1_Click();
+        f.Command4_Click();
         flushDeletes();
     }
 

@@ -226,6 +226,11 @@ private slots:
         QVERIFY(!menu.isEnabled());
         QCOMPARE(about->windowTitle(), QStringLiteral("About Quorvanta"));
         QVERIFY(about->lblVersion->text().startsWith(QStringLiteral("Version ")));
+        // What this build is: its word size, system and processor.
+        const QString description = about->lblDescription->text();
+        QVERIFY2(description.startsWith(QStringLiteral("Quorvanta %1-bit Point-of-Sale system for ").arg(QSysInfo::WordSize))
+                     && description.contains(QSysInfo::buildCpuArchitecture()),
+                 qPrintable(description));
         about->startTool = [](const QString&) { return false; };
         QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
         QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1225});
