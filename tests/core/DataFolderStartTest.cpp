@@ -136,8 +136,16 @@ private slots:
         custom.write("0001: Mine\r\n");
         custom.close();
         DataFolderStart::installLanguageFiles(t.folder());
-        QCOMPARE(QDir(t.path(QStringLiteral("language"))).entryList(QDir::Files, QDir::Name),
-                 (QStringList{QStringLiteral("English Default.txt"), QStringLiteral("english.txt")}));
+        // Every shipped file is installed but the one the shop's file stands for.
+        QStringList expected{QStringLiteral("english.txt")};
+        for (const QString& name : QDir(LanguageTexts::shippedFolder()).entryList(QDir::Files))
+            if (name.compare(QLatin1String("English.txt"), Qt::CaseInsensitive) != 0)
+                expected << name;
+        QStringList installed = QDir(t.path(QStringLiteral("language"))).entryList(QDir::Files);
+        expected.sort();
+        installed.sort();
+        QVERIFY(expected.size() > 2);
+        QCOMPARE(installed, expected);
         QCOMPARE(fingerprint(custom.fileName()),
                  QCryptographicHash::hash("0001: Mine\r\n", QCryptographicHash::Sha256).toHex());
     }

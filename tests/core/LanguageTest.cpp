@@ -212,7 +212,7 @@ private slots:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QByteArray>("chosenFile"); // empty: no file at all
 
-        QTest::newRow("file missing") << QStringLiteral("French") << QByteArray();
+        QTest::newRow("file missing") << QStringLiteral("Custom") << QByteArray();
         QTest::newRow("file one item short") << QStringLiteral("German") << languageFile(2499, "German");
         QTest::newRow("name reaching outside the folder") << QStringLiteral("../Prefs") << QByteArray();
     }

@@ -7,6 +7,10 @@
 // 1024 x 768 (the offscreen platform takes its screen from a configuration file, read as
 // the application starts). A window that is added later joins with one line in
 // `windows()`.
+//
+// Run with QV_LAYOUT_LANGUAGE naming a shipped language file, the same walk is made with
+// that language's texts, and each window's accelerators ("&") are checked as well: two
+// captions that have different keys in English keep different keys in the translation.
 
 #include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
@@ -23,6 +27,7 @@
 #include "core/IPBox.h"
 #include "core/Language.h"
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
@@ -58,10 +63,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPair>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,6 +89,13 @@ using Page = PreferencePage::Page;
 namespace {
 
 constexpr const char* kScreenVariable = "QV_LAYOUT_SCREEN";
+constexpr const char* kLanguageVariable = "QV_LAYOUT_LANGUAGE";
+
+// The language the windows are walked in; empty for the built-in English.
+QString languageWanted()
+{
+    return qEnvironmentVariable(kLanguageVariable);
+}
 
 QSize screenSizeWanted()
 {
@@ -264,6 +278,71 @@ QStringList layoutFaults(QWidget& window)
     return faults;
 }
 
+// ---- Accelerators ----------------------------------------------------------------------------
+
+// The key a caption's "&" gives, lower case; none for a caption without one.
+QChar acceleratorOf(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return {};
+}
+
+void collectCaptions(const QWidget* parent, QList<QPair<QString, QString>>& captions)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || isInternal(w))
+            continue;
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            captions.append({nameOf(w), b->text()});
+        else if (const auto* g = qobject_cast<const QGroupBox*>(w))
+            captions.append({nameOf(w), g->title()});
+        else if (const auto* l = qobject_cast<const QLabel*>(w); l && l->buddy())
+            captions.append({nameOf(w), l->text()});
+        collectCaptions(w, captions);
+    }
+}
+
+// Two visible captions of the window that share a key in the language in use while their
+// English texts have different keys. A caption is traced to its English text through the
+// number of the language text it shows; captions that are no language text are passed over.
+QStringList acceleratorFaults(const QWidget& window, App& app)
+{
+    const LanguageTexts& table = app.language();
+    QHash<QString, QChar> englishKeyOf; // caption in the language -> key of its English text
+    for (int n = 1; n <= LanguageTexts::Count; ++n) {
+        const QString text = table.loadedText(n);
+        if (!text.contains(u'&') || englishKeyOf.contains(text))
+            continue;
+        englishKeyOf.insert(text, acceleratorOf(LanguageTexts::builtInText(n)));
+    }
+    QList<QPair<QString, QString>> captions;
+    collectCaptions(&window, captions);
+    QStringList faults;
+    for (int i = 0; i < captions.size(); ++i) {
+        const QChar key = acceleratorOf(captions[i].second);
+        if (key.isNull() || !englishKeyOf.contains(captions[i].second))
+            continue;
+        for (int j = i + 1; j < captions.size(); ++j) {
+            if (acceleratorOf(captions[j].second) != key || !englishKeyOf.contains(captions[j].second))
+                continue;
+            if (englishKeyOf.value(captions[i].second) != englishKeyOf.value(captions[j].second))
+                faults << QStringLiteral("%1 \"%2\" and %3 \"%4\" share the key %5")
+                              .arg(captions[i].first, captions[i].second, captions[j].first, captions[j].second)
+                              .arg(key);
+        }
+    }
+    return faults;
+}
+
 // ---- The windows, each opened as the shop meets it ----------------------------------------
 
 struct Shop
@@ -274,6 +353,9 @@ struct Shop
         t.installLanguageFiles();
         if (!fillDemoShop(t.app()))
             qFatal("the demo shop was not filled");
+        // The language chosen in Preferences, as the start-up reads it.
+        if (const QString language = languageWanted(); !language.isEmpty())
+            t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ?"), {language});
         // The texts the start-up loads, for the windows opened without it.
         SelectLanguage(t.app());
     }
@@ -724,13 +806,20 @@ private slots:
         auto shop = std::make_unique<Shop>();
         QWidget& w = windows()[window].open(*shop);
         QCoreApplication::processEvents();
-        const QStringList faults = layoutFaults(w);
+        QStringList faults = layoutFaults(w);
+        if (!languageWanted().isEmpty()) {
+            QCOMPARE(shop->app().state().LanguageInUse, languageWanted());
+            faults << acceleratorFaults(w, shop->app());
+        }
         if (w.testAttribute(Qt::WA_DeleteOnClose))
             w.close();
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QSize size = screenSizeWanted();
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1x%2:\n  ").arg(size.width()).arg(size.height())
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1x%2%3:\n  ")
+                                                  .arg(size.width())
+                                                  .arg(size.height())
+                                                  .arg(languageWanted().isEmpty() ? QString() : QLatin1Char(' ') + languageWanted())
                                               + faults.join(QStringLiteral("\n  "))));
     }
 
