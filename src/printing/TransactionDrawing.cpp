@@ -423,7 +423,9 @@ public:
         end();
         at(L, t.footer3, true);
         if (!preview()) {
-            const int feed = int(std::max(0.0, std::trunc(s.number(QStringLiteral("RollAdvanceRows")))));
+            // Blank rows to feed the receipt past the cutter; a stored count out of reason
+            // (a damaged record) feeds none rather than a roll's length.
+            const int feed = s.whole(QStringLiteral("RollAdvanceRows"), 0, 99).value_or(0);
             for (int i = 0; i < feed + 1; ++i)
                 at(L, QStringLiteral(" "), true);
         }

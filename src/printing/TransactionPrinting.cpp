@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <limits>
 
 namespace qv {
 
@@ -134,12 +135,10 @@ std::optional<int> chooseNextPrinter(App& app, const QString& settingPrefix)
     if (which.isEmpty())
         return session.lastPrinterIndex;
     const QString key = settingPrefix + which;
-    const QVariant v = app.settings().value(key);
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d < 0 || d != std::trunc(d))
+    const std::optional<int> number = app.settings().whole(key, 0, std::numeric_limits<int>::max());
+    if (!number)
         return session.lastPrinterIndex;
-    int index = int(d);
+    int index = *number;
     if (session.recordOnly) {
         session.lastPrinterIndex = index;
         return index;
@@ -158,7 +157,7 @@ std::optional<int> chooseNextPrinter(App& app, const QString& settingPrefix)
         index = int(names.indexOf(keptName));
     if (index >= names.size())
         return session.lastPrinterIndex;
-    const QString now = QString::number(int(d)) + QLatin1Char('|') + names.at(index);
+    const QString now = QString::number(*number) + QLatin1Char('|') + names.at(index);
     if (now != kept) {
         try {
             const auto [table, field] = settings.location(nameKey);

@@ -53,9 +53,7 @@ void Form12::Form_Load()
 void Form12::ListPrinters()
 {
     App& a = app();
-    step([&] { m_fontSize = int(a.settings().number(QStringLiteral("ScreenPrintFontSize"))); });
-    if (m_fontSize <= 0)
-        m_fontSize = 9;
+    m_fontSize = a.settings().whole(QStringLiteral("ScreenPrintFontSize"), 1, 200).value_or(9);
     m_lines.clear();
     m_lines << a.text(1063) + QStringLiteral("    ") + a.text(1064);
     const QStringList printers = Printers::names();

@@ -193,9 +193,28 @@ double Settings::numberOf(const QVariant& v) const
 {
     if (isNullValue(v))
         return 0.0;
-    if (isNumberType(v))
-        return v.toDouble();
-    return parseNumber(v.toString());
+    const double d = isNumberType(v) ? v.toDouble() : parseNumber(v.toString());
+    // An infinity or NaN stored by another program is no number to work with.
+    return std::isfinite(d) ? d : 0.0;
+}
+
+std::optional<int> wholeIn(double v, int least, int most)
+{
+    if (!std::isfinite(v) || v != std::trunc(v) || v < least || v > most)
+        return std::nullopt;
+    return int(v);
+}
+
+std::optional<int> Settings::whole(const QString& settingName, int least, int most) const
+{
+    const QVariant v = value(settingName);
+    if (isNullValue(v))
+        return std::nullopt;
+    bool ok = true;
+    const double d = isNumberType(v) ? v.toDouble() : parseNumber(v.toString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return wholeIn(d, least, most);
 }
 
 bool Settings::flag(const QString& settingName) const

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace qv {
 
 struct TableDef;
@@ -37,6 +39,10 @@ public:
     QString text(const QString& settingName) const { return value(settingName).toString(); }
     bool flag(const QString& settingName) const;
     double number(const QString& settingName) const;
+    // A setting that counts or indexes something: the whole number it holds when that is
+    // within least..most; empty for anything else (text, a fraction, a number out of
+    // range), which the caller treats as it treats an unknown value.
+    std::optional<int> whole(const QString& settingName, int least, int most) const;
     QString fieldText(const QString& table, const QString& field) const { return this->field(table, field).toString(); }
     bool fieldFlag(const QString& table, const QString& field) const;
     double fieldNumber(const QString& table, const QString& field) const;
@@ -86,6 +92,9 @@ private:
 };
 
 bool variantFlag(const QVariant& v);
+// `v` as a whole number within least..most; empty when it is not one (non-finite, a
+// fraction, out of range). No conversion of a stored number to int goes without it.
+std::optional<int> wholeIn(double v, int least, int most);
 // A number from a field value: numbers as they are, text read with "." as the decimal
 // symbol; 0 for NULL, empty or non-numeric text.
 double variantNumber(const QVariant& v);
