@@ -102,7 +102,10 @@ Form20::Form20(App& app)
     GridCaption = makeLabel(this, "Label5", {}, 5000, 900, 4480, 360);
     DBGrid1 = named<QTableWidget>(this, "DBGrid1", 120, 1380, 9360, 4680);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Text3 = named<QLineEdit>(this, "Text3", 120, 6180, 6000, 360);
+    m_editTriggers = DBGrid1->editTriggers();
+    Text3 = named<QLineEdit>(this, "Text3", 120, 6180, 3480, 360);
+    AddRow = makeButton(this, "AddRow", QStringLiteral("Add &Row"), 3720, 6180, 1200, 420);
+    DeleteRow = makeButton(this, "DeleteRow", QStringLiteral("De&lete Row"), 5000, 6180, 1120, 420);
     Command3 = makeButton(this, "Command3", QStringLiteral("&200 %"), 6240, 6180, 1380, 420);
     Command1 = makeButton(this, "Command1", QStringLiteral("&OK"), 7800, 6180, 1680, 420);
 
@@ -112,6 +115,8 @@ Form20::Form20(App& app)
     connect(Command2, &QPushButton::clicked, this, &Form20::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form20::Command3_Click);
     connect(Command1, &QPushButton::clicked, this, &Form20::Command1_Click);
+    connect(AddRow, &QPushButton::clicked, this, &Form20::AddRow_Click);
+    connect(DeleteRow, &QPushButton::clicked, this, &Form20::DeleteRow_Click);
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { showCurrentCell(); });
     // Only the operator's own edits are written: a cell shown by the program is not.
     connect(Text3, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -197,6 +202,7 @@ void Form20::bindSelectedTable()
         for (QLineEdit* e : {Text1, Text2})
             e->setStyleSheet(QStringLiteral("background-color: #ffffe1;"));
         Command2->show();
+        setEditing(true, true);
         showCurrentCell();
         DBGrid1->setFocus();
         return;
@@ -204,6 +210,7 @@ void Form20::bindSelectedTable()
     for (QLineEdit* e : {Text1, Text2})
         e->setStyleSheet(QStringLiteral("background-color: #c0c0c0;"));
     Command2->hide();
+    setEditing(false, false); // until the table is open
     step([&] {
         Database& db = databaseFor(a, QLatin1String(choice.table));
         const QString table = tableNameFor(a, QLatin1String(choice.table));
@@ -211,6 +218,9 @@ void Form20::bindSelectedTable()
             m_flag = 1;
         else if (choice.flag == 2 && AcquireInterlockFlag2(a))
             m_flag = 2;
+        // Without its flag a shared table may change under another station's update:
+        // it is shown, not edited.
+        setEditing(m_flag == choice.flag, QLatin1String(choice.table) != QLatin1String("conversion"));
         GridCaption->setText(a.text(choice.caption));
         const QStringList columns = db.columns(table);
         QString sortField = Combo2->currentText();
@@ -247,6 +257,7 @@ bool Form20::showTable(Database& db, const QString& table, const QString& sortFi
         sql += QStringLiteral(" ORDER BY %1 %2").arg(quoteIdentifier(sortField), order);
         m_holdSortBy = sortField;
     }
+    m_sorted = sorted;
     QSqlQuery q = db.exec(sql);
     QStringList kinds;
     QSqlQuery info = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
@@ -297,7 +308,7 @@ bool Form20::writeCurrentCell(const QString& text)
     App& a = app();
     const int row = DBGrid1->currentRow();
     const int column = DBGrid1->currentColumn();
-    if (!m_db || row < 0 || column < 0 || row >= m_rowIds.size() || column >= m_columns.size())
+    if (!m_db || !m_editable || row < 0 || column < 0 || row >= m_rowIds.size() || column >= m_columns.size())
         return false;
     const QString field = m_columns[column];
     QVariant value = text;
@@ -330,10 +341,69 @@ bool Form20::writeCurrentCell(const QString& text)
     if (QTableWidgetItem* item = DBGrid1->item(row, column))
         item->setText(cellText(stored));
     --m_loading;
+    if (!ok && Text3->text() != cellText(stored))
+        Text3->setText(cellText(stored)); // the box too shows the value the field kept
     if (!ok)
         a.messageText(a.text(kRefusedValueText) + QStringLiteral("\n") + field + QStringLiteral(": ") + text,
                       Icon::Exclamation, Buttons::Ok, {}, kRefusedValueText);
     return ok;
+}
+
+void Form20::setEditing(bool editable, bool rowsChange)
+{
+    m_editable = editable;
+    DBGrid1->setEditTriggers(editable ? m_editTriggers : QAbstractItemView::NoEditTriggers);
+    Text3->setReadOnly(!editable);
+    AddRow->setEnabled(editable && rowsChange);
+    DeleteRow->setEnabled(editable && rowsChange);
+}
+
+// Shows the table again in its order, on the row `currentRowId` when it is still there.
+void Form20::reloadTable(qint64 currentRowId)
+{
+    if (!m_db)
+        return;
+    const int column = std::max(0, DBGrid1->currentColumn());
+    showTable(*m_db, m_table, m_holdSortBy, m_sorted);
+    const qsizetype row = m_rowIds.indexOf(currentRowId);
+    if (row >= 0)
+        DBGrid1->setCurrentCell(int(row), column);
+    showCurrentCell();
+    DBGrid1->setFocus();
+}
+
+void Form20::AddRow_Click()
+{
+    App& a = app();
+    if (!m_db || !m_editable || !AddRow->isEnabled())
+        return;
+    qint64 added = -1;
+    try {
+        QSqlQuery q = m_db->exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_table)));
+        added = q.lastInsertId().toLongLong();
+    } catch (const DbError& e) {
+        // A field that must be given a value has no default: nothing is added.
+        a.messageText(e.message(), Icon::Exclamation);
+        return;
+    }
+    reloadTable(added);
+}
+
+void Form20::DeleteRow_Click()
+{
+    App& a = app();
+    const int row = DBGrid1->currentRow();
+    if (!m_db || !m_editable || !DeleteRow->isEnabled() || row < 0 || row >= m_rowIds.size())
+        return;
+    if (a.message(1247, Icon::Question, Buttons::YesNo) != Answer::Yes)
+        return;
+    const qint64 next = row + 1 < m_rowIds.size() ? m_rowIds[row + 1] : (row > 0 ? m_rowIds[row - 1] : -1);
+    try {
+        m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), {m_rowIds[row]});
+    } catch (const DbError& e) {
+        a.messageText(e.message(), Icon::Exclamation);
+    }
+    reloadTable(next);
 }
 
 void Form20::Command2_Click()
@@ -359,6 +429,7 @@ void Form20::Command2_Click()
         if (!showTable(*db, found, {}, false))
             throw DbError(QStringLiteral("table %1 cannot be read").arg(table));
         releaseFlag();
+        setEditing(true, true);
         m_external = std::move(db);
         GridCaption->setText(QDir::toNativeSeparators(path) + QLatin1Char(' ') + found);
         showCurrentCell();

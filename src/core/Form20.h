@@ -2,6 +2,7 @@
 
 #include "platform/Form.h"
 
+#include <QAbstractItemView>
 #include <QStringList>
 
 #include <memory>
@@ -24,8 +25,10 @@ class Database;
 //
 // A value reaches the file only when the operator edits a cell (in the grid or in the
 // cell box `Text3`), converted by the field's declared kind; a refused value is told and
-// the cell shows what the file holds. Table and field names come only from the files'
-// own schema and are always quoted.
+// the cell and the box show what the file holds. Rows are added and deleted in every
+// table but the exchange rates (one row the convertor keeps). A shared table whose flag
+// the operator gave up waiting for is shown read-only. Table and field names come only
+// from the files' own schema and are always quoted.
 class Form20 : public Form
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ public:
     void Command2_Click(); // View External
     void Command3_Click(); // 200 %
     void Command1_Click(); // OK
+    void AddRow_Click();    // a new row of the field defaults, made current
+    void DeleteRow_Click(); // the current row, after a question
 
     // Writes `text` into the current cell's field; false after telling the operator when
     // the file refuses it or it does not convert to the field's kind.
@@ -61,11 +66,15 @@ public:
     QLineEdit* Text3 = nullptr;   // the current cell
     QPushButton* Command3 = nullptr; // 200 %
     QPushButton* Command1 = nullptr; // OK
+    QPushButton* AddRow = nullptr;
+    QPushButton* DeleteRow = nullptr;
 
     // The table shown: its file and name, and the interlock flag held for it (0 none).
     QString currentPath() const { return m_path; }
     QString currentTable() const { return m_table; }
     int heldFlag() const { return m_flag; }
+    // False while a shared table is shown without its flag: it is only looked at.
+    bool editable() const { return m_editable; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +85,8 @@ private:
     void releaseFlag();
     bool showTable(Database& db, const QString& table, const QString& sortField, bool sorted);
     void showCurrentCell();
+    void setEditing(bool editable, bool rowsChange);
+    void reloadTable(qint64 currentRowId);
     QString columnKind(const QString& column) const;
 
     QString m_path;
@@ -86,6 +97,9 @@ private:
     Database* m_db = nullptr;
     std::unique_ptr<Database> m_external;
     int m_flag = 0;
+    bool m_editable = true;
+    bool m_sorted = false;
+    QAbstractItemView::EditTriggers m_editTriggers;
     int m_loading = 0;
     bool m_sortHasFocus = false;
     QString m_holdSortBy;
