@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -177,12 +178,13 @@ Form16::Form16(App& app)
 
     auto* dates = named<QGroupBox>(this, "Frame3", 120, 600, 3375, 975);
     dates->setTitle(QStringLiteral("Report Dates"));
-    makeLabel(dates, "Label5", QStringLiteral("Start:"), 120, 240, 1000, 240);
-    makeLabel(dates, "Label6", QStringLiteral("End:"), 1200, 240, 1000, 240);
-    makeLabel(dates, "Label9", QStringLiteral("Or:"), 2400, 240, 800, 240);
-    Text23 = named<QLineEdit>(dates, "Text23", 120, 480, 1095, 285);
-    Text24 = named<QLineEdit>(dates, "Text24", 1250, 480, 1095, 285);
-    Check1 = named<QCheckBox>(dates, "Check1", 2400, 480, 950, 285);
+    // Start and End each on a line of its own, so that a whole date ("25 Dec 2026") shows.
+    makeLabel(dates, "Label5", QStringLiteral("Start:"), 120, 270, 600, 240);
+    makeLabel(dates, "Label6", QStringLiteral("End:"), 120, 620, 600, 240);
+    makeLabel(dates, "Label9", QStringLiteral("Or:"), 2300, 270, 900, 240);
+    Text23 = named<QLineEdit>(dates, "Text23", 720, 240, 1500, 300);
+    Text24 = named<QLineEdit>(dates, "Text24", 720, 590, 1500, 300);
+    Check1 = named<QCheckBox>(dates, "Check1", 2300, 590, 1040, 300);
     Check1->setText(QStringLiteral("All dates"));
     Text24->setText(ReportDates::format(QDate::currentDate()));
 
@@ -258,7 +260,11 @@ void Form16::buildFrame(Frame& f, const char* const names[16], double left, cons
     f.generate = makeButton(f.box, names[10], QStringLiteral("&Generate"), 120, 2280, 1455, 375);
     f.view = makeButton(f.box, names[11], QStringLiteral("&View"), 120, 2760, 735, 375);
     f.print = makeButton(f.box, names[12], QStringLiteral("&Print"), 900, 2760, 735, 375);
-    f.trash = makeImage(f.box, names[13], QStringLiteral("\U0001F5D1"), 2040, 2640, 495, 495);
+    // The style's own waste-bin picture: no font need hold a glyph for it.
+    f.trash = makeImage(f.box, names[13], QString(), 2040, 2640, 495, 495);
+    f.trash->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    f.trash->setIconSize(QSize(24, 24));
+    f.trash->setToolButtonStyle(Qt::ToolButtonIconOnly);
     f.textExport = makeButton(f.box, names[14], QString(), 0, 0, 10, 10);
     f.excelExport = makeButton(f.box, names[15], QString(), 0, 0, 10, 10);
 
@@ -752,7 +758,7 @@ bool Form16::startExport(Frame& f, int question)
 
 void Form16::runExport(const ReportSelection& selection,
                        const std::function<ReportExport::Result(const ReportProgress&)>& write, int done,
-                       const std::function<void(const QString&)>& failed)
+                       const QString& written, const std::function<void(const QString&)>& failed)
 {
     App& a = app();
     ReportExport::Result r;
@@ -768,8 +774,9 @@ void Form16::runExport(const ReportSelection& selection,
         a.message(2395, Icon::Information);
     else if (!r.ok)
         failed(r.error);
-    else
-        a.message(done, Icon::Information);
+    else // The shop is told where to find what was written.
+        a.messageText(a.text(done) + QLatin1Char('\n') + QDir::toNativeSeparators(written), Icon::Information,
+                      Buttons::Ok, {}, done);
 }
 
 void Form16::TextExport(ReportKind kind)
@@ -781,7 +788,7 @@ void Form16::TextExport(ReportKind kind)
     const QString path = ReportExport::textFilePath(a, kind);
     runExport(
         *f.selection,
-        [&](const ReportProgress& progress) { return ReportExport::writeText(a, *f.selection, path, progress); }, 1337,
+        [&](const ReportProgress& progress) { return ReportExport::writeText(a, *f.selection, path, progress); }, 1337, path,
         [&](const QString& error) {
             a.messageText(a.text(2391).arg(error), Icon::Exclamation, Buttons::Ok, {}, 2391);
         });
@@ -809,7 +816,7 @@ void Form16::ExcelExport(ReportKind kind)
     runExport(
         *f.selection,
         [&](const ReportProgress& progress) { return ReportExport::writeWorkbook(a, *f.selection, path, progress); },
-        1319,
+        1319, path,
         [&](const QString& error) {
             a.messageText(a.text(1317) + QStringLiteral("\n") + error, Icon::Exclamation, Buttons::Ok, {}, 1317);
         });

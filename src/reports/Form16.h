@@ -111,7 +111,7 @@ private:
     // stop (nothing written), or `failed` with the reason.
     void runExport(const ReportSelection& selection,
                    const std::function<ReportExport::Result(const ReportProgress&)>& write, int done,
-                   const std::function<void(const QString&)>& failed);
+                   const QString& written, const std::function<void(const QString&)>& failed);
     void buildFrame(Frame& f, const char* const names[16], double left, const QString& title);
     void setReportButtons(ReportKind kind);
     QString dateLine(ReportKind kind) const;

@@ -248,21 +248,21 @@ std::array<int, ReportLayouts::Columns> ReportLayouts::defaultPositions(Layout l
         return euroPrinting ? positions({{1, 8}, {2, 35}, {3, 87}, {4, 101}, {9, 131}, {10, 149}, {15, 166}, {16, 184}})
                             : positions({{1, 8}, {2, 43}, {3, 87}, {4, 105}, {12, 131}, {15, 157}, {18, 184}});
     case Layout::ScreenSalesReportColumns:
-        return positions({{1, 8}, {2, 31}, {3, 43}, {4, 70}, {5, 105}, {6, 122}, {10, 140}, {11, 157}});
+        return positions({{1, 8}, {2, 33}, {3, 44}, {4, 57}, {5, 84}, {6, 117}, {10, 131}, {11, 150}});
     case Layout::PrinterSalesReportColumns:
-        return positions({{1, 8}, {2, 35}, {3, 52}, {4, 78}, {5, 114}, {6, 140}, {10, 157}, {11, 175}});
+        return positions({{1, 8}, {2, 40}, {3, 53}, {4, 70}, {5, 105}, {6, 145}, {10, 162}, {11, 185}});
     case Layout::ScreenSummaryReportColumns:
-        return positions({{1, 8}, {2, 31}, {3, 52}, {4, 70}, {5, 87}, {8, 140}, {11, 122}, {22, 149}, {23, 105}});
+        return positions({{1, 8}, {2, 33}, {3, 54}, {4, 70}, {5, 87}, {8, 140}, {11, 122}, {22, 149}, {23, 105}});
     case Layout::PrinterSummaryReportColumns:
-        return positions({{1, 8}, {2, 35}, {3, 61}, {4, 78}, {5, 96}, {8, 149}, {11, 131}, {22, 157}, {23, 114}});
+        return positions({{1, 8}, {2, 40}, {3, 64}, {4, 80}, {5, 96}, {8, 149}, {11, 131}, {22, 157}, {23, 114}});
     case Layout::ScreenStockColumns:
         return positions({{2, 8}, {3, 26}, {4, 70}, {10, 96}, {11, 114}, {13, 131}, {18, 149}});
     case Layout::PrinterStockColumns:
         return positions({{2, 8}, {3, 26}, {4, 70}, {10, 105}, {11, 122}, {13, 149}, {18, 175}});
     case Layout::ScreenInwardsGoodsColumns:
-        return positions({{1, 8}, {2, 26}, {3, 43}, {4, 70}, {5, 87}, {10, 105}, {11, 122}, {16, 140}, {18, 157}});
+        return positions({{1, 8}, {2, 33}, {3, 44}, {4, 66}, {5, 87}, {10, 100}, {11, 122}, {16, 140}, {18, 157}});
     case Layout::PrinterInwardsGoodsColumns:
-        return positions({{1, 8}, {2, 26}, {3, 43}, {4, 78}, {5, 105}, {10, 131}, {11, 149}, {16, 166}, {18, 184}});
+        return positions({{1, 8}, {2, 40}, {3, 54}, {4, 80}, {5, 106}, {10, 122}, {11, 150}, {16, 166}, {18, 184}});
     }
     return {};
 }

@@ -312,17 +312,17 @@ TableDef printSettings()
     addLayout(f, QStringLiteral("SSales"), {}, QStringLiteral("ScreenSalesColumns"),
               {{1, 8}, {2, 35}, {3, 70}, {4, 87}, {12, 114}, {15, 131}, {18, 149}});
     addLayout(f, QStringLiteral("SDay"), {}, QStringLiteral("ScreenSalesReportColumns"),
-              {{1, 8}, {2, 31}, {3, 43}, {4, 70}, {5, 105}, {6, 122}, {10, 140}, {11, 157}});
+              {{1, 8}, {2, 33}, {3, 44}, {4, 57}, {5, 84}, {6, 117}, {10, 131}, {11, 150}});
     addLayout(f, QStringLiteral("SSum"), {}, QStringLiteral("ScreenSummaryReportColumns"),
-              {{1, 8}, {2, 31}, {3, 52}, {4, 70}, {5, 87}, {8, 140}, {11, 122}, {22, 149}, {23, 105}});
+              {{1, 8}, {2, 33}, {3, 54}, {4, 70}, {5, 87}, {8, 140}, {11, 122}, {22, 149}, {23, 105}});
     addLayout(f, QStringLiteral("SStock"), {}, QStringLiteral("ScreenStockColumns"),
               {{2, 8}, {3, 26}, {4, 70}, {10, 96}, {11, 114}, {13, 131}, {18, 149}});
     addLayout(f, QStringLiteral("PSales"), {}, QStringLiteral("PrinterSalesColumns"),
               {{1, 8}, {2, 43}, {3, 87}, {4, 105}, {12, 131}, {15, 157}, {18, 184}});
     addLayout(f, QStringLiteral("PDay"), {}, QStringLiteral("PrinterSalesReportColumns"),
-              {{1, 8}, {2, 35}, {3, 52}, {4, 78}, {5, 114}, {6, 140}, {10, 157}, {11, 175}});
+              {{1, 8}, {2, 40}, {3, 53}, {4, 70}, {5, 105}, {6, 145}, {10, 162}, {11, 185}});
     addLayout(f, QStringLiteral("PSum"), {}, QStringLiteral("PrinterSummaryReportColumns"),
-              {{1, 8}, {2, 35}, {3, 61}, {4, 78}, {5, 96}, {8, 149}, {11, 131}, {22, 157}, {23, 114}});
+              {{1, 8}, {2, 40}, {3, 64}, {4, 80}, {5, 96}, {8, 149}, {11, 131}, {22, 157}, {23, 114}});
     addLayout(f, QStringLiteral("PStock"), {}, QStringLiteral("PrinterStockColumns"),
               {{2, 8}, {3, 26}, {4, 70}, {10, 105}, {11, 122}, {13, 149}, {18, 175}});
     // Set once the positions are millimetres (a new file is; the conversion from twips
@@ -340,9 +340,9 @@ TableDef printSettings2()
     // The Inwards Goods variant of the Stock layouts; columns 12 to 15 belong to the row
     // but no layout uses them.
     addLayout(t.fields, QStringLiteral("SStock"), QStringLiteral("ig"), QStringLiteral("ScreenInwardsGoodsColumns"),
-              {{1, 8}, {2, 26}, {3, 43}, {4, 70}, {5, 87}, {10, 105}, {11, 122}, {16, 140}, {18, 157}});
+              {{1, 8}, {2, 33}, {3, 44}, {4, 66}, {5, 87}, {10, 100}, {11, 122}, {16, 140}, {18, 157}});
     addLayout(t.fields, QStringLiteral("PStock"), QStringLiteral("ig"), QStringLiteral("PrinterInwardsGoodsColumns"),
-              {{1, 8}, {2, 26}, {3, 43}, {4, 78}, {5, 105}, {10, 131}, {11, 149}, {16, 166}, {18, 184}});
+              {{1, 8}, {2, 40}, {3, 54}, {4, 80}, {5, 106}, {10, 122}, {11, 150}, {16, 166}, {18, 184}});
     return t;
 }
 

@@ -7,6 +7,7 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QSet>
 #include <QFileInfo>
 #include <QFile>
 #include <QProgressDialog>
@@ -48,6 +49,33 @@ TotalsLine totalsLine(const CanvasItemList& drawn, const QString& label, int pas
         }
     }
     return line;
+}
+
+// Pairs of texts drawn on one line of one page whose extents cross, as "a | b at y".
+QStringList overlappingTexts(const CanvasItemList& drawn)
+{
+    QStringList out;
+    QList<CanvasItem> texts;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (drawn[i].kind == CanvasItem::Kind::Text && !drawn[i].text.isEmpty())
+            texts << drawn[i];
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const CanvasItem& a = texts[i];
+            const CanvasItem& b = texts[j];
+            if (a.document != b.document || a.page != b.page || std::abs(a.pos.y() - b.pos.y()) > 1)
+                continue;
+            if (a.pos.x() < b.pos.x() + b.width() && b.pos.x() < a.pos.x() + a.width())
+                out << QStringLiteral("\"%1\" (%2 to %3) | \"%4\" (%5 to %6)")
+                           .arg(a.text)
+                           .arg(a.pos.x())
+                           .arg(a.pos.x() + a.width())
+                           .arg(b.text)
+                           .arg(b.pos.x())
+                           .arg(b.pos.x() + b.width());
+        }
+    }
+    return out;
 }
 
 // Many sale lines on one day, written in one statement.
@@ -212,6 +240,9 @@ private slots:
         t.dialogs().clear();
         QTest::mouseClick(fr.textExport, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1229, 1337}));
+        // The message names the file written, so that the shop can find it.
+        QVERIFY(t.dialogs().calls.last().message.text.contains(
+            QDir::toNativeSeparators(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords))));
         QVERIFY(!fr.textExport->isEnabled());
         QVERIFY(!fr.view->isEnabled());
 
@@ -229,6 +260,13 @@ private slots:
         QCOMPARE(header[5], ('"' + t.app().text(623) + '"').toUtf8());
         QVERIFY(header[19].isEmpty() && header[26].isEmpty() && header[48].isEmpty());
         QCOMPARE(header[27], ('"' + t.app().text(630) + '"').toUtf8());
+        // Every titled column of the sale-line and inwards-goods exports names a column of
+        // its own (the summary's tender columns repeat by their fixed title numbers).
+        for (ReportKind kind : {ReportKind::SalesRecords, ReportKind::InwardsGoods}) {
+            QStringList titles = ReportExport::exportTitles(t.app(), kind, 60);
+            titles.removeAll(QString());
+            QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), titles.size());
+        }
         const QByteArray first = lines[1].chopped(1);
         QVERIFY(first.contains(",\"Tea, green \"\"fine\"\"\",2,"));
         QVERIFY(first.contains(",2024-03-05T09:00:00,"));
@@ -453,6 +491,64 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         QCOMPARE(reportDateText(stored), shown);
+    }
+
+    // Every report at the layout a new data folder holds: no two texts of one line, titles,
+    // records or totals, are drawn over each other, on paper or on the screen canvas.
+    void defaultLayoutsDrawNoTextOverAnother_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("toPrinter");
+        for (bool printer : {true, false}) {
+            const char* surface = printer ? "printed" : "screen";
+            QTest::addRow("sales records, %s", surface) << int(ReportKind::SalesRecords) << printer;
+            QTest::addRow("sales summary, %s", surface) << int(ReportKind::SalesSummary) << printer;
+            QTest::addRow("inwards goods, %s", surface) << int(ReportKind::InwardsGoods) << printer;
+        }
+    }
+    void defaultLayoutsDrawNoTextOverAnother()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, toPrinter);
+        TestApp t;
+        prepare(t);
+        // A shop's ordinary figures: a full date and time, five-figure references and
+        // amounts in the thousands.
+        addLine(t, QStringLiteral("2026-12-05T14:35:07"), 10234, QStringLiteral("Banana Bread"), 12, 1234.56,
+                {{QStringLiteral("StockNo"), QStringLiteral("100234")}, {QStringLiteral("Unit"), QStringLiteral("each")},
+                 {QStringLiteral("Tax1"), 112.23}, {QStringLiteral("Tax2"), 0.0}, {QStringLiteral("Tax"), 112.23},
+                 {QStringLiteral("Profit"), 456.78}, {QStringLiteral("UserName"), QStringLiteral("Manager")},
+                 {QStringLiteral("Customer"), QStringLiteral("1024")}, {QStringLiteral("CashSale"), 1}});
+        addSummary(t, QStringLiteral("2026-12-05T14:35:07"), 10234,
+                   {{QStringLiteral("GrossTaxed"), 1234.56}, {QStringLiteral("Discount"), 12.34}, {QStringLiteral("Net"), 1222.22},
+                    {QStringLiteral("TotalTaxed"), 1222.22}, {QStringLiteral("Tax1"), 111.11}, {QStringLiteral("NetTax"), 111.11},
+                    {QStringLiteral("Profit"), 456.78}, {QStringLiteral("CashPd"), 1300.0},
+                    {QStringLiteral("Type"), t.app().text(985)}});
+        t.insertRow(DataFile::Stock, QStringLiteral("InwardsGoods"),
+                    {{QStringLiteral("Date"), QStringLiteral("2026-12-05T14:35:07")}, {QStringLiteral("Group"), QStringLiteral("Bakery")},
+                     {QStringLiteral("Item"), QStringLiteral("Banana Bread")}, {QStringLiteral("BarcodeNo"), QStringLiteral("9300633001234")},
+                     {QStringLiteral("StockNo"), QStringLiteral("100234")}, {QStringLiteral("Unit"), QStringLiteral("each")},
+                     {QStringLiteral("Cost"), 2.5}, {QStringLiteral("StockCount"), 480.0}, {QStringLiteral("TaxRate"), 10.0},
+                     {QStringLiteral("Tax2Rate"), 0.0}, {QStringLiteral("Tax"), 120.0}, {QStringLiteral("Tax2"), 0.0}});
+        Form16& f = openReports(t);
+        f.recordPrintsOnly = true;
+        setDates(f, QStringLiteral("05 Dec 2026"), QStringLiteral("05 Dec 2026"));
+        Form16::Frame& fr = f.frame(ReportKind(kind));
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        CanvasItemList drawn;
+        if (toPrinter) {
+            QTest::mouseClick(fr.print, Qt::LeftButton);
+            drawn = f.lastPrinted;
+        } else {
+            QTest::mouseClick(fr.view, Qt::LeftButton);
+            Form61* canvas = t.app().loadedForm<Form61>();
+            QVERIFY(canvas);
+            drawn = canvas->canvas().items();
+        }
+        QVERIFY(totalsLine(drawn, t.app().text(1020) + (toPrinter ? QStringLiteral(" $") : QStringLiteral("$"))).items.size() > 0);
+        const QStringList overlaps = overlappingTexts(drawn);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
     }
 
     void inwardsGoodsValueIsCostTimesQuantity()

@@ -3,6 +3,8 @@
 #include "support/TestRegistry.h"
 
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 using namespace qv;
@@ -14,6 +16,35 @@ class ReportSelectionTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The date boxes show a whole date, and every picture button shows a picture or
+    // characters its font holds (no empty-box glyph).
+    void datesAndPicturesShowWhole()
+    {
+        TestApp t;
+        prepare(t);
+        Form16& f = openReports(t);
+        for (QLineEdit* box : {f.Text23, f.Text24}) {
+            box->setText(QStringLiteral("25 Dec 2026"));
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            const QRect inside = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+            // The line edit keeps a margin of 2 pixels on either side of its text.
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 4 <= inside.width(),
+                     qPrintable(box->objectName()));
+        }
+        for (const char* name : {"Image9", "Image10", "Image1"}) {
+            auto* image = f.findChild<QToolButton*>(QLatin1String(name));
+            QVERIFY(image);
+            if (!image->icon().isNull() && image->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            const QString text = image->text();
+            QVERIFY2(!text.isEmpty(), name);
+            for (const uint c : text.toUcs4())
+                QVERIFY2(image->fontMetrics().inFontUcs4(c), name);
+        }
+    }
+
     // The date range takes in the whole end day: a one-day report holds the day's sales
     // from midnight to 23:59:59 and nothing of the next day. The end box starts on today.
     void dateRangeIncludesTheWholeEndDay()
