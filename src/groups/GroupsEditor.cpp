@@ -4,6 +4,8 @@
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "core/data/Palette.h"
 #include "core/data/RuntimeState.h"
 #include "inventory/Form60.h"
 #include "platform/Controls.h"
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <optional>
 
 namespace qv {
 
@@ -187,6 +191,24 @@ void GroupsEditor::collectChanges(QStringList& fields, QVariantList& values) con
     }
 }
 
+QList<std::pair<QString, QString>> GroupsEditor::renamedGroups() const
+{
+    QList<std::pair<QString, QString>> renamed;
+    for (int i = 0; i < GroupCount; ++i) {
+        const QString was = m_shownTitles[size_t(i)];
+        const QString now = Text1[size_t(i)]->text();
+        if (was.isEmpty() || now.isEmpty() || was == now)
+            continue;
+        // A title that another button carried and still carries keeps its items there.
+        bool kept = false;
+        for (int j = 0; j < GroupCount; ++j)
+            kept = kept || (j != i && m_shownTitles[size_t(j)] == was && Text1[size_t(j)]->text() == was);
+        if (!kept)
+            renamed.append({was, now});
+    }
+    return renamed;
+}
+
 bool GroupsEditor::storeRecord()
 {
     QStringList fields;
@@ -195,9 +217,22 @@ bool GroupsEditor::storeRecord()
     if (fields.isEmpty())
         return true;
     App& a = app();
+    // A renamed group takes its items along: an item belongs to the button whose title its
+    // group names. The items change under the stock flag, in the commit of the titles.
+    const QList<std::pair<QString, QString>> renamed = renamedGroups();
+    if (!renamed.isEmpty() && !AcquireInterlockFlag1(a))
+        return false;
+    bool stored = false;
     try {
         Database& db = databaseFor(a, QStringLiteral("Groups"));
+        Database& stock = databaseFor(a, QStringLiteral("Inventory"));
         const QString table = quoteIdentifier(tableNameFor(a, QStringLiteral("Groups")));
+        Transaction tx(db);
+        // One transaction where both tables live in one file, as they do unless the shared
+        // titles come from the server and the items from elsewhere.
+        std::optional<Transaction> items;
+        if (!renamed.isEmpty() && &stock != &db)
+            items.emplace(stock);
         QStringList sets;
         for (const QString& f : fields)
             sets << quoteIdentifier(f) + QStringLiteral(" = ?");
@@ -206,10 +241,33 @@ bool GroupsEditor::storeRecord()
         db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = (SELECT rowid FROM %1 ORDER BY rowid LIMIT 1)")
                     .arg(table, sets.join(QStringLiteral(", "))),
                 values);
-        return true;
+        if (!renamed.isEmpty()) {
+            // One statement for all renames, so that two groups that swap titles swap items.
+            QString cases;
+            QStringList olds;
+            QVariantList params;
+            for (const auto& [was, now] : renamed) {
+                cases += QStringLiteral(" WHEN ? THEN ?");
+                params << was << now;
+            }
+            for (const auto& [was, now] : renamed) {
+                olds << QStringLiteral("?");
+                params << was;
+            }
+            stock.exec(QStringLiteral("UPDATE %1 SET \"Group\" = CASE \"Group\"%2 END WHERE \"Group\" IN (%3)")
+                           .arg(quoteIdentifier(configuredTableNameFor(a, QStringLiteral("Inventory"))), cases,
+                                olds.join(QStringLiteral(", "))),
+                       params);
+        }
+        if (items)
+            items->commit();
+        tx.commit();
+        stored = true;
     } catch (const DbError&) {
-        return false;
     }
+    if (!renamed.isEmpty())
+        ReleaseInterlockFlag1(a);
+    return stored;
 }
 
 void GroupsEditor::Form_Activate()
@@ -338,6 +396,11 @@ GroupsColor::GroupsColor(App& app)
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->addItems(items);
+            // Each entry shows its colour beside its number.
+            for (int k = 0; k < box->count(); ++k) {
+                const int n = box->itemText(k).toInt();
+                box->setItemData(k, paletteColour(n == 100 ? 7 : n), Qt::DecorationRole);
+            }
             box->setCurrentIndex(-1);
             box->setEditText({});
             return box;
@@ -438,9 +501,10 @@ void GroupsColor::repaintButtonColours()
 
 void GroupsColor::MakeBlanks100()
 {
-    // A title of blanks is a title; only an empty one frees the button of its colour.
+    // A title of blanks is a title; only an empty one frees the button of its colour. A
+    // button given no colour takes the default colours too, rather than none (black).
     for (int i = 0; i < GroupCount; ++i) {
-        if (Text1[size_t(i)]->text().isEmpty())
+        if (Text1[size_t(i)]->text().isEmpty() || Combo101[size_t(i)]->currentText().trimmed().isEmpty())
             Combo101[size_t(i)]->setEditText(QStringLiteral("100"));
     }
 }

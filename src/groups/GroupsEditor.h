@@ -3,6 +3,7 @@
 #include "platform/Form.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -84,6 +85,8 @@ protected:
 private:
     bool loadRecord();
     bool storeRecord();
+    // Groups whose title changed to another (old, new), the old title left on no button.
+    QList<std::pair<QString, QString>> renamedGroups() const;
     void ShowWizardPanel();
     void applyLanguageTexts();
 };

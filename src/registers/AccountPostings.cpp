@@ -134,7 +134,26 @@ double balanceFromPostings(App& app, const QString& customerNo)
     return amountAsStored(v.toDouble());
 }
 
-Result trashPostings(App& app, const std::optional<QString>& customerNo)
+PostingsSummary summarizePostings(App& app, const QString& customerNo)
+{
+    PostingsSummary summary;
+    Database& db = databaseFor(app, QStringLiteral("InvoiceRecord"));
+    const QString table = quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(COALESCE(\"Invoice\", 0)), 0) + "
+                                         "COALESCE(SUM(COALESCE(\"Received\", 0)), 0), "
+                                         "(SELECT COALESCE(\"Balance\", 0) FROM %1 WHERE \"CustomerNo\" = ? "
+                                         "ORDER BY rowid DESC LIMIT 1) FROM %1 WHERE \"CustomerNo\" = ?")
+                              .arg(table),
+                          {customerNo, customerNo});
+    if (q.next()) {
+        summary.count = q.value(0).toInt();
+        summary.sum = amountAsStored(q.value(1).toDouble());
+        summary.lastBalance = amountAsStored(q.value(2).toDouble());
+    }
+    return summary;
+}
+
+Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 customerRow)
 {
     Result r;
     Flag2 flag(app);
@@ -147,7 +166,7 @@ Result trashPostings(App& app, const std::optional<QString>& customerNo)
         Transaction tx(w.db);
         if (customerNo) {
             w.db.exec(QStringLiteral("DELETE FROM %1 WHERE \"CustomerNo\" = ?").arg(w.invoices), {*customerNo});
-            w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0 WHERE \"CustNo\" = ?").arg(w.customers), {*customerNo});
+            w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0 WHERE rowid = ?").arg(w.customers), {customerRow});
         } else {
             w.db.exec(QStringLiteral("DELETE FROM %1").arg(w.invoices));
             w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0").arg(w.customers));

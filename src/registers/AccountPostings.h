@@ -40,9 +40,20 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt);
 // The balance the postings of an account add up to: sum of `Invoice` plus sum of `Received`.
 double balanceFromPostings(App& app, const QString& customerNo);
 
-// Removes the postings of one account (or of every account) and sets the balances of
-// those customers to 0, in one transaction.
-Result trashPostings(App& app, const std::optional<QString>& customerNo);
+// What the postings of an account say about its balance: how many there are, what they add
+// up to, and the balance the latest of them recorded after itself.
+struct PostingsSummary
+{
+    int count = 0;
+    double sum = 0;
+    double lastBalance = 0;
+};
+PostingsSummary summarizePostings(App& app, const QString& customerNo);
+
+// Removes the postings of one account (or of every account) and sets the balance to 0, in
+// one transaction: of the customer stored at `customerRow` only (another customer may carry
+// the same number), or of every customer.
+Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 customerRow = -1);
 
 // Deletes register records of `table` ("Customers" or "Suppliers") by row identity (a
 // number may repeat), all of them in one transaction.

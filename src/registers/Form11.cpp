@@ -26,17 +26,26 @@
 
 namespace qv {
 
+namespace {
+
+// The question asked before a balance the postings do not explain is stored over.
+constexpr int kUnexplainedBalanceText = 2462;
+
+} // namespace
+
 Form11::Form11(App& app)
     : RegisterForm(app, true)
 {
-    Command7 = makeButton(this, "Command7", QStringLiteral("&Cancel"), 8260, 6000, 1100, 420);
+    Command7 = makeButton(this, "Command7", QStringLiteral("&Cancel"), 8260, kButtonTop, 1100, 420);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
-    // The receipts panel lies over the find and navigation frames, which it disables.
-    Frame6 = named<QGroupBox>(this, "Frame6", 5940, 440, 3440, 5360);
+    // The receipts panel takes the place of the find, navigation and report frames, which
+    // are put out of sight while it is open.
+    Frame6 = named<QGroupBox>(this, "Frame6", 5940, 440, 3440, 5060);
+    Frame6->setAutoFillBackground(true);
     Frame6->setTitle(QStringLiteral("Receipts and Payments"));
     auto* label21 = makeLabel(Frame6, "Label21",
                               QStringLiteral("Enter details of Receipts from (or Payment to - use minus prefix) this "
@@ -50,7 +59,10 @@ Form11::Form11(App& app)
         y += 330;
         return b;
     };
-    Text25 = row("Label10", QStringLiteral("Date"), "Text25");
+    // The date and time need the width of the panel; their caption is a short word.
+    makeLabel(Frame6, "Label10", QStringLiteral("Date"), 120, y + 30, 560, 255);
+    Text25 = named<QLineEdit>(Frame6, "Text25", 700, y, 2620, 285);
+    y += 330;
     Text26 = row("Label16", QStringLiteral("Details"), "Text26");
     Text27 = row("Label18", QStringLiteral("Received"), "Text27");
     Text28 = row("Label20", QStringLiteral("Balance to date"), "Text28");
@@ -134,7 +146,7 @@ void Form11::Form_Activate()
     }
     // The balance shown is the one the postings add up to.
     if (mode() == Mode::Browse && !Frame6->isVisible())
-        Command4_Click();
+        UpdateBalance(false);
 }
 
 bool Form11::findRegeneratedCustomer()
@@ -336,6 +348,8 @@ void Form11::Command16_Click()
     for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Frame3, Frame4, Frame5, Frame7, Command1, Command7,
                                                       Command16})
         w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Frame3, Frame7})
+        w->hide();
     Frame6->show();
     Frame6->raise();
     setDefaultButton(Command11);
@@ -437,6 +451,8 @@ void Form11::closePanel()
     for (QWidget* w : std::initializer_list<QWidget*>{Frame1, Frame2, Frame3, Frame4, Frame5, Frame7, Command1, Command7,
                                                       Command16})
         w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Frame3, Frame7})
+        w->show();
     setDefaultButton(Command1);
     ShowRecord();
     Command1->setFocus();
@@ -444,16 +460,35 @@ void Form11::closePanel()
 
 void Form11::Command4_Click()
 {
+    UpdateBalance(true);
+}
+
+void Form11::UpdateBalance(bool ask)
+{
     App& a = app();
     const std::optional<qint64> row = currentRow();
     if (!row)
         return;
     step([&] {
-        const double balance = Accounts::balanceFromPostings(a, Text31->text());
+        const Accounts::PostingsSummary postings = Accounts::summarizePostings(a, Text31->text());
+        const double stored = amountAsStored(m_rs->field(QStringLiteral("Balance")).toDouble());
+        if (postings.sum == stored)
+            return;
+        // No posting behind the balance, or the postings' running balance ends on it: the
+        // amount the postings do not add up to came from elsewhere (an opening balance).
+        const bool unexplained = postings.count == 0 || postings.lastBalance == stored;
+        if (unexplained) {
+            if (!ask)
+                return;
+            const QString question = a.text(kUnexplainedBalanceText)
+                                         .arg(formatMoney(a, stored), formatMoney(a, postings.sum));
+            if (a.messageText(question, Icon::Question, Buttons::YesNo, {}, kUnexplainedBalanceText) != Answer::Yes)
+                return;
+        }
         Database& db = databaseFor(a, tableName());
         db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?")
                     .arg(quoteIdentifier(configuredTableNameFor(a, tableName()))),
-                {balance, *row});
+                {postings.sum, *row});
         m_rs->Requery();
         m_rs->moveToRowId(*row);
     });
@@ -472,7 +507,8 @@ void Form11::Image3_Click()
         return;
     }
     const Accounts::Result r
-        = Accounts::trashPostings(a, Check3->isChecked() ? std::optional<QString>(account) : std::nullopt);
+        = Accounts::trashPostings(a, Check3->isChecked() ? std::optional<QString>(account) : std::nullopt,
+                                  currentRow().value_or(-1));
     if (!r.ok) {
         a.messageText(a.text(2384) + QStringLiteral("\n") + r.error, Icon::Exclamation, Buttons::Ok, {}, 2384);
         return;

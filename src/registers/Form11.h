@@ -43,8 +43,12 @@ public:
     void Command18_Click();    // Apply
     void Command11_Click();    // panel OK
     void Command12_Click();    // panel Close
-    // Update Balance (`Command4`): the balance from the account's postings.
+    // Update Balance (`Command4`): the balance from the account's postings. A balance that
+    // the postings do not explain (brought in with no postings behind it, or kept by the
+    // postings' own running balance) is stored over only when the operator says so.
     void Command4_Click();
+    // The same on the register's activation, which keeps such a balance without asking.
+    void UpdateBalance(bool ask);
     // Trash (`Image3`): the postings of this account or of all, and their balances.
     void Image3_Click();
     // History on the canvas (`Command14`) or the printer (`Command17`).

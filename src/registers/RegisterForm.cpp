@@ -31,6 +31,14 @@ namespace {
 
 const QColor kBlue(0x00, 0x00, 0xff);
 
+// Why a record's number cannot change: its postings cannot be told from another record's,
+// or the new number already carries another account's postings.
+constexpr int kSharedNumberText = 2460;
+constexpr int kTakenNumberText = 2461;
+
+// The rows of the details frame, in twips.
+constexpr double kRowPitch = 290;
+
 QLineEdit* box(QWidget* parent, const char* name, double l, double t, double w)
 {
     return named<QLineEdit>(parent, name, l, t, w, 285);
@@ -44,7 +52,8 @@ RegisterForm::RegisterForm(App& app, bool customers)
 {
     setObjectName(customers ? QStringLiteral("Form11") : QStringLiteral("Form99"));
     setWindowTitle(customers ? QStringLiteral("Customer Register") : QStringLiteral("Suppliers Register"));
-    setTwipGeometry(0, 0, 9480, 7060);
+    // Short enough that a title bar and a task bar leave the bottom row on the screen.
+    setTwipGeometry(0, 0, 9480, 6500);
 
     Label6 = makeLabel(this, "Label6",
                        customers ? QStringLiteral("The Customer Register is a record of all customers, together with their "
@@ -56,14 +65,14 @@ RegisterForm::RegisterForm(App& app, bool customers)
     Label6->setWordWrap(true);
 
     // Details.
-    Frame1 = named<QGroupBox>(this, "Frame1", 120, 440, 5760, 4850);
+    Frame1 = named<QGroupBox>(this, "Frame1", 120, 440, 5760, 4360);
     Frame1->setTitle(customers ? QStringLiteral("Customer Details") : QStringLiteral("Supplier Details"));
     const double lx = 120, bx = 2200, bw = 1680;
     double y = 240;
     auto row = [&](const char* labelName, const QString& caption, const char* boxName) {
         makeLabel(Frame1, labelName, caption, lx, y + 30, 2060, 255);
         QLineEdit* b = box(Frame1, boxName, bx, y, bw);
-        y += 300;
+        y += kRowPitch;
         return b;
     };
     Text31 = row("Label3", customers ? QStringLiteral("Serial No/Customer No") : QStringLiteral("Serial No/Supplier No"),
@@ -83,11 +92,11 @@ RegisterForm::RegisterForm(App& app, bool customers)
     Label11 = makeLabel(Frame1, "Label14", QStringLiteral("Normal Discount"), lx, y + 30, 2000, 255);
     Text11 = box(Frame1, "Text11", bx, y, 900);
     Command20 = makeButton(Frame1, "Command20", QStringLiteral("Change"), bx + 960, y, 740, 285);
-    y += 300;
+    y += kRowPitch;
     Label9 = makeLabel(Frame1, "Label9", customers ? QStringLiteral("Selling Price Group") : QStringLiteral("Buying Price Group"),
                        lx, y + 30, 2000, 255);
     Combo1 = named<QComboBox>(Frame1, "Combo1", bx, y, bw, 285);
-    y += 300;
+    y += kRowPitch;
     makeLabel(Frame1, "Label27", QStringLiteral("Balance"), lx, y + 30, 2000, 255);
     Text30 = box(Frame1, "Text30", bx, y, bw);
     Text30->setReadOnly(true);
@@ -141,34 +150,34 @@ RegisterForm::RegisterForm(App& app, bool customers)
     Combo2 = named<QComboBox>(Frame3, "Combo2", 960, 720, 2380, 315);
 
     // User-defined fields and notes.
-    Frame4 = named<QGroupBox>(this, "Frame4", 120, 5330, 3700, 1680);
+    Frame4 = named<QGroupBox>(this, "Frame4", 120, 4840, 3700, 1620);
     Frame4->setTitle(QStringLiteral("User-defined"));
     QLineEdit** titles[5] = {&Text19, &Text20, &Text21, &Text22, &Text23};
     QLineEdit** values[5] = {&Text7, &Text8, &Text15, &Text16, &Text18};
     const char* titleNames[5] = {"Text19", "Text20", "Text21", "Text22", "Text23"};
     const char* valueNames[5] = {"Text7", "Text8", "Text15", "Text16", "Text18"};
     for (int i = 0; i < 5; ++i) {
-        *titles[i] = box(Frame4, titleNames[i], 120, 220 + i * 290, 1400);
-        *values[i] = box(Frame4, valueNames[i], 1580, 220 + i * 290, 2000);
+        *titles[i] = named<QLineEdit>(Frame4, titleNames[i], 120, 220 + i * 270, 1400, 270);
+        *values[i] = named<QLineEdit>(Frame4, valueNames[i], 1580, 220 + i * 270, 2000, 270);
     }
-    Frame5 = named<QGroupBox>(this, "Frame5", 3900, 5330, 1920, 1680);
+    Frame5 = named<QGroupBox>(this, "Frame5", 3900, 4840, 1920, 1620);
     Frame5->setTitle(QStringLiteral("Notes"));
     Text24 = named<QTextEdit>(Frame5, "Text24", 120, 240, 1680, 1320);
     Text24->setTabChangesFocus(true);
 
     // Report options.
-    Frame7 = named<QGroupBox>(this, "Frame7", 5940, 4500, 3440, 1300);
+    Frame7 = named<QGroupBox>(this, "Frame7", 5940, 4500, 3440, 1000);
     Frame7->setTitle(QStringLiteral("Report Options"));
     Option1 = named<QRadioButton>(Frame7, "Option1", 120, 280, 1200, 255);
     Option1->setText(QStringLiteral("All"));
     Option1->setChecked(true);
     Option2 = named<QRadioButton>(Frame7, "Option2", 1500, 280, 1700, 255);
     Option2->setText(customers ? QStringLiteral("Debtors") : QStringLiteral("Orders"));
-    Command15 = makeButton(Frame7, "Command15", QStringLiteral("&View"), 120, 720, 1150, 375);
-    Command9 = makeButton(Frame7, "Command9", QStringLiteral("&Print"), 1500, 720, 1150, 375);
+    Command15 = makeButton(Frame7, "Command15", QStringLiteral("&View"), 120, 560, 1150, 375);
+    Command9 = makeButton(Frame7, "Command9", QStringLiteral("&Print"), 1500, 560, 1150, 375);
 
-    Command1 = makeButton(this, "Command1", customers ? QStringLiteral("&OK") : QStringLiteral("Cl&ose"), 7100, 6000, 1100, 420);
-    Command16 = makeButton(this, "Command16", customers ? QStringLiteral("&Receipting") : QStringLiteral("O&rders"), 5940, 6000,
+    Command1 = makeButton(this, "Command1", customers ? QStringLiteral("&OK") : QStringLiteral("Cl&ose"), 7100, kButtonTop, 1100, 420);
+    Command16 = makeButton(this, "Command16", customers ? QStringLiteral("&Receipting") : QStringLiteral("O&rders"), 5940, kButtonTop,
                            1100, 420);
 
     for (QLineEdit* b : detailBoxes())
@@ -281,7 +290,7 @@ void RegisterForm::Form_Load()
                          {667, QStringLiteral("Balance"), Text30, true},  {753, QStringLiteral("City"), Text4, false},
                          {817, QStringLiteral("Company"), Text13, false}, {738, QStringLiteral("CustNo"), Text31, false},
                          {997, QStringLiteral("Fax"), Text10, false},     {761, QStringLiteral("NormalDC"), Text11, true},
-                         {996, QStringLiteral("Phone"), Text9, false},    {1090, QStringLiteral("PriceGroup"), nullptr, false},
+                         {996, QStringLiteral("Phone"), Text9, false},    {1090, QStringLiteral("PriceGroup"), Combo1, false},
                          {1001, QStringLiteral("N10"), Text6, true},      {754, QStringLiteral("State"), Text5, false},
                          {750, QStringLiteral("Surname"), Text1, false}};
         for (const FindEntry& e : m_findEntries)
@@ -527,8 +536,13 @@ void RegisterForm::Command2_Click()
             return;
         }
         try {
-            writeBoxes();
-            m_rs->Update();
+            if (m_mode == Mode::Editing) {
+                if (!storeEdit())
+                    return;
+            } else {
+                writeBoxes();
+                m_rs->Update();
+            }
         } catch (const DbError& e) {
             a.messageText(a.text(2383) + QStringLiteral("\n") + e.message(), Icon::Exclamation, Buttons::Ok, {}, 2383);
             return;
@@ -556,6 +570,10 @@ void RegisterForm::Command2_Click()
             next = ok ? last + 1 : 1;
         }
         q.finish();
+        // A number that postings still carry (of a record deleted since) or that another
+        // record already has would give the new record that account's history.
+        while (postingsCarry(QString::number(next)) || recordCarries(QString::number(next), -1))
+            ++next;
         if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"N10\" = ? LIMIT 1").arg(table), {next}).isValid()) {
             ReleaseInterlockFlag2(a);
             m_holdsFlag = false;
@@ -636,6 +654,82 @@ void RegisterForm::writeBoxes()
             }
         }
     });
+}
+
+QString RegisterForm::postingsTable() const
+{
+    return m_customers ? QStringLiteral("InvoiceRecord") : QStringLiteral("OrdersRecord");
+}
+
+QString RegisterForm::postingsNumberField() const
+{
+    return m_customers ? QStringLiteral("CustomerNo") : QStringLiteral("SupplierNo");
+}
+
+bool RegisterForm::postingsCarry(const QString& number)
+{
+    App& a = app();
+    return databaseFor(a, postingsTable())
+        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                    .arg(quoteIdentifier(tableNameFor(a, postingsTable())), quoteIdentifier(postingsNumberField())),
+                {number})
+        .isValid();
+}
+
+bool RegisterForm::recordCarries(const QString& number, qint64 exceptRow)
+{
+    App& a = app();
+    return databaseFor(a, tableName())
+        .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND rowid <> ? LIMIT 1")
+                    .arg(quoteIdentifier(configuredTableNameFor(a, tableName())), quoteIdentifier(numberField())),
+                {number, exceptRow})
+        .isValid();
+}
+
+bool RegisterForm::storeEdit()
+{
+    App& a = app();
+    const QString before = m_rs->field(numberField()).toString();
+    const QString after = Text31->text();
+    const qint64 row = m_rs->currentRowId();
+    const bool moves = before != after && postingsCarry(before);
+    if (before != after) {
+        // Postings are tied to an account by its number alone: those of a number that two
+        // records share cannot be told apart, and those under the new number are another
+        // account's.
+        int refused = 0;
+        if (moves && recordCarries(before, row))
+            refused = kSharedNumberText;
+        else if (postingsCarry(after))
+            refused = kTakenNumberText;
+        if (refused) {
+            a.messageText(a.text(refused).arg(refused == kSharedNumberText ? before : after), Icon::Exclamation,
+                          Buttons::Ok, {}, refused);
+            Text31->setFocus();
+            return false;
+        }
+    }
+    Database& db = databaseFor(a, tableName());
+    Database& postings = databaseFor(a, postingsTable());
+    Transaction tx(db);
+    writeBoxes();
+    if (moves) {
+        // Kept in one transaction with the record where both live in one file, as they do
+        // unless the register's file has been pointed elsewhere by hand.
+        std::optional<Transaction> own;
+        if (&postings != &db)
+            own.emplace(postings);
+        postings.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
+                          .arg(quoteIdentifier(tableNameFor(a, postingsTable())), quoteIdentifier(postingsNumberField())),
+                      {after, before});
+        m_rs->Update();
+        if (own)
+            own->commit();
+    } else {
+        m_rs->Update();
+    }
+    tx.commit();
+    return true;
 }
 
 void RegisterForm::afterSave()

@@ -38,6 +38,8 @@ class RegisterForm : public Form
     Q_OBJECT
 public:
     enum class Mode { Browse, Adding, Editing };
+    // Top of the window's own buttons (OK, Cancel, Receipting), in twips.
+    static constexpr double kButtonTop = 5900;
 
     RegisterForm(App& app, bool customers);
 
@@ -193,6 +195,15 @@ protected:
     QList<QLineEdit*> detailBoxes() const;
     // Reads the boxes into the cursor's edit buffer.
     void writeBoxes();
+    // The account postings of the register's records: their table and number field.
+    QString postingsTable() const;
+    QString postingsNumberField() const;
+    // True when postings or a record other than `exceptRow` carry `number`.
+    bool postingsCarry(const QString& number);
+    bool recordCarries(const QString& number, qint64 exceptRow);
+    // Stores the edited record; a changed number takes the account's postings with it in
+    // the same transaction. False (after saying why) when the number cannot change.
+    bool storeEdit();
     // The value a box shows for a field.
     QString displayValue(const QString& field, const QVariant& value) const;
     void afterSave();
@@ -206,7 +217,7 @@ protected:
     {
         int text;
         QString field;
-        QLineEdit* box; // null: lists nothing
+        QWidget* box; // null: lists nothing
         bool numeric;
     };
     QList<FindEntry> m_findEntries;

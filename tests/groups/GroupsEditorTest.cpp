@@ -9,6 +9,7 @@
 #include "groups/GroupsEditor.h"
 #include "platform/Database.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "sale/touch/ItemButtons.h"
 #include "sale/touch/Touch2.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -52,6 +53,16 @@ void closeBox(QWidget& window)
     QCloseEvent close;
     QSpontaneKeyEvent::setSpontaneous(&close);
     qApp->notify(&window, &close);
+}
+
+// The captions of the item buttons the touch screen shows.
+QStringList shownItems(const TouchScreenWindow& screen)
+{
+    QStringList out;
+    for (int slot = 0; slot < screen.itemButtonCount(); ++slot)
+        if (!screen.itemCaption(slot).isEmpty())
+            out << screen.itemCaption(slot);
+    return out;
 }
 
 QColor background(const QComboBox* box)
@@ -224,6 +235,68 @@ private slots:
         QCOMPARE(st.screen->groupButton(1)->caption(), QStringLiteral("Cheese"));
         QVERIFY(st.screen->isEnabled());
         QCOMPARE(st.screen->focusWidget(), static_cast<QWidget*>(st.screen->Text18));
+    }
+
+
+    // A group renamed in the editor keeps its items: they move to the new title in the
+    // commit of the titles, so the renamed button shows them. Two groups that swap titles
+    // swap their items; a title still on another button keeps its items there.
+    void renamedGroupKeepsItsItems()
+    {
+        Station st;
+        for (const auto& [name, group] : {std::pair{"Roll", "Bread"}, {"Loaf", "Bread"}, {"Cheddar", "Milk"},
+                                          {"Apple", "Fruit"}, {"Pear", "Other"}})
+            st.t.addItem({{QStringLiteral("Item"), QLatin1String(name)}, {QStringLiteral("Group"), QLatin1String(group)}});
+        auto& editor = st.openEditor<GroupsColor>();
+        for (auto [box, title] : {std::pair{0, "Bakery"}, {1, "Fruit"}, {20, "Milk"}}) {
+            editor.Text1[size_t(box)]->setFocus();
+            editor.Text1[size_t(box)]->selectAll();
+            QTest::keyClicks(editor.Text1[size_t(box)], QLatin1String(title));
+        }
+        QTest::mouseClick(editor.Command1, Qt::LeftButton);
+
+        const auto groupOf = [&st](const char* item) {
+            return st.t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"Item\" = ?"), {QLatin1String(item)})
+                .value(QStringLiteral("Group"))
+                .toString();
+        };
+        QCOMPARE(groupOf("Roll"), QStringLiteral("Bakery"));
+        QCOMPARE(groupOf("Loaf"), QStringLiteral("Bakery"));
+        QCOMPARE(groupOf("Cheddar"), QStringLiteral("Fruit"));
+        QCOMPARE(groupOf("Apple"), QStringLiteral("Milk"));
+        QCOMPARE(groupOf("Pear"), QStringLiteral("Other"));
+        QCOMPARE(st.screen->groupButton(0)->caption(), QStringLiteral("Bakery"));
+        QTest::mouseClick(st.screen->groupButton(0), Qt::LeftButton);
+        QStringList shown = shownItems(*st.screen);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Loaf"), QStringLiteral("Roll")}));
+    }
+
+    // A titled group with no colours stored is a button in the default colours, not black;
+    // a title typed without a colour is stored with the default (100). The colour lists
+    // show each colour beside its number.
+    void noColourMeansTheDefaultColours()
+    {
+        Station st;
+        writeGroups(st.t, {{QStringLiteral("Group04"), QStringLiteral("Jam")}}); // brought in without colours
+        QVERIFY(LoadGroupTitles(st.t.app()));
+        st.screen->MenuCaptionsModule1();
+        QCOMPARE(st.screen->groupButton(3)->caption(), QStringLiteral("Jam"));
+        const QColor face = st.screen->groupButton(3)->backColour();
+        QVERIFY(face != QColor(0, 0, 0));
+        QCOMPARE(face, ItemButtons::defaultBackColour(st.t.app()));
+        auto& editor = st.openEditor<GroupsColor>();
+        QCOMPARE(editor.Combo101[0]->itemText(12), QStringLiteral("12"));
+        QCOMPARE(editor.Combo101[0]->itemData(12, Qt::DecorationRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(editor.Combo101[0]->itemData(16, Qt::DecorationRole).value<QColor>(), QColor(192, 192, 192)); // 100
+        QCOMPARE(editor.Combo1[5]->itemData(1, Qt::DecorationRole).value<QColor>(), QColor(0, 0, 128));
+        editor.Text1[2]->setFocus();
+        QTest::keyClicks(editor.Text1[2], QStringLiteral("Wine"));
+        QTest::mouseClick(editor.Command1, Qt::LeftButton);
+        QCOMPARE(groupsRow(st.t).value(QStringLiteral("ButtonColor3")).toString(), QStringLiteral("100"));
+        QCOMPARE(st.screen->groupButton(2)->caption(), QStringLiteral("Wine"));
+        QCOMPARE(st.screen->groupButton(2)->backColour(), face);
+        QVERIFY(st.screen->groupButton(2)->backColour() != QColor(0, 0, 0));
     }
 
     // Colours chosen in the combos paint the buttons; a group left without a title gets

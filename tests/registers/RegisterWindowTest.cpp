@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListWidget>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace qv;
@@ -21,6 +23,11 @@ Form11& openCustomers(TestApp& t)
     Form11& f = t.app().form<Form11>();
     t.app().show(f);
     return f;
+}
+
+void setTillForReceipts(TestApp& t)
+{
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Turnover\" = 0, \"TillBalance\" = 0, \"N5\" = 0"));
 }
 
 QStringList listTexts(QListWidget* list)
@@ -47,6 +54,35 @@ QStringList cursorSurnames(RegisterForm& f)
         out << f.records()->field(QStringLiteral("Surname")).toString();
     f.MoveFirst();
     return out;
+}
+
+// The register closed by Cancel and opened again, as the shop does between two sales:
+// the opening runs the activation (and its Update Balance) once more.
+Form11& reopen(TestApp& t, Form11& f)
+{
+    QTest::mouseClick(f.Command7, Qt::LeftButton);
+    return openCustomers(t);
+}
+
+double storedBalance(TestApp& t, qint64 row)
+{
+    return t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("rowid = ?"), {row})
+        .value(QStringLiteral("Balance"))
+        .toDouble();
+}
+
+qint64 post(TestApp& t, const QString& account, double invoice, double received = 0, double balance = 0)
+{
+    return t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                       {{QStringLiteral("CustomerNo"), account},
+                        {QStringLiteral("Invoice"), invoice},
+                        {QStringLiteral("Received"), received},
+                        {QStringLiteral("Balance"), balance}});
+}
+
+int postingsOf(TestApp& t, const QString& account)
+{
+    return count(t, DataFile::Customer, QStringLiteral("InvoiceRecord"), QStringLiteral("\"CustomerNo\" = ?"), {account});
 }
 
 } // namespace
@@ -295,6 +331,196 @@ private slots:
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1263});
         closeBox(f);
         QVERIFY(f.isVisible());
+    }
+
+
+    // Renumbering a customer takes the account's postings along, so the debt survives the
+    // next opening; a number that another customer shares, or that another account's
+    // postings carry, is refused and changes nothing.
+    void renumberingKeepsTheAccount_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void renumberingKeepsTheAccount()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        const qint64 brown = addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), -75, 1);
+        const qint64 green = addCustomer(t, QStringLiteral("C2"), QStringLiteral("Green"), -20, 2);
+        addCustomer(t, QStringLiteral("C2"), QStringLiteral("Grey"), -20, 3);
+        post(t, QStringLiteral("C1"), -100, 0, -100);
+        post(t, QStringLiteral("C1"), 0, 25, -75);
+        post(t, QStringLiteral("C2"), -20, 0, -20);
+        post(t, QStringLiteral("D5"), -60, 0, -60); // of a customer deleted long ago
+        Form11* f = &openCustomers(t);
+        QCOMPARE(f->Text30->text(), QStringLiteral("-75") + symbol + QStringLiteral("00"));
+        QTest::mouseClick(f->Command19, Qt::LeftButton);
+        typeInto(f->Text31, QStringLiteral("C100"));
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        QCOMPARE(f->mode(), RegisterForm::Mode::Browse);
+        QCOMPARE(postingsOf(t, QStringLiteral("C100")), 2);
+        QCOMPARE(postingsOf(t, QStringLiteral("C1")), 0);
+        f = &reopen(t, *f);
+        QCOMPARE(f->Text1->text(), QStringLiteral("Brown"));
+        QCOMPARE(f->Text30->text(), QStringLiteral("-75") + symbol + QStringLiteral("00"));
+        QCOMPARE(storedBalance(t, brown), -75.0);
+
+        // Into a number other postings carry: refused, the edit stays open.
+        QTest::mouseClick(f->Command19, Qt::LeftButton);
+        typeInto(f->Text31, QStringLiteral("D5"));
+        t.dialogs().clear();
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2461});
+        QCOMPARE(f->mode(), RegisterForm::Mode::Editing);
+        QTest::mouseClick(f->Command6, Qt::LeftButton);
+        QCOMPARE(postingsOf(t, QStringLiteral("C100")), 2);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("rowid = ?"), {brown})
+                     .value(QStringLiteral("CustNo"))
+                     .toString(),
+                 QStringLiteral("C100"));
+
+        // Out of a number two customers share: whose postings they are cannot be told.
+        f->MoveNext();
+        QCOMPARE(f->Text1->text(), QStringLiteral("Green"));
+        QTest::mouseClick(f->Command19, Qt::LeftButton);
+        typeInto(f->Text31, QStringLiteral("C3"));
+        t.dialogs().clear();
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2460});
+        QTest::mouseClick(f->Command6, Qt::LeftButton);
+        QCOMPARE(postingsOf(t, QStringLiteral("C2")), 1);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"CustNo\" = 'C2'")), 2);
+        QCOMPARE(storedBalance(t, green), -20.0);
+    }
+
+    // A balance brought in with no postings behind it (an import) is kept by the opening;
+    // Update Balance asks before it stores the postings' sum over it. A receipt on such an
+    // account keeps the brought-in part too.
+    void balanceWithoutPostingsIsKept()
+    {
+        TestApp t;
+        prepare(t);
+        setTillForReceipts(t);
+        const qint64 row = addCustomer(t, QStringLiteral("7"), QStringLiteral("Imported"), -123.45, 1);
+        Form11* f = &openCustomers(t);
+        QCOMPARE(f->Text30->text(), QStringLiteral("-123.45"));
+        QCOMPARE(storedBalance(t, row), -123.45);
+
+        t.dialogs().answers.enqueue(Answer::No);
+        t.dialogs().clear();
+        QTest::mouseClick(f->Command4, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2462});
+        QCOMPARE(storedBalance(t, row), -123.45);
+
+        // 23.45 received: the account then owes 100.00, also after the next opening.
+        QTest::mouseClick(f->Command16, Qt::LeftButton);
+        typeInto(f->Text27, QStringLiteral("23.45"));
+        QTest::mouseClick(f->Command11, Qt::LeftButton);
+        QCOMPARE(storedBalance(t, row), -100.0);
+        f = &reopen(t, *f);
+        QCOMPARE(f->Text30->text(), QStringLiteral("-100.00"));
+        QCOMPARE(storedBalance(t, row), -100.0);
+
+        // Yes stores what the postings add up to.
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(f->Command4, Qt::LeftButton);
+        QCOMPARE(storedBalance(t, row), 23.45);
+        QCOMPARE(f->Text30->text(), QStringLiteral("23.45"));
+    }
+
+    // A deleted customer's postings stay; the number proposed for the next customer is
+    // never one of theirs (nor another customer's), so a newcomer starts at 0.
+    void newCustomerNeverTakesADeletedAccount()
+    {
+        TestApp t;
+        prepare(t);
+        addCustomer(t, QStringLiteral("1"), QStringLiteral("Stays"), 0, 1);
+        addCustomer(t, QStringLiteral("2"), QStringLiteral("Leaves"), -30, 2);
+        addCustomer(t, QStringLiteral("3"), QStringLiteral("Typed"), 0, 0); // numbered by hand
+        post(t, QStringLiteral("2"), -30, 0, -30);
+        Form11* f = &openCustomers(t);
+        f->MoveNext();
+        QCOMPARE(f->Text1->text(), QStringLiteral("Leaves"));
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(f->Command5, Qt::LeftButton);
+        QCOMPARE(postingsOf(t, QStringLiteral("2")), 1);
+
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        QCOMPARE(f->Text31->text(), QStringLiteral("4"));
+        QCOMPARE(f->Text6->text(), QStringLiteral("4"));
+        typeInto(f->Text1, QStringLiteral("Newcomer"));
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+        f = &reopen(t, *f);
+        f->MoveLast();
+        QCOMPARE(f->Text1->text(), QStringLiteral("Newcomer"));
+        QCOMPARE(f->Text30->text(), QStringLiteral("0.00"));
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("\"Surname\" = 'Newcomer'"))
+                     .value(QStringLiteral("Balance"))
+                     .toDouble(),
+                 0.0);
+    }
+
+    // The trash for one customer zeroes the balance of the record shown only: another
+    // customer with the same number keeps its own.
+    void trashForOneCustomerZeroesThatRecordOnly()
+    {
+        TestApp t;
+        prepare(t);
+        setAdminPassword(t.app(), QStringLiteral("boss"));
+        const qint64 first = addCustomer(t, QStringLiteral("9"), QStringLiteral("First"), -40, 1);
+        const qint64 second = addCustomer(t, QStringLiteral("9"), QStringLiteral("Second"), -15, 2);
+        post(t, QStringLiteral("9"), -40, 0, -40);
+        Form11& f = openCustomers(t);
+        QCOMPARE(f.Text1->text(), QStringLiteral("First"));
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        f.Check3->setChecked(true);
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        QTest::mouseClick(f.Image3, Qt::LeftButton);
+        QCOMPARE(postingsOf(t, QStringLiteral("9")), 0);
+        QCOMPARE(storedBalance(t, first), 0.0);
+        QCOMPARE(storedBalance(t, second), -15.0);
+    }
+
+    // Finding by price group lists the groups of the records and narrows to a picked one.
+    void findByPriceGroup()
+    {
+        TestApp t;
+        prepare(t);
+        const QString a = t.app().text(869), b = t.app().text(870);
+        addCustomer(t, QStringLiteral("1"), QStringLiteral("Alpha"), 0, 1, {{QStringLiteral("PriceGroup"), a}});
+        addCustomer(t, QStringLiteral("2"), QStringLiteral("Beta"), 0, 2, {{QStringLiteral("PriceGroup"), b}});
+        addCustomer(t, QStringLiteral("3"), QStringLiteral("Gamma"), 0, 3, {{QStringLiteral("PriceGroup"), b}});
+        Form11& f = openCustomers(t);
+        chooseFindField(f, t.app().text(1090));
+        QCOMPARE(listTexts(f.List2), (QStringList{a, b, b}));
+        QTest::keyClicks(f.Text14, b.left(7));
+        QCOMPARE(cursorSurnames(f), (QStringList{QStringLiteral("Beta"), QStringLiteral("Gamma")}));
+    }
+
+
+    // The receipts panel has the place of the find, navigation and report frames to itself:
+    // none of them shows under it, and they are back when it closes. Its date shows whole,
+    // and the register leaves room on the screen for a title bar and a task bar.
+    void receiptsPanelHasAPlaceOfItsOwn()
+    {
+        TestApp t;
+        prepare(t);
+        addCustomer(t, QStringLiteral("1"), QStringLiteral("Brown"), 0, 1);
+        Form11& f = openCustomers(t);
+        const QRect screen = QApplication::primaryScreen()->geometry();
+        QVERIFY2(f.height() <= screen.height() * 92 / 100, qPrintable(QString::number(f.height())));
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        QVERIFY(f.Frame6->isVisible());
+        for (QWidget* w : std::initializer_list<QWidget*>{f.Frame1, f.Frame2, f.Frame3, f.Frame4, f.Frame5, f.Frame7})
+            QVERIFY2(!w->isVisible() || !w->geometry().intersects(f.Frame6->geometry()), qPrintable(w->objectName()));
+        QVERIFY(f.Text25->fontMetrics().horizontalAdvance(f.Text25->text()) < f.Text25->contentsRect().width() - 8);
+        QTest::mouseClick(f.Command12, Qt::LeftButton);
+        QVERIFY(!f.Frame6->isVisible());
+        for (QWidget* w : std::initializer_list<QWidget*>{f.Frame2, f.Frame3, f.Frame7})
+            QVERIFY(w->isVisible() && w->isEnabled());
     }
 
     // The discount and credit boxes of the customer register take digits and the decimal

@@ -52,11 +52,10 @@ void ColourTouchScreen::applyGroupPage(int firstTitle, bool pageOne)
     if (pageOne && s.ColourTouchScreen != 1)
         return;
     const int count = groupButtonCount();
-    // An empty colour value counts as black (0); a value outside the palette leaves the
-    // colour as it was; a button colour of 100 means the default button colour.
-    const auto stored = [](const QVariant& v) {
-        return (!v.isValid() || v.isNull() || v.toString().trimmed().isEmpty()) ? QVariant(0) : v;
-    };
+    // An empty text colour counts as black (0); a value outside the palette leaves the
+    // colour as it was; a button colour of 100, or none, means the default button colour.
+    const auto isEmpty = [](const QVariant& v) { return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty(); };
+    const auto stored = [&isEmpty](const QVariant& v) { return isEmpty(v) ? QVariant(0) : v; };
     for (int k = 0; k < count; ++k) {
         const size_t i = size_t(firstTitle - 1 + k);
         if (i >= s.GroupTextColours.size())
@@ -68,9 +67,9 @@ void ColourTouchScreen::applyGroupPage(int firstTitle, bool pageOne)
         const size_t i = size_t(firstTitle - 1 + k);
         if (i >= s.GroupButtonColours.size())
             break;
-        const QVariant v = stored(s.GroupButtonColours[i]);
+        const QVariant v = s.GroupButtonColours[i];
         bool ok = false;
-        if (v.toString().trimmed().toDouble(&ok) == 100 && ok)
+        if (isEmpty(v) || (v.toString().trimmed().toDouble(&ok) == 100 && ok))
             groupButton(k)->setBackColour(ItemButtons::defaultBackColour(a));
         else if (const auto c = paletteColourOf(v))
             groupButton(k)->setBackColour(*c);
