@@ -28,6 +28,18 @@ double round2(double v)
     return std::round(v * 100.0) / 100.0;
 }
 
+// The demo items' minimum stock, reorder level, profit of price A over the cost and usual
+// tax rate; the settings of a new item follow them.
+constexpr double kDemoMinStock = 10;
+constexpr double kDemoReorder = 20;
+constexpr double kDemoProfit = 150;
+constexpr double kDemoTaxRate = 10;
+
+double profit(double price, double cost)
+{
+    return cost == 0 ? 0 : (price / cost - 1) * 100;
+}
+
 } // namespace
 
 bool fillDemoShop(App& app)
@@ -92,22 +104,35 @@ bool fillDemoShop(App& app)
         const double c = round2(a * 0.90);
         const double s = round2(a * 0.80);
         const double k = 1.0 + it.taxRate / 100.0;
+        const double cost = round2(a * 0.4); // a profit of 150 % (kDemoProfit)
         stock.exec(QStringLiteral(
                        "INSERT INTO \"Inventory\" (\"Group\", \"BarcodeNo\", \"StockNo\", \"Item\", \"Cost\", \"Unit\", "
                        "\"StockCount\", \"LowStockAlarm\", \"Reorder\", \"StockValue\", \"Special\", \"CommonBC\", "
                        "\"PriceExclTax\", \"PriceInclTax\", \"PriceExclTaxB\", \"PriceInclTaxB\", \"PriceExclTaxC\", "
                        "\"PriceInclTaxC\", \"SpecExcl\", \"SpecIncl\", \"TaxRate\", \"TaxRateB\", \"TaxRateC\", "
-                       "\"TaxRateS\", \"TaxExempt\", \"TaxExemptB\", \"TaxExemptC\", \"TaxExemptSpec\") "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       "\"TaxRateS\", \"TaxExempt\", \"TaxExemptB\", \"TaxExemptC\", \"TaxExemptSpec\", "
+                       "\"Margin\", \"MarginB\", \"MarginC\", \"SpecMargin\") "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?)"),
                    {QString::fromUtf8(it.group), QString::fromUtf8(it.barcode), QString::fromUtf8(it.stockNo),
-                    QString::fromUtf8(it.name), round2(a * 0.4), QStringLiteral("each"), it.stock, 10.0, 20.0,
+                    QString::fromUtf8(it.name), cost, QStringLiteral("each"), it.stock, kDemoMinStock, kDemoReorder,
                     round2(it.stock * a * 0.4), it.special ? 1 : 0,
                     QByteArray(it.barcode) == "4000000000501" ? 1 : 0, a, round2(a * k), b, round2(b * k), c,
                     round2(c * k), s, round2(s * k), it.taxRate, it.taxRate, it.taxRate, it.taxRate,
                     it.taxRate == 0 ? 1 : 0, it.taxRate == 0 ? 1 : 0, it.taxRate == 0 ? 1 : 0,
-                    it.taxRate == 0 ? 1 : 0});
+                    it.taxRate == 0 ? 1 : 0, profit(a, cost), profit(b, cost), profit(c, cost), profit(s, cost)});
     }
     tx.commit();
+
+    // A new item starts as the shop's own items are: their tax, minimum stock, reorder level
+    // and profit.
+    Settings& defaults = app.settings();
+    for (int level = 1; level <= 4; ++level)
+        defaults.setValue(QStringLiteral("DefaultTax1Rates%1").arg(level), kDemoTaxRate);
+    defaults.setValue(QStringLiteral("DefaultMinStock"), kDemoMinStock);
+    defaults.setValue(QStringLiteral("DefaultReorderLevel"), kDemoReorder);
+    defaults.setValue(QStringLiteral("DefaultProfitPercent"), kDemoProfit);
+    defaults.store(QStringLiteral("Global3"));
 
     // The colour touch screen with coloured buttons, opened at start.
     Settings& set = app.settings();

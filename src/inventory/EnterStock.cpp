@@ -122,6 +122,9 @@ EnterStock::EnterStock(App& app)
             Text2->setText(QStringLiteral("0"));
     });
     NumericKeyFilter::install(app, Text2, NumericKeys::DigitsMinusDecimal);
+    // The code box itself first: an editable combo box passes the keys it gets on to its
+    // line edit directly, past any filter there, and lets Enter go on to the window.
+    Combo1->installEventFilter(this);
     Combo1->lineEdit()->installEventFilter(this);
     for (QLineEdit* e : {Text2, Text3, Text4, Text5, Text1})
         e->installEventFilter(this);
@@ -260,8 +263,24 @@ void EnterStock::UpdateDetails()
     show(Label21, v("Category"));
     Text3->setText(v("Notes").toString());
     Text6->setText(formatMoney(a, variantNumber(v("PriceInclTax"))));
-    Text7->setText(NumberText::general(variantNumber(v("Margin")), decimalSymbol(a)));
     Text8->setText(NumberText::general(variantNumber(v("TaxRate")) + variantNumber(v("Tax2Rate")), decimalSymbol(a)));
+    // The profit the price and cost shown give; the stored one where they give none.
+    const std::optional<double> profit = shownProfit();
+    Text7->setText(profitText(profit ? *profit : variantNumber(v("Margin"))));
+}
+
+std::optional<double> EnterStock::shownProfit() const
+{
+    const std::optional<double> price = num(Text1);
+    const std::optional<double> cost = num(Text5);
+    if (!price || !cost)
+        return std::nullopt;
+    return PriceFormulas::profit(*price, *cost);
+}
+
+QString EnterStock::profitText(double profit) const
+{
+    return NumberText::format(profit, QStringLiteral("0.00"), decimalSymbol(app()));
 }
 
 // The cost or the price changes: the profit follows, and the price including tax.
@@ -271,10 +290,8 @@ void EnterStock::priceRule()
         return;
     App& a = app();
     const std::optional<double> price = num(Text1);
-    const std::optional<double> cost = num(Text5);
-    if (price && cost)
-        if (auto p = PriceFormulas::profit(*price, *cost))
-            Text7->setText(NumberText::general(*p, decimalSymbol(a)));
+    if (const std::optional<double> p = shownProfit())
+        Text7->setText(profitText(*p));
     if (price)
         Text6->setText(formatMoney(a, *price * (1 + num(Text8).value_or(0) / 100)));
 }
@@ -471,7 +488,9 @@ void EnterStock::Command2_Click()
         setNumber("Cost", newCost);
         setNumber("PriceExclTax", num(Text1));
         setNumber("PriceInclTax", num(Text6));
-        setNumber("Margin", num(Text7));
+        // The profit as the price and cost give it, not as the box rounds it for showing.
+        const std::optional<double> profit = shownProfit();
+        setNumber("Margin", profit ? profit : num(Text7));
         setNumber("MarginB", PriceFormulas::profit(m_exclB, cost));
         setNumber("MarginC", PriceFormulas::profit(m_exclC, cost));
         setNumber("SpecMargin", PriceFormulas::profit(m_exclS, cost));
@@ -622,7 +641,7 @@ void EnterStock::keyPressEvent(QKeyEvent* event)
 
 bool EnterStock::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Combo1->lineEdit()) {
+    if (watched == Combo1 || watched == Combo1->lineEdit()) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

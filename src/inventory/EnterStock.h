@@ -88,6 +88,9 @@ private:
     void receiving();
     void waiting();
     std::optional<double> num(const QLineEdit* box) const;
+    // The profit of price A over the cost in the boxes; nullopt when they give none.
+    std::optional<double> shownProfit() const;
+    QString profitText(double profit) const;
 
     qint64 m_item = -1;
     double m_exclB = 0, m_exclC = 0, m_exclS = 0;

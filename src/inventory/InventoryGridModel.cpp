@@ -2,6 +2,7 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "inventory/InventoryRecord.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 
@@ -23,6 +24,19 @@ void InventoryGridModel::setList(Database& db, const QString& table, const QStri
     m_db = &db;
     m_table = table;
     m_columns = db.columns(table);
+    m_numeric = QVector<bool>(m_columns.size(), false);
+    try {
+        QSqlQuery info = db.exec(QStringLiteral("SELECT \"name\", \"type\" FROM pragma_table_info(?)"), {table});
+        while (info.next()) {
+            const int c = int(m_columns.indexOf(info.value(0).toString()));
+            const QString type = info.value(1).toString().toUpper();
+            if (c >= 0)
+                m_numeric[c] = type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL"))
+                    || type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("DOUB"))
+                    || type.contains(QLatin1String("FLOA"));
+        }
+    } catch (const DbError&) {
+    }
     m_ids.clear();
     m_cachedRow = -1;
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(table));
@@ -112,12 +126,21 @@ bool InventoryGridModel::setData(const QModelIndex& index, const QVariant& value
         return false;
     const QVariant old = rowValues(index.row()).value(index.column());
     QVariant stored = value;
-    // A number typed into a number column is read under the decimal symbol.
-    if (old.typeId() == QMetaType::Double || old.typeId() == QMetaType::LongLong || old.typeId() == QMetaType::Int) {
+    // A number typed into a number column is read under the decimal symbol, also into a
+    // cell that held nothing yet.
+    const bool numeric = m_numeric.value(index.column()) || old.typeId() == QMetaType::Double
+        || old.typeId() == QMetaType::LongLong || old.typeId() == QMetaType::Int;
+    if (numeric) {
         const std::optional<double> n = readTypedNumber(m_app, value.toString());
         if (!n)
             return false;
         stored = *n;
+    } else {
+        // The characters the window's boxes refuse never reach the record from here either.
+        QString text = value.toString();
+        const QString field = m_columns.at(index.column());
+        text.removeIf([&field](QChar c) { return InventoryRecord::refusesCharacter(field, c); });
+        stored = text;
     }
     try {
         m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")

@@ -42,6 +42,7 @@ private:
     Database* m_db = nullptr;
     QString m_table;
     QStringList m_columns;
+    QVector<bool> m_numeric; // by the column's declared type, so an empty cell is known too
     QVector<qint64> m_ids;
     mutable int m_cachedRow = -1;
     mutable QVariantList m_cached;

@@ -36,6 +36,19 @@ void scan(EnterStock& g, const QString& code)
     QTest::keyClick(g.Combo1->lineEdit(), Qt::Key_Return);
 }
 
+// A scanner as the shop has it: a keyboard that types the code and Enter into whatever
+// holds the keyboard, here the code box.
+void scanFromTheWedge(EnterStock& g, const QString& code)
+{
+    g.Combo1->setFocus();
+    g.Combo1->lineEdit()->selectAll();
+    QWidget* keyboard = QApplication::focusWidget();
+    QVERIFY(keyboard);
+    QTest::keyClick(keyboard, Qt::Key_Backspace);
+    QTest::keyClicks(keyboard, code);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+}
+
 QVariantMap item(TestApp& t, qint64 id)
 {
     return t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {id});
@@ -104,6 +117,56 @@ private slots:
         QCOMPARE(g.Text2->text(), QStringLiteral("1"));
         QTest::keyClick(g.Combo1->lineEdit(), Qt::Key_F12); // disabled: nothing happens
         QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("InwardsGoods")).size(), 1);
+    }
+
+
+    // A scan with its Enter selects the item and waits in Quantity with Add Stock ready, as
+    // a pick from the list does: nothing is received until Add Stock. Profit % is the
+    // profit of price A over the cost, two decimals, also for an item that stored none.
+    void scanWaitsForTheQuantity_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void scanWaitsForTheQuantity()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Other")}, {QStringLiteral("BarcodeNo"), QStringLiteral("111")}});
+        const qint64 bread = t.addItem({{QStringLiteral("Item"), QStringLiteral("Bread")}, {QStringLiteral("BarcodeNo"), QStringLiteral("222")},
+                                        {QStringLiteral("Cost"), 0.9}, {QStringLiteral("StockCount"), 5.0},
+                                        {QStringLiteral("PriceExclTax"), 2.2}, {QStringLiteral("Margin"), 144.444444444444}});
+        const qint64 milk = t.addItem({{QStringLiteral("Item"), QStringLiteral("Milk")}, {QStringLiteral("BarcodeNo"), QStringLiteral("333")},
+                                       {QStringLiteral("Cost"), 1.0}, {QStringLiteral("PriceExclTax"), 1.5}});
+        EnterStock& g = openGoods(t);
+        scanFromTheWedge(g, QStringLiteral("222"));
+        QCOMPARE(g.Label16->text(), QStringLiteral("Bread"));
+        QVERIFY(t.rows(DataFile::Stock, QStringLiteral("InwardsGoods")).isEmpty());
+        QCOMPARE(item(t, bread).value("StockCount").toDouble(), 5.0);
+        QVERIFY(g.Text2->hasFocus());
+        QVERIFY(g.Text2->isEnabled());
+        QVERIFY(g.Text5->isEnabled());
+        QVERIFY(g.Command2->isEnabled());
+        QCOMPARE(g.Text7->text(), shown(QStringLiteral("144.44"), symbol));
+
+        typeInto(g.Text2, QStringLiteral("6"));
+        QTest::keyClick(g.Text2, Qt::Key_Return);
+        QCOMPARE(item(t, bread).value("StockCount").toDouble(), 11.0);
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("InwardsGoods")).size(), 1);
+
+        // The next scan, an item with no profit stored.
+        scanFromTheWedge(g, QStringLiteral("333"));
+        QCOMPARE(g.Label16->text(), QStringLiteral("Milk"));
+        QCOMPARE(g.Text7->text(), shown(QStringLiteral("50.00"), symbol));
+        QVERIFY(g.Text2->hasFocus());
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("InwardsGoods")).size(), 1);
+        typeInto(g.Text5, QStringLiteral("1") + symbol + QStringLiteral("2"));
+        QCOMPARE(g.Text7->text(), shown(QStringLiteral("25.00"), symbol));
+        QTest::mouseClick(g.Command2, Qt::LeftButton);
+        QCOMPARE(item(t, milk).value("Margin").toDouble(), 25.0);
+        QCOMPARE(item(t, milk).value("StockCount").toDouble(), 1.0);
     }
 
     // A linked item moves its parent's stock; a link to a missing parent is refused and

@@ -4,6 +4,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "inventory/DemoShop.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -81,6 +82,40 @@ private slots:
         QCOMPARE(r.value("PriceCat").toDouble(), 1.0);
         QCOMPARE(r.value("TaxRateB").toDouble(), 12.0);
         QCOMPARE(r.value("YN4").toInt(), 1);
+    }
+
+
+    // In the demo shop a new item starts as the shop's own items are: the tax rate, minimum
+    // stock, reorder level and profit of price A of the demo items. Prices B, C and Special
+    // are marked up from the cost by their own profit boxes, which a new item leaves at 0.
+    void demoShopNewItemLooksLikeItsItems()
+    {
+        TestApp t;
+        t.app().state().NormalFormat = QStringLiteral("###,##0.00");
+        t.app().state().LanguageIsDefault = 1;
+        QVERIFY(fillDemoShop(t.app()));
+        QVERIFY(LoadGroupTitles(t.app()));
+        const QVariantMap demo = itemNamed(t, QStringLiteral("Espresso"));
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(f.state(), Form60::State::Adding);
+        for (int l = 0; l < 4; ++l)
+            QCOMPARE(f.Tax1[l]->text(), QStringLiteral("10"));
+        QCOMPARE(f.Text13->text(), QStringLiteral("10"));
+        QCOMPARE(f.Text37->text(), QStringLiteral("20"));
+        QCOMPARE(f.Profit[0]->text(), QStringLiteral("150"));
+        QCOMPARE(f.Excl[0]->text(), QStringLiteral("2.50"));
+        QCOMPARE(f.Incl[0]->text(), QStringLiteral("2.75"));
+        for (int l = 1; l < 4; ++l) {
+            QCOMPARE(f.Excl[l]->text(), QStringLiteral("1.00"));
+            QCOMPARE(f.Incl[l]->text(), QStringLiteral("1.10"));
+        }
+        typeInto(f.Text1, QStringLiteral("Mocha"));
+        QTest::keyClick(&f, Qt::Key_F12);
+        const QVariantMap r = itemNamed(t, QStringLiteral("Mocha"));
+        for (const char* field : {"TaxRate", "TaxRateB", "TaxRateC", "TaxRateS", "LowStockAlarm", "Reorder"})
+            QCOMPARE(r.value(QLatin1String(field)).toDouble(), demo.value(QLatin1String(field)).toDouble());
+        QCOMPARE(r.value("Margin").toDouble(), demo.value("Margin").toDouble());
     }
 
     // Storing without a name is refused and the window stays adding; storing an edit

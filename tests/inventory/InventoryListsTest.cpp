@@ -29,6 +29,22 @@ QStringList listNames(Form60& f)
     return names;
 }
 
+// A cell of the grid edited from the keyboard: clicked, opened, its text replaced, Enter.
+void editCell(Form60& f, int row, int column, const QString& text)
+{
+    QAbstractItemModel* m = f.DBGrid1->model();
+    const QModelIndex cell = m->index(row, column);
+    f.DBGrid1->scrollTo(cell);
+    const QPoint at = f.DBGrid1->visualRect(cell).center();
+    QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, at);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(editor && f.DBGrid1->viewport()->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
 void stock(TestApp& t)
 {
     struct Item
@@ -298,20 +314,8 @@ private slots:
         QVERIFY(f.DBGrid1->isColumnHidden(40));
         QVERIFY(!(m->flags(m->index(0, 12)) & Qt::ItemIsEditable));
         // The operator edits two cells of the second row from the keyboard.
-        const auto editCell = [&f, m](int column, const QString& text) {
-            const QModelIndex cell = m->index(1, column);
-            f.DBGrid1->scrollTo(cell);
-            const QPoint at = f.DBGrid1->visualRect(cell).center();
-            QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, at);
-            QWidget* editor = QApplication::focusWidget();
-            QVERIFY(editor && f.DBGrid1->viewport()->isAncestorOf(editor));
-            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
-            QTest::keyClick(editor, Qt::Key_Return);
-        };
-        editCell(7, QStringLiteral("Tools"));
-        editCell(9, QStringLiteral("7"));
+        editCell(f, 1, 7, QStringLiteral("Tools"));
+        editCell(f, 1, 9, QStringLiteral("7"));
         f.DBGrid1->setCurrentIndex(m->index(1, 3));
         QTest::mouseClick(f.Command24, Qt::LeftButton);
         QVERIFY(!holdsFlag1(t));
@@ -320,6 +324,40 @@ private slots:
         QCOMPARE(r.value("Category").toString(), QStringLiteral("Tools"));
         QCOMPARE(r.value("StockCount").toDouble(), 7.0);
         QVERIFY(f.AddNew->isEnabled());
+    }
+
+
+    // The grid stores what the window's boxes would: the name, category, script, notes and
+    // user texts lose the characters those boxes refuse, and a number typed into a number
+    // cell that held nothing is stored as a number, read under the decimal symbol.
+    void gridStoresWhatTheBoxesWould_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void gridStoresWhatTheBoxesWould()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("First")}, {QStringLiteral("Group"), QStringLiteral("Group 1")}});
+        const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Second")}, {QStringLiteral("Group"), QStringLiteral("Group 1")},
+                                     {QStringLiteral("Reorder"), QVariant()}, {QStringLiteral("Unit"), QVariant()}});
+        Form60& f = openInventory(t);
+        QTest::mouseClick(f.Command24, Qt::LeftButton);
+        editCell(f, 1, 3, QStringLiteral("Tom's \"Best\" | Bolt"));
+        editCell(f, 1, 7, QStringLiteral("A|B'C"));
+        editCell(f, 1, 5, QStringLiteral("6'|")); // the unit box refuses nothing
+        editCell(f, 1, 11, QStringLiteral("12") + symbol + QStringLiteral("5"));
+        QTest::mouseClick(f.Command24, Qt::LeftButton);
+        const QVariantMap r = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {id});
+        QCOMPARE(r.value("Item").toString(), QStringLiteral("Toms Best  Bolt"));
+        QCOMPARE(r.value("Category").toString(), QStringLiteral("ABC"));
+        QCOMPARE(r.value("Unit").toString(), QStringLiteral("6'|"));
+        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT typeof(\"Reorder\") FROM \"Inventory\" WHERE rowid = ?"), {id}).toString(),
+                 QStringLiteral("real"));
+        QCOMPARE(r.value("Reorder").toDouble(), 12.5);
     }
 
     // The whole-inventory price update: every item with a cost is priced from its profits
