@@ -837,7 +837,10 @@ void Form17::rebuildPayments()
                 + a.state().CurrencySymbol + formatMoney(a, amount) + QStringLiteral(", ");
         }
     }
-    const QString customer = m_customer ? m_customer->customerNo + QStringLiteral(" ") : QString();
+    // The customer line heads the payments text: "Customer 12 Brown: ".
+    const QString customer = m_customer ? a.text(1029) + QLatin1Char(' ') + m_customer->customerNo + QLatin1Char(' ')
+            + m_customer->surname + QStringLiteral(": ")
+                                        : QString();
     const QString payments = customer + lines + QLatin1Char(' ') + TransactionDetailsText->text();
     if (PaymentsText->text() != payments)
         PaymentsText->setText(payments);
@@ -1076,7 +1079,7 @@ SaleStore::Sale Form17::saleToStore() const
 }
 
 bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue,
-                              bool printCustomer)
+                              bool printCustomer, const TransactionPrint* shown)
 {
     if (!SaleStore::keepsRecords(sale))
         return true;
@@ -1086,6 +1089,10 @@ bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies,
     request.roundingGiven = formatMoney(app, unroundedDue) != formatMoney(app, sale.amountDue);
     request.tenderSummary = sale.payments;
     request.printCustomer = printCustomer;
+    if (shown) {
+        request.openLines = shown->lines;
+        request.payments = shown->payments;
+    }
     return qv::PrintTransaction(app, sale.refNumber, request).ok;
 }
 
@@ -1231,13 +1238,12 @@ bool Form17::CompleteTransaction()
 
     const SaleStore::Sale sale = saleToStore();
     const double unroundedDue = value(UnroundedTotal);
-    // A reprint prints the stored sale as brought back here, under its own number: its
-    // lines are gathered before the storing clears them.
-    std::optional<TransactionPrint> reprint;
-    if (regenerating) {
-        reprint = openTransaction(a, openSaleFigures());
-        reprint->refNumber = qint32(s.RegenRefNumber);
-    }
+    // The sale as shown here, gathered before the storing clears its lines and running
+    // totals: the journal's totals, the receipt's lines and a reprint (under the stored
+    // sale's own number) are drawn from it.
+    TransactionPrint shown = openTransaction(a, openSaleFigures());
+    if (regenerating)
+        shown.refNumber = qint32(s.RegenRefNumber);
     SaleStore::Result stored;
     {
         BusyCursor busy;
@@ -1262,13 +1268,14 @@ bool Form17::CompleteTransaction()
     s.SkipSelectOnFocus = 0;
     m_customer.reset();
     clearSavedTenders(a);
+    JournalTotals(a, shown);
 
     const int copies = copiesToPrint();
     // The printing tells the operator itself when a printer fails; the sale stays stored.
-    if (reprint)
-        PrintGatheredTransaction(a, *reprint, copies);
+    if (regenerating)
+        PrintGatheredTransaction(a, shown, copies);
     else
-        PrintTransaction(a, sale, copies, unroundedDue, Check2->isChecked());
+        PrintTransaction(a, sale, copies, unroundedDue, Check2->isChecked(), &shown);
     // A reprint moves no money: the drawer stays shut.
     if (!sale.regenerating)
         openCashDrawerAfterSale();

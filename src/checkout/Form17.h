@@ -128,9 +128,11 @@ public:
 
     // The printing of a transaction once it is stored: `copies` copies of its receipt or
     // invoice. A printer that fails is reported by the printing and never undoes the sale.
-    // Job costing is not stored and prints nothing here.
+    // Job costing is not stored and prints nothing here. `shown` is the sale as this window
+    // showed it before the storing: its lines (with the prices before a price change) and
+    // its payments text print as the preview prints them.
     static bool PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue,
-                                 bool printCustomer = false);
+                                 bool printCustomer = false, const TransactionPrint* shown = nullptr);
 
     // The sale as it would be stored now, from the boxes and the running totals.
     SaleStore::Sale saleToStore() const;

@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
@@ -23,6 +24,19 @@ namespace qv {
 namespace {
 
 constexpr double TwipsPerMm = 57;
+
+// The text a new settings record gives the common footer 2: the note on euro values.
+QString shippedEuroNote()
+{
+    static const QString note = [] {
+        for (const TableDef& table : Schema::instance().tables())
+            if (table.name == QLatin1String("Global3"))
+                if (const FieldDef* f = table.field(QStringLiteral("Footer5")))
+                    return f->initial.toString();
+        return QString();
+    }();
+    return note;
+}
 
 // Palette colours of the journal.
 const QColor Black(0, 0, 0);
@@ -56,6 +70,17 @@ public:
     bool flag(const char* name) const { return s.flag(QLatin1String(name)); }
     QString text(const char* name) const { return s.text(QLatin1String(name)); }
     QString lang(int n) const { return app.text(n); }
+    // The change is printed under the caption Transaction Details shows beside it.
+    QString changeCaption() const { return lang(2192); }
+    // Footer 3 as printed. Its shipped text is a note on converted amounts: it stands only
+    // on prints that carry them (the euro layouts, or the conversion of the amount due);
+    // any other text the shop or the operator gave it always prints.
+    QString footer3() const
+    {
+        if (t.footer3 == shippedEuroNote() && !flag("EuroPrinting") && !flag("PrintCurrencyConversion"))
+            return {};
+        return t.footer3;
+    }
     // A millimetre position setting in twips (its whole part times 57).
     double mmX(const char* name) const { return std::trunc(s.number(QLatin1String(name))) * TwipsPerMm; }
     double mmValue(const char* name) const { return std::trunc(s.number(QLatin1String(name))); }
@@ -129,7 +154,8 @@ public:
     // The roll size rounded to a whole number (halves to the even neighbour), times 1.3.
     double rollLargeSize() const { return std::nearbyint(rollSize()) * 1.3; }
 
-    bool taxed(const PrintLine& l) const { return shown(l.totalPrice) != shown(l.totalPriceTaxed); }
+    // The marker explains tax 1 (its footer names it): a line is marked when it carries tax 1.
+    bool taxed(const PrintLine& l) const { return shown(l.totalPrice) != shown(l.totalPrice + l.tax1); }
     QString marker(const PrintLine& l) const
     {
         const QString m = app.state().TaxMarkerText;
@@ -395,7 +421,7 @@ public:
             amount(t.received);
             const double change = shown(t.changeOrOwing());
             if (change >= 0) {
-                at(L, lang(1012));
+                at(L, changeCaption());
                 amount(change);
             } else {
                 c.setFontBold(true);
@@ -421,7 +447,7 @@ public:
         c.setFontSize(rollSize());
         at(L, t.footer2, true);
         end();
-        at(L, t.footer3, true);
+        at(L, footer3(), true);
         if (!preview()) {
             // Blank rows to feed the receipt past the cutter; a stored count out of reason
             // (a damaged record) feeds none rather than a roll's length.
@@ -858,7 +884,7 @@ public:
                     colour(Black);
                     c.setFontUnderline(false);
                 } else {
-                    at(L, lang(1012));
+                    at(L, changeCaption());
                     colour(LightBlue);
                     amountCells(change);
                     colour(Black);
@@ -898,7 +924,7 @@ public:
         paymentsLine(L);
         at(L, t.footer2, true);
         end();
-        at(L, t.footer3, true);
+        at(L, footer3(), true);
     }
 };
 

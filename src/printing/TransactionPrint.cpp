@@ -116,6 +116,9 @@ PrintLine commonLineFields(const QSqlRecord& r)
     l.totalPrice = num(value(r, "TotalPrice"));
     l.tax = num(value(r, "Tax"));
     l.tax1 = num(value(r, "Tax1"));
+    // A printed row adds up: its amount including tax is its amount excluding tax plus
+    // both its taxes (the open row's TotalPriceTaxed holds tax 1 alone).
+    l.totalPriceTaxed = l.totalPrice + l.tax;
     return l;
 }
 
@@ -124,7 +127,6 @@ PrintLine commonLineFields(const QSqlRecord& r)
 PrintLine lineFromTemporaryRow(const QSqlRecord& r)
 {
     PrintLine l = commonLineFields(r);
-    l.totalPriceTaxed = num(value(r, "TotalPriceTaxed"));
     l.priceTaxed = num(value(r, "PriceTaxed"));
     l.n4 = num(value(r, "N4"));
     l.n3 = num(value(r, "N3"));
@@ -150,8 +152,6 @@ std::vector<PrintLine> storedLines(App& app, qint32 refNumber)
     while (q.next()) {
         const QSqlRecord r = q.record();
         PrintLine l = commonLineFields(r);
-        // The stored PriceTaxed is the open line's TotalPriceTaxed as the sale showed it.
-        l.totalPriceTaxed = num(value(r, "PriceTaxed"));
         const double q1 = l.quantity.value_or(0);
         l.priceTaxed = q1 != 0 ? l.totalPriceTaxed / q1 : 0;
         // A stored line keeps no price before a change: it lists at its own price.
@@ -238,7 +238,7 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
         t.amountDue = num(value(r, "TotalTaxed"));
         t.amountDueBeforeRounding = request.roundingGiven ? request.amountDueBeforeRounding : t.amountDue;
         t.received = num(value(r, "Recd"));
-        t.payments = field(r, "Payments");
+        t.payments = request.payments.isEmpty() ? field(r, "Payments") : request.payments;
         t.tenderSummary = request.tenderSummary.isEmpty() && t.type == TransactionType::CashSale
             ? t.payments
             : request.tenderSummary;

@@ -107,6 +107,9 @@ struct PrintRequest
     // The open-sale lines as they were just before the commit, for the discount format's
     // undiscounted prices; empty: the stored lines are read.
     std::vector<PrintLine> openLines;
+    // The payments text as Transaction Details showed it (customer line, tenders, details);
+    // empty: the stored one.
+    QString payments;
 };
 
 // Line readers.

@@ -7,6 +7,7 @@
 #include "inventory/PrintPreview.h"
 #include "platform/Printers.h"
 #include "printing/TransactionDrawing.h"
+#include "sale/items/Form56.h"
 #include "platform/BusyCursor.h"
 
 #include <QApplication>
@@ -219,6 +220,18 @@ PrintOutcome PrintTransaction(App& app, qint32 refNumber, const PrintRequest& re
         return outcome;
     }
     return PrintGatheredTransaction(app, *t, request.copies);
+}
+
+void JournalTotals(App& app, const TransactionPrint& t)
+{
+    Form56* schedule = app.loadedForm<Form56>();
+    if (!schedule)
+        return;
+    PrintCanvas& journal = schedule->journal().canvas();
+    journal.setFontBold(false);
+    drawInvoiceTotals(app, journal, t, PrintMedium::Journal);
+    journal.Print(QString(), PrintCanvas::NewLine);
+    schedule->setWindowTitle(app.text(t.type == TransactionType::JobCosting ? 326 : 223));
 }
 
 PrintOutcome PrintGatheredTransaction(App& app, const TransactionPrint& t, int copies)

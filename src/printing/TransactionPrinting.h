@@ -90,6 +90,13 @@ PrintOutcome printTransactionCopies(App& app, const TransactionPrint& t, int cop
 // copy that failed or of PDF files written for want of a printer.
 PrintOutcome PrintGatheredTransaction(App& app, const TransactionPrint& t, int copies);
 
+// The totals of a completed sale on the Sales Schedule's journal, below its lines: the
+// invoice's totals and lower block in the screen Sales layout and the journal's colours,
+// then an empty line; the schedule's caption names the kind of sale. Drawn once per
+// completion, whether or not the sale is printed; nothing when no line was journalled
+// (the schedule is not loaded).
+void JournalTotals(App& app, const TransactionPrint& t);
+
 // Transaction Details' Preview: the open sale drawn on the print preview window as the
 // roll receipt or the invoice its type prints as. Transaction Details is disabled until
 // the preview is closed.

@@ -265,7 +265,9 @@ void Form11::Command1_Click()
         return;
     }
     details->CustomerChosen(Text31->text(), Text1->text(), Text13->text());
+    // The invoice carries the customer handed over.
     s.CustomerPrintDefault = 1;
+    details->Check2->setChecked(true);
     hide();
     details->setEnabled(true);
     const bool refund = details->TransactionType->currentText() == a.text(1032);
@@ -314,6 +316,7 @@ void Form11::Command7_Click()
         return;
     }
     step([&] { details->CustomerCleared(); });
+    details->Check2->setChecked(false);
     details->setEnabled(true);
     if (a.settings().flag(QStringLiteral("InvoiceNeedsCustomer"))) {
         if (details->TransactionType->currentText() == a.text(1031))

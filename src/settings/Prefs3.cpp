@@ -32,6 +32,7 @@ namespace {
 
 constexpr int EditText = 10;  // "&Edit": the editor shows the stored layout
 constexpr int SaveText = 115; // "&Save": the editor edits the layout
+constexpr int TotalColumnWarningText = 2488;
 
 QGroupBox* group(QWidget* parent, const char* name, const char* title, double l, double t, double w, double h)
 {
@@ -243,6 +244,13 @@ void Prefs3::buildRollPrints()
         place(right[i], 4200, 720 + i * 420);
     }
 
+    // A total column at 0 puts every amount of a receipt off the left edge of the roll.
+    Label67 = makeLabel(Frame19, "Label67", QString(), 120, 2720, 9000, 220);
+    Label67->setStyleSheet(QStringLiteral("color: #FF0000"));
+    Label67->hide();
+    for (QLineEdit* total : {Text206, Text306})
+        connect(total, &QLineEdit::textChanged, this, &Prefs3::showTotalColumnWarning);
+
     Check4 = check(Frame19, "Check4", "Use Discount Format?", 120, 2940, 6000);
     Check204 = check(Frame19, "Check204", "Include tax in Total column for each item?", 120, 3330, 6000);
     makeLabel(Frame19, "Label22", QStringLiteral("Taxed item prefix (eg: %)"), 120, 3780, 3900, 300);
@@ -356,6 +364,7 @@ void Prefs3::activatePage()
     if (a.state().LanguageIsDefault != 1)
         ApplyLanguageTexts();
     RearrangeRollPrintStuff();
+    showTotalColumnWarning();
     for (QLabel* l : {Label7, Label17, Label8})
         l->setText(a.state().CurrencySymbol);
     for (QLabel* l : {Label9, Label10})
@@ -390,6 +399,22 @@ void Prefs3::RearrangeRollPrintStuff()
     Check4->setEnabled(!euro);
 }
 
+void Prefs3::showTotalColumnWarning()
+{
+    const auto unset = [](const QLineEdit* box) {
+        bool ok = false;
+        const int mm = box->text().trimmed().toInt(&ok);
+        return !ok || mm <= 0;
+    };
+    const bool localUnset = unset(Text206);
+    const bool convertedUnset = Check3->isChecked() && unset(Text306);
+    if (localUnset || convertedUnset)
+        Label67->setText(textOr(TotalColumnWarningText,
+                                QStringLiteral("The Total column is 0: receipts would print their amounts off the "
+                                               "left edge of the roll. Set where the amounts end, for example 71.")));
+    Label67->setVisible(localUnset || convertedUnset);
+}
+
 void Prefs3::Check3_Click()
 {
     if (Option201->isChecked())
@@ -402,6 +427,7 @@ void Prefs3::Check3_Click()
     if (isVisible())
         EnableRelevantTextboxes();
     RearrangeRollPrintStuff();
+    showTotalColumnWarning();
 }
 
 void Prefs3::setDiscountColumnsEnabled(bool on)

@@ -44,6 +44,9 @@ public:
     // the Printing 2 page and DualTaxLayout.
     void RearrangeRollPrintStuff();
     void Check3_Click();   // Euro
+    // Shows the warning while the total column (or, with Euro, the converted total
+    // column) is 0: the receipt's amounts would end at the roll's left edge.
+    void showTotalColumnWarning();
     void Check4_Click();   // Use Discount Format?
     void Check204_Click(); // Include tax in Total column for each item?
     void Command7_Click(); // Fill Fonts of the roll font
@@ -109,6 +112,7 @@ public:
     QLabel* Label15 = nullptr;    // "Unit"
     QLabel* Label16 = nullptr;    // "Discount"
     QLabel* Label17 = nullptr;    // CurrencySymbol beside "Discount"
+    QLabel* Label67 = nullptr;    // warning: a total column at 0
     QCheckBox* Check4 = nullptr;   // RollDiscountFormat
     QCheckBox* Check204 = nullptr; // RollTotalsInclTax
     QLineEdit* Text20 = nullptr;   // TaxedItemMarker

@@ -2,6 +2,8 @@
 
 #include <QMap>
 
+#include <utility>
+
 // The settings record: five one-row tables of the station's own Prefs.db. Every field
 // carries the name by which windows read it (`Settings::value("CurrencyPrefix")`). A
 // setting that spans several fields names each of them by the setting's name followed by
@@ -301,13 +303,17 @@ TableDef printSettings()
       // Written once per run from the screen width; 1 until then.
       << real(QStringLiteral("PrintMult"), 1, QStringLiteral("ScreenLayoutScale"))
       << yesNo(QStringLiteral("EURO"), 0, QStringLiteral("EuroPrinting"));
-    // Roll-receipt columns, in field order; whole millimetres, 0 = not printed.
-    const char* roll[] = {"RollItemColumnMm",      "RollQtyColumnMm",    "RollPriceColumnMm",
-                          "RollTotalColumnMm",     "RollEuroPriceColumnMm", "RollEuroTotalColumnMm",
-                          "RollNumberColumnMm",    "RollLeftMarginMm",   "RollUnitColumnMm",
-                          "RollDiscountColumnMm"};
+    // Roll-receipt columns, in field order; whole millimetres, 0 = not printed. A new
+    // file prints on an 80 mm roll (72 mm printable): the item from the left margin, the
+    // quantity, price, discount and total ending at 34, 47, 58 and 71 mm. The number, the
+    // unit and the converted columns are not printed until they are set.
+    const std::pair<const char*, int> roll[] = {{"RollItemColumnMm", 2},      {"RollQtyColumnMm", 34},
+                                                {"RollPriceColumnMm", 47},    {"RollTotalColumnMm", 71},
+                                                {"RollEuroPriceColumnMm", 0}, {"RollEuroTotalColumnMm", 0},
+                                                {"RollNumberColumnMm", 0},    {"RollLeftMarginMm", 2},
+                                                {"RollUnitColumnMm", 0},      {"RollDiscountColumnMm", 58}};
     for (int i = 0; i < 10; ++i)
-        f << integer(QStringLiteral("Twips%1").arg(i + 1), 0, QLatin1String(roll[i]));
+        f << integer(QStringLiteral("Twips%1").arg(i + 1), roll[i].second, QLatin1String(roll[i].first));
     // Report column layouts (two-tax set for Sales, the plain Stock variant).
     addLayout(f, QStringLiteral("SSales"), {}, QStringLiteral("ScreenSalesColumns"),
               {{1, 8}, {2, 35}, {3, 70}, {4, 87}, {12, 114}, {15, 131}, {18, 149}});

@@ -368,6 +368,34 @@ private slots:
         QCOMPARE(app().language().loadedText(468), page.Check201->text());
         QCOMPARE(app().language().loadedText(469), page.Check203->text());
     }
+
+    // A total column at 0 puts every amount of a receipt off the roll's left edge: the
+    // Roll Prints tab warns while it is 0, for the converted total too while Euro is on.
+    // A new folder's columns print, so it opens without the warning.
+    void aTotalColumnAtZeroIsWarnedOf()
+    {
+        Prefs3& page = open();
+        showTabOf(page, page.Text206);
+        QVERIFY(!page.Label67->isVisible());
+        typeOver(page.Text206, QStringLiteral("0"));
+        QVERIFY(page.Label67->isVisible());
+        QVERIFY(page.Label67->text().contains(QStringLiteral("Total column is 0")));
+        typeOver(page.Text206, QString());
+        QVERIFY(page.Label67->isVisible());
+        typeOver(page.Text206, QStringLiteral("71"));
+        QVERIFY(!page.Label67->isVisible());
+
+        // Euro is switched in the layout editor's edit mode with a Sales layout selected.
+        showTabOf(page, page.Check3);
+        clickOption(page, 205);
+        QTest::mouseClick(page.Command201, Qt::LeftButton);
+        tick(page.Check3);
+        QTest::mouseClick(page.Command201, Qt::LeftButton);
+        showTabOf(page, page.Text306);
+        QVERIFY(page.Label67->isVisible()); // the converted total is 0
+        typeOver(page.Text306, QStringLiteral("76"));
+        QVERIFY(!page.Label67->isVisible());
+    }
 };
 
 QV_TEST(Printing1PageTest)

@@ -1,0 +1,496 @@
+// Receipts of sales made on the till's road: the demo shop, the colour touch screen, the
+// Price Computer and Transaction Details' OK, read back from the recording printer, the
+// preview and the Sales Schedule's journal, under both decimal symbols.
+
+#include "PrintingFixture.h"
+#include "checkout/Form17.h"
+#include "checkout/TransComplete.h"
+#include "inventory/PrintPreview.h"
+#include "printing/TransactionPrinting.h"
+#include "registers/Form11.h"
+#include "road/RoadFixture.h"
+#include "sale/items/Form56.h"
+#include "sale/items/ScheduleJournal.h"
+#include "sale/tools/Form15.h"
+#include "support/TestRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace qv;
+using namespace road;
+using printfix::find;
+using printfix::setSetting;
+
+namespace {
+
+// An 80 mm roll: nothing may be drawn beyond it.
+constexpr double RollWidth = 80 * 57;
+
+const QString WineCode = QStringLiteral("7700000000031");
+const QString TinCode = QStringLiteral("7700000000048");
+
+// Items added to the demo shop: a wine with both taxes (10.00 excluding tax, tax 1 10 %,
+// tax 2 5 %) and an untaxed tea tin listed at 10.00.
+void addItems(qvtest::TestApp& t)
+{
+    const auto add = [&](const char* name, const QString& code, const char* stockNo, double price, double tax1,
+                         double tax2) {
+        t.addItem({{QStringLiteral("Item"), QString::fromLatin1(name)},
+                   {QStringLiteral("Group"), QStringLiteral("Drinks")},
+                   {QStringLiteral("BarcodeNo"), code},
+                   {QStringLiteral("StockNo"), QString::fromLatin1(stockNo)},
+                   {QStringLiteral("Unit"), QStringLiteral("each")},
+                   {QStringLiteral("PriceExclTax"), price},
+                   {QStringLiteral("PriceInclTax"), price * (1 + tax1 / 100 + tax2 / 100)},
+                   {QStringLiteral("TaxRate"), tax1},
+                   {QStringLiteral("Tax2Rate"), tax2},
+                   {QStringLiteral("Cost"), price / 2},
+                   {QStringLiteral("StockCount"), 50.0},
+                   {QStringLiteral("LowStockAlarm"), 5.0}});
+    };
+    add("Red Wine", WineCode, "W001", 10.0, 10.0, 5.0);
+    add("Tea Tin", TinCode, "T900", 10.0, 0.0, 0.0);
+}
+
+// The demo shop as a shop sets it up for printing, started and logged in: the settings
+// the pages store, the receipts recorded instead of printed.
+ColourTouchScreen& openTill(qvtest::TestApp& t, const QString& symbol, const QVariantMap& settings = {})
+{
+    fillShop(t);
+    setDecimalSymbol(t, symbol);
+    addItems(t);
+    setSetting(t, QStringLiteral("PrintByDefault"), 1);
+    setSetting(t, QStringLiteral("UseSecondTax"), 1);
+    setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 1);
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        setSetting(t, it.key(), it.value());
+    printingSession(t.app()).recordOnly = true;
+    ColourTouchScreen& screen = startUp(t);
+    QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+    confirmFloat(t);
+    return screen;
+}
+
+// A scan and the quantity accepted on the Price Computer.
+bool sell(qvtest::TestApp& t, TouchScreenWindow& screen, const QString& code, const QString& quantity)
+{
+    scan(screen, code);
+    Form55* pc = priceComputer(t);
+    if (!pc)
+        return false;
+    acceptWithQuantity(*pc, quantity);
+    return !priceComputer(t);
+}
+
+// Done [F12] on the sale screen: Transaction Details.
+Form17* done(qvtest::TestApp& t, TouchScreenWindow& screen)
+{
+    QTest::keyClick(screen.Text18, Qt::Key_F12);
+    Form17* details = t.app().loadedForm<Form17>();
+    return details && details->isVisible() ? details : nullptr;
+}
+
+// An amount typed over a box's text, as an operator does.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+// Transaction Details' Preview: what it drew, the preview closed again.
+CanvasItemList preview(qvtest::TestApp& t, Form17& details)
+{
+    QTest::mouseClick(details.Command16, Qt::LeftButton);
+    PrintPreview* p = t.app().loadedForm<PrintPreview>();
+    if (!p || !p->isVisible())
+        return {};
+    const CanvasItemList items = p->canvas().items();
+    QTest::mouseClick(p->Command1, Qt::LeftButton);
+    return items;
+}
+
+// OK, then Enter on Transaction Complete: the sale is done and the till goes on.
+bool complete(qvtest::TestApp& t, Form17& details)
+{
+    QTest::mouseClick(details.Command3, Qt::LeftButton);
+    TransComplete* confirmation = t.app().loadedForm<TransComplete>();
+    if (!confirmation || !confirmation->isVisible())
+        return false;
+    QTest::keyClick(confirmation, Qt::Key_Return);
+    return !t.app().loadedForm<TransComplete>() && manager(t);
+}
+
+CanvasItemList onlyCopy(qvtest::TestApp& t)
+{
+    const auto& recorded = printingSession(t.app()).recorded;
+    return recorded.size() == 1 ? recorded.front().items : CanvasItemList{};
+}
+
+// The y of the last line showing `text` (a journal shows its column titles above).
+double yOf(const CanvasItemList& items, const QString& text)
+{
+    double y = -1;
+    for (const CanvasItem& it : items)
+        if (it.kind == CanvasItem::Kind::Text && it.text == text)
+            y = it.pos.y();
+    return y;
+}
+
+// The texts on the (last) line of `text`, left to right.
+QStringList lineOf(const CanvasItemList& items, const QString& text)
+{
+    const double y = yOf(items, text);
+    std::vector<const CanvasItem*> cells;
+    for (const CanvasItem& it : items)
+        if (it.kind == CanvasItem::Kind::Text && it.pos.y() == y && !it.text.trimmed().isEmpty())
+            cells.push_back(&it);
+    std::sort(cells.begin(), cells.end(), [](const CanvasItem* a, const CanvasItem* b) { return a->pos.x() < b->pos.x(); });
+    QStringList out;
+    for (const CanvasItem* c : cells)
+        out << c->text;
+    return out;
+}
+
+// The item showing `text` on the line of `label`.
+const CanvasItem* cellOn(const CanvasItemList& items, const QString& label, const QString& text)
+{
+    const double y = yOf(items, label);
+    for (const CanvasItem& it : items)
+        if (it.kind == CanvasItem::Kind::Text && it.pos.y() == y && it.text == text)
+            return &it;
+    return nullptr;
+}
+
+bool anyText(const CanvasItemList& items, const QString& part)
+{
+    for (const CanvasItem& it : items)
+        if (it.kind == CanvasItem::Kind::Text && it.text.contains(part))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class ReceiptRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changeIsPrintedUnderTheScreensCaption_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("roll");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("change");
+        // Two wines at 23.00 and a tea tin at 10.00: 33.00 due.
+        for (const QString symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            const QByteArray s = symbol == QLatin1String(".") ? "point" : "comma";
+            for (const bool roll : {true, false}) {
+                const QByteArray r = roll ? ", roll" : ", A4";
+                QTest::newRow(s + r + ", paid over") << symbol << roll << "40" << "7.00";
+                QTest::newRow(s + r + ", paid exactly") << symbol << roll << "33" << "0.00";
+            }
+        }
+    }
+
+    // A cash sale paid over or exactly: the roll receipt, the A4 invoice and the preview
+    // print the change under "Change", the caption Transaction Details shows beside it,
+    // never "Owing". A line with both taxes adds up on paper: 20.00 plus 3.00 of tax is
+    // 23.00 including tax.
+    void changeIsPrintedUnderTheScreensCaption()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, roll);
+        QFETCH(QString, cash);
+        QFETCH(QString, change);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, symbol,
+                                             {{QStringLiteral("CashSaleToRollPrinter"), roll ? 1 : 0},
+                                              {QStringLiteral("RollTotalsInclTax"), 1}});
+        const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
+        QVERIFY(sell(t, screen, WineCode, QStringLiteral("2")));
+        QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+        QCOMPARE(details->AmountDue->text(), m("33.00"));
+        typeInto(details->CashTendered, cash);
+        QCOMPARE(details->Label2->text(), QStringLiteral("Change"));
+        QCOMPARE(details->OwingOrChange->text(), inForm(change, symbol));
+
+        const CanvasItemList shown = preview(t, *details);
+        QVERIFY(complete(t, *details));
+        const CanvasItemList paper = onlyCopy(t);
+        QVERIFY(!paper.empty());
+
+        for (const CanvasItemList* items : {&paper, &shown}) {
+            const char* where = items == &paper ? "paper" : "preview";
+            QVERIFY2(find(*items, QStringLiteral("Change")), where);
+            QCOMPARE(yOf(*items, inForm(change, symbol)), yOf(*items, QStringLiteral("Change")));
+            QVERIFY2(!anyText(*items, QStringLiteral("Owing")), where);
+            // The wine's row: its amount including tax is the amount excluding tax plus
+            // both its taxes.
+            const QStringList wine = lineOf(*items, QStringLiteral("Red Wine"));
+            if (roll)
+                QCOMPARE(wine.last(), m("23.00"));
+            else
+                QCOMPARE(wine.mid(wine.size() - 3), (QStringList{m("20.00"), m("3.00"), m("23.00")}));
+        }
+    }
+
+    void discountFormatPrintsTheListedPriceOnPaper_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    // The discount format at checkout: a tea tin listed at 10.00, its price changed to 8.00
+    // on the Price Computer and sold twice, prints the listed price 10.00, the discount
+    // 4.00 and the total 16.00 on paper, as the preview shows it.
+    void discountFormatPrintsTheListedPriceOnPaper()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, symbol,
+                                             {{QStringLiteral("RollDiscountFormat"), 1},
+                                              {QStringLiteral("RollTotalsInclTax"), 1}});
+        const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
+        scan(screen, TinCode);
+        Form55* pc = priceComputer(t);
+        QVERIFY(pc);
+        pc->LineQuantity->setFocus();
+        pc->LineQuantity->selectAll();
+        QTest::keyClicks(pc->LineQuantity, QStringLiteral("2"));
+        QTest::keyClick(pc->LineQuantity, Qt::Key_F5);
+        Form15* price = t.app().loadedForm<Form15>();
+        QVERIFY(price && price->isVisible());
+        if (!price->Check1->isChecked())
+            QTest::mouseClick(price->Check1, Qt::LeftButton, {}, QPoint(6, price->Check1->height() / 2));
+        typeInto(price->Text4, m("8.00"));
+        QTest::mouseClick(price->Command1, Qt::LeftButton);
+        QVERIFY(pc->isVisible());
+        QTest::mouseClick(pc->Image1, Qt::LeftButton);
+        QVERIFY(!priceComputer(t));
+
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+        typeInto(details->CashTendered, QStringLiteral("20"));
+        const CanvasItemList shown = preview(t, *details);
+        QVERIFY(complete(t, *details));
+        const CanvasItemList paper = onlyCopy(t);
+
+        const QStringList line{QStringLiteral("Tea Tin"), QStringLiteral("2"), m("10.00"), m("4.00"), m("16.00")};
+        QCOMPARE(lineOf(shown, QStringLiteral("Tea Tin")), line);
+        QCOMPARE(lineOf(paper, QStringLiteral("Tea Tin")), line);
+    }
+
+    void journalGetsTheSaleTotals_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    // The Sales Schedule's journal closes each completed sale with its totals: the net,
+    // the amount due, the amount received and the change, whether or not it printed.
+    void journalGetsTheSaleTotals()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, symbol, {{QStringLiteral("PrintByDefault"), 0}});
+        const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
+        QVERIFY(sell(t, screen, WineCode, QStringLiteral("1")));
+        Form56* schedule = t.app().loadedForm<Form56>();
+        QVERIFY(schedule);
+        const CanvasItemList& journal = schedule->journal().canvas().items();
+        QVERIFY(!find(journal, QStringLiteral("Net")));
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+        typeInto(details->CashTendered, QStringLiteral("20"));
+        QVERIFY(complete(t, *details));
+        QVERIFY(printingSession(t.app()).recorded.empty()); // printing was off
+
+        QCOMPARE(lineOf(journal, QStringLiteral("Net")).last(), m("11.50"));
+        QCOMPARE(lineOf(journal, QStringLiteral("Total")), (QStringList{QStringLiteral("Total"), m("11.50")}));
+        QCOMPARE(lineOf(journal, QStringLiteral("Received")), (QStringList{QStringLiteral("Received"), m("20.00")}));
+        QCOMPARE(lineOf(journal, QStringLiteral("Change")), (QStringList{QStringLiteral("Change"), m("8.50")}));
+        // The amount due in light red, the change in light blue.
+        QCOMPARE(cellOn(journal, QStringLiteral("Total"), m("11.50"))->color, ScheduleJournal::paletteColour(12));
+        QCOMPARE(cellOn(journal, QStringLiteral("Change"), m("8.50"))->color, ScheduleJournal::paletteColour(9));
+        QCOMPARE(schedule->windowTitle(), t.app().text(223));
+    }
+
+    void rollReceiptFitsAnEightyMillimetreRoll_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("demoShop");
+        QTest::newRow("demo shop, point") << QStringLiteral(".") << true;
+        QTest::newRow("demo shop, comma") << QStringLiteral(",") << true;
+        QTest::newRow("new folder, point") << QStringLiteral(".") << false;
+        QTest::newRow("new folder, comma") << QStringLiteral(",") << false;
+    }
+
+    // The roll columns a new data folder and the demo shop start with print a readable
+    // receipt on an 80 mm roll: every line shows its item, quantity, price and total,
+    // and nothing is drawn beyond either edge of the roll.
+    void rollReceiptFitsAnEightyMillimetreRoll()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, demoShop);
+        qvtest::TestApp t;
+        if (!demoShop) {
+            // A new folder set up to sell from the colour touch screen, nothing else set.
+            t.installLanguageFiles();
+            t.app().data().createAll();
+            Settings& set = t.app().settings();
+            set.setValue(QStringLiteral("StartupMode"), QStringLiteral("TouchScreen"));
+            set.store(QStringLiteral("Global3"));
+            set.setValue(QStringLiteral("ColourTouchScreenOn"), true);
+            set.store(QStringLiteral("Local"));
+            t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+            setDecimalSymbol(t, symbol);
+            addItems(t);
+            setSetting(t, QStringLiteral("PrintByDefault"), 1);
+            setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 1);
+            printingSession(t.app()).recordOnly = true;
+            TouchScreenWindow& screen = startUpScreen(t);
+            QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+            confirmFloat(t);
+            QVERIFY(sell(t, screen, WineCode, QStringLiteral("12")));
+            QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
+            Form17* details = done(t, screen);
+            QVERIFY(details);
+            typeInto(details->CashTendered, QStringLiteral("500"));
+            QVERIFY(complete(t, *details));
+        } else {
+            ColourTouchScreen& screen = openTill(t, symbol);
+            QVERIFY(sell(t, screen, WineCode, QStringLiteral("12")));
+            QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
+            QVERIFY(sell(t, screen, QStringLiteral("4000000000112"), QStringLiteral("3"))); // English Breakfast
+            Form17* details = done(t, screen);
+            QVERIFY(details);
+            typeInto(details->CashTendered, QStringLiteral("500"));
+            QVERIFY(complete(t, *details));
+        }
+        const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
+        const CanvasItemList paper = onlyCopy(t);
+        QVERIFY(!paper.empty());
+        QCOMPARE(lineOf(paper, QStringLiteral("Red Wine")),
+                 (QStringList{QStringLiteral("Red Wine"), QStringLiteral("12"), m("10.00"), m("120.00")}));
+        QCOMPARE(lineOf(paper, QStringLiteral("Tea Tin")),
+                 (QStringList{QStringLiteral("Tea Tin"), QStringLiteral("1"), m("10.00"), m("10.00")}));
+        if (demoShop)
+            QCOMPARE(lineOf(paper, QStringLiteral("English Breakfast")).size(), 4);
+        for (const CanvasItem& it : paper) {
+            if (it.kind != CanvasItem::Kind::Text || it.text.trimmed().isEmpty())
+                continue;
+            QVERIFY2(it.pos.x() >= 0 && it.pos.x() + it.width() <= RollWidth,
+                     qPrintable(it.text + QStringLiteral(" at ") + QString::number(it.pos.x() / 57) + QStringLiteral(" mm")));
+        }
+        // The cells of an item line stand apart, the longest name included.
+        for (const char* item : {"Red Wine", "Tea Tin", "English Breakfast"}) {
+            const double y = yOf(paper, QString::fromLatin1(item));
+            if (y < 0)
+                continue;
+            std::vector<const CanvasItem*> cells;
+            for (const CanvasItem& it : paper)
+                if (it.kind == CanvasItem::Kind::Text && it.pos.y() == y && !it.text.trimmed().isEmpty())
+                    cells.push_back(&it);
+            std::sort(cells.begin(), cells.end(), [](auto* a, auto* b) { return a->pos.x() < b->pos.x(); });
+            for (size_t i = 1; i < cells.size(); ++i)
+                QVERIFY2(cells[i - 1]->pos.x() + cells[i - 1]->width() <= cells[i]->pos.x(), item);
+        }
+    }
+
+    void invoiceToAnAccountCustomerCarriesTheCustomer_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("charge");
+        QTest::newRow("charge, point") << QStringLiteral(".") << true;
+        QTest::newRow("charge, comma") << QStringLiteral(",") << true;
+        QTest::newRow("cash sale, point") << QStringLiteral(".") << false;
+        QTest::newRow("cash sale, comma") << QStringLiteral(",") << false;
+    }
+
+    // A customer handed over by the register's OK ticks "Print Customer?" and heads the
+    // payments text with "Customer 12 Brown: "; Cancel unticks it and takes the head away.
+    // The invoice (or the receipt) then prints the customer, and the stored payments text
+    // of a cash sale carries the head.
+    void invoiceToAnAccountCustomerCarriesTheCustomer()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, charge);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, symbol);
+        t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
+                    {{QStringLiteral("CustNo"), QStringLiteral("12")},
+                     {QStringLiteral("MrMrs"), QStringLiteral("Mr")},
+                     {QStringLiteral("Surname"), QStringLiteral("Brown")},
+                     {QStringLiteral("City"), QStringLiteral("Springfield")},
+                     {QStringLiteral("Balance"), 0.0},
+                     {QStringLiteral("N10"), 1}});
+        const QString head = QStringLiteral("Customer 12 Brown: ");
+        QVERIFY(sell(t, screen, WineCode, QStringLiteral("1")));
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+
+        QTest::mouseClick(details->Command12, Qt::LeftButton);
+        Form11* reg = t.app().loadedForm<Form11>();
+        QVERIFY(reg && reg->isVisible());
+        QTest::mouseClick(reg->Command1, Qt::LeftButton);
+        QVERIFY(details->isEnabled());
+        QVERIFY(details->Check2->isChecked());
+        QVERIFY2(details->PaymentsText->text().startsWith(head), qPrintable(details->PaymentsText->text()));
+
+        QTest::mouseClick(details->Command12, Qt::LeftButton);
+        reg = t.app().loadedForm<Form11>();
+        QVERIFY(reg && reg->isVisible());
+        QTest::mouseClick(reg->Command7, Qt::LeftButton);
+        QVERIFY(!details->Check2->isChecked());
+        QVERIFY(!details->PaymentsText->text().contains(QStringLiteral("Brown")));
+
+        if (charge) {
+            // Charge (Invoice) in the type list brings up the register.
+            details->TransactionType->setFocus();
+            QTest::keyClick(details->TransactionType, Qt::Key_Down);
+            QCOMPARE(details->TransactionType->currentText(), t.app().text(1031));
+        } else {
+            QTest::mouseClick(details->Command12, Qt::LeftButton);
+        }
+        reg = t.app().loadedForm<Form11>();
+        QVERIFY(reg && reg->isVisible());
+        QTest::mouseClick(reg->Command1, Qt::LeftButton);
+        QVERIFY(details->Check2->isChecked());
+        const QString payments = details->PaymentsText->text();
+        QVERIFY(payments.startsWith(head));
+        if (!charge)
+            typeInto(details->CashTendered, QStringLiteral("20"));
+        QVERIFY(complete(t, *details));
+
+        const CanvasItemList paper = onlyCopy(t);
+        QVERIFY(!paper.empty());
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("Customer")).toString(), QStringLiteral("12"));
+        if (charge) {
+            // The A4 invoice: the customer block and the payment details with its head.
+            QVERIFY(find(paper, QStringLiteral("Mr Brown")));
+            QVERIFY(find(paper, t.app().text(738) + QStringLiteral(" 12")));
+            QVERIFY(find(paper, t.app().text(677) + QStringLiteral(": ") + payments));
+        } else {
+            QVERIFY(summary.value(QStringLiteral("Payments")).toString().startsWith(head));
+            QVERIFY(find(paper, QStringLiteral("Customer: Mr Brown")));
+            QVERIFY(find(paper, QStringLiteral("Customer 12")));
+        }
+    }
+};
+
+QV_TEST(ReceiptRoadTest)
+#include "ReceiptRoadTest.moc"
