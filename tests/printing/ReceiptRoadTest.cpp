@@ -245,6 +245,38 @@ private slots:
         }
     }
 
+    void euroNoteOnlyWhereConvertedAmountsPrint_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<bool>("printed");
+        const QString note = QStringLiteral("EURO values for Information Only.");
+        QTest::newRow("no converted amounts") << QVariantMap{} << note << false;
+        QTest::newRow("euro layout") << QVariantMap{{QStringLiteral("EuroPrinting"), 1}} << note << true;
+        QTest::newRow("conversion of the amount due")
+            << QVariantMap{{QStringLiteral("PrintCurrencyConversion"), 1}} << note << true;
+        QTest::newRow("the shop's own footer")
+            << QVariantMap{{QStringLiteral("CommonFooter2"), QStringLiteral("See you soon")}}
+            << QStringLiteral("See you soon") << true;
+    }
+
+    // The shipped third footer speaks of euro values: it is printed where the receipt
+    // carries converted amounts, and a text of the shop's own always.
+    void euroNoteOnlyWhereConvertedAmountsPrint()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(QString, footer);
+        QFETCH(bool, printed);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, QStringLiteral("."), settings);
+        QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+        typeInto(details->CashTendered, QStringLiteral("10"));
+        QVERIFY(complete(t, *details));
+        QCOMPARE(bool(find(onlyCopy(t), footer)), printed);
+    }
+
     void discountFormatPrintsTheListedPriceOnPaper_data()
     {
         QTest::addColumn<QString>("symbol");
