@@ -238,6 +238,7 @@ private slots:
             // The wine's row: its amount including tax is the amount excluding tax plus
             // both its taxes.
             const QStringList wine = lineOf(*items, QStringLiteral("Red Wine"));
+            QVERIFY2(wine.size() >= 3, where);
             if (roll)
                 QCOMPARE(wine.last(), m("23.00"));
             else
@@ -293,7 +294,12 @@ private slots:
         qvtest::TestApp t;
         ColourTouchScreen& screen = openTill(t, symbol,
                                              {{QStringLiteral("RollDiscountFormat"), 1},
-                                              {QStringLiteral("RollTotalsInclTax"), 1}});
+                                              {QStringLiteral("RollTotalsInclTax"), 1},
+                                              {QStringLiteral("RollItemColumnMm"), 2},
+                                              {QStringLiteral("RollQtyColumnMm"), 30},
+                                              {QStringLiteral("RollPriceColumnMm"), 45},
+                                              {QStringLiteral("RollDiscountColumnMm"), 58},
+                                              {QStringLiteral("RollTotalColumnMm"), 71}});
         const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
         scan(screen, TinCode);
         Form55* pc = priceComputer(t);
@@ -350,13 +356,18 @@ private slots:
         QVERIFY(complete(t, *details));
         QVERIFY(printingSession(t.app()).recorded.empty()); // printing was off
 
-        QCOMPARE(lineOf(journal, QStringLiteral("Net")).last(), m("11.50"));
+        const QStringList net = lineOf(journal, QStringLiteral("Net"));
+        QVERIFY(!net.isEmpty());
+        QCOMPARE(net.last(), m("11.50"));
         QCOMPARE(lineOf(journal, QStringLiteral("Total")), (QStringList{QStringLiteral("Total"), m("11.50")}));
         QCOMPARE(lineOf(journal, QStringLiteral("Received")), (QStringList{QStringLiteral("Received"), m("20.00")}));
         QCOMPARE(lineOf(journal, QStringLiteral("Change")), (QStringList{QStringLiteral("Change"), m("8.50")}));
         // The amount due in light red, the change in light blue.
-        QCOMPARE(cellOn(journal, QStringLiteral("Total"), m("11.50"))->color, ScheduleJournal::paletteColour(12));
-        QCOMPARE(cellOn(journal, QStringLiteral("Change"), m("8.50"))->color, ScheduleJournal::paletteColour(9));
+        const CanvasItem* due = cellOn(journal, QStringLiteral("Total"), m("11.50"));
+        const CanvasItem* change = cellOn(journal, QStringLiteral("Change"), m("8.50"));
+        QVERIFY(due && change);
+        QCOMPARE(due->color, ScheduleJournal::paletteColour(12));
+        QCOMPARE(change->color, ScheduleJournal::paletteColour(9));
         QCOMPARE(schedule->windowTitle(), t.app().text(223));
     }
 
