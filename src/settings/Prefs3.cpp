@@ -411,7 +411,7 @@ void Prefs3::showTotalColumnWarning()
     if (localUnset || convertedUnset)
         Label67->setText(textOr(TotalColumnWarningText,
                                 QStringLiteral("The Total column is 0: receipts would print their amounts off the "
-                                               "left edge of the roll. Set where the amounts end, for example 71.")));
+                                               "left edge of the roll. Set where the amounts end (71 on an 80 mm roll).")));
     Label67->setVisible(localUnset || convertedUnset);
 }
 

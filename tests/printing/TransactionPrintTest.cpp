@@ -98,7 +98,7 @@ private slots:
         QVERIFY(due && due->font().bold && due->font().underline);
         QCOMPARE(due->pos.y(), yOf(items, QStringLiteral("Total")));
         QCOMPARE(yOf(items, m("70.00")), yOf(items, QStringLiteral("Received")));
-        QCOMPARE(yOf(items, m("7.38")), yOf(items, t.app().text(1012)));
+        QCOMPARE(yOf(items, m("7.38")), yOf(items, QStringLiteral("Change")));
         QV_LEFT_AT(items, QStringLiteral("Received with thanks."), L);
         QVERIFY(find(items, QStringLiteral("Received with thanks."))->font().bold);
         QVERIFY(find(items, QStringLiteral("Received Cash 70.00")));
@@ -185,7 +185,7 @@ private slots:
         QV_RIGHT_AT(items, QStringLiteral("62.62"), 184 * 57);
         QCOMPARE(yOf(items, QStringLiteral("-11.38")), yOf(items, QStringLiteral("Discount")));
         QCOMPARE(yOf(items, QStringLiteral("62.62"), 1), yOf(items, QStringLiteral("Total")));
-        QCOMPARE(yOf(items, QStringLiteral("7.38")), yOf(items, t.app().text(1012)));
+        QCOMPARE(yOf(items, QStringLiteral("7.38")), yOf(items, QStringLiteral("Change")));
         // The tax split of the net: 9.00 of tax less the discount's 1.38, by 2 to 1.
         QVERIFY(find(items, QStringLiteral("Tax $5.08 GST; $2.54 VAT")));
         QVERIFY(find(items, QStringLiteral("Thank you for your custom. Please call again.")));

@@ -86,9 +86,12 @@ private slots:
         row("A4LeftMarginMm", 9.0);
         row("A4RightHeaderMm", 150.0);
         row("EuroPrinting", 0);
-        row("RollItemColumnMm", 0.0);
-        row("PrintSettings.Twips8", 0.0);
-        row("RollDiscountColumnMm", 0.0);
+        // The roll columns print on an 80 mm roll.
+        row("RollItemColumnMm", 2.0);
+        row("PrintSettings.Twips8", 2.0);
+        row("RollTotalColumnMm", 71.0);
+        row("RollDiscountColumnMm", 58.0);
+        row("RollEuroTotalColumnMm", 0.0);
         row("PrintPositionsInMm", 1);
         row("ScreenSalesColumns1", 8.0);
         row("ScreenSalesColumns18", 149.0);
