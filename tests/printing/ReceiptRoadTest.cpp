@@ -389,6 +389,7 @@ private slots:
         QFETCH(QString, symbol);
         QFETCH(bool, demoShop);
         qvtest::TestApp t;
+        TouchScreenWindow* screen = nullptr;
         if (!demoShop) {
             // A new folder set up to sell from the colour touch screen, nothing else set.
             t.installLanguageFiles();
@@ -404,25 +405,20 @@ private slots:
             setSetting(t, QStringLiteral("PrintByDefault"), 1);
             setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 1);
             printingSession(t.app()).recordOnly = true;
-            TouchScreenWindow& screen = startUpScreen(t);
+            screen = &startUpScreen(t);
             QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
             confirmFloat(t);
-            QVERIFY(sell(t, screen, WineCode, QStringLiteral("12")));
-            QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
-            Form17* details = done(t, screen);
-            QVERIFY(details);
-            typeInto(details->CashTendered, QStringLiteral("500"));
-            QVERIFY(complete(t, *details));
         } else {
-            ColourTouchScreen& screen = openTill(t, symbol);
-            QVERIFY(sell(t, screen, WineCode, QStringLiteral("12")));
-            QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
-            QVERIFY(sell(t, screen, QStringLiteral("4000000000112"), QStringLiteral("3"))); // English Breakfast
-            Form17* details = done(t, screen);
-            QVERIFY(details);
-            typeInto(details->CashTendered, QStringLiteral("500"));
-            QVERIFY(complete(t, *details));
+            screen = &openTill(t, symbol);
         }
+        QVERIFY(sell(t, *screen, WineCode, QStringLiteral("12")));
+        QVERIFY(sell(t, *screen, TinCode, QStringLiteral("1")));
+        if (demoShop)
+            QVERIFY(sell(t, *screen, QStringLiteral("4000000000112"), QStringLiteral("3"))); // English Breakfast
+        Form17* details = done(t, *screen);
+        QVERIFY(details);
+        typeInto(details->CashTendered, QStringLiteral("500"));
+        QVERIFY(complete(t, *details));
         const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
         const CanvasItemList paper = onlyCopy(t);
         QVERIFY(!paper.empty());
