@@ -632,7 +632,7 @@ bool Form17::recallStoredType()
     RuntimeState& s = a.state();
     bool found = false;
     step([&] {
-        const std::optional<StoredPayments> stored = storedPayments(regenerationDatabase(a), s.RegenRefNumber);
+        const std::optional<StoredPayments> stored = regeneratedPayments(a);
         if (!stored)
             return;
         found = true;
@@ -653,7 +653,7 @@ bool Form17::RecallStoredSale()
     RuntimeState& s = a.state();
     bool found = false;
     step([&] {
-        const std::optional<StoredPayments> stored = storedPayments(regenerationDatabase(a), s.RegenRefNumber);
+        const std::optional<StoredPayments> stored = regeneratedPayments(a);
         // No stored summary: the window keeps what it shows.
         if (!stored)
             return;
@@ -1263,6 +1263,8 @@ bool Form17::CompleteTransaction()
 
     // ---- The sale is stored from here on ----
     s.TransactionStored = 0;
+    // The number is this sale's: the next sale takes a new one at its first line.
+    s.RefNumberAllocated = 0;
     SaleLine::ClearRunningTotals(a);
     s.CustomerChosenForSale = 0;
     s.SkipSelectOnFocus = 0;

@@ -420,8 +420,13 @@ void Form14::Image3_Click()
     const qlonglong n = entry ? entry->trimmed().toLongLong(&whole) : 0;
     if (!whole || n < 1 || n > std::numeric_limits<qint32>::max()) {
         a.message(1324, Icon::Exclamation);
-    } else if (!ResetSerialNumber(a, qint32(n))) {
-        a.message(1324, Icon::Exclamation);
+    } else {
+        const SerialNumberReset reset = ResetSerialNumber(a, qint32(n));
+        if (reset.outcome == SerialNumberReset::Outcome::NumberUsed)
+            a.messageText(a.text(1323) + QLatin1Char(' ') + QString::number(reset.highestUsed) + QLatin1Char('.'),
+                          Icon::Exclamation, Buttons::Ok, {}, 1323);
+        else if (!reset.stored())
+            a.message(1324, Icon::Exclamation);
     }
     show();
     setEnabled(true);
@@ -547,16 +552,19 @@ void Form14::Command20_Click()
 {
     App& a = app();
     List1->clear();
-    QList<qint64> numbers;
+    QList<StoredSaleEntry> sales;
     try {
-        numbers = regenerationNumbers(regenerationDatabase(a));
+        sales = regenerationSales(regenerationDatabase(a));
     } catch (const std::exception&) {
         a.message(1244, Icon::Exclamation);
         Command21_Click();
         return;
     }
-    for (qint64 n : numbers)
-        List1->addItem(QString::number(n));
+    // Each stored sale is an entry of its own, also where two share a number.
+    for (const StoredSaleEntry& sale : sales) {
+        auto* entry = new QListWidgetItem(QString::number(sale.refNumber), List1);
+        entry->setData(Qt::UserRole, sale.summaryRow);
+    }
     if (List1->count() > 0) {
         List1->setCurrentRow(0);
         List1_Click();
@@ -571,7 +579,8 @@ void Form14::List1_Click()
     if (!item)
         return;
     step([&] {
-        const RegenerationDetails d = regenerationDetails(a, regenerationDatabase(a), item->text().toLongLong());
+        const RegenerationDetails d =
+            regenerationDetails(a, regenerationDatabase(a), item->data(Qt::UserRole).toLongLong());
         if (d.summaryFound) {
             Label13->setText(QLocale::c().toString(d.date, QStringLiteral("dd MMM yyyy")));
             Label14->setText(formatMoney(a, d.total));
@@ -608,7 +617,7 @@ void Form14::Command22_Click()
     QListWidgetItem* item = List1->currentItem();
     if (!item)
         return;
-    const qint64 ref = item->text().toLongLong();
+    const qint64 summaryRow = item->data(Qt::UserRole).toLongLong();
     unloadWindowByName(a, QStringLiteral("Form17"));
     s.ScheduleReturnMode = 56;
     if (!regenerableType(a, Label18->text())) {
@@ -619,7 +628,7 @@ void Form14::Command22_Click()
     Form56& schedule = a.form<Form56>();
     a.show(schedule);
     try {
-        repostStoredTransaction(a, regenerationDatabase(a), ref);
+        repostStoredTransaction(a, regenerationDatabase(a), summaryRow);
     } catch (const std::exception&) {
     }
     // Transaction Details takes the sale over in its regenerated mode.

@@ -677,6 +677,11 @@ void Form7::resumeHandOver()
     } catch (const DbError&) {
         failed = true;
     }
+    // Whatever number the sale before took is not this one's: a slot with lines keeps the
+    // number they were stored under (their re-post brings it back, or the Price Computer
+    // reads it at the next line); an empty slot takes the next number at its first line.
+    s.RefNumberAllocated = 0;
+    s.RefNumberOnResume = failed || !rows.isEmpty() ? 1 : 0;
 
     if (!failed && first && *first == 0) {
         newTransactionHandOver();

@@ -28,28 +28,44 @@ QString regenerationFolder(App& app)
     return app.state().SalesArchiveInUse == 1 ? app.state().SalesArchiveFolder : QString();
 }
 
-QList<qint64> regenerationNumbers(Database& sales)
+StoredSaleLines storedSaleLines(Database& sales, qint64 summaryRow)
 {
-    QList<qint64> numbers;
-    QSqlQuery q = sales.exec(QStringLiteral("SELECT \"RefNumber\" FROM \"Summary\" ORDER BY rowid"));
-    while (q.next()) {
-        const qint64 n = q.value(0).toLongLong();
-        if (numbers.isEmpty() || numbers.last() != n)
-            numbers << n;
+    QSqlQuery q = sales.exec(QStringLiteral("SELECT s.\"RefNumber\", s.\"SaleDate\", s.\"UserName\", s.\"Customer\", "
+                                            "(SELECT COUNT(*) FROM \"Summary\" AS o WHERE o.\"RefNumber\" = s.\"RefNumber\") "
+                                            "FROM \"Summary\" AS s WHERE s.rowid = ?"),
+                             {summaryRow});
+    if (!q.next())
+        return {QStringLiteral("0"), {}};
+    StoredSaleLines lines{QStringLiteral("\"RefNumber\" = ?"), {q.value(0)}};
+    if (q.value(4).toLongLong() > 1) {
+        lines.where += QStringLiteral(" AND \"SaleDate\" IS ? AND COALESCE(\"UserName\", '') = COALESCE(?, '') "
+                                      "AND COALESCE(\"Customer\", '') = COALESCE(?, '')");
+        lines.params << q.value(1) << q.value(2) << q.value(3);
     }
-    return numbers;
+    return lines;
 }
 
-std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& refNumber)
+QList<StoredSaleEntry> regenerationSales(Database& sales)
 {
-    QSqlQuery q = sales.exec(
-        QStringLiteral("SELECT \"Discount\", \"CashOut\", \"Other\", \"CashPd\", \"CheckPd\", \"CCPd\", "
-                       "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", "
-                       "\"EFTPOSDetails\", \"OtherDetails\", \"Details\", \"Payments\", \"SaleDate\", \"Type\" "
-                       "FROM \"Summary\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
-        {refNumber});
-    if (!q.next())
-        return std::nullopt;
+    QList<StoredSaleEntry> entries;
+    QSqlQuery q = sales.exec(QStringLiteral("SELECT rowid, \"RefNumber\" FROM \"Summary\" ORDER BY rowid"));
+    while (q.next())
+        entries << StoredSaleEntry{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return entries;
+}
+
+std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& refNumber, qint64 summaryRow)
+{
+    const QString columns = QStringLiteral(
+        "SELECT \"Discount\", \"CashOut\", \"Other\", \"CashPd\", \"CheckPd\", \"CCPd\", \"EFTPOSPd\", \"OtherPd\", "
+        "\"CashDetails\", \"CheckDetails\", \"CCDetails\", \"EFTPOSDetails\", \"OtherDetails\", \"Details\", "
+        "\"Payments\", \"SaleDate\", \"Type\" FROM \"Summary\" ");
+    QSqlQuery q = sales.exec(columns + QStringLiteral("WHERE rowid = ? AND \"RefNumber\" = ?"), {summaryRow, refNumber});
+    if (!q.next()) {
+        q = sales.exec(columns + QStringLiteral("WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"), {refNumber});
+        if (!q.next())
+            return std::nullopt;
+    }
     auto stored = [&](int i) { return !q.value(i).isNull() && !q.value(i).toString().isEmpty(); };
     StoredPayments p;
     for (int i = 0; i < 8; ++i)
@@ -64,18 +80,24 @@ std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& re
     return p;
 }
 
-RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 refNumber)
+std::optional<StoredPayments> regeneratedPayments(App& app)
+{
+    const RuntimeState& s = app.state();
+    return storedPayments(regenerationDatabase(app), s.RegenRefNumber, s.RegenSummaryRow);
+}
+
+RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 summaryRow)
 {
     RegenerationDetails d;
+    const StoredSaleLines lines = storedSaleLines(sales, summaryRow);
     QSqlQuery line = sales.exec(
-        QStringLiteral("SELECT \"Customer\" FROM \"Transactions\" WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
-        {refNumber});
+        QStringLiteral("SELECT \"Customer\" FROM \"Transactions\" WHERE %1 ORDER BY rowid LIMIT 1").arg(lines.where),
+        lines.params);
     const bool lineFound = line.next();
     if (lineFound)
         d.customerNo = line.value(0);
-    QSqlQuery summary = sales.exec(QStringLiteral("SELECT \"SaleDate\", \"TotalTaxed\", \"Type\" FROM \"Summary\" "
-                                                  "WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"),
-                                   {refNumber});
+    QSqlQuery summary = sales.exec(
+        QStringLiteral("SELECT \"SaleDate\", \"TotalTaxed\", \"Type\" FROM \"Summary\" WHERE rowid = ?"), {summaryRow});
     if (summary.next()) {
         d.summaryFound = true;
         d.date = summary.value(0).toDate();
@@ -117,15 +139,23 @@ bool regenerableType(App& app, const QString& type)
            type == QLatin1String("Refund");
 }
 
-int repostStoredTransaction(App& app, Database& sales, qint64 refNumber)
+int repostStoredTransaction(App& app, Database& sales, qint64 summaryRow)
 {
     RuntimeState& s = app.state();
     s.RegeneratingTransaction = 1;
+    s.RegenSummaryRow = summaryRow;
+    const qint64 refNumber =
+        sales.scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Summary\" WHERE rowid = ?"), {summaryRow}).toLongLong();
+    // The sale in hand is the stored one, under its own number: no number is taken for it.
+    s.CurrentRefNumber = qint32(refNumber);
+    s.RefNumberAllocated = 1;
     int posted = 0;
+    const StoredSaleLines lines = storedSaleLines(sales, summaryRow);
     QSqlQuery q = sales.exec(QStringLiteral("SELECT \"Quantity\", \"StockNo\", \"Description\", \"Price\", \"Unit\", "
                                             "\"Tax\", \"Tax1\", \"Customer\" FROM \"Transactions\" "
-                                            "WHERE \"RefNumber\" = ? ORDER BY rowid"),
-                             {refNumber});
+                                            "WHERE %1 ORDER BY rowid")
+                                 .arg(lines.where),
+                             lines.params);
     while (q.next()) {
         // The stored line in the shape the re-posting texts read: its unit price excl tax
         // is the line's Price. A quantity of 0 gives no tax per unit.

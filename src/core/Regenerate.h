@@ -24,8 +24,25 @@ Database& regenerationDatabase(App& app);
 // The folder shown as the current data path: the archive folder, or empty for the local file.
 QString regenerationFolder(App& app);
 
-// The transaction numbers of `Summary` in table order, a run of equal numbers listed once.
-QList<qint64> regenerationNumbers(Database& sales);
+// A stored sale is its `Summary` row. Its lines are the `Transactions` rows of its
+// number; where other `Summary` rows carry the same number (stored twice before every
+// sale took a number of its own, or after the serial number was set back), only the lines
+// stored with it (same moment, user and customer) are its own. The condition on
+// `Transactions` and its values; a row that is not stored gives a condition no line meets.
+struct StoredSaleLines
+{
+    QString where;
+    QVariantList params;
+};
+StoredSaleLines storedSaleLines(Database& sales, qint64 summaryRow);
+
+// The stored sales of `Summary` in table order, each listed once.
+struct StoredSaleEntry
+{
+    qint64 summaryRow = 0;
+    qint64 refNumber = 0;
+};
+QList<StoredSaleEntry> regenerationSales(Database& sales);
 
 struct RegenerationDetails
 {
@@ -37,7 +54,7 @@ struct RegenerationDetails
     bool customerFound = false;
     QString customerText; // surname, company, address, city and state joined by ", "
 };
-RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 refNumber);
+RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 summaryRow);
 
 // What a stored transaction's `Summary` row holds for its reprint; a value left empty in
 // the row is absent here, so that the window keeps what it shows for it.
@@ -50,15 +67,18 @@ struct StoredPayments
     std::optional<QDateTime> saleDate;
     QString type;
 };
-// The first `Summary` row of `refNumber`, or nothing when none is stored.
-std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& refNumber);
+// The `Summary` row `summaryRow` when it holds `refNumber`, else the first row of
+// `refNumber`; nothing when none is stored.
+std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& refNumber, qint64 summaryRow = 0);
+// The same for the sale being regenerated.
+std::optional<StoredPayments> regeneratedPayments(App& app);
 
 // Whether a stored type may be regenerated: a cash sale, charge or refund in the current
 // language or in the built-in English.
 bool regenerableType(App& app, const QString& type);
 
-// Posts every stored line of `refNumber` through the Price Computer with
+// Posts every stored line of the sale at `summaryRow` through the Price Computer with
 // `RegeneratingTransaction` set (no stock moves) and returns how many lines were posted.
-int repostStoredTransaction(App& app, Database& sales, qint64 refNumber);
+int repostStoredTransaction(App& app, Database& sales, qint64 summaryRow);
 
 } // namespace qv

@@ -4,28 +4,53 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "platform/Database.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <algorithm>
+#include <exception>
 
 namespace qv {
 
-bool ResetSerialNumber(App& app, qint32 next)
+namespace {
+
+qint64 highestIn(App& app, const QString& table)
 {
+    const QVariant v = databaseFor(app, table).scalar(
+        QStringLiteral("SELECT MAX(%1) FROM %2").arg(quoteIdentifier(QStringLiteral("RefNumber")),
+                                                     quoteIdentifier(tableNameFor(app, table))));
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+} // namespace
+
+SerialNumberReset ResetSerialNumber(App& app, qint32 next)
+{
+    SerialNumberReset result;
     if (!AcquireInterlockFlag3(app))
-        return false;
-    bool stored = false;
+        return result;
     try {
-        databaseFor(app, QStringLiteral("Global"))
-            .exec(QStringLiteral("UPDATE %1 SET %2 = ?")
-                      .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Global"))),
-                           quoteIdentifier(QStringLiteral("RefNumber"))),
-                  {qint64(next) - 1});
-        stored = true;
+        // Under the flag that numbers sales, so that no number is taken in between.
+        result.highestUsed = std::max(highestIn(app, QStringLiteral("Summary")), highestIn(app, QStringLiteral("Temporary")));
+        if (next <= result.highestUsed) {
+            result.outcome = SerialNumberReset::Outcome::NumberUsed;
+        } else {
+            databaseFor(app, QStringLiteral("Global"))
+                .exec(QStringLiteral("UPDATE %1 SET %2 = ?")
+                          .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Global"))),
+                               quoteIdentifier(QStringLiteral("RefNumber"))),
+                      {qint64(next) - 1});
+            result.outcome = SerialNumberReset::Outcome::Stored;
+        }
     } catch (const std::exception&) {
-        stored = false;
+        result.outcome = SerialNumberReset::Outcome::Failed;
     }
     ReleaseInterlockFlag3(app);
-    if (stored)
+    if (result.stored())
         app.state().CurrentRefNumber = next;
-    return stored;
+    return result;
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "printing/TransactionPrint.h"
 
+#include "core/Regenerate.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
@@ -143,12 +144,13 @@ std::vector<PrintLine> openSaleLines(App& app, int stn)
     return lines;
 }
 
-std::vector<PrintLine> storedLines(App& app, qint32 refNumber)
+std::vector<PrintLine> storedLines(App& app, qint64 summaryRow)
 {
     std::vector<PrintLine> lines;
     Database& db = databaseFor(app, QStringLiteral("Transactions"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Transactions\" WHERE RefNumber = ? ORDER BY rowid"),
-                          {refNumber});
+    const StoredSaleLines own = storedSaleLines(db, summaryRow);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Transactions\" WHERE %1 ORDER BY rowid").arg(own.where),
+                          own.params);
     while (q.next()) {
         const QSqlRecord r = q.record();
         PrintLine l = commonLineFields(r);
@@ -208,8 +210,10 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
     TransactionPrint t;
     try {
         Database& db = databaseFor(app, QStringLiteral("Summary"));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Summary\" WHERE RefNumber = ? ORDER BY rowid DESC LIMIT 1"),
-                              {refNumber});
+        // The sale last stored under the number: the one just completed.
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT rowid AS \"SummaryRow\", * FROM \"Summary\" WHERE RefNumber = ? ORDER BY rowid DESC LIMIT 1"),
+            {refNumber});
         if (!q.next()) {
             if (error)
                 *error = QStringLiteral("Transaction %1 is not stored.").arg(refNumber);
@@ -222,7 +226,7 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
         t.userName = field(r, "UserName");
         t.runningTotal = num(value(r, "TotalPriceTaxed"));
         const double tax1 = num(value(r, "Tax1"));
-        t.lines = request.openLines.empty() ? storedLines(app, refNumber) : request.openLines;
+        t.lines = request.openLines.empty() ? storedLines(app, value(r, "SummaryRow").toLongLong()) : request.openLines;
         double excl = 0;
         for (const PrintLine& l : t.lines)
             excl += l.totalPrice;

@@ -116,7 +116,6 @@ void salesChild(const QString& folder, int stn, int sales)
     s.CurrentUserName = QStringLiteral("Station %1").arg(stn);
     a->settings().setValue(QStringLiteral("InventoryLevelsOn"), 1);
     for (int i = 0; i < sales; ++i) {
-        s.RefNumberAllocated = 0;
         if (!PriceComputer::TakeTransactionNumber(*a).ok())
             ::_exit(3);
         SaleLine::TemporaryRow row;

@@ -52,8 +52,6 @@ struct Station
         RuntimeState& s = t.app().state();
         s.CurrentStn = 0;
         s.CurrentSimulDetail.clear();
-        s.RefNumberAllocated = 0;
-        s.CurrentRefNumber = 0;
         s.LogInPending = 1;
         s.CurrentUserName = QStringLiteral("Zed");
         touch = &touchwin::open<Touch2>(t);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace qv;
@@ -38,12 +39,33 @@ class RegenerateTest : public QObject
     }
 
 private slots:
-    void listGivesEachNumberOnce()
+    // Each stored sale is listed once, also two that share a number; the lines of each are
+    // those stored with it.
+    void listGivesEachStoredSaleOnce()
     {
         qvtest::TestApp t;
-        for (int ref : {7, 7, 8})
-            t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", ref}});
-        QCOMPARE(regenerationNumbers(regenerationDatabase(t.app())), (QList<qint64>{7, 8}));
+        QList<qint64> rows;
+        const std::pair<int, const char*> stored[] = {
+            {7, "2026-03-04T10:00:00"}, {7, "2026-03-04T11:00:00"}, {8, "2026-03-04T12:00:00"}};
+        for (const auto& [ref, moment] : stored) {
+            rows << t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", ref}, {"SaleDate", moment}});
+            t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                        {{"RefNumber", ref}, {"SaleDate", moment}, {"Description", QString::fromLatin1(moment)}});
+        }
+        Database& sales = regenerationDatabase(t.app());
+        const QList<StoredSaleEntry> listed = regenerationSales(sales);
+        QCOMPARE(listed.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(listed[i].summaryRow, rows[i]);
+            QCOMPARE(listed[i].refNumber, qint64(stored[i].first));
+            const StoredSaleLines own = storedSaleLines(sales, rows[i]);
+            QSqlQuery q = sales.exec(
+                QStringLiteral("SELECT \"Description\" FROM \"Transactions\" WHERE %1").arg(own.where), own.params);
+            QStringList lines;
+            while (q.next())
+                lines << q.value(0).toString();
+            QCOMPARE(lines, QStringList{QString::fromLatin1(stored[i].second)});
+        }
     }
 
     // The reprint reads a stored summary once: empty and missing values are absent (the

@@ -170,6 +170,7 @@ struct RuntimeState
     qint16 TransactionStored = 0; // 1 once the transaction was stored; stops a second storing
     qint16 RegeneratingTransaction = 0; // 1 while a stored transaction is regenerated
     double RegenRefNumber = 0; // reference number of the stored transaction chosen for regeneration
+    qint64 RegenSummaryRow = 0; // its Summary row: the stored sale itself, where numbers were stored twice
     QVariant RegenCustomerNo; // its customer number
     qint16 RegenSelectOpen = 0; // 1 while the Main Menu's transaction list is open
     QDateTime ReceiptSaleDate; // sale date printed on the receipt

@@ -198,8 +198,13 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
             }
             if (lastSummary)
                 s.LastSummaryRefNumber = qint32(*lastSummary);
-            if (!(lastSummary && *lastSummary == refNumber && s.RegeneratingTransaction == 1))
+            if (!(lastSummary && *lastSummary == refNumber && s.RegeneratingTransaction == 1)) {
+                // A counter behind the stored sales (a settings file older than the sales
+                // file) goes on from the last stored number, never giving one out twice.
+                if (lastSummary && *lastSummary > refNumber)
+                    refNumber = *lastSummary;
                 ++refNumber;
+            }
             number = refNumber;
         }
         if (!own)

@@ -408,8 +408,6 @@ private slots:
                                  {QStringLiteral("RefNumber"), 17}};
         t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"), stored);
         s.CurrentStn = 3;
-        s.RefNumberAllocated = 0;
-        s.RefNumberOnResume = 1;
         s.SaleScreenMode = 56;
 
         const SaleLine::RepostTexts texts = SaleLine::repostTexts(t.app(), stored);

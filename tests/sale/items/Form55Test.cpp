@@ -32,7 +32,6 @@ private slots:
         qvtest::TestApp t;
         prepare(t);
         RuntimeState& s = t.app().state();
-        s.RefNumberAllocated = 0;
         s.PriceComputerDelay = 0;
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 41"));
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
@@ -181,7 +180,6 @@ private slots:
     {
         qvtest::TestApp t;
         prepare(t);
-        t.app().state().RefNumberAllocated = 0;
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 7"));
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));

@@ -181,6 +181,8 @@ private slots:
 
         QTest::newRow("first sale") << 1 << 0 << 0 << 40 << -1 << -1 << 41 << 41 << 7;
         QTest::newRow("after stored 40") << 1 << 0 << 0 << 40 << 40 << -1 << 41 << 41 << 7;
+        // A counter behind the stored sales never gives a stored number out again.
+        QTest::newRow("counter behind the stored sales") << 1 << 0 << 0 << 30 << 40 << -1 << 41 << 41 << 7;
         QTest::newRow("job costing") << 4 << 0 << 0 << 40 << 40 << -1 << 8 << 40 << 8;
         QTest::newRow("regenerating at the last stored") << 1 << 1 << 0 << 40 << 40 << -1 << 40 << 40 << 7;
         QTest::newRow("regenerating, counter ahead") << 1 << 1 << 0 << 41 << 40 << -1 << 42 << 42 << 7;
@@ -246,23 +248,28 @@ private slots:
         lock.setTiming(timing);
         lock.setBeep([] {});
 
-        QVERIFY(PriceComputer::TakeTransactionNumber(t.app()).ok());
-        QCOMPARE(s.CurrentRefNumber, 11);
-        QVERIFY(!lock.holds(3));
-        QCOMPARE(Interlock::readFlagFile(lock.flagPath(3)), 0);
-
-        // Another station holds flag 3.
+        // Another station holds flag 3, and the operator gives up waiting.
         const QByteArray path = QFile::encodeName(lock.flagPath(3));
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0644);
         QVERIFY(fd >= 0);
         QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
         QVERIFY(::pwrite(fd, " 1\r\n", 4, 0) == 4);
-        s.RefNumberAllocated = 0;
         t.dialogs().answers.enqueue(Answer::No);
         const auto n = PriceComputer::TakeTransactionNumber(t.app());
-        ::close(fd);
         QCOMPARE(n.outcome, PriceComputer::Numbering::Outcome::GaveUp);
         QCOMPARE(s.RefNumberAllocated, 0);
+        QCOMPARE(s.CurrentRefNumber, 0);
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), 10);
+
+        // The flag free again: the number is taken under it and the flag given back.
+        QCOMPARE(::flock(fd, LOCK_UN), 0);
+        QVERIFY(::pwrite(fd, " 0\r\n", 4, 0) == 4);
+        ::close(fd);
+        QVERIFY(PriceComputer::TakeTransactionNumber(t.app()).ok());
+        QCOMPARE(s.CurrentRefNumber, 11);
+        QCOMPARE(s.RefNumberAllocated, 1);
+        QVERIFY(!lock.holds(3));
+        QCOMPARE(Interlock::readFlagFile(lock.flagPath(3)), 0);
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), 11);
     }
 

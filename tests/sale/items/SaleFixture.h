@@ -11,9 +11,9 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
-// A station ready to sell: money in "0.00", a logged-in user, open transaction 5 on
-// station slot 1, stock levels kept, Auto-return ticked so that the sale screen (none
-// here) is returned to after each line.
+// A station ready to sell: money in "0.00", a logged-in user, station slot 1 whose first
+// line takes transaction number 5, stock levels kept, Auto-return ticked so that the sale
+// screen (none here) is returned to after each line.
 namespace salefixture {
 
 inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
@@ -28,13 +28,12 @@ inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
     s.CurrentUserName = QStringLiteral("Ann");
     s.CurrentStn = 1;
     s.CurrentSimulDetail = QStringLiteral("Table 4");
-    s.RefNumberAllocated = 1;
-    s.CurrentRefNumber = 5;
     s.PreviewPageBottom = 880;
     s.TwipsPerMm = 57;
     t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), stockLevels ? 1 : 0);
     t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
+    // The last transaction was number 4: the first line of this one takes 5.
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1', \"RefNumber\" = 4"));
 }
 
 // The current-item state of an item at 10.00 excluding tax, 11.00 including 10 % tax 1.

@@ -41,8 +41,6 @@ inline void prepare(qvtest::TestApp& t)
     s.TouchScreenFont = QStringLiteral("Arial");
     s.CurrentStn = 1;
     s.CurrentSimulDetail = QStringLiteral("Table 4");
-    s.CurrentRefNumber = 5;
-    s.RefNumberAllocated = 1;
     s.TransactionKind = 1;
     s.CurrentUserName = QStringLiteral("Ann");
     s.SpeedLevel = QStringLiteral("0");
@@ -56,6 +54,8 @@ inline void prepare(qvtest::TestApp& t)
     settings.storeField(table, field, a.text(869));
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 0);
+    // The last transaction was number 4: the first line sold takes 5.
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 4"));
 }
 
 // Loads the screen, makes it the active touch screen and shows it, as the log-in does.
