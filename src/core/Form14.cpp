@@ -548,6 +548,16 @@ void Form14::Cmd4ClickNext()
     Command22->setDefault(true);
 }
 
+namespace {
+
+// The stored sale a list entry stands for: its Summary row and its number.
+StoredSaleEntry listedSale(const QListWidgetItem* item)
+{
+    return StoredSaleEntry{item->data(Qt::UserRole).toLongLong(), item->text().toLongLong()};
+}
+
+} // namespace
+
 void Form14::Command20_Click()
 {
     App& a = app();
@@ -579,8 +589,7 @@ void Form14::List1_Click()
     if (!item)
         return;
     step([&] {
-        const RegenerationDetails d =
-            regenerationDetails(a, regenerationDatabase(a), item->data(Qt::UserRole).toLongLong());
+        const RegenerationDetails d = regenerationDetails(a, regenerationDatabase(a), listedSale(item));
         if (d.summaryFound) {
             Label13->setText(QLocale::c().toString(d.date, QStringLiteral("dd MMM yyyy")));
             Label14->setText(formatMoney(a, d.total));
@@ -617,7 +626,7 @@ void Form14::Command22_Click()
     QListWidgetItem* item = List1->currentItem();
     if (!item)
         return;
-    const qint64 summaryRow = item->data(Qt::UserRole).toLongLong();
+    const StoredSaleEntry sale = listedSale(item);
     unloadWindowByName(a, QStringLiteral("Form17"));
     s.ScheduleReturnMode = 56;
     if (!regenerableType(a, Label18->text())) {
@@ -628,7 +637,7 @@ void Form14::Command22_Click()
     Form56& schedule = a.form<Form56>();
     a.show(schedule);
     try {
-        repostStoredTransaction(a, regenerationDatabase(a), summaryRow);
+        repostStoredTransaction(a, regenerationDatabase(a), sale);
     } catch (const std::exception&) {
     }
     // Transaction Details takes the sale over in its regenerated mode.

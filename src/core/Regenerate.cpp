@@ -28,19 +28,17 @@ QString regenerationFolder(App& app)
     return app.state().SalesArchiveInUse == 1 ? app.state().SalesArchiveFolder : QString();
 }
 
-StoredSaleLines storedSaleLines(Database& sales, qint64 summaryRow)
+StoredSaleLines storedSaleLines(Database& sales, const StoredSaleEntry& sale)
 {
-    QSqlQuery q = sales.exec(QStringLiteral("SELECT s.\"RefNumber\", s.\"SaleDate\", s.\"UserName\", s.\"Customer\", "
+    StoredSaleLines lines{QStringLiteral("\"RefNumber\" = ?"), {sale.refNumber}};
+    QSqlQuery q = sales.exec(QStringLiteral("SELECT s.\"SaleDate\", s.\"UserName\", s.\"Customer\", "
                                             "(SELECT COUNT(*) FROM \"Summary\" AS o WHERE o.\"RefNumber\" = s.\"RefNumber\") "
-                                            "FROM \"Summary\" AS s WHERE s.rowid = ?"),
-                             {summaryRow});
-    if (!q.next())
-        return {QStringLiteral("0"), {}};
-    StoredSaleLines lines{QStringLiteral("\"RefNumber\" = ?"), {q.value(0)}};
-    if (q.value(4).toLongLong() > 1) {
+                                            "FROM \"Summary\" AS s WHERE s.rowid = ? AND s.\"RefNumber\" = ?"),
+                             {sale.summaryRow, sale.refNumber});
+    if (q.next() && q.value(3).toLongLong() > 1) {
         lines.where += QStringLiteral(" AND \"SaleDate\" IS ? AND COALESCE(\"UserName\", '') = COALESCE(?, '') "
                                       "AND COALESCE(\"Customer\", '') = COALESCE(?, '')");
-        lines.params << q.value(1) << q.value(2) << q.value(3);
+        lines.params << q.value(0) << q.value(1) << q.value(2);
     }
     return lines;
 }
@@ -86,10 +84,10 @@ std::optional<StoredPayments> regeneratedPayments(App& app)
     return storedPayments(regenerationDatabase(app), s.RegenRefNumber, s.RegenSummaryRow);
 }
 
-RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 summaryRow)
+RegenerationDetails regenerationDetails(App& app, Database& sales, const StoredSaleEntry& sale)
 {
     RegenerationDetails d;
-    const StoredSaleLines lines = storedSaleLines(sales, summaryRow);
+    const StoredSaleLines lines = storedSaleLines(sales, sale);
     QSqlQuery line = sales.exec(
         QStringLiteral("SELECT \"Customer\" FROM \"Transactions\" WHERE %1 ORDER BY rowid LIMIT 1").arg(lines.where),
         lines.params);
@@ -97,7 +95,7 @@ RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 summar
     if (lineFound)
         d.customerNo = line.value(0);
     QSqlQuery summary = sales.exec(
-        QStringLiteral("SELECT \"SaleDate\", \"TotalTaxed\", \"Type\" FROM \"Summary\" WHERE rowid = ?"), {summaryRow});
+        QStringLiteral("SELECT \"SaleDate\", \"TotalTaxed\", \"Type\" FROM \"Summary\" WHERE rowid = ?"), {sale.summaryRow});
     if (summary.next()) {
         d.summaryFound = true;
         d.date = summary.value(0).toDate();
@@ -139,18 +137,17 @@ bool regenerableType(App& app, const QString& type)
            type == QLatin1String("Refund");
 }
 
-int repostStoredTransaction(App& app, Database& sales, qint64 summaryRow)
+int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale)
 {
     RuntimeState& s = app.state();
     s.RegeneratingTransaction = 1;
-    s.RegenSummaryRow = summaryRow;
-    const qint64 refNumber =
-        sales.scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Summary\" WHERE rowid = ?"), {summaryRow}).toLongLong();
+    s.RegenSummaryRow = sale.summaryRow;
+    const qint64 refNumber = sale.refNumber;
     // The sale in hand is the stored one, under its own number: no number is taken for it.
     s.CurrentRefNumber = qint32(refNumber);
     s.RefNumberAllocated = 1;
     int posted = 0;
-    const StoredSaleLines lines = storedSaleLines(sales, summaryRow);
+    const StoredSaleLines lines = storedSaleLines(sales, sale);
     QSqlQuery q = sales.exec(QStringLiteral("SELECT \"Quantity\", \"StockNo\", \"Description\", \"Price\", \"Unit\", "
                                             "\"Tax\", \"Tax1\", \"Customer\" FROM \"Transactions\" "
                                             "WHERE %1 ORDER BY rowid")

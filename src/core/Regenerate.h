@@ -24,25 +24,26 @@ Database& regenerationDatabase(App& app);
 // The folder shown as the current data path: the archive folder, or empty for the local file.
 QString regenerationFolder(App& app);
 
-// A stored sale is its `Summary` row. Its lines are the `Transactions` rows of its
-// number; where other `Summary` rows carry the same number (stored twice before every
-// sale took a number of its own, or after the serial number was set back), only the lines
-// stored with it (same moment, user and customer) are its own. The condition on
-// `Transactions` and its values; a row that is not stored gives a condition no line meets.
-struct StoredSaleLines
-{
-    QString where;
-    QVariantList params;
-};
-StoredSaleLines storedSaleLines(Database& sales, qint64 summaryRow);
-
-// The stored sales of `Summary` in table order, each listed once.
+// A stored sale is its `Summary` row, listed with its number.
 struct StoredSaleEntry
 {
     qint64 summaryRow = 0;
     qint64 refNumber = 0;
 };
+// The stored sales of `Summary` in table order, each listed once.
 QList<StoredSaleEntry> regenerationSales(Database& sales);
+
+// The lines of a stored sale are the `Transactions` rows of its number; where other
+// `Summary` rows carry the same number (stored twice before every sale took a number of
+// its own, or after the serial number was set back), only the lines stored with it (same
+// moment, user and customer) are its own. A sale whose `Summary` row is gone is known by
+// its number alone. The condition on `Transactions` and its values.
+struct StoredSaleLines
+{
+    QString where;
+    QVariantList params;
+};
+StoredSaleLines storedSaleLines(Database& sales, const StoredSaleEntry& sale);
 
 struct RegenerationDetails
 {
@@ -54,7 +55,7 @@ struct RegenerationDetails
     bool customerFound = false;
     QString customerText; // surname, company, address, city and state joined by ", "
 };
-RegenerationDetails regenerationDetails(App& app, Database& sales, qint64 summaryRow);
+RegenerationDetails regenerationDetails(App& app, Database& sales, const StoredSaleEntry& sale);
 
 // What a stored transaction's `Summary` row holds for its reprint; a value left empty in
 // the row is absent here, so that the window keeps what it shows for it.
@@ -77,8 +78,8 @@ std::optional<StoredPayments> regeneratedPayments(App& app);
 // language or in the built-in English.
 bool regenerableType(App& app, const QString& type);
 
-// Posts every stored line of the sale at `summaryRow` through the Price Computer with
+// Posts every stored line of `sale` through the Price Computer with
 // `RegeneratingTransaction` set (no stock moves) and returns how many lines were posted.
-int repostStoredTransaction(App& app, Database& sales, qint64 summaryRow);
+int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale);
 
 } // namespace qv

@@ -144,11 +144,11 @@ std::vector<PrintLine> openSaleLines(App& app, int stn)
     return lines;
 }
 
-std::vector<PrintLine> storedLines(App& app, qint64 summaryRow)
+std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow)
 {
     std::vector<PrintLine> lines;
     Database& db = databaseFor(app, QStringLiteral("Transactions"));
-    const StoredSaleLines own = storedSaleLines(db, summaryRow);
+    const StoredSaleLines own = storedSaleLines(db, StoredSaleEntry{summaryRow, refNumber});
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Transactions\" WHERE %1 ORDER BY rowid").arg(own.where),
                           own.params);
     while (q.next()) {
@@ -226,7 +226,7 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
         t.userName = field(r, "UserName");
         t.runningTotal = num(value(r, "TotalPriceTaxed"));
         const double tax1 = num(value(r, "Tax1"));
-        t.lines = request.openLines.empty() ? storedLines(app, value(r, "SummaryRow").toLongLong()) : request.openLines;
+        t.lines = request.openLines.empty() ? storedLines(app, refNumber, value(r, "SummaryRow").toLongLong()) : request.openLines;
         double excl = 0;
         for (const PrintLine& l : t.lines)
             excl += l.totalPrice;

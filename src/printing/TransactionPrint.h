@@ -116,9 +116,9 @@ struct PrintRequest
 PrintLine lineFromTemporaryRow(const QSqlRecord& row);
 // The open-sale lines of station `stn` in table order.
 std::vector<PrintLine> openSaleLines(App& app, int stn);
-// The stored lines of the sale whose Summary row is `summaryRow`, in the order they were
-// stored: never those of another sale stored under the same number.
-std::vector<PrintLine> storedLines(App& app, qint64 summaryRow);
+// The stored lines of transaction `refNumber` whose Summary row is `summaryRow`, in the
+// order they were stored: never those of another sale stored under the same number.
+std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow);
 // A customer of the register by number; empty fields when there is none.
 PrintCustomer customerByNumber(App& app, const QString& custNo);
 

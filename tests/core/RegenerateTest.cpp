@@ -58,7 +58,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(listed[i].summaryRow, rows[i]);
             QCOMPARE(listed[i].refNumber, qint64(stored[i].first));
-            const StoredSaleLines own = storedSaleLines(sales, rows[i]);
+            const StoredSaleLines own = storedSaleLines(sales, listed[i]);
             QSqlQuery q = sales.exec(
                 QStringLiteral("SELECT \"Description\" FROM \"Transactions\" WHERE %1").arg(own.where), own.params);
             QStringList lines;

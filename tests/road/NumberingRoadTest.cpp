@@ -447,7 +447,8 @@ private slots:
 
         const QString prompt = resetSerialNumber(t, entry);
         QCOMPARE(prompt, a.text(1266));
-        QVERIFY2(prompt.contains(QStringLiteral("next transaction")), qPrintable(prompt));
+        QVERIFY2(prompt.contains(QStringLiteral("next transaction")) && !prompt.contains(QStringLiteral("last")),
+                 qPrintable(prompt));
         if (entry.toInt() <= 2) {
             QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1323});
             QVERIFY(t.dialogs().calls.last().message.text.endsWith(QStringLiteral(" 2.")));

@@ -535,7 +535,8 @@ private slots:
         QCOMPARE(s.Command84->text(), QStringLiteral("&Man"));
         QCOMPARE(st.TransManagerMode, QStringLiteral("Man"));
         QVERIFY(!pc.isParked());
-        QCOMPARE(s.StatusBar1->panelText(1), QStringLiteral("Ref No: 5 - Price A"));
+        // No number is taken before the sale's first line.
+        QCOMPARE(s.StatusBar1->panelText(1), QStringLiteral("Ref No: 0 - Price A"));
         QCOMPARE(s.StatusBar1->panelText(2), QStringLiteral("Mode: MAN"));
 
         QTest::mouseClick(s.Command84, Qt::LeftButton);
@@ -571,7 +572,7 @@ private slots:
         StatusBar* bar = s.StatusBar1;
         QCOMPARE((QStringList{bar->panelText(1), bar->panelText(2), bar->panelText(3), bar->panelText(4),
                               bar->panelText(5)}),
-                 (QStringList{QStringLiteral("Ref No: 5 - Price A"), QStringLiteral("Mode: MAN"),
+                 (QStringList{QStringLiteral("Ref No: 0 - Price A"), QStringLiteral("Mode: MAN"),
                               QStringLiteral("Data: Remote"), QStringLiteral("Rounding: Off"),
                               QStringLiteral("Quick sell: Off")}));
         t.app().show(s);
@@ -581,7 +582,7 @@ private slots:
                               QStringLiteral("Stock levels: On"), QStringLiteral("Mode: Job Costing"),
                               QStringLiteral("Quantity: 2")}));
         t.app().show(s);
-        QCOMPARE(bar->panelText(1), QStringLiteral("Ref No: 5 - Price A"));
+        QCOMPARE(bar->panelText(1), QStringLiteral("Ref No: 0 - Price A"));
         QVERIFY(!bar->panelText(6).isEmpty()); // the clock
         QCOMPARE(bar->panel(3)->toolTip(), QStringLiteral("Current Settings - click for more"));
     }
