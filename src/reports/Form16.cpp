@@ -16,6 +16,7 @@
 #include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportSurface.h"
+#include "sale/touch/TouchScreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -858,14 +859,16 @@ void Form16::Command1_Click()
     App& a = app();
     RuntimeState& s = a.state();
     s.SaleGridVisible = 0;
-    Form* touch = s.ActiveTouchScreen.data();
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
     a.unload<Form10>();
     a.unload(*this);
     if (touch) {
+        // The sale screen reads its page of item buttons again, as after a group change:
+        // names, prices and stock may have moved while the reports were open.
         s.GroupJustLoaded = 1;
         a.show(*touch);
-        QMetaObject::invokeMethod(touch, "LoadSelectedTable");
-        a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+        touch->LoadSelectedTable();
+        a.handOver(*touch, touch->Text18);
     }
 }
 
