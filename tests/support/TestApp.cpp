@@ -18,12 +18,22 @@ QString sourceDir()
 }
 
 TestApp::TestApp(bool createFiles)
+    : m_dir(std::make_unique<QTemporaryDir>())
+    , m_folder(m_dir->path())
 {
     auto dialogs = std::make_unique<qv::ScriptedDialogs>();
     m_dialogs = dialogs.get();
-    m_app = std::make_unique<qv::App>(m_dir.path(), std::move(dialogs));
+    m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
     if (createFiles)
         m_app->data().createAll();
+}
+
+TestApp::TestApp(const QString& existingFolder)
+    : m_folder(existingFolder)
+{
+    auto dialogs = std::make_unique<qv::ScriptedDialogs>();
+    m_dialogs = dialogs.get();
+    m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
 }
 
 TestApp::~TestApp()

@@ -4,8 +4,11 @@
 #include "core/data/Schema.h"
 #include "platform/ScriptedDialogs.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QVariantMap>
+
+#include <memory>
 
 namespace qvtest {
 
@@ -16,12 +19,15 @@ class TestApp
 public:
     // With `createFiles` false the folder is left empty (first-start tests).
     explicit TestApp(bool createFiles = true);
+    // An App on the data folder of another test's TestApp, as a second program on the
+    // same data (the folder is that test's and stays when this one goes).
+    explicit TestApp(const QString& existingFolder);
     ~TestApp();
 
     qv::App& app() { return *m_app; }
     qv::ScriptedDialogs& dialogs() { return *m_dialogs; }
-    QString folder() const { return m_dir.path(); }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString folder() const { return m_folder.path(); }
+    QString path(const QString& name) const { return m_folder.filePath(name); }
     qv::Database& db(qv::DataFile file);
 
     // Adds an inventory item: `fields` override the defaults (a name, group "Group 1",
@@ -41,7 +47,8 @@ public:
     void installLanguageFiles();
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QDir m_folder;
     qv::ScriptedDialogs* m_dialogs = nullptr;
     std::unique_ptr<qv::App> m_app;
 };

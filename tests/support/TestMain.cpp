@@ -3,6 +3,8 @@
 #include "core/Passwords.h"
 
 #include <QApplication>
+#include <QList>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace qvtest {
@@ -13,7 +15,53 @@ std::vector<std::function<QObject*()>>& registeredTests()
     return tests;
 }
 
+std::map<QString, Helper>& registeredHelpers()
+{
+    static std::map<QString, Helper> helpers;
+    return helpers;
+}
+
 } // namespace qvtest
+
+namespace {
+
+// What Qt says when a call by name or a connection reaches nothing: the call is lost
+// without a trace but for this line in the log, so a test that meets one fails. A test
+// that means to provoke one says so with QTest::ignoreMessage, which the test log
+// handles before these.
+const QList<QRegularExpression>& callsThatGoNowhere()
+{
+    static const QList<QRegularExpression> patterns{
+        QRegularExpression(QStringLiteral("No such (method|slot|signal)")),
+        QRegularExpression(QStringLiteral("^QObject::(connect|disconnect)")),
+        QRegularExpression(QStringLiteral("^QMetaObject::invokeMethod")),
+        QRegularExpression(QStringLiteral("^QMetaMethod::invoke")),
+        QRegularExpression(QStringLiteral("Unable to handle unregistered datatype")),
+        QRegularExpression(QStringLiteral("^QObject::setProperty")),
+    };
+    return patterns;
+}
+
+QtMessageHandler testLog = nullptr;
+
+// Sits in front of the test log's own handler: a matching warning is made a failure of
+// the test function that runs (the test log forgets such patterns after each function,
+// so it is told again at each warning) before the test log sees it.
+void failCallsThatGoNowhere(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        for (const QRegularExpression& pattern : callsThatGoNowhere()) {
+            if (message.contains(pattern)) {
+                QTest::failOnWarning(pattern);
+                break;
+            }
+        }
+    }
+    if (testLog)
+        testLog(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -23,6 +71,14 @@ int main(int argc, char* argv[])
     // Every password hash of the tests goes through the real code at the cheapest cost
     // libsodium allows; the tests of the cost itself set it back where they need it.
     qv::Passwords::setHashCost(qv::Passwords::minimumHashCost());
+    if (const QString helper = qEnvironmentVariable("QV_TEST_HELPER"); !helper.isEmpty()) {
+        const auto it = qvtest::registeredHelpers().find(helper);
+        if (it == qvtest::registeredHelpers().end()) {
+            qCritical("no test helper named %s in this program", qPrintable(helper));
+            return 1;
+        }
+        return it->second(QCoreApplication::arguments().mid(1));
+    }
     // QV_TEST_CLASS names the one test class to run (CTest runs each class as its own test,
     // so that the classes of one folder run side by side); unset, every class runs.
     const QString only = qEnvironmentVariable("QV_TEST_CLASS");
@@ -33,7 +89,14 @@ int main(int argc, char* argv[])
         if (!only.isEmpty() && QLatin1String(test->metaObject()->className()) != only)
             continue;
         ran = true;
-        failed += QTest::qExec(test.get(), argc, argv);
+        // The test log installs its handler when it starts; ours goes in front of it for
+        // this class's run and leaves with it.
+        QTest::qInit(test.get(), argc, argv);
+        testLog = qInstallMessageHandler(failCallsThatGoNowhere);
+        failed += QTest::qRun();
+        qInstallMessageHandler(testLog);
+        QTest::qCleanup();
+        testLog = nullptr;
     }
     if (!ran) {
         qCritical("no test class named %s in this program", qPrintable(only));

@@ -119,6 +119,7 @@ private slots:
         QVERIFY(!s.groupButton(10));
         s.setItemCaption(30, QStringLiteral("x"));
         s.setItemLook(30, ItemButtonLook{});
+        QTest::ignoreMessage(QtWarningMsg, "QMetaObject::invokeMethod: No such method qv::Touch2LB::Command70_Click()");
         QVERIFY(!QMetaObject::invokeMethod(&s, "Command70_Click"));
         QCOMPARE(shownItems(s), before);
         QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("none"));
