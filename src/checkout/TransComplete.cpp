@@ -1,5 +1,6 @@
 #include "checkout/TransComplete.h"
 
+#include "core/Form7.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
@@ -11,7 +12,6 @@
 #include "sale/items/SaleLine.h"
 #include "sale/touch/TouchScreen.h"
 
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include "checkout/LoadedWindows.h"
@@ -148,11 +148,10 @@ Form* ShowLogInBetweenTransactions(App& a)
     s.LogInAfterTransaction = 1;
     if (touch)
         touch->ShowTransactionManager();
-    Form* manager = loadedWindow(a, QStringLiteral("Form7"));
+    auto* manager = a.loadedForm<Form7>();
     if (!manager || !manager->isVisible())
         return nullptr;
-    if (auto* stations = manager->findChild<QComboBox*>(QStringLiteral("Combo1")))
-        stations->setCurrentText(QStringLiteral("1"));
+    manager->ShowFirstNumber();
     return manager;
 }
 

@@ -426,6 +426,7 @@ void Form7::activationSteps()
         if (const std::optional<int> first = firstLineNumber())
             showNumber(QString::number(*first));
         Combo1_Click();
+        keepOwnTransaction();
     }
 
     // 12: open lines
@@ -534,7 +535,12 @@ void Form7::Command1_Click()
     if (logInDue() && !logIn())
         return;
 
-    // 3
+    // 3. The number shown is never another till's: the sale goes under this one's own.
+    keepOwnTransaction();
+    bool numbered = false;
+    const int shown = Combo1->currentText().trimmed().toInt(&numbered);
+    if (numbered && heldElsewhere(shown))
+        showNumber(QString::number(s.CurrentStn));
     QString n0;
     if (IssueNewTrans == 1) {
         n0 = Combo1->currentText();
@@ -1013,6 +1019,27 @@ void Form7::showNumber(const QString& number)
     Combo1->setEditText(number);
 }
 
+bool Form7::heldElsewhere(int stn)
+{
+    bool held = false;
+    step([&] { held = OpenTransactionLocks::of(app()).heldElsewhere(stn); });
+    return held;
+}
+
+void Form7::keepOwnTransaction()
+{
+    RuntimeState& s = app().state();
+    step([&] {
+        if (!OpenTransactionLocks::of(app()).claim(s.CurrentStn))
+            s.CurrentStn = qint16(m_lines->nextFreeNumber());
+    });
+}
+
+void Form7::ShowFirstNumber()
+{
+    showNumber(QString::number(heldElsewhere(1) ? app().state().CurrentStn : 1));
+}
+
 void Form7::PopulateF7Combo1()
 {
     RuntimeState& s = app().state();
@@ -1075,8 +1102,16 @@ void Form7::Combo1_Click()
     bool ok = false;
     const int n = Combo1->currentText().trimmed().toInt(&ok);
     if (ok) {
-        s.CurrentStn = qint16(n);
-        step([&] { detail = m_lines->select(n); });
+        // Another running program's transaction is not taken: the one in hand stays, and
+        // the box shows it again.
+        bool mine = true;
+        step([&] { mine = OpenTransactionLocks::of(a).claim(n); });
+        if (mine) {
+            s.CurrentStn = qint16(n);
+            step([&] { detail = m_lines->select(n); });
+        } else {
+            showNumber(QString::number(s.CurrentStn));
+        }
     }
     Text3->setText(detail ? *detail : s.CurrentSimulDetail);
     UpdateCaption();

@@ -60,6 +60,10 @@ public:
     void Command6_Click(); // Clear Data
     void Command7_Click(); // Trans Manager [F5]
     void Combo1_Click();   // select the transaction in Combo1's text
+    // The windows that come back here after a sale put the first number in the box: a
+    // number another running program holds is not offered, the box then shows the one this
+    // program has in hand.
+    void ShowFirstNumber();
     void Check2_Click();   // Auto Trans Manager
     void Check2_GotFocus();
     void Check3_Click();   // Show All Details
@@ -190,6 +194,11 @@ private:
     std::optional<int> firstLineNumber();
     // Shows `number` in the number box with the box's list standing on it when listed.
     void showNumber(const QString& number);
+    // True while another running program has transaction `stn` in hand.
+    bool heldElsewhere(int stn);
+    // The transaction in hand is this program's own: when another running program holds
+    // it, the next free number is taken instead (a new, empty transaction).
+    void keepOwnTransaction();
 
     std::unique_ptr<OpenSaleLines> m_lines;
     Sound* m_sound = nullptr;

@@ -9,6 +9,7 @@
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
+#include "TillRoad.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 
 using namespace qv;
+using namespace tillroad;
 
 namespace {
 
@@ -61,6 +63,29 @@ bool waitForLine(QProcess* p, const QByteArray& line)
         seen += p->readAllStandardOutput();
     }
     return seen.contains(line);
+}
+
+// ---- Two tills on the road ---------------------------------------------------------------
+
+// The first till, run as a program of its own on the folder of the test (the first
+// argument): it sells an Espresso, says "selling <its transaction>" and keeps the sale
+// open until a line arrives on its input; then it takes cash for it and says "paid".
+int firstTill(const QStringList& arguments)
+{
+    qvtest::TestApp t(arguments.value(0));
+    startTill(t);
+    if (!sellAtKeyboard(t, kEspresso))
+        return 2;
+    std::printf("selling %d\n", int(t.app().state().CurrentStn));
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    if (!payCash(t, QStringLiteral("10")))
+        return 4;
+    std::puts("paid");
+    std::fflush(stdout);
+    return 0;
 }
 
 QStringList listed(const QComboBox* combo)
@@ -125,6 +150,8 @@ struct Station
 
 } // namespace
 
+QV_TEST_HELPER(firstTill, firstTill)
+
 class OpenTransactionLocksTest : public QObject
 {
     Q_OBJECT
@@ -146,6 +173,9 @@ private slots:
         f.Combo1_Click();
         QVERIFY(f.Text3->text() != QStringLiteral("Live sale of the other till"));
         QCOMPARE(OpenSaleLines(st.t.app()).linesOf(1).size(), 0);
+        // Not taken either: the transaction in hand stays, and the box shows it again.
+        QCOMPARE(st.t.app().state().CurrentStn, qint16(2));
+        QCOMPARE(f.Combo1->currentText(), QStringLiteral("2"));
 
         QTest::mouseClick(f.Command4, Qt::LeftButton); // New
         QCOMPARE(f.Combo1->currentText(), QStringLiteral("3"));
@@ -175,6 +205,58 @@ private slots:
         // Their new transaction 4 is theirs alone in turn.
         QCOMPARE(OpenSaleLines(st.t.app()).nextFreeNumber(), 3);
         QVERIFY(!OpenSaleLines(st.t.app()).select(4));
+    }
+
+    // Two tills on one data folder, each its own program. The second one's manager, after
+    // each completed sale, neither offers nor takes the transaction the first one has in
+    // hand: its next sales go under a number of its own, and each till stores and bills
+    // its own lines.
+    void twoTillsKeepTheirOwnSales()
+    {
+        qvtest::TestApp t;
+        road::fillShop(t);
+        auto* first = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("firstTill"));
+        first->setProcessEnvironment(env);
+        first->start(QCoreApplication::applicationFilePath(), {t.folder()});
+        QVERIFY(waitForLine(first, "selling 1"));
+
+        startTill(t);
+        RuntimeState& s = t.app().state();
+        for (const QString& code : {kEarlGrey, kCroissant}) {
+            QVERIFY(sellAtKeyboard(t, code));
+            QVERIFY(s.CurrentStn != 1);
+            QVERIFY(payCash(t, QStringLiteral("10")));
+            Form7* m = road::manager(t);
+            QVERIFY(!listed(m->Combo1).contains(QStringLiteral("1")));
+            QVERIFY(m->Combo1->currentText() != QStringLiteral("1"));
+            // Shown again (F5 on a sale screen behind it does so), it still keeps its own.
+            t.app().show(*m);
+            QVERIFY(m->Combo1->currentText() != QStringLiteral("1"));
+            QTest::keyClick(keyboard(), Qt::Key_Return); // the manager's OK
+            QVERIFY(!road::manager(t));
+            QVERIFY(s.CurrentStn != 1);
+        }
+        // The first till's sale is as it left it: its one line, under its number.
+        const QList<QVariantMap> open = road::openLines(t);
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Espresso"));
+        QCOMPARE(open.first().value(QStringLiteral("STN")).toInt(), 1);
+
+        first->write("pay\n");
+        QVERIFY(waitForLine(first, "paid"));
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(first->exitCode(), 0);
+        // Each line stored once, by the till that sold it.
+        QStringList stored;
+        for (const QVariantMap& row : t.rows(DataFile::Sales, QStringLiteral("Transactions"))) {
+            const QString item = row.value(QStringLiteral("Description")).toString();
+            stored << item;
+        }
+        stored.sort();
+        QCOMPARE(stored, (QStringList{QStringLiteral("Croissant"), QStringLiteral("Earl Grey"), QStringLiteral("Espresso")}));
+        QVERIFY(road::openLines(t).isEmpty());
     }
 
     // Clear Data leaves the lines of a transaction that another running program bills.
