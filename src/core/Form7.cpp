@@ -944,6 +944,14 @@ void Form7::keyPressEvent(QKeyEvent* event)
 {
     if (KeyDown(event->key()))
         return;
+    // Enter presses the button that has the keyboard (Qt leaves that to dialogs): after a
+    // sale with another one left open, New has it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
     Form::keyPressEvent(event);
 }
 

@@ -14,6 +14,7 @@
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
+#include "TillRoad.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -698,6 +699,54 @@ private slots:
         QCOMPARE(st.t.dialogs().messageNumbers(), (QList<int>{1294, 1223}));
         QVERIFY(st.app().settings().flag(QStringLiteral("InventoryLevelsOn")));
         QCOMPARE(st.state().MaintainStockLevels, qint16(1));
+    }
+
+    // A sale resumed while another one stays parked, then completed: the manager comes
+    // back over the parked one with New holding the keyboard. Enter presses New, Enter in
+    // the details box is OK, and the next scan goes into a new sale of its own; the parked
+    // sale keeps its line.
+    void enterOnTheManagerAfterAResumedSale()
+    {
+        qvtest::TestApp t;
+        road::fillShop(t);
+        tillroad::startTill(t);
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
+        // Parked: F5, New, OK, and a second sale begun.
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+        Form7* m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command4, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kCroissant));
+        // The first one resumed (the manager offers it) and paid.
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+        m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(tillroad::payCash(t, QStringLiteral("5")));
+
+        m = road::manager(t);
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(m->Command4));
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_Return);
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(m->Text3));
+        const QString number = m->Combo1->currentText();
+        QVERIFY(number != QStringLiteral("2"));
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_Return);
+        QVERIFY(!road::manager(t));
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEarlGrey));
+        QVERIFY(tillroad::payCash(t, QStringLiteral("5")));
+
+        QStringList stored;
+        for (const QVariantMap& row : t.rows(DataFile::Sales, QStringLiteral("Transactions")))
+            stored << row.value(QStringLiteral("Description")).toString();
+        QCOMPARE(stored, (QStringList{QStringLiteral("Espresso"), QStringLiteral("Earl Grey")}));
+        const QList<QVariantMap> parked = road::openLines(t);
+        QCOMPARE(parked.size(), 1);
+        QCOMPARE(parked.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Croissant"));
+        QCOMPARE(parked.first().value(QStringLiteral("STN")).toInt(), 2);
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
     }
 };
 
