@@ -160,6 +160,9 @@ Form17::Form17(App& app)
     FeesAmount = money(QStringLiteral("Text5"), QStringLiteral("Fees/Other"), QStringLiteral("Label5"), false);
     GrossAmount = money(QStringLiteral("Text13"), QStringLiteral("Gross Total"), QStringLiteral("Label3"), true);
     SaleDiscount = money(QStringLiteral("Text3"), QStringLiteral("Discount"), QStringLiteral("Label4"), true);
+    // The discount shows once the calculator worked one out (or a reprint brings it back).
+    SaleDiscount->hide();
+    namedLabel("Label4")->hide();
     NetAmount = money(QStringLiteral("Text4"), QStringLiteral("Net Total"), QStringLiteral("Label6"), true);
     CashOutAmount = money(QStringLiteral("Text2"), QStringLiteral("Provide Cash? (excl tax)"), QStringLiteral("Label7"), false);
     UnroundedTotal = money(QStringLiteral("Text6"), QStringLiteral("UNROUNDED:"), QStringLiteral("Label34"), true);
@@ -417,6 +420,14 @@ Form17::Form17(App& app)
         box->installEventFilter(this);
     }
     connect(Check204, &QCheckBox::clicked, this, [this] { ToggleTaxes(); });
+    connect(Check4, &QCheckBox::clicked, this, [this](bool on) {
+        this->app().settings().setValue(QStringLiteral("DespatchedFlag"), on);
+    });
+    // An invoice refund is credited to an account: the customer is chosen for it.
+    connect(Option2, &QRadioButton::clicked, this, [this] {
+        if (!reprinting())
+            OpenCustomerRegister();
+    });
     connect(Check3, &QCheckBox::clicked, this, [this](bool on) {
         this->app().settings().setValue(QStringLiteral("AskBeforeCompleting"), on);
     });
@@ -461,6 +472,7 @@ void Form17::Form_Load()
         const QSignalBlocker block(Check3);
         Check3->setChecked(a.settings().flag(QStringLiteral("AskBeforeCompleting")));
     }
+    Check4->setChecked(a.settings().flag(QStringLiteral("DespatchedFlag")));
 }
 
 void Form17::applyLanguageTexts()
@@ -568,6 +580,14 @@ void Form17::OpenFromDone()
                 setBox(tender(i), kept[size_t(i)]);
         }
     }
+    // The caption names the sale (a job costing under its own title), its station and slot.
+    setWindowTitle(a.text(m_type == SaleStore::Type::JobCosting ? 318 : 259) + QLatin1Char(' ')
+                   + QString::number(s.CurrentRefNumber) + QLatin1Char(' ') + a.text(319) + QLatin1Char(' ')
+                   + QString::number(s.CurrentStn) + QStringLiteral(" - ") + s.CurrentSimulDetail);
+    // Goods go out with the sale, and come back with a refund: ticked at every entry.
+    Check4->setText(a.text(m_type == SaleStore::Type::Refund ? 770 : 805));
+    Check4->setChecked(true);
+    a.settings().setValue(QStringLiteral("DespatchedFlag"), true);
     if (a.settings().flag(QStringLiteral("AlwaysShowOwingRounded")) && s.RegeneratingTransaction != 1)
         ShowOwingRounded();
     a.show(*this);
@@ -575,8 +595,27 @@ void Form17::OpenFromDone()
     ShowWizardPanel();
     repaint();
     focusCashBox();
-    if (reprinting())
+    if (reprinting()) {
         enterReprint();
+    } else if (a.settings().flag(QStringLiteral("QuickSell"))) {
+        // Once the sale screen's Done has finished handing over, as an activation runs.
+        QMetaObject::invokeMethod(this, [this] { QuickSell(); }, Qt::QueuedConnection);
+    }
+}
+
+void Form17::QuickSell()
+{
+    if (!isVisible() || !isEnabled() || reprinting())
+        return;
+    if (m_type == SaleStore::Type::CashSale) {
+        // The owing in cash: as shown (rounded when the owing is shown rounded), or the
+        // amount due when cash is not rounded; a cash tender rounded up is made whole.
+        const bool roundingOff = app().settings().flag(QStringLiteral("CashRoundingOff"));
+        setBox(CashTendered, roundingOff ? value(AmountDue) : -value(OwingOrChange));
+        if (value(OwingOrChange) < 0)
+            setBox(CashTendered, value(AmountDue));
+    }
+    CompleteTransaction();
 }
 
 bool Form17::reprinting() const
@@ -594,7 +633,7 @@ void Form17::lockForReprint()
         tenderDetails(i)->setEnabled(false);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{Command11, ReceivedAmount, OwingOrChange, Command13, Command17,
-                                                      Command16, Command12, Command5, Check2})
+                                                      Command16, Command12, Command5, Check2, Check4})
         w->setEnabled(false);
 }
 
@@ -733,9 +772,14 @@ void Form17::applyType()
     for (int i = 0; i < 5; ++i) {
         if (!cash)
             setBox(tender(i), 0.0);
+        // The EFTPOS tender, its details and its label only while it goes to a terminal.
         tender(i)->setEnabled(cash && (i != 3 || eftposOn));
+        tenderDetails(i)->setEnabled(cash && (i != 3 || eftposOn));
         tenderDetails(i)->setVisible(cash);
     }
+    for (QLabel* l : {Label8, Label19, Label20})
+        l->setEnabled(cash);
+    namedLabel("Label21")->setEnabled(cash && eftposOn);
     Command11->setEnabled(cash);
     Command1->setEnabled(t != SaleStore::Type::Refund);
     Command13->setEnabled(cash);
@@ -797,10 +841,9 @@ void Form17::Recalculate()
             m_recalculating = true;
             continue; // the tenders may have changed
         }
+        // A charge, refund or job costing takes no tenders: the amount due counts as received.
         if (m_type == SaleStore::Type::CashSale)
             setBox(ReceivedAmount, received);
-        else if (m_type == SaleStore::Type::JobCosting)
-            setBox(ReceivedAmount, 0.0);
         else
             setBox(ReceivedAmount, AmountDue->text());
         break;
@@ -900,10 +943,11 @@ bool Form17::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
-void Form17::CustomerChosen(const QString& customerNo, const QString& surname, const QString& company)
+void Form17::CustomerChosen(const QString& customerNo, const QString& surname, const QString& company,
+                            qint64 customerRow)
 {
     RuntimeState& s = app().state();
-    m_customer = SaleStore::Posting{customerNo, surname, company, true};
+    m_customer = SaleStore::Posting{customerNo, surname, company, true, customerRow};
     s.CustomerChosenForSale = 1;
     s.SaleCustomer = customerNo;
     CustomerLabel->setText(customerNo + QStringLiteral(" ") + surname + QStringLiteral(" ") + company);
@@ -924,12 +968,23 @@ void Form17::CustomerCleared()
 
 void Form17::lockForCard(bool locked)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{FeesAmount, CashOutAmount, CashTendered, ChequeTendered,
-                                                      CardTendered, EftposTendered, OtherTendered, TransactionType,
-                                                      Command3, Command6, Command2, Command11, Image2})
-        w->setEnabled(!locked);
-    if (!locked)
-        applyType();
+    // Everything but the card list and its panel waits while the card is documented, and
+    // comes back as it was.
+    if (locked) {
+        m_lockedForCard.clear();
+        for (QWidget* w : std::initializer_list<QWidget*>{Frame2, CashTendered, ChequeTendered, CardTendered,
+                                                          EftposTendered, OtherTendered, TransactionType, Command3,
+                                                          Command6, Command2, Command11, Image2, Command12, Command5,
+                                                          Command9, Command13, Command17, Command16, Check2, Check3}) {
+            m_lockedForCard.append({w, w->isEnabled()});
+            w->setEnabled(false);
+        }
+        return;
+    }
+    for (const auto& [w, enabled] : std::as_const(m_lockedForCard))
+        if (w)
+            w->setEnabled(enabled);
+    m_lockedForCard.clear();
 }
 
 void Form17::Command11_Click()
@@ -1010,9 +1065,13 @@ void Form17::Command14_Click()
 
 void Form17::lockPayment(bool locked)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{TransactionType, CashOutAmount, FeesAmount, Command2, Command11,
+    // Unlocked, the type decides again what is open (the EFTPOS tender only while it goes
+    // to a terminal).
+    for (QWidget* w : std::initializer_list<QWidget*>{TransactionType, CashOutAmount, FeesAmount, AmountDue,
+                                                      ReceivedAmount, Command1, Command2, Command11, Label8, Label19,
+                                                      namedLabel("Label21"), Label20, namedLabel("Label9"),
                                                       CashTendered, ChequeTendered, CardTendered, EftposTendered,
-                                                      OtherTendered})
+                                                      OtherTendered, PaymentsText})
         w->setEnabled(!locked);
     if (!locked)
         applyType();
@@ -1158,6 +1217,12 @@ bool Form17::CompleteTransaction()
                 return false;
             }
         }
+        // The customer's standard discount, not yet given in this sale.
+        if (SaleDiscount->isHidden() && s.CustomerStandardDiscount > 0 && Command1->isEnabled()
+            && a.message(1303, Icon::Question, Buttons::YesNo) == Answer::Yes) {
+            OpenDiscountCalculator();
+            return false;
+        }
         // Ask to continue.
         if (value(EftposTendered) == 0 && set.flag(QStringLiteral("AskBeforeCompleting"))) {
             if (a.message(1304, Icon::Question, Buttons::YesNo) != Answer::Yes) {
@@ -1174,6 +1239,8 @@ bool Form17::CompleteTransaction()
                 focusCashBox();
                 return false;
             }
+            // The amount as money ("25.00", never the "025" typed): asked about, then sent.
+            setBox(EftposTendered, value(EftposTendered));
             const QString amount = EftposTendered->text();
             if (a.messageText(a.text(1305) + QLatin1Char(' ') + s.CurrencySymbol + QLatin1Char(' ') + amount
                                   + QStringLiteral(". ") + a.text(1304),
@@ -1267,6 +1334,7 @@ bool Form17::CompleteTransaction()
     s.RefNumberAllocated = 0;
     SaleLine::ClearRunningTotals(a);
     s.CustomerChosenForSale = 0;
+    s.CustomerStandardDiscount = 0;
     s.SkipSelectOnFocus = 0;
     m_customer.reset();
     clearSavedTenders(a);
@@ -1377,6 +1445,7 @@ bool Form17::CancelTransaction()
     s.TransDetailsFilled = 0;
     clearSavedTenders(a);
     s.CustomerChosenForSale = 0;
+    s.CustomerStandardDiscount = 0;
     s.RegenCustomerNo = 0;
 
     SaleLine::ClearRunningTotals(a);
@@ -1429,10 +1498,14 @@ void Form17::OpenDiscountCalculator()
     RuntimeState& s = a.state();
     s.TenderFilledIn = 0;
     s.SkipSelectOnFocus = 0;
-    if (a.settings().flag(QStringLiteral("RestrictPriceChanging")) && !AdminGuard(a, this)) {
-        setEnabled(true);
-        focusCashBox();
-        return;
+    if (a.settings().flag(QStringLiteral("RestrictPriceChanging"))) {
+        if (!AdminGuard(a, this)) {
+            setEnabled(true);
+            focusCashBox();
+            return;
+        }
+        // Past the password the discount may be worked out by hand.
+        s.DiscountFromDetails = 1;
     }
     {
         QScopedValueRollback guard(m_recalculating, true);
@@ -1442,12 +1515,23 @@ void Form17::OpenDiscountCalculator()
     }
     clearSavedTenders(a);
     Recalculate();
+    showDiscountCalculator();
+}
+
+void Form17::OpenStandardDiscount(double percent)
+{
+    app().state().CustomerStandardDiscount = percent;
+    showDiscountCalculator();
+}
+
+void Form17::showDiscountCalculator()
+{
+    App& a = app();
+    SaleDiscount->show();
+    namedLabel("Label4")->show();
     Form58& calculator = a.form<Form58>();
-    calculator.setGross(GrossAmount->text());
     a.show(calculator);
     setEnabled(false);
-    calculator.NetTotalEntry->setFocus();
-    calculator.NetTotalEntry->selectAll();
 }
 
 void Form17::Command13_Click()
@@ -1458,6 +1542,8 @@ void Form17::Command13_Click()
 
 void Form17::applyDiscount(double discount)
 {
+    SaleDiscount->show();
+    namedLabel("Label4")->show();
     setBox(SaleDiscount, discount);
     Recalculate();
 }
@@ -1475,12 +1561,15 @@ void Form17::focusAfterDiscount()
 void Form17::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
+    // The keys press their buttons, and do nothing while the button is locked.
     case Qt::Key_F9:
-        OpenDiscountCalculator();
+        if (Command1->isEnabled())
+            OpenDiscountCalculator();
         event->accept();
         return;
     case Qt::Key_F5:
-        CancelTransaction();
+        if (Command6->isEnabled())
+            CancelTransaction();
         event->accept();
         return;
     case Qt::Key_F8:
@@ -1488,7 +1577,8 @@ void Form17::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     case Qt::Key_F11:
-        BackToSaleScreen();
+        if (Command2->isEnabled())
+            BackToSaleScreen();
         event->accept();
         return;
     case Qt::Key_F12:
@@ -1507,6 +1597,12 @@ void Form17::keyPressEvent(QKeyEvent* event)
         if (ValidateCardPanel->isVisible()) {
             Command15_Click();
             event->accept();
+            return;
+        }
+        // Enter typed in a box is OK, the window's default button.
+        if (Command3->isEnabled() && !CardTypeList->isVisible()) {
+            event->accept();
+            CompleteTransaction();
             return;
         }
         break;

@@ -4,6 +4,10 @@
 #include "platform/Form.h"
 #include "printing/TransactionPrint.h"
 
+#include <QList>
+#include <QPair>
+#include <QPointer>
+
 #include <array>
 #include <functional>
 
@@ -59,6 +63,9 @@ public:
     // True while this window reprints a stored transaction: it takes no payment then, and
     // what the stored sale was stays as it was brought back.
     bool reprinting() const;
+    // QuickSell: the entry of a sale pays what is owed in cash and completes it at once,
+    // asking only the questions that completing asks.
+    void QuickSell();
 
     // Cancel [F5]: after the operator confirms, the sale is voided: in one transaction its
     // lines are deleted and their stock is given back. When that fails nothing changes:
@@ -78,6 +85,10 @@ public:
     // calculator opens on the gross; this window waits disabled until it closes.
     void OpenDiscountCalculator();
     void Command1_Click() { OpenDiscountCalculator(); }
+    // The customer register's hand-over of a customer with a standard discount of
+    // `percent`: the calculator opens on it at once, without the password (with price
+    // changing restricted it is locked to the standard discount, OK or Cancel).
+    void OpenStandardDiscount(double percent);
     // Re-applies a discount set earlier in the sale (the calculator opens again).
     void DCAgain() { OpenDiscountCalculator(); }
     // The calculator's OK: the discount (negative; positive is a surcharge) and the chain.
@@ -85,9 +96,11 @@ public:
     // Where the keyboard goes back to after the calculator.
     void focusAfterDiscount();
 
-    // The customer register's hand-over: the sale is for this customer, posted to the
-    // account at completion.
-    void CustomerChosen(const QString& customerNo, const QString& surname, const QString& company);
+    // The customer register's hand-over: the sale is for this customer, posted at
+    // completion to the account of the register's record `customerRow` (two customers may
+    // share a number; 0 posts to the first record with the number).
+    void CustomerChosen(const QString& customerNo, const QString& surname, const QString& company,
+                        qint64 customerRow = 0);
     // The register's Cancel: the sale has no customer.
     void CustomerCleared();
 
@@ -273,6 +286,8 @@ private:
     // The sale screen of the mode in force shown, enabled and its entry box focused.
     void showSaleScreen();
     void applyType();
+    // The discount box shown, and the calculator over this window, which waits disabled.
+    void showDiscountCalculator();
     void setBox(QLineEdit* box, const QString& text);
     void setBox(QLineEdit* box, double amount);
     void rebuildPayments();
@@ -284,6 +299,7 @@ private:
     QLineEdit* tender(int i) const;
     QLineEdit* tenderDetails(int i) const;
 
+    QList<QPair<QPointer<QWidget>, bool>> m_lockedForCard; // what the card list locked, as it was
     QTimer* m_stepTimer = nullptr;
     std::function<void(int)> m_steps;
     int m_step = 0;

@@ -77,6 +77,15 @@ void caption(QLineEdit* box, const QString& text)
         l->setText(text);
 }
 
+// The balance, the money that should be in the till, from the other figures of the record:
+// the float, the turnover and the net additions, less what was charged to accounts (it
+// counts in the turnover but comes in only when the account is paid).
+void storeBalance(Database& prefs)
+{
+    prefs.exec(QStringLiteral("UPDATE \"Global3\" SET \"TillBalance\" = ROUND(COALESCE(\"StartBalance\", 0) + "
+                              "COALESCE(\"Turnover\", 0) + COALESCE(\"AddWith\", 0) - COALESCE(\"N6\", 0), 4)"));
+}
+
 } // namespace
 
 const std::array<const char*, 11>& Form18::fieldNames()
@@ -174,9 +183,10 @@ Form18::Form18(App& app)
 
     for (QLineEdit* box : {StartBalance, Text2, Text9})
         DecimalEntryGuard::install(app, box, false);
-    // The balance follows the float: float + turnover + net additions.
+    // The balance follows the float.
     connect(StartBalance, &QLineEdit::textEdited, this, [this] {
-        TillBalance->setText(formatMoney(this->app(), number(StartBalance) + number(Turnover) + number(Text1)));
+        TillBalance->setText(formatMoney(this->app(), number(StartBalance) + number(Turnover) + number(Text1)
+                                                          - number(Text8)));
     });
 }
 
@@ -305,11 +315,13 @@ void Form18::ConfirmTillBalance()
     try {
         // The float is set; the additions and the balance are added to, so that sales
         // stored meanwhile by any station stay counted.
-        databaseFor(a, QStringLiteral("Global3"))
-            .exec(QStringLiteral("UPDATE \"Global3\" SET \"TillBalance\" = ROUND(? + COALESCE(\"Turnover\", 0) + "
-                                 "COALESCE(\"AddWith\", 0) + ?, 4), \"AddWith\" = ROUND(COALESCE(\"AddWith\", 0) + ?, 4), "
-                                 "\"StartBalance\" = ?"),
-                  {startBalance, change, change, amountAsStored(startBalance)});
+        Database& prefs = databaseFor(a, QStringLiteral("Global3"));
+        Transaction tx(prefs);
+        prefs.exec(QStringLiteral("UPDATE \"Global3\" SET \"AddWith\" = ROUND(COALESCE(\"AddWith\", 0) + ?, 4), "
+                                  "\"StartBalance\" = ?"),
+                   {change, amountAsStored(startBalance)});
+        storeBalance(prefs);
+        tx.commit();
     } catch (const DbError& e) {
         a.messageText(e.message(), Icon::Exclamation);
         return;
@@ -392,8 +404,12 @@ void Form18::RestoreTillBalances()
             sets << QStringLiteral("%1 = ROUND(COALESCE(%1, 0) + ?, 4)").arg(f);
             values << (*m_kept)[i];
         }
-        databaseFor(a, QStringLiteral("Global3"))
-            .exec(QStringLiteral("UPDATE \"Global3\" SET %1").arg(sets.join(QStringLiteral(", "))), values);
+        Database& prefs = databaseFor(a, QStringLiteral("Global3"));
+        Transaction tx(prefs);
+        prefs.exec(QStringLiteral("UPDATE \"Global3\" SET %1").arg(sets.join(QStringLiteral(", "))), values);
+        // The balance as the restored figures give it, whatever rule counted the kept one.
+        storeBalance(prefs);
+        tx.commit();
     } catch (const DbError& e) {
         a.messageText(e.message(), Icon::Exclamation);
         return;

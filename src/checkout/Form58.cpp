@@ -23,10 +23,11 @@ Form58::Form58(App& app)
 {
     setObjectName(QStringLiteral("Form58"));
     setWindowTitle(QStringLiteral("Discount Calculator"));
-    setTwipGeometry(3000, 2000, 5400, 4200);
+    setTwipGeometry(3000, 2000, 5400, 4700);
     auto caption = [this](const QString& text, double y) {
         auto* l = new QLabel(text, this);
         setTwipGeometry(l, 240, y + 40, 2200, 300);
+        return l;
     };
     auto box = [this](const QString& name, double y, bool readOnly) {
         auto* b = new QLineEdit(QStringLiteral("0"), this);
@@ -59,16 +60,29 @@ Form58::Form58(App& app)
     setTwipGeometry(Option3, 240, 1560, 2200, 360);
     caption(QStringLiteral("Discount"), 2000);
     DiscountAmount = box(QStringLiteral("Text3"), 2000, true);
-    caption(QStringLiteral("Net Total"), 2440);
+    NetTotalCaption = caption(QStringLiteral("Net Total"), 2440);
     NetTotalEntry = box(QStringLiteral("Text4"), 2440, false);
     NetTotalEntry->setStyleSheet(QStringLiteral("background-color: #FFFF80; color: blue"));
+    StandardDiscountCaption = caption(QStringLiteral("Standard DC for this customer:"), 2900);
+    setTwipGeometry(StandardDiscountCaption, 240, 2940, 2800, 300);
+    CustomerStandardDiscount = new QLabel(QStringLiteral("0"), this);
+    CustomerStandardDiscount->setObjectName(QStringLiteral("Label7"));
+    CustomerStandardDiscount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setTwipGeometry(CustomerStandardDiscount, 3100, 2940, 1500, 300);
+    auto* percent = new QLabel(QStringLiteral("%"), this);
+    setTwipGeometry(percent, 4680, 2940, 320, 300);
+    Label11 = new QLabel(QStringLiteral("Manual Discounting Disabled"), this);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    Label11->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    setTwipGeometry(Label11, 240, 3340, 4760, 300);
+    Label11->hide();
     Command1 = new QPushButton(QStringLiteral("&OK"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
-    setTwipGeometry(Command1, 240, 3200, 2000, 480);
+    setTwipGeometry(Command1, 240, 3760, 2000, 480);
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    setTwipGeometry(Command2, 3000, 3200, 2000, 480);
+    setTwipGeometry(Command2, 3000, 3760, 2000, 480);
 
     DecimalEntryGuard::install(app, DiscountPercentEntry, false);
     DecimalEntryGuard::install(app, DiscountAmountEntry, false);
@@ -133,6 +147,8 @@ void Form58::Form_Load()
     if (!a.state().LanguageIsDefault) {
         setWindowTitle(a.text(225));
         Option3->setText(a.text(693));
+        NetTotalCaption->setText(a.text(795));
+        StandardDiscountCaption->setText(a.text(697));
         Command1->setText(a.text(1));
         Command2->setText(a.text(8));
     }
@@ -140,20 +156,43 @@ void Form58::Form_Load()
 
 void Form58::Form_Activate()
 {
-    Option3->setEnabled(app().settings().flag(QStringLiteral("AutoDiscountsOn")));
+    App& a = app();
+    RuntimeState& s = a.state();
+    Settings& set = a.settings();
+    if (Form17* details = a.loadedForm<Form17>())
+        DiscountGrossTotal->setText(details->GrossAmount->text());
+    // Back from the pop-up calculator: the entries stay as they were.
+    if (s.CalculatorCaller == 58) {
+        s.CalculatorCaller = 0;
+        return;
+    }
+    // The customer's standard discount is worked out at once as a percentage.
+    CustomerStandardDiscount->setText(formatMoney(a, s.CustomerStandardDiscount));
+    DiscountAmountEntry->setText(QStringLiteral("0"));
+    DiscountPercentEntry->setEditText(QStringLiteral("0"));
+    setDiscount(0);
+    if (s.CustomerStandardDiscount > 0)
+        DiscountPercentEntry->setEditText(CustomerStandardDiscount->text());
+    // With price changing restricted, only a password given at the Discount button opens
+    // the entry; otherwise the standard discount stands, to be taken or cancelled.
+    const bool locked = set.flag(QStringLiteral("RestrictPriceChanging")) && s.DiscountFromDetails == 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{Option1, Option2, DiscountPercentEntry, DiscountAmountEntry,
+                                                      NetTotalEntry, NetTotalCaption})
+        w->setEnabled(!locked);
+    Option3->setEnabled(!locked && set.flag(QStringLiteral("AutoDiscountsOn")));
+    Label11->setVisible(locked);
+    if (locked) {
+        takeKeyboard(Command1);
+        return;
+    }
+    s.DiscountFromDetails = 0;
+    takeKeyboard(NetTotalEntry);
+    NetTotalEntry->selectAll();
 }
 
 double Form58::number(const QString& text) const
 {
     return readTypedNumber(app(), text).value_or(0);
-}
-
-void Form58::setGross(const QString& grossText)
-{
-    DiscountGrossTotal->setText(grossText);
-    DiscountPercentEntry->setEditText(QStringLiteral("0"));
-    DiscountAmountEntry->setText(QStringLiteral("0"));
-    setDiscount(0);
 }
 
 void Form58::setDiscount(double d)
@@ -167,6 +206,10 @@ void Form58::setDiscount(double d)
 double Form58::autoDiscount(double gross, const double thresholds[5], const double percents[5])
 {
     for (int step = 4; step >= 0; --step) {
+        // A step left unused (no threshold, no percentage) is no step at all: a gross
+        // above 0 would otherwise stop at it and get no discount.
+        if (thresholds[step] == 0 && percents[step] == 0)
+            continue;
         if (gross > thresholds[step])
             return gross * percents[step] / 100.0;
     }
@@ -185,6 +228,9 @@ void Form58::ApplyDiscount()
         NetTotalEntry->selectAll();
         return;
     }
+    // A net total above the gross is a surcharge: the operator is warned, and it is given.
+    if (d < 0)
+        a.message(1254, Icon::Exclamation);
     if (Form17* details = a.loadedForm<Form17>())
         details->applyDiscount(-d);
     backToDetails();
@@ -198,6 +244,8 @@ void Form58::CancelDiscount()
 void Form58::backToDetails()
 {
     App& a = app();
+    // The standard discount is the calculator's own: it is given or not once it closes.
+    a.state().CustomerStandardDiscount = 0;
     hide();
     if (Form17* details = a.loadedForm<Form17>()) {
         a.show(*details);

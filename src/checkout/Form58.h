@@ -16,7 +16,9 @@ class Form17;
 // its gross, as a percentage, an amount, a net total typed directly, or by the five
 // turnover steps of the auto-discount settings. OK writes the discount (negative) into
 // Transaction Details, whose totals follow; a discount that would take the net total below
-// 0 is refused and the calculator stays open. A negative discount (a surcharge) is allowed.
+// 0 is refused and the calculator stays open. A negative discount (a surcharge) is given
+// after a warning. It opens on the standard discount of the customer handed to the sale;
+// with price changing restricted and no password given, that is all it offers.
 class Form58 : public Form
 {
     Q_OBJECT
@@ -26,11 +28,9 @@ public:
     void Form_Load() override;
     void Form_Activate() override;
 
-    // The gross a percentage is taken of, as Transaction Details shows it.
-    void setGross(const QString& grossText);
-
     // The discount of `gross` by the auto-discount steps: the highest-numbered step whose
-    // threshold the gross exceeds gives its percentage; 0 when none is exceeded.
+    // threshold the gross exceeds gives its percentage; 0 when none is exceeded. A step
+    // with neither threshold nor percentage is not in use and is passed over.
     static double autoDiscount(double gross, const double thresholds[5], const double percents[5]);
 
     void ApplyDiscount();  // OK
@@ -46,6 +46,10 @@ public:
     QLineEdit* DiscountAmountEntry = nullptr;  // Text1
     QPushButton* Command1 = nullptr;           // OK
     QPushButton* Command2 = nullptr;           // Cancel
+    QLabel* NetTotalCaption = nullptr;
+    QLabel* StandardDiscountCaption = nullptr;
+    QLabel* CustomerStandardDiscount = nullptr; // Label7, the customer's standard discount (%)
+    QLabel* Label11 = nullptr;                 // "Manual Discounting Disabled"
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

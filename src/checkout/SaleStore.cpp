@@ -216,7 +216,10 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             case Type::JobCosting: break;
             }
             n[6] = sale.tillTax;
-            QVariantList params{money(sale.amountDue), money(sale.amountDue)};
+            // The balance is the money that should be in the till: what is charged to an
+            // account (the invoice takings) counts in the turnover but comes in only when
+            // the account is paid.
+            QVariantList params{money(sale.amountDue), money(sale.amountDue - n[5])};
             for (double v : n)
                 params << money(v);
             // An empty figure counts as 0 on its own; the others keep what they hold.
@@ -235,10 +238,13 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
 
             if (sale.posting) {
                 const Posting& p = *sale.posting;
-                QSqlQuery found = db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 "
-                                                         "WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
-                                              .arg(customers),
-                                          {p.customerNo});
+                QSqlQuery found = p.customerRow > 0
+                    ? db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 WHERE rowid = ?").arg(customers),
+                              {p.customerRow})
+                    : db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 "
+                                             "WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
+                                  .arg(customers),
+                              {p.customerNo});
                 if (!found.next())
                     throw DbError(QStringLiteral("The customer %1 is not in the customer register.").arg(p.customerNo));
                 const qint64 customerRow = found.value(0).toLongLong();

@@ -44,6 +44,9 @@ public:
         // Paid (a cash sale, a cash refund) leaves the balance as it is; otherwise the
         // amount due is charged to the account.
         bool paid = true;
+        // The register's record handed over (its row in `Customers`): two customers may
+        // share a number. 0: the first record with the number.
+        qint64 customerRow = 0;
     };
 
     struct Sale

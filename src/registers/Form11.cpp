@@ -255,6 +255,7 @@ void Form11::Command1_Click()
     }
     s.SaleCustomer = Text31->text();
     const double discount = readTypedNumber(a, Text11->text()).value_or(0);
+    s.CustomerStandardDiscount = discount;
     if (s.CustomerRegisterFromMenu == 1 || !details) {
         s.CustomerRegisterFromMenu = 0;
         hide();
@@ -264,7 +265,7 @@ void Form11::Command1_Click()
         }
         return;
     }
-    details->CustomerChosen(Text31->text(), Text1->text(), Text13->text());
+    details->CustomerChosen(Text31->text(), Text1->text(), Text13->text(), currentRow().value_or(0));
     // The invoice carries the customer handed over.
     s.CustomerPrintDefault = 1;
     details->Check2->setChecked(true);
@@ -277,7 +278,7 @@ void Form11::Command1_Click()
         return;
     }
     if (discount > 0 && !refund) {
-        details->OpenDiscountCalculator();
+        details->OpenStandardDiscount(discount);
         return;
     }
     if (s.PrintDestination == 0) {
@@ -303,6 +304,7 @@ void Form11::Command7_Click()
     s.CustomerReportToCanvas = 0;
     s.CustomerChosenForSale = 0;
     s.CustomerRegisterFromDetails = 0;
+    s.CustomerStandardDiscount = 0;
     Form17* details = a.loadedForm<Form17>();
     if (s.CustomerRegisterFromMenu == 1 || !details) {
         s.CustomerRegisterFromMenu = 0;

@@ -235,6 +235,7 @@ struct RuntimeState
     qint16 CustomerRegisterFromMenu = 0; // 1 when the Main Menu opened the customer register
     qint16 CustomerRegisterFromDetails = 0; // 1 while the customer register was opened from the transaction details
     qint16 DiscountFromDetails = 0; // 1 when the discount calculator was opened from the transaction details
+    double CustomerStandardDiscount = 0; // the standard discount (%) of the customer handed to the sale; 0 once the discount calculator closes and after each sale
     qint16 CalculatorCaller = 0; // who opened the calculator: 1 touch screen, 17 transaction details, 55 Price Computer, 58 discount ...
     qint16 CalculatorTargetField = 0; // which box the calculator fills back
     qint16 KeypadCaller = 0; // who opened the keypad: 15 non-inventory form, 17 transaction details
