@@ -79,13 +79,24 @@ bool LoadLanguageFile(App& app)
 {
     LanguageTexts& table = app.language();
     const QString path = languageFilePath(app, app.state().LanguageInUse);
-    const bool loaded = !path.isEmpty() && table.loadFile(path);
+    int items = -1;
+    const bool loaded = !path.isEmpty() && table.loadFile(path, &items);
     if (!loaded) {
-        app.messageText(QString::fromLatin1(LanguageFileMissingMessage), Icon::Exclamation);
+        if (items >= 0) {
+            app.messageText(QStringLiteral("The language file %1 holds %2 texts where %3 are expected, so its texts "
+                                           "would stand in the wrong places. The built-in English texts are used.")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(items)
+                                .arg(LanguageTexts::Count),
+                            Icon::Exclamation);
+        } else {
+            app.messageText(QString::fromLatin1(LanguageFileMissingMessage), Icon::Exclamation);
+        }
         storeLanguageSetting(app, defaultLanguage());
-        // The last resort: whatever the default file holds is taken, and a failure here
-        // gives no further message.
-        table.applyFile(languageFilePath(app, defaultLanguage()));
+        // The default file when it is whole; otherwise the built-in English texts, with
+        // no further message.
+        if (!table.loadFile(languageFilePath(app, defaultLanguage())))
+            table.clear();
     }
     unloadNetworkingPage(app);
     return loaded;

@@ -147,22 +147,32 @@ private slots:
         QCOMPARE(table.text(2501), QString());
     }
 
-    void fileOfFewerThan2500ItemsFailsAndKeepsTheTable()
+    void fileNotOf2500ItemsFailsAndKeepsTheTable()
     {
         QTemporaryDir dir;
         const QString shortFile = dir.filePath(QStringLiteral("short.txt"));
         const QString fullFile = dir.filePath(QStringLiteral("full.txt"));
         writeFile(shortFile, languageFile(2499, "Short"));
-        writeFile(fullFile, languageFile(2500, "Full") + "2501: beyond the table\r\n");
+        const QString longFile = dir.filePath(QStringLiteral("long.txt"));
+        writeFile(fullFile, languageFile(2500, "Full") + "\r\n\r\n");
+        writeFile(longFile, languageFile(2500, "Long") + "2501: beyond the table\r\n");
 
         LanguageTexts table;
         table.setText(5, QStringLiteral("before"));
         QVERIFY(!table.loadFile(shortFile));
         QCOMPARE(table.text(5), QStringLiteral("before"));
         QCOMPARE(table.loadedText(1), QString());
-        QVERIFY(!table.loadFile(dir.filePath(QStringLiteral("missing.txt"))));
+        int items = 0;
+        QVERIFY(!table.loadFile(dir.filePath(QStringLiteral("missing.txt")), &items));
+        QCOMPARE(items, -1);
+        // A text too many would put every text after it in another's place.
+        QVERIFY(!table.loadFile(longFile, &items));
+        QCOMPARE(items, 2501);
+        QCOMPARE(table.loadedText(1), QString());
 
-        QVERIFY(table.loadFile(fullFile));
+        // Empty lines after the last text are no texts.
+        QVERIFY(table.loadFile(fullFile, &items));
+        QCOMPARE(items, 2500);
         QCOMPARE(table.text(1), QStringLiteral("Full 1"));
         QCOMPARE(table.text(2500), QStringLiteral("Full 2500"));
 
@@ -211,16 +221,22 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QByteArray>("chosenFile"); // empty: no file at all
+        QTest::addColumn<QString>("said");          // empty: the message of a missing file
 
-        QTest::newRow("file missing") << QStringLiteral("Custom") << QByteArray();
-        QTest::newRow("file one item short") << QStringLiteral("German") << languageFile(2499, "German");
-        QTest::newRow("name reaching outside the folder") << QStringLiteral("../Prefs") << QByteArray();
+        const QString counted = QStringLiteral("holds %1 texts where 2500 are expected");
+        QTest::newRow("file missing") << QStringLiteral("Custom") << QByteArray() << QString();
+        QTest::newRow("file one item short")
+            << QStringLiteral("German") << languageFile(2499, "German") << counted.arg(2499);
+        QTest::newRow("file with a line added at its top")
+            << QStringLiteral("German") << QByteArray("\r\n" + languageFile(2500, "German")) << counted.arg(2501);
+        QTest::newRow("name reaching outside the folder") << QStringLiteral("../Prefs") << QByteArray() << QString();
     }
 
     void unusableChoiceFallsBackToEnglishDefault()
     {
         QFETCH(QString, setting);
         QFETCH(QByteArray, chosenFile);
+        QFETCH(QString, said);
         qvtest::TestApp t;
         t.installLanguageFiles();
         ensureSettingsRecord(t);
@@ -233,7 +249,11 @@ private slots:
 
         QCOMPARE(t.dialogs().calls.size(), 1);
         const Message& shown = t.dialogs().calls.first().message;
-        QCOMPARE(shown.text, QString::fromLatin1(LanguageFileMissingMessage));
+        if (said.isEmpty())
+            QCOMPARE(shown.text, QString::fromLatin1(LanguageFileMissingMessage));
+        else
+            QVERIFY2(shown.text.contains(said) && shown.text.contains(setting + QStringLiteral(".txt")),
+                     qPrintable(shown.text));
         QCOMPARE(shown.icon, Icon::Exclamation);
         // The setting is rewritten so that the next start uses the default at once; the
         // run goes on under the chosen name, showing the default texts.
@@ -243,6 +263,30 @@ private slots:
         QCOMPARE(t.app().text(1), QStringLiteral("&OK"));
         QCOMPARE(t.app().text(2499).startsWith(QLatin1String("German")), false);
         QVERIFY(!t.app().isLoaded<NetworkingPageStandIn>());
+    }
+
+    // The default file itself with a line added: reported, and the built-in English texts
+    // stand in their places rather than the file's shifted ones.
+    void shiftedDefaultFileLeavesTheBuiltInTexts()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        ensureSettingsRecord(t);
+        const QString path = t.path(QStringLiteral("language/English Default.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray shipped = f.readAll();
+        f.close();
+        writeFile(path, "0000: an added line\r\n" + shipped);
+        setLanguageSetting(t, QStringLiteral("English Default"));
+
+        SelectLanguage(t.app());
+
+        QCOMPARE(t.dialogs().calls.size(), 1);
+        QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("holds 2501 texts")));
+        QCOMPARE(t.app().text(1), QStringLiteral("&OK"));
+        QCOMPARE(t.app().text(2), LanguageTexts::builtInText(2));
+        QCOMPARE(t.app().language().loadedText(1), QString());
     }
 
     void missingDefaultFileLeavesTheBuiltInTextsWithoutFurtherMessage()

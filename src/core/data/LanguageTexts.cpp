@@ -146,16 +146,28 @@ bool readWhole(const QString& path, QByteArray& content)
 
 } // namespace
 
-bool LanguageTexts::loadFile(const QString& path)
+bool LanguageTexts::loadFile(const QString& path, int* itemCount)
 {
     QByteArray content;
+    if (itemCount)
+        *itemCount = -1;
     if (!readWhole(path, content))
         return false;
-    const QStringList items = parseItems(content);
-    if (items.size() < Count)
+    QStringList items = parseItems(content);
+    while (items.size() > Count && items.last().trimmed().isEmpty())
+        items.removeLast();
+    if (itemCount)
+        *itemCount = int(items.size());
+    if (items.size() != Count)
         return false;
     applyItems(items);
     return true;
+}
+
+void LanguageTexts::clear()
+{
+    for (QString& t : m_texts)
+        t.clear();
 }
 
 int LanguageTexts::applyFile(const QString& path)

@@ -38,8 +38,12 @@ public:
     static QString shippedFolder();
 
     // Reads a language file whole. False, leaving the table unchanged, when the file
-    // cannot be read or holds fewer than 2500 items.
-    bool loadFile(const QString& path);
+    // cannot be read or does not hold exactly 2500 items (empty lines at its end aside):
+    // a line added or lost would give every later text another's place. `items` gets
+    // how many it holds (-1 when it cannot be read).
+    bool loadFile(const QString& path, int* items = nullptr);
+    // Forgets every text loaded from a file: the built-in English texts show.
+    void clear();
 
     // Applies whatever items the file holds (up to 2500), even when it is short; returns
     // how many were taken, or -1 when the file cannot be read.
