@@ -1,4 +1,5 @@
 #include "core/Form14.h"
+#include "core/SimultaneousTransactions.h"
 
 #include "core/ExitProgram.h"
 #include "core/Form10.h"
@@ -516,14 +517,13 @@ void Form14::Command4_Click()
             step([&] { touch->ToggleTransManagerMode(); });
     }
     unloadWindowByName(a, QStringLiteral("Form4"));
-    // Simultaneous open transactions first have to be finished.
+    // Simultaneous open transactions first have to be finished: this till's own. Another
+    // running till's open sale is its own business and never mixes with what is
+    // regenerated here.
     bool simultaneous = false;
     step([&] {
-        const QVariant stn = databaseFor(a, QStringLiteral("Temporary"))
-                                 .scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
-                                             .arg(quoteIdentifier(QStringLiteral("STN")),
-                                                  quoteIdentifier(tableNameFor(a, QStringLiteral("Temporary")))));
-        simultaneous = stn.isValid() && variantNumber(stn) > 0;
+        const QList<OpenSaleLines::OpenLine> open = OpenSaleLines(a).read();
+        simultaneous = !open.isEmpty() && open.first().stn > 0;
     });
     if (simultaneous) {
         a.message(1246, Icon::Information);

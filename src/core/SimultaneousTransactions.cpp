@@ -152,6 +152,7 @@ bool OpenTransactionLocks::ensureOpen()
         ::close(m_fd); // the lines moved (another connection): what was held there goes
         m_fd = -1;
         m_held = -1;
+        m_parked.clear();
     }
     m_path = path;
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -184,12 +185,41 @@ bool OpenTransactionLocks::claim(int stn)
             return false;
         return true; // no locks on this file system
     }
-    if (m_held >= 0 && m_held != stn) {
-        struct flock unlock = byteOf(m_held, F_UNLCK);
-        ::fcntl(m_fd, F_OFD_SETLK, &unlock);
-    }
+    m_parked.erase(stn);
+    if (m_held >= 0 && m_held != stn)
+        m_parked.insert(m_held);
     m_held = stn;
+    // Parked transactions completed or cancelled since are given back.
+    for (auto it = m_parked.begin(); it != m_parked.end();) {
+        if (hasLines(*it)) {
+            ++it;
+        } else {
+            unlock(*it);
+            it = m_parked.erase(it);
+        }
+    }
     return true;
+}
+
+bool OpenTransactionLocks::hasLines(int stn)
+{
+    try {
+        const QVariant any = databaseFor(m_app, QStringLiteral("Temporary"))
+                                 .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                             .arg(temporaryTable(m_app), quoteIdentifier(QStringLiteral("STN"))),
+                                         {stn});
+        return any.isValid() && !any.isNull();
+    } catch (const DbError&) {
+        return true; // unreadable: kept rather than handed to another till
+    }
+}
+
+void OpenTransactionLocks::unlock(int stn)
+{
+    if (m_fd < 0)
+        return;
+    struct flock unlock = byteOf(stn, F_UNLCK);
+    ::fcntl(m_fd, F_OFD_SETLK, &unlock);
 }
 
 bool OpenTransactionLocks::heldElsewhere(int stn)
@@ -204,10 +234,11 @@ bool OpenTransactionLocks::heldElsewhere(int stn)
 
 void OpenTransactionLocks::release()
 {
-    if (m_fd >= 0 && m_held >= 0) {
-        struct flock unlock = byteOf(m_held, F_UNLCK);
-        ::fcntl(m_fd, F_OFD_SETLK, &unlock);
-    }
+    if (m_held >= 0)
+        unlock(m_held);
+    for (int stn : m_parked)
+        unlock(stn);
+    m_parked.clear();
     m_held = -1;
 }
 

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+
+#include <set>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -71,8 +73,10 @@ QString caption(const QString& title, const QString& noDetails, const QString& n
 // programs sharing the lines never take the same transaction: one that another running
 // program holds is not offered, and New never gives out its number. The OS lets go of the
 // lock when the program ends, however it ends, so the transactions of a program that has
-// gone are offered again. Where no lock file can be made, nothing is held and every
-// transaction is offered, as before.
+// gone are offered again. A transaction the program leaves with lines in it (parked with
+// New or another number) stays held until it is emptied, so that another till neither
+// takes it by default nor adds its sale to it. Where no lock file can be made, nothing is
+// held and every transaction is offered, as before.
 class OpenTransactionLocks : public QObject
 {
     Q_OBJECT
@@ -81,23 +85,28 @@ public:
     static OpenTransactionLocks& of(App& app);
     ~OpenTransactionLocks() override;
 
-    // Makes `stn` the transaction this program holds, giving back the one it held before.
-    // False (holding nothing) when another running program holds it.
+    // Makes `stn` the transaction this program works on. The one it worked on before is
+    // given back once it holds no lines; while it does (a parked sale) it stays held.
+    // False (nothing changed) when another running program holds `stn`.
     bool claim(int stn);
     // True while another running program holds `stn`.
     bool heldElsewhere(int stn);
-    // The number this program holds, -1 for none.
+    // The number this program works on, -1 for none.
     int held() const { return m_held; }
+    // Gives back every transaction this program holds.
     void release();
 
 private:
     explicit OpenTransactionLocks(App& app);
     bool ensureOpen();
+    bool hasLines(int stn);
+    void unlock(int stn);
 
     App& m_app;
     QString m_path;
     int m_fd = -1;
     int m_held = -1;
+    std::set<int> m_parked; // held for their lines, not worked on
 };
 
 // The open-sale lines with the one current line the transaction manager's operations pass

@@ -28,7 +28,9 @@ namespace {
 
 // When the test program is started with QV_OPEN_SALE_STATION="folder;stn" it plays
 // another Quorva on `folder` that has transaction `stn` in hand: it selects it, says
-// "held" and keeps it until a line arrives on its input (or it is killed).
+// "held" and keeps it until a line arrives on its input (or it is killed). A line
+// "take <n>" makes it go on to transaction n, leaving the one before as it is, and say
+// "held" again.
 int runStation(const QByteArray& plan)
 {
     const QList<QByteArray> parts = plan.split(';');
@@ -38,14 +40,20 @@ int runStation(const QByteArray& plan)
     QCoreApplication core(argc, argv);
     App app(QString::fromLocal8Bit(parts.value(0)), std::make_unique<ScriptedDialogs>());
     OpenSaleLines lines(app);
-    if (!lines.select(parts.value(1).toInt()))
+    if (!OpenTransactionLocks::of(app).claim(parts.value(1).toInt()))
         return 2;
-    std::fputs("held\n", stdout);
-    std::fflush(stdout);
-    char line[64];
-    if (!std::fgets(line, sizeof line, stdin))
-        return 3;
-    return 0;
+    for (;;) {
+        std::fputs("held\n", stdout);
+        std::fflush(stdout);
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 3;
+        const QByteArray said = QByteArray(line).trimmed();
+        if (!said.startsWith("take "))
+            return 0;
+        if (!OpenTransactionLocks::of(app).claim(said.mid(5).toInt()))
+            return 4;
+    }
 }
 
 [[maybe_unused]] const bool stationHook = [] {
@@ -188,6 +196,34 @@ private slots:
         f.Combo1_Click();
         QCOMPARE(f.Text3->text(), QStringLiteral("Live sale of the other till"));
         QCOMPARE(OpenSaleLines(st.t.app()).linesOf(1).size(), 1);
+    }
+
+    // A till that leaves a sale with lines (parked) and goes on to another keeps the parked
+    // one: no other till is offered it or takes it. Once its lines are gone (completed or
+    // cancelled) and the till moves on, it is free again.
+    void parkedTransactionStaysWithItsTill()
+    {
+        Station st;
+        QProcess* other = st.otherTill(1, this);
+        QVERIFY(waitForLine(other, "held"));
+        other->write("take 4\n");
+        QVERIFY(waitForLine(other, "held"));
+        OpenTransactionLocks& locks = OpenTransactionLocks::of(st.t.app());
+        QVERIFY(locks.heldElsewhere(1));
+        QVERIFY(locks.heldElsewhere(4));
+        Form7& f = st.showManager();
+        f.PopulateF7Combo1();
+        QCOMPARE(listed(f.Combo1), QStringList{QStringLiteral("2")});
+
+        // The parked sale is completed elsewhere (its lines go) and the till moves on.
+        st.t.app().data().local(DataFile::LocalTmp).exec(QStringLiteral("DELETE FROM \"Temporary\" WHERE \"STN\" = 1"));
+        other->write("take 5\n");
+        QVERIFY(waitForLine(other, "held"));
+        QVERIFY(!locks.heldElsewhere(1));
+        QVERIFY(!locks.heldElsewhere(4)); // left without lines: not kept
+        QVERIFY(locks.heldElsewhere(5));
+        other->write("\n");
+        QVERIFY(other->waitForFinished(10000));
     }
 
     // The transaction this program took is not offered to the other program, even before

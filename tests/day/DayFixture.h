@@ -84,6 +84,7 @@ struct Sale
     End end = End::Stored;
     qint32 number = 0;      // the number Transaction Complete named
     qint32 firstNumber = 0; // the number its first line took
+    int begun = 0;          // when its first line went in, counted per till
     QString customer;       // a charge's account
     double normalDiscount = 0; // the customer's standard discount, in percent
     bool quickSell = false;
@@ -253,10 +254,14 @@ public:
         if (!acceptLine(item, quantity))
             return false;
         sale.lines << Sold{item, quantity};
-        if (sale.lines.size() == 1)
+        if (sale.lines.size() == 1) {
             sale.firstNumber = openNumber();
+            sale.begun = ++salesBegun;
+        }
         return true;
     }
+
+    int salesBegun = 0;
 
     // The number the open sale's lines carry on this station.
     qint32 openNumber()
@@ -800,23 +805,32 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
         if (sales[i].end == Sale::End::Stored)
             storedIndex << i;
     QHash<qint32, int> byNumber;
-    std::map<int, qint32> lastOfTill;
     for (int i : storedIndex) {
         const Sale& s = sales[i];
-        const int tillNo = tillOf.value(i, 0);
         if (byNumber.contains(s.number))
             f.numbers << QStringLiteral("%1 and %2 were both completed as number %3")
                              .arg(sales[byNumber[s.number]].what, s.what)
                              .arg(s.number);
         byNumber.insert(s.number, i);
-        if (lastOfTill.count(tillNo) && s.number <= lastOfTill[tillNo])
-            f.numbers << QStringLiteral("%1 was numbered %2 after %3").arg(s.what).arg(s.number).arg(lastOfTill[tillNo]);
-        lastOfTill[tillNo] = s.number;
         if (s.firstNumber != 0 && s.firstNumber != s.number)
             f.numbers << QStringLiteral("%1 took number %2 at its first line and was completed as %3")
                              .arg(s.what)
                              .arg(s.firstNumber)
                              .arg(s.number);
+    }
+    // A sale's number is taken with its first line: on each till the numbers rise in the
+    // order the sales were begun (a parked sale completed later keeps its earlier number).
+    QList<int> byBegun = storedIndex;
+    std::stable_sort(byBegun.begin(), byBegun.end(), [&](int x, int y) {
+        return std::pair(tillOf.value(x, 0), sales[x].begun) < std::pair(tillOf.value(y, 0), sales[y].begun);
+    });
+    std::map<int, qint32> lastOfTill;
+    for (int i : byBegun) {
+        const Sale& s = sales[i];
+        const int tillNo = tillOf.value(i, 0);
+        if (lastOfTill.count(tillNo) && s.number <= lastOfTill[tillNo])
+            f.numbers << QStringLiteral("%1 was numbered %2 after %3").arg(s.what).arg(s.number).arg(lastOfTill[tillNo]);
+        lastOfTill[tillNo] = s.number;
     }
     if (resetAtSale >= 0) {
         for (int i : storedIndex)
@@ -1139,6 +1153,7 @@ inline QJsonObject toJson(const Till& till, const QList<Receipt>& printed)
                                  {QStringLiteral("end"), int(s.end)},
                                  {QStringLiteral("number"), s.number},
                                  {QStringLiteral("firstNumber"), s.firstNumber},
+                                 {QStringLiteral("begun"), s.begun},
                                  {QStringLiteral("customer"), s.customer},
                                  {QStringLiteral("normalDiscount"), s.normalDiscount}});
     }
@@ -1185,6 +1200,7 @@ inline TillDay fromJson(const QJsonObject& o)
         sale.end = Sale::End(s.value(QStringLiteral("end")).toInt());
         sale.number = s.value(QStringLiteral("number")).toInt();
         sale.firstNumber = s.value(QStringLiteral("firstNumber")).toInt();
+        sale.begun = s.value(QStringLiteral("begun")).toInt();
         sale.customer = s.value(QStringLiteral("customer")).toString();
         sale.normalDiscount = s.value(QStringLiteral("normalDiscount")).toDouble();
         day.sales << sale;

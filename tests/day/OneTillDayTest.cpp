@@ -21,15 +21,7 @@ namespace {
 // The checks that still fail, each with why.
 QMap<QString, QString> knownFaults()
 {
-    return {
-        {QStringLiteral("Numbers"), QStringLiteral("every sale after the first in a run is stored under the previous sale's number")},
-        {QStringLiteral("Lines"), QStringLiteral("the sales of a run share one number, so a number holds the lines of several sales")},
-        {QStringLiteral("Receipts"), QStringLiteral("the demo shop's roll receipt has no item column, the change is printed as "
-                                                    "owing, and a receipt prints every line stored under its number")},
-        {QStringLiteral("Accounts"), QStringLiteral("the sales of a run share one number, so a charge's summary is another sale's")},
-        {QStringLiteral("Standard discount"), QStringLiteral("the register hands the customer over without its standard discount")},
-        {QStringLiteral("QuickSell"), QStringLiteral("with QuickSell on, Done still brings up Transaction Details")},
-    };
+    return {};
 }
 
 } // namespace

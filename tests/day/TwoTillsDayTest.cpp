@@ -25,10 +25,7 @@ namespace {
 // The checks that still fail, each with why.
 QMap<QString, QString> knownFaults()
 {
-    return {
-        {QStringLiteral("Day"), QStringLiteral("the second till takes the first till's sale slot, and each sale after the first takes "
-                                               "the previous sale's number")},
-    };
+    return {};
 }
 
 } // namespace
