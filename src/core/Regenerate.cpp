@@ -148,20 +148,29 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
     s.RefNumberAllocated = 1;
     int posted = 0;
     const StoredSaleLines lines = storedSaleLines(sales, sale);
-    QSqlQuery q = sales.exec(QStringLiteral("SELECT \"Quantity\", \"StockNo\", \"Description\", \"Price\", \"Unit\", "
-                                            "\"Tax\", \"Tax1\", \"Customer\" FROM \"Transactions\" "
-                                            "WHERE %1 ORDER BY rowid")
-                                 .arg(lines.where),
-                             lines.params);
-    while (q.next()) {
-        // The stored line in the shape the re-posting texts read: its unit price excl tax
-        // is the line's Price. A quantity of 0 gives no tax per unit.
-        QVariantMap row{{QStringLiteral("Quantity"), q.value(0)},   {QStringLiteral("StockNo"), q.value(1)},
-                        {QStringLiteral("Description"), q.value(2)}, {QStringLiteral("Gross_"), q.value(3)},
-                        {QStringLiteral("Price"), q.value(3)},       {QStringLiteral("Unit"), q.value(4)},
-                        {QStringLiteral("Tax"), q.value(5)},         {QStringLiteral("Tax1"), q.value(6)}};
+    // The stored lines are read whole before the first is posted: posting waits for the
+    // other tills' sales, and a read left open on the sales file would keep them from
+    // storing theirs meanwhile.
+    QList<QVariantMap> stored;
+    {
+        QSqlQuery q = sales.exec(QStringLiteral("SELECT \"Quantity\", \"StockNo\", \"Description\", \"Price\", \"Unit\", "
+                                                "\"Tax\", \"Tax1\", \"Customer\" FROM \"Transactions\" "
+                                                "WHERE %1 ORDER BY rowid")
+                                     .arg(lines.where),
+                                 lines.params);
+        while (q.next()) {
+            // The stored line in the shape the re-posting texts read: its unit price excl
+            // tax is the line's Price. A quantity of 0 gives no tax per unit.
+            stored << QVariantMap{{QStringLiteral("Quantity"), q.value(0)},   {QStringLiteral("StockNo"), q.value(1)},
+                                  {QStringLiteral("Description"), q.value(2)}, {QStringLiteral("Gross_"), q.value(3)},
+                                  {QStringLiteral("Price"), q.value(3)},       {QStringLiteral("Unit"), q.value(4)},
+                                  {QStringLiteral("Tax"), q.value(5)},         {QStringLiteral("Tax1"), q.value(6)},
+                                  {QStringLiteral("Customer"), q.value(7)}};
+        }
+    }
+    for (const QVariantMap& row : stored) {
         s.RegenRefNumber = double(refNumber);
-        s.RegenCustomerNo = q.value(7);
+        s.RegenCustomerNo = row.value(QStringLiteral("Customer"));
         const SaleLine::RepostTexts t = SaleLine::repostTexts(app, row);
         s.CurrentItemName = t.item;
         s.CurrentUnit = t.unit;

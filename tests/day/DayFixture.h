@@ -412,16 +412,21 @@ public:
         return transactionComplete(sale);
     }
 
+    // The last message shown, with its number, for a step that did not come about.
+    QString lastMessage() const
+    {
+        for (auto c = d.calls.crbegin(); c != d.calls.crend(); ++c)
+            if (c->kind == qv::ScriptedDialogs::Call::Show)
+                return QStringLiteral("last message %1: %2").arg(c->message.number).arg(c->message.text);
+        return QStringLiteral("no message");
+    }
+
     // Transaction Complete up: its number kept, then Enter on it and the manager's OK.
     bool transactionComplete(Sale& sale)
     {
         qv::TransComplete* complete = shown<qv::TransComplete>();
-        if (!complete) {
-            const QList<int> shownMessages = d.messageNumbers();
-            return fail(QStringLiteral("%1: Transaction Complete did not come up (messages %2)")
-                            .arg(sale.what)
-                            .arg(shownMessages.isEmpty() ? QStringLiteral("none") : QString::number(shownMessages.last())));
-        }
+        if (!complete)
+            return fail(QStringLiteral("%1: Transaction Complete did not come up (%2)").arg(sale.what, lastMessage()));
         const QStringList words = complete->windowTitle().split(QLatin1Char(' '));
         for (const QString& w : words) {
             bool whole = false;
@@ -551,7 +556,7 @@ public:
         QTest::mouseClick(menu->Command22, Qt::LeftButton);
         qv::Form17* details = shown<qv::Form17>();
         if (!details)
-            return fail(QStringLiteral("the reprint did not bring up Transaction Details"));
+            return fail(QStringLiteral("the reprint did not bring up Transaction Details (%1)").arg(lastMessage()));
         Sale sale;
         sale.what = QStringLiteral("reprint of %1").arg(number);
         sale.end = Sale::End::Reprint;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QProcessEnvironment>
 
 #include <memory>
@@ -87,6 +88,18 @@ private slots:
         // The checks, and the reports drawn on a till started afterwards.
         Findings f;
         QStringList reports;
+        // Both tills ended their day with every sale completed: no open line is left.
+        {
+            QSqlQuery left = t.app().data().local(qv::DataFile::LocalTmp).exec(
+                QStringLiteral("SELECT \"STN\", \"RefNumber\", \"Description\", \"Quantity\", \"StockTaken\" FROM \"Temporary\""));
+            while (left.next())
+                unfinished << QStringLiteral("an open line left after the day: station %1, number %2, %3 x %4 (stock taken %5)")
+                                  .arg(left.value(0).toInt())
+                                  .arg(left.value(1).toInt())
+                                  .arg(left.value(3).toDouble())
+                                  .arg(left.value(2).toString())
+                                  .arg(left.value(4).toDouble());
+        }
         if (unfinished.isEmpty()) {
             if (storedCount(sales) < 40)
                 unfinished << QStringLiteral("%1 sales stored").arg(storedCount(sales));
