@@ -115,6 +115,23 @@ void PageWalk::endWalk(bool forward)
     st.GroupJustLoaded = 0;
 }
 
+void PageWalk::endAtFullPage(bool forward)
+{
+    // Pressing the arrow with no further item would blank the page and show nothing.
+    bool further = false;
+    step([&] {
+        if (!(forward ? m_query.moveNext() : m_query.movePrevious()))
+            return;
+        further = m_query.inGroup();
+        if (further && forward)
+            m_query.movePrevious();
+        else if (further)
+            m_query.moveNext();
+    });
+    if (!further)
+        endWalk(forward);
+}
+
 void PageWalk::LoadSelectedTableNext()
 {
     RuntimeState& st = m_app.state();
@@ -143,8 +160,13 @@ void PageWalk::LoadSelectedTableNext()
         }
         if (st.GroupJustLoaded == 1)
             step([&] { m_buttons.Fill(slot, page); });
-        if (slot == count - 1)
-            return; // a full page: the cursor stays on the last button's record
+        if (slot == count - 1) {
+            // A full page: the cursor stays on the last button's record, unless the group
+            // ends with it; then the arrow goes off as after a short page.
+            if (st.GroupJustLoaded == 1)
+                endAtFullPage(true);
+            return;
+        }
         bool inGroup = false;
         step([&] {
             m_query.moveNext();
@@ -163,8 +185,10 @@ void PageWalk::LoadSelectedTablePrevious()
     const ItemButtons::PageSettings page = m_buttons.pageSettings();
     for (int slot = 0; slot < count; ++slot) {
         step([&] { m_buttons.Fill(slot, page); });
-        if (slot == count - 1)
+        if (slot == count - 1) {
+            endAtFullPage(false);
             return;
+        }
         bool inGroup = false;
         step([&] {
             m_query.movePrevious();

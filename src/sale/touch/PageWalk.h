@@ -54,6 +54,9 @@ public:
 
 private:
     void endWalk(bool forward);
+    // After a full page: ends the walk (the arrow of its direction off, the cursor just
+    // beyond the group as after a short page) when the group has no further item.
+    void endAtFullPage(bool forward);
     // One page arrow: the next page (forward) or the previous one; a failure beeps.
     void turnPage(bool forward);
 

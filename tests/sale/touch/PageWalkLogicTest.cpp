@@ -116,12 +116,14 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("groupSize");
         QTest::addColumn<bool>("nextAfterFirst");
-        QTest::addColumn<int>("secondPage"); // items on the page after Command88; -1: not pressed
+        QTest::addColumn<int>("secondPage"); // items on the page after Command88; -1: no further page
 
         QTest::newRow("10 of 62") << 62 << 10 << false << -1;
-        QTest::newRow("exactly 62") << 62 << 62 << true << 0;
+        QTest::newRow("61 on 62") << 62 << 61 << false << -1;
+        QTest::newRow("exactly 62") << 62 << 62 << false << -1;
         QTest::newRow("63 on 62") << 62 << 63 << true << 1;
-        QTest::newRow("exactly 24") << 24 << 24 << true << 0;
+        QTest::newRow("23 on 24") << 24 << 23 << false << -1;
+        QTest::newRow("exactly 24") << 24 << 24 << false << -1;
         QTest::newRow("25 on 24") << 24 << 25 << true << 1;
         QTest::newRow("30 on 24") << 24 << 30 << true << 6;
     }
@@ -151,19 +153,49 @@ private slots:
             return;
 
         screen.pages.Command88_Click();
-        QCOMPARE(p.shown().size(), secondPage);
-        if (secondPage > 0)
-            QCOMPARE(p.shown(), run(r, buttons + 1, groupSize));
+        QCOMPARE(p.shown(), run(r, buttons + 1, groupSize));
         QVERIFY(p.previousEnabled);
-        if (secondPage == 0) {
-            // The page is left empty and both arrows still work; the up arrow refills the
-            // page backwards from the group's last item.
-            QVERIFY(p.nextEnabled);
-            screen.pages.Command87_Click();
-            QCOMPARE(p.captions, run(r, groupSize, 1));
-        } else {
-            QVERIFY(!p.nextEnabled);
-        }
+        QVERIFY(!p.nextEnabled);
+    }
+
+    void fullPageEndingTheGroup_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("62 items on 62 buttons") << 62;
+        QTest::newRow("24 items on 24 buttons") << 24;
+    }
+
+    // A group that fills the page exactly: the next arrow is off and the cursor stands
+    // after the group, as after a short page; the previous arrow then shows the group
+    // backwards, ending on its first item with that arrow off, so neither arrow ever
+    // leads to an empty page.
+    void fullPageEndingTheGroup()
+    {
+        QFETCH(int, buttons);
+        TestApp t;
+        prepareSaleScreen(t);
+        addItems(t, QStringLiteral("F"), 2, QStringLiteral("f"));
+        const QStringList r = addItems(t, QStringLiteral("G"), buttons, QStringLiteral("g"));
+        addItems(t, QStringLiteral("H"), 3, QStringLiteral("h"));
+        TouchLogic screen(t.app(), buttons);
+        auto& p = screen.panel;
+        const auto cursor = [&] { return screen.query.field(QStringLiteral("Item")).toString(); };
+
+        pressGroup(t.app(), screen, QStringLiteral("G"));
+        QCOMPARE(p.captions, r);
+        QVERIFY(!p.nextEnabled);
+        QCOMPARE(cursor(), QStringLiteral("h001"));
+
+        screen.pages.Command87_Click();
+        QCOMPARE(p.captions, run(r, buttons, 1));
+        QVERIFY(!p.previousEnabled);
+        QVERIFY(p.nextEnabled);
+        QCOMPARE(cursor(), QStringLiteral("f002"));
+
+        screen.pages.Command88_Click();
+        QCOMPARE(p.captions, r);
+        QVERIFY(!p.nextEnabled);
+        QCOMPARE(p.beeps, 0);
     }
 
     // A short last page leaves the buttons without an item blank but with the colours and
