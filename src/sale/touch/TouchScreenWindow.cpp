@@ -599,6 +599,10 @@ void TouchScreenWindow::setNextPageEnabled(bool enabled)
 void TouchScreenWindow::setScreenCaption(const QString& caption)
 {
     setWindowTitle(caption);
+    // The caption names the price level the page is loaded at; the status bar's
+    // transaction set, when it is up, names the same level, however the level changed.
+    if (transactionSetShown(app(), *StatusBar1))
+        ShowTransactionSet(app(), *StatusBar1);
 }
 
 void TouchScreenWindow::setBusyPointer(bool busy)

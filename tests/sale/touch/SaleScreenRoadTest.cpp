@@ -1,0 +1,239 @@
+// The four sale screens driven as a shop drives them, from the start-up window on the demo
+// shop: the price level as the window title and the status bar show it, however it is
+// changed, and the page arrows of a group at the edge of a page.
+
+#include "core/Form14.h"
+#include "core/Form7.h"
+#include "core/data/App.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "road/RoadFixture.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/StatusBar.h"
+#include "sale/touch/TouchScreenWindow.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+struct ScreenKind
+{
+    const char* className;
+    bool colour;
+    bool large;
+};
+
+const ScreenKind kKinds[] = {
+    {"qv::Touch2", true, false},
+    {"qv::Touch2LB", true, true},
+    {"qv::Touch1", false, false},
+    {"qv::Touch1LB", false, true},
+};
+
+// The demo shop with the screen kind chosen as the settings pages store it, started as a
+// shop starts: the start-up window, Local and the transaction manager's OK.
+TouchScreenWindow* startScreen(qvtest::TestApp& t, const ScreenKind& kind, const std::function<void()>& beforeStart = {})
+{
+    road::fillShop(t);
+    Settings& settings = t.app().settings();
+    settings.setValue(QStringLiteral("ColourTouchScreenOn"), kind.colour);
+    settings.store(QStringLiteral("Local"));
+    settings.setValue(QStringLiteral("UseLargeButtons"), kind.large);
+    settings.store(QStringLiteral("Global3"));
+    if (beforeStart)
+        beforeStart();
+    TouchScreenWindow& screen = road::startUpScreen(t);
+    Form7* manager = road::manager(t);
+    if (!manager)
+        return nullptr;
+    QTest::mouseClick(manager->Command1, Qt::LeftButton);
+    if (QLatin1String(screen.metaObject()->className()) != QLatin1String(kind.className) || !screen.isEnabled())
+        return nullptr;
+    return &screen;
+}
+
+void screenKindRows()
+{
+    QTest::addColumn<int>("kind");
+    for (int k = 0; k < int(std::size(kKinds)); ++k)
+        QTest::newRow(kKinds[k].className + 4) << k;
+}
+
+// The level panel of the transaction set: "Ref No: 7 - Price B".
+QString levelShown(App& a, const TouchScreenWindow& screen)
+{
+    if (!transactionSetShown(a, *screen.StatusBar1))
+        return QStringLiteral("(station set shown: %1)").arg(screen.StatusBar1->panelText(1));
+    const QString panel = screen.StatusBar1->panelText(1);
+    return panel.mid(panel.lastIndexOf(QStringLiteral(" - ")) + 3);
+}
+
+QString levelInTitle(App& a, const TouchScreenWindow& screen)
+{
+    for (int n : {869, 870, 871, 740})
+        if (screen.windowTitle().contains(QStringLiteral(". ") + a.text(n) + QStringLiteral(". ")))
+            return a.text(n);
+    return QStringLiteral("(no level in \"%1\")").arg(screen.windowTitle());
+}
+
+// The Main Menu by its key, a price group chosen in its box by the keyboard, and Close.
+void chooseInMainMenu(qvtest::TestApp& t, TouchScreenWindow& screen, const QString& level)
+{
+    QTest::keyClick(screen.Text18, Qt::Key_F4);
+    Form14* menu = t.app().loadedForm<Form14>();
+    QVERIFY(menu && menu->isVisible());
+    menu->Combo1->setFocus();
+    const int wanted = menu->Combo1->findText(level);
+    QVERIFY(wanted >= 0);
+    while (menu->Combo1->currentIndex() != wanted) {
+        const int before = menu->Combo1->currentIndex();
+        QTest::keyClick(menu->Combo1, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+        QVERIFY(menu->Combo1->currentIndex() != before);
+    }
+    QTest::mouseClick(menu->Command1, Qt::LeftButton);
+}
+
+// The items the page's buttons show, in page order.
+QStringList shownItems(const TouchScreenWindow& screen)
+{
+    QStringList out;
+    for (int slot = 0; slot < screen.itemButtonCount(); ++slot)
+        if (!screen.itemCaption(slot).isEmpty())
+            out << screen.itemCaption(slot);
+    return out;
+}
+
+} // namespace
+
+class SaleScreenRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusBarFollowsThePriceLevel_data() { screenKindRows(); }
+
+    // The level changed in the Main Menu's price group box, then by F6, then in the menu
+    // again: after each change the title and the status bar name the level in force, the
+    // entry box has the keyboard, and the next item sold takes its price at that level.
+    void statusBarFollowsThePriceLevel()
+    {
+        QFETCH(int, kind);
+        qvtest::TestApp t;
+        App& a = t.app();
+        TouchScreenWindow* screen = startScreen(t, kKinds[kind]);
+        QVERIFY(screen);
+        if (!transactionSetShown(a, *screen->StatusBar1))
+            QTest::mouseClick(screen->StatusBar1, Qt::LeftButton);
+        QCOMPARE(levelShown(a, *screen), a.text(869));
+
+        const struct
+        {
+            const char* way;
+            int level;
+        } changes[] = {{"menu", 870}, {"F6", 871}, {"menu", 869}, {"F6", 870}, {"F6", 871}, {"menu", 740}};
+        for (const auto& change : changes) {
+            const QString level = a.text(change.level);
+            if (QLatin1String(change.way) == QLatin1String("F6"))
+                QTest::keyClick(screen->Text18, Qt::Key_F6);
+            else
+                chooseInMainMenu(t, *screen, level);
+            const QByteArray where = QByteArray(change.way) + " to " + level.toUtf8();
+            QVERIFY2(screen->isEnabled(), where);
+            QCOMPARE(a.state().CurrentPriceGroup, level);
+            QCOMPARE(levelInTitle(a, *screen), level);
+            QCOMPARE(levelShown(a, *screen), level);
+            QCoreApplication::processEvents();
+            QVERIFY2(QApplication::focusWidget() == screen->Text18, where);
+        }
+
+        // The Main Menu stored the station's level; a sale goes on at it: Special is 80 %
+        // of the demo shop's price A, Espresso 1.80 selling at 1.44.
+        QCOMPARE(a.settings().text(QStringLiteral("StationPriceGroup")), a.text(740));
+        road::scan(*screen, QStringLiteral("4000000000013"));
+        Form55* pc = road::priceComputer(t);
+        QVERIFY(pc);
+        QCOMPARE(pc->LineUnitPriceExclTax->text(), QStringLiteral("1.44"));
+        road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        QCOMPARE(road::openLines(t).size(), 1);
+        // The activation after the line turns the bar to its other set; a click turns it back.
+        if (!transactionSetShown(a, *screen->StatusBar1))
+            QTest::mouseClick(screen->StatusBar1, Qt::LeftButton);
+        QCOMPARE(levelShown(a, *screen), a.text(740));
+    }
+
+    void pageArrowsAtTheEdgeOfAPage_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("items");
+        for (int k = 0; k < int(std::size(kKinds)); ++k) {
+            const int page = kKinds[k].large ? 24 : 62;
+            for (int items : {page - 1, page, page + 1})
+                QTest::newRow(QByteArray(kKinds[k].className + 4) + ", " + QByteArray::number(items)) << k << items;
+        }
+    }
+
+    // A group of one item less, exactly as many and one more than a page: the next-page
+    // arrow works only while there is a further item, no press of either arrow shows an
+    // empty page, and walking on and back reaches every item of the group.
+    void pageArrowsAtTheEdgeOfAPage()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, items);
+        qvtest::TestApp t;
+        App& a = t.app();
+        QStringList group;
+        TouchScreenWindow* screen = startScreen(t, kKinds[kind], [&] {
+            // A sixth group title and its items, as the inventory stores them.
+            t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"Group06\" = 'Many'"));
+            for (int i = 1; i <= items; ++i) {
+                const QString name = QStringLiteral("Many %1").arg(i, 3, 10, QLatin1Char('0'));
+                t.addItem({{QStringLiteral("Item"), name},
+                           {QStringLiteral("Group"), QStringLiteral("Many")},
+                           {QStringLiteral("StockNo"), QStringLiteral("M%1").arg(i)},
+                           {QStringLiteral("BarcodeNo"), QStringLiteral("99%1").arg(i, 6, 10, QLatin1Char('0'))},
+                           {QStringLiteral("PriceExclTax"), 1.0},
+                           {QStringLiteral("PriceInclTax"), 1.1}});
+                group << name;
+            }
+        });
+        QVERIFY(screen);
+        const int page = screen->itemButtonCount();
+        QCOMPARE(page, kKinds[kind].large ? 24 : 62);
+        QVERIFY(road::pressGroup(*screen, QStringLiteral("Many")));
+        QCOMPARE(shownItems(*screen), group.mid(0, page));
+        QCOMPARE(screen->Command88->isEnabled(), items > page);
+
+        QSet<QString> reached(group.begin(), group.begin() + std::min(items, page));
+        for (bool forward : {true, false}) {
+            QPushButton* arrow = forward ? screen->Command88 : screen->Command87;
+            for (int presses = 0; arrow->isEnabled(); ++presses) {
+                QVERIFY2(presses < 4, forward ? "next" : "previous");
+                QTest::mouseClick(arrow, Qt::LeftButton);
+                const QStringList shown = shownItems(*screen);
+                QVERIFY2(!shown.isEmpty(), forward ? "next page empty" : "previous page empty");
+                for (const QString& item : shown)
+                    reached.insert(item);
+            }
+        }
+        QCOMPARE(reached.size(), items);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>());
+
+        // The shop goes on: an item of the page shown sells.
+        QVERIFY(road::pressItem(*screen, shownItems(*screen).constFirst()));
+        Form55* pc = road::priceComputer(t);
+        QVERIFY(pc);
+        road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        QCOMPARE(road::openLines(t).size(), 1);
+    }
+};
+
+QV_TEST(SaleScreenRoadTest)
+#include "SaleScreenRoadTest.moc"
