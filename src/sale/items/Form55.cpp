@@ -429,10 +429,11 @@ void Form55::ActivatePriceComputer()
     if (s.RefNumberAllocated == 0) {
         const PriceComputer::Numbering n = PriceComputer::TakeTransactionNumber(a);
         if (!n.ok()) {
-            // Without a number the line cannot be stored under its transaction.
+            // Without a number the line cannot be stored under its transaction. The message
+            // names the number: nothing was done to the stock.
             PriceComputerBack();
             if (n.outcome == PriceComputer::Numbering::Outcome::Failed)
-                a.message(1298, Icon::Exclamation);
+                a.message(2470, Icon::Exclamation);
             return;
         }
     }
