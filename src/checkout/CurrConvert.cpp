@@ -81,7 +81,7 @@ CurrConvert::CurrConvert(App& app)
     ConvertRequiredAmount->setReadOnly(true);
     Label20 = new QLabel(QStringLiteral("OK!"), this);
     Label20->setObjectName(QStringLiteral("Label20"));
-    Label20->setStyleSheet(QStringLiteral("color: green; font-weight: bold"));
+    Label20->setStyleSheet(QStringLiteral("color: #006400; font-weight: bold"));
     setTwipGeometry(Label20, xs[2], by, 1200, boxHeight);
     Label20->hide();
 

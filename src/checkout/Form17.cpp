@@ -41,6 +41,7 @@
 #include "checkout/NumLock.h"
 #include "core/WizardPanel.h"
 #include "platform/BusyCursor.h"
+#include "platform/ReadableColours.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -250,7 +251,7 @@ Form17::Form17(App& app)
     OwingOrChange->setReadOnly(true);
     setTwipGeometry(OwingOrChange, tbx, y, bw, boxHeight);
     Label18 = label(this, QStringLiteral("Label18"), QStringLiteral("Credit Card Floor Limit Exceeded!"));
-    Label18->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    Label18->setStyleSheet(QStringLiteral("color: %1; font-weight: bold").arg(warningRed().name()));
     setTwipGeometry(Label18, dx, y + 20, dw, 300);
     Label18->hide();
     y += row;
@@ -1664,8 +1665,8 @@ qv::TransactionType Form17::printType() const
 void Form17::showPrintDestination(const QString& text, bool printingOn)
 {
     Label25->setText(text);
-    Label25->setStyleSheet(printingOn ? QStringLiteral("color: #8080FF; font-weight: bold")
-                                      : QStringLiteral("color: #FF8080; font-weight: bold"));
+    Label25->setStyleSheet(QStringLiteral("color: %1; font-weight: bold")
+                               .arg(printingOn ? QColor(Qt::darkBlue).name() : warningRed().name()));
     Check2->setEnabled(printingOn);
     Combo2->setEnabled(printingOn);
     Label11->setEnabled(printingOn);

@@ -15,6 +15,7 @@
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrinting.h"
 #include "reports/ReportSurface.h"
+#include "platform/ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,7 +126,7 @@ Form18::Form18(App& app)
                   {&Text1, "Text1", "Net additions/withdrawals", true},
                   {&Turnover, "Turnover", "Turnover", true},
                   {&TillBalance, "TillBalance", "Till balance", true}});
-    Text9->setStyleSheet(QStringLiteral("color: red"));
+    Text9->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     TillBalance->setStyleSheet(QStringLiteral("color: blue"));
     Frame1->setEnabled(false);
 

@@ -6,6 +6,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/ReadableColours.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -73,7 +74,7 @@ Form58::Form58(App& app)
     setTwipGeometry(percent, 4680, 2940, 320, 300);
     Label11 = new QLabel(QStringLiteral("Manual Discounting Disabled"), this);
     Label11->setObjectName(QStringLiteral("Label11"));
-    Label11->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    Label11->setStyleSheet(QStringLiteral("color: %1; font-weight: bold").arg(warningRed().name()));
     setTwipGeometry(Label11, 240, 3340, 4760, 300);
     Label11->hide();
     Command1 = new QPushButton(QStringLiteral("&OK"), this);

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include "checkout/LoadedWindows.h"
+#include "platform/ReadableColours.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,7 @@ TransComplete::TransComplete(App& app)
     f.setPointSize(24);
     f.setBold(true);
     Label1->setFont(f);
-    Label1->setStyleSheet(QStringLiteral("color: red"));
+    Label1->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     setTwipGeometry(Label1, 0, 200, 6225, 800);
     Label1->installEventFilter(this);
 

@@ -99,6 +99,15 @@ void Form3::buildControls()
     Label10 = makeLabel(this, "Label10", QStringLiteral("Italian"), 3600, 1650, 1500, 255);
     Label8 = makeLabel(this, "Label8", QStringLiteral("Portuguese"), 3600, 1905, 1500, 255);
     Label7 = makeLabel(this, "Label7", QStringLiteral("Spanish"), 3600, 2160, 1500, 255);
+    // The languages blink in the bright colours of the palette and rest in its light grey:
+    // on a dark band every one of them reads.
+    for (QLabel* language : {Label6, Label16, Label11, Label10, Label8, Label7}) {
+        QPalette p = language->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        language->setPalette(p);
+        language->setAutoFillBackground(true);
+        setTextColour(language, 7);
+    }
     makeLabel(this, "Label21", QStringLiteral("plus customise for any other!"), 3600, 2415, 3000, 255);
     makeLabel(this, "Label18", QString(), 240, 2100, 3300, 255);
     makeLabel(this, "Label19", QString(), 240, 2355, 3300, 255);

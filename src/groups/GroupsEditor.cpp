@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "sale/touch/TouchScreen.h"
+#include "platform/ReadableColours.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -456,12 +457,13 @@ std::optional<QColor> GroupsColor::buttonColourFor(const QString& text)
 
 void GroupsColor::paintBox(QComboBox* box, const QColor& colour)
 {
-    // Only the background changes; the text is always red.
+    // The box takes the colour; its number is written in black or white, whichever reads
+    // on it (one red for every colour could not be read on red or green).
     QPalette p = box->palette();
     for (auto role : {QPalette::Base, QPalette::Button, QPalette::Window})
         p.setColor(role, colour);
     for (auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        p.setColor(role, QColor(255, 0, 0));
+        p.setColor(role, textColourOn(colour));
     box->setPalette(p);
     if (QLineEdit* edit = box->lineEdit()) {
         edit->setPalette(p);

@@ -17,6 +17,7 @@
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
 #include "sale/touch/TouchScreen.h"
+#include "platform/ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -186,7 +187,7 @@ void Form60::buildControls()
     y += rowH;
     Command27 = makeButton(f, "Command27", QStringLiteral("&Links"), lx, y, 1100, 330);
     Label46 = makeLabel(f, "Label46", QStringLiteral("Linked"), 1250, y + 30, 800, 255);
-    Label46->setStyleSheet(QStringLiteral("color: red"));
+    Label46->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     Label46->hide();
     HelpPicture[0] = helpPicture(f, "HelpPicture1", 4340, y);
 

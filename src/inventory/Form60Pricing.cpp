@@ -11,6 +11,7 @@
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
+#include "platform/ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,9 +56,11 @@ private:
     std::function<void()> m_out;
 };
 
+// A locked price box: light grey, with black text whether the box is enabled or not (the
+// disabled grey text does not read on it).
 QString greyBack()
 {
-    return QStringLiteral("background-color: %1").arg(paletteColour(7).name());
+    return QStringLiteral("background-color: %1; color: black").arg(paletteColour(7).name());
 }
 
 } // namespace
@@ -147,7 +150,7 @@ void Form60::buildPricePanel()
     }
     NumericKeyFilter::install(app(), Text4, NumericKeys::DigitsMinusDecimal);
     for (QLineEdit* box : {Excl[3], Incl[3], Input[3], Profit[3]})
-        box->setStyleSheet(box->styleSheet() + QStringLiteral("; color: red"));
+        box->setStyleSheet(box->styleSheet() + QStringLiteral("; color: %1").arg(warningRed().name()));
 
     connect(Text4, &QLineEdit::textChanged, this, [this] { costChanged(); });
     connect(Profit[0], &QLineEdit::textChanged, this, [this] { profitAChanged(); });
@@ -584,7 +587,7 @@ void Form60::setSellPriceInstead(bool on)
             TaxInPrice[l]->setChecked(false);
             TaxInPrice[l]->hide();
             Profit[l]->setEnabled(true);
-            Profit[l]->setStyleSheet(l == 3 ? QStringLiteral("color: red") : QString());
+            Profit[l]->setStyleSheet(l == 3 ? QStringLiteral("color: %1").arg(warningRed().name()) : QString());
             Tax1[l]->setEnabled(true);
             Tax2[l]->setEnabled(Label30->isEnabled());
         }
@@ -608,7 +611,7 @@ void Form60::colourBelowCost()
     for (int l = 0; l < 3; ++l) {
         const double e = num(Excl[l]).value_or(0);
         const bool below = e < c && e != 0 && !UseSpecial[l]->isChecked();
-        Excl[l]->setStyleSheet(below ? QStringLiteral("background-color: %1").arg(paletteColour(14).name()) : greyBack());
+        Excl[l]->setStyleSheet(below ? QStringLiteral("background-color: %1; color: black").arg(paletteColour(14).name()) : greyBack());
     }
 }
 

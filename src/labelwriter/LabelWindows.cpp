@@ -9,6 +9,7 @@
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
+#include "platform/ReadableColours.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -170,14 +171,14 @@ LabelSplash::LabelSplash(App& app)
     Label1 = line("Label1", QStringLiteral("Barcode and Label Writer"), 1800, 900, QStringLiteral("Comic Sans MS"),
                   20.25, true, Qt::darkBlue);
     Label2 = line("Label2", QStringLiteral("for Linux and Qt 6"), 2800, 700, QStringLiteral("Times New Roman"),
-                  20.25, true, Qt::yellow);
+                  20.25, true, Qt::darkRed);
     Label4 = line("Label4", AboutBox::versionText(), 3600, 360, QStringLiteral("Times New Roman"), 9.75, false,
-                  Qt::white);
+                  Qt::black);
     Label5 = line("Label5", QStringLiteral("Up-to-date? Download the"), 4700, 320, QStringLiteral("Arial"), 9.75,
-                  true, Qt::red);
-    Label6 = line("Label6", QStringLiteral("LATEST VERSION"), 5020, 320, QStringLiteral("Arial"), 9.75, true, Qt::red);
+                  true, warningRed());
+    Label6 = line("Label6", QStringLiteral("LATEST VERSION"), 5020, 320, QStringLiteral("Arial"), 9.75, true, warningRed());
     Label7 = line("Label7", QStringLiteral("with the Utility's web update"), 5340, 320, QStringLiteral("Arial"), 9.75,
-                  true, Qt::red);
+                  true, warningRed());
     Label8 = line("Label8", QStringLiteral("Part of the Quorvanta point-of-sale system."), 6600, 300,
                   QStringLiteral("Arial"), 7, false, Qt::black);
     refuseCloseBox();
@@ -845,7 +846,7 @@ AboutBox::AboutBox(App& app)
     f.setPointSize(12);
     f.setBold(true);
     lblTitle->setFont(f);
-    lblTitle->setStyleSheet(QStringLiteral("color: red"));
+    lblTitle->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     lblVersion = makeLabel(this, "lblVersion", versionText(), 1200, 720, 4200, 300);
     lblDescription = makeLabel(this, "lblDescription",
                                QStringLiteral("Prints shelf labels and barcodes from the inventory or any other "

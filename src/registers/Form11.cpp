@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "registers/AccountPostings.h"
 #include "reports/ReportDates.h"
+#include "platform/ReadableColours.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 
 namespace qv {
@@ -77,7 +79,10 @@ Form11::Form11(App& app)
     y += 300;
     Check3 = named<QCheckBox>(Frame6, "Check3", 120, y, 2800, 255);
     Check3->setText(QStringLiteral("Trash records only for this customer?"));
-    Image3 = makeImage(Frame6, "Image3", QStringLiteral("\U0001F5D1"), 3000, y - 40, 400, 330);
+    // The style's own waste-bin picture: no font need hold a glyph for it.
+    Image3 = makeImage(Frame6, "Image3", QString(), 3000, y - 40, 400, 330);
+    Image3->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    Image3->setToolButtonStyle(Qt::ToolButtonIconOnly);
     y += 330;
     Command18 = makeButton(Frame6, "Command18", QStringLiteral("Appl&y"), 120, y, 1000, 375);
     Command11 = makeButton(Frame6, "Command11", QStringLiteral("&OK"), 1220, y, 1000, 375);
@@ -340,7 +345,7 @@ void Form11::colourBySign(QLineEdit* box)
     const std::optional<double> v = readTypedNumber(app(), box->text());
     if (!v)
         return;
-    box->setStyleSheet(*v > 0 ? QStringLiteral("color: blue") : *v < 0 ? QStringLiteral("color: red") : QString());
+    box->setStyleSheet(*v > 0 ? QStringLiteral("color: blue") : *v < 0 ? QStringLiteral("color: %1").arg(warningRed().name()) : QString());
 }
 
 void Form11::Command16_Click()
@@ -366,7 +371,7 @@ void Form11::Command16_Click()
     Text29->setText(formatMoney(a, 0));
     const double balance = readTypedNumber(a, Text28->text()).value_or(0);
     Label24->setText(balance < 0 ? a.text(771) : balance > 0 ? a.text(1007) : QString());
-    Label24->setStyleSheet(balance < 0 ? QStringLiteral("color: red") : balance > 0 ? QStringLiteral("color: blue") : QString());
+    Label24->setStyleSheet(balance < 0 ? QStringLiteral("color: %1").arg(warningRed().name()) : balance > 0 ? QStringLiteral("color: blue") : QString());
     colourBySign(Text28);
     Text25->setFocus();
 }
@@ -383,7 +388,7 @@ void Form11::ReceivedChanged()
     Text29->setText(formatMoney(a, newBalance));
     if (newBalance < 0) {
         Label24->setText(a.text(771));
-        Label24->setStyleSheet(QStringLiteral("color: red"));
+        Label24->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     } else if (newBalance > 0) {
         Label24->setText(a.text(1007));
         Label24->setStyleSheet(QStringLiteral("color: blue"));

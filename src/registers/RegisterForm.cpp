@@ -12,6 +12,7 @@
 #include "platform/PrintCanvas.h"
 #include "registers/AccountPostings.h"
 #include "reports/Form61.h"
+#include "platform/ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -432,7 +433,7 @@ void RegisterForm::ShowRecord()
     Combo1->setCurrentText(has ? m_rs->field(QStringLiteral("PriceGroup")).toString() : QString());
     // The balance in colour by its sign.
     const double balance = has ? m_rs->field(QStringLiteral("Balance")).toDouble() : 0;
-    Text30->setStyleSheet(balance > 0 ? QStringLiteral("color: blue") : balance < 0 ? QStringLiteral("color: red") : QString());
+    Text30->setStyleSheet(balance > 0 ? QStringLiteral("color: blue") : balance < 0 ? QStringLiteral("color: %1").arg(warningRed().name()) : QString());
     m_showing = false;
 }
 

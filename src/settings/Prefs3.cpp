@@ -12,6 +12,7 @@
 #include "platform/Printers.h"
 #include "settings/PageControls.h"
 #include "settings/Prefs4.h"
+#include "platform/ReadableColours.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -246,7 +247,7 @@ void Prefs3::buildRollPrints()
 
     // A total column at 0 puts every amount of a receipt off the left edge of the roll.
     Label67 = makeLabel(Frame19, "Label67", QString(), 120, 2720, 9000, 220);
-    Label67->setStyleSheet(QStringLiteral("color: #FF0000"));
+    Label67->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     Label67->hide();
     for (QLineEdit* total : {Text206, Text306})
         connect(total, &QLineEdit::textChanged, this, &Prefs3::showTotalColumnWarning);

@@ -8,6 +8,7 @@
 #include "utility/Form1.h"
 #include "utility/Maintenance.h"
 #include "utility/PricePanel.h"
+#include "platform/ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,7 +110,7 @@ void Form8::buildControls()
     counter.setBold(true);
     Label11->setFont(counter);
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label11->setStyleSheet(QStringLiteral("color: red"));
+    Label11->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     makeLabel(frame, "Label1", QStringLiteral("Textfile Name"), 2280, 2040, 1335, 255);
     Text1 = named<QLineEdit>(frame, "Text1", 2280, 2280, 1335, 270);
     auto* frame2 = named<QGroupBox>(frame, "Frame2", 2280, 2640, 2295, 2055);

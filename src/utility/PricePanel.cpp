@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 #include "utility/PriceRecalc.h"
+#include "platform/ReadableColours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,7 +41,7 @@ PricePanel::PricePanel(App& app, QWidget* parent)
     setObjectName(QStringLiteral("Frame3"));
     setTitle(QStringLiteral("Update Inventory Database"));
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("QGroupBox#Frame3 { background: rgb(255,224,192); } QGroupBox#Frame3::title { color: red; font-weight: bold; }"));
+    setStyleSheet(QStringLiteral("QGroupBox#Frame3 { background: rgb(255,224,192); } QGroupBox#Frame3::title { color: %1; font-weight: bold; }").arg(warningRed().name()));
     Form::setTwipGeometry(this, 1320, 720, 4695, 5655);
     auto* explanation = control<QLabel>(
         this, "Label26",
@@ -108,7 +109,7 @@ PricePanel::PricePanel(App& app, QWidget* parent)
     Progress->setTextVisible(true);
     Progress->hide();
     Text100->setText(QStringLiteral("1.00"));
-    Text100->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    Text100->setStyleSheet(QStringLiteral("color: %1; font-weight: bold").arg(warningRed().name()));
     Command7 = control<QPushButton>(this, "Command7", QStringLiteral("Calculate"), 2760, 4960, 900, 375);
     Command6 = control<QPushButton>(this, "Command6", QStringLiteral("&Close"), 3720, 4960, 855, 375);
     QFont bold = Command6->font();

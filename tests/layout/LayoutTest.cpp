@@ -1,7 +1,9 @@
 // Nothing is cut off or off screen. Each window, opened as the shop meets it, is walked
 // control by control at 1280 x 1024 and at 1024 x 768: the window lies on the screen, no
 // visible control lies outside its parent, and no caption (label, button, check box, group
-// title, grid header) is narrower or lower than its text.
+// title, grid header) is narrower or lower than its text. Every text, enabled or
+// disabled, reads: its colour stands out from what is really painted behind it by at least
+// 4.5 to 1, and every character of it has a glyph in its font.
 //
 // The program runs on a screen of 1280 x 1024 pixels and runs itself once more on one of
 // 1024 x 768 (the offscreen platform takes its screen from a configuration file, read as
@@ -57,6 +59,10 @@
 #include "utility/UtilityMain.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QPlainTextEdit>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,6 +86,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -275,6 +283,183 @@ QStringList layoutFaults(QWidget& window)
                       .arg(screen.width())
                       .arg(screen.height());
     walk(&window, faults);
+    return faults;
+}
+
+// ---- Readable text ---------------------------------------------------------------------------
+
+// The relative luminance and contrast ratio by which text is judged readable (the WCAG
+// formula): 4.5 to 1 is the least a person with ordinary sight reads without effort.
+double luminance(const QColor& c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double kLeastContrast = 4.5;
+
+// The text a control shows, as it shows it; empty for none.
+QString shownText(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (!label->pixmap().isNull())
+            return {};
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+        return plain(label->text());
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return plain(button->text());
+    if (const auto* group = qobject_cast<const QGroupBox*>(w))
+        return plain(group->title());
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+        return spin->text();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w))
+        return text->toPlainText();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(w))
+        return text->toPlainText();
+    return {};
+}
+
+// The texts of a list or table the operator reads: its rows and its column titles.
+QStringList viewTexts(const QWidget* w)
+{
+    QStringList texts;
+    const auto* view = qobject_cast<const QAbstractItemView*>(w);
+    if (!view || !view->model())
+        return texts;
+    const QAbstractItemModel* model = view->model();
+    const int rows = std::min(model->rowCount(), 200);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        texts << model->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < rows; ++r)
+            texts << model->index(r, c).data(Qt::DisplayRole).toString();
+    }
+    return texts;
+}
+
+// The colour most of a control's area is painted in, read from the window as drawn: the
+// background its text stands on, whoever paints it (the control, a frame behind it, a
+// style sheet or the window).
+QColor paintedBackground(const QImage& shot, const QWidget& window, const QWidget* w)
+{
+    QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+    // Inside a frame's or a button's edge.
+    if (r.width() > 8 && r.height() > 8)
+        r.adjust(3, 3, -3, -3);
+    r &= shot.rect();
+    // Colours are counted in bands of 16 levels a channel, so that the few shades of a
+    // button's gentle gradient count as the one colour they are; the band's own mean is
+    // the colour.
+    struct Band
+    {
+        int count = 0;
+        qint64 r = 0, g = 0, b = 0;
+    };
+    QHash<QRgb, Band> bands;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = line[x];
+            Band& band = bands[c & 0xf0f0f0u];
+            ++band.count;
+            band.r += qRed(c);
+            band.g += qGreen(c);
+            band.b += qBlue(c);
+        }
+    }
+    const Band* most = nullptr;
+    for (auto it = bands.cbegin(); it != bands.cend(); ++it)
+        if (!most || it->count > most->count)
+            most = &*it;
+    if (!most)
+        return w->palette().color(w->backgroundRole());
+    return QColor(int(most->r / most->count), int(most->g / most->count), int(most->b / most->count));
+}
+
+// The colour the control draws its text in: its palette (a style sheet's colours are put
+// into it as the control is polished), in the state the control is in.
+QColor textColour(const QWidget* w)
+{
+    const QPalette::ColorGroup group = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    if (const auto* combo = qobject_cast<const QComboBox*>(w); combo && combo->lineEdit())
+        return combo->lineEdit()->palette().color(group, QPalette::Text);
+    if (qobject_cast<const QAbstractItemView*>(w))
+        return w->palette().color(group, QPalette::Text);
+    return w->palette().color(group, w->foregroundRole());
+}
+
+void checkReadable(const QImage& shot, const QWidget& window, const QWidget* w, QStringList& faults)
+{
+    QStringList texts;
+    if (const QString text = shownText(w); !text.trimmed().isEmpty())
+        texts << text;
+    texts << viewTexts(w);
+    if (texts.isEmpty())
+        return;
+    const QFontMetrics fm(w->font());
+    QString missing;
+    for (const QString& text : std::as_const(texts))
+        for (const char32_t c : text.toUcs4())
+            if (QChar::isPrint(c) && !QChar::isSpace(c) && !fm.inFontUcs4(c) && !missing.contains(QString::fromUcs4(&c, 1)))
+                missing += QString::fromUcs4(&c, 1);
+    if (!missing.isEmpty())
+        faults << QStringLiteral("%1 \"%2\": no glyph in %3 for \"%4\"").arg(nameOf(w), texts.first(), w->font().family(), missing);
+    // A control another lies over (the sale grid over the group buttons) shows no text.
+    const QWidget* atCentre = window.childAt(w->mapTo(&window, w->rect().center()));
+    if (shownText(w).trimmed().isEmpty() || !atCentre
+        || (atCentre != w && !w->isAncestorOf(atCentre) && !atCentre->isAncestorOf(w)))
+        return;
+    const QColor fore = textColour(w);
+    const QColor back = qobject_cast<const QAbstractItemView*>(w)
+        ? w->palette().color(w->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base)
+        : paintedBackground(shot, window, w);
+    const double ratio = contrast(fore, back);
+    if (ratio < kLeastContrast)
+        faults << QStringLiteral("%1 \"%2\"%3: %4 on %5 has a contrast of %6:1")
+                      .arg(nameOf(w), texts.first(), w->isEnabled() ? QString() : QStringLiteral(" (disabled)"), fore.name(),
+                           back.name())
+                      .arg(ratio, 0, 'f', 2);
+}
+
+void walkTexts(const QImage& shot, const QWidget& window, const QWidget* parent, QStringList& faults)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || isInternal(w))
+            continue;
+        checkReadable(shot, window, w, faults);
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+            || qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLineEdit*>(w)
+            || qobject_cast<const QAbstractSpinBox*>(w))
+            continue;
+        walkTexts(shot, window, w, faults);
+    }
+}
+
+// Every text of the window, enabled or disabled, stands out from what it is drawn on,
+// and every character of it is in its font (a missing one is drawn as an empty box).
+QStringList readabilityFaults(QWidget& window)
+{
+    QStringList faults;
+    const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("QV_LAYOUT_SHOTS"))
+        shot.save(QStringLiteral("%1/%2.png").arg(qEnvironmentVariable("QV_LAYOUT_SHOTS"), QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('-'))));
+    walkTexts(shot, window, &window, faults);
     return faults;
 }
 
@@ -807,6 +992,7 @@ private slots:
         QWidget& w = windows()[window].open(*shop);
         QCoreApplication::processEvents();
         QStringList faults = layoutFaults(w);
+        faults << readabilityFaults(w);
         if (!languageWanted().isEmpty()) {
             QCOMPARE(shop->app().state().LanguageInUse, languageWanted());
             faults << acceleratorFaults(w, shop->app());

@@ -4,6 +4,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Form.h"
+#include "platform/ReadableColours.h"
 
 namespace qv {
 
@@ -15,6 +16,7 @@ App::App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs)
 {
     m_state->SetGlobalVariablesToZero();
     m_state->StartFolder = m_data->dataFolder();
+    setupReadableColours();
 }
 
 App::~App()
