@@ -376,7 +376,11 @@ private slots:
         QCOMPARE(background(editor.Combo101[7]), QColor(192, 192, 192));
         editor.Combo101[2]->setCurrentIndex(12);
         QCOMPARE(background(editor.Combo101[2]), QColor(255, 0, 0));
-        QCOMPARE(editor.Combo101[2]->lineEdit()->palette().color(QPalette::Text), QColor(255, 0, 0));
+        // Its number is written so that it reads on the red: black, not red on red.
+        QCOMPARE(editor.Combo101[2]->lineEdit()->palette().color(QPalette::Text), QColor(Qt::black));
+        editor.Combo101[2]->setCurrentIndex(1);
+        QCOMPARE(background(editor.Combo101[2]), QColor(0, 0, 128));
+        QCOMPARE(editor.Combo101[2]->lineEdit()->palette().color(QPalette::Text), QColor(Qt::white));
     }
 
     // The titles-only editor stores titles and leaves every colour as stored, also for a
