@@ -480,7 +480,7 @@ void Form17::applyLanguageTexts()
 {
     App& a = app();
     const std::pair<QWidget*, int> captions[] = {
-        {Label1, 686},     {Label29, 685},    {namedLabel("Label3"), 794},   {namedLabel("Label4"), 695},   {namedLabel("Label6"), 795},
+        {Label1, 686},     {Label29, 685},    {namedLabel("Label32"), 685},  {namedLabel("Label16"), 1005},    {namedLabel("Label3"), 794},   {namedLabel("Label4"), 695},   {namedLabel("Label6"), 795},
         {namedLabel("Label5"), 796},   {namedLabel("Label7"), 797},   {Command2, 76},    {Command1, 77},    {namedLabel("Label22"), 798},
         {Label11, 973},    {Label8, 656},     {Label19, 657},    {Command11, 78},   {namedLabel("Label21"), 659},
         {Label23, 801},    {Label2, 802},     {Command14, 8},    {Command15, 1},    {Check2, 804},
@@ -499,6 +499,7 @@ void Form17::applyLanguageTexts()
     }
     Image2->setToolTip(a.text(1402));
     Image10->setToolTip(a.text(1403));
+    Image10->setText(a.text(1403));
     Frame1000->Command1001->setText(a.text(119));
     Frame1000->Command1000->setText(a.text(120));
 }

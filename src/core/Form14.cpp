@@ -230,6 +230,13 @@ void Form14::applyLanguageTexts()
         else if (auto* l = qobject_cast<QLabel*>(control))
             l->setText(t);
     }
+    // The selection of a stored transaction to regenerate.
+    const std::pair<const char*, int> regenerate[] = {{"Frame8Caption", 239}, {"Label29", 736}, {"Label19", 737}, {"Label17", 738}};
+    for (const auto& [name, n] : regenerate)
+        if (auto* l = Frame8->findChild<QLabel*>(QLatin1String(name)))
+            l->setText(a.text(n));
+    Command21->setText(a.text(8));
+    Command22->setText(a.text(1));
     Frame1000->Command1001->setText(a.text(119));
     Frame1000->Command1000->setText(a.text(120));
     Command24->setToolTip(a.text(1432) + QLatin1Char(' ') + a.state().AppTitle);

@@ -1491,6 +1491,7 @@ void Form7::applyLanguageTexts()
     set(Label2, 673);
     set(Check2, 674);
     set(Label8, 675);
+    set(Label10, 1048);
     Frame3->setTitle(a.text(212));
     set(Label6, 676);
     set(Label7, 677);

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,6 +294,20 @@ void Form16::Form_Load()
     ScaleFormToScreen(a, *this);
     if (!a.state().LanguageIsDefault) {
         setWindowTitle(a.text(253));
+        const std::pair<const char*, int> captions[] = {{"Label1", 431},   {"Label5", 782},   {"Label6", 783},
+                                                        {"Label9", 784},   {"Command3", 62},  {"Command4", 63},
+                                                        {"Command6", 64},  {"Command5", 65}};
+        for (const auto& [name, n] : captions) {
+            if (auto* l = findChild<QLabel*>(QLatin1String(name)))
+                l->setText(a.text(n));
+            else if (auto* b = findChild<QAbstractButton*>(QLatin1String(name)))
+                b->setText(a.text(n));
+        }
+        for (const auto& [name, n] : {std::pair<const char*, int>{"Frame3", 254}, {"Frame7", 255}})
+            if (auto* g = findChild<QGroupBox*>(QLatin1String(name)))
+                g->setTitle(a.text(n));
+        for (QLabel* sortLabel : findChildren<QLabel*>(QStringLiteral("SortLabel")))
+            sortLabel->setText(a.text(766));
         Check1->setText(a.text(785));
         Command1->setText(a.text(7));
         const int titles[3] = {256, 258, 205};

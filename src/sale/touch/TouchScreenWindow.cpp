@@ -470,6 +470,8 @@ void TouchScreenWindow::applyLanguageTexts()
     step([&] { Command83->setText(a.text(26)); });
     step([&] { Command85->setText(a.text(124)); });
     step([&] { Label1->setText(a.text(685)); });
+    // The price level shown by F6; it holds the level's text once F6 is pressed.
+    step([&] { Label3->setText(a.text(869)); });
     step([&] { Label2->setText(a.text(686)); });
     step([&] { Image2->setToolTip(a.text(1402)); });
     step([&] { Image10->setToolTip(a.text(1403)); });
