@@ -13,6 +13,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/UtilityBusy.h"
@@ -44,6 +45,7 @@
 #include <QToolTip>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace qv {
 
@@ -220,7 +222,18 @@ void Form3::settlePriceLevel()
     App& a = app();
     Settings& set = a.settings();
     QString level = set.text(QStringLiteral("StationPriceGroup"));
-    const QStringList levels{a.text(869), a.text(870), a.text(871), a.text(740)};
+    const int numbers[] = {869, 870, 871, 740};
+    QStringList levels;
+    for (int n : numbers)
+        levels << a.text(n);
+    // A level stored while the built-in English was in use keeps its level in any language.
+    for (int i = 0; i < int(std::size(numbers)) && !levels.contains(level); ++i) {
+        if (level == LanguageTexts::builtInText(numbers[i])) {
+            level = levels.at(i);
+            set.setValue(QStringLiteral("StationPriceGroup"), level);
+            set.store(QStringLiteral("Local"));
+        }
+    }
     if (!levels.contains(level)) {
         level = a.text(869);
         set.setValue(QStringLiteral("StationPriceGroup"), level);
