@@ -181,11 +181,11 @@ Form16::Form16(App& app)
     auto* dates = named<QGroupBox>(this, "Frame3", 120, 600, 3375, 975);
     dates->setTitle(QStringLiteral("Report Dates"));
     // Start and End each on a line of its own, so that a whole date ("25 Dec 2026") shows.
-    makeLabel(dates, "Label5", QStringLiteral("Start:"), 120, 270, 600, 240);
-    makeLabel(dates, "Label6", QStringLiteral("End:"), 120, 620, 600, 240);
+    makeLabel(dates, "Label5", QStringLiteral("Start:"), 120, 270, 720, 240);
+    makeLabel(dates, "Label6", QStringLiteral("End:"), 120, 620, 720, 240);
     makeLabel(dates, "Label9", QStringLiteral("Or:"), 2300, 270, 900, 240);
-    Text23 = named<QLineEdit>(dates, "Text23", 720, 240, 1500, 300);
-    Text24 = named<QLineEdit>(dates, "Text24", 720, 590, 1500, 300);
+    Text23 = named<QLineEdit>(dates, "Text23", 840, 240, 1420, 300);
+    Text24 = named<QLineEdit>(dates, "Text24", 840, 590, 1420, 300);
     Check1 = named<QCheckBox>(dates, "Check1", 2300, 590, 1040, 300);
     Check1->setText(QStringLiteral("All dates"));
     Text24->setText(ReportDates::format(QDate::currentDate()));
@@ -243,13 +243,14 @@ void Form16::buildFrame(Frame& f, const char* const names[16], double left, cons
     const ReportKind kind = f.kind;
     f.box = named<QGroupBox>(this, names[0], left, 1680, 2655, 3255);
     f.box->setTitle(title);
-    f.queryLabel = makeLabel(f.box, names[1], QStringLiteral("Query by"), 120, 380, 840, 240);
-    f.column = combo(f.box, QLatin1String(names[2]), 960, 360, 1575);
+    // The captions run longer in some languages: the boxes start where the longest ends.
+    f.queryLabel = makeLabel(f.box, names[1], QStringLiteral("Query by"), 60, 380, 960, 240);
+    f.column = combo(f.box, QLatin1String(names[2]), 1020, 360, 1515);
     f.op = combo(f.box, QLatin1String(names[3]), 360, 700, 580, false);
     f.op->addItems(ReportSelection::operators());
-    f.value = combo(f.box, QLatin1String(names[4]), 960, 700, 1575);
-    makeLabel(f.box, "SortLabel", QStringLiteral("Sort by"), 120, 1060, 840, 240);
-    f.sort = combo(f.box, QLatin1String(names[5]), 960, 1040, 1575);
+    f.value = combo(f.box, QLatin1String(names[4]), 1020, 700, 1515);
+    makeLabel(f.box, "SortLabel", QStringLiteral("Sort by"), 60, 1060, 960, 240);
+    f.sort = combo(f.box, QLatin1String(names[5]), 1020, 1040, 1515);
     f.allItems = named<QCheckBox>(f.box, names[8], 240, 1400, 1080, 255);
     f.allItems->setText(QStringLiteral("All Items"));
     f.group = named<QCheckBox>(f.box, names[9], 1320, 1400, 1100, 255);
