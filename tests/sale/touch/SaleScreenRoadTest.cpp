@@ -13,6 +13,7 @@
 #include "sale/touch/TouchScreenWindow.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
+#include "TouchWindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QTest>
 
 using namespace qv;
+using touchwin::shownItems;
 
 namespace {
 
@@ -99,16 +101,6 @@ void chooseInMainMenu(qvtest::TestApp& t, TouchScreenWindow& screen, const QStri
         QVERIFY(menu->Combo1->currentIndex() != before);
     }
     QTest::mouseClick(menu->Command1, Qt::LeftButton);
-}
-
-// The items the page's buttons show, in page order.
-QStringList shownItems(const TouchScreenWindow& screen)
-{
-    QStringList out;
-    for (int slot = 0; slot < screen.itemButtonCount(); ++slot)
-        if (!screen.itemCaption(slot).isEmpty())
-            out << screen.itemCaption(slot);
-    return out;
 }
 
 } // namespace
