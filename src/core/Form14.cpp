@@ -98,10 +98,10 @@ Form14::Form14(App& app)
     Image3 = area("Image3", "Reset Serial No", 1, 2);
     Image11 = area("Image11", "Currency Convertor", 1, 3);
     Image10 = area("Image10", "About this Program", 1, 4);
-    Image101 = area("Image101", "Information", 1, 5);
-    Image101->setGeometry(Image101->x(), Image101->y(), Image101->width() / 2 - 2, Image101->height());
+    // One "Information" area: the tooltips-on picture lies over the tooltips-off one and
+    // is hidden while tooltips are on, so the area switches them on and then off again.
     Image107 = area("Image107", "Information", 1, 5);
-    Image107->setGeometry(Image101->x() + Image101->width() + 4, Image107->y(), Image101->width(), Image107->height());
+    Image101 = area("Image101", "Information", 1, 5);
     Image101->setToolTip(QStringLiteral("Help tooltips on"));
     Image107->setToolTip(QStringLiteral("Help tooltips off"));
     Check1 = named<QCheckBox>(Frame1, "Check1", 4860, 840 + 6 * 600, 4440, 360);

@@ -255,6 +255,33 @@ private slots:
         QVERIFY(!again.Image101->isVisible());
     }
 
+    // One "Information" area switches the help tooltips: the tooltips-on picture lies over
+    // the tooltips-off one, so a click where the area is turns them on, the next off.
+    void informationAreaSwitchesTooltipsOnThenOff()
+    {
+        Form14& menu = openMenu();
+        const auto shownInformation = [&menu] {
+            QList<QWidget*> shown;
+            for (auto* b : menu.findChildren<QAbstractButton*>())
+                // Seen: shown and not lying under another control.
+                if (b->isVisible() && b->text() == QStringLiteral("Information")
+                    && b->parentWidget()->childAt(b->geometry().center()) == b)
+                    shown << b;
+            return shown;
+        };
+        QCOMPARE(shownInformation().size(), 1);
+        const QPoint area = menu.Image101->geometry().center();
+        QCOMPARE(menu.Image107->geometry(), menu.Image101->geometry());
+        for (const qint16 expected : {qint16(1), qint16(0), qint16(1)}) {
+            QWidget* under = menu.Image101->parentWidget()->childAt(area);
+            QVERIFY(under);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->rect().center());
+            QCOMPARE(app().state().TooltipsAllowed, expected);
+            QCOMPARE(shownInformation().size(), 1);
+        }
+        QCOMPARE(t->dialogs().messageNumbers(), (QList<int>{1251, 1251, 1251}));
+    }
+
     void fitsTheSmallScreen()
     {
         Form14& menu = openMenu();

@@ -17,6 +17,7 @@
 #include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
 #include "checkout/Form18.h"
+#include "checkout/Form58.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
@@ -766,6 +767,11 @@ QList<Window> windows()
              // A discount larger than the sale pays money back.
              f.CashOutAmount->setText(QStringLiteral("-50"));
              return f;
+         }},
+        {"Discount calculator (Form58)",
+         [](Shop& s) -> QWidget& {
+             s.transactionDetails().OpenDiscountCalculator();
+             return *s.app().loadedForm<Form58>();
          }},
         {"Currency Convertor (CurrConvert) taking a foreign tender",
          [](Shop& s) -> QWidget& {
