@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <stdexcept>
 
 #include <algorithm>
@@ -14,24 +15,6 @@
 #include <vector>
 
 namespace qvbench {
-
-// Runs `body` `runs` times and returns the median in milliseconds. `between`, when given,
-// runs after each run outside the timing (tidying what the run left, such as a window).
-inline double medianMs(int runs, const std::function<void()>& body, const std::function<void()>& between = {})
-{
-    std::vector<double> times;
-    times.reserve(runs);
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        body();
-        times.push_back(t.nsecsElapsed() / 1e6);
-        if (between)
-            between();
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 inline void report(const QString& name, double ms)
 {
@@ -58,6 +41,105 @@ inline void reportPair(const QString& name, double project, double raw)
                                .arg(project, 0, 'f', 4)
                                .arg(raw, 0, 'f', 4)
                                .arg(raw > 0 ? project / raw : 0.0, 0, 'f', 2);
+}
+
+// Timings of one subject over many runs.
+struct Samples
+{
+    std::vector<double> ms;
+
+    void add(double v) { ms.push_back(v); }
+    static double medianOf(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    double median() const { return medianOf(ms); }
+    // The noise of three runs: the runs cut into three parts in the order they ran, the
+    // spread of the parts' medians against the median of all (0 with fewer than three runs).
+    double noise() const
+    {
+        if (ms.size() < 3)
+            return 0;
+        std::vector<double> parts;
+        const size_t n = ms.size() / 3;
+        for (size_t p = 0; p < 3; ++p)
+            parts.push_back(medianOf(std::vector<double>(ms.begin() + long(p * n),
+                                                         p == 2 ? ms.end() : ms.begin() + long((p + 1) * n))));
+        const double all = median();
+        return all > 0 ? (*std::max_element(parts.begin(), parts.end()) - *std::min_element(parts.begin(), parts.end())) / all
+                       : 0;
+    }
+};
+
+// The exit status of a benchmark: 1 once a ratio has passed its goal.
+inline int& exitStatus()
+{
+    static int status = 0;
+    return status;
+}
+
+// The one-minute load average, printed with every set of figures.
+inline QString loadAverage()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) < 1)
+        return QStringLiteral("unknown");
+    return QStringLiteral("%1 %2 %3").arg(load[0], 0, 'f', 2).arg(load[1], 0, 'f', 2).arg(load[2], 0, 'f', 2);
+}
+
+// Prints the subject's median, the reference's, their ratio and its goal. A ratio past the
+// goal by more than the noise of three runs (of the subject and of the reference) is
+// marked and makes the benchmark end with status 1, so that a slower commit shows here.
+inline bool checkRatio(const QString& name, const Samples& subject, const Samples& reference, double goal)
+{
+    const double ref = reference.median();
+    const double ratio = ref > 0 ? subject.median() / ref : 0.0;
+    const double noise = subject.noise() + reference.noise();
+    const bool passed = ratio > goal * (1.0 + noise);
+    QTextStream(stdout) << QStringLiteral("%1: median %2 ms, reference %3 ms, ratio %4 (goal %5, noise %6%)%7\n")
+                               .arg(name, -52)
+                               .arg(subject.median(), 0, 'f', 2)
+                               .arg(ref, 0, 'f', 2)
+                               .arg(ratio, 0, 'f', 2)
+                               .arg(goal, 0, 'f', 2)
+                               .arg(noise * 100, 0, 'f', 0)
+                               .arg(passed ? QStringLiteral("  PAST THE GOAL") : QString());
+    if (passed)
+        exitStatus() = 1;
+    return !passed;
+}
+
+// The same against a fixed reference (a time the goal names), without noise of its own.
+inline bool checkAgainst(const QString& name, const Samples& subject, double referenceMs, double goal = 1.0)
+{
+    Samples reference;
+    reference.add(referenceMs);
+    return checkRatio(name, subject, reference, goal);
+}
+
+// Runs `body` `runs` times and gives every timing.
+inline Samples samplesMs(int runs, const std::function<void()>& body, const std::function<void()>& between = {})
+{
+    Samples out;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        out.add(t.nsecsElapsed() / 1e6);
+        if (between)
+            between();
+    }
+    return out;
+}
+
+// Runs `body` `runs` times and returns the median in milliseconds. `between`, when given,
+// runs after each run outside the timing (tidying what the run left, such as a window).
+inline double medianMs(int runs, const std::function<void()>& body, const std::function<void()>& between = {})
+{
+    return samplesMs(runs, body, between).median();
 }
 
 // The raw reference: its own connection to the same file through the C API, with the

@@ -1,6 +1,7 @@
 // Log-in by password with twenty users, at the hash cost the system stores: the answer for
 // the last user's password, the first user's and a wrong one (every hash is checked), the
-// way the transaction manager's OK asks it. Also one hash alone on one thread, for
+// way the transaction manager's OK asks it; the wrong one against its goal of 0.3 s (status
+// 1 when past it by more than the noise of three runs). Also one hash alone on one thread, for
 // comparison, and the first log-in of a user whose hash was made at the former, dearer
 // cost (checked, then renewed). Usage: login_bench [runs]
 
@@ -60,7 +61,14 @@ int main(int argc, char** argv)
     };
     qvbench::report(QStringLiteral("log-in by password, user 20 of 20"), logIn(QStringLiteral("password 20"), 20));
     qvbench::report(QStringLiteral("log-in by password, user 1 of 20"), logIn(QStringLiteral("password 1"), 1));
-    qvbench::report(QStringLiteral("log-in by password, wrong (20 checked)"), logIn(QStringLiteral("nobody"), 0));
+    QTextStream(stdout) << "load " << qvbench::loadAverage() << "\n";
+    // A wrong password checks every hash: the slowest answer a till gives, to 0.3 s.
+    qvbench::checkAgainst(QStringLiteral("log-in by password, wrong (20 checked, to 300 ms)"),
+                          qvbench::samplesMs(std::max(3, runs), [&] {
+                              if (userByPassword(t.app(), QStringLiteral("nobody")) != 0)
+                                  qFatal("a wrong password logged in");
+                          }),
+                          300.0);
     qvbench::report(QStringLiteral("one check alone, one thread (reference)"), qvbench::medianMs(runs, [&] {
                         if (!Passwords::matches(QStringLiteral("password 1"), hashes.at(0)))
                             qFatal("no match");
@@ -83,5 +91,5 @@ int main(int argc, char** argv)
     if (userByPassword(t.app(), QStringLiteral("password 20")) != 20)
         qFatal("renewed hash refused");
     qvbench::report(QStringLiteral("next log-in of that user (once)"), double(timer.nsecsElapsed()) / 1e6);
-    return 0;
+    return qvbench::exitStatus();
 }

@@ -2,7 +2,9 @@
 // 100,000): a keystroke in its search box (the value chosen, its records queried, the
 // details shown) and a keystroke in its entry box (the records of the code so far
 // queried by barcode, then by stock number, and shown), each from the key press to the
-// window ready for the next key. Opening the window (the value list filled) is timed too.
+// window ready for the next key. Opening the window (its value list shown) is timed too,
+// against its goal of 100 ms at any size; the benchmark ends with status 1 when it passes
+// the goal by more than the noise of three runs.
 
 #include "BenchSupport.h"
 #include "core/data/LanguageTexts.h"
@@ -72,10 +74,18 @@ int main(int argc, char** argv)
     app.language().setText(869, QStringLiteral("Price A"));
     app.state().CurrentPriceGroup = QStringLiteral("Price A");
 
-    QElapsedTimer opening;
-    opening.start();
+    // Opened, shown and closed again, as the lowest speed level unloads it each time.
+    const qvbench::Samples opening = qvbench::samplesMs(
+        9,
+        [&] {
+            qv::Form4& f = app.form<qv::Form4>();
+            f.show();
+            QCoreApplication::processEvents();
+        },
+        [&] { app.unload<qv::Form4>(); });
+    QTextStream(stdout) << Items << " items, load " << qvbench::loadAverage() << "\n";
+    qvbench::checkAgainst(QStringLiteral("opening the Stock Selector (to 100 ms)"), opening, 100.0);
     qv::Form4& f = app.form<qv::Form4>();
-    qvbench::report(QStringLiteral("opening the Stock Selector (value list filled)"), opening.nsecsElapsed() / 1e6);
     f.show();
 
     qvbench::report(QStringLiteral("keystroke in the search box"), keystrokeMs(f.Text14, [](int i) {
@@ -84,5 +94,5 @@ int main(int argc, char** argv)
     qvbench::report(QStringLiteral("keystroke in the entry box (barcode)"), keystrokeMs(f.Text18, [](int i) {
                         return QStringLiteral("93%1").arg((i * 2467) % Items, 8, 10, QLatin1Char('0'));
                     }));
-    return 0;
+    return qvbench::exitStatus();
 }

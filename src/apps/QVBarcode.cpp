@@ -12,12 +12,20 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_TEXT));
     // The data folder is the folder the program starts in.
-    qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
-    // Before any database is opened: read-only marks cleared, language files in place,
-    // every existing data file checked. A file that is empty, damaged or read-only stops
-    // the program here, named in the message, before anything is written.
-    if (!qv::DataFolderStart::prepare(app))
-        return 1;
-    qv::startLabelWriter(app);
-    return application.exec();
+    const QString folder = QDir::currentPath();
+    int result = 0;
+    {
+        qv::App app(folder, std::make_unique<qv::QtDialogs>());
+        // Before any database is opened: read-only marks cleared, language files in place,
+        // every existing data file checked. A file that is empty, damaged or read-only
+        // stops the program here, named in the message, before anything is written.
+        if (!qv::DataFolderStart::prepare(app))
+            return 1;
+        qv::startLabelWriter(app);
+        result = application.exec();
+    }
+    // Every database is closed: the next start finds the files as this run left them.
+    if (result == 0)
+        qv::DataFolderStart::recordCleanEnd(folder);
+    return result;
 }

@@ -11,15 +11,23 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     // The data folder is the folder the program starts in.
-    qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
-    // Before any database is opened: read-only marks cleared, language files in place,
-    // every existing data file checked. A file that is empty, damaged or read-only stops
-    // the program here, named in the message, before anything is written.
-    if (!qv::DataFolderStart::prepare(app))
-        return 1;
-    // The rest of the road goes through the start-up window: it connects, logs in and
-    // opens the sale screen, then closes itself. The program ends with its last window.
-    qv::Form3& startUp = app.form<qv::Form3>();
-    app.show(startUp);
-    return application.exec();
+    const QString folder = QDir::currentPath();
+    int result = 0;
+    {
+        qv::App app(folder, std::make_unique<qv::QtDialogs>());
+        // Before any database is opened: read-only marks cleared, language files in place,
+        // every existing data file checked. A file that is empty, damaged or read-only
+        // stops the program here, named in the message, before anything is written.
+        if (!qv::DataFolderStart::prepare(app))
+            return 1;
+        // The rest of the road goes through the start-up window: it connects, logs in and
+        // opens the sale screen, then closes itself. The program ends with its last window.
+        qv::Form3& startUp = app.form<qv::Form3>();
+        app.show(startUp);
+        result = application.exec();
+    }
+    // Every database is closed: the next start finds the files as this run left them.
+    if (result == 0)
+        qv::DataFolderStart::recordCleanEnd(folder);
+    return result;
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -73,6 +74,11 @@ int main(int argc, char* argv[])
 
     app.state().AppTitle = QApplication::applicationName();
     const QList<qv::DataFolderStart::Problem> problems = qv::UtilityStart::prepare(app);
+    // The files as the start found them sound: those still so at a clean end are recorded
+    // for the next start; a file this run changed or could not use is checked whole then.
+    qv::DataFolderStart::CleanEnd sound = qv::DataFolderStart::stampsNow(app.dataFolder());
+    for (const qv::DataFolderStart::Problem& p : problems)
+        sound.files.remove(QFileInfo(p.path).fileName().toLower());
 
     int result = 0;
     {
@@ -94,6 +100,10 @@ int main(int argc, char* argv[])
             qv::UtilityBusy::clearFlag(app.data().local(qv::DataFile::Prefs));
         } catch (const qv::DbError&) {
         }
+    }
+    if (result == 0 && !terminationRequested) {
+        app.data().closeAll();
+        qv::DataFolderStart::recordCleanEnd(app.dataFolder(), &sound);
     }
     return result;
 }

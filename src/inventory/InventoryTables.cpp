@@ -164,6 +164,12 @@ void declareInventoryTables(Schema& schema)
     // last, so that a stock file made before gets them when it is next opened.
     for (const char* field : {"BarcodeNo", "StockNo"})
         indexes.append(IndexDef{{QLatin1String(field), QStringLiteral("Item")}});
+    // The Stock Selector lists the values of a search field alphabetically (the fields
+    // compare without regard to case) and reads the list a page at a time as it is
+    // scrolled or searched: each page comes from an index in that order, whatever the
+    // size of the stock. Name, barcode and stock number have theirs above.
+    for (const char* field : {"LongDescript", "Supplier"})
+        indexes.append(on(field));
     schema.add(TableDef{DataFile::Stock, QStringLiteral("Inventory"), inventoryFields(), indexes, false, {}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("InwardsGoods"), inwardsGoodsFields(), {on("Date")}, false, {}});
 }

@@ -23,7 +23,8 @@ QList<DataFolderStart::Problem> prepare(App& app)
         app.state().AppTitle = QCoreApplication::applicationName();
     start::clearReadOnlyMarks(app.dataFolder());
     start::installLanguageFiles(app.dataFolder());
-    QList<start::Problem> problems = start::checkDataFiles(app.dataFolder(), start::allDataFiles());
+    QList<start::Problem> problems =
+        start::checkDataFiles(app.dataFolder(), start::allDataFiles(), start::takeCleanEnd(app.dataFolder()));
     for (DataFile file : start::allDataFiles()) {
         const QString path = app.data().localPath(file);
         if (names(problems, path))

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qv;
@@ -245,6 +246,91 @@ private slots:
         for (const QString& name : filesIn(t.folder()))
             after.insert(name, fingerprint(t.path(name)));
         QCOMPARE(after, before);
+    }
+
+    // A start reads every page of a file only when the file may have changed since a run
+    // ended cleanly: after a run that did not end cleanly, or when the file's size, time or
+    // identity differ from the clean end's record. Damage past the first pages is refused
+    // then. A file as a clean end left it gets the cheap check, which still refuses a
+    // damaged header or a file cut short.
+    void fullCheckAfterAChangeOrARunThatDidNotEndCleanly_data()
+    {
+        QTest::addColumn<QString>("before");   // what happens between the clean end and the damage
+        QTest::addColumn<QString>("damage");   // where the file is damaged
+        QTest::addColumn<bool>("sameStamp");   // the damaged file keeps its size and time
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("changed since the clean end") << "" << "late pages" << false << true;
+        QTest::newRow("a run that did not end cleanly") << "run" << "late pages" << true << true;
+        QTest::newRow("no clean end recorded") << "no record" << "late pages" << true << true;
+        QTest::newRow("replaced by a copy") << "copy" << "late pages" << true << true;
+        QTest::newRow("as the clean end left it") << "" << "late pages" << true << false;
+        QTest::newRow("header damaged") << "" << "header" << true << true;
+        QTest::newRow("cut short") << "" << "cut short" << true << true;
+    }
+
+    void fullCheckAfterAChangeOrARunThatDidNotEndCleanly()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, damage);
+        QFETCH(bool, sameStamp);
+        QFETCH(bool, refused);
+        qvtest::TestApp t;
+        Database& stock = t.db(DataFile::Stock);
+        stock.begin();
+        for (int i = 0; i < 2000; ++i)
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i)}});
+        stock.commit();
+        t.app().data().closeAll();
+        const QString path = t.app().data().localPath(DataFile::Stock);
+        {
+            // A run that ends cleanly: its start, then its end once the files are closed.
+            Start clean(t.folder());
+            QVERIFY2(clean.ok, qPrintable(clean.shownText()));
+        }
+        DataFolderStart::recordCleanEnd(t.folder());
+        if (before == "run") {
+            Start cut(t.folder()); // and never ends cleanly
+            QVERIFY(cut.ok);
+        } else if (before == "no record") {
+            QVERIFY(QFile::remove(QDir(t.folder()).filePath(QStringLiteral(".clean-end"))));
+        } else if (before == "copy") {
+            QVERIFY(QFile::copy(path, path + QStringLiteral(".copy")));
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(path + QStringLiteral(".copy"), path));
+        }
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 pageSize = 4096;
+            const qint64 pages = f.size() / pageSize;
+            QVERIFY(pages > 40);
+            if (damage == "header") {
+                f.seek(16);
+                f.write(QByteArray(4, '\x03'));
+            } else if (damage == "cut short") {
+                QVERIFY(f.resize((pages - 8) * pageSize));
+            } else {
+                // The last quarter of the pages: no table begins there.
+                for (qint64 page = pages - pages / 4; page < pages; ++page) {
+                    f.seek(page * pageSize + 8);
+                    f.write(QByteArray(200, '\x7f'));
+                }
+            }
+        }
+        if (sameStamp) {
+            const struct timespec times[2] = {st.st_atim, st.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+
+        Start start(t.folder());
+        QCOMPARE(!start.ok, refused);
+        if (refused) {
+            const QString text = start.shownText();
+            QVERIFY2(text.contains(QDir::toNativeSeparators(path) + QLatin1Char(' ') + start.app->text(2162)),
+                     qPrintable(text));
+        }
     }
 
     // A data file deleted while the others are there is named as lost, with Utility's

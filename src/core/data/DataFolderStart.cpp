@@ -17,10 +17,12 @@
 #include <QSqlQuery>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <vector>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -39,11 +41,43 @@ std::optional<QString> writeRefusal(const QString& path)
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// SQLite's own check of one existing, writable file. The file is opened for writing as
-// the programs open it, so that a transaction cut short by a crash is rolled back first
-// (a read-only look would take the rollback journal it leaves for damage).
-std::optional<Problem> checkFile(const QString& path)
+// The file's first 100 bytes as SQLite lays them out: its mark, a page size it can have,
+// and no fewer pages than the header counts. SQLite's own words for what it would say.
+std::optional<QString> headerFault(const QString& path)
 {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt; // opening it says why
+    const QByteArray h = f.read(100);
+    static const QByteArray mark("SQLite format 3\0", 16);
+    if (h.size() < 100 || !h.startsWith(mark))
+        return QStringLiteral("file is not a database");
+    const auto byte = [&h](int i) { return quint32(quint8(h.at(i))); };
+    const auto word = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+    quint32 pageSize = byte(16) << 8 | byte(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("file is not a database");
+    // The page count of the header holds only while the change counter and the
+    // version it was written at agree.
+    const quint32 pages = word(28);
+    if (pages != 0 && word(24) == word(92) && f.size() < qint64(pages) * pageSize)
+        return QStringLiteral("database disk image is malformed");
+    return std::nullopt;
+}
+
+// A check of one existing, writable file. The file is opened for writing as the programs
+// open it, so that a transaction cut short by a crash is rolled back first (a read-only
+// look would take the rollback journal it leaves for damage). `whole`: SQLite's quick
+// check, which reads every page; otherwise the header, the schema and the first page of
+// every table, a cost that does not grow with the data.
+std::optional<Problem> checkFile(const QString& path, bool whole)
+{
+    if (!whole) {
+        if (const std::optional<QString> fault = headerFault(path))
+            return Problem{Problem::Kind::Damaged, path, *fault};
+    }
     const QString connection = QStringLiteral("qv-check-%1").arg(checkConnections.fetchAndAddRelaxed(1));
     std::optional<Problem> problem;
     {
@@ -63,17 +97,40 @@ std::optional<Problem> checkFile(const QString& path)
         } else {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
-                fault(Problem::Kind::Damaged, q.lastError());
-            } else {
-                QStringList report;
-                while (q.next())
-                    report << q.value(0).toString();
-                if (report != QStringList{QStringLiteral("ok")}) {
-                    problem = Problem{Problem::Kind::Damaged, path, report.join(QStringLiteral("; "))};
-                } else if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")) && q.next()
-                           && q.value(0).toInt() == 0) {
-                    problem = Problem{Problem::Kind::Empty, path, {}};
+            if (whole) {
+                if (!q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+                    fault(Problem::Kind::Damaged, q.lastError());
+                } else {
+                    QStringList report;
+                    while (q.next())
+                        report << q.value(0).toString();
+                    if (report != QStringList{QStringLiteral("ok")})
+                        problem = Problem{Problem::Kind::Damaged, path, report.join(QStringLiteral("; "))};
+                }
+            }
+            QStringList tables;
+            if (!problem) {
+                if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                    fault(Problem::Kind::Damaged, q.lastError());
+                } else {
+                    while (q.next())
+                        tables << q.value(0).toString();
+                    if (tables.isEmpty() && !q.lastError().isValid())
+                        problem = Problem{Problem::Kind::Empty, path, {}};
+                }
+            }
+            if (!whole) {
+                for (const QString& table : std::as_const(tables)) {
+                    if (problem)
+                        break;
+                    if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(QString(table).replace(
+                            QLatin1Char('"'), QStringLiteral("\"\""))))) {
+                        fault(Problem::Kind::Damaged, q.lastError());
+                        break;
+                    }
+                    q.next();
+                    if (q.lastError().isValid())
+                        fault(Problem::Kind::Damaged, q.lastError());
                 }
             }
             q.finish();
@@ -82,6 +139,11 @@ std::optional<Problem> checkFile(const QString& path)
     }
     QSqlDatabase::removeDatabase(connection);
     return problem;
+}
+
+QString cleanEndPath(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral(".clean-end"));
 }
 
 QString joined(std::initializer_list<QString> parts)
@@ -136,7 +198,81 @@ void installLanguageFiles(const QString& dataFolder)
     }
 }
 
-QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files)
+CleanEnd::Stamp CleanEnd::of(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return Stamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, quint64(st.st_dev),
+                 quint64(st.st_ino)};
+}
+
+CleanEnd stampsNow(const QString& dataFolder)
+{
+    CleanEnd now;
+    for (DataFile file : allDataFiles()) {
+        const QString path = findCaseInsensitive(dataFolder, canonicalFileName(file));
+        const CleanEnd::Stamp st = CleanEnd::of(path);
+        if (st.size > 0)
+            now.files.insert(canonicalFileName(file).toLower(), st);
+    }
+    return now;
+}
+
+void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince)
+{
+    QByteArray record;
+    const CleanEnd now = stampsNow(dataFolder);
+    for (auto it = now.files.constBegin(); it != now.files.constEnd(); ++it) {
+        const QString path = findCaseInsensitive(dataFolder, it.key());
+        if (QFileInfo::exists(path + QStringLiteral("-journal")))
+            continue;
+        if (unchangedSince && unchangedSince->files.value(it.key()) != *it)
+            continue;
+        record += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+                      .arg(it.key())
+                      .arg(it->size)
+                      .arg(it->changedNs)
+                      .arg(it->device)
+                      .arg(it->inode)
+                      .toUtf8();
+    }
+    // Written whole under another name and renamed: a record cut short is never read.
+    const QString path = cleanEndPath(dataFolder);
+    QFile out(path + QStringLiteral(".part"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const bool written = out.write(record) == record.size() && out.flush();
+    out.close();
+    if (!written || ::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        QFile::remove(out.fileName());
+}
+
+CleanEnd takeCleanEnd(const QString& dataFolder)
+{
+    CleanEnd end;
+    QFile in(cleanEndPath(dataFolder));
+    if (!in.open(QIODevice::ReadOnly))
+        return end;
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    // Gone before anything is written: a run that does not end cleanly leaves no record.
+    if (!QFile::remove(in.fileName()))
+        return {};
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 5)
+            continue;
+        bool ok[4] = {};
+        const CleanEnd::Stamp st{parts[1].toLongLong(&ok[0]), parts[2].toLongLong(&ok[1]), parts[3].toULongLong(&ok[2]),
+                                 parts[4].toULongLong(&ok[3])};
+        if (ok[0] && ok[1] && ok[2] && ok[3])
+            end.files.insert(QString::fromUtf8(parts[0]), st);
+    }
+    return end;
+}
+
+QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd)
 {
     QList<Problem> problems;
     if (const auto refusal = writeRefusal(dataFolder))
@@ -167,7 +303,12 @@ QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& 
             problems << Problem{Problem::Kind::ReadOnly, path, *refusal};
             continue;
         }
-        checks.push_back(std::async(std::launch::async, checkFile, path));
+        // Checked whole unless it is as a clean end left it, with no transaction of a run
+        // cut short waiting in its journal.
+        const auto recorded = cleanEnd.files.constFind(canonicalFileName(file).toLower());
+        const bool whole = recorded == cleanEnd.files.constEnd() || *recorded != CleanEnd::of(path)
+                           || QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+        checks.push_back(std::async(std::launch::async, checkFile, path, whole));
     }
     for (auto& check : checks) {
         if (const std::optional<Problem> p = check.get())
@@ -226,7 +367,7 @@ bool prepare(App& app)
     const QString folder = app.dataFolder();
     clearReadOnlyMarks(folder);
     installLanguageFiles(folder);
-    QList<Problem> problems = checkDataFiles(folder, allDataFiles());
+    QList<Problem> problems = checkDataFiles(folder, allDataFiles(), takeCleanEnd(folder));
     if (problems.isEmpty()) {
         for (DataFile file : allDataFiles()) {
             try {

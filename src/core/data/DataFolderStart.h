@@ -2,6 +2,7 @@
 
 #include "core/data/Schema.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -41,10 +42,45 @@ void clearReadOnlyMarks(const QString& dataFolder);
 // over: the texts built into the program stand in for a missing file.
 void installLanguageFiles(const QString& dataFolder);
 
+// What the last clean end of a program on the folder saw of each data file: its size,
+// time of change and identity. A file that still looks so was not written since a run
+// ended cleanly, and a start spares it the read of every page.
+struct CleanEnd
+{
+    struct Stamp
+    {
+        qint64 size = -1;
+        qint64 changedNs = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    QHash<QString, Stamp> files; // by the file's name in lower case
+
+    // The stamp of an existing file now; an invalid one (size -1) when it cannot be read.
+    static Stamp of(const QString& path);
+};
+
+// The data files of the folder as they are now.
+CleanEnd stampsNow(const QString& dataFolder);
+
+// Records the folder's data files as a run that ends cleanly leaves them. Called when a
+// program ends normally, once it has closed its databases. A file with an unfinished
+// transaction (its rollback journal is there) is left out; so is, when `unchangedSince`
+// is given, every file that is not as it records.
+void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince = nullptr);
+
+// Reads what the last clean end recorded and removes the record, so that a run that
+// does not end cleanly leaves none: the next start then checks every file whole.
+CleanEnd takeCleanEnd(const QString& dataFolder);
+
 // Checks the data folder and each of `files`: there (unless the folder holds none of the
-// data files yet), writable, not empty, and whole by SQLite's quick check. The files are checked side by side so that a start
-// costs the time of the largest file, not the sum.
-QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files);
+// data files yet), writable, not empty, and sound. A file that `cleanEnd` shows unchanged
+// since a clean end gets the cheap check (its header, its schema and the first page of
+// every table and index); any other gets SQLite's quick check, which reads every page.
+// The files are checked side by side so that a start costs the time of the largest file,
+// not the sum.
+QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd = {});
 
 // The six data files.
 QList<DataFile> allDataFiles();

@@ -19,6 +19,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
+#include "sale/selector/SelectorValues.h"
 #include "sale/tools/SaleLinesGrid.h"
 #include "sale/tools/SaleScreenExit.h"
 #include "sale/tools/SaleStateDiagnostics.h"
@@ -46,7 +47,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
-#include <QStringListModel>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -62,12 +65,6 @@ constexpr int kLevels[] = {869, 870, 871, 740};
 
 // The search captions of List1 (language texts), in the order of searchFields().
 constexpr int kFieldCaptions[] = {645, 644, 643, 646, 638};
-
-bool lessCaseBlind(const QString& a, const QString& b)
-{
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
 
 void setWhite(QLineEdit* box)
 {
@@ -150,9 +147,34 @@ void Form4::buildControls()
     List2 = new QListView(frame2);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    List2->setUniformItemSizes(true); // 100,000 values lay out at once
-    m_valueModel = new QStringListModel(this);
+    List2->setUniformItemSizes(true);
+    m_valueModel = new SelectorValues(this);
     List2->setModel(m_valueModel);
+    // The list holds a run of values and reads more as it is scrolled or stepped to either
+    // end (scrolling to the bottom reads more by itself); the view stays on the values it
+    // showed.
+    const auto readAbove = [this] {
+        if (m_valueModel->atStart())
+            return;
+        const QModelIndex top = List2->indexAt(QPoint(1, 1));
+        const QPersistentModelIndex keep(top.isValid() ? top : List2->currentIndex());
+        if (m_valueModel->readBefore() > 0) {
+            List2->doItemsLayout();
+            if (keep.isValid())
+                List2->scrollTo(keep, QAbstractItemView::PositionAtTop);
+        }
+    };
+    connect(List2->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, readAbove](int value) {
+        if (value == List2->verticalScrollBar()->minimum())
+            readAbove();
+    });
+    connect(List2->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, readAbove](const QModelIndex& current) {
+                if (current.row() == 0)
+                    readAbove();
+                else if (current.row() == m_valueModel->rowCount() - 1 && m_valueModel->canFetchMore({}))
+                    m_valueModel->fetchMore({});
+            });
     setTwipGeometry(List2, 0, 1980, 4500, 1700);
 
     // The sale-lines grid under the value list: the lines of the sale so far.
@@ -272,11 +294,10 @@ void Form4::buildControls()
     });
     connect(Text14, &QLineEdit::textChanged, this, [this](const QString& typed) {
         // The first value that begins with the typed text, without regard to case.
-        const auto it = std::lower_bound(m_values.cbegin(), m_values.cend(), typed, [](const QString& v, const QString& t) {
-            return QString::compare(v, t, Qt::CaseInsensitive) < 0;
-        });
-        if (it != m_values.cend() && it->startsWith(typed, Qt::CaseInsensitive))
-            selectValue(int(it - m_values.cbegin()));
+        int row = -1;
+        guarded([&] { row = m_valueModel->findPrefix(typed); });
+        if (row >= 0)
+            selectValue(row);
         else
             List2->selectionModel()->clearSelection();
     });
@@ -425,7 +446,7 @@ void Form4::Form_Activate()
     showTotals();
     s.PriceComputerAuto = 0;
     if (Form4FirstActivate == 0) {
-        if (!m_values.isEmpty())
+        if (m_valueModel->rowCount() > 0)
             selectValue(0);
         Text18->setFocus();
         Form4FirstActivate = 1;
@@ -486,24 +507,19 @@ void Form4::PopulateValueList()
 {
     App& a = app();
     a.state().InventoryListMode = 1;
-    m_values.clear();
+    // The list keeps its values in alphabetical order, each as often as records carry it;
+    // it reads them as they are scrolled to or searched for.
+    m_valueModel->clear();
     guarded([&] {
-        Database& db = databaseFor(a, QStringLiteral("Inventory"));
-        const QString f = quoteIdentifier(m_field);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 <> ''")
-                                  .arg(f, quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory")))));
-        while (q.next())
-            m_values << boxText(q.value(0));
+        m_valueModel->load([&a]() -> Database& { return databaseFor(a, QStringLiteral("Inventory")); },
+                           tableNameFor(a, QStringLiteral("Inventory")), m_field);
     });
-    // The list keeps its values in alphabetical order, each as often as records carry it.
-    std::sort(m_values.begin(), m_values.end(), lessCaseBlind);
-    m_valueModel->setStringList(m_values);
     {
         const QSignalBlocker block(Text14);
         Text14->clear();
     }
     Text14->setEnabled(true);
-    if (!m_values.isEmpty()) {
+    if (m_valueModel->rowCount() > 0) {
         selectValue(0);
     } else {
         m_rows.clear();
@@ -511,6 +527,11 @@ void Form4::PopulateValueList()
         UpdateDetails();
     }
     Text18->setFocus();
+}
+
+const QStringList& Form4::values() const
+{
+    return m_valueModel->values();
 }
 
 int Form4::selectedValue() const
@@ -521,9 +542,11 @@ int Form4::selectedValue() const
 
 void Form4::selectValue(int row)
 {
-    if (row < 0 || row >= m_values.size())
+    if (row < 0 || row >= m_valueModel->rowCount())
         return;
-    const QModelIndex index = m_valueModel->index(row);
+    // Kept as a persistent index: making the first value held current reads the values
+    // before it, which moves it down the list.
+    const QPersistentModelIndex index(m_valueModel->index(row));
     List2->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     List2->scrollTo(index);
     QueryByListValue();
@@ -550,7 +573,7 @@ void Form4::QueryByListValue()
     if (row < 0)
         return;
     try {
-        setCursor(quoteIdentifier(m_field) + QStringLiteral(" = ?"), {m_values.at(row)});
+        setCursor(quoteIdentifier(m_field) + QStringLiteral(" = ?"), {m_valueModel->values().at(row)});
     } catch (const std::exception&) {
         app().message(1277, Icon::Exclamation);
     }

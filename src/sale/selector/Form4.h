@@ -17,7 +17,6 @@ class QListView;
 class QListWidget;
 class QPushButton;
 class QStandardItemModel;
-class QStringListModel;
 class QTableView;
 class QTimer;
 class QToolButton;
@@ -29,6 +28,7 @@ class HelpTooltips;
 class ItemQuery;
 class StatusBar;
 class SelectItemChooser;
+class SelectorValues;
 class Sound;
 
 // The Stock Selector: the sale screen of shops that sell from a list of their stock. The
@@ -58,8 +58,9 @@ public:
     QString searchField() const { return m_field; }
     void ChooseSearchField(int row);   // click on List1
     void PopulateValueList();
-    // The values in the list's (alphabetical, case-blind) order.
-    const QStringList& values() const { return m_values; }
+    // The values the list holds now (a large list is read as it is scrolled or searched),
+    // in its (alphabetical, case-blind) order.
+    const QStringList& values() const;
     int selectedValue() const;         // -1 when none is selected
     void selectValue(int row);         // a click on a value: its records, the first shown
     void QueryByListValue();
@@ -160,10 +161,9 @@ private:
     void pause(int ms);
 
     std::unique_ptr<ItemQuery> m_query;
-    QStringListModel* m_valueModel = nullptr;
+    SelectorValues* m_valueModel = nullptr;
     QStandardItemModel* m_saleLines = nullptr;
     HelpTooltips* m_tips = nullptr;
-    QStringList m_values;
     QString m_field = QStringLiteral("Item");
     std::vector<qint64> m_rows;
     int m_pos = -1;

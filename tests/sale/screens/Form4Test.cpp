@@ -2,6 +2,7 @@
 #include "core/ExitProgram.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
+#include "platform/Database.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
 #include "support/TestRegistry.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace qv;
 using namespace qvtest;
@@ -162,6 +166,93 @@ private slots:
         f.List1->setCurrentRow(3); // script
         QVERIFY(f.values().isEmpty());
         QVERIFY(f.Label16->text().isEmpty());
+    }
+
+    // A stock larger than the list reads at once: the list opens on its first values and
+    // reads on as it is scrolled down; a search for a value not read yet brings it with its
+    // neighbours, and scrolling up from there reads back to the first value. Every value
+    // stands once per record, in case-blind order, ties (equal but for case, or equal)
+    // kept in order across the places where one read ends and the next begins.
+    void largeListIsReadAsScrolledOrSearched()
+    {
+        TestApp t;
+        prepare(t);
+        QStringList names;
+        for (int i = 0; i < 1300; ++i)
+            names << QStringLiteral("Item %1").arg((i * 7) % 1300, 4, 10, QLatin1Char('0'));
+        // Equal values and values equal but for case where a read may end.
+        for (const char* extra : {"item 0399", "ITEM 0399", "Item 0399", "item 0400", "Item 0400", "item 0799",
+                                  "Item 0800", "ITEM 0800"})
+            names << QString::fromLatin1(extra);
+        Database& stock = t.db(DataFile::Stock);
+        stock.begin();
+        for (int i = 0; i < names.size(); ++i)
+            stock.exec(QStringLiteral("INSERT INTO \"Inventory\" (\"Group\", \"Item\", \"BarcodeNo\", \"StockNo\", "
+                                      "\"PriceInclTax\") VALUES ('G01', ?, ?, ?, 1)"),
+                       {names.at(i), QStringLiteral("B%1").arg(i), QStringLiteral("S%1").arg(i)});
+        stock.commit();
+        // The list's order: case-blind, then by case, then as the records were stored.
+        QList<int> order(names.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = QString::compare(names.at(a), names.at(b), Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : QString::compare(names.at(a), names.at(b), Qt::CaseSensitive) < 0;
+        });
+        QStringList expected;
+        for (int i : order)
+            expected << names.at(i);
+
+        Form4& f = openSelector(t);
+        QCOMPARE(f.values().value(0), expected.first());
+        QCOMPARE(f.Label16->text(), expected.first());
+        QVERIFY2(f.values().size() < expected.size(), "the whole list was read at opening");
+        QCOMPARE(expected.mid(0, f.values().size()), f.values());
+        // Down to the end, as End in the list takes it there again and again.
+        for (int guard = 0; guard < 20 && f.values().size() < expected.size(); ++guard)
+            QTest::keyClick(f.List2, Qt::Key_End);
+        QCOMPARE(f.values(), expected);
+
+        // A search far down after a fresh opening of the list (the item field chosen again).
+        f.List1->setCurrentRow(1);
+        f.List1->setCurrentRow(0);
+        QVERIFY(f.values().size() < expected.size());
+        f.Text14->setFocus();
+        QTest::keyClicks(f.Text14, QStringLiteral("item 12"));
+        QCOMPARE(selectedValue(f), QStringLiteral("Item 1200"));
+        QCOMPARE(f.Label16->text(), QStringLiteral("Item 1200"));
+        QCOMPARE(f.Label15->text(), QStringLiteral("B%1").arg(names.indexOf(QStringLiteral("Item 1200"))));
+        QVERIFY(!f.values().contains(expected.first()));
+        QTest::keyClick(f.Text14, Qt::Key_Backspace);
+        QTest::keyClick(f.Text14, Qt::Key_Backspace);
+        QTest::keyClicks(f.Text14, QStringLiteral("0399"));
+        QCOMPARE(selectedValue(f), QStringLiteral("ITEM 0399")); // the first of its case-blind equals
+        QTest::keyClicks(f.Text14, QStringLiteral("x"));
+        QCOMPARE(f.selectedValue(), -1);
+        // Up to the first value, as Home in the list takes it there again and again.
+        for (int guard = 0; guard < 20 && f.values().first() != expected.first(); ++guard)
+            QTest::keyClick(f.List2, Qt::Key_Home);
+        QCOMPARE(expected.mid(0, f.values().size()), f.values());
+        for (int guard = 0; guard < 20 && f.values().size() < expected.size(); ++guard)
+            QTest::keyClick(f.List2, Qt::Key_End);
+        QCOMPARE(f.values(), expected);
+
+        // A value that three records carry (the name compares without regard to case):
+        // ">" and "<" step through them in the order they were stored and stop at the ends.
+        f.Text14->clear();
+        QTest::keyClicks(f.Text14, QStringLiteral("item 0400"));
+        QCOMPARE(selectedValue(f), QStringLiteral("Item 0400"));
+        QStringList records;
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(QLatin1String("item 0400"), Qt::CaseInsensitive) == 0)
+                records << QStringLiteral("B%1").arg(i);
+        QCOMPARE(records.size(), 3);
+        QCOMPARE(f.Label15->text(), records.at(0));
+        for (const int step : {1, 2, 2}) {
+            QTest::mouseClick(f.Command9, Qt::LeftButton);
+            QCOMPARE(f.Label15->text(), records.at(step));
+        }
+        QTest::mouseClick(f.Command10, Qt::LeftButton);
+        QCOMPARE(f.Label15->text(), records.at(1));
     }
 
     // The search box selects the first value beginning with the typed text whatever the

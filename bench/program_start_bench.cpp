@@ -1,0 +1,164 @@
+// The real programs started on a shop's data folder, to their first window, beside a bare
+// Qt Widgets window started the same way (usage: program_start_bench [runs] [--items N]...;
+// default 9 runs on the demo shop of 26 items and shops of 100,000 and 1,000,000 items).
+// Each program is its own process, started warm (the files in the page cache) after a run
+// that ended cleanly, as a shop starts it every morning. A probe loaded into each process
+// notes when its first window is exposed and ends the program's event loop, so that the
+// program ends as it normally does. The shops are made once and kept in the folder
+// QV_BENCH_SHOPS (default: qv-bench-shops in the temporary folder); the large ones take
+// minutes to make. Prints each program's median, the ratio to the bare window and the
+// goal (1.3), and ends with status 1 when a ratio passes the goal by more than the noise.
+
+#include "BenchSupport.h"
+
+#include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "platform/Database.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+
+#include <ctime>
+
+namespace {
+
+QString benchDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString programPath(const QString& name)
+{
+    return QDir(benchDir()).filePath(QStringLiteral("../bin/") + name);
+}
+
+qint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Fills the inventory with items up to `items`, each as a shop's item is kept: names,
+// codes, a script, supplier and the prices of every level.
+void addItems(const QString& folder, int items)
+{
+    qv::App app(folder, std::make_unique<qv::ScriptedDialogs>());
+    qv::Database& stock = app.data().local(qv::DataFile::Stock);
+    const int have = stock.scalar(QStringLiteral("SELECT count(*) FROM \"Inventory\"")).toInt();
+    stock.begin();
+    QSqlQuery q(stock.handle());
+    q.prepare(QStringLiteral(
+        "INSERT INTO \"Inventory\" (\"Group\", \"Item\", \"BarcodeNo\", \"StockNo\", \"LongDescript\", \"Unit\", "
+        "\"Supplier\", \"Category\", \"StockCount\", \"Cost\", \"PriceExclTax\", \"PriceInclTax\", \"PriceExclTaxB\", "
+        "\"PriceInclTaxB\", \"PriceExclTaxC\", \"PriceInclTaxC\", \"TaxRate\") "
+        "VALUES (?, ?, ?, ?, ?, 'each', ?, ?, 40, 5, 10, 11, 9, 9.9, 8, 8.8, 10)"));
+    const QString script = QStringLiteral("A longer description of the item as the shop writes it for its labels and "
+                                          "its customers: size, colour, origin and how to keep it. ")
+                               .repeated(3);
+    for (int i = have; i < items; ++i) {
+        q.addBindValue(QStringLiteral("G%1").arg(i % 40, 2, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("Item %1 of the range").arg((qint64(i) * 7919) % items, 7, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("93%1").arg(i, 10, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("S%1").arg(items - i, 7, 10, QLatin1Char('0')));
+        q.addBindValue(script + QString::number(i));
+        q.addBindValue(QStringLiteral("Supplier %1").arg(i % 500));
+        q.addBindValue(QStringLiteral("Category %1").arg(i % 30));
+        if (!q.exec())
+            qFatal("cannot add items");
+    }
+    stock.commit();
+}
+
+// The shop of `items` items, made on first use: the demo shop, then the items it lacks.
+QString shop(int items)
+{
+    QString root = qEnvironmentVariable("QV_BENCH_SHOPS");
+    if (root.isEmpty())
+        root = QDir::temp().filePath(QStringLiteral("qv-bench-shops"));
+    const QString folder = QDir(root).filePath(QStringLiteral("items-%1").arg(items));
+    const QString ready = QDir(root).filePath(QStringLiteral("items-%1.ready").arg(items));
+    if (QFileInfo::exists(ready))
+        return folder;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QTextStream(stdout) << "making the shop of " << items << " items in " << folder << " ...\n";
+    QTextStream(stdout).flush();
+    if (QProcess::execute(programPath(QStringLiteral("qv-make-demo-shop")), {folder}) != 0)
+        qFatal("cannot make the demo shop");
+    if (items > 26)
+        addItems(folder, items);
+    QFile(ready).open(QIODevice::WriteOnly);
+    return folder;
+}
+
+// One start of `program` in `folder` to its first window, in milliseconds.
+double startMs(const QString& program, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QDir(benchDir()).filePath(QStringLiteral("qv_first_window_probe.so")));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    const qint64 started = monotonicNs();
+    p.start(program, {});
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qFatal("%s did not start and end normally in %s: %s", qPrintable(program), qPrintable(folder),
+               p.readAllStandardError().constData());
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("first-window "))
+            return double(line.mid(13).toLongLong() - started) / 1e6;
+    }
+    qFatal("%s showed no window", qPrintable(program));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    int runs = 9;
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--items" && i + 1 < argc)
+            sizes << atoi(argv[++i]);
+        else if (atoi(argv[i]) > 0)
+            runs = std::max(3, atoi(argv[i]));
+    }
+    if (sizes.isEmpty())
+        sizes = {26, 100000, 1000000};
+
+    const QString bare = QDir(benchDir()).filePath(QStringLiteral("qv_bare_window"));
+    const QStringList programs{QStringLiteral("Quorva"), QStringLiteral("QVBarcode"), QStringLiteral("Utility")};
+    for (int items : sizes) {
+        const QString folder = shop(items);
+        const qint64 stockMb = QFileInfo(QDir(folder).filePath(QStringLiteral("Stock.db"))).size() / (1024 * 1024);
+        // A first start each: the page cache filled, and a clean end recorded.
+        for (const QString& name : programs)
+            startMs(programPath(name), folder);
+        startMs(bare, folder);
+
+        qvbench::Samples reference;
+        QMap<QString, qvbench::Samples> samples;
+        for (int r = 0; r < runs; ++r) {
+            reference.add(startMs(bare, folder));
+            for (const QString& name : programs)
+                samples[name].add(startMs(programPath(name), folder));
+        }
+        QTextStream(stdout) << QStringLiteral("%1 items (Stock.db %2 MB), %3 runs, load %4\n")
+                                   .arg(items)
+                                   .arg(stockMb)
+                                   .arg(runs)
+                                   .arg(qvbench::loadAverage());
+        for (const QString& name : programs)
+            qvbench::checkRatio(QStringLiteral("  %1 to its first window").arg(name), samples[name], reference, 1.3);
+    }
+    return qvbench::exitStatus();
+}
