@@ -7,7 +7,8 @@
 // program ends as it normally does. The shops are made once and kept in the folder
 // QV_BENCH_SHOPS (default: qv-bench-shops in the temporary folder); the large ones take
 // minutes to make. Prints each program's median, the ratio to the bare window and the
-// goal (1.3), and ends with status 1 when a ratio passes the goal by more than the noise.
+// goal (1.3), and ends with status 1 when a ratio passes the goal by more than the noise;
+// the processor time to the first window is printed beside it.
 
 #include "BenchSupport.h"
 
@@ -97,8 +98,14 @@ QString shop(int items)
     return folder;
 }
 
-// One start of `program` in `folder` to its first window, in milliseconds.
-double startMs(const QString& program, const QString& folder)
+struct Start
+{
+    double wallMs = 0; // from the start of the process to its first window
+    double cpuMs = 0;  // processor time of the process until then, its threads together
+};
+
+// One start of `program` in `folder` to its first window.
+Start startOnce(const QString& program, const QString& folder)
 {
     QProcess p;
     p.setWorkingDirectory(folder);
@@ -109,12 +116,13 @@ double startMs(const QString& program, const QString& folder)
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = monotonicNs();
     p.start(program, {});
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         qFatal("%s did not start and end normally in %s: %s", qPrintable(program), qPrintable(folder),
                p.readAllStandardError().constData());
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("first-window "))
-            return double(line.mid(13).toLongLong() - started) / 1e6;
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3 && words[0] == "first-window")
+            return Start{double(words[1].toLongLong() - started) / 1e6, double(words[2].toLongLong()) / 1e6};
     }
     qFatal("%s showed no window", qPrintable(program));
 }
@@ -142,15 +150,20 @@ int main(int argc, char* argv[])
         const qint64 stockMb = QFileInfo(QDir(folder).filePath(QStringLiteral("Stock.db"))).size() / (1024 * 1024);
         // A first start each: the page cache filled, and a clean end recorded.
         for (const QString& name : programs)
-            startMs(programPath(name), folder);
-        startMs(bare, folder);
+            startOnce(programPath(name), folder);
+        startOnce(bare, folder);
 
-        qvbench::Samples reference;
-        QMap<QString, qvbench::Samples> samples;
+        qvbench::Samples reference, referenceCpu;
+        QMap<QString, qvbench::Samples> samples, cpu;
         for (int r = 0; r < runs; ++r) {
-            reference.add(startMs(bare, folder));
-            for (const QString& name : programs)
-                samples[name].add(startMs(programPath(name), folder));
+            const Start b = startOnce(bare, folder);
+            reference.add(b.wallMs);
+            referenceCpu.add(b.cpuMs);
+            for (const QString& name : programs) {
+                const Start s = startOnce(programPath(name), folder);
+                samples[name].add(s.wallMs);
+                cpu[name].add(s.cpuMs);
+            }
         }
         QTextStream(stdout) << QStringLiteral("%1 items (Stock.db %2 MB), %3 runs, load %4\n")
                                    .arg(items)
@@ -159,6 +172,14 @@ int main(int argc, char* argv[])
                                    .arg(qvbench::loadAverage());
         for (const QString& name : programs)
             qvbench::checkRatio(QStringLiteral("  %1 to its first window").arg(name), samples[name], reference, 1.3);
+        // The processor time to the first window, less swayed by the machine's load.
+        for (const QString& name : programs) {
+            QTextStream(stdout) << QStringLiteral("  %1 processor time: median %2 ms, bare window %3 ms, ratio %4\n")
+                                       .arg(name, -10)
+                                       .arg(cpu[name].median(), 0, 'f', 2)
+                                       .arg(referenceCpu.median(), 0, 'f', 2)
+                                       .arg(cpu[name].median() / referenceCpu.median(), 0, 'f', 2);
+        }
     }
     return qvbench::exitStatus();
 }
