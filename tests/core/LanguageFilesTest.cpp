@@ -67,7 +67,7 @@ private slots:
     void translationHoldsEveryEnglishItem_data()
     {
         QTest::addColumn<QString>("language");
-        for (const char* name : {"French", "German", "Italian", "Spanish"})
+        for (const char* name : {"French", "German", "Italian", "Portuguese", "Spanish"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
 
