@@ -308,7 +308,13 @@ QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& 
         const auto recorded = cleanEnd.files.constFind(canonicalFileName(file).toLower());
         const bool whole = recorded == cleanEnd.files.constEnd() || *recorded != CleanEnd::of(path)
                            || QFileInfo(path + QStringLiteral("-journal")).size() > 0;
-        checks.push_back(std::async(std::launch::async, checkFile, path, whole));
+        // A whole check reads the file on a thread of its own, so that a start costs the
+        // time of the largest file; the cheap one costs less than a thread.
+        if (whole) {
+            checks.push_back(std::async(std::launch::async, checkFile, path, true));
+        } else if (const std::optional<Problem> p = checkFile(path, false)) {
+            problems << *p;
+        }
     }
     for (auto& check : checks) {
         if (const std::optional<Problem> p = check.get())
