@@ -1002,6 +1002,8 @@ void Form17::Command11_Click()
     CardNumber->clear();
     CardTenderDetails->clear();
     a.state().SkipSelectOnFocus = 0;
+    // The first type is marked, so that the arrow keys and Enter choose from the keyboard.
+    CardTypeList->setCurrentRow(0);
     CardTypeList->show();
     CardTypeList->raise();
     CardTypeList->setFocus();
@@ -1018,6 +1020,14 @@ void Form17::CardTypeChosen(int row)
     Command3->setDefault(false);
     Command15->setDefault(true);
     CardNumber->setFocus();
+}
+
+void Form17::LeaveCardTypeList()
+{
+    // Leaving the list without a type is the panel's Cancel before anything was chosen.
+    CardTypeList->hide();
+    lockForCard(false);
+    CardTenderDetails->setFocus();
 }
 
 void Form17::Command15_Click()
@@ -1593,11 +1603,22 @@ void Form17::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+        if (CardTypeList->isVisible()) {
+            LeaveCardTypeList();
+            event->accept();
+            return;
+        }
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (ValidateCardPanel->isVisible()) {
             Command15_Click();
+            event->accept();
+            return;
+        }
+        // The list's arrow keys move among the card types; Enter chooses the one marked.
+        if (CardTypeList->isVisible()) {
+            CardTypeChosen(CardTypeList->currentRow());
             event->accept();
             return;
         }

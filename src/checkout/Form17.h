@@ -107,6 +107,7 @@ public:
     // The CreditCard button and its panel.
     void Command11_Click();
     void CardTypeChosen(int row);
+    void LeaveCardTypeList();
     void Command15_Click(); // panel OK
     void Command14_Click(); // panel Cancel
 
