@@ -410,6 +410,106 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
+    // Job costing, chosen on the transaction manager: completing it stores no sale and
+    // leaves the till alone; its lines go. Back in Sales, the next sale is stored as the
+    // first sale.
+    void jobCostingStoresNoSale()
+    {
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openShop(t, QStringLiteral("."));
+        QTest::keyClick(keyboard(), Qt::Key_F5);
+        Form7* m = manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Option4, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(!manager(t));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+        QVERIFY(sell(t, {{croissant, QString()}}));
+        Form17* details = done(t);
+        QVERIFY(details);
+        QVERIFY(!details->TransactionType->isEnabled());
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QVERIFY(shown<TransComplete>(t));
+        QVERIFY(summaries(t).isEmpty());
+        QVERIFY(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).isEmpty());
+        QCOMPARE(till(t, "Turnover"), 0.0);
+
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        m = manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Option1, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+        QVERIFY(sell(t, {{croissant, QString()}}));
+        details = done(t);
+        QVERIFY(details && details->TransactionType->isEnabled());
+        QVERIFY(payCash(t, *details, QStringLiteral("5")));
+        QCOMPARE(summaries(t).size(), 1);
+        QCOMPARE(till(t, "Turnover"), 2.2);
+        QVERIFY(nextSale(t, screen));
+    }
+
+    void cardListByKeyboard_data()
+    {
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("chosen"); // empty: Escape leaves the list
+        QTest::newRow("first type, Enter at once") << 0 << QStringLiteral("American Express");
+        QTest::newRow("arrows to Visa, Enter") << 7 << QStringLiteral("Visa");
+        QTest::newRow("Escape on the list") << 3 << QString();
+    }
+
+    // The card types are chosen with the keys alone: the list holds the keyboard, the
+    // arrows move along it and Enter takes the marked type to the number panel, whose
+    // number and Enter document the card. Escape on the list leaves it as the panel's
+    // Cancel does: no type, the window open again, the sale completed with its OK.
+    void cardListByKeyboard()
+    {
+        QFETCH(int, downs);
+        QFETCH(QString, chosen);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openShop(t, QStringLiteral("."));
+        QVERIFY(sell(t, {{croissant, QString()}}));
+        Form17* details = done(t);
+        QVERIFY(details);
+        typeInto(details->CardTendered, QStringLiteral("2.20"));
+        QTest::mouseClick(details->Command11, Qt::LeftButton);
+        QVERIFY(details->CardTypeList->isVisible());
+        QCOMPARE(keyboard(), details->CardTypeList);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(keyboard(), Qt::Key_Down);
+
+        if (chosen.isEmpty()) {
+            QTest::keyClick(keyboard(), Qt::Key_Escape);
+            QVERIFY(!details->CardTypeList->isVisible());
+            QVERIFY(!details->ValidateCardPanel->isVisible());
+            QVERIFY(details->isVisible());
+            QVERIFY(details->Command3->isEnabled() && details->Frame2->isEnabled() && details->Command6->isEnabled());
+            QCOMPARE(keyboard(), details->CardTenderDetails);
+            QVERIFY(details->CardTenderDetails->text().trimmed().isEmpty());
+        } else {
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+            QVERIFY(!details->CardTypeList->isVisible());
+            QVERIFY(details->ValidateCardPanel->isVisible());
+            QCOMPARE(keyboard(), details->CardNumber);
+            QCOMPARE(details->CardTenderDetails->text(), chosen);
+            QTest::keyClicks(keyboard(), QStringLiteral("4111111111111111"));
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+            QVERIFY(!details->ValidateCardPanel->isVisible());
+            QVERIFY(details->Command3->isEnabled());
+            QCOMPARE(details->CardTenderDetails->text(), chosen + QStringLiteral(" ************1111 "));
+        }
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QVERIFY(shown<TransComplete>(t));
+        const QVariantMap stored = summaries(t).value(0);
+        QCOMPARE(stored.value(QStringLiteral("CCPd")).toDouble(), 2.2);
+        if (!chosen.isEmpty())
+            QVERIFY2(stored.value(QStringLiteral("CCDetails")).toString().contains(chosen + QStringLiteral(" ************1111")),
+                     qPrintable(stored.value(QStringLiteral("CCDetails")).toString()));
+        QVERIFY(nextSale(t, screen));
+    }
+
     void eftposAmountSentAsMoney_data() { bothSymbols(); }
 
     // An EFTPOS amount typed as "025" and Enter: the question and the terminal get the
