@@ -327,8 +327,8 @@ bool PreferencePage::ReturnFromPreferences()
             pages.MenuCaptionsModule1(*screen);
         if (pages.SelectFirstGroup)
             pages.SelectFirstGroup(*screen);
-        if (pages.focusDoneButton)
-            pages.focusDoneButton(*screen);
+        if (pages.focusEntryBox)
+            pages.focusEntryBox(*screen);
     }
     // 9.
     hide();

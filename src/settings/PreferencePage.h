@@ -196,10 +196,10 @@ public:
     // LargeButtons); it becomes ActiveTouchScreen. Unset: ActiveTouchScreen is kept.
     std::function<Form*(App&)> chooseTouchScreen;
     // Members of the touch screen: captions of group page 1, the first group
-    // (Command60_Click), the focus on its Done button Command83.
+    // (Command60_Click), the keyboard to its entry box Text18.
     std::function<void(Form&)> MenuCaptionsModule1;
     std::function<void(Form&)> SelectFirstGroup;
-    std::function<void(Form&)> focusDoneButton;
+    std::function<void(Form&)> focusEntryBox;
     // Shows and refreshes the transaction manager Form7.
     std::function<void(App&)> showForm7;
 

@@ -14,6 +14,7 @@
 #include "settings/Prefs4.h"
 #include "settings/Prefs5.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace qv {
@@ -44,9 +45,11 @@ void registerPreferencePages(PreferencePages& pages)
         if (auto* touch = qobject_cast<TouchScreen*>(&screen))
             touch->SelectFirstGroup();
     };
-    pages.focusDoneButton = [](Form& screen) {
-        if (auto* touch = qobject_cast<TouchScreen*>(&screen); touch && touch->Command83)
-            touch->Command83->setFocus();
+    // Back at the sale the entry box holds the keyboard, so that the next scan sells and
+    // an Enter does not press Done on an empty sale.
+    pages.focusEntryBox = [](Form& screen) {
+        if (auto* touch = qobject_cast<TouchScreen*>(&screen); touch && touch->Text18)
+            touch->takeKeyboard(touch->Text18);
     };
     pages.showForm7 = [](App& a) {
         Form7& manager = a.form<Form7>();

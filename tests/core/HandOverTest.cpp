@@ -21,6 +21,7 @@
 #include "sale/tools/Form15.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "settings/Form5.h"
+#include "settings/Prefs2.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -208,6 +209,8 @@ private slots:
         QTest::newRow("Price Computer: close box") << "pc-close";
         QTest::newRow("Main Menu: Close") << "menu-close-button";
         QTest::newRow("Main Menu: close box") << "menu-close-box";
+        QTest::newRow("Main Menu: Preferences, General page's OK") << "prefs-general";
+        QTest::newRow("Main Menu: Preferences, POS Settings page's OK") << "prefs-pos";
         QTest::newRow("Transaction Details: Back [F11]") << "details-f11";
         QTest::newRow("Transaction Details: close box") << "details-close";
         QTest::newRow("Transaction manager: F5, then OK") << "manager";
@@ -243,6 +246,27 @@ private slots:
                 closeBox(*menu);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(!a.loadedForm<Form14>());
+        } else if (way.startsWith(QLatin1String("prefs"))) {
+            keyAtKeyboard(Qt::Key_F4);
+            Form14* menu = a.loadedForm<Form14>();
+            QVERIFY(menu && menu->isVisible());
+            QTimer::singleShot(0, this, [&a] {
+                IPBox* prompt = a.loadedForm<IPBox>();
+                QVERIFY(prompt);
+                QTest::mouseClick(prompt->Command1, Qt::LeftButton);
+            });
+            QTest::mouseClick(menu->Image14, Qt::LeftButton);
+            Form5* general = a.loadedForm<Form5>();
+            QVERIFY(general && general->isVisible());
+            PreferencePage* page = general;
+            if (way == QLatin1String("prefs-pos")) {
+                QTest::mouseClick(general->pageButton(PreferencePage::Page::Prefs2), Qt::LeftButton);
+                page = a.loadedForm<Prefs2>();
+                QVERIFY(page && page->isVisible());
+            }
+            QTest::mouseClick(page->OkButton, Qt::LeftButton);
+            QVERIFY(!page->isVisible());
+            QVERIFY(!a.loadedForm<Form14>() || !a.loadedForm<Form14>()->isVisible());
         } else if (way.startsWith(QLatin1String("details"))) {
             shop.scanAndAccept(kEspresso, QStringLiteral("Espresso"));
             keyAtKeyboard(Qt::Key_F12);

@@ -114,7 +114,7 @@ private slots:
         pages.chooseTouchScreen = nullptr;
         pages.MenuCaptionsModule1 = nullptr;
         pages.SelectFirstGroup = nullptr;
-        pages.focusDoneButton = nullptr;
+        pages.focusEntryBox = nullptr;
         pages.showForm7 = nullptr;
     }
     void cleanup() { t.reset(); }
@@ -259,7 +259,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("screenEnabled");
         QTest::newRow("from the sale screen")
-            << 0 << QStringList{"choose", "screen activated", "captions", "first group", "focus Command83"} << true;
+            << 0 << QStringList{"choose", "screen activated", "captions", "first group", "focus Text18"} << true;
         QTest::newRow("from the log-in")
             << 1 << QStringList{"choose", "screen activated", "captions", "first group", "Form7"} << false;
     }
@@ -284,7 +284,7 @@ private slots:
         };
         pages.MenuCaptionsModule1 = [](Form&) { steps() << QStringLiteral("captions"); };
         pages.SelectFirstGroup = [](Form&) { steps() << QStringLiteral("first group"); };
-        pages.focusDoneButton = [](Form&) { steps() << QStringLiteral("focus Command83"); };
+        pages.focusEntryBox = [](Form&) { steps() << QStringLiteral("focus Text18"); };
         pages.showForm7 = [](App&) { steps() << QStringLiteral("Form7"); };
 
         auto& general = openGeneral();
