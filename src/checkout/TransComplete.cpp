@@ -1,6 +1,7 @@
 #include "checkout/TransComplete.h"
 
 #include "core/Form7.h"
+#include "core/Regenerate.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
@@ -142,6 +143,7 @@ Form* ShowLogInBetweenTransactions(App& a)
 {
     RuntimeState& s = a.state();
     s.RegeneratingTransaction = 0;
+    restoreEntryModeAfterRegeneration(a);
     auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
     if (touch && touch->DBGrid1)
         touch->DBGrid1->hide();

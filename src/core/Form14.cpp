@@ -517,12 +517,7 @@ void Form14::Command3_Click()
 void Form14::Command4_Click()
 {
     App& a = app();
-    RuntimeState& s = a.state();
-    // Regenerated lines are posted in automatic entry.
-    if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
-        if (touch->Command84 && touch->Command84->text() == a.text(68))
-            step([&] { touch->ToggleTransManagerMode(); });
-    }
+    step([&] { enterAutoEntryForRegeneration(a); });
     unloadWindowByName(a, QStringLiteral("Form4"));
     // Simultaneous open transactions first have to be finished: this till's own. Another
     // running till's open sale is its own business and never mixes with what is
@@ -534,6 +529,7 @@ void Form14::Command4_Click()
     });
     if (simultaneous) {
         a.message(1246, Icon::Information);
+        step([&] { restoreEntryModeAfterRegeneration(a); });
         return;
     }
     Cmd4ClickNext();
@@ -615,6 +611,7 @@ void Form14::List1_Click()
 void Form14::Command21_Click()
 {
     app().state().RegenSelectOpen = 0;
+    step([&] { restoreEntryModeAfterRegeneration(app()); });
     Frame8->hide();
     Frame1->setEnabled(true);
     Command1->setDefault(true);
@@ -686,6 +683,8 @@ void Form14::Command1_Click()
     // The touch screen binds its price boxes to the chosen group as the page loads again.
     s.CurrentItemName = QString();
     s.GroupJustLoaded = 1;
+    // Closed with a transaction still to choose: nothing was regenerated.
+    step([&] { restoreEntryModeAfterRegeneration(a); });
     if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
         step([&] { touch->LoadSelectedTable(); });
         touch->repaint();

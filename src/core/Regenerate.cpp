@@ -9,6 +9,8 @@
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/SaleLine.h"
+#include "sale/touch/TouchScreen.h"
+#include <QPushButton>
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -135,6 +137,27 @@ bool regenerableType(App& app, const QString& type)
     }
     return type == QLatin1String("Cash Sale") || type == QLatin1String("Charge (Invoice)") ||
            type == QLatin1String("Refund");
+}
+
+void enterAutoEntryForRegeneration(App& app)
+{
+    RuntimeState& s = app.state();
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (touch && touch->Command84 && touch->Command84->text() == app.text(68)) {
+        touch->ToggleTransManagerMode();
+        s.ManualEntryBeforeRegenerate = 1;
+    }
+}
+
+void restoreEntryModeAfterRegeneration(App& app)
+{
+    RuntimeState& s = app.state();
+    if (s.ManualEntryBeforeRegenerate != 1)
+        return;
+    s.ManualEntryBeforeRegenerate = 0;
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (touch && touch->Command84 && touch->Command84->text() == app.text(27))
+        touch->ToggleTransManagerMode();
 }
 
 int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale)

@@ -78,6 +78,13 @@ std::optional<StoredPayments> regeneratedPayments(App& app);
 // language or in the built-in English.
 bool regenerableType(App& app, const QString& type);
 
+// Regenerated lines are posted in automatic entry: switches the sale screens to it when
+// they are in manual entry and remembers that they were. Once the regeneration ends (its
+// transaction done or cancelled, or the selection left), manual entry comes back, so that
+// the next sale is entered as the operator had chosen.
+void enterAutoEntryForRegeneration(App& app);
+void restoreEntryModeAfterRegeneration(App& app);
+
 // Posts every stored line of `sale` through the Price Computer with
 // `RegeneratingTransaction` set (no stock moves) and returns how many lines were posted.
 int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale);

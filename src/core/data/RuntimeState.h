@@ -169,6 +169,7 @@ struct RuntimeState
     qint16 TransactionCompleted = 0; // 1 after a transaction was completed, 0 after a line is accepted
     qint16 TransactionStored = 0; // 1 once the transaction was stored; stops a second storing
     qint16 RegeneratingTransaction = 0; // 1 while a stored transaction is regenerated
+    qint16 ManualEntryBeforeRegenerate = 0; // 1 when Regenerate switched the sale screens from manual to automatic entry
     double RegenRefNumber = 0; // reference number of the stored transaction chosen for regeneration
     qint64 RegenSummaryRow = 0; // its Summary row: the stored sale itself, where numbers were stored twice
     QVariant RegenCustomerNo; // its customer number
