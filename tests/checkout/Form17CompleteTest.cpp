@@ -670,8 +670,8 @@ private slots:
         prepareShop(t, symbol);
         App& a = t.app();
         useFlagFile(t);
+        // Printing on: Transaction Details prints to printer A unless told otherwise.
         a.settings().setValue(QStringLiteral("SalesPrintingOn"), true);
-        a.state().PrintDestination = 1;
         printingSession(a).recordOnly = true;
         // Stored earlier: 2 mugs, 11.00 incl tax, charged to C7.
         t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
@@ -946,22 +946,6 @@ private slots:
         QCOMPARE(t.row(DataFile::Sales, QStringLiteral("Summary")).value(QStringLiteral("Type")).toString(),
                  QStringLiteral("Refund"));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions"), QStringLiteral("\"Credit\" = 1")).size(), 1);
-    }
-
-    // Job costing completes without storing a sale or touching the till; its lines go.
-    void jobCostingStoresNoSale()
-    {
-        TestApp t;
-        prepareShop(t);
-        t.app().state().TransactionKind = 4;
-        t.app().state().JobCostingMode = 1;
-        Touch2& screen = open<Touch2>(t);
-        Form17& details = atDetails(t, screen, 1, QStringLiteral("1"));
-        QVERIFY(!details.TransactionType->isEnabled());
-        completeAndContinue(t, details);
-        QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
-        QVERIFY(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).isEmpty());
-        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "Turnover"), 0.0);
     }
 
     // An EFTPOS tender: OK reads Next; the amount text goes once to the terminal's port,

@@ -294,51 +294,76 @@ private slots:
         QTest::newRow("Enter after the details") << true;
     }
 
+    // New gives the smallest slot number no open sale uses, and the new sale's first line
+    // takes a number of its own, not the one of the sale left open in the slot it came
+    // from. Slots 1, 2 and 4 hold sales parked in an earlier run; the manager's OK at the
+    // start resumes slot 1 (number 5), which the operator then leaves open for a new sale.
     void newTransactionTakesTheSmallestFreeNumber()
     {
         QFETCH(bool, byEnter);
-        Station st;
-        st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 10}});
-        st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
-        st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
-        st.addLine(4, QStringLiteral("Pear"), 1, QStringLiteral("Table 4"));
-        st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 5"));
-        // The operator comes from transaction 1 (number 5), left open.
-        RuntimeState& s = st.state();
-        s.CurrentStn = 1;
-        s.RefNumberAllocated = 1;
-        s.CurrentRefNumber = 5;
-        s.LogInPending = 0;
+        qvtest::TestApp t;
+        road::fillShop(t);
+        for (const auto& [stn, ref] : {std::pair{1, 5}, std::pair{2, 3}, std::pair{4, 4}}) {
+            t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                        {{QStringLiteral("STN"), stn},
+                         {QStringLiteral("SimulDetail"), QStringLiteral("Table %1").arg(stn)},
+                         {QStringLiteral("StockNo"), tillroad::kCroissant},
+                         {QStringLiteral("Description"), QStringLiteral("Croissant")},
+                         {QStringLiteral("Quantity"), 1},
+                         {QStringLiteral("Unit"), QStringLiteral("each")},
+                         {QStringLiteral("Gross_"), 2.2},
+                         {QStringLiteral("Price"), 2.2},
+                         {QStringLiteral("Tax"), 0},
+                         {QStringLiteral("Tax1"), 0},
+                         {QStringLiteral("RefNumber"), ref}});
+        }
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 5"));
 
-        Form7& f = st.showManager();
-        QVERIFY(f.Frame3->isVisible());
-        QCOMPARE(f.Combo1->currentText(), QStringLiteral("1"));
-        QCOMPARE(f.Text3->text(), QStringLiteral("Table 1"));
-        QTest::mouseClick(f.Command4, Qt::LeftButton);
-        QCOMPARE(f.Combo1->currentText(), QStringLiteral("3"));
-        QVERIFY(f.Text3->text().isEmpty());
-        QTest::keyClicks(f.Text3, QStringLiteral("Table 9"));
+        auto& screen = road::startUp(t);
+        Form7* m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("1"));
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        road::confirmFloat(t);
+        QCOMPARE(t.app().state().CurrentRefNumber, 5);
+        // Back from the resumed sale's journal to the touch screen, and the sale left open.
+        if (Form56* journal = t.app().loadedForm<Form56>(); journal && journal->isVisible())
+            QTest::keyClick(tillroad::keyboard(), Qt::Key_F11);
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(screen.Text18));
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+        m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QVERIFY(m->Frame3->isVisible());
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("1"));
+        QCOMPARE(m->Text3->text(), QStringLiteral("Table 1"));
+        QTest::mouseClick(m->Command4, Qt::LeftButton);
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("3"));
+        QVERIFY(m->Text3->text().isEmpty());
+        QTest::keyClicks(m->Text3, QStringLiteral("Table 9"));
         if (byEnter)
-            QTest::keyClick(f.Text3, Qt::Key_Return);
+            QTest::keyClick(m->Text3, Qt::Key_Return);
         else
-            QTest::mouseClick(f.Command1, Qt::LeftButton);
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
 
-        QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
         // The new-transaction path only hides the window.
-        QVERIFY(st.app().isLoaded<Form7>());
-        QVERIFY(!f.isVisible());
-        QVERIFY(st.touch->isEnabled());
-        QCOMPARE(s.CurrentStn, qint16(3));
-        QCOMPARE(s.CurrentSimulDetail, QStringLiteral("Table 9"));
-        QCOMPARE(s.RunningTotal, 0.0);
+        QVERIFY(t.app().isLoaded<Form7>());
+        QVERIFY(!m->isVisible());
+        QVERIFY(screen.isEnabled());
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(screen.Text18));
 
-        // Its first line takes a number of its own, not the one of transaction 1.
-        st.sell(QStringLiteral("Apple"));
-        const QVariantMap line = st.lines().last();
+        // Its first line takes a number of its own, not the one of the sale of slot 1.
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEarlGrey));
+        const QVariantMap line = road::openLines(t).last();
+        QCOMPARE(line.value(QStringLiteral("Description")).toString(), QStringLiteral("Earl Grey"));
         QCOMPARE(line.value(QStringLiteral("STN")).toInt(), 3);
         QCOMPARE(line.value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 9"));
         QCOMPARE(line.value(QStringLiteral("RefNumber")).toInt(), 6);
-        QCOMPARE(st.global(QStringLiteral("RefNumber")).toInt(), 6);
+        QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), 6);
+        // The open sales of slots 1, 2 and 4 keep their lines.
+        QCOMPARE(road::openLines(t).size(), 4);
     }
 
     void resumeKeepsItsOwnNumberAndRepostsItsLines()

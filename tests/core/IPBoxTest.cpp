@@ -1,4 +1,5 @@
 #include "core/IPBox.h"
+#include "core/Language.h"
 #include "core/Passwords.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -110,8 +111,12 @@ private slots:
 
     void promptTakesItsTextsFromTheTable()
     {
+        // The shop on the built-in English language, chosen as the start-up chooses it:
+        // the table's texts are applied whatever the language.
         qvtest::TestApp t;
-        t.app().state().LanguageIsDefault = 1; // applied whatever the language
+        t.installLanguageFiles();
+        SelectLanguage(t.app());
+        QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
         t.app().language().setText(1131, QStringLiteral("Restricted"));
         t.app().language().setText(1243, QStringLiteral("Please enter the administrator password"));
         PromptVisit visit;

@@ -1,5 +1,7 @@
+#include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -19,6 +21,15 @@ namespace {
 
 const Interlock::Timing Fast{20, 21, 40, 600000};
 
+// The shop's interlock setting, stored as the Networking page stores it; a station takes
+// it (and the flag files' place) into its run-time copy as Local and Remote do.
+void storeInterlockSetting(App& app, bool on)
+{
+    Settings& set = app.settings();
+    const auto [table, field] = set.location(QStringLiteral("MultiUserInterlockOn"));
+    set.storeField(table, field, on ? 1 : 0);
+}
+
 // When the test program is started with QV_INTERLOCK_STATION="mode;folder;flag" it plays
 // another station on `folder` instead of running the tests: "hold" takes the flag, says
 // "held" and keeps it until a line arrives on its input; "take" takes it (waiting as
@@ -34,7 +45,7 @@ int runStation(const QByteArray& plan)
     char* argv[] = {name, nullptr};
     QCoreApplication core(argc, argv);
     App app(folder, std::make_unique<ScriptedDialogs>());
-    app.state().InterlockSwitch = 1;
+    CopyNetworkSettingsToState(app);
     Interlock& lock = Interlock::of(app);
     lock.setTiming(Fast);
     lock.setBeep({});
@@ -130,12 +141,14 @@ private slots:
     void init()
     {
         beeps = 0;
-        t = std::make_unique<qvtest::TestApp>(false);
+        t = std::make_unique<qvtest::TestApp>();
+        storeInterlockSetting(t->app(), true);
         auto d = std::make_unique<ScriptedDialogs>();
         otherDialogs = d.get();
         other = std::make_unique<App>(t->folder(), std::move(d));
-        t->app().state().InterlockSwitch = 1;
-        other->state().InterlockSwitch = 1;
+        CopyNetworkSettingsToState(t->app());
+        CopyNetworkSettingsToState(*other);
+        QCOMPARE(t->app().state().InterlockSwitch, qint16(1));
         mine().setTiming(Fast);
         theirs().setTiming(Fast);
         theirs().setBeep({});
@@ -148,7 +161,9 @@ private slots:
 
     void switchedOffTouchesNothing()
     {
-        t->app().state().InterlockSwitch = 0;
+        storeInterlockSetting(t->app(), false);
+        CopyNetworkSettingsToState(t->app());
+        QCOMPARE(t->app().state().InterlockSwitch, qint16(0));
         QVERIFY(AcquireInterlockFlag1(t->app()));
         QCOMPARE(t->app().state().FlagHeld1, qint16(0));
         QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN1.txt"))));

@@ -28,10 +28,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace qv;
 using namespace road;
@@ -67,10 +70,12 @@ QWidget* keyboard()
 
 // A demo shop that prints every sale (to the recording printer) and has one account
 // customer.
-ColourTouchScreen& openShop(qvtest::TestApp& t, const QString& symbol)
+ColourTouchScreen& openShop(qvtest::TestApp& t, const QString& symbol, const std::function<void()>& setUp = {})
 {
     fillShop(t);
     setDecimalSymbol(t, symbol);
+    if (setUp)
+        setUp();
     Settings& set = t.app().settings();
     const auto [table, field] = set.location(QStringLiteral("PrintByDefault"));
     set.storeField(table, field, 1);
@@ -102,7 +107,7 @@ void managerOk(qvtest::TestApp& t)
 
 // Each item scanned into whatever holds the keyboard and accepted on the Price Computer
 // with Enter (a negative quantity typed over the one shown makes a refund line). In Auto
-// entry (a reprint leaves the screens in it) the Price Computer accepts the line itself.
+// entry the Price Computer accepts the line itself.
 void sell(qvtest::TestApp& t, const QStringList& items, const QString& quantity = QStringLiteral("1"))
 {
     for (const QString& item : items) {
@@ -400,6 +405,107 @@ private slots:
         QVERIFY(openLines(t).isEmpty());
     }
 
+    void numberComesFromTheCounter_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("counter");     // the last number given out, as the shop's data holds it
+        QTest::addColumn<int>("lastStored");  // the last stored sale's number, -1: none
+        QTest::addColumn<int>("parkedRef");   // the number of a sale parked in slot 1, -1: none
+        QTest::addColumn<int>("number");      // the number the road's lines take
+        QTest::addColumn<int>("counterAfter");
+        QTest::addColumn<int>("jobAfter");    // the job-costing counter, 7 before
+        QTest::addColumn<int>("next");        // the number of the cash sale after it
+
+        QTest::newRow("first sale") << "sale" << 40 << -1 << -1 << 41 << 41 << 7 << 42;
+        QTest::newRow("after stored 40") << "sale" << 40 << 40 << -1 << 41 << 41 << 7 << 42;
+        // A counter behind the stored sales never gives a stored number out again.
+        QTest::newRow("counter behind the stored sales") << "sale" << 30 << 40 << -1 << 41 << 41 << 7 << 42;
+        QTest::newRow("job costing") << "job" << 40 << 40 << -1 << 8 << 40 << 8 << 41;
+        // A reprint is the stored sale under its own number; the counter does not move.
+        QTest::newRow("reprint of the last stored") << "reprint" << 40 << 40 << -1 << 40 << 40 << 7 << 41;
+        QTest::newRow("reprint, counter ahead") << "reprint" << 41 << 40 << -1 << 40 << 41 << 7 << 42;
+        // A resumed sale keeps its own number even when the counter moved on.
+        QTest::newRow("resumed keeps its number") << "resumed" << 40 << 40 << 17 << 17 << 40 << 7 << 41;
+    }
+
+    // The number each kind of sale takes, from the counter in the shop's data, the stored
+    // sales and the sale parked in the slot, each reached as the operator reaches it: a
+    // sale at the touch screen, Job Costing on the transaction manager, a reprint through
+    // Regenerate, a parked sale resumed by the manager's OK. The cash sale after it takes
+    // the next number.
+    void numberComesFromTheCounter()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, counter);
+        QFETCH(int, lastStored);
+        QFETCH(int, parkedRef);
+        QFETCH(int, number);
+        QFETCH(int, counterAfter);
+        QFETCH(int, jobAfter);
+        QFETCH(int, next);
+        qvtest::TestApp t;
+        openShop(t, QStringLiteral("."), [&] {
+            t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = ?, \"N4\" = 7"), {counter});
+            if (lastStored >= 0)
+                storedBefore(t, lastStored, QStringLiteral("Croissant"), 2.2, QStringLiteral("2026-12-14 09:00:00"));
+            if (parkedRef >= 0)
+                t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                            {{QStringLiteral("STN"), 1},
+                             {QStringLiteral("StockNo"), barcodes().value(QStringLiteral("Latte"))},
+                             {QStringLiteral("Description"), QStringLiteral("Latte")},
+                             {QStringLiteral("Quantity"), 1},
+                             {QStringLiteral("Unit"), QStringLiteral("each")},
+                             {QStringLiteral("Gross_"), 3.2},
+                             {QStringLiteral("Price"), 3.2},
+                             {QStringLiteral("Tax"), 0},
+                             {QStringLiteral("Tax1"), 0},
+                             {QStringLiteral("RefNumber"), parkedRef}});
+        });
+        const auto global = [&t](const char* field) {
+            return t.row(DataFile::Prefs, QStringLiteral("Global")).value(QString::fromLatin1(field)).toInt();
+        };
+
+        if (road == QLatin1String("reprint")) {
+            reprint(t, 0);
+            QCOMPARE(storedSales(t).size(), 1);
+        } else {
+            if (road == QLatin1String("job")) {
+                QTest::keyClick(keyboard(), Qt::Key_F5);
+                Form7* m = manager(t);
+                QVERIFY(m);
+                m->noticePauses = false;
+                QTest::mouseClick(m->Option4, Qt::LeftButton);
+                managerOk(t);
+            }
+            // The resumed sale's Latte came back with the manager's OK at the start.
+            const qsizetype before = openLines(t).size();
+            QCOMPARE(before, parkedRef >= 0 ? 1 : 0);
+            sell(t, {QStringLiteral("Espresso")});
+            QCOMPARE(openLines(t).last().value(QStringLiteral("RefNumber")).toInt(), number);
+            Form17* details = done(t);
+            QVERIFY(details);
+            if (road != QLatin1String("job"))
+                typeInto(details->CashTendered, QStringLiteral("100"));
+            const int shown = complete(t, *details);
+            if (road != QLatin1String("job"))
+                QCOMPARE(shown, number);
+            if (road == QLatin1String("job")) {
+                Form7* m = manager(t);
+                QVERIFY(m);
+                m->noticePauses = false;
+                QTest::mouseClick(m->Option1, Qt::LeftButton);
+            }
+            managerOk(t);
+        }
+        QCOMPARE(global("RefNumber"), counterAfter);
+        QCOMPARE(global("N4"), jobAfter);
+        QVERIFY(openLines(t).isEmpty());
+
+        QCOMPARE(sale(t, {QStringLiteral("Granola Bar")}, Pay::Cash), next);
+        QCOMPARE(global("RefNumber"), next);
+        QCOMPARE(global("N4"), jobAfter);
+    }
+
     // A reprint prints the sale chosen, and the sale after it takes the next number.
     void aReprintPrintsItsOwnSaleOnly_data()
     {
@@ -421,6 +527,70 @@ private slots:
                                                       {QStringLiteral("Croissant"), QStringLiteral("Latte")},
                                                       {QStringLiteral("Apple Juice")}}));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 3);
+    }
+
+    void aReprintKeepsTheEntryMode_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("auto_");
+        QTest::addColumn<bool>("cancelled"); // the selection left with its Cancel, nothing reprinted
+        QTest::newRow("manual, reprint, point") << QStringLiteral(".") << false << false;
+        QTest::newRow("manual, reprint, comma") << QStringLiteral(",") << false << false;
+        QTest::newRow("manual, selection cancelled") << QStringLiteral(".") << false << true;
+        QTest::newRow("automatic, reprint") << QStringLiteral(".") << true << false;
+    }
+
+    // Regenerate posts the stored lines in automatic entry; once the reprint is done (or
+    // the selection cancelled) the sale screens are back in the entry mode the operator
+    // had: after manual entry a scan brings up the Price Computer for its quantity again.
+    void aReprintKeepsTheEntryMode()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, auto_);
+        QFETCH(bool, cancelled);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openShop(t, symbol);
+        const QString mode = t.app().text(auto_ ? 27 : 68);
+        if (auto_) {
+            QTest::mouseClick(screen.Command84, Qt::LeftButton);
+            QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+        }
+        QCOMPARE(screen.Command84->text(), mode);
+        QCOMPARE(sale(t, {QStringLiteral("Espresso")}, Pay::Cash), 1);
+        if (cancelled) {
+            QTest::keyClick(keyboard(), Qt::Key_F4);
+            Form14* menu = t.app().loadedForm<Form14>();
+            QVERIFY(menu && menu->isVisible());
+            QTest::mouseClick(menu->Command4, Qt::LeftButton);
+            QVERIFY(menu->Frame8->isVisible());
+            QTest::mouseClick(menu->Command21, Qt::LeftButton);
+            QTest::mouseClick(menu->Command1, Qt::LeftButton);
+        } else {
+            reprint(t, 0);
+        }
+        QCOMPARE(screen.Command84->text(), mode);
+        QCOMPARE(t.app().state().TransManagerMode, QString::fromLatin1(auto_ ? "Auto" : "Man"));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+        // The next scan: in manual entry the Price Computer waits for the quantity.
+        QTest::keyClicks(keyboard(), barcodes().value(QStringLiteral("Croissant")));
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        if (!auto_) {
+            Form55* pc = priceComputer(t);
+            QVERIFY(pc);
+            QCOMPARE(keyboard(), static_cast<QWidget*>(pc->LineQuantity));
+            pc->LineQuantity->selectAll();
+            QTest::keyClicks(pc->LineQuantity, QStringLiteral("3"));
+            QTest::keyClick(pc->LineQuantity, Qt::Key_Return);
+        }
+        QTRY_VERIFY(!priceComputer(t));
+        QCOMPARE(openLines(t).size(), 1);
+        QCOMPARE(openLines(t).first().value(QStringLiteral("Quantity")).toDouble(), auto_ ? 1.0 : 3.0);
+        Form17* details = done(t);
+        QVERIFY(details);
+        typeInto(details->CashTendered, QStringLiteral("100"));
+        QCOMPARE(complete(t, *details), 2);
+        managerOk(t);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
     }
 
     // Reset Serial No asks for the number of the next transaction and refuses one that is

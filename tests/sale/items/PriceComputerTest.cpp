@@ -3,6 +3,8 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "sale/items/PriceComputer.h"
+#include "core/data/Settings.h"
+#include "road/RoadFixture.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -167,78 +169,25 @@ private slots:
         QCOMPARE(s.CurrentCategory, QStringLiteral("0"));
     }
 
-    void numbering_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("regenerating");
-        QTest::addColumn<int>("resumed");
-        QTest::addColumn<int>("counter");
-        QTest::addColumn<int>("lastSummary"); // -1: no stored transaction
-        QTest::addColumn<int>("storedRef");   // RefNumber on this slot's open lines, -1: none
-        QTest::addColumn<int>("number");
-        QTest::addColumn<int>("counterAfter");
-        QTest::addColumn<int>("jobAfter");
-
-        QTest::newRow("first sale") << 1 << 0 << 0 << 40 << -1 << -1 << 41 << 41 << 7;
-        QTest::newRow("after stored 40") << 1 << 0 << 0 << 40 << 40 << -1 << 41 << 41 << 7;
-        // A counter behind the stored sales never gives a stored number out again.
-        QTest::newRow("counter behind the stored sales") << 1 << 0 << 0 << 30 << 40 << -1 << 41 << 41 << 7;
-        QTest::newRow("job costing") << 4 << 0 << 0 << 40 << 40 << -1 << 8 << 40 << 8;
-        QTest::newRow("regenerating at the last stored") << 1 << 1 << 0 << 40 << 40 << -1 << 40 << 40 << 7;
-        QTest::newRow("regenerating, counter ahead") << 1 << 1 << 0 << 41 << 40 << -1 << 42 << 42 << 7;
-        // A resumed transaction keeps its own number even when the counter moved on.
-        QTest::newRow("resumed keeps its number") << 1 << 0 << 1 << 40 << 40 << 17 << 17 << 40 << 7;
-        QTest::newRow("resumed job keeps its number") << 4 << 0 << 1 << 40 << -1 << 5 << 5 << 40 << 7;
-        QTest::newRow("resumed without lines") << 1 << 0 << 1 << 40 << 40 << -1 << 41 << 41 << 7;
-    }
-
-    void numbering()
-    {
-        QFETCH(int, kind);
-        QFETCH(int, regenerating);
-        QFETCH(int, resumed);
-        QFETCH(int, counter);
-        QFETCH(int, lastSummary);
-        QFETCH(int, storedRef);
-        QFETCH(int, number);
-        QFETCH(int, counterAfter);
-        QFETCH(int, jobAfter);
-
-        qvtest::TestApp t;
-        RuntimeState& s = t.app().state();
-        s.TransactionKind = qint16(kind);
-        s.RegeneratingTransaction = qint16(regenerating);
-        s.RefNumberOnResume = qint16(resumed);
-        s.CurrentStn = 3;
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = ?, \"N4\" = 7"), {counter});
-        if (lastSummary >= 0)
-            t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), lastSummary}});
-        // Another slot's open lines never lend their number.
-        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"), {{QStringLiteral("STN"), 1}, {QStringLiteral("RefNumber"), 99}});
-        if (storedRef >= 0)
-            t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                        {{QStringLiteral("STN"), 3}, {QStringLiteral("RefNumber"), storedRef}});
-
-        const auto n = PriceComputer::TakeTransactionNumber(t.app());
-        QVERIFY(n.ok());
-        QCOMPARE(n.number, number);
-        QCOMPARE(s.CurrentRefNumber, number);
-        QCOMPARE(s.RefNumberAllocated, 1);
-        QCOMPARE(s.RefNumberOnResume, qint16(0));
-        const QVariantMap global = t.row(DataFile::Prefs, QStringLiteral("Global"));
-        QCOMPARE(global.value(QStringLiteral("RefNumber")).toInt(), counterAfter);
-        QCOMPARE(global.value(QStringLiteral("N4")).toInt(), jobAfter);
-    }
-
     // Flag 3 is taken around the numbering and given back; when another station holds it
     // and the operator gives up waiting, no number is taken and the counter is untouched.
     void numberingWaitsForFlag3()
     {
+        // A shop that shares its data between stations and switches the interlock on; the
+        // till started and between sales, as the manager's OK leaves it.
         qvtest::TestApp t;
-        RuntimeState& s = t.app().state();
-        s.InterlockSwitch = 1;
-        s.TransactionKind = 1;
+        road::fillShop(t);
+        Settings& set = t.app().settings();
+        const auto [table, field] = set.location(QStringLiteral("MultiUserInterlockOn"));
+        set.storeField(table, field, 1);
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 10"));
+        road::startUp(t);
+        QVERIFY(road::manager(t));
+        QTest::mouseClick(road::manager(t)->Command1, Qt::LeftButton);
+        road::confirmFloat(t);
+        RuntimeState& s = t.app().state();
+        QCOMPARE(s.InterlockSwitch, qint16(1));
+        QCOMPARE(s.RefNumberAllocated, 0);
         Interlock& lock = Interlock::of(t.app());
         Interlock::Timing timing;
         timing.pollMs = 5;
