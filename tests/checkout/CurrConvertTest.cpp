@@ -1,4 +1,5 @@
 #include "checkout/CurrConvert.h"
+#include "core/Language.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -56,7 +57,9 @@ private slots:
         TestApp t;
         App& a = t.app();
         a.state().NormalFormat = QStringLiteral("0.00");
-        a.state().LanguageIsDefault = 1;
+        // The built-in English, chosen as the start-up chooses it when none is set.
+        t.installLanguageFiles();
+        SelectLanguage(a);
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
         a.settings().load();
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 0.5, "

@@ -137,6 +137,17 @@ void typeInto(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
+// A croissant sold, Done, and its 2.20 typed as the card tender: Transaction Details, or null.
+Form17* cardTendered(qvtest::TestApp& t)
+{
+    if (!sell(t, {{croissant, QString()}}))
+        return nullptr;
+    Form17* details = done(t);
+    if (details)
+        typeInto(details->CardTendered, QStringLiteral("2.20"));
+    return details;
+}
+
 // Cash typed and OK: Transaction Complete is up.
 bool payCash(qvtest::TestApp& t, Form17& details, const QString& cash)
 {
@@ -379,10 +390,8 @@ private slots:
     {
         qvtest::TestApp t;
         ColourTouchScreen& screen = openShop(t, QStringLiteral("."));
-        QVERIFY(sell(t, {{croissant, QString()}}));
-        Form17* details = done(t);
+        Form17* details = cardTendered(t);
         QVERIFY(details);
-        typeInto(details->CardTendered, QStringLiteral("2.20"));
         const QList<QWidget*> others{details->Frame2,    details->Command12, details->Command9,  details->Command13,
                                      details->Command17, details->Command16, details->Command5,  details->Command6,
                                      details->Command3,  details->Check2,    details->Check3,    details->CashTendered};
@@ -470,10 +479,8 @@ private slots:
         QFETCH(QString, chosen);
         qvtest::TestApp t;
         ColourTouchScreen& screen = openShop(t, QStringLiteral("."));
-        QVERIFY(sell(t, {{croissant, QString()}}));
-        Form17* details = done(t);
+        Form17* details = cardTendered(t);
         QVERIFY(details);
-        typeInto(details->CardTendered, QStringLiteral("2.20"));
         QTest::mouseClick(details->Command11, Qt::LeftButton);
         QVERIFY(details->CardTypeList->isVisible());
         QCOMPARE(keyboard(), details->CardTypeList);

@@ -1,6 +1,7 @@
 #include "checkout/Form18.h"
 #include "core/Form14.h"
 #include "core/Form7.h"
+#include "core/Language.h"
 #include "core/WizardPanel.h"
 #include "core/data/LanguageTexts.h"
 #include "platform/PrintCanvas.h"
@@ -49,7 +50,10 @@ void typeInto(QLineEdit* box, const QString& text)
 void prepare(TestApp& t, const QString& symbol)
 {
     t.app().state().NormalFormat = QStringLiteral("0.00");
-    t.app().state().LanguageIsDefault = 1;
+    // No language chosen yet: the start-up's choice of the built-in English, whose
+    // windows keep their own captions.
+    t.installLanguageFiles();
+    SelectLanguage(t.app());
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol},
                                                    {QStringLiteral("StartBalance"), 50.0},
                                                    {QStringLiteral("AddWith"), 0.0},
@@ -79,14 +83,18 @@ const CanvasItem* amountBeside(const CanvasItemList& items, const QString& capti
 // "Zweit n".
 void loadSecondLanguage(TestApp& t)
 {
-    const QString path = t.path(QStringLiteral("Zweit.txt"));
+    const QString path = t.path(QStringLiteral("language/Zweit.txt"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     for (int n = 1; n <= LanguageTexts::Count; ++n)
         file.write(QStringLiteral("%1Zweit %2\r\n").arg(n, LanguageTexts::LeadLength, 10, QLatin1Char('0')).arg(n).toLatin1());
     file.close();
-    QVERIFY(t.app().language().loadFile(path));
-    t.app().state().LanguageIsDefault = 0;
+    // Chosen as the POS settings page stores the choice, and taken as the start takes it.
+    t.app().settings().setField(QStringLiteral("Global3"), QStringLiteral("Group07"), QStringLiteral("Zweit"));
+    t.app().settings().store(QStringLiteral("Global3"));
+    SelectLanguage(t.app());
+    QCOMPARE(t.app().state().LanguageIsDefault, qint16(0));
+    QCOMPARE(t.app().text(208), QStringLiteral("Zweit 208"));
 }
 
 QString captionOf(const QLineEdit* box)

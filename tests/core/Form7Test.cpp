@@ -303,20 +303,9 @@ private slots:
         QFETCH(bool, byEnter);
         qvtest::TestApp t;
         road::fillShop(t);
-        for (const auto& [stn, ref] : {std::pair{1, 5}, std::pair{2, 3}, std::pair{4, 4}}) {
-            t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                        {{QStringLiteral("STN"), stn},
-                         {QStringLiteral("SimulDetail"), QStringLiteral("Table %1").arg(stn)},
-                         {QStringLiteral("StockNo"), tillroad::kCroissant},
-                         {QStringLiteral("Description"), QStringLiteral("Croissant")},
-                         {QStringLiteral("Quantity"), 1},
-                         {QStringLiteral("Unit"), QStringLiteral("each")},
-                         {QStringLiteral("Gross_"), 2.2},
-                         {QStringLiteral("Price"), 2.2},
-                         {QStringLiteral("Tax"), 0},
-                         {QStringLiteral("Tax1"), 0},
-                         {QStringLiteral("RefNumber"), ref}});
-        }
+        for (const auto& [stn, ref] : {std::pair{1, 5}, std::pair{2, 3}, std::pair{4, 4}})
+            road::parkedLine(t, stn, QStringLiteral("Table %1").arg(stn), QStringLiteral("Croissant"), tillroad::kCroissant,
+                             2.2, ref);
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 5"));
 
         auto& screen = road::startUp(t);

@@ -74,6 +74,17 @@ void closeBox(QWidget& window)
     QCoreApplication::processEvents();
 }
 
+// The administrator's prompt answered with OK as soon as it is up (the demo shop sets no
+// administrator password).
+void answerPromptWithOk(App& a)
+{
+    QTimer::singleShot(0, &a, [&a] {
+        IPBox* prompt = a.loadedForm<IPBox>();
+        QVERIFY(prompt);
+        QTest::mouseClick(prompt->Command1, Qt::LeftButton);
+    });
+}
+
 QList<QVariantMap> openLines(qvtest::TestApp& t)
 {
     return t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
@@ -250,11 +261,7 @@ private slots:
             keyAtKeyboard(Qt::Key_F4);
             Form14* menu = a.loadedForm<Form14>();
             QVERIFY(menu && menu->isVisible());
-            QTimer::singleShot(0, this, [&a] {
-                IPBox* prompt = a.loadedForm<IPBox>();
-                QVERIFY(prompt);
-                QTest::mouseClick(prompt->Command1, Qt::LeftButton);
-            });
+            answerPromptWithOk(a);
             QTest::mouseClick(menu->Image14, Qt::LeftButton);
             Form5* general = a.loadedForm<Form5>();
             QVERIFY(general && general->isVisible());
@@ -334,11 +341,7 @@ private slots:
         Shop shop(true);
         App& a = shop.app();
         Form7* manager = shop.manager();
-        QTimer::singleShot(0, this, [&a] {
-            IPBox* prompt = a.loadedForm<IPBox>();
-            QVERIFY(prompt);
-            QTest::mouseClick(prompt->Command1, Qt::LeftButton);
-        });
+        answerPromptWithOk(a);
         QTest::mouseClick(manager->Command2, Qt::LeftButton);
         Form5* general = a.loadedForm<Form5>();
         QVERIFY(general && general->isVisible());

@@ -449,17 +449,7 @@ private slots:
             if (lastStored >= 0)
                 storedBefore(t, lastStored, QStringLiteral("Croissant"), 2.2, QStringLiteral("2026-12-14 09:00:00"));
             if (parkedRef >= 0)
-                t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                            {{QStringLiteral("STN"), 1},
-                             {QStringLiteral("StockNo"), barcodes().value(QStringLiteral("Latte"))},
-                             {QStringLiteral("Description"), QStringLiteral("Latte")},
-                             {QStringLiteral("Quantity"), 1},
-                             {QStringLiteral("Unit"), QStringLiteral("each")},
-                             {QStringLiteral("Gross_"), 3.2},
-                             {QStringLiteral("Price"), 3.2},
-                             {QStringLiteral("Tax"), 0},
-                             {QStringLiteral("Tax1"), 0},
-                             {QStringLiteral("RefNumber"), parkedRef}});
+                parkedLine(t, 1, QString(), QStringLiteral("Latte"), barcodes().value(QStringLiteral("Latte")), 3.2, parkedRef);
         });
         const auto global = [&t](const char* field) {
             return t.row(DataFile::Prefs, QStringLiteral("Global")).value(QString::fromLatin1(field)).toInt();

@@ -164,6 +164,25 @@ inline double stockOf(qvtest::TestApp& t, const QString& item)
         .toDouble();
 }
 
+// A sale an earlier run left open in slot `stn`, as the open-sale file holds it: one
+// line of `item` (barcode `code`) at `price` without tax, under number `ref`.
+inline void parkedLine(qvtest::TestApp& t, int stn, const QString& detail, const QString& item, const QString& code,
+                       double price, int ref)
+{
+    t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"),
+                {{QStringLiteral("STN"), stn},
+                 {QStringLiteral("SimulDetail"), detail},
+                 {QStringLiteral("StockNo"), code},
+                 {QStringLiteral("Description"), item},
+                 {QStringLiteral("Quantity"), 1},
+                 {QStringLiteral("Unit"), QStringLiteral("each")},
+                 {QStringLiteral("Gross_"), price},
+                 {QStringLiteral("Price"), price},
+                 {QStringLiteral("Tax"), 0},
+                 {QStringLiteral("Tax1"), 0},
+                 {QStringLiteral("RefNumber"), ref}});
+}
+
 inline QList<QVariantMap> openLines(qvtest::TestApp& t)
 {
     return t.rows(qv::DataFile::LocalTmp, QStringLiteral("Temporary"));
