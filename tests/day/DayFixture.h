@@ -563,10 +563,9 @@ public:
         sale.firstNumber = number;
         if (!completeDetails(sale, *details) || !toTouchScreen())
             return false;
-        // The reprint put the touch screen into automatic entry; the operator goes back
-        // to manual entry with its Auto/Man button.
+        // The reprint gives the touch screen back in the manual entry the day is sold in.
         if (touch()->Command84->text() == a.text(27))
-            QTest::mouseClick(touch()->Command84, Qt::LeftButton);
+            roadFaults << QStringLiteral("the reprint of %1 left the touch screen in automatic entry").arg(number);
         return toTouchScreen();
     }
 
@@ -661,10 +660,9 @@ public:
             return false;
         if (qv::Form14* back = shown<qv::Form14>())
             return closeMenu(*back);
-        // The pages' OK leaves the keyboard on the touch screen's Done; the operator
-        // touches the entry box before the next scan.
-        if (touch() && keyboard() == touch()->Command83)
-            QTest::mouseClick(touch()->Text18, Qt::LeftButton);
+        // The next scan goes straight into the entry box.
+        if (touch() && keyboard() != touch()->Text18)
+            roadFaults << QStringLiteral("after the POS Settings page's OK the keyboard is not in the entry box");
         if (!toTouchScreen())
             return fail(QStringLiteral("after the POS Settings page's OK: ") + error);
         return true;
