@@ -90,22 +90,6 @@ QList<QVariantMap> openLines(qvtest::TestApp& t)
     return t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
 }
 
-void addOpenLine(qvtest::TestApp& t, int stn, const QString& item, const QString& stockNo, double price)
-{
-    t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                {{QStringLiteral("STN"), stn},
-                 {QStringLiteral("SimulDetail"), QStringLiteral("Table 7")},
-                 {QStringLiteral("StockNo"), stockNo},
-                 {QStringLiteral("Description"), item},
-                 {QStringLiteral("Quantity"), 1},
-                 {QStringLiteral("Unit"), QStringLiteral("each")},
-                 {QStringLiteral("Gross_"), price},
-                 {QStringLiteral("Price"), price},
-                 {QStringLiteral("Tax"), 0},
-                 {QStringLiteral("Tax1"), 0},
-                 {QStringLiteral("RefNumber"), 1}});
-}
-
 // The demo shop started through the real start-up window and Local, up to the
 // transaction manager in front of the touch screen.
 struct Shop
@@ -119,7 +103,7 @@ struct Shop
         if (!fillDemoShop(t.app()))
             qFatal("the demo shop was not filled");
         if (openSale)
-            addOpenLine(t, 1, QStringLiteral("Earl Grey"), QStringLiteral("4000000000129"), 2.1);
+            road::parkedLine(t, 1, QStringLiteral("Table 7"), QStringLiteral("Earl Grey"), QStringLiteral("4000000000129"), 2.1, 1);
         Form3& startUp = t.app().form<Form3>();
         startUp.setAutoOkDelay(-1);
         t.app().show(startUp);
