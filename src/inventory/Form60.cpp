@@ -145,7 +145,7 @@ QToolButton* Form60::helpPicture(QWidget* parent, const char* name, double l, do
 
 void Form60::buildControls()
 {
-    Frame4 = frame(this, "Frame4", QStringLiteral("Data Entry and Editing"), 60, 60, 4700, 4270);
+    Frame4 = frame(this, "Frame4", QStringLiteral("Data Entry and Editing"), 60, 60, 4790, 4270);
     QWidget* f = Frame4;
     const double rowH = 300;
     auto label = [f](const char* name, const QString& text, double x, double y, double w) {
@@ -153,7 +153,8 @@ void Form60::buildControls()
     };
     // Left column: what the item is and how it is found.
     double y = kTitleRoom;
-    const double lx = 60, lw = 1100, bx = 1180, bw = 1200;
+    // The name and barcode boxes show a usual item name and a 13-digit barcode whole.
+    const double lx = 40, lw = 1090, bx = 1150, bw = 1530;
     label("Label4", QStringLiteral("Group"), lx, y, lw);
     Combo1 = comboBox(f, "Combo1", bx, y, bw - 330, true);
     // The picture beside the group box opens the group editor.
@@ -193,7 +194,7 @@ void Form60::buildControls()
 
     // Right column: stock, ordering and the user texts.
     y = kTitleRoom;
-    const double rx = 2440, rw = 1400, rbx = 3860, rbw = 780;
+    const double rx = 2720, rw = 1390, rbx = 4130, rbw = 620;
     const std::tuple<const char*, QString, const char*, QLineEdit**> rightRows[] = {
         {"Label3", QStringLiteral("Cost"), "Text4", &Text4},
         {"Label13", QStringLiteral("Stock"), "Text12", &Text12},
@@ -223,7 +224,7 @@ void Form60::buildControls()
 
     // Touch-screen button frame; the links frame lies over it while shown.
     const double lowerY = 3940;
-    Frame10 = frame(this, "Frame10", QStringLiteral("TouchScreen Buttons"), 4800, lowerY, 4740, 960);
+    Frame10 = frame(this, "Frame10", QStringLiteral("TouchScreen Buttons"), 4880, lowerY, 4660, 960);
     makeLabel(Frame10, "Label58", QStringLiteral("Picture"), 60, kTitleRoom + 30, 700, 255);
     Text47 = entryBox(Frame10, "Text47", 780, kTitleRoom, 2500);
     Text48 = entryBox(Frame10, "Text48", 780, kTitleRoom, 2500);
@@ -234,7 +235,7 @@ void Form60::buildControls()
     Combo10 = comboBox(Frame10, "Combo10", 1280, colourY, 720, false);
     makeLabel(Frame10, "Label59", QStringLiteral("Text Color"), 2080, colourY + 30, 1000, 255);
     Combo11 = comboBox(Frame10, "Combo11", 3100, colourY, 700, false);
-    Command33 = makeButton(Frame10, "Command33", QStringLiteral("&Browse"), 3880, colourY, 800, 300);
+    Command33 = makeButton(Frame10, "Command33", QStringLiteral("&Browse"), 3820, colourY, 800, 300);
     Combo10->addItem(QString());
     Combo11->addItem(QString());
     for (int i = 0; i <= 15; ++i) {
@@ -243,7 +244,7 @@ void Form60::buildControls()
     }
     Combo10->addItem(QStringLiteral("100"));
 
-    Frame5 = frame(this, "Frame5", QStringLiteral("Data Links"), 4800, lowerY, 4740, 1580);
+    Frame5 = frame(this, "Frame5", QStringLiteral("Data Links"), 4880, lowerY, 4660, 1580);
     Frame5->setAutoFillBackground(true);
     const double linkY = kTitleRoom;
     makeLabel(Frame5, "Label43", QStringLiteral("Parent Item Name"), 60, linkY + 30, 1700, 255);
@@ -402,7 +403,7 @@ void Form60::buildControls()
     connect(Combo11, &QComboBox::currentTextChanged, this, [this] { paintColourCombo(Combo11, true); });
 
     // The picture chooser: folders from the user's home and the mounted volumes.
-    Frame11 = frame(this, "Frame11", QStringLiteral("Choose Path"), 4800, 60, 4740, 3840);
+    Frame11 = frame(this, "Frame11", QStringLiteral("Choose Path"), 4880, 60, 4660, 3840);
     Frame11->setAutoFillBackground(true);
     m_dirs = new QFileSystemModel(this);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
@@ -412,8 +413,8 @@ void Form60::buildControls()
     for (int c = 1; c < m_dirs->columnCount(); ++c)
         Dir1->hideColumn(c);
     Dir1->setHeaderHidden(true);
-    File1 = named<QListWidget>(Frame11, "File1", 2420, kTitleRoom, 2250, 1700);
-    Image3 = named<QLabel>(Frame11, "Image3", 2420, kTitleRoom + 1760, 2250, 1720);
+    File1 = named<QListWidget>(Frame11, "File1", 2420, kTitleRoom, 2180, 1700);
+    Image3 = named<QLabel>(Frame11, "Image3", 2420, kTitleRoom + 1760, 2180, 1720);
     Image3->setAlignment(Qt::AlignCenter);
     Image3->setScaledContents(false);
     connect(Dir1, &QTreeView::clicked, this, [this](const QModelIndex& i) { choosePictureFolder(m_dirs->filePath(i)); });
@@ -1545,7 +1546,7 @@ int Form60::recordCountShown() const
 void Form60::buildOrderCostFrame()
 {
     // Over the links frame while shown; the entry frames wait until Apply.
-    Frame8 = frame(this, "Frame8", QStringLiteral("Order Item Cost"), 4800, 3940, 4740, 1580);
+    Frame8 = frame(this, "Frame8", QStringLiteral("Order Item Cost"), 4880, 3940, 4660, 1580);
     Frame8->setAutoFillBackground(true);
     QWidget* f = Frame8;
     const double y1 = kTitleRoom, y2 = kTitleRoom + 340, y3 = kTitleRoom + 680;
@@ -1556,10 +1557,10 @@ void Form60::buildOrderCostFrame()
     Text46 = named<QLineEdit>(f, "Text46", 1420, y2, 1000, 285);
     makeLabel(f, "Label51", QStringLiteral("Tax"), 2550, y1 + 30, 1150, 255);
     makeLabel(f, "CurrencyLabel", QString(), 3700, y1 + 30, 220, 255);
-    Label53 = makeLabel(f, "Label53", QString(), 3920, y1 + 30, 760, 255);
+    Label53 = makeLabel(f, "Label53", QString(), 3920, y1 + 30, 680, 255);
     makeLabel(f, "Label50", QStringLiteral("Order value"), 2550, y2 + 30, 1150, 255);
     makeLabel(f, "CurrencyLabel", QString(), 3700, y2 + 30, 220, 255);
-    Label56 = makeLabel(f, "Label56", QString(), 3920, y2 + 30, 760, 255);
+    Label56 = makeLabel(f, "Label56", QString(), 3920, y2 + 30, 680, 255);
     // The quantity the order form prints, from the Reorder Qty box.
     makeLabel(f, "Label54", QStringLiteral("Quantity to order"), 60, y3 + 30, 1700, 255);
     Label55 = makeLabel(f, "Label55", QString(), 1800, y3 + 30, 620, 255);

@@ -245,7 +245,7 @@ void Form60::buildLists()
     DBGrid1->hide();
 
     // The supplier chooser of an order form.
-    Frame9 = frame(this, "Frame9", QStringLiteral("Choose Supplier"), 4800, 3940, 4740, 800);
+    Frame9 = frame(this, "Frame9", QStringLiteral("Choose Supplier"), 4880, 3940, 4660, 800);
     Frame9->setAutoFillBackground(true);
     Combo8 = named<QComboBox>(Frame9, "Combo8", 60, kTitleRoom + 20, 3200, 285);
     Command32 = makeButton(Frame9, "Command32", QStringLiteral("&Apply"), 3400, kTitleRoom, 1200, 330);

@@ -67,9 +67,9 @@ QString greyBack()
 
 void Form60::buildPricePanel()
 {
-    Frame6 = frame(this, "Frame6", QStringLiteral("Price Setting"), 4800, 60, 4740, 3840);
+    Frame6 = frame(this, "Frame6", QStringLiteral("Price Setting"), 4880, 60, 4660, 3840);
     QWidget* f = Frame6;
-    const double lx = 60, lw = 1060, cx = 1160, cw = 860, rowH = 300, checkH = 280;
+    const double lx = 60, lw = 1060, cx = 1160, cw = 840, rowH = 300, checkH = 280;
     const char* levelLabels[4] = {"Label21", "Label37", "Label36", "Label28"};
     const QString levelTexts[4] = {QStringLiteral("Price A"), QStringLiteral("Price B"), QStringLiteral("Price C"),
                                    QStringLiteral("Special")};
