@@ -76,6 +76,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPair>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1013,6 +1014,31 @@ private slots:
                                                   .arg(size.height())
                                                   .arg(languageWanted().isEmpty() ? QString() : QLatin1Char(' ') + languageWanted())
                                               + faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The inventory window shows an item's name and its 13-digit barcode whole, in browse
+    // mode as the window opens on the shop's first item.
+    void inventoryShowsNameAndBarcodeWhole()
+    {
+        auto shop = std::make_unique<Shop>();
+        QWidget& w = inventoryWindow(*shop);
+        QCoreApplication::processEvents();
+        QStringList cut;
+        for (const char* name : {"Text1", "Text8"}) {
+            const auto* box = w.findChild<QLineEdit*>(QLatin1String(name));
+            QVERIFY2(box, name);
+            QVERIFY2(!box->text().isEmpty(), name);
+            const int frame = box->hasFrame() ? 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+            const QMargins margins = box->textMargins();
+            const int need = QFontMetrics(box->font()).horizontalAdvance(box->text()) + frame + margins.left() + margins.right() + 4;
+            if (need > box->width())
+                cut << QStringLiteral("%1 \"%2\": needs %3 px, has %4").arg(QLatin1String(name), box->text()).arg(need).arg(box->width());
+        }
+        if (w.testAttribute(Qt::WA_DeleteOnClose))
+            w.close();
+        shop.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     // The same walk on the smaller screen, in a run of this program of its own.
