@@ -205,9 +205,7 @@ void bothDecimalSymbols()
 // The interlock on, flag 1 in a file of the test's folder.
 void useFlagFile(TestApp& t)
 {
-    RuntimeState& s = t.app().state();
-    s.InterlockSwitch = 1;
-    s.FlagFilePath1 = t.path(QStringLiteral("FlagN1.txt"));
+    qvtest::switchInterlockOn(t.app());
 }
 
 // The texts of the copies printed.

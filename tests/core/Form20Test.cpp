@@ -1,3 +1,4 @@
+#include "core/data/DataPaths.h"
 #include "core/Form20.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
@@ -115,9 +116,9 @@ private slots:
     void aSharedTableWithoutItsFlagIsOnlyShown()
     {
         TestApp t;
-        t.app().state().InterlockSwitch = 1;
+        qvtest::switchInterlockOn(t.app());
         App other(t.folder(), std::make_unique<ScriptedDialogs>());
-        other.state().InterlockSwitch = 1;
+        qv::CopyNetworkSettingsToState(other);
         Interlock::of(t.app()).setTiming(Fast);
         Interlock::of(t.app()).setBeep({});
         QVERIFY(Interlock::of(other).acquire(1));

@@ -76,7 +76,7 @@ private slots:
         QFETCH(QString, symbol);
         TestApp t;
         prepareShop(t, symbol);
-        t.app().state().InterlockSwitch = 1;
+        qvtest::switchInterlockOn(t.app());
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Other")}, {QStringLiteral("BarcodeNo"), QStringLiteral("111")}});
         const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("BarcodeNo"), QStringLiteral("222")},
                                      {QStringLiteral("Cost"), 10.0}, {QStringLiteral("StockCount"), 5.0},

@@ -46,7 +46,7 @@ private slots:
         QFETCH(QString, symbol);
         TestApp t;
         prepareShop(t, symbol);
-        t.app().state().InterlockSwitch = 1;
+        qvtest::switchInterlockOn(t.app());
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
         t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QStringLiteral("Acme")}});
         Form60& f = openInventory(t);

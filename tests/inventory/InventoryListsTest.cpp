@@ -303,7 +303,7 @@ private slots:
     {
         TestApp t;
         prepareShop(t);
-        t.app().state().InterlockSwitch = 1;
+        qvtest::switchInterlockOn(t.app());
         stock(t);
         Form60& f = openInventory(t);
         QTest::mouseClick(f.Command24, Qt::LeftButton);

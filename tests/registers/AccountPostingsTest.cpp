@@ -190,8 +190,7 @@ private slots:
         TestApp t;
         prepare(t);
         RuntimeState& s = t.app().state();
-        s.InterlockSwitch = 1;
-        s.FlagFilePath2 = t.path(QStringLiteral("FlagN2.txt"));
+        qvtest::switchInterlockOn(t.app());
         // Another station holds the flag: its file is locked.
         const int held = ::open(QFile::encodeName(s.FlagFilePath2).constData(), O_RDWR | O_CREAT, 0644);
         QVERIFY(held >= 0);

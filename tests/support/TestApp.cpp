@@ -1,6 +1,7 @@
 #include "support/TestApp.h"
 
 #include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
 
 #include <QDir>
@@ -109,6 +110,14 @@ QVariantMap TestApp::row(qv::DataFile file, const QString& table, const QString&
 {
     const auto all = rows(file, table, where, params);
     return all.isEmpty() ? QVariantMap() : all.first();
+}
+
+void switchInterlockOn(qv::App& app)
+{
+    qv::Settings& set = app.settings();
+    const auto [table, field] = set.location(QStringLiteral("MultiUserInterlockOn"));
+    set.storeField(table, field, 1);
+    qv::CopyNetworkSettingsToState(app);
 }
 
 void TestApp::installLanguageFiles()

@@ -53,6 +53,10 @@ private:
     std::unique_ptr<qv::App> m_app;
 };
 
+// The shop's multi-user interlock switched on as the Networking page stores it, and taken
+// into the station's run-time copy (with the flag files' place) as Local does.
+void switchInterlockOn(qv::App& app);
+
 // The source tree (for the shipped data files).
 QString sourceDir();
 

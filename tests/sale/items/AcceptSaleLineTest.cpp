@@ -161,7 +161,7 @@ private slots:
         qvtest::TestApp t;
         prepare(t);
         RuntimeState& s = t.app().state();
-        s.InterlockSwitch = 1;
+        qvtest::switchInterlockOn(t.app());
         if (missingParent) {
             t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")},
                        {QStringLiteral("StockCount"), 10.0},
