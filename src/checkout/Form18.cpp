@@ -1,7 +1,7 @@
 #include "checkout/Form18.h"
 
-#include "core/Form14.h"
-#include "core/Form7.h"
+#include "shell/Form14.h"
+#include "shell/Form7.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"

@@ -1,6 +1,6 @@
 #include "checkout/TransComplete.h"
 
-#include "core/Form7.h"
+#include "shell/Form7.h"
 #include "core/Regenerate.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"

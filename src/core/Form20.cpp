@@ -1,6 +1,6 @@
 #include "core/Form20.h"
 
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"

@@ -1,4 +1,4 @@
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/Form10.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"

@@ -1,6 +1,6 @@
 #include "core/frmAbout.h"
 
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/Version.h"
 #include "core/data/App.h"
 #include "core/data/BuildInfo.h"

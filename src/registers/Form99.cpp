@@ -1,7 +1,7 @@
 #include "registers/Form99.h"
 
 #include "checkout/Form17.h"
-#include "core/Form7.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"

@@ -1,7 +1,7 @@
 #include "core/data/RuntimeState.h"
 #include "settings/PreferencePage.h"
 
-#include "core/Form7.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "sale/plain/Touch1.h"
 #include "sale/plain/Touch1LB.h"

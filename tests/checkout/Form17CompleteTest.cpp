@@ -3,7 +3,7 @@
 #include "checkout/Form58.h"
 #include "checkout/NumLock.h"
 #include "checkout/TransComplete.h"
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/WizardPanel.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"

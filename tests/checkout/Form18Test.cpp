@@ -1,6 +1,6 @@
 #include "checkout/Form18.h"
-#include "core/Form14.h"
-#include "core/Form7.h"
+#include "shell/Form14.h"
+#include "shell/Form7.h"
 #include "core/Language.h"
 #include "core/WizardPanel.h"
 #include "core/data/LanguageTexts.h"

@@ -1,5 +1,5 @@
 #include "core/ExitProgram.h"
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/Backup.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"

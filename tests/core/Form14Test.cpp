@@ -1,4 +1,4 @@
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/data/RuntimeState.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/ItemButtonRecord.h"

@@ -1,4 +1,4 @@
-#include "core/Form3.h"
+#include "shell/Form3.h"
 #include "core/Language.h"
 #include "core/Passwords.h"
 #include "core/data/DataFiles.h"

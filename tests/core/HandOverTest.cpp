@@ -5,9 +5,9 @@
 // its Back or Cancel, and keys or pictures whose window is not built yet say so.
 
 #include "checkout/Form17.h"
-#include "core/Form14.h"
-#include "core/Form3.h"
-#include "core/Form7.h"
+#include "shell/Form14.h"
+#include "shell/Form3.h"
+#include "shell/Form7.h"
 #include "core/IPBox.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"

@@ -1,6 +1,6 @@
 #include "checkout/CurrConvert.h"
 #include "checkout/Form18.h"
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/Form6.h"
 #include "core/Passwords.h"
 #include "core/data/RuntimeState.h"

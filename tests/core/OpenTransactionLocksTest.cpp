@@ -1,4 +1,4 @@
-#include "core/Form7.h"
+#include "shell/Form7.h"
 #include "core/SimultaneousTransactions.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"

@@ -1,5 +1,5 @@
 #include "checkout/Form17.h"
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/Regenerate.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"

@@ -1,4 +1,4 @@
-#include "core/Form3.h"
+#include "shell/Form3.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"

@@ -6,7 +6,7 @@
 
 #include "checkout/Form17.h"
 #include "checkout/TransComplete.h"
-#include "core/Form7.h"
+#include "shell/Form7.h"
 #include "road/RoadFixture.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"

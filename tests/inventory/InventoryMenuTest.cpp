@@ -1,6 +1,6 @@
 #include "InventoryFixture.h"
 
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/IPBox.h"
 #include "support/TestRegistry.h"
 

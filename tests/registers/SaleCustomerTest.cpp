@@ -1,6 +1,6 @@
 #include "RegisterFixture.h"
 #include "core/Form10.h"
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/data/RuntimeState.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"

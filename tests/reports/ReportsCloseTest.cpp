@@ -2,7 +2,7 @@
 // screen comes back with its page of item buttons read afresh and the keyboard in its entry
 // box.
 
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/IPBox.h"
 #include "core/Passwords.h"
 #include "core/data/App.h"

@@ -5,8 +5,8 @@
 
 #include "checkout/Form17.h"
 #include "checkout/TransComplete.h"
-#include "core/Form14.h"
-#include "core/Form7.h"
+#include "shell/Form14.h"
+#include "shell/Form7.h"
 #include "core/IPBox.h"
 #include "core/Passwords.h"
 #include "core/data/App.h"

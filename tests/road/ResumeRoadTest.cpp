@@ -2,7 +2,7 @@
 // the touch screen, F5, the manager's OK on the existing transaction; the running totals
 // rebuilt from the stored lines, each with its own profit and tax differences.
 
-#include "core/Form7.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"

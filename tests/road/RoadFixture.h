@@ -6,8 +6,8 @@
 // Enter, the Price Computer's quantity and accept.
 
 #include "checkout/Form18.h"
-#include "core/Form3.h"
-#include "core/Form7.h"
+#include "shell/Form3.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"

@@ -4,8 +4,8 @@
 // and what a sale line leaves behind: the open-sale row, the stock, the transaction
 // number and the journal line.
 
-#include "core/Form3.h"
-#include "core/Form7.h"
+#include "shell/Form3.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"

@@ -1,4 +1,4 @@
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/Form6.h"
 #include "core/IPBox.h"
 #include "core/Passwords.h"

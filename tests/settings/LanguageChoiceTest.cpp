@@ -4,8 +4,8 @@
 
 #include "checkout/Form17.h"
 #include "checkout/TransComplete.h"
-#include "core/Form14.h"
-#include "core/Form7.h"
+#include "shell/Form14.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"

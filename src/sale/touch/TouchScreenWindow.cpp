@@ -12,8 +12,8 @@
 
 #include "checkout/CashDrawer.h"
 #include "core/ExitProgram.h"
-#include "core/Form14.h"
-#include "core/Form7.h"
+#include "shell/Form14.h"
+#include "shell/Form7.h"
 #include "core/GroupTitles.h"
 #include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"

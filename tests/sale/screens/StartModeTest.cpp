@@ -1,6 +1,6 @@
 #include "checkout/Form18.h"
-#include "core/Form3.h"
-#include "core/Form7.h"
+#include "shell/Form3.h"
+#include "shell/Form7.h"
 #include "core/Language.h"
 #include "core/data/RuntimeState.h"
 #include "inventory/DemoShop.h"

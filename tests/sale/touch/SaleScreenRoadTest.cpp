@@ -2,8 +2,8 @@
 // shop: the price level as the window title and the status bar show it, however it is
 // changed, and the page arrows of a group at the edge of a page.
 
-#include "core/Form14.h"
-#include "core/Form7.h"
+#include "shell/Form14.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"

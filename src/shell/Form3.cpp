@@ -1,7 +1,7 @@
-#include "core/Form3.h"
+#include "shell/Form3.h"
 #include "settings/MmConversion.h"
 
-#include "core/Form7.h"
+#include "shell/Form7.h"
 #include "core/GroupTitles.h"
 #include "core/HelpTooltips.h"
 #include "core/Language.h"

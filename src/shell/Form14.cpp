@@ -1,4 +1,4 @@
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/SimultaneousTransactions.h"
 
 #include "core/ExitProgram.h"

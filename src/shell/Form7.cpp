@@ -1,4 +1,4 @@
-#include "core/Form7.h"
+#include "shell/Form7.h"
 
 #include "checkout/Form18.h"
 
