@@ -21,7 +21,7 @@ class WizardPanel;
 // The back-office windows that other parts of the system provide, as the Main Menu opens
 // them. Each entry opens its window; an entry not connected yet tells the operator
 // plainly that the area is not available (areaNotAvailable). The windows are connected in
-// one place, connectMainMenuAreas (MainMenuAreas.cpp), one line each.
+// one place, connectMainMenuAreas (ShellWiring.cpp), one line each.
 struct MainMenuAreas
 {
     using Open = std::function<void(App&)>;
@@ -36,7 +36,7 @@ struct MainMenuAreas
     Open updateInventory;   // the inventory's price update
 };
 MainMenuAreas& mainMenuAreas();
-// Fills the entries of the windows that exist (MainMenuAreas.cpp).
+// Fills the entries of the windows that exist (ShellWiring.cpp).
 void connectMainMenuAreas(MainMenuAreas& areas);
 // The one notice of an area whose window is not part of the system yet.
 void areaNotAvailable(App& app, const QString& area);

@@ -2,6 +2,7 @@
 #include "settings/MmConversion.h"
 
 #include "shell/Form7.h"
+#include "shell/ShellWiring.h"
 #include "core/GroupTitles.h"
 #include "core/HelpTooltips.h"
 #include "core/Language.h"
@@ -17,15 +18,11 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/UtilityBusy.h"
-#include "groups/GroupsEditor.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Sound.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
-#include "sale/plain/Touch1.h"
-#include "sale/plain/Touch1LB.h"
-#include "sale/touch/Touch2.h"
-#include "sale/touch/Touch2LB.h"
+#include "sale/touch/TouchScreen.h"
 #include "platform/Controls.h"
 
 #include <QApplication>
@@ -674,17 +671,11 @@ void Form3::chooseSaleScreen()
     } catch (const std::exception&) {
     }
     // The colour box chooses the colour screens, the large-button setting the size.
-    if (Check3->isChecked())
-        m_touchScreen = large ? static_cast<TouchScreen*>(&a.form<Touch2LB>()) : &a.form<Touch2>();
-    else
-        m_touchScreen = large ? static_cast<TouchScreen*>(&a.form<Touch1LB>()) : &a.form<Touch1>();
+    m_touchScreen = &saleScreenFor(a, Check3->isChecked(), large);
     s.ActiveTouchScreen = m_touchScreen;
     // The group editor that suits the sale screen: colours only where the buttons show
     // them; loaded hidden, and closed again once the titles are read.
-    if (Check3->isChecked())
-        s.ActiveGroupsForm = &a.form<GroupsColor>();
-    else
-        s.ActiveGroupsForm = &a.form<GroupsNoColor>();
+    s.ActiveGroupsForm = &groupEditorFor(a, Check3->isChecked());
 }
 
 void Form3::finishStartUp()

@@ -1,0 +1,272 @@
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The layers of src/, lowest first. A file includes its own folder and the layers below
+// it; a folder uses another feature's plain classes, never its windows (the shell, which
+// wires the windows together, is the one place that includes any window it opens).
+namespace {
+
+const QStringList& layerOrder()
+{
+    static const QStringList order = {
+        QStringLiteral("platform"),  QStringLiteral("core/data"), QStringLiteral("core"),
+        QStringLiteral("printing"),  QStringLiteral("settings"),  QStringLiteral("inventory"),
+        QStringLiteral("sale"),      QStringLiteral("groups"),    QStringLiteral("checkout"),
+        QStringLiteral("registers"), QStringLiteral("reports"),   QStringLiteral("labelwriter"),
+        QStringLiteral("utility"),   QStringLiteral("shell"),     QStringLiteral("apps"),
+    };
+    return order;
+}
+
+// The layer a path below src/ belongs to: its first folder, core/data counted apart.
+QString layerOf(const QString& path)
+{
+    if (path.startsWith(QLatin1String("core/data/")))
+        return QStringLiteral("core/data");
+    return path.section(QLatin1Char('/'), 0, 0);
+}
+
+struct Include
+{
+    QString from; // the including file, relative to src/
+    QString to;   // the included header, relative to src/
+};
+
+struct Findings
+{
+    QList<Include> backUp;        // a lower layer including a higher one
+    QList<Include> windowHeaders; // a window header included from another folder than its own and the shell
+    QList<QPair<QString, QString>> twoWay; // features that include each other
+    QStringList unknownLayers;    // folders the order does not place
+};
+
+QString describe(const QList<Include>& includes)
+{
+    QStringList lines;
+    for (const Include& i : includes)
+        lines << QStringLiteral("  %1 -> %2").arg(i.from, i.to);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Reads every .h and .cpp below `src` and checks its quoted includes of files that exist
+// there. A window header is one that declares a class derived, through any number of
+// steps, from Form.
+Findings scanIncludes(const QString& src)
+{
+    static const QRegularExpression includeLine(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
+                                                QRegularExpression::MultilineOption);
+    static const QRegularExpression classLine(
+        QStringLiteral("\\bclass\\s+(\\w+)\\s*(?:final\\s*)?:\\s*(?:public|protected|private)?\\s*(?:\\w+::)*(\\w+)"));
+
+    QMap<QString, QString> texts; // relative path -> text
+    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    const QDir root(src);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            texts.insert(root.relativeFilePath(path), QString::fromUtf8(f.readAll()));
+    }
+
+    QMap<QString, QString> baseOf;
+    QMap<QString, QStringList> classesIn;
+    for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
+        if (!t.key().endsWith(QLatin1String(".h")))
+            continue;
+        for (auto m = classLine.globalMatch(t.value()); m.hasNext();) {
+            const auto match = m.next();
+            baseOf.insert(match.captured(1), match.captured(2));
+            classesIn[t.key()] << match.captured(1);
+        }
+    }
+    const auto isWindow = [&](QString cls) {
+        QSet<QString> seen;
+        while (baseOf.contains(cls) && !seen.contains(cls)) {
+            seen.insert(cls);
+            cls = baseOf.value(cls);
+            if (cls == QLatin1String("Form"))
+                return true;
+        }
+        return false;
+    };
+    QSet<QString> windowHeaders;
+    for (auto c = classesIn.cbegin(); c != classesIn.cend(); ++c) {
+        for (const QString& cls : c.value()) {
+            if (isWindow(cls))
+                windowHeaders.insert(c.key());
+        }
+    }
+
+    Findings found;
+    QSet<QPair<QString, QString>> uses;
+    QSet<QString> unknown;
+    const QStringList& order = layerOrder();
+    for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
+        const QString from = t.key();
+        const QString fromLayer = layerOf(from);
+        for (auto m = includeLine.globalMatch(t.value()); m.hasNext();) {
+            const QString to = m.next().captured(1);
+            if (!texts.contains(to))
+                continue; // a header of Qt or another library
+            const QString toLayer = layerOf(to);
+            if (fromLayer == toLayer)
+                continue;
+            const qsizetype fromRank = order.indexOf(fromLayer);
+            const qsizetype toRank = order.indexOf(toLayer);
+            if (fromRank < 0)
+                unknown.insert(fromLayer);
+            if (toRank < 0)
+                unknown.insert(toLayer);
+            if (fromRank >= 0 && toRank > fromRank)
+                found.backUp << Include{from, to};
+            if (windowHeaders.contains(to) && fromLayer != QLatin1String("shell"))
+                found.windowHeaders << Include{from, to};
+            uses.insert({fromLayer, toLayer});
+        }
+    }
+    for (const auto& use : std::as_const(uses)) {
+        if (use.first < use.second && uses.contains({use.second, use.first}))
+            found.twoWay << use;
+    }
+    std::sort(found.twoWay.begin(), found.twoWay.end());
+    found.unknownLayers = unknown.values();
+    found.unknownLayers.sort();
+    return found;
+}
+
+} // namespace
+
+class IncludeRulesTest : public QObject
+{
+    Q_OBJECT
+
+    // Writes files (path relative to src/ -> text) into a temporary tree.
+    static QString writeTree(QTemporaryDir& dir, const QMap<QString, QString>& files)
+    {
+        for (auto f = files.cbegin(); f != files.cend(); ++f) {
+            const QString path = dir.filePath(f.key());
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly))
+                return {};
+            out.write(f.value().toUtf8());
+        }
+        return dir.path();
+    }
+
+private slots:
+    // The scanner itself, on small trees: what it must report and what it must let pass.
+    void scannerFindsWhatRunsAgainstTheLayers_data()
+    {
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("backUp");
+        QTest::addColumn<int>("windowHeaders");
+        QTest::addColumn<int>("twoWay");
+
+        const QString form = QStringLiteral("class Form : public QWidget {};");
+        QTest::newRow("downwards only") << QStringList{"platform/Form.h", "core/Tool.h", "sale/Plain.cpp"}
+                                        << QStringList{form, "#include \"platform/Form.h\"",
+                                                       "#include \"core/Tool.h\"\n#include \"platform/Form.h\""}
+                                        << 0 << 0 << 0;
+        QTest::newRow("core includes a feature")
+            << QStringList{"core/Service.cpp", "sale/Line.h"} << QStringList{"#include \"sale/Line.h\"", "struct Line {};"}
+            << 1 << 0 << 0;
+        QTest::newRow("core/data is below core")
+            << QStringList{"core/data/App.cpp", "core/Tool.h"} << QStringList{"#include \"core/Tool.h\"", ""} << 1 << 0 << 0;
+        QTest::newRow("a feature's window from another feature")
+            << QStringList{"platform/Form.h", "sale/Screen.h", "checkout/Till.cpp"}
+            << QStringList{form, "class Screen : public Form {};", "#include \"sale/Screen.h\""} << 0 << 1 << 0;
+        QTest::newRow("a window derived in steps is a window")
+            << QStringList{"platform/Form.h", "sale/Base.h", "sale/Screen.h", "checkout/Till.cpp"}
+            << QStringList{form, "class Base : public qv::Form {};", "#include \"sale/Base.h\"\nclass Screen final : public Base {};",
+                           "#include \"sale/Screen.h\""}
+            << 0 << 1 << 0;
+        QTest::newRow("the shell and the window's own feature may include it")
+            << QStringList{"platform/Form.h", "sale/touch/Screen.h", "sale/items/Journal.cpp", "shell/Wiring.cpp"}
+            << QStringList{form, "class Screen : public Form {};", "#include \"sale/touch/Screen.h\"",
+                           "#include \"sale/touch/Screen.h\""}
+            << 0 << 0 << 0;
+        QTest::newRow("a plain class of a lower feature")
+            << QStringList{"platform/Form.h", "sale/Line.h", "checkout/Till.cpp"}
+            << QStringList{form, "class Line : public Base {};", "#include \"sale/Line.h\""} << 0 << 0 << 0;
+        QTest::newRow("two features that include each other")
+            << QStringList{"sale/A.cpp", "sale/A.h", "checkout/B.cpp", "checkout/B.h"}
+            << QStringList{"#include \"checkout/B.h\"", "", "#include \"sale/A.h\"", ""} << 1 << 0 << 1;
+        QTest::newRow("library headers and missing files are not counted")
+            << QStringList{"core/Tool.cpp"} << QStringList{"#include \"shell/Gone.h\"\n#include <QWidget>"} << 0 << 0 << 0;
+    }
+
+    void scannerFindsWhatRunsAgainstTheLayers()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, texts);
+        QFETCH(int, backUp);
+        QFETCH(int, windowHeaders);
+        QFETCH(int, twoWay);
+        QTemporaryDir dir;
+        QMap<QString, QString> files;
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            files.insert(paths.at(i), texts.at(i));
+        const Findings found = scanIncludes(writeTree(dir, files));
+        QCOMPARE(found.backUp.size(), backUp);
+        QCOMPARE(found.windowHeaders.size(), windowHeaders);
+        QCOMPARE(found.twoWay.size(), twoWay);
+        QVERIFY(found.unknownLayers.isEmpty());
+    }
+
+    // The source tree as it stands. Each count may only fall: an include that runs back up
+    // or a window header reached from another feature fails here with its line named; when
+    // one is mended, lower the number here with it.
+    void sourcesKeepToTheLayers()
+    {
+        const QString src = qvtest::sourceDir() + QStringLiteral("/src");
+        QVERIFY2(QFileInfo(src + QStringLiteral("/platform")).isDir(), qPrintable(src));
+        const Findings found = scanIncludes(src);
+
+        QVERIFY2(found.unknownLayers.isEmpty(),
+                 qPrintable(QStringLiteral("folders with no place in the layer order: ") + found.unknownLayers.join(u", ")));
+
+        constexpr int allowedBackUp = 43;
+        constexpr int allowedWindowHeaders = 59;
+        constexpr int allowedTwoWay = 17;
+        QVERIFY2(found.backUp.size() <= allowedBackUp,
+                 qPrintable(QStringLiteral("%1 includes run back up (at most %2):\n%3")
+                                .arg(found.backUp.size())
+                                .arg(allowedBackUp)
+                                .arg(describe(found.backUp))));
+        QVERIFY2(found.windowHeaders.size() <= allowedWindowHeaders,
+                 qPrintable(QStringLiteral("%1 window headers included from another folder than their own and the "
+                                           "shell (at most %2):\n%3")
+                                .arg(found.windowHeaders.size())
+                                .arg(allowedWindowHeaders)
+                                .arg(describe(found.windowHeaders))));
+        QStringList pairs;
+        for (const auto& pair : found.twoWay)
+            pairs << pair.first + QLatin1Char('/') + pair.second;
+        QVERIFY2(found.twoWay.size() <= allowedTwoWay,
+                 qPrintable(QStringLiteral("%1 pairs of layers include each other (at most %2): %3")
+                                .arg(found.twoWay.size())
+                                .arg(allowedTwoWay)
+                                .arg(pairs.join(u", "))));
+        if (found.backUp.size() < allowedBackUp || found.windowHeaders.size() < allowedWindowHeaders
+            || found.twoWay.size() < allowedTwoWay) {
+            qInfo("fewer than allowed: %lld back-up includes, %lld window headers, %lld two-way pairs; lower the "
+                  "allowed counts",
+                  qlonglong(found.backUp.size()), qlonglong(found.windowHeaders.size()), qlonglong(found.twoWay.size()));
+        }
+    }
+};
+
+QV_TEST(IncludeRulesTest)
+#include "IncludeRulesTest.moc"
