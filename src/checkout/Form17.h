@@ -1,6 +1,7 @@
 #pragma once
 
 #include "checkout/SaleStore.h"
+#include "checkout/SaleSums.h"
 #include "platform/Form.h"
 #include "printing/TransactionPrint.h"
 
@@ -163,6 +164,8 @@ public:
 
     // Values of the boxes as numbers (the decimal symbol in force).
     double value(const QLineEdit* box) const;
+    // The sums as the boxes write and read amounts now.
+    SaleSums saleSums() const;
 
     // The five tender amounts kept while the window is left for another (the drawer, the
     // customer register, the checks of OK), so that an entry into the window for the same
@@ -251,6 +254,18 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The frames, built in the order the keyboard moves through them: the charges; the
+    // type, the tenders and what follows them (giving the top of the row below); the
+    // print controls on that row; the card panel; the buttons at the foot.
+    void buildCharges();
+    double buildTypeAndTenders();
+    void buildPrintControls(double y);
+    void buildCardPanel();
+    void buildButtons();
+    // The signals: every change of an input runs the chain again, the type and the check
+    // boxes take effect; and the field numbers through which the keypad writes.
+    void connectChain();
+    void addHelpTips();
     void applyLanguageTexts();
     QLabel* namedLabel(const char* name) const;
     // The print destination shown as `PrintDestination` says, and the print options

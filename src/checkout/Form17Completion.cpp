@@ -1,0 +1,505 @@
+#include "checkout/Form17.h"
+
+#include "checkout/CashDrawer.h"
+#include "checkout/Form58.h"
+#include "checkout/LoadedWindows.h"
+#include "checkout/SaleCancellation.h"
+#include "checkout/TransComplete.h"
+#include "core/NumericGuards.h"
+#include "core/Regenerate.h"
+#include "core/data/App.h"
+#include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "platform/BusyCursor.h"
+#include "platform/Controls.h"
+#include "platform/SerialPort.h"
+#include "platform/Sound.h"
+#include "printing/TransactionPrinting.h"
+#include "sale/items/Form56.h"
+#include "sale/items/SaleLine.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qv {
+
+namespace {
+
+QLineEdit* entryBoxOf(QWidget* window)
+{
+    return window ? window->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
+}
+
+const QStringList& preferencePages()
+{
+    static const QStringList pages{QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"),
+                                   QStringLiteral("Prefs4"), QStringLiteral("MorePrefs")};
+    return pages;
+}
+
+} // namespace
+
+void Form17::lockForReprint()
+{
+    if (!reprinting())
+        return;
+    Frame2->setEnabled(false);
+    for (int i = 0; i < 5; ++i) {
+        tender(i)->setEnabled(false);
+        tenderDetails(i)->setEnabled(false);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Command11, ReceivedAmount, OwingOrChange, Command13, Command17,
+                                                      Command16, Command12, Command5, Check2, Check4})
+        w->setEnabled(false);
+}
+
+void Form17::enterReprint()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    lockForReprint();
+    // A reprint is there to print: with printing off it goes to printer A.
+    if (Label25->text() == a.text(746))
+        showDestination(TogglePrinters(a));
+    // The stored sale is read under flag 1, given back on every way out.
+    bool recalled = false;
+    if (AcquireInterlockFlag1(a)) {
+        const bool withCustomer = !s.RegenCustomerNo.toString().isEmpty();
+        // With a customer the register opens over this window by itself, finds that
+        // customer, hands it back and brings back what the sale was stored with.
+        if (withCustomer)
+            OpenCustomerRegister();
+        recalled = (withCustomer || RecallStoredSale()) && recallStoredType();
+        ReleaseInterlockFlag1(a);
+    }
+    if (!recalled)
+        a.message(1278, Icon::Information);
+    // Handed back (the register may stay up for a customer it could not find).
+    if (isVisible() && isEnabled()) {
+        takeKeyboard();
+        focusCashBox();
+    }
+}
+
+bool Form17::recallStoredType()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    bool found = false;
+    step([&] {
+        const std::optional<StoredPayments> stored = regeneratedPayments(a);
+        if (!stored)
+            return;
+        found = true;
+        if (stored->type != a.text(1031) || m_type == SaleStore::Type::Charge)
+            return;
+        // A charge takes no tenders; the payments text stays the one it was stored with.
+        const QString payments = PaymentsText->text();
+        s.TransactionKind = 2;
+        Recalculate();
+        PaymentsText->setText(payments);
+    });
+    return found;
+}
+
+bool Form17::RecallStoredSale()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    bool found = false;
+    step([&] {
+        const std::optional<StoredPayments> stored = regeneratedPayments(a);
+        // No stored summary: the window keeps what it shows.
+        if (!stored)
+            return;
+        found = true;
+        if (QLabel* label = findChild<QLabel*>(QStringLiteral("Label4")))
+            label->setVisible(true);
+        SaleDiscount->setVisible(true);
+        QLineEdit* const amounts[] = {SaleDiscount,  CashOutAmount,  FeesAmount,     CashTendered,
+                                      ChequeTendered, CardTendered, EftposTendered, OtherTendered};
+        for (int i = 0; i < 8; ++i)
+            if (stored->amounts[i])
+                amounts[i]->setText(formatMoney(a, *stored->amounts[i]));
+        QLineEdit* const texts[] = {CashTenderDetails,   ChequeTenderDetails, CardTenderDetails,
+                                    EftposTenderDetails, OtherTenderDetails,  TransactionDetailsText,
+                                    PaymentsText};
+        // The payments text last: the boxes before it rebuild it as they change, and the
+        // sale keeps the one it was stored with.
+        for (int i = 0; i < 7; ++i)
+            if (stored->texts[i])
+                texts[i]->setText(*stored->texts[i]);
+        if (stored->saleDate)
+            s.ReceiptSaleDate = *stored->saleDate;
+    });
+    return found;
+}
+
+// ---- Completing ----------------------------------------------------------------------------
+
+void Form17::lockPayment(bool locked)
+{
+    // Unlocked, the type decides again what is open (the EFTPOS tender only while it goes
+    // to a terminal).
+    for (QWidget* w : std::initializer_list<QWidget*>{TransactionType, CashOutAmount, FeesAmount, AmountDue,
+                                                      ReceivedAmount, Command1, Command2, Command11, Label8, Label19,
+                                                      namedLabel("Label21"), Label20, namedLabel("Label9"),
+                                                      CashTendered, ChequeTendered, CardTendered, EftposTendered,
+                                                      OtherTendered, PaymentsText})
+        w->setEnabled(!locked);
+    if (!locked)
+        applyType();
+}
+
+bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies, double unroundedDue,
+                              bool printCustomer, const TransactionPrint* shown)
+{
+    if (!SaleStore::keepsRecords(sale))
+        return true;
+    PrintRequest request;
+    request.copies = copies;
+    request.amountDueBeforeRounding = unroundedDue;
+    request.roundingGiven = formatMoney(app, unroundedDue) != formatMoney(app, sale.amountDue);
+    request.tenderSummary = sale.payments;
+    request.printCustomer = printCustomer;
+    if (shown) {
+        request.openLines = shown->lines;
+        request.payments = shown->payments;
+    }
+    return qv::PrintTransaction(app, sale.refNumber, request).ok;
+}
+
+void Form17::openCashDrawerAfterSale()
+{
+    App& a = app();
+    const bool printing = a.settings().flag(QStringLiteral("SalesPrintingOn"));
+    const bool moneyMoved = m_type == SaleStore::Type::CashSale || m_type == SaleStore::Type::Refund;
+    if (!printing && !(moneyMoved && a.settings().flag(QStringLiteral("KickDrawerWithoutPrint"))))
+        return;
+    CashDrawer::Options options;
+    options.askPassword = false; // the completion of a sale opens it without the password
+    options.reportNotSetUp = false;
+    options.reportFailure = false;
+    CashDrawer::open(a, options);
+}
+
+bool Form17::CompleteTransaction()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Settings& set = a.settings();
+    s.TenderFilledIn = 0;
+    const bool regenerating = s.RegeneratingTransaction == 1;
+    // The sale is completed in the view excluding tax, as it is stored.
+    if (Check204->isChecked()) {
+        Check204->setChecked(false);
+        ToggleTaxes();
+    }
+
+    if (!regenerating) {
+        SaveTenders();
+        std::array<double, 5>& kept = savedTenders(a);
+        // Card floor limit.
+        const double floorLimit = set.number(QStringLiteral("CardFloorLimit"));
+        if (value(CardTendered) > floorLimit) {
+            // The warning blinks twice, with a beep each time, beside the question.
+            runSteps(3, 500, [this](int step) {
+                Label18->setVisible(step % 2 == 0);
+                if (step % 2 == 1)
+                    Sound::beep();
+            });
+            const Answer go = a.messageText(a.text(1286) + QLatin1Char(' ') + a.text(1304), Icon::Question,
+                                            Buttons::YesNo, {}, 1286);
+            stopSteps();
+            Label18->hide();
+            if (go != Answer::Yes) {
+                setBox(CardTendered, 0.0);
+                kept[2] = 0;
+                focusCashBox();
+                return false;
+            }
+        }
+        // The customer's standard discount, not yet given in this sale.
+        if (SaleDiscount->isHidden() && s.CustomerStandardDiscount > 0 && Command1->isEnabled()
+            && a.message(1303, Icon::Question, Buttons::YesNo) == Answer::Yes) {
+            OpenDiscountCalculator();
+            return false;
+        }
+        // Ask to continue.
+        if (value(EftposTendered) == 0 && set.flag(QStringLiteral("AskBeforeCompleting"))) {
+            if (a.message(1304, Icon::Question, Buttons::YesNo) != Answer::Yes) {
+                focusCashBox();
+                return false;
+            }
+        }
+        // The EFTPOS amount goes to the terminal; a second OK completes.
+        if (value(EftposTendered) > 0 && !m_eftposSent) {
+            if (!set.flag(QStringLiteral("SendToEftpos"))) {
+                a.message(1217, Icon::Exclamation);
+                setBox(EftposTendered, 0.0);
+                kept[3] = 0;
+                focusCashBox();
+                return false;
+            }
+            // The amount as money ("25.00", never the "025" typed): asked about, then sent.
+            setBox(EftposTendered, value(EftposTendered));
+            const QString amount = EftposTendered->text();
+            if (a.messageText(a.text(1305) + QLatin1Char(' ') + s.CurrencySymbol + QLatin1Char(' ') + amount
+                                  + QStringLiteral(". ") + a.text(1304),
+                              Icon::Question, Buttons::YesNo, {}, 1305)
+                != Answer::Yes) {
+                setBox(EftposTendered, 0.0);
+                kept[3] = 0;
+                focusCashBox();
+                return false;
+            }
+            SerialPort port;
+            if (!port.open(set.text(QStringLiteral("EftposPort")).trimmed(), set.text(QStringLiteral("EftposPortSettings")))
+                || !port.output(amount)) {
+                a.message(1279, Icon::Exclamation);
+                return false;
+            }
+            port.close();
+            if (a.messageText(a.text(1308) + s.CurrencySymbol + QLatin1Char(' ') + amount + QStringLiteral(". ")
+                                  + a.text(1307),
+                              Icon::Question, Buttons::YesNo, {}, 1308)
+                != Answer::Yes) {
+                a.message(1218, Icon::Exclamation);
+                setBox(EftposTendered, 0.0);
+                kept[3] = 0;
+                focusCashBox();
+                return false;
+            }
+            m_eftposSent = true;
+            lockPayment(true);
+            Recalculate();
+            Command3->setFocus();
+            return false;
+        }
+        // Underpaid.
+        if ((m_type == SaleStore::Type::CashSale || m_type == SaleStore::Type::Charge) && value(AmountDue) > 0
+            && value(ReceivedAmount) < value(AmountDue)) {
+            a.message(1219, Icon::Exclamation);
+            m_eftposSent = false;
+            lockPayment(false);
+            Recalculate();
+            focusCashBox();
+            flashOwing();
+            return false;
+        }
+        // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering.
+        if (!AcquireInterlockFlag1(a)) {
+            focusCashBox();
+            return false;
+        }
+        if (!AcquireInterlockFlag2(a)) {
+            ReleaseInterlockFlag1(a);
+            focusCashBox();
+            return false;
+        }
+        if (!AcquireInterlockFlag3(a)) {
+            ReleaseInterlockFlag2(a);
+            ReleaseInterlockFlag1(a);
+            focusCashBox();
+            return false;
+        }
+    }
+
+    const SaleStore::Sale sale = saleToStore();
+    const double unroundedDue = value(UnroundedTotal);
+    // The sale as shown here, gathered before the storing clears its lines and running
+    // totals: the journal's totals, the receipt's lines and a reprint (under the stored
+    // sale's own number) are drawn from it.
+    TransactionPrint shown = openTransaction(a, openSaleFigures());
+    if (regenerating)
+        shown.refNumber = qint32(s.RegenRefNumber);
+    SaleStore::Result stored;
+    {
+        BusyCursor busy;
+        stored = SaleStore::store(a, sale);
+    }
+    if (!stored.ok) {
+        // Nothing was stored: the sale stays open here as it was.
+        ReleaseInterlockFlag3(a);
+        ReleaseInterlockFlag2(a);
+        ReleaseInterlockFlag1(a);
+        a.messageText(a.text(2190) + QStringLiteral("\n\n") + stored.error, Icon::Exclamation, Buttons::Ok, {}, 2190);
+        m_eftposSent = false;
+        lockPayment(false);
+        focusCashBox();
+        return false;
+    }
+
+    // ---- The sale is stored from here on ----
+    s.TransactionStored = 0;
+    // The number is this sale's: the next sale takes a new one at its first line.
+    s.RefNumberAllocated = 0;
+    SaleLine::ClearRunningTotals(a);
+    s.CustomerChosenForSale = 0;
+    s.CustomerStandardDiscount = 0;
+    s.SkipSelectOnFocus = 0;
+    m_customer.reset();
+    clearSavedTenders(a);
+    JournalTotals(a, shown);
+
+    const int copies = copiesToPrint();
+    // The printing tells the operator itself when a printer fails; the sale stays stored.
+    if (regenerating)
+        PrintGatheredTransaction(a, shown, copies);
+    else
+        PrintTransaction(a, sale, copies, unroundedDue, Check2->isChecked(), &shown);
+    // A reprint moves no money: the drawer stays shut.
+    if (!sale.regenerating)
+        openCashDrawerAfterSale();
+    ReleaseInterlockFlag3(a);
+    ReleaseInterlockFlag2(a);
+    ReleaseInterlockFlag1(a);
+
+    hide();
+    a.form<TransComplete>().ShowAfterTransaction();
+    if (a.loadedForm<Form17>() == this)
+        a.unload(*this);
+    return true;
+}
+
+void Form17::focusCashBox()
+{
+    if (reprinting()) {
+        (value(SaleTotalInclTax) == 0 ? Command6 : Command3)->setFocus();
+        return;
+    }
+    CashTendered->setFocus();
+    CashTendered->selectAll();
+}
+
+void Form17::showSaleScreen()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    if (s.SaleScreenMode == 4 && s.RegeneratingTransaction != 1) {
+        if (Form* selector = loadedWindow(a, QStringLiteral("Form4"))) {
+            a.show(*selector);
+            a.handOver(*selector, entryBoxOf(selector));
+        }
+    } else if (s.SaleScreenMode == 56 && s.RegeneratingTransaction != 1) {
+        s.SuppressAutoReturn = 1;
+        Form56& schedule = a.form<Form56>();
+        a.show(schedule);
+        a.handOver(schedule, schedule.ScheduleScanBox);
+    } else if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
+        // The page is filled again, so that the stock counts on it are fresh.
+        s.GroupJustLoaded = 1;
+        a.show(*touch);
+        touch->repaint();
+        a.handOver(*touch, touch->Text18);
+    }
+}
+
+bool Form17::CancelTransaction()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.WizardActive = 0;
+    s.SkipSelectOnFocus = 0;
+    if (a.message(1291, Icon::Question, Buttons::YesNo) != Answer::Yes) {
+        focusCashBox();
+        return false;
+    }
+    s.TenderFilledIn = 0;
+
+    // Flag 1 guards the stock and the open lines, flag 3 the numbering the sale releases.
+    if (!AcquireInterlockFlag1(a)) {
+        focusCashBox();
+        return false;
+    }
+    if (!AcquireInterlockFlag3(a)) {
+        ReleaseInterlockFlag1(a);
+        focusCashBox();
+        return false;
+    }
+    SaleCancellation::Result cancelled;
+    {
+        BusyCursor busy;
+        // Regenerated lines never took stock, nor does job costing.
+        const bool returnStock = a.settings().flag(QStringLiteral("InventoryLevelsOn")) && s.JobCostingMode == 0
+            && s.RegeneratingTransaction != 1;
+        cancelled = SaleCancellation::cancel(a, s.CurrentStn, returnStock);
+    }
+    ReleaseInterlockFlag3(a);
+    ReleaseInterlockFlag1(a);
+    if (!cancelled.ok) {
+        // Nothing was deleted and no stock moved: the sale stays open here.
+        a.message(1277, Icon::Exclamation);
+        focusCashBox();
+        return false;
+    }
+
+    // ---- The sale is void from here on ----
+    s.TransactionOpen = 0;
+    s.TransactionCompleted = 1;
+    s.TransactionHasLines = 0;
+    if (s.SaleScreenMode == 4)
+        s.CancelledInStockSelector = 1;
+    if (Form56* schedule = a.loadedForm<Form56>())
+        schedule->setEnabled(true);
+    s.RefNumberAllocated = 0;
+    s.ReturnViaSchedule = 1;
+    s.TransDetailsFilled = 0;
+    clearSavedTenders(a);
+    s.CustomerChosenForSale = 0;
+    s.CustomerStandardDiscount = 0;
+    s.RegenCustomerNo = 0;
+
+    SaleLine::ClearRunningTotals(a);
+    CloseSaleWindows(a);
+
+    const bool regenerating = s.RegeneratingTransaction == 1;
+    showSaleScreen();
+    if (s.SaleScreenMode == 1 || regenerating)
+        s.SaleScreenMode = 1;
+    // The sale screen waits behind the transaction manager where it comes up, else it
+    // stays usable.
+    if (ShowLogInBetweenTransactions(a)) {
+        if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode))
+            screen->setEnabled(false);
+    }
+
+    for (const QString& page : preferencePages())
+        unloadWindow(a, page);
+    unloadWindow(a, QStringLiteral("Form14"));
+    if (a.loadedForm<Form17>() == this)
+        a.unload(*this);
+    return true;
+}
+
+void Form17::BackToSaleScreen()
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.TenderFilledIn = 0;
+    s.SaleGridVisible = 0;
+    s.TransDetailsOpen = 1;
+    s.SkipSelectOnFocus = 0;
+    clearSavedTenders(a);
+    showSaleScreen();
+    if (s.SaleScreenMode == 56) {
+        // The schedule takes entries again.
+        if (Form56* schedule = a.loadedForm<Form56>())
+            schedule->ScheduleScanBox->show();
+    }
+    QStringList unloaded = preferencePages();
+    unloaded << QStringLiteral("Form14");
+    SaleLine::UnloadAtLowestSpeed(a, unloaded);
+    if (a.loadedForm<Form17>() == this)
+        a.unload(*this);
+}
+
+} // namespace qv
