@@ -275,7 +275,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The window's frames, built in the order the keyboard moves through them.
     void buildControls();
+    void buildEntryFrame();
+    void buildButtonFrame();
+    void buildLinksFrame();
+    void buildRecordButtons();
+    // The entry boxes' key filters and what a change of one brings about.
+    void connectEntryBoxes();
+    void buildPictureChooser();
     void buildPricePanel();
     void buildLists();
     // Room a frame's caption takes above its first row, in twips.
@@ -287,6 +295,11 @@ private:
     App& a() const { return app(); }
 
     // Record side.
+    // The three steps of Add: an edit cancelled, an addition started with the defaults,
+    // the addition stored.
+    void cancelEdit();
+    void startAdding();
+    void storeAddition();
     void openList(const QString& filter, const QVariantList& params, const QString& orderBy);
     void showRecord();
     void moveAndShow(const std::function<void()>& move);
