@@ -279,6 +279,14 @@ protected:
 
 private:
     void buildControls();
+    // The frames of buildControls, in the order it builds them.
+    void buildItemArea();
+    void buildGroupBand();
+    void buildPageArrows();
+    void buildEntryFrame();
+    void buildPictureColumn();
+    void buildGridAndHelp();
+    void buildStatusBar();
     void applyLanguageTexts();
     // A key or picture whose window is not built yet: message 1284, the entry box keeps
     // the keyboard.
