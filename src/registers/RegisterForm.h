@@ -174,6 +174,17 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+    // The window's frames, built in the order the keyboard moves through them, and the
+    // signals of their controls.
+    void buildIntroduction();
+    void buildDetails();
+    void buildFind();
+    void buildNavigation();
+    void buildUserFields();
+    void buildReportOptions();
+    void buildFootButtons();
+    void connectControls();
+
     // The first step of a register's resize: a resize that follows a report canvas that ran
     // over, or the window's own scaling (FormScaled), only clears that flag (the canvas's
     // first) and the resize goes no further: true.
