@@ -1,9 +1,9 @@
 #include "shell/Form7.h"
 
 #include "checkout/Form18.h"
-
+#include "core/Backup.h"
+#include "core/ExitProgram.h"
 #include "core/Form6.h"
-#include "core/HelpTooltips.h"
 #include "core/IPBox.h"
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
@@ -11,19 +11,17 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/Controls.h"
 #include "platform/Sound.h"
-#include "core/Backup.h"
-#include "core/ExitProgram.h"
-#include "settings/Form5.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "sale/touch/TouchScreen.h"
-#include "platform/Controls.h"
+#include "settings/Form5.h"
+#include "shell/Form7Shared.h"
 
-#include <QScopedValueRollback>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,16 +35,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
 
 namespace qv {
 
-namespace {
+using form7::stockSelector;
+using form7::touchScreen;
 
 // The Stock Selector is a window of a later issue, found by its name when loaded.
-Form* stockSelector(App& app)
+Form* form7::stockSelector(App& app)
 {
     for (Form* f : app.loadedForms()) {
         if (f->objectName() == QLatin1String("Form4"))
@@ -55,22 +55,10 @@ Form* stockSelector(App& app)
     return nullptr;
 }
 
-TouchScreen* touchScreen(App& app)
+TouchScreen* form7::touchScreen(App& app)
 {
     return qobject_cast<TouchScreen*>(app.state().ActiveTouchScreen.data());
 }
-
-void setWhite(QLineEdit* box)
-{
-    if (!box)
-        return;
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, QColor(255, 255, 255));
-    box->setPalette(p);
-    box->repaint();
-}
-
-} // namespace
 
 Form7::Form7(App& app)
     : Form(app)
@@ -85,170 +73,6 @@ Form7::Form7(App& app)
 }
 
 Form7::~Form7() = default;
-
-void Form7::buildControls()
-{
-    setWindowTitle(QStringLiteral("please wait ..."));
-    // The whole window lies on the 9600-twip design screen.
-    setTwipGeometry(60, 1800, 9480, SimultaneousTransactions::DetailsHiddenHeight);
-
-    // Log-in
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Select User Name"), 120, 60, 1900, 255);
-    List1 = named<QListWidget>(this, "List1", 120, 300, 1900, 1740);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("User Password"), 2160, 60, 1800, 255);
-    Text1 = named<QLineEdit>(this, "Text1", 2160, 300, 1800, 315);
-    Text1->setEchoMode(QLineEdit::Password);
-    Text1->installEventFilter(this);
-    connect(Text1, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
-
-    // The main buttons
-    // OK and Prefs are short words: the right-hand column takes the room that "Trans
-    // Manager [F5]" needs on the smallest screen.
-    Frame2 = named<QFrame>(this, "Frame2", 2160, 660, 1980, 1400);
-    Command1 = makeButton(Frame2, "Command1", QStringLiteral("&OK"), 0, 0, 780, 375);
-    Command3 = makeButton(Frame2, "Command3", QStringLiteral("&Log Out"), 820, 0, 1150, 375);
-    Command2 = makeButton(Frame2, "Command2", QStringLiteral("&Prefs"), 0, 420, 780, 375);
-    Command7 = makeButton(Frame2, "Command7", QStringLiteral("&Trans Manager [F5]"), 820, 420, 1150, 375);
-    Frame1 = named<QGroupBox>(Frame2, "Frame1", 0, 840, 1980, 540);
-    Option1 = named<QRadioButton>(Frame1, "Option1", 60, 200, 900, 285);
-    Option1->setText(QStringLiteral("Sales"));
-    Option4 = named<QRadioButton>(Frame1, "Option4", 960, 200, 1000, 285);
-    Option4->setText(QStringLiteral("Job Costing"));
-    Option1->setChecked(true);
-    Command1->setDefault(true);
-    Command1->installEventFilter(this);
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
-    connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
-    connect(Option4, &QRadioButton::clicked, this, [this] { Option4_Click(); });
-
-    Check2 = named<QCheckBox>(this, "Check2", 4260, 60, 2400, 285);
-    Check2->setText(QStringLiteral("&Auto Trans Manager"));
-    Check2->installEventFilter(this);
-    connect(Check2, &QCheckBox::clicked, this, [this] {
-        Check2GotFocus = 1;
-        Check2_Click();
-    });
-
-    // The transaction manager
-    Frame3 = named<QGroupBox>(this, "Frame3", 4260, 360, 4020, 1680);
-    Frame3->setTitle(QStringLiteral("Transaction Manager"));
-    Label6 = makeLabel(Frame3, "Label6", QStringLiteral("Trans No"), 120, 300, 840, 255);
-    Combo1 = named<QComboBox>(Frame3, "Combo1", 960, 270, 900, 315);
-    Combo1->setEditable(true);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Combo1));
-    Combo1->installEventFilter(this);
-    connect(Combo1, &QComboBox::activated, this, [this](int index) {
-        Combo1->setEditText(Combo1->itemText(index));
-        Combo1_Click();
-    });
-    Command4 = makeButton(Frame3, "Command4", QStringLiteral("&New"), 1980, 240, 900, 375);
-    Command4->installEventFilter(this);
-    Label7 = makeLabel(Frame3, "Label7", QStringLiteral("Details"), 120, 720, 840, 255);
-    Text3 = named<QLineEdit>(Frame3, "Text3", 960, 690, 2940, 315);
-    // OK is the window's default button: Enter after typing the details goes on to the sale.
-    connect(Text3, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
-    Command5 = makeButton(Frame3, "Command5", QStringLiteral("&Update Details"), 120, 1140, 1500, 375);
-    Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1740, 1140, 1020, 375);
-    Check3 = named<QCheckBox>(Frame3, "Check3", 2820, 1140, 1170, 375);
-    Check3->setText(QStringLiteral("Show All Details"));
-    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
-    connect(Check3, &QCheckBox::clicked, this, [this] { Check3_Click(); });
-
-    List2 = named<QListWidget>(this, "List2", 120, 2580, 8160, 1380);
-    List2->hide();
-    connect(List2, &QListWidget::itemClicked, this, [this] { List2_Click(); });
-    connect(List2, &QListWidget::itemDoubleClicked, this, [this] { List2_DblClick(); });
-
-    // The notice shown on OK, over the manager's place
-    Frame4 = named<QFrame>(this, "Frame4", 4260, 360, 4020, 1680);
-    Frame4->setFrameShape(QFrame::Box);
-    Frame4->setAutoFillBackground(true);
-    Label8 = makeLabel(Frame4, "Label8", QStringLiteral("Existing Transaction"), 120, 240, 3780, 375);
-    Label10 = makeLabel(Frame4, "Label10", QStringLiteral("No Details"), 120, 720, 3780, 375);
-    Frame4->hide();
-
-    // Status row
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Data source:"), 120, 2100, 1240, 255);
-    Label5 = makeLabel(this, "Label5", QStringLiteral("Local"), 1380, 2100, 760, 255);
-    Label9 = makeLabel(this, "Label9", QStringLiteral("Sage Disabled"), 2160, 2100, 1600, 255);
-    Label11 = makeLabel(this, "Label11", QStringLiteral("Auto-Backup in Progress"), 3840, 2100, 2200, 255);
-    Label11->hide();
-    Label3 = makeLabel(this, "Label3", QString(), 6120, 2100, 1200, 255);
-    Check1 = named<QCheckBox>(this, "Check1", 7380, 2100, 840, 255);
-    Check1->setText(QStringLiteral("Don't move!"));
-    Check1->hide();
-    Image2 = makeImage(this, "Image2", QStringLiteral("i"), 8280, 2040, 360, 360);
-    Image3 = makeImage(this, "Image3", QStringLiteral("_"), 8670, 2040, 360, 360);
-    Image1 = makeImage(this, "Image1", QStringLiteral("X"), 9060, 2040, 360, 360);
-    connect(Image1, &QToolButton::clicked, this, [this] { Image1_Click(); });
-    connect(Image2, &QToolButton::clicked, this, [this] { Image2_Click(); });
-    connect(Image3, &QToolButton::clicked, this, [this] { Image3_Click(); });
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    Timer1->start();
-
-    m_idle = new QTimer(this);
-    m_idle->setInterval(100);
-    connect(m_idle, &QTimer::timeout, this, [this] { idlePass(); });
-
-    // Guided help: the start picture, the topic chooser and the panel
-    Frame5 = named<QFrame>(this, "Frame5", 8340, 60, 1080, 1500);
-    Image101 = makeImage(Frame5, "Image101", QStringLiteral("?"), 300, 60, 480, 480);
-    Image4 = makeImage(Frame5, "Image4", QStringLiteral("x"), 820, 0, 240, 240);
-    Label13 = makeLabel(Frame5, "Label13", QStringLiteral("Need help from the Wizard?"), 0, 600, 1080, 840);
-    Label13->setWordWrap(true);
-    Label13->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    connect(Image101, &QToolButton::clicked, this, [this] { Image101_Click(); });
-    connect(Image4, &QToolButton::clicked, this, [this] { Image4_Click(); });
-
-    Frame7 = named<QGroupBox>(this, "Frame7", 4260, 360, 4020, 1680);
-    Frame7->setTitle(QStringLiteral("Select Wizard Topic"));
-    Combo2 = named<QComboBox>(Frame7, "Combo2", 120, 270, 3780, 315);
-    Combo2->setEditable(true);
-    Combo2->setInsertPolicy(QComboBox::NoInsert);
-    Label14 = makeLabel(Frame7, "Label14", QStringLiteral("Choose a topic to be guided step by step."), 120, 660, 3780, 255);
-    Label16 = makeLabel(Frame7, "Label16", QString(), 120, 930, 3780, 255);
-    Command8 = makeButton(Frame7, "Command8", QStringLiteral("&Next"), 1620, 1200, 1080, 375);
-    Command9 = makeButton(Frame7, "Command9", QStringLiteral("&Cancel"), 2820, 1200, 1080, 375);
-    Frame7->hide();
-    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
-    connect(Combo2->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { Combo2_Typed(text); });
-    connect(Command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
-    connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
-
-    WizardPanelOptions panel;
-    panel.afterHide = [this] { Command1->setFocus(); };
-    panel.afterQuit = [this] {
-        Frame5->show();
-        Image101->show();
-    };
-    Frame1000 = new WizardPanel(app(), this, panel);
-    Frame1000->setObjectName(QStringLiteral("Frame1000"));
-    Frame1000->place(120, 60);
-    Frame1000->hide();
-
-    auto* tips = new HelpTooltips(app(), this);
-    tips->add(Check2, 1542);
-    tips->add(Command3, 1543);
-    tips->add(Command4, 1544);
-    tips->add(Command5, 1545);
-    tips->add(Command7, 1546);
-    tips->add(Label1, 1547);
-    tips->add(Label2, 1547);
-    tips->add(Label6, 1548);
-    tips->add(Label7, 1549);
-    tips->add(Image101, 1401);
-    Frame1000->hide();
-}
 
 // ---- Load and activation --------------------------------------------------------------------
 
@@ -470,317 +294,6 @@ void Form7::activationSteps()
         unloadSchedule();
     if (s.AutoBackupWaitDone == 0)
         startIdleWait();
-}
-
-// ---- OK ----------------------------------------------------------------------------------------
-
-bool Form7::logIn()
-{
-    App& a = app();
-    RuntimeState& s = a.state();
-    if (s.SecurityLevel == 1) {
-        QListWidgetItem* chosen = List1->currentItem();
-        const QString name = chosen && chosen->isSelected() ? chosen->text() : QString();
-        if (name.trimmed().isEmpty()) {
-            a.message(1205, Icon::Exclamation);
-            List1->setFocus();
-            return false;
-        }
-        s.CurrentUserName = name;
-        return true;
-    }
-    if (s.SecurityLevel == 2) {
-        const QString typed = Text1->text();
-        if (typed.isEmpty()) {
-            a.message(1273, Icon::Exclamation);
-            Text1->setFocus();
-            return false;
-        }
-        int slot = 0;
-        QStringList names;
-        step([&] {
-            slot = userByPassword(a, typed);
-            names = userNames(a);
-        });
-        if (slot < 1 || slot > names.size()) {
-            a.message(1242, Icon::Exclamation);
-            Text1->clear();
-            Text1->setFocus();
-            return false;
-        }
-        s.CurrentUserName = names.at(slot - 1);
-        return true;
-    }
-    return true;
-}
-
-void Form7::Command1_Click()
-{
-    if (m_inOk)
-        return;
-    const QScopedValueRollback<bool> done(m_inOk, true);
-
-    App& a = app();
-    RuntimeState& s = a.state();
-
-    // 1
-    endLogInWizard();
-    s.WizardStep = 1;
-    s.AutoBackupWaitDone = 1;
-    m_idle->stop();
-    s.SaleGridVisible = 0;
-    AllowActionOnOldRecords = 0;
-
-    // 2
-    if (logInDue() && !logIn())
-        return;
-
-    // 3. The number shown is never another till's: the sale goes under this one's own.
-    keepOwnTransaction();
-    bool numbered = false;
-    const int shown = Combo1->currentText().trimmed().toInt(&numbered);
-    if (numbered && heldElsewhere(shown))
-        showNumber(QString::number(s.CurrentStn));
-    QString n0;
-    if (IssueNewTrans == 1) {
-        n0 = Combo1->currentText();
-        const QString d0 = Text3->text();
-        Command5_Click();
-        activationSteps();
-        Frame3->show();
-        repaint();
-        Command4_Click();
-        if (!n0.isEmpty() && n0 != Combo1->currentText()) {
-            a.message(1206, Icon::Information);
-            return;
-        }
-        Text3->setText(d0);
-        Frame3->hide();
-        repaint();
-        Command5_Click();
-    }
-
-    // 4
-    s.LogInLineAccepted = 0;
-    s.CurrentSimulDetail = Text3->text();
-    if (Check2Hold == 1) {
-        setCheck2ByProgram(true);
-        Check2Hold = 0;
-    }
-    s.TransactionKind = 1;
-
-    // 5: notice
-    bool newTransactionPath = false;
-    if (!Combo1->currentText().isEmpty()) {
-        const QString details = Text3->text().isEmpty() ? a.text(1048) : Text3->text();
-        if (!n0.isEmpty()) {
-            Frame4->show();
-            Frame4->raise();
-            Label8->setText(a.text(1100) + QLatin1Char(' ') + Combo1->currentText());
-            Label10->setText(details);
-            repaint();
-            sound().play(QStringLiteral("whoosh.wav"), Sound::Wait::UntilEnd);
-            pause(500);
-            newTransactionPath = true;
-        } else if (s.TemporaryEmptyAtLoad == 1) {
-            s.TemporaryEmptyAtLoad = 0;
-        } else if (IssueNewTrans == 1) {
-        } else {
-            Frame4->show();
-            Frame4->raise();
-            Label8->setText(a.text(675) + QLatin1Char(' ') + Combo1->currentText());
-            Label10->setText(details);
-            repaint();
-            sound().play(QStringLiteral("whoosh.wav"), Sound::Wait::UntilEnd);
-            pause(1000);
-        }
-    } else {
-        s.SuppressAutoReturn = 0;
-    }
-    IssueNewTrans = 0;
-    Text3->clear();
-    Frame4->hide();
-    repaint();
-
-    // 6-8
-    s.LogInPending = 0;
-    if (Option4->isChecked()) {
-        s.CurrentRefNumber = 0;
-        s.TransactionKind = 4;
-        step([&] {
-            const auto [table, field] = a.settings().location(QStringLiteral("InventoryLevelsOn"));
-            a.settings().storeField(table, field, 0);
-        });
-        s.MaintainStockLevels = 0;
-        if (s.JobCostingNoticePending == 1) {
-            a.message(1221, Icon::Information);
-            s.JobCostingNoticePending = 0;
-        }
-        // Transaction Details (with its type box, text 681) comes with checkout.
-    }
-    s.SaleCustomer = QVariant();
-    m_handedOver = true;
-    hide();
-
-    // 9-10: hand-over. The schedule's mode without the schedule chosen as the start screen
-    // is the fall-back of a start mode that names no screen: the touch screen sells.
-    if (s.SaleScreenMode == 4)
-        a.form<Form4>(); // the Stock Selector is loaded on first use
-    if (s.SaleScreenMode == 56 && touchScreen(a) && s.StartupModeText != a.text(1070))
-        s.SaleScreenMode = 1;
-    if (newTransactionPath)
-        newTransactionHandOver();
-    else
-        resumeHandOver();
-    Form18::ComeForwardIfWaiting(a);
-}
-
-void Form7::newTransactionHandOver()
-{
-    App& a = app();
-    RuntimeState& s = a.state();
-    switch (s.SaleScreenMode) {
-    case 4:
-        if (Form* selector = stockSelector(a)) {
-            a.handOver(*selector, selector->findChild<QLineEdit*>(QStringLiteral("Text18")));
-            selector->repaint();
-        }
-        break;
-    case 1:
-    default:
-        if (TouchScreen* touch = touchScreen(a)) {
-            a.handOver(*touch, touch->Text18);
-            touch->repaint();
-        }
-        break;
-    case 56:
-        if (Form* selector = stockSelector(a))
-            a.unload(*selector);
-        // The schedule as the sale screen: its scan box and entry part shown, the touch
-        // screen out of sight.
-        ScheduleSaleMode::SwitchToSalesSchedule(a);
-        break;
-    }
-    SaleLine::ClearRunningTotals(a);
-    // A new transaction takes a number of its own at its first line, whatever number the
-    // transaction left open before it had.
-    s.RefNumberAllocated = 0;
-    s.RefNumberOnResume = 0;
-}
-
-void Form7::resumeHandOver()
-{
-    App& a = app();
-    RuntimeState& s = a.state();
-    std::optional<int> first;
-    QList<QVariantMap> rows;
-    bool failed = false;
-    try {
-        if (const auto line = m_lines->refresh())
-            first = line->stn;
-        if (first && *first != 0)
-            rows = m_lines->linesOf(s.CurrentStn);
-    } catch (const DbError&) {
-        failed = true;
-    }
-    // Whatever number the sale before took is not this one's: a slot with lines keeps the
-    // number they were stored under (their re-post brings it back, or the Price Computer
-    // reads it at the next line); an empty slot takes the next number at its first line.
-    s.RefNumberAllocated = 0;
-    s.RefNumberOnResume = failed || !rows.isEmpty() ? 1 : 0;
-
-    if (!failed && first && *first == 0) {
-        newTransactionHandOver();
-        return;
-    }
-    if (failed || !first) {
-        fallbackHandOver();
-        return;
-    }
-
-    SaleLine::ClearRunningTotals(a);
-    Form56& schedule = a.form<Form56>();
-    a.show(schedule);
-    schedule.setEnabled(true);
-    schedule.repaint();
-    if (Form* selector = stockSelector(a)) {
-        if (s.SaleScreenMode == 4)
-            selector->hide();
-        else
-            a.unload(*selector);
-    }
-    s.ScheduleReturnMode = s.SaleScreenMode;
-    s.SaleScreenMode = 56;
-
-    Form55& pc = a.form<Form55>();
-    // Every line is walked, so that the running totals hold every line that can be read;
-    // one that cannot is named, and the sale goes the way of a failed resume.
-    QStringList unread;
-    for (const QVariantMap& row : rows) {
-        s.TransactionOpen = 1;
-        s.SuppressAutoReturn = 1;
-        s.LogInLineAccepted = 1;
-        s.LogInPriceComputerPass = 1;
-        s.ResumeToTouchScreen = 1;
-        s.PriceComputerShown = 1;
-        // The Price Computer works unseen while the stored lines pass through it.
-        pc.Park();
-        if (!SaleLine::RepostStoredLine(a, row)) {
-            unread << row.value(QStringLiteral("Description")).toString();
-            continue;
-        }
-        s.LogInLineAccepted = 0;
-    }
-    if (!unread.isEmpty()) {
-        // As when a line fails in the middle of its re-post: back to the sale screen the
-        // operator came from.
-        s.SaleScreenMode = s.ScheduleReturnMode;
-        s.LogInLineAccepted = 1;
-        a.messageText(a.text(2130) + QLatin1Char(' ') + unread.join(QStringLiteral(", ")), Icon::Exclamation,
-                      Buttons::Ok, {}, 2130);
-        fallbackHandOver();
-        return;
-    }
-    s.LogInLineAccepted = 0;
-    schedule.setEnabled(true);
-    schedule.Command1->setDefault(true);
-    a.handOver(schedule, schedule.ScheduleScanBox);
-    a.unload(*this);
-}
-
-void Form7::fallbackHandOver()
-{
-    App& a = app();
-    RuntimeState& s = a.state();
-    Form56& schedule = a.form<Form56>();
-    switch (s.SaleScreenMode) {
-    case 4:
-        a.show(schedule);
-        schedule.setEnabled(true);
-        schedule.LeaveSalesSchedule();
-        if (TouchScreen* touch = touchScreen(a))
-            touch->SwitchToStockSelector();
-        break;
-    case 56:
-        if (TouchScreen* touch = touchScreen(a))
-            touch->SwitchToSalesSchedule();
-        break;
-    default:
-        a.show(schedule);
-        schedule.setEnabled(true);
-        if (s.LogInLineAccepted != 0 || s.ResumeToTouchScreen != 1) {
-            schedule.LeaveSalesSchedule();
-            if (TouchScreen* touch = touchScreen(a))
-                setWhite(touch->Text18);
-        } else {
-            schedule.Command1->setDefault(true);
-            a.handOver(schedule, schedule.ScheduleScanBox);
-        }
-        break;
-    }
-    s.ResumeToTouchScreen = 0;
-    s.LogInLineAccepted = 0;
-    a.unload(*this);
 }
 
 // ---- Log Out, options, Prefs, pictures, keys ---------------------------------------------------
@@ -1475,48 +988,6 @@ void Form7::Command9_Click()
     Image101->show();
     app().state().WizardActive = 0;
     Frame2->setEnabled(true);
-}
-
-// ---- Captions and helpers -------------------------------------------------------------------------
-
-void Form7::applyLanguageTexts()
-{
-    App& a = app();
-    const auto set = [&](auto* control, int n) {
-        if (control)
-            control->setText(a.text(n));
-    };
-    Image1->setToolTip(a.text(1404));
-    set(Label1, 672);
-    set(Label2, 673);
-    set(Check2, 674);
-    set(Label8, 675);
-    set(Label10, 1048);
-    Frame3->setTitle(a.text(212));
-    set(Label6, 676);
-    set(Label7, 677);
-    set(Command6, 15);
-    set(Command4, 16);
-    set(Command5, 17);
-    set(Command3, 18);
-    set(Command2, 19);
-    set(Command1, 1);
-    set(Label4, 678);
-    set(Label5, 679);
-    set(Option1, 680);
-    set(Option4, 681);
-    set(Label9, 683);
-    set(Command7, 21);
-    setWindowTitle(a.text(1047));
-    set(Label13, 1146);
-    set(Label14, 1147);
-    set(Label16, 1148);
-    set(Frame1000->Command1001, 119);
-    set(Frame1000->Command1000, 120);
-    Frame7->setTitle(a.text(344));
-    set(Command8, 100);
-    set(Command9, 8);
-    set(Check3, 745);
 }
 
 void Form7::pause(int ms)

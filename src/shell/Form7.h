@@ -169,6 +169,13 @@ protected:
 
 private:
     void buildControls();
+    // The frames of buildControls, in the order it builds them: the log-in and the main
+    // buttons, the transaction manager and the notice over it, the status row and the
+    // timers, the guided help.
+    void buildLogIn();
+    void buildTransactionManager();
+    void buildStatusRow();
+    void buildGuidedHelp();
     void applyLanguageTexts();
     void activationSteps();
     bool logInDue() const;

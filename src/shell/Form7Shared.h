@@ -1,0 +1,19 @@
+#pragma once
+
+// Shared by the files of the log-in and transaction manager window alone.
+
+namespace qv {
+
+class App;
+class Form;
+class TouchScreen;
+
+namespace form7 {
+
+// The Stock Selector when it is loaded, found by its name.
+Form* stockSelector(App& app);
+// The touch screen of the sale screen mode in force, if any.
+TouchScreen* touchScreen(App& app);
+
+} // namespace form7
+} // namespace qv
