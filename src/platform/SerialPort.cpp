@@ -1,5 +1,8 @@
 #include "platform/SerialPort.h"
 
+#include "platform/Modules.h"
+#include "platform/modules/SerialModule.h"
+
 #include <QDir>
 #include <QStringList>
 
@@ -133,15 +136,19 @@ bool SerialPort::open(const QString& port, const QString& settings)
         return false;
 
     m_path = *path;
-    m_port = std::make_unique<QSerialPort>();
-    m_port->setPortName(*path);
-    m_port->setBaudRate(s->baudRate);
-    m_port->setParity(s->parity);
-    m_port->setDataBits(s->dataBits);
-    m_port->setStopBits(s->stopBits);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        m_error = QStringLiteral("The serial port %1 cannot be opened: %2").arg(*path, m_port->errorString());
+    if (!m_port) {
+        QString why;
+        const auto create =
+            reinterpret_cast<SerialLine* (*)()>(Modules::entry(QV_SERIAL_MODULE, QV_SERIAL_ENTRY, &why));
+        if (!create) {
+            m_error = QStringLiteral("The serial port %1 cannot be opened: %2").arg(*path, why);
+            return false;
+        }
+        m_port.reset(create());
+    }
+    QString why;
+    if (!m_port->open(*path, s->baudRate, s->parity, s->dataBits, s->stopBits, &why)) {
+        m_error = QStringLiteral("The serial port %1 cannot be opened: %2").arg(*path, why);
         return false;
     }
     return true;
@@ -155,16 +162,10 @@ bool SerialPort::output(const QByteArray& bytes)
     }
     if (bytes.isEmpty())
         return true;
-    if (m_port->write(bytes) != bytes.size()) {
-        m_error = QStringLiteral("Writing to the serial port %1 failed: %2").arg(m_path, m_port->errorString());
+    QString why;
+    if (!m_port->write(bytes, WriteTimeoutMs, &why)) {
+        m_error = QStringLiteral("Writing to the serial port %1 failed: %2").arg(m_path, why);
         return false;
-    }
-    while (m_port->bytesToWrite() > 0) {
-        if (!m_port->waitForBytesWritten(WriteTimeoutMs)) {
-            m_error = QStringLiteral("Writing to the serial port %1 failed: %2")
-                          .arg(m_path, m_port->errorString());
-            return false;
-        }
     }
     return true;
 }
@@ -182,7 +183,7 @@ bool SerialPort::output(const QString& text)
 
 void SerialPort::close()
 {
-    if (m_port && m_port->isOpen())
+    if (m_port)
         m_port->close();
 }
 

@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class SerialLine;
+
 // The line settings of a serial port as the settings store them: "9600,N,8,1" (baud rate,
 // parity N/E/O/M/S, data bits 5 to 8, stop bits 1, 1.5 or 2).
 struct SerialSettings
@@ -56,7 +58,8 @@ public:
     QString errorString() const;
 
 private:
-    std::unique_ptr<QSerialPort> m_port;
+    // The serial module's port, made at the first open.
+    std::unique_ptr<SerialLine> m_port;
     QString m_path;
     QString m_error;
 };

@@ -1,15 +1,12 @@
 #include "platform/Sound.h"
 
+#include "platform/Modules.h"
+#include "platform/modules/SoundModule.h"
+
 #include <QApplication>
-#include <QAudioDevice>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
 #include <QtEndian>
 
 namespace qv {
@@ -24,6 +21,13 @@ constexpr int UnknownLengthWaitMs = 10000;
 // spelling than its file's.
 constexpr qint64 ListingKeptMs = 1000;
 
+// A player of the sound module; nullptr when the module cannot be loaded.
+std::unique_ptr<SoundPlayer> newPlayer()
+{
+    const auto create = reinterpret_cast<SoundPlayer* (*)()>(Modules::entry(QV_SOUND_MODULE, QV_SOUND_ENTRY));
+    return std::unique_ptr<SoundPlayer>(create ? create() : nullptr);
+}
+
 } // namespace
 
 Sound::Sound(const QString& folder, QObject* parent)
@@ -35,7 +39,8 @@ Sound::~Sound() = default;
 
 bool Sound::audioAvailable()
 {
-    return !QMediaDevices::defaultAudioOutput().isNull();
+    static const std::unique_ptr<SoundPlayer> player = newPlayer();
+    return player && player->audioAvailable();
 }
 
 void Sound::beep()
@@ -84,37 +89,18 @@ void Sound::listFolder() const
 bool Sound::play(const QString& fileName, Wait wait)
 {
     const QString path = findFile(fileName);
-    if (path.isEmpty() || !audioAvailable())
+    if (path.isEmpty())
         return false;
-
-    QSoundEffect*& effect = m_effects[path];
-    if (!effect) {
-        effect = new QSoundEffect(this);
-        effect->setSource(QUrl::fromLocalFile(path));
+    if (!m_player)
+        m_player = newPlayer();
+    if (!m_player)
+        return false;
+    int waitLimitMs = UnknownLengthWaitMs;
+    if (wait == Wait::UntilEnd) {
+        if (const std::optional<int> length = waveDurationMs(path))
+            waitLimitMs = *length + WaitMarginMs;
     }
-    if (effect->status() == QSoundEffect::Error)
-        return false;
-    effect->play();
-    if (wait == Wait::No)
-        return true;
-
-    QEventLoop loop;
-    bool started = effect->isPlaying();
-    QObject::connect(effect, &QSoundEffect::playingChanged, &loop, [&] {
-        if (effect->isPlaying())
-            started = true;
-        else if (started)
-            loop.quit();
-    });
-    QObject::connect(effect, &QSoundEffect::statusChanged, &loop, [&] {
-        if (effect->status() == QSoundEffect::Error)
-            loop.quit();
-    });
-    const std::optional<int> length = waveDurationMs(path);
-    QTimer::singleShot(length ? *length + WaitMarginMs : UnknownLengthWaitMs, &loop, &QEventLoop::quit);
-    if (effect->status() != QSoundEffect::Error)
-        loop.exec();
-    return started && effect->status() != QSoundEffect::Error;
+    return m_player->play(path, wait == Wait::UntilEnd, waitLimitMs);
 }
 
 std::optional<int> Sound::waveDurationMs(const QString& path)

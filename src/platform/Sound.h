@@ -5,15 +5,17 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
-
-class QSoundEffect;
 
 namespace qv {
 
+class SoundPlayer;
+
 // Wave sounds from the data folder (laser.wav, type.wav, whoosh.wav, cashreg.wav and the
 // like). A missing file, a file that cannot be played or a machine without an audio
-// output is silent: play() then returns false at once and never blocks.
+// output is silent: play() then returns false at once and never blocks. The playing is
+// done by the sound module, loaded at the first sound; without it the program is silent.
 class Sound : public QObject
 {
     Q_OBJECT
@@ -44,7 +46,7 @@ private:
     void listFolder() const;
 
     QString m_folder;
-    QHash<QString, QSoundEffect*> m_effects;
+    std::unique_ptr<SoundPlayer> m_player;
     // The folder's file names by their case-folded spelling, and since when they are known.
     mutable QHash<QString, QString> m_names;
     mutable QElapsedTimer m_listed;

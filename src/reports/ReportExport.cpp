@@ -2,6 +2,8 @@
 
 #include "core/data/App.h"
 #include "platform/Database.h"
+#include "platform/Modules.h"
+#include "reports/modules/XlsxModule.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,7 +24,6 @@
 #include <vector>
 
 #include <sqlite3.h>
-#include <xlsxwriter.h>
 
 namespace qv::ReportExport {
 
@@ -251,8 +252,9 @@ private:
 class SheetWriter
 {
 public:
-    SheetWriter(lxw_worksheet* sheet, lxw_format* dateFormat, BatchQueue& queue)
-        : m_queue(queue)
+    SheetWriter(const XlsxCalls& xlsx, lxw_worksheet* sheet, lxw_format* dateFormat, BatchQueue& queue)
+        : m_xlsx(xlsx)
+        , m_queue(queue)
         , m_thread([this, sheet, dateFormat] { run(sheet, dateFormat); })
     {}
     ~SheetWriter()
@@ -283,13 +285,13 @@ private:
                     lxw_error error = LXW_NO_ERROR;
                     switch (cell.kind) {
                     case RowBatch::Kind::Number:
-                        error = worksheet_write_number(sheet, row, cell.column, cell.number, nullptr);
+                        error = m_xlsx.worksheet_write_number(sheet, row, cell.column, cell.number, nullptr);
                         break;
                     case RowBatch::Kind::Date:
-                        error = worksheet_write_number(sheet, row, cell.column, cell.number, dateFormat);
+                        error = m_xlsx.worksheet_write_number(sheet, row, cell.column, cell.number, dateFormat);
                         break;
                     case RowBatch::Kind::Text:
-                        error = worksheet_write_string(sheet, row, cell.column, b->texts.constData() + cell.text, nullptr);
+                        error = m_xlsx.worksheet_write_string(sheet, row, cell.column, b->texts.constData() + cell.text, nullptr);
                         break;
                     }
                     if (error != LXW_NO_ERROR) {
@@ -304,6 +306,7 @@ private:
         }
     }
 
+    const XlsxCalls& m_xlsx;
     BatchQueue& m_queue;
     lxw_error m_error = LXW_NO_ERROR;
     std::thread m_thread;
@@ -428,19 +431,35 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
     return r;
 }
 
+namespace {
+
+// The spreadsheet library's calls; throws when the workbook module cannot be loaded.
+const XlsxCalls& workbookCalls()
+{
+    QString why;
+    const auto calls = reinterpret_cast<const XlsxCalls* (*)()>(Modules::entry(QV_XLSX_MODULE, QV_XLSX_ENTRY, &why));
+    if (!calls)
+        throw DbError(QStringLiteral("Workbooks cannot be written here: %1").arg(why));
+    return *calls();
+}
+
+} // namespace
+
 Result writeWorkbook(App& app, const ReportSelection& selection, const QString& path, const ReportProgress& progress)
 {
     Result r;
     const QString temporary = path + QStringLiteral(".part");
+    const XlsxCalls* xlsx = nullptr;
     lxw_workbook* workbook = nullptr;
     // A workbook not finished is dropped without writing anything.
     auto discard = [&] {
         if (workbook)
-            lxw_workbook_free(workbook);
+            xlsx->lxw_workbook_free(workbook);
         workbook = nullptr;
         QFile::remove(temporary);
     };
     try {
+        xlsx = &workbookCalls();
         QDir().mkpath(QFileInfo(path).absolutePath());
         ReportRows rows(app, selection);
         const int columns = rows.columnCount();
@@ -449,22 +468,22 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
         // Rows go straight to a temporary file as they are written; memory stays flat
         // however many records the selection holds.
         options.constant_memory = LXW_TRUE;
-        workbook = workbook_new_opt(file.constData(), &options);
+        workbook = xlsx->workbook_new_opt(file.constData(), &options);
         if (!workbook)
             throw DbError(QStringLiteral("The workbook could not be created."));
-        lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        lxw_format* bold = workbook_add_format(workbook);
-        format_set_bold(bold);
-        lxw_format* dateFormat = workbook_add_format(workbook);
-        format_set_num_format(dateFormat, "dd/mm/yyyy hh:mm:ss");
+        lxw_worksheet* sheet = xlsx->workbook_add_worksheet(workbook, nullptr);
+        lxw_format* bold = xlsx->workbook_add_format(workbook);
+        xlsx->format_set_bold(bold);
+        lxw_format* dateFormat = xlsx->workbook_add_format(workbook);
+        xlsx->format_set_num_format(dateFormat, "dd/mm/yyyy hh:mm:ss");
         const QStringList titles = exportTitles(app, selection.kind, columns);
         for (int c = 0; c < columns; ++c) {
             if (!titles.at(c).isEmpty())
-                worksheet_write_string(sheet, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), bold);
+                xlsx->worksheet_write_string(sheet, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), bold);
         }
         {
             BatchQueue queue;
-            SheetWriter writer(sheet, dateFormat, queue);
+            SheetWriter writer(*xlsx, sheet, dateFormat, queue);
             sqlite3_stmt* s = rows.statement();
             RowBatch* batch = queue.takeEmpty();
             while (batch && rows.next()) {
@@ -478,7 +497,7 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
                         const QByteArrayView text = rows.utf8(c);
                         // Stored dates and times become the spreadsheet's dates.
                         if (std::optional<lxw_datetime> when = storedDate(text))
-                            batch->addDate(column, lxw_datetime_to_excel_datetime(&*when));
+                            batch->addDate(column, xlsx->lxw_datetime_to_excel_datetime(&*when));
                         else
                             batch->addText(column, text);
                         break;
@@ -503,12 +522,12 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
             queue.finish();
             const lxw_error error = writer.finish();
             if (error != LXW_NO_ERROR)
-                throw DbError(QString::fromUtf8(lxw_strerror(error)));
+                throw DbError(QString::fromUtf8(xlsx->lxw_strerror(error)));
         }
         // Packing the workbook is about half of a large export. It runs beside this thread,
         // which keeps telling the progress, so that the window stays alive and a Stop is
         // honoured: the packed file is then dropped once the library is done with it.
-        std::future<lxw_error> closing = std::async(std::launch::async, workbook_close, workbook);
+        std::future<lxw_error> closing = std::async(std::launch::async, xlsx->workbook_close, workbook);
         workbook = nullptr;
         bool stopped = false;
         do {
@@ -521,7 +540,7 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
             return stoppedResult();
         }
         if (error != LXW_NO_ERROR)
-            throw DbError(QString::fromUtf8(lxw_strerror(error)));
+            throw DbError(QString::fromUtf8(xlsx->lxw_strerror(error)));
         QFile::remove(path);
         if (!QFile::rename(temporary, path))
             throw DbError(QStringLiteral("The workbook could not be saved as %1.").arg(path));
