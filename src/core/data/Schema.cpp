@@ -1,5 +1,6 @@
 #include "core/data/Schema.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace qv {
@@ -143,6 +144,14 @@ void Schema::apply(Database& db, DataFile file) const
 {
     Transaction tx(db);
     const QStringList present = db.tables();
+    // Every start applies the schema to files that already hold it: what is there is read
+    // once and looked up, not asked for again field by field and index by index.
+    QSet<QString> indexes;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        while (q.next())
+            indexes.insert(q.value(0).toString().toLower());
+    }
     for (const TableDef* t : tablesOf(file)) {
         const QString existing = [&] {
             for (const QString& name : present) {
@@ -164,8 +173,11 @@ void Schema::apply(Database& db, DataFile file) const
             for (const QVariantMap& row : t->defaultRows)
                 insertRow(db, *t, row);
         } else {
+            QSet<QString> columns;
+            for (const QString& c : db.columns(existing))
+                columns.insert(c.toLower());
             for (const FieldDef& f : t->fields) {
-                if (db.columnName(existing, f.name).isEmpty()) {
+                if (!columns.contains(f.name.toLower())) {
                     db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(existing), columnDef(f)));
                     db.invalidateSchemaCache();
                     if (f.initial.isValid() && t->singleRow)
@@ -182,6 +194,8 @@ void Schema::apply(Database& db, DataFile file) const
             for (const QString& c : ix.fields)
                 cols << quoteIdentifier(c);
             QString name = QStringLiteral("ix_%1_%2").arg(t->name).arg(n++);
+            if (indexes.contains(name.toLower()))
+                continue;
             db.exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                         .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name),
                              quoteIdentifier(t->name), cols.join(QStringLiteral(", "))));
