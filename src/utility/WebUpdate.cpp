@@ -5,17 +5,14 @@
 #include "utility/DataFileCopy.h"
 #include "utility/JetReader.h"
 #include "utility/Maintenance.h"
+#include "utility/modules/NetworkModule.h"
+#include "platform/Modules.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <sodium.h>
 
@@ -69,47 +66,13 @@ Download fetch(const QUrl& url, int timeoutMs, const std::function<void(qint64, 
         out.error = QStringLiteral("%1: no address of an update server").arg(url.toString());
         return out;
     }
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    // A redirect may go from HTTP to HTTPS, never back.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The transfer timeout starts again at every byte: only a deadline for the whole and
-    // a cap on its size end a server that sends slowly or without end.
-    QString stopped;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        stopped = QStringLiteral("%1: the download did not end within %2 seconds").arg(url.toString()).arg(deadlineMs / 1000.0);
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (stopped.isEmpty() && (received > maxBytes || total > maxBytes)) {
-            stopped = QStringLiteral("%1: the download is larger than %2 bytes").arg(url.toString()).arg(maxBytes);
-            reply->abort();
-            return;
-        }
-        if (progress)
-            progress(received, total);
-    });
-    if (!reply->isFinished()) {
-        deadline.start(deadlineMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QString why;
+    const auto download = reinterpret_cast<QvFetchCall>(Modules::entry(QV_NETWORK_MODULE, QV_NETWORK_ENTRY, &why));
+    if (!download) {
+        out.error = QStringLiteral("%1: %2").arg(url.toString(), why);
+        return out;
     }
-    if (!stopped.isEmpty()) {
-        out.error = stopped;
-    } else if (reply->error() != QNetworkReply::NoError) {
-        out.error = QStringLiteral("%1: %2").arg(url.toString(), reply->errorString());
-    } else {
-        out.body = reply->readAll();
-        out.ok = out.body.size() <= maxBytes;
-        if (!out.ok)
-            out.error = QStringLiteral("%1: the download is larger than %2 bytes").arg(url.toString()).arg(maxBytes);
-    }
-    reply->deleteLater();
+    out.ok = download(url, timeoutMs, progress, maxBytes, deadlineMs, &out.body, &out.error);
     return out;
 }
 

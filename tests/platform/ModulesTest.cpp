@@ -2,6 +2,7 @@
 #include "platform/modules/SerialModule.h"
 #include "platform/modules/SoundModule.h"
 #include "reports/modules/XlsxModule.h"
+#include "utility/modules/NetworkModule.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
         QTest::newRow("sounds") << QByteArray(QV_SOUND_MODULE) << QByteArray(QV_SOUND_ENTRY);
         QTest::newRow("serial ports") << QByteArray(QV_SERIAL_MODULE) << QByteArray(QV_SERIAL_ENTRY);
         QTest::newRow("workbooks") << QByteArray(QV_XLSX_MODULE) << QByteArray(QV_XLSX_ENTRY);
+        QTest::newRow("downloads") << QByteArray(QV_NETWORK_MODULE) << QByteArray(QV_NETWORK_ENTRY);
     }
     void theBuiltModulesAreFound()
     {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// The network module's entry: fetches `url` whole, as the web update's download describes
+// (an event loop runs meanwhile; `timeoutMs` without a byte, `deadlineMs` for the whole
+// and `maxBytes` end it). True with the bytes in `body`; false with the reason in `error`.
+// The program loads the network libraries only when it first downloads.
+extern "C" bool qvFetch(const QUrl& url, int timeoutMs, const std::function<void(qint64, qint64)>& progress,
+                        qint64 maxBytes, int deadlineMs, QByteArray* body, QString* error);
+using QvFetchCall = decltype(&qvFetch);
+#define QV_NETWORK_MODULE "qvnetwork"
+#define QV_NETWORK_ENTRY "qvFetch"
