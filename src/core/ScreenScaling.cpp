@@ -96,6 +96,16 @@ int scaled(int v, float factor)
     return int(std::lround(double(v) * double(factor)));
 }
 
+// A rectangle scaled by its edges: two controls that meet or stand apart on the design
+// still meet or stand apart once scaled, where scaling the place and the size each on its
+// own could round one over the other by a pixel.
+QRect scaledRect(const QRect& g, float fx, float fy)
+{
+    const int left = scaled(g.x(), fx);
+    const int top = scaled(g.y(), fy);
+    return QRect(left, top, scaled(g.x() + g.width(), fx) - left, scaled(g.y() + g.height(), fy) - top);
+}
+
 void place(QWidget* w, const QRect& r)
 {
     if (w->minimumSize() == w->maximumSize())
@@ -142,10 +152,11 @@ void scaleControl(QWidget* w, float fx, float fy)
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         if (combo->property("Style").toInt() == 1)
             return; // a simple combo keeps its design place and size
-        place(w, QRect(scaled(g.x(), fx), scaled(g.y(), fy), scaled(g.width(), fx), g.height()));
+        const QRect r = scaledRect(g, fx, fy);
+        place(w, QRect(r.x(), r.y(), r.width(), g.height()));
         return;
     }
-    place(w, QRect(scaled(g.x(), fx), scaled(g.y(), fy), scaled(g.width(), fx), scaled(g.height(), fy)));
+    place(w, scaledRect(g, fx, fy));
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
         || qobject_cast<QLabel*>(w))
         scaleFont(w, fx);
@@ -158,8 +169,9 @@ void scaleChildren(QWidget* parent, float fx, float fy)
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow())
             continue;
-        const QString name = w->objectName();
-        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+        // A caption built without a name moves with the boxes it names; only the parts Qt
+        // lays out inside its own controls are left to them.
+        if (!w->objectName().startsWith(QLatin1String("qt_")))
             scaleControl(w, fx, fy);
         if (!isLeafControl(w))
             scaleChildren(w, fx, fy);
@@ -219,6 +231,8 @@ void ScaleFormToScreen(App& app, QWidget& window, QSize screenPixels)
     }
 
     const QRect g = window.geometry();
+    // The window's size goes with its own room, wherever it lies on the screen: its
+    // controls are scaled from its corner.
     place(&window, QRect(scaled(g.x(), fx), scaled(g.y(), fy), scaled(g.width(), fx), scaled(g.height(), fy)));
     scaleChildren(&window, fx, fy);
 }

@@ -48,7 +48,15 @@ void Form::setTwipGeometry(double left, double top, double width, double height)
 
 void Form::setTwipGeometry(QWidget* widget, double left, double top, double width, double height)
 {
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+    // Placed by its edges: controls that meet in twips meet in pixels, where rounding the
+    // place and the size each on its own could lay one a pixel over the other.
+    // A window's size goes with its own room, wherever it lies on the screen.
+    const int x = twipsToPixels(left);
+    const int y = twipsToPixels(top);
+    if (widget->isWindow())
+        widget->setGeometry(x, y, twipsToPixels(width), twipsToPixels(height));
+    else
+        widget->setGeometry(x, y, twipsToPixels(left + width) - x, twipsToPixels(top + height) - y);
 }
 
 void Form::setCloseBoxAction(std::function<void()> action)

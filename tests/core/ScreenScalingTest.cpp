@@ -29,6 +29,12 @@ struct DesignWindow
     QFrame* line1;
     QFrame* frame1;
     QLabel* label2;
+    // Two keys side by side and one under them, meeting edge to edge, as on a keypad.
+    QPushButton* key1;
+    QPushButton* key2;
+    QPushButton* key3;
+    // A caption built without a name beside its box.
+    QLabel* caption;
 
     DesignWindow()
     {
@@ -43,6 +49,10 @@ struct DesignWindow
         line1->setFrameShape(QFrame::HLine);
         frame1 = add<QFrame>(&window, "Frame1", QRect(200, 40, 160, 120));
         label2 = add<QLabel>(frame1, "Label2", QRect(8, 16, 60, 16));
+        key1 = add<QPushButton>(&window, "Key1", QRect(11, 171, 11, 11));
+        key2 = add<QPushButton>(&window, "Key2", QRect(22, 171, 11, 11));
+        key3 = add<QPushButton>(&window, "Key3", QRect(11, 182, 11, 11));
+        caption = add<QLabel>(&window, "", QRect(10, 80, 80, 16));
         for (QWidget* w : {static_cast<QWidget*>(text1), static_cast<QWidget*>(label1),
                            static_cast<QWidget*>(command1), static_cast<QWidget*>(label2)}) {
             QFont f = w->font();
@@ -118,8 +128,11 @@ private slots:
         QCOMPARE(storedLayoutScale(), layoutScale.isEmpty() ? before : layoutScale);
         QCOMPARE(s.PrintMultChosen, qint16(layoutScale.isEmpty() ? 0 : 1));
 
+        // Scaled by its edges, so that what meets on the design meets once scaled.
         auto r = [&](int x, int y, int w, int h) {
-            return QRect(qRound(x * scaleX), qRound(y * scaleY), qRound(w * scaleX), qRound(h * scaleY));
+            const int left = qRound(x * scaleX);
+            const int top = qRound(y * scaleY);
+            return QRect(left, top, qRound((x + w) * scaleX) - left, qRound((y + h) * scaleY) - top);
         };
         const bool moved = !(scaleX == 1.0 && scaleY == 1.0);
         QCOMPARE(d.window.geometry(), moved ? r(40, 20, 400, 300) : QRect(40, 20, 400, 300));
@@ -127,6 +140,12 @@ private slots:
         QCOMPARE(d.command1->geometry(), moved ? r(200, 200, 80, 40) : QRect(200, 200, 80, 40));
         QCOMPARE(d.frame1->geometry(), moved ? r(200, 40, 160, 120) : QRect(200, 40, 160, 120));
         QCOMPARE(d.label2->geometry(), moved ? r(8, 16, 60, 16) : QRect(8, 16, 60, 16)); // inside the frame
+        // Keys that meet on the design meet once scaled: none lies over its neighbour.
+        QCOMPARE(d.key2->x(), d.key1->geometry().right() + 1);
+        QCOMPARE(d.key3->y(), d.key1->geometry().bottom() + 1);
+        QCOMPARE(d.key3->width(), d.key1->width());
+        // A caption without a name moves with the rest.
+        QCOMPARE(d.caption->geometry(), moved ? r(10, 80, 80, 16) : QRect(10, 80, 80, 16));
         // A combo keeps its height; a simple combo and a line keep everything.
         const QRect c1 = r(120, 20, 100, 22);
         QCOMPARE(d.combo1->geometry(), moved ? QRect(c1.x(), c1.y(), c1.width(), 22) : QRect(120, 20, 100, 22));

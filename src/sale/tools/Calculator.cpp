@@ -104,7 +104,8 @@ Calculator::Calculator(App& app)
         b->setObjectName(name);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus); // the display keeps the keyboard
-        setTwipGeometry(b, left, top, 615, height);
+        // Keys fill their 600-twip pitch and meet edge to edge: none lies over its neighbour.
+        setTwipGeometry(b, left, top, 600, height);
         return b;
     };
     const double columns[] = {120, 720, 1320};
@@ -112,19 +113,19 @@ Calculator::Calculator(App& app)
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {
             const int d = digitRows[row][col];
-            m_numbers[d] = key(QStringLiteral("cmdNumber%1").arg(d), QString::number(d), columns[col], 600 + row * 600, 615);
+            m_numbers[d] = key(QStringLiteral("cmdNumber%1").arg(d), QString::number(d), columns[col], 600 + row * 600, 600);
         }
-    m_numbers[0] = key(QStringLiteral("cmdNumber0"), QStringLiteral("0"), 120, 2400, 615);
-    cmdDecimal = key(QStringLiteral("cmdDecimal"), QStringLiteral("."), 720, 2400, 615);
-    cmdPlusMinus = key(QStringLiteral("cmdPlusMinus"), QStringLiteral("+/-"), 1320, 2400, 615);
+    m_numbers[0] = key(QStringLiteral("cmdNumber0"), QStringLiteral("0"), 120, 2400, 600);
+    cmdDecimal = key(QStringLiteral("cmdDecimal"), QStringLiteral("."), 720, 2400, 600);
+    cmdPlusMinus = key(QStringLiteral("cmdPlusMinus"), QStringLiteral("+/-"), 1320, 2400, 600);
     const int operatorRows[] = {Divide, Multiply, Subtract, Add};
     for (int row = 0; row < 4; ++row) {
         const int op = operatorRows[row];
-        m_operators[op] = key(QStringLiteral("cmdOperator%1").arg(op), operatorSymbol(op), 2040, 600 + row * 600, 615);
+        m_operators[op] = key(QStringLiteral("cmdOperator%1").arg(op), operatorSymbol(op), 2040, 600 + row * 600, 600);
     }
-    cmdClearEntry = key(QStringLiteral("cmdClearEntry"), QStringLiteral("CE"), 2640, 600, 615);
-    cmdClear = key(QStringLiteral("cmdClear"), QStringLiteral("C"), 2640, 1200, 615);
-    cmdEquals = key(QStringLiteral("cmdEquals"), QStringLiteral("="), 2640, 1800, 1215);
+    cmdClearEntry = key(QStringLiteral("cmdClearEntry"), QStringLiteral("CE"), 2640, 600, 600);
+    cmdClear = key(QStringLiteral("cmdClear"), QStringLiteral("C"), 2640, 1200, 600);
+    cmdEquals = key(QStringLiteral("cmdEquals"), QStringLiteral("="), 2640, 1800, 1200);
 
     Command1 = new QPushButton(QStringLiteral("&Apply"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

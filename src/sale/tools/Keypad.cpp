@@ -86,8 +86,9 @@ Keypad::Keypad(App& app)
             b->setObjectName(QStringLiteral("Command%1").arg(k.number));
             b->setAutoDefault(false);
             b->setFocusPolicy(Qt::NoFocus); // the entry line keeps the keyboard
-            const double width = k.number == 51 ? 1215 : 615;
-            setTwipGeometry(b, left, top, width, 495);
+            // Keys fill their pitch and meet edge to edge: none lies over its neighbour.
+            const double width = k.number == 51 ? 1200 : 600;
+            setTwipGeometry(b, left, top, width, 480);
             left += k.number == 51 ? 1200 : 600;
             m_keys[k.number] = b;
             m_captions[k.number] = {QString::fromUtf8(k.normal), k.shifted ? QString::fromUtf8(k.shifted) : QString()};

@@ -100,10 +100,11 @@ public:
     {
         int itemButtons = 62;
         int itemColumns = 7;
-        QSizeF itemSize{1215, 615};
+        // Buttons fill their pitch and meet edge to edge: none lies over its neighbour.
+        QSizeF itemSize{1200, 600};
         QSizeF itemPitch{1200, 600};
         int groupButtons = 20;
-        QSizeF groupSize{615, 375};
+        QSizeF groupSize{600, 360};
         double groupPitch = 600;
     };
     // The standard layout (62 item buttons, 20 group buttons) and the large-button one

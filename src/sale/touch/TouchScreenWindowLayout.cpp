@@ -170,10 +170,10 @@ TouchScreenWindow::Layout TouchScreenWindow::largeButtonLayout()
     Layout l;
     l.itemButtons = 24;
     l.itemColumns = 5;
-    l.itemSize = QSizeF(1695, 1095);
+    l.itemSize = QSizeF(1680, 1080);
     l.itemPitch = QSizeF(1680, 1080);
     l.groupButtons = 10;
-    l.groupSize = QSizeF(1215, 375);
+    l.groupSize = QSizeF(1200, 360);
     l.groupPitch = 1200;
     return l;
 }
@@ -198,7 +198,8 @@ void TouchScreenWindow::buildItemArea()
 {
     // Item area: the pictures lie behind their buttons until an item shows one.
     Frame3 = frame(this, QStringLiteral("Frame3"));
-    place(Frame3, 120, 0, 8655, 5775);
+    // The frames meet edge to edge: none lies over its neighbour.
+    place(Frame3, 120, 0, 8655, 5760);
     const auto cell = [this](int index) {
         const int row = index / m_layout.itemColumns;
         const int column = index % m_layout.itemColumns;
@@ -265,7 +266,7 @@ void TouchScreenWindow::buildGroupBand()
 {
     // Group band.
     Frame1 = frame(this, QStringLiteral("Frame1"));
-    place(Frame1, 120, 5760, 6735, 975);
+    place(Frame1, 120, 5760, 6720, 975);
     for (int k = 0; k < m_layout.groupButtons; ++k) {
         auto* button = new ColourButton(QStringLiteral("Command%1").arg(60 + k), Frame1);
         place(button, 120 + m_layout.groupPitch * (k / 2), k % 2 == 0 ? 120 : 480, m_layout.groupSize.width(),
@@ -284,13 +285,13 @@ void TouchScreenWindow::buildPageArrows()
 {
     // Page arrows.
     Frame6 = frame(this, QStringLiteral("Frame6"));
-    place(Frame6, 6840, 5760, 735, 975);
+    place(Frame6, 6840, 5760, 720, 975);
     Command87 = pushButton(Frame6, QStringLiteral("Command87"), QString(QChar(0x25B2)));
     Command88 = pushButton(Frame6, QStringLiteral("Command88"), QString(QChar(0x25BC)));
     Command87->setFocusPolicy(Qt::NoFocus);
     Command88->setFocusPolicy(Qt::NoFocus);
-    place(Command87, 120, 120, 495, 375);
-    place(Command88, 120, 480, 495, 375);
+    place(Command87, 120, 120, 495, 360);
+    place(Command88, 120, 480, 495, 360);
     connect(Command87, &QPushButton::clicked, this, [this] { Command87_Click(); });
     connect(Command88, &QPushButton::clicked, this, [this] { Command88_Click(); });
 }

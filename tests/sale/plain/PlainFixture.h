@@ -21,8 +21,9 @@ inline void prepare(qvtest::TestApp& t, const QString& decimalSymbol = QStringLi
 // A rectangle of the design in twips, in pixels.
 inline QRect twipRect(double left, double top, double width, double height)
 {
-    return QRect(qv::Form::twipsToPixels(left), qv::Form::twipsToPixels(top), qv::Form::twipsToPixels(width),
-                 qv::Form::twipsToPixels(height));
+    const int x = qv::Form::twipsToPixels(left);
+    const int y = qv::Form::twipsToPixels(top);
+    return QRect(x, y, qv::Form::twipsToPixels(left + width) - x, qv::Form::twipsToPixels(top + height) - y);
 }
 
 // The group buttons shown bold, by their index k (`Command60` + k).

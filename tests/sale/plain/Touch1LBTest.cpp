@@ -44,10 +44,10 @@ private slots:
             QCOMPARE(design.itemButtonCount(), 24);
             QCOMPARE(design.groupButtonCount(), 10);
             QCOMPARE(design.itemButton(23)->objectName(), QStringLiteral("Command24"));
-            QCOMPARE(design.itemButton(23)->geometry(), twipRect(5160, 4560, 1695, 1095));
-            QCOMPARE(design.Command83->geometry(), twipRect(6840, 4560, 1695, 1095));
-            QCOMPARE(design.groupButton(1)->geometry(), twipRect(120, 480, 1215, 375));
-            QCOMPARE(design.groupButton(9)->geometry(), twipRect(4920, 480, 1215, 375));
+            QCOMPARE(design.itemButton(23)->geometry(), twipRect(5160, 4560, 1680, 1080));
+            QCOMPARE(design.Command83->geometry(), twipRect(6840, 4560, 1680, 1080));
+            QCOMPARE(design.groupButton(1)->geometry(), twipRect(120, 480, 1200, 360));
+            QCOMPARE(design.groupButton(9)->geometry(), twipRect(4920, 480, 1200, 360));
             QCOMPARE(design.Frame7->geometry(), twipRect(2640, 1080, 3615, 1215));
         }
         Touch1LB& s = touchwin::open<Touch1LB>(t);

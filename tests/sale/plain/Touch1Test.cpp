@@ -71,8 +71,8 @@ private slots:
             QCOMPARE(design.itemButtonCount(), 62);
             QCOMPARE(design.groupButtonCount(), 20);
             QCOMPARE(design.itemButton(61)->objectName(), QStringLiteral("Command82"));
-            QCOMPARE(design.itemButton(61)->geometry(), twipRect(6120, 5040, 1215, 615));
-            QCOMPARE(design.Command83->geometry(), twipRect(7320, 5040, 1215, 615));
+            QCOMPARE(design.itemButton(61)->geometry(), twipRect(6120, 5040, 1200, 600));
+            QCOMPARE(design.Command83->geometry(), twipRect(7320, 5040, 1200, 600));
             QCOMPARE(design.itemPicture(61)->objectName(), QStringLiteral("Image182"));
             QCOMPARE(design.itemPicture(61)->geometry(), design.itemButton(61)->geometry());
             QCOMPARE(design.groupButton(19)->objectName(), QStringLiteral("Command79"));

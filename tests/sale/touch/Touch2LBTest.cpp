@@ -14,8 +14,9 @@ namespace {
 
 QRect twipRect(double left, double top, double width, double height)
 {
-    return QRect(Form::twipsToPixels(left), Form::twipsToPixels(top), Form::twipsToPixels(width),
-                 Form::twipsToPixels(height));
+    const int x = Form::twipsToPixels(left);
+    const int y = Form::twipsToPixels(top);
+    return QRect(x, y, Form::twipsToPixels(left + width) - x, Form::twipsToPixels(top + height) - y);
 }
 
 } // namespace
@@ -33,15 +34,15 @@ private slots:
         Touch2LB screen(t.app());
         QCOMPARE(screen.itemButtonCount(), 24);
         QCOMPARE(screen.groupButtonCount(), 10);
-        QCOMPARE(screen.itemButton(0)->geometry(), twipRect(120, 240, 1695, 1095));
-        QCOMPARE(screen.itemButton(5)->geometry(), twipRect(120, 1320, 1695, 1095)); // Command6 starts row 2
+        QCOMPARE(screen.itemButton(0)->geometry(), twipRect(120, 240, 1680, 1080));
+        QCOMPARE(screen.itemButton(5)->geometry(), twipRect(120, 1320, 1680, 1080)); // Command6 starts row 2
         QCOMPARE(screen.itemButton(23)->objectName(), QStringLiteral("Command24"));
-        QCOMPARE(screen.itemButton(23)->geometry(), twipRect(5160, 4560, 1695, 1095));
-        QCOMPARE(screen.Command83->geometry(), twipRect(6840, 4560, 1695, 1095));
+        QCOMPARE(screen.itemButton(23)->geometry(), twipRect(5160, 4560, 1680, 1080));
+        QCOMPARE(screen.Command83->geometry(), twipRect(6840, 4560, 1680, 1080));
         QCOMPARE(screen.itemPicture(23)->objectName(), QStringLiteral("Image124"));
         QCOMPARE(screen.groupButton(9)->objectName(), QStringLiteral("Command69"));
-        QCOMPARE(screen.groupButton(8)->geometry(), twipRect(4920, 120, 1215, 375));
-        QCOMPARE(screen.groupButton(9)->geometry(), twipRect(4920, 480, 1215, 375));
+        QCOMPARE(screen.groupButton(8)->geometry(), twipRect(4920, 120, 1200, 360));
+        QCOMPARE(screen.groupButton(9)->geometry(), twipRect(4920, 480, 1200, 360));
         QCOMPARE(screen.Command100->geometry(), twipRect(6240, 120, 375, 735));
     }
 

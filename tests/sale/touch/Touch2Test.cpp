@@ -26,8 +26,9 @@ namespace {
 
 QRect twipRect(double left, double top, double width, double height)
 {
-    return QRect(Form::twipsToPixels(left), Form::twipsToPixels(top), Form::twipsToPixels(width),
-                 Form::twipsToPixels(height));
+    const int x = Form::twipsToPixels(left);
+    const int y = Form::twipsToPixels(top);
+    return QRect(x, y, Form::twipsToPixels(left + width) - x, Form::twipsToPixels(top + height) - y);
 }
 
 QStringList names(const QString& prefix, int from, int to)
@@ -56,19 +57,19 @@ private slots:
         QCOMPARE(screen.itemButtonCount(), 62);
         QCOMPARE(screen.groupButtonCount(), 20);
         QCOMPARE(screen.itemButton(0)->objectName(), QStringLiteral("Command1"));
-        QCOMPARE(screen.itemButton(0)->geometry(), twipRect(120, 240, 1215, 615));
-        QCOMPARE(screen.itemButton(7)->geometry(), twipRect(120, 840, 1215, 615)); // Command8 starts row 2
+        QCOMPARE(screen.itemButton(0)->geometry(), twipRect(120, 240, 1200, 600));
+        QCOMPARE(screen.itemButton(7)->geometry(), twipRect(120, 840, 1200, 600)); // Command8 starts row 2
         QCOMPARE(screen.itemButton(56)->objectName(), QStringLiteral("Command57"));
-        QCOMPARE(screen.itemButton(56)->geometry(), twipRect(120, 5040, 1215, 615));
+        QCOMPARE(screen.itemButton(56)->geometry(), twipRect(120, 5040, 1200, 600));
         QCOMPARE(screen.itemButton(61)->objectName(), QStringLiteral("Command82"));
-        QCOMPARE(screen.itemButton(61)->geometry(), twipRect(6120, 5040, 1215, 615));
-        QCOMPARE(screen.Command83->geometry(), twipRect(7320, 5040, 1215, 615));
+        QCOMPARE(screen.itemButton(61)->geometry(), twipRect(6120, 5040, 1200, 600));
+        QCOMPARE(screen.Command83->geometry(), twipRect(7320, 5040, 1200, 600));
         QCOMPARE(screen.itemPicture(61)->objectName(), QStringLiteral("Image182"));
         QCOMPARE(screen.itemPicture(61)->geometry(), screen.itemButton(61)->geometry());
-        QCOMPARE(screen.groupButton(0)->geometry(), twipRect(120, 120, 615, 375));
-        QCOMPARE(screen.groupButton(1)->geometry(), twipRect(120, 480, 615, 375));
+        QCOMPARE(screen.groupButton(0)->geometry(), twipRect(120, 120, 600, 360));
+        QCOMPARE(screen.groupButton(1)->geometry(), twipRect(120, 480, 600, 360));
         QCOMPARE(screen.groupButton(19)->objectName(), QStringLiteral("Command79"));
-        QCOMPARE(screen.groupButton(19)->geometry(), twipRect(5520, 480, 615, 375));
+        QCOMPARE(screen.groupButton(19)->geometry(), twipRect(5520, 480, 600, 360));
         QVERIFY(screen.Command101->mapTo(&screen, QPoint(0, 0)).y() > screen.height());
         QVERIFY(screen.Frame7->isHidden());
         QVERIFY(screen.Frame8->isHidden());
