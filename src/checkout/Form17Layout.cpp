@@ -149,10 +149,11 @@ double Form17::buildTypeAndTenders()
     CashRefundChoice = new QRadioButton(QStringLiteral("Cash Refund"), Frame5);
     CashRefundChoice->setObjectName(QStringLiteral("Option1"));
     CashRefundChoice->setChecked(true);
-    setTwipGeometry(CashRefundChoice, 0, 0, 2200, boxHeight);
+    // A pixel short of the frame's height, which its place on the window may round down.
+    setTwipGeometry(CashRefundChoice, 0, 0, 2200, boxHeight - 15);
     Option2 = new QRadioButton(QStringLiteral("Invoice Refund"), Frame5);
     Option2->setObjectName(QStringLiteral("Option2"));
-    setTwipGeometry(Option2, 2300, 0, 2300, boxHeight);
+    setTwipGeometry(Option2, 2300, 0, 2300, boxHeight - 15);
     Frame5->hide();
     y += row;
 
@@ -215,6 +216,8 @@ double Form17::buildTypeAndTenders()
     setTwipGeometry(Check2, dx + 1800, y, dw - 1800, boxHeight);
     y += row;
     Label23 = caption(this, QStringLiteral("Label23"), QStringLiteral("Payment details:"), tx, y, 9540 - tx);
+    // The caption stops where the payment details box under it begins.
+    setTwipGeometry(Label23, tx, y + 20, 9540 - tx, 280);
     y += 300;
     PaymentsText = new QLineEdit(this);
     PaymentsText->setObjectName(QStringLiteral("Text27"));

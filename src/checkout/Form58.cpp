@@ -25,8 +25,11 @@ Form58::Form58(App& app)
     setObjectName(QStringLiteral("Form58"));
     setWindowTitle(QStringLiteral("Discount Calculator"));
     setTwipGeometry(3000, 2000, 5400, 4700);
-    auto caption = [this](const QString& text, double y) {
+    // Captions are named so that the window's scaling to the screen moves them with their
+    // boxes.
+    auto caption = [this](const char* name, const QString& text, double y) {
         auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
         setTwipGeometry(l, 240, y + 40, 2200, 300);
         return l;
     };
@@ -38,7 +41,7 @@ Form58::Form58(App& app)
         setTwipGeometry(b, 2600, y, 2400, 360);
         return b;
     };
-    caption(QStringLiteral("Sale (gross)"), 200);
+    caption("Label1", QStringLiteral("Sale (gross)"), 200);
     DiscountGrossTotal = box(QStringLiteral("Text2"), 200, true);
     Option1 = new QRadioButton(QStringLiteral("%"), this);
     Option1->setObjectName(QStringLiteral("Option1"));
@@ -59,18 +62,19 @@ Form58::Form58(App& app)
     Option3 = new QRadioButton(QStringLiteral("Auto-discount"), this);
     Option3->setObjectName(QStringLiteral("Option3"));
     setTwipGeometry(Option3, 240, 1560, 2200, 360);
-    caption(QStringLiteral("Discount"), 2000);
+    caption("Label2", QStringLiteral("Discount"), 2000);
     DiscountAmount = box(QStringLiteral("Text3"), 2000, true);
-    NetTotalCaption = caption(QStringLiteral("Net Total"), 2440);
+    NetTotalCaption = caption("Label6", QStringLiteral("Net Total"), 2440);
     NetTotalEntry = box(QStringLiteral("Text4"), 2440, false);
     NetTotalEntry->setStyleSheet(QStringLiteral("background-color: #FFFF80; color: blue"));
-    StandardDiscountCaption = caption(QStringLiteral("Standard DC for this customer:"), 2900);
+    StandardDiscountCaption = caption("Label4", QStringLiteral("Standard DC for this customer:"), 2900);
     setTwipGeometry(StandardDiscountCaption, 240, 2940, 2800, 300);
     CustomerStandardDiscount = new QLabel(QStringLiteral("0"), this);
     CustomerStandardDiscount->setObjectName(QStringLiteral("Label7"));
     CustomerStandardDiscount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTwipGeometry(CustomerStandardDiscount, 3100, 2940, 1500, 300);
     auto* percent = new QLabel(QStringLiteral("%"), this);
+    percent->setObjectName(QStringLiteral("Label5"));
     setTwipGeometry(percent, 4680, 2940, 320, 300);
     Label11 = new QLabel(QStringLiteral("Manual Discounting Disabled"), this);
     Label11->setObjectName(QStringLiteral("Label11"));

@@ -86,12 +86,13 @@ Form20::Form20(App& app)
     makeLabel(this, "Label3", QStringLiteral("Select Database"), 120, 120, 2400, 300);
     Combo1 = named<QComboBox>(this, "Combo1", 120, 420, 3000, 360);
     makeLabel(this, "Label1", QStringLiteral("Database Name"), 3240, 120, 2400, 300);
-    Text1 = named<QLineEdit>(this, "Text1", 3240, 420, 2880, 360);
+    // Room for a data file's whole path; the table name and View External beside it.
+    Text1 = named<QLineEdit>(this, "Text1", 3240, 420, 3720, 360);
     Text1->setText(QStringLiteral("stock.db"));
-    makeLabel(this, "Label2", QStringLiteral("Table Name"), 6240, 120, 1800, 300);
-    Text2 = named<QLineEdit>(this, "Text2", 6240, 420, 1800, 360);
+    makeLabel(this, "Label2", QStringLiteral("Table Name"), 7080, 120, 1500, 300);
+    Text2 = named<QLineEdit>(this, "Text2", 7080, 420, 1200, 360);
     Text2->setText(QStringLiteral("Table1"));
-    Command2 = makeButton(this, "Command2", QStringLiteral("&View External"), 8100, 420, 1380, 360);
+    Command2 = makeButton(this, "Command2", QStringLiteral("&View External"), 8340, 420, 1140, 360);
     Command2->hide();
     makeLabel(this, "Label4", QStringLiteral("Sort by"), 120, 900, 1000, 300);
     Combo2 = named<QComboBox>(this, "Combo2", 1140, 900, 2400, 360);

@@ -367,7 +367,9 @@ GroupsColor::GroupsColor(App& app)
     setObjectName(QStringLiteral("GroupsColor"));
     const double width = kColourWidth;
     const double columnWidth = width / 2;
-    const double comboWidth = 700;
+    // A whole number of pixels (15 twips each), so that the two lists of a row meet edge to
+    // edge whatever column they stand in.
+    const double comboWidth = 690;
     QStringList textItems;
     for (int n = 0; n <= 15; ++n)
         textItems << QString::number(n);

@@ -99,7 +99,7 @@ void Form60::buildEntryFrame()
     // Left column: what the item is and how it is found.
     double y = kTitleRoom;
     // The name and barcode boxes show a usual item name and a 13-digit barcode whole.
-    const double lx = 40, lw = 1090, bx = 1150, bw = 1530;
+    const double lx = 40, lw = 1105, bx = 1150, bw = 1530;
     label("Label4", QStringLiteral("Group"), lx, y, lw);
     Combo1 = comboBox(f, "Combo1", bx, y, bw - 330, true);
     // The picture beside the group box opens the group editor.
@@ -139,7 +139,8 @@ void Form60::buildEntryFrame()
 
     // Right column: stock, ordering and the user texts.
     y = kTitleRoom;
-    const double rx = 2720, rw = 1390, rbx = 4130, rbw = 620;
+    // The boxes are wide enough for a usual stock value (an amount of money) whole.
+    const double rx = 2700, rw = 1390, rbx = 4100, rbw = 680;
     const std::tuple<const char*, QString, const char*, QLineEdit**> rightRows[] = {
         {"Label3", QStringLiteral("Cost"), "Text4", &Text4},
         {"Label13", QStringLiteral("Stock"), "Text12", &Text12},

@@ -268,8 +268,8 @@ void QVBarcodeMain::buildControls()
     label("Label9", QStringLiteral("Label Information"), 2500, 450, 1700);
     label("LabelFS", QStringLiteral("Font Size"), 5150, 450, 600);
     label("LabelFC", QStringLiteral("Font Color"), 5800, 450, 1200);
-    label("LabelFN", QStringLiteral("Font Name"), 7050, 450, 1350);
-    label("LabelBF", QStringLiteral("Bold?"), 8350, 450, 550);
+    label("LabelFN", QStringLiteral("Font Name"), 7050, 450, 1290);
+    label("LabelBF", QStringLiteral("Bold?"), 8350, 450, 540);
     label("LabelIF", QStringLiteral("Italic?"), 8900, 450, 550);
     struct Row
     {

@@ -59,14 +59,14 @@ MorePrefs::MorePrefs(App& app)
                         "computer (for example /mnt/shop). Do not include a trailing slash."),
          120, 0, 9120, 480);
     makeLabel(Frame11, "Label1", QStringLiteral("Also specify your database file Names and Tables if required ..."),
-              120, 480, 9120, 300);
-    // Column heads.
+              120, 480, 8160, 300);
+    // Column heads, clear of "Select Remote" at the right.
     const double xLoc = 1500, xConn = 4200, xName = 5700, xTable = 7200, xCheck = 8700;
     makeLabel(Frame11, "Label6", QStringLiteral("Location"), xLoc, 800, 2600, 300);
     makeLabel(Frame11, "Label5", QStringLiteral("Connect to"), xConn, 800, 1400, 300);
     makeLabel(Frame11, "Label4", QStringLiteral("Database Name"), xName, 800, 1480, 300);
-    makeLabel(Frame11, "Label11", QStringLiteral("Table Name"), xTable, 800, 1400, 300);
-    QLabel* selectRemote = note(Frame11, "Label7", QStringLiteral("Select Remote"), xCheck - 300, 680, 900, 440);
+    makeLabel(Frame11, "Label11", QStringLiteral("Table Name"), xTable, 800, 1260, 300);
+    QLabel* selectRemote = note(Frame11, "Label7", QStringLiteral("Select Remote"), xCheck - 240, 680, 900, 440);
     m_tooltips->add(selectRemote, 1526);
     m_tooltips->add(Check6, 1525);
 
@@ -145,12 +145,12 @@ MorePrefs::MorePrefs(App& app)
     Chk04->setEnabled(false);
     b.bind(Chk04, local, QStringLiteral("LocalNetwork"));
 
-    makeLabel(Frame4, "Frame1", QStringLiteral("Regenerate Invoices from Remote Data"), 120, 4800, 9000, 300);
+    makeLabel(Frame4, "Frame1", QStringLiteral("Regenerate Invoices from Remote Data"), 120, 4800, 9000, 255);
     note(Frame4, "Label12",
          QStringLiteral("Complete if data is located somewhere other than your local program folder (eg: /media/usb/ "
                         "or /mnt/server/shop/). Include trailing slash; omit file names."),
          120, 5060, 5660, 680);
-    Check1 = check(Frame4, "Check1", "Use Remote Data Path?", 5820, 5100, 3400);
+    Check1 = check(Frame4, "Check1", "Use Remote Data Path?", 5820, 5060, 3400);
     Text3 = named<QLineEdit>(Frame4, "Text3", 5820, 5400, 3400, 330);
     b.bind(Check1, local, QStringLiteral("YN2"));
     b.bind(Text3, local, QStringLiteral("T6"));

@@ -245,7 +245,7 @@ void Prefs2::buildScreens()
     Combo2->addItems({QStringLiteral("ASC"), QStringLiteral("DESC")});
     makeLabel(Frame15, "Frame5", QStringLiteral("Inventory Load"), ml, 900, 2800, 300);
     Combo4 = combo(Frame15, "Combo4", ml, 1200, 2760, false);
-    makeLabel(Frame15, "Frame8", QStringLiteral("Floor Limit"), ml, 1680, 2800, 300);
+    makeLabel(Frame15, "Frame8", QStringLiteral("Floor Limit"), ml, 1680, 2800, 270);
     makeLabel(Frame15, "Label15", QStringLiteral("Credit Card sales above this limit will alarm."), ml, 1950, 3000, 440)
         ->setWordWrap(true);
     auto* label1 = makeLabel(Frame15, "Label1", {}, ml, 2420, 240, 300);

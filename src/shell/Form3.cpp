@@ -78,7 +78,8 @@ Form3::~Form3() = default;
 void Form3::buildControls()
 {
     setTwipGeometry(0, 0, 7200, 5400);
-    Label14 = makeLabel(this, "Label14", QString(), 240, 120, 6720, 480);
+    // Short of the minimise and close pictures in the top right-hand corner.
+    Label14 = makeLabel(this, "Label14", QString(), 240, 120, 6000, 480);
     QFont big = Label14->font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);

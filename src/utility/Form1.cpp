@@ -71,18 +71,19 @@ void Form1::buildControls()
                                       "in your current program folder."),
                        120, 120, 5055, 975);
     Label1->setWordWrap(true);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Backup to/Restore from ..."), 5280, 360, 2535, 255);
+    // Rows of 240 twips: each line stops where the next begins.
+    Label2 = makeLabel(this, "Label2", QStringLiteral("Backup to/Restore from ..."), 5280, 360, 2535, 240);
     Text1 = named<QLineEdit>(this, "Text1", 5280, 600, 2535, 285);
     Command6 = makeButton(this, "Command6", QStringLiteral("Bro&wse ..."), 5280, 960, 1215, 255);
 
-    Check1 = makeTick(this, "Check1", QStringLiteral("Inventory records"), 120, 1200, 4575, 255, true);
-    Check2 = makeTick(this, "Check2", QStringLiteral("Customer and Suppliers records"), 120, 1440, 4695, 255, true);
-    Check4 = makeTick(this, "Check4", QStringLiteral("Sales records"), 120, 1680, 4695, 255, true);
-    Check6 = makeTick(this, "Check6", QStringLiteral("Preferences"), 120, 2040, 4575, 255, false);
-    Check8 = makeTick(this, "Check8", QStringLiteral("Languages"), 120, 2280, 4455, 255, false);
-    Check9 = makeTick(this, "Check9", QStringLiteral("Transactions in progress"), 120, 2520, 4815, 255, false);
-    Check3 = makeTick(this, "Check3", QStringLiteral("Textfiles"), 120, 2760, 3135, 255, false);
-    Check11 = makeTick(this, "Check11", QStringLiteral("QV Barcode"), 120, 3000, 3135, 255, false);
+    Check1 = makeTick(this, "Check1", QStringLiteral("Inventory records"), 120, 1200, 4575, 240, true);
+    Check2 = makeTick(this, "Check2", QStringLiteral("Customer and Suppliers records"), 120, 1440, 4695, 240, true);
+    Check4 = makeTick(this, "Check4", QStringLiteral("Sales records"), 120, 1680, 4695, 240, true);
+    Check6 = makeTick(this, "Check6", QStringLiteral("Preferences"), 120, 2040, 4575, 240, false);
+    Check8 = makeTick(this, "Check8", QStringLiteral("Languages"), 120, 2280, 4455, 240, false);
+    Check9 = makeTick(this, "Check9", QStringLiteral("Transactions in progress"), 120, 2520, 4815, 240, false);
+    Check3 = makeTick(this, "Check3", QStringLiteral("Textfiles"), 120, 2760, 3135, 240, false);
+    Check11 = makeTick(this, "Check11", QStringLiteral("QV Barcode"), 120, 3000, 3135, 240, false);
     Check10 = makeTick(this, "Check10", QStringLiteral("Compact data before backup?"), 5760, 3000, 2055, 375, true);
     // The lower tick boxes stop short of the Compact and Restore buttons at their right.
     for (QCheckBox* c : {Check9, Check3, Check11})

@@ -131,7 +131,7 @@ void Form55::buildControls()
         b->setText(QStringLiteral("0"));
 
     // Stock.
-    Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2620, 960, 440);
+    Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2640, 960, 440);
     Label8->setWordWrap(true);
     Text21 = box("Text21", 1080, 2640, 900, 360, true);
     Text22 = box("Text22", 2040, 2640, 900, 360, true);
@@ -192,7 +192,7 @@ void Form55::buildControls()
     Command1 = button("Command1", QString(), 0, 0, 15, 15);
     Command1->setFlat(true);
     connect(Command1, &QPushButton::clicked, this, [this] { AcceptSaleLine(); });
-    Command3 = button("Command3", QString(), 0, 0, 15, 15);
+    Command3 = button("Command3", QString(), 15, 0, 15, 15);
     Command3->setFlat(true);
     Command3->setAutoDefault(true);
     connect(Command3, &QPushButton::clicked, this, [this] { AutoAcceptSaleLine(); });

@@ -36,7 +36,8 @@ Form56::Form56(App& app)
 
     ScheduleCanvas = new CanvasView(this);
     ScheduleCanvas->setObjectName(QStringLiteral("ScheduleCanvas"));
-    setTwipGeometry(ScheduleCanvas, 120, 400, 9360, 5700);
+    // Under the buttons along the top (Auto, Print Order), over the entry row.
+    setTwipGeometry(ScheduleCanvas, 120, 540, 9360, 5520);
 
     Label5 = new QLabel(QStringLiteral("0"), this);
     Label5->setObjectName(QStringLiteral("Label5"));

@@ -124,7 +124,8 @@ void Form4::buildControls()
     // Search panel (Frame2).
     auto* frame2 = new QFrame(this);
     frame2->setObjectName(QStringLiteral("Frame2"));
-    setTwipGeometry(frame2, 120, 120, 4500, 4800);
+    // Down to the sale-lines grid under it.
+    setTwipGeometry(frame2, 120, 120, 4500, 3720);
     List1 = new QListWidget(frame2);
     List1->setObjectName(QStringLiteral("List1"));
     setTwipGeometry(List1, 0, 0, 1500, 1500);
