@@ -77,6 +77,7 @@
 #include <QListWidget>
 #include <QPair>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -211,6 +212,30 @@ void checkText(const QWidget* w, QStringList& faults)
             narrow(QStringLiteral("\"%1\"").arg(text), need, w->width());
         if (fm.height() > w->height())
             narrow(QStringLiteral("\"%1\" height").arg(text), fm.height(), w->height());
+        return;
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w); edit && edit->echoMode() == QLineEdit::Normal) {
+        // A box shows what it holds whole: an item's name, a code, a date. A data file's
+        // path is as long as the folder the shop chose, which no box could promise to hold.
+        if (QDir::isAbsolutePath(edit->text()))
+            return;
+        const int frame = edit->hasFrame() ? 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w) : 0;
+        const QMargins margins = edit->textMargins();
+        const int need = fm.horizontalAdvance(edit->text()) + frame + margins.left() + margins.right() + 4;
+        if (!edit->text().isEmpty() && need > w->width())
+            narrow(QStringLiteral("box holding \"%1\"").arg(edit->text()), need, w->width());
+        return;
+    }
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.frame = spin->hasFrame();
+        option.buttonSymbols = spin->buttonSymbols();
+        option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        const QRect field = w->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, spin);
+        const int need = fm.horizontalAdvance(spin->text()) + 4;
+        if (!spin->text().isEmpty() && need > field.width())
+            narrow(QStringLiteral("box holding \"%1\"").arg(spin->text()), need + w->width() - field.width(), w->width());
         return;
     }
     if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
@@ -465,6 +490,195 @@ QStringList readabilityFaults(QWidget& window)
     return faults;
 }
 
+// ---- Controls over controls ---------------------------------------------------------------
+
+// Controls a window lays over one another on purpose: the window (its class or its name),
+// the two controls (as `nameOf` names them; "*" for any control of the same parent) and why.
+struct Overlay
+{
+    const char* window;
+    const char* lower;
+    const char* upper;
+    const char* why;
+};
+
+const Overlay kOverlays[] = {
+    {"Form55", "Surface", "*", "the window-wide drawing surface lies behind every control, showing its notices"},
+    {"Form4", "Surface", "*", "the window-wide drawing surface lies behind every control, showing its notices"},
+    {"Form4", "Frame6", "*", "the Select Item chooser is laid over the list while it asks which item of a barcode"},
+    {"Form14", "Frame1.Image101", "Frame1.Image107",
+     "the tooltips-on picture lies over the tooltips-off one: the area turns the help on and off"},
+    {"Form17", "Frame6", "*", "the card-number panel is laid over the tender details while it asks"},
+    {"Form17", "List1", "*", "the card types are laid over the tender details while one is chosen"},
+    {"Form60", "Frame5", "*", "the links frame is laid over the touch-screen button frame while it is open"},
+    {"Form60", "Frame8", "*", "the order item cost frame is laid over the touch-screen button frame while it asks"},
+    {"Form60", "Frame11", "*", "the picture chooser is laid over the item frame while a picture is chosen"},
+    {"EnterStock", "Frame7", "*", "the Select Item chooser is laid over the price boxes while it asks"},
+    {"Touch2", "DBGrid1", "*", "the sale grid is laid over the group band when the operator shows it"},
+    {"Touch2LB", "DBGrid1", "*", "the sale grid is laid over the group band when the operator shows it"},
+    {"Touch1", "DBGrid1", "*", "the sale grid is laid over the group band when the operator shows it"},
+    {"Touch1LB", "DBGrid1", "*", "the sale grid is laid over the group band when the operator shows it"},
+};
+
+bool overlaidOnPurpose(const QWidget& window, const QWidget* a, const QWidget* b)
+{
+    const QString cls = QString::fromLatin1(window.metaObject()->className()).section(QStringLiteral("::"), -1);
+    const QString na = nameOf(a);
+    const QString nb = nameOf(b);
+    const auto matches = [](const QString& name, const char* pattern) {
+        return qstrcmp(pattern, "*") == 0 || name == QLatin1String(pattern);
+    };
+    for (const Overlay& o : kOverlays) {
+        if (cls != QLatin1String(o.window) && window.objectName() != QLatin1String(o.window))
+            continue;
+        if ((matches(na, o.lower) && matches(nb, o.upper)) || (matches(na, o.upper) && matches(nb, o.lower)))
+            return true;
+    }
+    return false;
+}
+
+// A control that draws nothing (a label without text, picture, frame or background) covers
+// nothing either.
+bool drawsNothing(const QWidget* w)
+{
+    const auto* label = qobject_cast<const QLabel*>(w);
+    return label && label->text().isEmpty() && label->pixmap().isNull() && label->frameShape() == QFrame::NoFrame
+        && !label->autoFillBackground();
+}
+
+void walkOverlaps(const QWidget& window, const QWidget* parent, QStringList& faults)
+{
+    QList<const QWidget*> shown;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || isInternal(w))
+            continue;
+        if (w->isEnabled() && !drawsNothing(w))
+            shown << w;
+        if (!qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QComboBox*>(w)
+            && !qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QLineEdit*>(w)
+            && !qobject_cast<const QAbstractSpinBox*>(w))
+            walkOverlaps(window, w, faults);
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRect both = shown[i]->geometry() & shown[j]->geometry();
+            if (both.isEmpty() || overlaidOnPurpose(window, shown[i], shown[j]))
+                continue;
+            faults << QStringLiteral("%1 and %2 overlap by %3x%4 at %5,%6")
+                          .arg(nameOf(shown[i]), nameOf(shown[j]))
+                          .arg(both.width())
+                          .arg(both.height())
+                          .arg(both.x())
+                          .arg(both.y());
+        }
+}
+
+// No two visible, enabled controls of one parent lie over each other, but for those laid
+// over one another on purpose.
+QStringList overlapFaults(const QWidget& window)
+{
+    QStringList faults;
+    walkOverlaps(window, &window, faults);
+    return faults;
+}
+
+// ---- Windows that are up together ----------------------------------------------------------
+
+// The order the windows lie in on the screen, the front one last: a window comes to the
+// front as it is shown and as it is raised (the window system keeps no order offscreen).
+class Stacking : public QObject
+{
+public:
+    Stacking() { qApp->installEventFilter(this); }
+    ~Stacking() override { qApp->removeEventFilter(this); }
+
+    // The shown windows, the front one last.
+    QList<QWidget*> shown() const
+    {
+        QList<QWidget*> windows;
+        for (const QPointer<QWidget>& w : m_order)
+            if (w && w->isVisible() && !w->isMinimized())
+                windows << w.data();
+        return windows;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)) {
+                m_order.removeAll(w);
+                m_order.removeAll(nullptr);
+                m_order << w;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QPointer<QWidget>> m_order;
+};
+
+QString windowName(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Controls the operator works with: buttons, boxes, lists.
+bool isOperated(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QAbstractItemView*>(w);
+}
+
+void collectOperated(const QWidget* parent, QList<const QWidget*>& into)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || isInternal(w))
+            continue;
+        if (isOperated(w)) {
+            if (w->isEnabled())
+                into << w;
+            continue;
+        }
+        collectOperated(w, into);
+    }
+}
+
+// The window holding the keyboard is in front, and no window lies over a control the
+// operator can use in a window below it (one that is enabled: a window another has
+// disabled waits for it).
+[[maybe_unused]] QStringList stackingFaults(const Stacking& stacking)
+{
+    QStringList faults;
+    const QList<QWidget*> windows = stacking.shown();
+    if (windows.isEmpty())
+        return faults;
+    QWidget* keyboard = QApplication::activeWindow();
+    if (keyboard && keyboard->isVisible() && keyboard != windows.last())
+        faults << QStringLiteral("%1 holds the keyboard, but %2 lies in front of it")
+                      .arg(windowName(keyboard), windowName(windows.last()));
+    for (int lower = 0; lower < windows.size(); ++lower) {
+        if (!windows[lower]->isEnabled())
+            continue;
+        QList<const QWidget*> controls;
+        collectOperated(windows[lower], controls);
+        for (int upper = lower + 1; upper < windows.size(); ++upper) {
+            const QRect over = windows[upper]->frameGeometry();
+            for (const QWidget* c : std::as_const(controls)) {
+                const QRect at(c->mapToGlobal(QPoint(0, 0)), c->size());
+                if (over.intersects(at))
+                    faults << QStringLiteral("%1 lies over %2 of %3").arg(windowName(windows[upper]), nameOf(c), windowName(windows[lower]));
+            }
+        }
+    }
+    return faults;
+}
+
 // ---- Accelerators ----------------------------------------------------------------------------
 
 // The key a caption's "&" gives, lower case; none for a caption without one.
@@ -550,7 +764,7 @@ struct Shop
 
     // The start-up, Local and the log-in: the touch screen of the demo shop, or the plain
     // one of the same size when the colour box is unticked.
-    TouchScreenWindow& touchScreen(bool large = false, bool colour = true)
+    TouchScreenWindow& touchScreen(bool large = false, bool colour = true, bool managerOk = true)
     {
         if (!colour) {
             app().settings().setValue(QStringLiteral("ColourTouchScreenOn"), false);
@@ -568,7 +782,8 @@ struct Shop
         auto* screen = qobject_cast<TouchScreenWindow*>(app().state().ActiveTouchScreen.data());
         if (Form7* manager = app().loadedForm<Form7>()) {
             manager->noticePauses = false;
-            manager->Command1_Click();
+            if (managerOk)
+                manager->Command1_Click();
         }
         if (!screen)
             qFatal("no touch screen");
@@ -652,6 +867,16 @@ QList<Window> windows()
              s.app().show(f);
              f.Command1_Click();
              return f;
+         }},
+        {"start-up road: the touch screen, the till window and the transaction manager",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen(false, true, false);
+             return *s.app().loadedForm<Form7>();
+         }},
+        {"start-up road: the till window after the transaction manager's OK",
+         [](Shop& s) -> QWidget& {
+             s.touchScreen();
+             return *s.app().loadedForm<Form18>();
          }},
         {"transaction manager (Form7) with all details",
          [](Shop& s) -> QWidget& {
@@ -996,10 +1221,12 @@ private slots:
     {
         QFETCH(int, window);
         auto shop = std::make_unique<Shop>();
+        Stacking stacking;
         QWidget& w = windows()[window].open(*shop);
         QCoreApplication::processEvents();
         QStringList faults = layoutFaults(w);
         faults << readabilityFaults(w);
+        faults << overlapFaults(w);
         if (!languageWanted().isEmpty()) {
             QCOMPARE(shop->app().state().LanguageInUse, languageWanted());
             faults << acceleratorFaults(w, shop->app());
@@ -1008,6 +1235,9 @@ private slots:
             w.close();
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Every fault in full: the failure message below is cut at a length.
+        for (const QString& fault : std::as_const(faults))
+            qInfo().noquote() << "fault:" << fault;
         const QSize size = screenSizeWanted();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("at %1x%2%3:\n  ")
                                                   .arg(size.width())
