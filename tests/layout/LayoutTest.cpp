@@ -918,6 +918,13 @@ QList<Window> windows()
         {"plain touch screen, large buttons (Touch1LB)",
          [](Shop& s) -> QWidget& { return s.touchScreen(true, false); }},
         {"Price Computer (Form55)", [](Shop& s) -> QWidget& { return s.priceComputer(); }},
+        {"Price Computer (Form55) warning of low stock",
+         [](Shop& s) -> QWidget& {
+             // The espresso sold last is below the low-stock level the shop set for it.
+             s.t.db(DataFile::Stock).exec(
+                 QStringLiteral("UPDATE \"Inventory\" SET \"LowStockAlarm\" = 100000 WHERE \"BarcodeNo\" = '4000000000013'"));
+             return s.priceComputer();
+         }},
         {"Sales Schedule (Form56)",
          [](Shop& s) -> QWidget& {
              s.priceComputer().AcceptSaleLine();

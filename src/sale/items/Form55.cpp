@@ -136,7 +136,9 @@ void Form55::buildControls()
     Text21 = box("Text21", 1080, 2640, 900, 360, true);
     Text22 = box("Text22", 2040, 2640, 900, 360, true);
     Text23 = box("Text23", 3000, 2640, 900, 360, true);
-    Label3 = label("Label3", QString(), 4000, 2640, 3380, 360);
+    // The stock warning has the row under Clear Quantity to its right, where it reads whole.
+    Label3 = label("Label3", QString(), 3600, 3080, 3780, 440);
+    Label3->setWordWrap(true);
     Label3->setAutoFillBackground(true);
     Label3->hide();
 
@@ -146,7 +148,8 @@ void Form55::buildControls()
     AutoEntryMode = new QCheckBox(QStringLiteral("Auto"), this);
     AutoEntryMode->setObjectName(QStringLiteral("Check1"));
     setTwipGeometry(AutoEntryMode, 2520, 3080, 1000, 360);
-    Label15 = label("Label15", QStringLiteral("WAIT"), 3600, 3080, 1900, 360);
+    // WAIT stands beside the stock boxes, clear of the stock warning.
+    Label15 = label("Label15", QStringLiteral("WAIT"), 4000, 2640, 1500, 360);
     Label15->hide();
 
     // Values the line carries that the operator does not see.
