@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <QLineEdit>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace qv {
@@ -163,17 +164,12 @@ void restoreEntryModeAfterRegeneration(App& app)
 int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale)
 {
     RuntimeState& s = app.state();
-    s.RegeneratingTransaction = 1;
-    s.RegenSummaryRow = sale.summaryRow;
     const qint64 refNumber = sale.refNumber;
-    // The sale in hand is the stored one, under its own number: no number is taken for it.
-    s.CurrentRefNumber = qint32(refNumber);
-    s.RefNumberAllocated = 1;
-    int posted = 0;
     const StoredSaleLines lines = storedSaleLines(sales, sale);
     // The stored lines are read whole before the first is posted: posting waits for the
     // other tills' sales, and a read left open on the sales file would keep them from
-    // storing theirs meanwhile.
+    // storing theirs meanwhile. A read that stops on a damaged or locked file throws here,
+    // before the sale in hand has changed: a reprint is of the whole sale or of nothing.
     QList<QVariantMap> stored;
     {
         QSqlQuery q = sales.exec(QStringLiteral("SELECT \"Quantity\", \"StockNo\", \"Description\", \"Price\", \"Unit\", "
@@ -190,7 +186,15 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
                                   {QStringLiteral("Tax"), q.value(5)},         {QStringLiteral("Tax1"), q.value(6)},
                                   {QStringLiteral("Customer"), q.value(7)}};
         }
+        if (q.lastError().isValid())
+            throw DbError(QStringLiteral("%1: %2").arg(sales.path(), q.lastError().text()));
     }
+    s.RegeneratingTransaction = 1;
+    s.RegenSummaryRow = sale.summaryRow;
+    // The sale in hand is the stored one, under its own number: no number is taken for it.
+    s.CurrentRefNumber = qint32(refNumber);
+    s.RefNumberAllocated = 1;
+    int posted = 0;
     for (const QVariantMap& row : stored) {
         s.RegenRefNumber = double(refNumber);
         s.RegenCustomerNo = row.value(QStringLiteral("Customer"));

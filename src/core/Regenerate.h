@@ -87,6 +87,8 @@ void restoreEntryModeAfterRegeneration(App& app);
 
 // Posts every stored line of `sale` through the Price Computer with
 // `RegeneratingTransaction` set (no stock moves) and returns how many lines were posted.
+// The lines are read whole first: when they cannot be, DbError is thrown and nothing of the
+// sale in hand has changed.
 int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale);
 
 } // namespace qv

@@ -637,12 +637,23 @@ void Form14::Command22_Click()
         a.message(1245, Icon::Information);
         return;
     }
+    const Form56* scheduleBefore = a.loadedForm<Form56>();
+    const bool scheduleShown = scheduleBefore && scheduleBefore->isVisible();
     hide();
     Form56& schedule = a.form<Form56>();
     a.show(schedule);
     try {
         repostStoredTransaction(a, regenerationDatabase(a), sale);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The stored lines could not be read whole, and none was posted: the operator is
+        // told why and stays at the list, the sale screens as they were.
+        if (!scheduleShown)
+            schedule.hide();
+        a.show(*this);
+        a.messageText(a.text(1244) + QLatin1Char('\n') + QString::fromStdString(e.what()), Icon::Exclamation,
+                      Buttons::Ok, {}, 1244);
+        a.handOver(*this, List1);
+        return;
     }
     // Transaction Details takes the sale over in its regenerated mode.
     step([&] { schedule.PreCommand83(); });

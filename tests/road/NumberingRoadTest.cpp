@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -295,6 +296,58 @@ void storedBefore(qvtest::TestApp& t, int ref, const QString& item, double price
                  {QStringLiteral("Description"), item}, {QStringLiteral("StockNo"), barcodes().value(item)},
                  {QStringLiteral("UserName"), QString()}, {QStringLiteral("SaleDate"), moment}});
 }
+
+// The change counter in a data file's header moves, as after any write, so that the
+// program's connection reads the file's pages again.
+void bumpChangeCounter(QFile& file)
+{
+    file.seek(24);
+    QByteArray counter = file.read(4);
+    counter[3] = char(counter[3] + 1);
+    file.seek(24);
+    file.write(counter);
+}
+
+// The page of the sales file that holds its last stored lines, zeroed as a failing disk
+// leaves a file: the lines before that page still read, those on it do not. `mend` puts
+// the page back as the shop's repair would.
+struct DamagedLinePage
+{
+    QString path;
+    qint64 offset = -1;
+    QByteArray original;
+    int linePages = 0;
+
+    explicit DamagedLinePage(qvtest::TestApp& t)
+    {
+        Database& sales = t.db(DataFile::Sales);
+        path = sales.path();
+        const int pageSize = sales.scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        const QString leaves = QStringLiteral("FROM dbstat WHERE name = 'Transactions' AND pagetype = 'leaf'");
+        linePages = sales.scalar(QStringLiteral("SELECT COUNT(*) ") + leaves).toInt();
+        const qint64 last = sales.scalar(QStringLiteral("SELECT pageno ") + leaves + QStringLiteral(" ORDER BY path DESC LIMIT 1"))
+                                .toLongLong();
+        QFile file(path);
+        if (last < 2 || !file.open(QIODevice::ReadWrite))
+            return;
+        offset = (last - 1) * pageSize;
+        file.seek(offset);
+        original = file.read(pageSize);
+        file.seek(offset);
+        file.write(QByteArray(pageSize, '\0'));
+        bumpChangeCounter(file);
+    }
+
+    void mend()
+    {
+        QFile file(path);
+        if (offset < 0 || !file.open(QIODevice::ReadWrite))
+            return;
+        file.seek(offset);
+        file.write(original);
+        bumpChangeCounter(file);
+    }
+};
 
 } // namespace
 
@@ -622,6 +675,57 @@ private slots:
     // Two sales stored under one number (as runs before every sale took its own left
     // them): Regenerate lists each, and the reprint of each prints its own line only.
     // The next sale takes a number above every stored one.
+    // A reprint whose stored sale cannot be read whole (a damaged sales file) posts none
+    // of its lines: the operator is told why and stays at the list; the sale screen is as
+    // it was, and the next sale takes the next number.
+    void aReprintOfAnUnreadableSaleSaysWhyAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void aReprintOfAnUnreadableSaleSaysWhyAndChangesNothing()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openShop(t, symbol);
+        App& a = t.app();
+        QStringList many;
+        for (int i = 0; i < 4; ++i)
+            many << barcodes().keys();
+        QCOMPARE(sale(t, many, Pay::Card), 1);
+        DamagedLinePage damaged(t);
+        QVERIFY(damaged.linePages >= 2);
+        const qsizetype printed = printedItems(t).size();
+
+        QTest::keyClick(keyboard(), Qt::Key_F4);
+        Form14* menu = a.loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        QTest::mouseClick(menu->Command4, Qt::LeftButton);
+        QCOMPARE(menu->List1->count(), 1);
+        menu->List1->setCurrentRow(0);
+        t.dialogs().calls.clear();
+        QTest::mouseClick(menu->Command22, Qt::LeftButton);
+
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1244});
+        QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("malformed")));
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(!details || !details->isVisible());
+        QVERIFY(openLines(t).isEmpty());
+        QCOMPARE(a.state().RunningTotal, 0.0);
+        QVERIFY(menu->isVisible() && menu->Frame8->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(menu->List1));
+
+        QTest::mouseClick(menu->Command21, Qt::LeftButton);
+        QTest::mouseClick(menu->Command1, Qt::LeftButton);
+        QVERIFY(screen.isVisible() && screen.isEnabled());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+        damaged.mend();
+        QCOMPARE(sale(t, {QStringLiteral("Apple Juice")}, Pay::Cash), 2);
+        QCOMPARE(printedItems(t).size(), printed + 1);
+        QCOMPARE(printedItems(t).last(), QStringList{QStringLiteral("Apple Juice")});
+    }
+
     void storedSalesSharingANumberReprintApart_data()
     {
         QTest::addColumn<QString>("symbol");
