@@ -1,4 +1,5 @@
 #include "checkout/Form17.h"
+#include "core/Form14.h"
 #include "core/data/Interlock.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -11,8 +12,11 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <tuple>
 
 using namespace qv;
 using namespace qvtest;
@@ -39,14 +43,14 @@ QStringList linesOf(TestApp& t, int stn)
 // A station on the touch screen with stock levels kept and Auto-return on; two items of
 // the first group: Tea (stock 10) and Bottle, which keeps no stock of its own but takes 6
 // from Case (stock 100) for each one sold. Another transaction (2) has a line of Tea open.
-void prepareShop(TestApp& t)
+void prepareShop(TestApp& t, bool otherTransactionOpen = true)
 {
     prepare(t);
     App& a = t.app();
     a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
     t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
     a.language().setText(1291, QStringLiteral("Cancel this transaction?"));
-    a.state().InterlockSwitch = 1;
+    qvtest::switchInterlockOn(a);
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")},
                {QStringLiteral("Group"), QStringLiteral("G01")},
                {QStringLiteral("PriceExclTax"), 1.0},
@@ -65,7 +69,15 @@ void prepareShop(TestApp& t)
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Case")},
                {QStringLiteral("Group"), QStringLiteral("G02")},
                {QStringLiteral("StockCount"), 100.0}});
-    addOpenLine(t, 2, QStringLiteral("Tea"), 4, 1);
+    if (otherTransactionOpen)
+        addOpenLine(t, 2, QStringLiteral("Tea"), 4, 1);
+}
+
+// The touch screen as the shop starts, with New pressed on the transaction manager: this
+// sale is transaction 1 beside the open transaction 2.
+Touch2& openNew(TestApp& t)
+{
+    return open<Touch2>(t, [](Form7& manager) { QTest::mouseClick(manager.Command4, Qt::LeftButton); });
 }
 
 // Sells `quantity` of the item on button `slot` through the Price Computer.
@@ -114,7 +126,7 @@ private slots:
         prepareShop(t);
         App& a = t.app();
         RuntimeState& s = a.state();
-        Touch2& screen = open<Touch2>(t);
+        Touch2& screen = openNew(t);
         Form17* shown = saleAtDetails(t, screen);
         QVERIFY(shown);
         Form17& details = *shown;
@@ -194,7 +206,7 @@ private slots:
         prepareShop(t);
         App& a = t.app();
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), keptAtSale ? 1 : 0);
-        Touch2& screen = open<Touch2>(t);
+        Touch2& screen = openNew(t);
         Form17* details = saleAtDetails(t, screen);
         QVERIFY(details);
         const double tea = keptAtSale ? 8.0 : 10.0;
@@ -222,7 +234,7 @@ private slots:
     {
         TestApp t;
         prepareShop(t);
-        Touch2& screen = open<Touch2>(t);
+        Touch2& screen = openNew(t);
         Form17* shown = saleAtDetails(t, screen);
         QVERIFY(shown);
         Form17& details = *shown;
@@ -256,7 +268,7 @@ private slots:
         TestApp t;
         prepareShop(t);
         App& a = t.app();
-        Touch2& screen = open<Touch2>(t);
+        Touch2& screen = openNew(t);
         Form17* shown = saleAtDetails(t, screen);
         QVERIFY(shown);
         Form17& details = *shown;
@@ -291,14 +303,12 @@ private slots:
     {
         QTest::addColumn<bool>("levelsOn");
         QTest::addColumn<int>("jobCosting");
-        QTest::addColumn<int>("regenerating");
         QTest::addColumn<double>("tea");
         QTest::addColumn<double>("caseStock");
         QTest::addColumn<double>("uncounted");
-        QTest::newRow("levels kept") << true << 0 << 0 << 13.0 << 118.0 << 5.0;
-        QTest::newRow("levels not kept") << false << 0 << 0 << 10.0 << 100.0 << 5.0;
-        QTest::newRow("job costing") << true << 1 << 0 << 10.0 << 100.0 << 5.0;
-        QTest::newRow("regenerated lines") << true << 0 << 1 << 10.0 << 100.0 << 5.0;
+        QTest::newRow("levels kept") << true << 0 << 13.0 << 118.0 << 5.0;
+        QTest::newRow("levels not kept") << false << 0 << 10.0 << 100.0 << 5.0;
+        QTest::newRow("job costing") << true << 1 << 10.0 << 100.0 << 5.0;
     }
 
     // The stock comes back only where a sale would have taken it: with levels kept, not in
@@ -309,7 +319,6 @@ private slots:
     {
         QFETCH(bool, levelsOn);
         QFETCH(int, jobCosting);
-        QFETCH(int, regenerating);
         QFETCH(double, tea);
         QFETCH(double, caseStock);
         QFETCH(double, uncounted);
@@ -319,7 +328,6 @@ private slots:
         RuntimeState& s = a.state();
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), levelsOn ? 1 : 0);
         s.JobCostingMode = qint16(jobCosting);
-        s.RegeneratingTransaction = qint16(regenerating);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Service")},
                    {QStringLiteral("StockCount"), 5.0},
                    {QStringLiteral("LowStockAlarm"), -999.0}});
@@ -347,6 +355,50 @@ private slots:
         QCOMPARE(s.RegeneratingTransaction, qint16(0));
     }
 
+    // A reprinted sale took no stock when it was posted again, and its Cancel gives none
+    // back: the counts stay as they were, the posted lines go and the reprint is over.
+    void cancellingAReprintGivesNoStockBack()
+    {
+        TestApp t;
+        prepareShop(t, false);
+        App& a = t.app();
+        a.language().setText(1066, QStringLiteral("No customer"));
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Service")}, {QStringLiteral("StockCount"), 5.0}});
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{QStringLiteral("RefNumber"), 3}, {QStringLiteral("Type"), QStringLiteral("Cash Sale")},
+                     {QStringLiteral("TotalTaxed"), 23.2}, {QStringLiteral("SaleDate"), QStringLiteral("2026-03-04T10:30:00")}});
+        const std::tuple<const char*, double, double, double> stored[] = {
+            {"Tea", 3, 1.0, 0.1}, {"Bottle", 3, 3.0, 0.3}, {"Service", 2, 5.0, 0.0}};
+        for (const auto& [item, quantity, price, tax] : stored)
+            t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                        {{QStringLiteral("RefNumber"), 3}, {QStringLiteral("Description"), QString::fromLatin1(item)},
+                         {QStringLiteral("StockNo"), QString::fromLatin1(item)}, {QStringLiteral("Quantity"), quantity},
+                         {QStringLiteral("Price"), price}, {QStringLiteral("Tax"), tax}, {QStringLiteral("Tax1"), tax}});
+        Touch2& screen = open<Touch2>(t);
+        QTest::keyClick(screen.Text18, Qt::Key_F4);
+        Form14* menu = a.loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        QTest::mouseClick(menu->Command4, Qt::LeftButton);
+        QCOMPARE(menu->List1->count(), 1);
+        QTest::mouseClick(menu->Command22, Qt::LeftButton);
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(a.state().RegeneratingTransaction, qint16(1));
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 3);
+
+        t.dialogs().clear();
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::mouseClick(details->Command6, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1291});
+        QCOMPARE(stockOf(t, QStringLiteral("Tea")), 10.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Case")), 100.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Bottle")), 50.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Service")), 5.0);
+        QVERIFY(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).isEmpty());
+        QCOMPARE(a.state().RegeneratingTransaction, qint16(0));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+    }
+
     // Back returns to the touch screen with the sale kept; the next Done opens a fresh
     // Transaction Details with the totals of the lines sold since.
     void backKeepsTheSaleOpen()
@@ -354,7 +406,7 @@ private slots:
         TestApp t;
         prepareShop(t);
         App& a = t.app();
-        Touch2& screen = open<Touch2>(t);
+        Touch2& screen = openNew(t);
         Form17* shown = saleAtDetails(t, screen);
         QVERIFY(shown);
         Form17& details = *shown;

@@ -271,7 +271,7 @@ private slots:
         TestApp t;
         prepareShop(t, symbol);
         App& a = t.app();
-        a.state().CashRoundingMode = qint16(mode);
+        storeCashRounding(t, mode);
         Touch2& screen = open<Touch2>(t);
         Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
         QCOMPARE(details.AmountDue->text(), money(QStringLiteral("12.33"), symbol));
@@ -819,7 +819,7 @@ private slots:
         prepareShop(t, QStringLiteral(","));
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("ShowOwingRounded"), 1}});
         t.app().settings().load();
-        t.app().state().CashRoundingMode = 3;
+        storeCashRounding(t, 3);
         Touch2& screen = open<Touch2>(t);
         Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
         QCOMPARE(details.AmountDue->text(), QStringLiteral("12,33"));
@@ -1023,11 +1023,11 @@ private slots:
         prepareShop(t);
         drawerOnPort(t, drawer, 1, withoutPrint);
         printingSession(t.app()).recordOnly = true;
-        if (type == QLatin1String("job costing")) {
-            t.app().state().TransactionKind = 4;
-            t.app().state().JobCostingMode = 1;
-        }
-        Touch2& screen = open<Touch2>(t);
+        // Job costing is chosen on the transaction manager before its OK.
+        Touch2& screen = open<Touch2>(t, [&](Form7& manager) {
+            if (type == QLatin1String("job costing"))
+                QTest::mouseClick(manager.Option4, Qt::LeftButton);
+        });
         Form17& details = atDetails(t, screen, 1, type == QLatin1String("refund") ? QStringLiteral("-1") : QStringLiteral("1"));
         if (printing)
             QTest::mouseClick(details.Command9, Qt::LeftButton);
@@ -1103,10 +1103,14 @@ private slots:
         prepareShop(t);
         App& a = t.app();
         a.language().setText(1602, QStringLiteral("Selling"));
-        a.state().WizardActive = 1;
-        a.state().WizardStep = 1;
-        a.state().WizardTopic = QStringLiteral("Selling");
+        // The guided help chosen on the transaction manager [F5] before the sale.
         Touch2& screen = open<Touch2>(t);
+        QTest::keyClick(screen.Text18, Qt::Key_F5);
+        Form7* manager = a.loadedForm<Form7>();
+        QVERIFY(manager && manager->isVisible());
+        startGuidedHelp(*manager, QStringLiteral("Selling"));
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QCOMPARE(a.state().WizardActive, qint16(1));
         Form17* details = &atDetails(t, screen, 0, QStringLiteral("1"));
         QCOMPARE(keyboard(), details->CashTendered);
         QCOMPARE(keyboardState.locks, 1);

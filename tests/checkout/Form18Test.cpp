@@ -172,7 +172,9 @@ private slots:
             return second ? QStringLiteral("Zweit %1").arg(n) : QString::fromUtf8(builtIn);
         };
         App& a = t.app();
-        a.state().CurrencySymbol = QStringLiteral("€");
+        // The shop's currency symbol, taken as the station starts.
+        touchwin::storeSetting(t, QStringLiteral("CurrencyPrefix"), QStringLiteral("€"));
+        touchwin::startUp<Touch2>(t);
         Form18& till = a.form<Form18>();
         a.show(till);
         QCOMPARE(till.windowTitle(), text(208, "Till (Cash Drawer) Balance"));
@@ -237,7 +239,11 @@ private slots:
         TestApp t;
         touchwin::prepare(t);
         App& a = t.app();
-        Touch2& screen = touchwin::open<Touch2>(t);
+        // The start and the first log-in's OK, as the shop starts.
+        Touch2& screen = touchwin::startUp<Touch2>(t);
+        Form7* manager = a.loadedForm<Form7>();
+        QVERIFY(manager && manager->isVisible());
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
         Form18* till = a.loadedForm<Form18>();
         QVERIFY(till && till->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(till->Command2));
@@ -273,9 +279,14 @@ private slots:
         t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
         prepare(t, QStringLiteral("."));
         App& a = t.app();
-        a.state().SimulTransChecked = qint16(simultaneous);
-        Form14& menu = a.form<Form14>();
-        a.show(menu);
+        // The shop's choice as the start-up window's box stores it, taken as the station
+        // starts; then the Main Menu [F4] from the touch screen.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {simultaneous});
+        Touch2& screen = touchwin::open<Touch2>(t);
+        QTest::keyClick(screen.Text18, Qt::Key_F4);
+        Form14* shown = a.loadedForm<Form14>();
+        QVERIFY(shown && shown->isVisible());
+        Form14& menu = *shown;
         QTest::mouseClick(menu.Image2, Qt::LeftButton);
         Form18* till = a.loadedForm<Form18>();
         QVERIFY(till && till->isVisible());

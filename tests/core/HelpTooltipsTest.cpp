@@ -7,6 +7,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -62,7 +63,7 @@ private slots:
         QFETCH(QString, tooltip);
         TestApp t;
         prepare(t.app());
-        t.app().state().TooltipsAllowed = 1;
+        qvtest::switchTooltips(t.app(), true);
         QWidget window;
         auto* button = new QPushButton(QStringLiteral("Update"), &window);
         HelpTooltips help(t.app());
@@ -83,7 +84,6 @@ private slots:
     {
         TestApp t;
         prepare(t.app());
-        RuntimeState& s = t.app().state();
         QWidget window;
         auto* button = new QPushButton(QStringLiteral("Auto"), &window);
         button->setToolTip(QStringLiteral("design tip"));
@@ -91,19 +91,19 @@ private slots:
         HelpTooltips help(t.app());
         help.add(button, 1454);
 
-        s.TooltipsAllowed = 0;
+        qvtest::switchTooltips(t.app(), false);
         pointerEnters(button);
         QCOMPARE(button->toolTip(), QStringLiteral("design tip"));
         QVERIFY(!help.MouseOver(button));
 
-        s.TooltipsAllowed = 1;
+        qvtest::switchTooltips(t.app(), true);
         pointerEnters(button);
         QCOMPARE(button->toolTip(), QStringLiteral("Switches Auto and Man."));
         pointerEnters(other); // a control not added is left alone
         QVERIFY(other->toolTip().isEmpty());
 
         t.app().language().setText(1454, QStringLiteral("changed text"));
-        s.TooltipsAllowed = 0;
+        qvtest::switchTooltips(t.app(), false);
         pointerEnters(button);
         QCOMPARE(button->toolTip(), QStringLiteral("Switches Auto and Man."));
     }
@@ -114,7 +114,7 @@ private slots:
     {
         TestApp t;
         prepare(t.app());
-        t.app().state().TooltipsAllowed = 1;
+        qvtest::switchTooltips(t.app(), true);
         QWidget window;
         auto* button = new QPushButton(&window);
         HelpTooltips help(t.app());
@@ -129,7 +129,7 @@ private slots:
     {
         TestApp t;
         prepare(t.app());
-        t.app().state().TooltipsAllowed = 1;
+        qvtest::switchTooltips(t.app(), true);
         QWidget window;
         window.resize(200, 100);
         auto* label = new QLabel(QStringLiteral("Label"), &window);
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(!t.app().text(1544).isEmpty());
 
         // Loading the Main Menu later reads the box again.
-        t.app().state().TooltipsAllowed = 0;
+        qvtest::switchTooltips(t.app(), false);
         t.app().form<Form14>();
         QCOMPARE(t.app().state().TooltipsAllowed, qint16(stored));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -186,7 +186,7 @@ private slots:
     {
         TestApp t;
         prepare(t.app());
-        t.app().state().TooltipsAllowed = 1;
+        qvtest::switchTooltips(t.app(), true);
         QWidget window;
         auto* grid = new QTableView(&window);
         HelpTooltips help(t.app());

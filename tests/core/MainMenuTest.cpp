@@ -8,6 +8,7 @@
 #include "core/frmAbout.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN2")).toInt(), 1);
         // The next menu finds it ticked and turns the tooltips on.
         app().unload(menu);
-        app().state().TooltipsAllowed = 0;
+        qvtest::switchTooltips(app(), false);
         Form14& again = openMenu();
         QVERIFY(again.Check1->isChecked());
         QCOMPARE(app().state().TooltipsAllowed, qint16(1));

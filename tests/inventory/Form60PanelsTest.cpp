@@ -1,9 +1,11 @@
 #include "InventoryFixture.h"
 
+#include "core/Language.h"
 #include "core/WizardPanel.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "groups/GroupsEditor.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -150,7 +152,7 @@ private slots:
         QFETCH(bool, allowed);
         TestApp t;
         prepareShop(t);
-        t.app().state().TooltipsAllowed = allowed ? 1 : 0;
+        qvtest::switchTooltips(t.app(), allowed);
         Form60& f = openInventory(t);
         const QList<std::pair<QWidget*, QString>> expected{
             {f.findChild<QLabel*>(QStringLiteral("Label6")), t.app().text(1424)},
@@ -174,7 +176,7 @@ private slots:
             QCOMPARE(f.HelpPicture[i]->toolTip(), t.app().text(pictureTexts[i]));
         }
         // Switched on later, they show when the window is next activated.
-        t.app().state().TooltipsAllowed = 1;
+        qvtest::switchTooltips(t.app(), true);
         f.Form_Activate();
         QVERIFY(f.HelpPicture[2]->isVisible());
     }
@@ -195,12 +197,20 @@ private slots:
         App& a = t.app();
         const int numbers[] = {269, 270, 271, 272, 273, 247, 288, 336, 341, 342, 1135, 434};
         QMap<int, QString> english;
-        for (int n : numbers) {
+        for (int n : numbers)
             english.insert(n, a.text(n));
-            if (!defaultLanguage)
-                a.language().setText(n, QStringLiteral("T%1").arg(n));
+        // The language chosen on the POS page and taken as the start takes it; another
+        // language's texts are told apart from the built-in captions.
+        t.installLanguageFiles();
+        if (!defaultLanguage) {
+            a.settings().setField(QStringLiteral("Global3"), QStringLiteral("Group07"), QStringLiteral("English"));
+            a.settings().store(QStringLiteral("Global3"));
         }
-        a.state().LanguageIsDefault = defaultLanguage ? 1 : 0;
+        SelectLanguage(a);
+        QCOMPARE(a.state().LanguageIsDefault, qint16(defaultLanguage ? 1 : 0));
+        if (!defaultLanguage)
+            for (int n : numbers)
+                a.language().setText(n, QStringLiteral("T%1").arg(n));
         Form60& f = openInventory(t);
         const auto caption = [&](int n) { return defaultLanguage ? english.value(n) : QStringLiteral("T%1").arg(n); };
         const QList<std::pair<QGroupBox*, int>> frames{{f.Frame4, 269}, {f.Frame6, 270}, {f.Frame7, 271},

@@ -152,7 +152,7 @@ private slots:
     {
         TestApp t;
         prepareShop(t);
-        t.app().state().InterlockSwitch = 1;
+        qvtest::switchInterlockOn(t.app());
         const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 2.0},
                                      {QStringLiteral("PriceExclTax"), 3.0}, {QStringLiteral("PriceInclTax"), 3.36},
                                      {QStringLiteral("TaxRate"), 12.0}, {QStringLiteral("StockCount"), 5.0}});

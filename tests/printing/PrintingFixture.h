@@ -44,7 +44,6 @@ inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
     s.FirstTaxName = QStringLiteral("GST");
     s.TwipsPerMm = 57;
     s.CurrentStn = Stn;
-    s.CurrentRefNumber = Ref;
     s.CurrentUserName = QStringLiteral("Ann");
     s.CurrentSimulDetail = QStringLiteral("Table 4");
     s.ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");

@@ -233,7 +233,7 @@ private slots:
         qvtest::TestApp t;
         prepare(t);
         RuntimeState& s = t.app().state();
-        s.InterlockSwitch = 1;
+        qvtest::switchInterlockOn(t.app());
         s.PriceComputerDelay = 0;
         Interlock& lock = Interlock::of(t.app());
         Interlock::Timing timing;

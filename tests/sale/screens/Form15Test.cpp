@@ -4,6 +4,7 @@
 #include "core/data/Schema.h"
 #include "sale/tools/Form15.h"
 #include "sale/tools/Keypad.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -276,7 +277,7 @@ private slots:
         s.WizardActive = 1;
         s.WizardTopic = QStringLiteral("Selling");
         s.WizardStep = 1;
-        s.TooltipsAllowed = 1;
+        qvtest::switchTooltips(a, true);
         Touch2& touch = touchwin::open<Touch2>(t);
         touch.ShowNonInventoryItems();
         Form15& f = *a.loadedForm<Form15>();

@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -322,7 +323,7 @@ private slots:
         const QString shown = money8->displayText(lines.index(1, 8).data(), QLocale());
         QVERIFY2(shown.endsWith(QStringLiteral("2,20")), qPrintable(shown));
 
-        s.TooltipsAllowed = 1;
+        qvtest::switchTooltips(a, true);
         f.List1->setCurrentRow(1); // barcode number
         for (QWidget* w : {static_cast<QWidget*>(f.Command10), static_cast<QWidget*>(f.Command9),
                            static_cast<QWidget*>(f.Command7)}) {

@@ -5,6 +5,7 @@
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/Touch2.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 #include "TouchWindowFixture.h"
 
@@ -761,7 +762,7 @@ private slots:
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(s.Command84, &enter);
         QVERIFY(s.Command84->toolTip().isEmpty());
-        t.app().state().TooltipsAllowed = 1;
+        qvtest::switchTooltips(t.app(), true);
         QApplication::sendEvent(s.Command84, &enter);
         QApplication::sendEvent(s.Command85, &enter);
         QApplication::sendEvent(s.DBGrid1, &enter);

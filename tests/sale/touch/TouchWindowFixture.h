@@ -3,6 +3,9 @@
 // The colour touch screens driven as windows: a TestApp with the language texts, group
 // titles and settings the screen reads, and helpers to open a screen as the log-in does.
 
+#include "core/Form3.h"
+#include "core/Form7.h"
+#include "core/GroupTitles.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -10,12 +13,24 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
+#include "sale/plain/Touch1.h"
+#include "sale/plain/Touch1LB.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "sale/touch/Touch2LB.h"
+#include "road/RoadFixture.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "TouchLogicFixture.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QPushButton>
+#include <QTest>
 #include <QStringList>
+
+#include <functional>
+#include <type_traits>
 
 namespace touchwin {
 
@@ -45,11 +60,23 @@ inline void prepare(qvtest::TestApp& t)
     s.CurrentUserName = QStringLiteral("Ann");
     s.SpeedLevel = QStringLiteral("0");
     s.TransManagerMode = QStringLiteral("Man");
-    for (int i = 0; i < 40; ++i)
-        s.GroupTitles[size_t(i)] = QStringLiteral("G%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    // The group titles as the group editor stores them, read as the start reads them.
+    QStringList titles;
+    QVariantList names;
+    for (int i = 0; i < 40; ++i) {
+        titles << QStringLiteral("\"Group%1\" = ?").arg(i + 1, 2, 10, QLatin1Char('0'));
+        names << QStringLiteral("G%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+    }
+    t.db(qv::DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET ") + titles.join(QStringLiteral(", ")), names);
+    qv::LoadGroupTitles(a);
     s.CurrentTouchGroup = s.GroupTitles[0];
     s.GroupJustLoaded = 1;
     qv::Settings& settings = a.settings();
+    // The speed level and the touch font the start takes.
+    for (const auto& [name, value] : {std::pair{"SpeedControlLevel", "0"}, std::pair{"TouchFontName", "Arial"}}) {
+        const auto [table, field] = settings.location(QLatin1String(name));
+        settings.storeField(table, field, QLatin1String(value));
+    }
     const auto [table, field] = settings.location(QStringLiteral("StationPriceGroup"));
     settings.storeField(table, field, a.text(869));
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
@@ -58,14 +85,80 @@ inline void prepare(qvtest::TestApp& t)
     t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 4"));
 }
 
-// Loads the screen, makes it the active touch screen and shows it, as the log-in does.
-template<class Screen>
-Screen& open(qvtest::TestApp& t)
+// A setting stored as its settings page stores it.
+inline void storeSetting(qvtest::TestApp& t, const QString& name, const QVariant& value)
 {
-    Screen& screen = t.app().form<Screen>();
-    t.app().state().ActiveTouchScreen = &screen;
-    t.app().show(screen);
+    qv::Settings& set = t.app().settings();
+    const auto [table, field] = set.location(name);
+    set.storeField(table, field, value);
+}
+
+// The cash rounding chosen on the settings page (0 none, 1 up, 2 down, 3 nearest), which
+// the transaction manager takes as the operator logs in.
+inline void storeCashRounding(qvtest::TestApp& t, int mode)
+{
+    const char* names[] = {"CashRoundingUp", "CashRoundingDown", "CashRoundingNearest"};
+    for (int i = 0; i < 3; ++i)
+        storeSetting(t, QLatin1String(names[i]), mode == i + 1);
+}
+
+// The start-up window's OK and Local, as a shop starts, on settings that choose `Screen`
+// (the colour box and the large buttons) and open the touch screen at start: the code
+// that sets the active touch screen in the program sets it here. The transaction manager
+// comes up in front of the screen for the log-in.
+template<class Screen>
+Screen& startUp(qvtest::TestApp& t)
+{
+    constexpr bool colour = std::is_base_of_v<qv::ColourTouchScreen, Screen>;
+    constexpr bool large = std::is_same_v<Screen, qv::Touch1LB> || std::is_same_v<Screen, qv::Touch2LB>;
+    storeSetting(t, QStringLiteral("AllowColourButtons"), colour);
+    storeSetting(t, QStringLiteral("ColourTouchScreenOn"), colour);
+    storeSetting(t, QStringLiteral("UseLargeButtons"), large);
+    storeSetting(t, QStringLiteral("StartupMode"), t.app().text(1068));
+    // The start loads the shop's language file: it holds the texts the test set.
+    const QString language = t.app().state().LanguageInUse;
+    qvtest::writeLanguageFile(t.app(), t.folder(), language.isEmpty() ? QStringLiteral("English Default") : language);
+    qv::Form3& start = t.app().form<qv::Form3>();
+    start.setAutoOkDelay(-1);
+    t.app().show(start);
+    start.Command1_Click();
+    QTest::mouseClick(start.Command4, Qt::LeftButton);
+    auto* screen = qobject_cast<Screen*>(t.app().state().ActiveTouchScreen.data());
+    if (!screen)
+        qFatal("Local did not open the touch screen the settings choose");
+    return *screen;
+}
+
+// The screen as before the first sale of a run: started as above, then the transaction
+// manager's OK (free access logs in) hands it the keyboard. `atManager` is what the
+// operator does on the manager before its OK (job costing chosen, the guided help).
+template<class Screen>
+Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {})
+{
+    const qsizetype recorded = t.dialogs().calls.size();
+    Screen& screen = startUp<Screen>(t);
+    qv::Form7* manager = t.app().loadedForm<qv::Form7>();
+    if (!manager || !manager->isVisible())
+        qFatal("the transaction manager did not come up in front of the touch screen");
+    manager->noticePauses = false;
+    if (atManager)
+        atManager(*manager);
+    QTest::mouseClick(manager->Command1, Qt::LeftButton);
+    // The till window in front for the float at the run's first log-in: its OK.
+    road::confirmFloat(t);
+    // The start's notices (stock levels not kept, ...) are answered as the scripted dialogs
+    // answer them; what the test records begins at the screen.
+    t.dialogs().calls.erase(t.dialogs().calls.begin() + recorded, t.dialogs().calls.end());
     return screen;
+}
+
+// The guided help started on the transaction manager: its picture, the topic chosen in
+// the list and Next.
+inline void startGuidedHelp(qv::Form7& manager, const QString& topic)
+{
+    QTest::mouseClick(manager.Image101, Qt::LeftButton);
+    manager.Combo2->setCurrentIndex(manager.Combo2->findText(topic));
+    QTest::mouseClick(manager.Command8, Qt::LeftButton);
 }
 
 // The captions of the item buttons that show an item, in page order.

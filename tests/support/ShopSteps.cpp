@@ -1,0 +1,48 @@
+#include "support/ShopSteps.h"
+
+#include "core/Form14.h"
+#include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QToolButton>
+
+namespace qvtest {
+
+void switchTooltips(qv::App& app, bool on)
+{
+    const bool wasUp = app.isLoaded<qv::Form14>();
+    qv::Form14& menu = app.form<qv::Form14>();
+    app.show(menu);
+    QCoreApplication::processEvents();
+    QToolButton* area = menu.Image101->isVisible() ? menu.Image101 : menu.Image107;
+    if ((area == menu.Image101) == on)
+        QTest::mouseClick(area, Qt::LeftButton);
+    if (!wasUp)
+        app.unload(menu);
+}
+
+void writeLanguageFile(qv::App& app, const QString& folder, const QString& name)
+{
+    QDir(folder).mkpath(QStringLiteral("language"));
+    QFile file(QDir(folder).filePath(QStringLiteral("language/") + name + QStringLiteral(".txt")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("the language file cannot be written");
+    QByteArray out;
+    for (int n = 1; n <= qv::LanguageTexts::Count; ++n) {
+        const QString item = QStringLiteral("%1: ").arg(n, 4, 10, QLatin1Char('0')) + app.text(n);
+        // The files are in the Windows code page: the euro sign is its 0x80.
+        QByteArray bytes;
+        for (const QChar c : item)
+            bytes += c == QChar(0x20AC) ? char(0x80) : c.unicode() < 256 ? char(c.unicode()) : '?';
+        out += item.contains(QLatin1Char(',')) ? '"' + bytes + '"' : bytes;
+        out += "\r\n";
+    }
+    file.write(out);
+}
+
+} // namespace qvtest
