@@ -1,5 +1,5 @@
 #include "checkout/Form17.h"
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/data/Interlock.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"

@@ -1,6 +1,6 @@
 #include "support/ShopSteps.h"
 
-#include "core/Form14.h"
+#include "shell/Form14.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
 

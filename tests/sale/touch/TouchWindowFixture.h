@@ -3,8 +3,8 @@
 // The colour touch screens driven as windows: a TestApp with the language texts, group
 // titles and settings the screen reads, and helpers to open a screen as the log-in does.
 
-#include "core/Form3.h"
-#include "core/Form7.h"
+#include "shell/Form3.h"
+#include "shell/Form7.h"
 #include "core/GroupTitles.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
