@@ -40,7 +40,7 @@ private slots:
         prepare(t);
         App& a = t.app();
         a.state().TransactionOpen = qint16(transactionOpen);
-        Touch2& screen = open<Touch2>(t);
+        Touch2& screen = touchwin::showWithoutStart<Touch2>(t);
         Form56& schedule = a.form<Form56>();
         a.show(schedule);
 

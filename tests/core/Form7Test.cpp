@@ -55,7 +55,7 @@ struct Station
         s.CurrentSimulDetail.clear();
         s.LogInPending = 1;
         s.CurrentUserName = QStringLiteral("Zed");
-        touch = &touchwin::open<Touch2>(t);
+        touch = &touchwin::showWithoutStart<Touch2>(t);
     }
 
     App& app() { return t.app(); }

@@ -119,7 +119,7 @@ struct Station
         RuntimeState& s = t.app().state();
         s.CurrentStn = 1;
         s.LogInPending = 0;
-        touchwin::open<Touch2>(t);
+        touchwin::startUp<Touch2>(t);
         addLine(1, QStringLiteral("Live sale of the other till"));
         addLine(2, QStringLiteral("Left open"));
     }

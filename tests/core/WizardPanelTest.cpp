@@ -379,10 +379,11 @@ private slots:
         App& a = t.app();
         prepareTopics(a);
         RuntimeState& s = a.state();
+        Touch2& screen = touchwin::open<Touch2>(t);
         s.WizardTopic = a.text(topic);
         s.WizardStep = qint16(step);
         s.WizardActive = active;
-        Touch2& screen = touchwin::open<Touch2>(t);
+        screen.Form_Activate();
         auto* panel = qobject_cast<WizardPanel*>(screen.Frame1000);
         QVERIFY(panel);
         QCOMPARE(panel->isVisible(), shown);

@@ -4,6 +4,7 @@
 #include "core/WizardPanel.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "groups/GroupsEditor.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"

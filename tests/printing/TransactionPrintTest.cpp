@@ -513,8 +513,8 @@ private slots:
         t.app().language().setText(636, QStringLiteral("Menge"));
         t.app().language().setText(620, QStringLiteral("Summe"));
         printingSession(t.app()).recordOnly = true;
+        Touch2& screen = touchwin::showWithoutStart<Touch2>(t);
         t.dialogs().choices.enqueue(0); // the printer, when the system has any
-        Touch2& screen = touchwin::open<Touch2>(t);
         QTest::keyClick(&screen, Qt::Key_F2);
 
         QCOMPARE(printingSession(t.app()).recorded.size(), size_t(1));

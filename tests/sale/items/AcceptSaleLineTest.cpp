@@ -7,6 +7,8 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
 #include "support/TestRegistry.h"
 
 #include <QDate>
@@ -244,11 +246,8 @@ private slots:
         lock.setTiming(timing);
         lock.setBeep([] {});
 
-        Form screen(t.app());
-        auto* entry = new QLineEdit(&screen);
-        entry->setObjectName(QStringLiteral("Text18"));
-        screen.show();
-        s.ActiveTouchScreen = &screen;
+        // The station started as a shop starts it: the touch screen the start chooses.
+        Touch2& screen = touchwin::open<Touch2>(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         Form55& pc = t.app().form<Form55>();
         pc.setAutoEntryMode(true);

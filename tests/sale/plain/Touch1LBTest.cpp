@@ -156,8 +156,8 @@ private slots:
         TestApp t;
         prepare(t);
         Settings& set = t.app().settings();
-        set.setValue(QStringLiteral("ItemButtonFontSize"), QStringLiteral("14"));
-        set.setValue(QStringLiteral("GroupButtonFontSize"), QStringLiteral("9"));
+        touchwin::storeSetting(t, QStringLiteral("ItemButtonFontSize"), QStringLiteral("14"));
+        touchwin::storeSetting(t, QStringLiteral("GroupButtonFontSize"), QStringLiteral("9"));
         Touch1LB& s = touchwin::open<Touch1LB>(t);
         for (int slot = 0; slot < 24; ++slot)
             QCOMPARE(s.itemButton(slot)->font().pointSizeF(), 14.0);

@@ -28,10 +28,14 @@ using namespace screens;
 
 namespace {
 
-// The touch screen up, then its Stocklist key: the Stock Selector is the sale screen.
-Form4& openSelector(TestApp& t)
+// The touch screen up (as the shop starts, or shown without the start for a state
+// written before), then its Stocklist key: the Stock Selector is the sale screen.
+Form4& openSelector(TestApp& t, bool start = true)
 {
-    touchwin::open<Touch2>(t);
+    if (start)
+        touchwin::open<Touch2>(t);
+    else
+        touchwin::showWithoutStart<Touch2>(t);
     keyAtKeyboard(Qt::Key_F10);
     Form4* f = t.app().loadedForm<Form4>();
     if (!f)
@@ -299,10 +303,11 @@ private slots:
                                       std::pair{1601, "Selling"}, std::pair{1746, "Choose a field."},
                                       std::pair{1858, "Then a value."}})
             a.language().setText(n, QString::fromUtf8(text));
+        qvtest::switchTooltips(a, true);
         s.WizardActive = 1;
         s.WizardTopic = QStringLiteral("Selling");
         s.WizardStep = 1;
-        Form4& f = openSelector(t);
+        Form4& f = openSelector(t, false);
         QVERIFY(f.DBGrid1->isVisible());
         QCOMPARE(f.DBGrid1->model()->rowCount(), 0);
         QVERIFY(f.Frame1000->isVisible());
@@ -323,7 +328,6 @@ private slots:
         const QString shown = money8->displayText(lines.index(1, 8).data(), QLocale());
         QVERIFY2(shown.endsWith(QStringLiteral("2,20")), qPrintable(shown));
 
-        qvtest::switchTooltips(a, true);
         f.List1->setCurrentRow(1); // barcode number
         for (QWidget* w : {static_cast<QWidget*>(f.Command10), static_cast<QWidget*>(f.Command9),
                            static_cast<QWidget*>(f.Command7)}) {

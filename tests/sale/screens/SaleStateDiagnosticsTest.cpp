@@ -96,18 +96,15 @@ private slots:
         addPricedItem(t, QStringLiteral("Soap"), QStringLiteral("3003"), 1, 1.1, 10);
         App& a = t.app();
         RuntimeState& s = a.state();
-        QDir(t.folder()).mkpath(QStringLiteral("flags"));
-        const QString folder = t.path(QStringLiteral("flags"));
-        s.FlagFilePath1 = folder + QStringLiteral("/FlagN1.txt");
-        s.FlagFilePath2 = folder + QStringLiteral("/FlagN2.txt");
-        s.FlagFilePath3 = folder + QStringLiteral("/FlagN3.txt");
+        // The flag files where the station's start placed them: the second cannot be read.
+        touchwin::open<Touch2>(t);
+        QFile::remove(s.FlagFilePath2);
         for (const auto& [path, value] : {std::pair{s.FlagFilePath1, "1\r\n"}, std::pair{s.FlagFilePath3, "0\r\n"}}) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(value);
         }
         s.FlagValue1 = s.FlagValue3 = 7;
-        touchwin::open<Touch2>(t);
         typeAtKeyboard(QStringLiteral("3003"));
         Form55& pc = *a.loadedForm<Form55>();
         QVERIFY(pc.isVisible());

@@ -58,7 +58,7 @@ private slots:
         addItems(t, QStringLiteral("G06"), 1, QStringLiteral("f"));
         addItems(t, QStringLiteral("G16"), 1, QStringLiteral("p"));
         addItems(t, QStringLiteral("G20"), 2, QStringLiteral("t"));
-        Touch2LB& s = open<Touch2LB>(t);
+        Touch2LB& s = touchwin::showWithoutStart<Touch2LB>(t);
         QCOMPARE(s.groupButton(9)->caption(), QStringLiteral("G10"));
 
         QTest::mouseClick(s.groupButton(5), Qt::LeftButton); // Command65, page 1

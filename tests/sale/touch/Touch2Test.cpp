@@ -88,7 +88,7 @@ private slots:
         prepare(t);
         addItems(t, QStringLiteral("G01"), 3, QStringLiteral("a"));
         addItems(t, QStringLiteral("G02"), 70, QStringLiteral("b"));
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         RuntimeState& st = t.app().state();
 
         QCOMPARE(s.groupButton(0)->caption(), QStringLiteral("G01"));
@@ -170,7 +170,7 @@ private slots:
         st.GroupTextColours[1] = QVariant();
         st.GroupTextColours[2] = 100;
         st.GroupButtonColours[20] = 2;
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
 
         QCOMPARE(s.groupButton(0)->backColour(), QColor(200, 200, 200));
         QCOMPARE(s.groupButton(1)->backColour(), QColor(128, 0, 0));
@@ -257,7 +257,7 @@ private slots:
                    {QStringLiteral("PriceExclTax"), 3.0},
                    {QStringLiteral("PriceInclTax"), 3.3},
                    {QStringLiteral("StockCount"), 7}});
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         App& a = t.app();
         RuntimeState& st = a.state();
 
@@ -446,7 +446,7 @@ private slots:
         prepare(t);
         addOpenLine(t, 1, QStringLiteral("Tea"), 2, 1);
         addOpenLine(t, 2, QStringLiteral("Cake"), 1, 3);
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         RuntimeState& st = t.app().state();
         QVERIFY(s.DBGrid1->isHidden());
 
@@ -532,7 +532,7 @@ private slots:
         App& a = t.app();
         RuntimeState& st = a.state();
         st.PriceComputerDelay = 0;
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         Form55& pc = a.form<Form55>();
         QCOMPARE(s.Command84->text(), QStringLiteral("&Man"));
         QCOMPARE(st.TransManagerMode, QStringLiteral("Man"));
@@ -570,7 +570,7 @@ private slots:
         st.PriceComputerQuantity = QStringLiteral("2");
         st.RemoteDataInUse = 1;
         st.RoundingOffAtStart = true;
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         StatusBar* bar = s.StatusBar1;
         QCOMPARE((QStringList{bar->panelText(1), bar->panelText(2), bar->panelText(3), bar->panelText(4),
                               bar->panelText(5)}),
@@ -603,7 +603,7 @@ private slots:
         st.PriceComputerDelay = 0;
         st.RunningTotal = 11;
         st.RunningExclTax = 10;
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         QCOMPARE(s.Command84->text(), QStringLiteral("&Auto"));
         QCOMPARE(st.TransManagerMode, QStringLiteral("Auto"));
         QVERIFY(a.form<Form55>().isParked());
@@ -700,7 +700,7 @@ private slots:
         prepare(t);
         if (lineOpen && !unreadable)
             addOpenLine(t, 2, QStringLiteral("Tea"), 1, 1);
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         if (unreadable)
             t.db(DataFile::LocalTmp).exec(QStringLiteral("DROP TABLE \"Temporary\""));
         bool left = false;
@@ -733,7 +733,7 @@ private slots:
                    {QStringLiteral("Group"), QStringLiteral("G01")},
                    {QStringLiteral("PriceExclTax"), 1.0},
                    {QStringLiteral("PriceInclTax"), 1.1}});
-        Touch2& s = open<Touch2>(t);
+        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         QVERIFY(s.Frame1000->isVisible());
 
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);

@@ -85,6 +85,18 @@ inline void prepare(qvtest::TestApp& t)
     t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 4"));
 }
 
+// Loads the screen, makes it the active touch screen and shows it, without the start:
+// for the window tests that read run-time state written before the screen shows (group
+// colours, the title, the wizard) and are not yet moved onto the start (see open).
+template<class Screen>
+Screen& showWithoutStart(qvtest::TestApp& t)
+{
+    Screen& screen = t.app().form<Screen>();
+    t.app().state().ActiveTouchScreen = &screen;
+    t.app().show(screen);
+    return screen;
+}
+
 // A setting stored as its settings page stores it.
 inline void storeSetting(qvtest::TestApp& t, const QString& name, const QVariant& value)
 {
