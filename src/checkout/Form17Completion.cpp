@@ -1,6 +1,6 @@
 #include "checkout/Form17.h"
 
-#include "checkout/CashDrawer.h"
+#include "printing/CashDrawer.h"
 #include "checkout/Form58.h"
 #include "checkout/LoadedWindows.h"
 #include "checkout/SaleCancellation.h"

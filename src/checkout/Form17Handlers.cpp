@@ -1,7 +1,7 @@
 #include "checkout/Form17.h"
 
 #include "checkout/CardCheck.h"
-#include "checkout/CashDrawer.h"
+#include "printing/CashDrawer.h"
 #include "checkout/CurrConvert.h"
 #include "checkout/Form58.h"
 #include "checkout/NumLock.h"

@@ -11,7 +11,7 @@
 #include "core/data/Settings.h"
 #include "inventory/InventoryGridModel.h"
 #include "inventory/InventoryPrinting.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 

@@ -7,13 +7,13 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "inventory/Form60.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Printers.h"
 #include "reports/Form61.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 
 #include <QApplication>
 #include <QCheckBox>

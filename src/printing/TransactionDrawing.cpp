@@ -7,7 +7,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 
 #include "core/data/Settings.h"
 

@@ -4,7 +4,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "platform/Printers.h"
 #include "printing/TransactionDrawing.h"
 #include "sale/items/Form56.h"

@@ -10,7 +10,7 @@
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
 #include "registers/AccountPostings.h"
-#include "reports/ReportDates.h"
+#include "printing/ReportDates.h"
 #include "platform/ReadableColours.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "platform/PrintCanvas.h"
 #include "registers/Form11.h"
 #include "reports/Form61.h"
-#include "reports/ReportDates.h"
+#include "printing/ReportDates.h"
 #include "reports/ReportSurface.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
 #include "reports/Form61.h"
-#include "reports/ReportDates.h"
+#include "printing/ReportDates.h"
 #include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportSurface.h"

@@ -8,7 +8,7 @@
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "reports/ReportSurface.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 
 #include <QDate>
 #include <QDateTime>

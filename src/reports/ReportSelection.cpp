@@ -6,7 +6,7 @@
 #include "core/data/Interlock.h"
 #include "platform/Database.h"
 #include "platform/SqliteStatements.h"
-#include "reports/ReportDates.h"
+#include "printing/ReportDates.h"
 
 #include <QLocale>
 #include <QSqlQuery>

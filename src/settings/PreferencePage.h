@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/NumericGuards.h"
-#include "platform/Binder.h"
+#include "core/data/Binder.h"
 #include "platform/Form.h"
 
 #include <QList>

@@ -7,7 +7,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "platform/Database.h"
 #include "platform/Printers.h"
 #include "settings/PageControls.h"

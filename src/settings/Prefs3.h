@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/PreferencePage.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 
 #include <array>
 

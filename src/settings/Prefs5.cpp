@@ -5,7 +5,7 @@
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "settings/PageControls.h"
 
 #include <QCheckBox>

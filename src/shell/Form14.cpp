@@ -1,5 +1,5 @@
 #include "shell/Form14.h"
-#include "core/SimultaneousTransactions.h"
+#include "checkout/SimultaneousTransactions.h"
 
 #include "core/ExitProgram.h"
 #include "core/Form10.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SimultaneousTransactions.h"
+#include "checkout/SimultaneousTransactions.h"
 #include "platform/Form.h"
 
 #include <functional>

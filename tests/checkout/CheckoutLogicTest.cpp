@@ -1,5 +1,5 @@
 #include "checkout/CardCheck.h"
-#include "checkout/CashDrawer.h"
+#include "printing/CashDrawer.h"
 #include "checkout/CashRounding.h"
 #include "core/data/App.h"
 #include "core/data/Settings.h"

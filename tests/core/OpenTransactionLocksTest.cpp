@@ -1,5 +1,5 @@
 #include "shell/Form7.h"
-#include "core/SimultaneousTransactions.h"
+#include "checkout/SimultaneousTransactions.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"

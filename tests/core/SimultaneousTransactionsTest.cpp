@@ -1,4 +1,4 @@
-#include "core/SimultaneousTransactions.h"
+#include "checkout/SimultaneousTransactions.h"
 #include "core/data/App.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"

@@ -33,7 +33,7 @@
 #include "settings/PreferencePage.h"
 #include "settings/PageFixture.h"
 #include "settings/Prefs2.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/schedule/ScheduleSaleMode.h"

@@ -1,7 +1,7 @@
 #include "InventoryFixture.h"
 
 #include "inventory/InventoryPrinting.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "platform/PrintCanvas.h"
 #include "reports/Form61.h"
 #include "support/TestRegistry.h"

@@ -1,5 +1,5 @@
 #include "core/data/Schema.h"
-#include "platform/Binder.h"
+#include "core/data/Binder.h"
 #include "platform/Recordset.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"

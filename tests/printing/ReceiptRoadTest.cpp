@@ -5,7 +5,7 @@
 #include "PrintingFixture.h"
 #include "checkout/Form17.h"
 #include "checkout/TransComplete.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "printing/TransactionPrinting.h"
 #include "registers/Form11.h"
 #include "road/RoadFixture.h"

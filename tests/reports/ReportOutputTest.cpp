@@ -3,7 +3,7 @@
 #include "reports/Form61.h"
 #include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>

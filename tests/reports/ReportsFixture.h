@@ -8,7 +8,7 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "reports/Form16.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 #include "support/TestApp.h"
 
 #include <QCheckBox>

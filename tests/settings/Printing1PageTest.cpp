@@ -5,7 +5,7 @@
 #include "settings/PageFixture.h"
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "core/WizardPanel.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 #include "settings/PageFixture.h"
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"

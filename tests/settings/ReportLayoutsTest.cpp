@@ -2,7 +2,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

@@ -6,7 +6,7 @@
 #include "core/data/Settings.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/SaleLine.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 
 #include <QDateTime>
 #include <QLocale>

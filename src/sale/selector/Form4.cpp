@@ -1,6 +1,6 @@
 #include "sale/selector/Form4.h"
 
-#include "checkout/CashDrawer.h"
+#include "printing/CashDrawer.h"
 #include "checkout/Form17.h"
 #include "checkout/Form18.h"
 #include "core/ExitProgram.h"

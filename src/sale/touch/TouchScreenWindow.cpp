@@ -1,6 +1,6 @@
 #include "sale/touch/TouchScreenWindow.h"
 
-#include "checkout/CashDrawer.h"
+#include "printing/CashDrawer.h"
 #include "checkout/Form18.h"
 #include "core/ExitProgram.h"
 #include "core/GroupTitles.h"

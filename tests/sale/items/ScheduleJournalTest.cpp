@@ -3,7 +3,7 @@
 #include "core/data/Settings.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/ScheduleJournal.h"
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "checkout/CashDrawer.h"
+#include "printing/CashDrawer.h"
 
 #include "core/IPBox.h"
 #include "core/data/App.h"

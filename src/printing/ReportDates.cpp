@@ -1,4 +1,4 @@
-#include "reports/ReportDates.h"
+#include "printing/ReportDates.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "platform/Binder.h"
+#include "core/data/Binder.h"
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"

@@ -1,4 +1,4 @@
-#include "inventory/PrintPreview.h"
+#include "printing/PrintPreview.h"
 
 #include "checkout/Form17.h"
 #include "core/NumericGuards.h"

@@ -1,4 +1,4 @@
-#include "core/SimultaneousTransactions.h"
+#include "checkout/SimultaneousTransactions.h"
 
 #include "checkout/SaleCancellation.h"
 

@@ -1,4 +1,4 @@
-#include "settings/ReportLayouts.h"
+#include "printing/ReportLayouts.h"
 
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
