@@ -1,4 +1,5 @@
 #include "shell/Form3.h"
+#include "shell/ShellWiring.h"
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
 #include "platform/QtDialogs.h"
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
+    qv::provideShellPorts();
     // The data folder is the folder the program starts in.
     const QString folder = QDir::currentPath();
     int result = 0;

@@ -1,7 +1,8 @@
 #include "checkout/Form18.h"
 
-#include "shell/Form14.h"
-#include "shell/Form7.h"
+#include "core/ports/MainMenu.h"
+#include "core/data/Ports.h"
+#include "core/ports/TransactionManager.h"
 #include "core/IPBox.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
@@ -350,20 +351,13 @@ void Form18::leave()
         return;
     // Opened from the Main Menu: the menu is left for the log-in between sales.
     s.TillOpenedFromMenu = 0;
-    a.unload<Form14>();
-    Form7& logIn = a.form<Form7>();
-    a.show(logIn);
-    logIn.repaint();
-    QWidget* focus = logIn.Command1;
-    if (s.SimulTransChecked == 0) {
-        // Without simultaneous transactions the manager has nothing to offer but Clear Data.
-        logIn.Check2->setChecked(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{logIn.Check2, logIn.Command7, logIn.Command4, logIn.Combo1,
-                                                          logIn.Label6, logIn.Label7, logIn.Command5, logIn.Text3})
-            w->setEnabled(false);
-        focus = logIn.Command6;
-    }
-    a.handOver(logIn, focus);
+    if (MainMenu* menu = loadedPort<MainMenu>(a))
+        a.unload(menu->menuWindow());
+    TransactionManager& logIn = port<TransactionManager>(a);
+    a.show(logIn.managerWindow());
+    logIn.managerWindow().repaint();
+    QWidget* focus = logIn.offerLogInBetweenSales(s.SimulTransChecked != 0);
+    a.handOver(logIn.managerWindow(), focus);
 }
 
 void Form18::EmptyTillThing()

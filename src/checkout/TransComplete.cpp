@@ -1,6 +1,7 @@
 #include "checkout/TransComplete.h"
 
-#include "shell/Form7.h"
+#include "core/data/Ports.h"
+#include "core/ports/TransactionManager.h"
 #include "core/Regenerate.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
@@ -151,11 +152,11 @@ Form* ShowLogInBetweenTransactions(App& a)
     s.LogInAfterTransaction = 1;
     if (touch)
         touch->ShowTransactionManager();
-    auto* manager = a.loadedForm<Form7>();
-    if (!manager || !manager->isVisible())
+    auto* manager = loadedPort<TransactionManager>(a);
+    if (!manager || !manager->managerWindow().isVisible())
         return nullptr;
     manager->ShowFirstNumber();
-    return manager;
+    return &manager->managerWindow();
 }
 
 void TransComplete::keyPressEvent(QKeyEvent* event)

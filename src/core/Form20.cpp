@@ -1,6 +1,7 @@
 #include "core/Form20.h"
 
-#include "shell/Form14.h"
+#include "core/data/Ports.h"
+#include "core/ports/MainMenu.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
@@ -455,10 +456,10 @@ void Form20::Command1_Click()
     App& a = app();
     a.state().WizardActive = 0;
     releaseFlag();
-    if (Form14* menu = a.loadedForm<Form14>()) {
-        a.show(*menu);
-        menu->setEnabled(true);
-        menu->Command1->setFocus();
+    if (MainMenu* menu = loadedPort<MainMenu>(a)) {
+        a.show(menu->menuWindow());
+        menu->menuWindow().setEnabled(true);
+        menu->firstArea()->setFocus();
     }
     a.unload(*this);
 }

@@ -1,6 +1,7 @@
 #include "core/frmAbout.h"
 
-#include "shell/Form14.h"
+#include "core/data/Ports.h"
+#include "core/ports/MainMenu.h"
 #include "core/Version.h"
 #include "core/data/App.h"
 #include "core/data/BuildInfo.h"
@@ -89,10 +90,10 @@ void frmAbout::cmdSysInfo_Click()
 void frmAbout::cmdOK_Click()
 {
     App& a = app();
-    if (Form14* menu = a.loadedForm<Form14>()) {
-        menu->setEnabled(true);
-        a.show(*menu);
-        menu->activateWindow();
+    if (MainMenu* menu = loadedPort<MainMenu>(a)) {
+        menu->menuWindow().setEnabled(true);
+        a.show(menu->menuWindow());
+        menu->menuWindow().activateWindow();
     }
     a.unload(*this);
 }

@@ -1,7 +1,8 @@
 #include "registers/Form99.h"
 
 #include "checkout/Form17.h"
-#include "shell/Form7.h"
+#include "core/data/Ports.h"
+#include "core/ports/TransactionManager.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
@@ -71,8 +72,8 @@ void Form99::Form_Resize(bool minimized)
             schedule->lower();
         if (touch)
             touch->hide();
-        if (Form7* manager = a.loadedForm<Form7>())
-            manager->hide();
+        if (TransactionManager* manager = loadedPort<TransactionManager>(a))
+            manager->managerWindow().hide();
     } else if (touch && !touch->isVisible()) {
         touch->show();
         raise();

@@ -346,12 +346,24 @@ PreferencePages::PreferencePages(App& app)
     setObjectName(QStringLiteral("PreferencePages"));
 }
 
+namespace {
+
+void (*pagesRegistration)(PreferencePages&) = nullptr;
+
+} // namespace
+
+void setPreferencePagesRegistration(void (*registration)(PreferencePages& pages))
+{
+    pagesRegistration = registration;
+}
+
 PreferencePages& preferencePages(App& app)
 {
     if (auto* existing = app.findChild<PreferencePages*>(QStringLiteral("PreferencePages"), Qt::FindDirectChildrenOnly))
         return *existing;
     auto* pages = new PreferencePages(app);
-    registerPreferencePages(*pages);
+    if (pagesRegistration)
+        pagesRegistration(*pages);
     return *pages;
 }
 

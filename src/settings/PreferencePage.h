@@ -209,9 +209,10 @@ private:
 };
 
 // The preference pages of the App, created on first use with the page windows and the
-// touch-screen members registered (registerPreferencePages).
+// touch-screen members registered by the registration the program set.
 PreferencePages& preferencePages(App& app);
-// Registers the six page windows and what the return to the sale screen calls.
-void registerPreferencePages(PreferencePages& pages);
+// What registers the six page windows and what the return to the sale screen calls; set
+// once by the program that opens the pages.
+void setPreferencePagesRegistration(void (*registration)(PreferencePages& pages));
 
 } // namespace qv

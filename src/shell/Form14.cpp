@@ -751,4 +751,9 @@ bool Form14::eventFilter(QObject* watched, QEvent* event)
     return Form::eventFilter(watched, event);
 }
 
+QWidget* Form14::firstArea()
+{
+    return Command1;
+}
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/MainMenu.h"
 #include "platform/Form.h"
 
 #include <functional>
@@ -49,7 +50,7 @@ bool openArea(App& app, const MainMenuAreas::Open& entry, const QString& area);
 // regeneration of a stored sale, the database editor, the label writer and the About box;
 // the restricted areas ask the administrator password first. Close returns to the touch
 // screen with the station's price group (`Combo1`, stored in the station's record).
-class Form14 : public Form
+class Form14 : public Form, public MainMenu
 {
     Q_OBJECT
 public:
@@ -58,6 +59,8 @@ public:
     void Form_Load() override;
     void Form_Activate() override;
     void Form_Unload(bool& cancel) override;
+    Form& menuWindow() override { return *this; }
+    QWidget* firstArea() override;
 
     // Close: back to the active touch screen, whatever sale screen was in use, with the
     // price group of `Combo1` in force and the current group's page loaded again.

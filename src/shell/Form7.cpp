@@ -1006,4 +1006,15 @@ Sound& Form7::sound()
     return *m_sound;
 }
 
+QWidget* Form7::offerLogInBetweenSales(bool simultaneous)
+{
+    if (simultaneous)
+        return Command1;
+    // Without simultaneous transactions the manager has nothing to offer but Clear Data.
+    Check2->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Check2, Command7, Command4, Combo1, Label6, Label7, Command5, Text3})
+        w->setEnabled(false);
+    return Command6;
+}
+
 } // namespace qv

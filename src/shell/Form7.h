@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/TransactionManager.h"
 #include "checkout/SimultaneousTransactions.h"
 #include "platform/Form.h"
 
@@ -33,7 +34,7 @@ class WizardPanel;
 //
 // OK unloads the window (so every showing loads it afresh); only OK's path that starts a
 // new transaction after its notice merely hides it.
-class Form7 : public Form
+class Form7 : public Form, public TransactionManager
 {
     Q_OBJECT
 public:
@@ -63,7 +64,9 @@ public:
     // The windows that come back here after a sale put the first number in the box: a
     // number another running program holds is not offered, the box then shows the one this
     // program has in hand.
-    void ShowFirstNumber();
+    void ShowFirstNumber() override;
+    Form& managerWindow() override { return *this; }
+    QWidget* offerLogInBetweenSales(bool simultaneous) override;
     void Check2_Click();   // Auto Trans Manager
     void Check2_GotFocus();
     void Check3_Click();   // Show All Details

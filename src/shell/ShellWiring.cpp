@@ -3,6 +3,7 @@
 #include "shell/Form7.h"
 #include "core/Form10.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "inventory/InventoryMaintenance.h"
 #include "registers/Form11.h"
@@ -33,6 +34,24 @@ TouchScreen& saleScreenFor(App& app, bool colour, bool largeButtons)
     if (colour)
         return largeButtons ? static_cast<TouchScreen&>(app.form<Touch2LB>()) : app.form<Touch2>();
     return largeButtons ? static_cast<TouchScreen&>(app.form<Touch1LB>()) : app.form<Touch1>();
+}
+
+namespace {
+
+template<class Port, class Window>
+void serve()
+{
+    providePort<Port>([](App& a) -> Port& { return a.form<Window>(); },
+                           [](const App& a) -> Port* { return a.loadedForm<Window>(); });
+}
+
+} // namespace
+
+void provideShellPorts()
+{
+    serve<MainMenu, Form14>();
+    serve<TransactionManager, Form7>();
+    setPreferencePagesRegistration(&registerPreferencePages);
 }
 
 Form& groupEditorFor(App& app, bool colour)

@@ -14,4 +14,12 @@ TouchScreen& saleScreenFor(App& app, bool colour, bool largeButtons);
 // Loaded on first use.
 Form& groupEditorFor(App& app, bool colour);
 
+// Says which window serves each port (App::port); every program that opens the windows
+// calls it once before the first one.
+void provideShellPorts();
+
+class PreferencePages;
+// Registers the six preference page windows and what the return to the sale screen calls.
+void registerPreferencePages(PreferencePages& pages);
+
 } // namespace qv

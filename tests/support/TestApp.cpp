@@ -1,4 +1,5 @@
 #include "support/TestApp.h"
+#include "shell/ShellWiring.h"
 
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
@@ -22,6 +23,7 @@ TestApp::TestApp(bool createFiles)
     : m_dir(std::make_unique<QTemporaryDir>())
     , m_folder(m_dir->path())
 {
+    qv::provideShellPorts();
     auto dialogs = std::make_unique<qv::ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
@@ -32,6 +34,7 @@ TestApp::TestApp(bool createFiles)
 TestApp::TestApp(const QString& existingFolder)
     : m_folder(existingFolder)
 {
+    qv::provideShellPorts();
     auto dialogs = std::make_unique<qv::ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));

@@ -31,8 +31,9 @@
 #include "sale/touch/PageWalk.h"
 #include "sale/touch/ScannedItem.h"
 #include "sale/touch/StatusBar.h"
-#include "shell/Form14.h"
-#include "shell/Form7.h"
+#include "core/ports/MainMenu.h"
+#include "core/data/Ports.h"
+#include "core/ports/TransactionManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -850,7 +851,7 @@ void TouchScreenWindow::ShowMainMenu()
         else
             a.unload(*schedule);
     }
-    Form14& menu = a.form<Form14>();
+    Form& menu = port<MainMenu>(a).menuWindow();
     a.show(menu);
     menu.setEnabled(true);
     setEnabled(false);
@@ -862,7 +863,7 @@ void TouchScreenWindow::ShowTransactionManager()
     a.state().WizardActive = 0;
     Form_Deactivate();
     // The transaction manager reads the open-sale lines afresh as it activates.
-    Form7& manager = a.form<Form7>();
+    Form& manager = port<TransactionManager>(a).managerWindow();
     a.show(manager);
     manager.repaint();
     setEnabled(false);
