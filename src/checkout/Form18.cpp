@@ -40,7 +40,9 @@ namespace {
 // The design in twips: two frames at one place, each an explanation over its boxes, and
 // two rows of buttons below.
 constexpr double Width = 6720, FrameWidth = 6420, NoteHeight = 1260, BoxesTop = 1320, FrameHeight = 4140;
-constexpr double Height = FrameHeight + 300 + 600 + 480 + 240;
+// Under the frames, the note saying that Modify unlocks the greyed balance boxes.
+constexpr double ModifyNoteTop = FrameHeight + 180, ModifyNoteHeight = 480;
+constexpr double Height = FrameHeight + 780 + 600 + 480 + 240;
 
 struct Figure
 {
@@ -154,7 +156,12 @@ Form18::Form18(App& app)
         setTwipGeometry(b, x, y, 2000, 480);
         return b;
     };
-    constexpr double row1 = FrameHeight + 300, row2 = row1 + 600;
+    ModifyNote = new QLabel(QStringLiteral("Press Modify to change the float, the additions and the withdrawals."), this);
+    ModifyNote->setObjectName(QStringLiteral("ModifyNote"));
+    ModifyNote->setWordWrap(true);
+    ModifyNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTwipGeometry(ModifyNote, 180, ModifyNoteTop, FrameWidth - 120, ModifyNoteHeight);
+    constexpr double row1 = FrameHeight + 780, row2 = row1 + 600;
     Command2 = button(QStringLiteral("Command2"), QStringLiteral("&OK"), 120, row1);
     Command2->setDefault(true);
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Restore Balances"), 2300, row1);
@@ -201,6 +208,7 @@ void Form18::Form_Load()
         Image1->setToolTip(a.text(1410));
         TakingsNote->setText(a.text(405));
         BalanceNote->setText(a.text(406));
+        ModifyNote->setText(a.text(1792));
         const std::pair<QLineEdit*, int> captions[] = {
             {Text3, 656},  {Text4, 657}, {Text6, 658},    {Text5, 659},    {Text7, 660},       {Text8, 661},
             {Text10, 1149}, {StartBalance, 662}, {Text2, 663}, {Text9, 664}, {Text1, 665}, {Turnover, 666},
@@ -330,6 +338,7 @@ void Form18::ConfirmTillBalance()
     }
     LoadFromRecord();
     Frame1->setEnabled(false);
+    ModifyNote->show();
     Command4->setEnabled(true);
     Command3->setEnabled(true);
     hide();
@@ -444,6 +453,7 @@ void Form18::UnlockTillEntry()
         m_unlocked = true;
     }
     Frame1->setEnabled(true);
+    ModifyNote->hide();
     Command4->setEnabled(false);
     StartBalance->setFocus();
     StartBalance->selectAll();

@@ -62,6 +62,7 @@ public:
 
     QFrame* Frame1 = nullptr;       // balance boxes
     QLabel* BalanceNote = nullptr;  // what the balance boxes hold
+    QLabel* ModifyNote = nullptr;   // under the greyed balance boxes: Modify unlocks them
     QLineEdit* StartBalance = nullptr;
     QLineEdit* Text2 = nullptr;     // addition
     QLineEdit* Text9 = nullptr;     // withdrawal

@@ -1278,6 +1278,27 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
+    // At start the till window's balance boxes are greyed until Modify: the window says so
+    // beside them, naming the button in the operator's language.
+    void tillSaysModifyUnlocksTheFloat()
+    {
+        auto shop = std::make_unique<Shop>();
+        shop->touchScreen();
+        Form18& till = *shop->app().loadedForm<Form18>();
+        QCoreApplication::processEvents();
+        QVERIFY(till.isVisible());
+        QVERIFY(!till.Frame1->isEnabled());
+        const QString modify = plain(till.Command4->text());
+        QString saying;
+        for (const QLabel* label : till.findChildren<QLabel*>())
+            if (label->isVisible() && label->isEnabled() && !till.Frame1->isAncestorOf(label)
+                && label->text().contains(modify))
+                saying = label->text();
+        shop.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(!saying.isEmpty(), qPrintable(QStringLiteral("nothing outside the greyed boxes names %1").arg(modify)));
+    }
+
     // The same walk on the smaller screen, in a run of this program of its own.
     void smallerScreen()
     {
