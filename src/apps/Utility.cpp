@@ -98,7 +98,8 @@ int main(int argc, char* argv[])
         || qv::DataFolderStart::checkDataFiles(app.dataFolder(), {qv::DataFile::Prefs}).isEmpty()) {
         try {
             qv::UtilityBusy::clearFlag(app.data().local(qv::DataFile::Prefs));
-        } catch (const qv::DbError&) {
+        } catch (const qv::DbError& e) {
+            qv::logDroppedFailure(e);
         }
     }
     if (result == 0 && !terminationRequested) {

@@ -83,8 +83,9 @@ int logInSlot(App& app, const QString& typed, const QList<int>& numbers, const Q
                                         .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Users"))),
                                              quoteIdentifier(passwordField(slot))),
                                     {match.renewed, users.at(slot - 1).passwordHash});
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // The older hash still works; the next good log-in tries again.
+            logDroppedFailure(e);
         }
     }
     return slot;

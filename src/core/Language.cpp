@@ -28,7 +28,8 @@ void storeLanguageSetting(App& app, const QString& name)
     try {
         app.settings().setField(Global3, LanguageField, name);
         app.settings().store(Global3);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
 }
 
@@ -63,7 +64,8 @@ void SelectLanguage(App& app)
     try {
         app.settings().load(Global3);
         name = app.settings().field(Global3, LanguageField).toString();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     if (name.isEmpty()) {
         name = defaultLanguage();

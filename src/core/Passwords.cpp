@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/DroppedFailure.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -199,8 +200,9 @@ Match firstMatch(const QString& typed, const QStringList& candidates)
         runOnWorkers(1, [&] {
             try {
                 renewed = hash(typed);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // Kept as it is; the next good check tries again.
+                logDroppedFailure(e);
             }
         });
         result.renewed = renewed;
@@ -237,8 +239,9 @@ bool checkStoredPassword(App& app, StoredPassword which, const QString& typed)
         // A password stored at an older cost is renewed while the typed one is at hand.
         try {
             storePassword(app, which, typed);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             // It still works as it is; the next good check tries again.
+            logDroppedFailure(e);
         }
     }
     return ok;

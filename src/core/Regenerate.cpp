@@ -125,7 +125,8 @@ RegenerationDetails regenerationDetails(App& app, Database& sales, const StoredS
                 parts << c.value(i).toString();
             d.customerText = parts.join(QStringLiteral(", "));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     return d;
 }

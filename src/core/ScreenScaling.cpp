@@ -86,8 +86,9 @@ void writeLayoutScale(App& app, const QString& scale)
         } catch (const DbError&) {
             settings.setField(table, field, before);
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // No settings record to write to: the scale stays as stored.
+        logDroppedFailure(e);
     }
 }
 

@@ -264,7 +264,8 @@ bool GroupsEditor::storeRecord()
             items->commit();
         tx.commit();
         stored = true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     if (!renamed.isEmpty())
         ReleaseInterlockFlag1(a);

@@ -316,7 +316,8 @@ void EnterStock::typingSearch()
     qint64 id = -1;
     try {
         id = findItem(Combo1->currentText(), &byBarcode);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     if (id < 0) {
         clearDetails();
@@ -342,7 +343,8 @@ void EnterStock::Command3_Click()
     qint64 id = -1;
     try {
         id = findItem(Combo1->currentText(), &byBarcode);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     if (id < 0) {
         a.message(1210, Icon::Exclamation);

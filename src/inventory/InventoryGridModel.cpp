@@ -35,7 +35,8 @@ void InventoryGridModel::setList(Database& db, const QString& table, const QStri
                     || type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("DOUB"))
                     || type.contains(QLatin1String("FLOA"));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     m_ids.clear();
     m_cachedRow = -1;
@@ -47,7 +48,8 @@ void InventoryGridModel::setList(Database& db, const QString& table, const QStri
         QSqlQuery q = db.exec(sql, params);
         while (q.next())
             m_ids.append(q.value(0).toLongLong());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     endResetModel();
 }
@@ -79,7 +81,8 @@ const QVariantList& InventoryGridModel::rowValues(int row) const
                 for (int c = 0; c < q.record().count(); ++c)
                     m_cached.append(q.value(c));
             }
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
         }
     }
     return m_cached;

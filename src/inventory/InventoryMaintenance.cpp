@@ -93,7 +93,8 @@ void TrashInventoryDatabase(App& app, QWidget* menu)
                                         table);
         tx.commit();
         done = true;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     ReleaseInterlockFlag1(app);
     QApplication::restoreOverrideCursor();

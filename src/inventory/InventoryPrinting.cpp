@@ -460,7 +460,8 @@ SupplierOrder::PageEnd SupplierOrder::drawPage(PrintCanvas& c, qint64 orderNumbe
             for (int i = 0; i < r.count(); ++i)
                 supplier.insert(r.fieldName(i), q.value(i));
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     if (supplier.isEmpty())
         return PageEnd::SupplierMissing;

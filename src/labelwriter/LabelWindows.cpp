@@ -191,7 +191,8 @@ void LabelSplash::Form_Load()
     bool keySet = false;
     try {
         keySet = webUpdateKeySet(app().data().local(DataFile::Prefs));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
     }
     if (!keySet) {
         Label5->setText(LanguageTexts::builtInText(2440));

@@ -3,27 +3,14 @@
 // Small helpers the windows share while building their controls and running their
 // routines.
 
+#include "platform/DroppedFailure.h" // step(), used with the controls by every window
 #include "platform/Form.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
-#include <exception>
-
 namespace qv {
-
-// Runs one statement of a window routine whose failure is skipped: a database that cannot
-// be read or a window that is not there stops that statement only, and the next one runs.
-// Only the failures a routine names change its flow; those it catches itself.
-template<class F>
-void step(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
-}
 
 // A control of type W named `name`, placed in twips on its parent.
 template<class W>

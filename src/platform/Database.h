@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/DroppedFailure.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <source_location>
 #include <stdexcept>
 
 namespace qv {
@@ -74,17 +77,22 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Database& db)
+    explicit Transaction(Database& db, const std::source_location& where = std::source_location::current())
         : m_db(db)
+        , m_where(where)
     {
         m_db.begin();
     }
+    // A rollback that fails is logged for the routine that began the transaction.
     ~Transaction()
     {
         if (!m_done) {
             try {
                 m_db.rollback();
+            } catch (const std::exception& e) {
+                logDroppedFailure(e, m_where);
             } catch (...) {
+                logDroppedFailure(QStringLiteral("rollback failed"), m_where);
             }
         }
     }
@@ -96,6 +104,7 @@ public:
 
 private:
     Database& m_db;
+    std::source_location m_where;
     bool m_done = false;
 };
 

@@ -141,8 +141,9 @@ public:
                 const double rate = variantNumber(q.value(1));
                 c.Print(QStringLiteral("   (") + curr + alt(rate * amount) + QStringLiteral(")"), PrintCanvas::StayOnLine);
             }
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // The conversion table cannot be read: the row goes on without it.
+            logDroppedFailure(e);
         }
         c.setFontBold(bold);
         c.setFontUnderline(underline);
@@ -1081,8 +1082,9 @@ void drawOrder(App& app, PrintCanvas& canvas, const QString& title)
             }
             d.end();
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // The lines cannot be read: the footer still closes the order.
+        logDroppedFailure(e);
     }
     d.end();
     d.at(L, st.ReportDateStamp + QStringLiteral(", ") + st.CurrentUserName, true);

@@ -187,8 +187,9 @@ PrintCustomer customerByNumber(App& app, const QString& custNo)
             c.phone = field(r, "Phone");
             c.fax = field(r, "Fax");
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // No register to read: the customer block prints what it has.
+        logDroppedFailure(e);
     }
     return c;
 }

@@ -164,8 +164,9 @@ std::optional<int> chooseNextPrinter(App& app, const QString& settingPrefix)
             const auto [table, field] = settings.location(nameKey);
             if (!table.isEmpty())
                 settings.storeField(table, field, now);
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // Not kept: the number alone chooses the printer next time.
+            logDroppedFailure(e);
         }
     }
     session.lastPrinterIndex = index;

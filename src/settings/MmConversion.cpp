@@ -5,6 +5,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/DroppedFailure.h"
 
 #include <cmath>
 
@@ -73,7 +74,8 @@ void ConvertTwipsToMillimetres(App& app)
                                                   series(QStringLiteral("PStock"), QStringLiteral("ig")));
     try {
         s.storeField(QStringLiteral("PrintSettings"), QStringLiteral("PositionsInMm"), 1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
     }
 }
 

@@ -184,12 +184,6 @@ void Form3::Form_Load()
     App& a = app();
     RuntimeState& s = a.state();
     // Every step stands alone: one that fails is skipped and the start-up goes on.
-    auto step = [](auto&& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-        }
-    };
 
     s.StartFolder = a.dataFolder();
     step([&] { ClearReadOnlyDataFiles(a.dataFolder()); });
@@ -248,12 +242,6 @@ void Form3::Form_Activate()
     App& a = app();
     RuntimeState& s = a.state();
     Settings& set = a.settings();
-    auto step = [](auto&& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-        }
-    };
 
     step([&] {
         Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
@@ -376,12 +364,6 @@ void Form3::Command1_Click()
     App& a = app();
     RuntimeState& s = a.state();
     Settings& set = a.settings();
-    auto step = [](auto&& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-        }
-    };
 
     s.ColourTouchScreen = Check3->isChecked() ? 1 : 0;
     bool requireAccess = false;
@@ -537,7 +519,8 @@ void Form3::Command5_Click()
     // choice of simultaneous transactions counts for this station.
     try {
         Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     s.RemoteChosen = 1;
     s.RemoteDataInUse = 1;
@@ -580,7 +563,8 @@ void Form3::Command3_Click()
         // Nothing runs that would clear the busy flag again.
         try {
             startupGlobal()->exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0"));
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
         }
         a.messageText(QStringLiteral("Utility could not be started."), Icon::Critical);
     }
@@ -646,7 +630,8 @@ bool Form3::remoteDataFilesPresent()
     m_globalDb = nullptr;
     try {
         Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     if (local)
         Command4_Click();
@@ -658,7 +643,8 @@ void Form3::workOnLocalRecord()
     m_globalDb = nullptr;
     try {
         Check1->setChecked(variantFlag(startupGlobal()->scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\""))));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
 }
 
@@ -669,7 +655,8 @@ void Form3::chooseSaleScreen()
     bool large = false;
     try {
         large = a.settings().flag(QStringLiteral("UseLargeButtons"));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
     }
     // The colour box chooses the colour screens, the large-button setting the size.
     m_touchScreen = &saleScreenFor(a, Check3->isChecked(), large);
@@ -687,20 +674,23 @@ void Form3::finishStartUp()
 
     try {
         ReadInterlockFlags(a);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
     }
     if (s.FlagValue1 == 1 || s.FlagValue2 == 1 || s.FlagValue3 == 1) {
         if (a.message(1261, Icon::Question, Buttons::YesNo, s.AppTitle) == Answer::Yes) {
             try {
                 ResetInterlockFlags(a);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                logDroppedFailure(e);
             }
         }
     }
     s.SimulTransChecked = Check1->isChecked() ? 1 : 0;
     try {
         LoadGroupTitles(a);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
     }
     if (Form* groups = s.ActiveGroupsForm.data())
         a.unload(*groups);

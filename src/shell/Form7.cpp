@@ -85,7 +85,8 @@ std::optional<int> Form7::firstLineNumber()
         const QList<OpenSaleLines::OpenLine> lines = m_lines->read();
         if (!lines.isEmpty())
             return lines.first().stn;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     return std::nullopt;
 }

@@ -389,7 +389,8 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
     auto cacheBack = qScopeGuard([&] {
         try {
             db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toLongLong()));
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
         }
     });
     try {

@@ -402,7 +402,8 @@ bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QS
         for (const QString& a : std::as_const(alias)) {
             try {
                 db.detach(a);
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
+                logDroppedFailure(e);
             }
         }
         db.invalidateSchemaCache();

@@ -11,6 +11,7 @@
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/Touch2.h"
+#include "support/ExpectedDrops.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -428,6 +429,8 @@ private slots:
             .exec(QStringLiteral("CREATE TRIGGER no_groups BEFORE UPDATE ON \"Groups\" "
                                  "BEGIN SELECT RAISE(ABORT, 'read only'); END"));
         st.t.dialogs().clear();
+        // The trigger refuses the write; the editor tells the user with message 2420.
+        const qvtest::ExpectedDrops drops{"GroupsEditor::storeRecord"};
         QTest::mouseClick(editor.Command1, Qt::LeftButton);
         QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{2420});
         QVERIFY(editor.isVisible());

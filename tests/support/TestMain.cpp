@@ -1,10 +1,14 @@
+#include "support/ExpectedDrops.h"
 #include "support/TestRegistry.h"
 
 #include "core/Passwords.h"
+#include "platform/DroppedFailure.h"
 #include "shell/ShellWiring.h"
 
 #include <QApplication>
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -43,18 +47,37 @@ const QList<QRegularExpression>& callsThatGoNowhere()
     return patterns;
 }
 
+// A failure a routine dropped ("Form3::Form_Load (Form3.cpp:201): ...") that the running
+// test did not announce with an ExpectedDrops: the program skipped something without
+// the test knowing, which is a fault until the test says why it is not.
+bool unexpectedDrop(const QMessageLogContext& context, const QString& message)
+{
+    if (!context.category || qstrcmp(context.category, qv::droppedFailures().categoryName()) != 0)
+        return false;
+    const QString routine = message.left(message.indexOf(QLatin1String(" (")));
+    return !qvtest::ExpectedDrops::expect(routine);
+}
+
 QtMessageHandler testLog = nullptr;
 
 // Sits in front of the test log's own handler: a matching warning is made a failure of
 // the test function that runs (the test log forgets such patterns after each function,
-// so it is told again at each warning) before the test log sees it.
+// so it is told again at each warning) before the test log sees it. Warnings come from
+// worker threads too; they reach the test log one at a time.
 void failCallsThatGoNowhere(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    static QMutex lock;
+    const QMutexLocker locker(&lock);
     if (type == QtWarningMsg || type == QtCriticalMsg) {
-        for (const QRegularExpression& pattern : callsThatGoNowhere()) {
-            if (message.contains(pattern)) {
-                QTest::failOnWarning(pattern);
-                break;
+        if (unexpectedDrop(context, message)) {
+            QTest::failOnWarning(QRegularExpression(
+                QLatin1Char('^') + QRegularExpression::escape(message) + QLatin1Char('$')));
+        } else {
+            for (const QRegularExpression& pattern : callsThatGoNowhere()) {
+                if (message.contains(pattern)) {
+                    QTest::failOnWarning(pattern);
+                    break;
+                }
             }
         }
     }
@@ -63,6 +86,23 @@ void failCallsThatGoNowhere(QtMsgType type, const QMessageLogContext& context, c
 }
 
 } // namespace
+
+namespace qvtest {
+
+int runTestClass(QObject& test, int argc, char* argv[])
+{
+    // The test log installs its handler when it starts; ours goes in front of it for
+    // this class's run and leaves with it.
+    QTest::qInit(&test, argc, argv);
+    testLog = qInstallMessageHandler(failCallsThatGoNowhere);
+    const int failed = QTest::qRun();
+    qInstallMessageHandler(testLog);
+    QTest::qCleanup();
+    testLog = nullptr;
+    return failed;
+}
+
+} // namespace qvtest
 
 int main(int argc, char* argv[])
 {
@@ -92,14 +132,7 @@ int main(int argc, char* argv[])
         if (!only.isEmpty() && QLatin1String(test->metaObject()->className()) != only)
             continue;
         ran = true;
-        // The test log installs its handler when it starts; ours goes in front of it for
-        // this class's run and leaves with it.
-        QTest::qInit(test.get(), argc, argv);
-        testLog = qInstallMessageHandler(failCallsThatGoNowhere);
-        failed += QTest::qRun();
-        qInstallMessageHandler(testLog);
-        QTest::qCleanup();
-        testLog = nullptr;
+        failed += qvtest::runTestClass(*test, argc, argv);
     }
     if (!ran) {
         qCritical("no test class named %s in this program", qPrintable(only));

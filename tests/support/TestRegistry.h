@@ -18,6 +18,10 @@ struct Registrar
     explicit Registrar(std::function<QObject*()> make) { registeredTests().push_back(std::move(make)); }
 };
 
+// Runs one test class as the shared main runs each (its arguments as QTest takes them)
+// and gives the number of failed test functions.
+int runTestClass(QObject& test, int argc, char* argv[]);
+
 // A second program for a test that needs one (a file lock, say, is held per process): the
 // test program started again with QV_TEST_HELPER=<name> runs the helper of that name with
 // the application object made and the arguments given after the program's name, and ends

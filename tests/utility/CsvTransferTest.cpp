@@ -1,5 +1,6 @@
 #include "UtilityFixture.h"
 
+#include "support/ExpectedDrops.h"
 #include "support/TestRegistry.h"
 #include "utility/CsvTransfer.h"
 #include "utility/Form8.h"
@@ -417,6 +418,8 @@ private slots:
     {
         qvtest::TestApp t;
         t.db(DataFile::Prefs).exec(QStringLiteral("DROP TABLE \"Global4\""));
+        // Without its state table the window opens with its own defaults.
+        const qvtest::ExpectedDrops drops{"Form8::Form_Activate"};
         Form8& g = openTransfer(t, QStringLiteral("Suppliers"));
         QCOMPARE(g.Text3->text(), canonicalFileName(DataFile::Customer));
         setMap(g, {QStringLiteral("Company"), QString(), QStringLiteral("City")});

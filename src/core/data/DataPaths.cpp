@@ -158,9 +158,10 @@ void CopyNetworkSettingsToState(App& app)
     try {
         set.setField(QStringLiteral("Local"), QStringLiteral("LocalNetwork"), 0);
         set.store(QStringLiteral("Local"));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // A settings row that cannot be written leaves the switch as stored; Local or
         // Remote settles the connection anyway.
+        logDroppedFailure(e);
     }
     auto flag = [&](const char* field) { return qint16(variantFlag(set.field(QStringLiteral("Local"), QLatin1String(field))) ? 1 : 0); };
     auto txt = [&](const char* field) { return set.field(QStringLiteral("Local"), QLatin1String(field)).toString(); };

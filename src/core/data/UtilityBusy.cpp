@@ -94,7 +94,8 @@ void clearFlag(Database& prefs)
     try {
         // A flag that is 0 already is left alone: a write would wait for the disk.
         prefs.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0 WHERE \"N6\" IS NOT 0"));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
 }
 

@@ -305,7 +305,8 @@ void Form55::Form_Load()
                                 .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
         const QSignalBlocker block(DefaultQuantity);
         DefaultQuantity->setText(dq.toString());
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
     AutoEntryMode->setChecked(app().settings().flag(QStringLiteral("AutoEntryMode")));
     PlacePriceComputer();
@@ -364,8 +365,9 @@ void Form55::setAutoEntryMode(bool on)
     }
     try {
         app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), on ? 1 : 0);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // The mode still applies for this run; the file keeps the old one.
+        logDroppedFailure(e);
     }
 }
 
@@ -657,8 +659,9 @@ void Form55::storeDefaultQuantity()
         databaseFor(app(), QStringLiteral("Global"))
             .exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ? WHERE rowid = (SELECT MIN(rowid) FROM \"Global\")"),
                   {DefaultQuantity->text()});
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // The default applies for this run; the file keeps the old one.
+        logDroppedFailure(e);
     }
 }
 

@@ -194,7 +194,8 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
                                           .scalar(QStringLiteral("SELECT MAX(\"RefNumber\") FROM \"Summary\""));
                 if (last.isValid() && !last.isNull())
                     lastSummary = last.toLongLong();
-            } catch (const DbError&) {
+            } catch (const DbError& e) {
+                logDroppedFailure(e);
             }
             if (lastSummary)
                 s.LastSummaryRefNumber = qint32(*lastSummary);

@@ -73,13 +73,10 @@ void setWhite(QLineEdit* box)
     box->setPalette(p);
 }
 
-void guarded(const std::function<void()>& f)
+// A field or control that cannot be used is skipped; the handler goes on.
+void guarded(const std::function<void()>& f, const std::source_location& where = std::source_location::current())
 {
-    try {
-        f();
-    } catch (const std::exception&) {
-        // A field or control that cannot be used is skipped; the handler goes on.
-    }
+    step(f, where);
 }
 
 } // namespace

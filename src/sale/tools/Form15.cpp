@@ -163,8 +163,9 @@ void Form15::buildControls()
         try {
             databaseFor(app(), QStringLiteral("Global"))
                 .exec(QStringLiteral("UPDATE \"Global\" SET \"YN3\" = ?"), {on ? 1 : 0});
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
             // The box still applies for this entry; the next one starts from the stored setting.
+            logDroppedFailure(e);
         }
         pricePair();
         discount();

@@ -95,8 +95,9 @@ void PageWalk::LoadSelectedTable()
         m_query.open(st.CurrentTouchGroup);
         if (m_query.inGroup())
             LoadSelectedTableNext();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failed query leaves the buttons filled so far.
+        logDroppedFailure(e);
     }
     st.ButtonLoadMode = 0;
     st.GroupJustLoaded = 0;

@@ -63,11 +63,8 @@ qint64 findExact(ItemQuery& query, const QString& field, const QString& code)
 void ScannerF1(App& app, const ItemQuery& query)
 {
     RuntimeState& st = app.state();
-    const auto guarded = [](auto&& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-        }
+    const auto guarded = [](auto&& f, const std::source_location& where = std::source_location::current()) {
+        step(f, where);
     };
 
     guarded([&] {
@@ -227,7 +224,8 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
     try {
         forceAuto = variantFlag(query.field(QStringLiteral("ParentEnable9")));
         forceMan = variantFlag(query.field(QStringLiteral("ParentEnable10")));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
     }
     if (forceAuto && hooks.autoManCaption == app.text(68)) {
         st.AutoModeForced = 1;
@@ -241,7 +239,8 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
 
     try {
         takeNumber(st.CurrentCost, query.field(QStringLiteral("Cost")));
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
     }
     ScannerF1(app, query);
     return LookUpResult::ShowPriceComputer;

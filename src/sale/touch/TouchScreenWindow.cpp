@@ -708,8 +708,9 @@ void TouchScreenWindow::NextPriceLevel()
             try {
                 const auto [table, field] = settings.location(QStringLiteral("StationPriceGroup"));
                 settings.storeField(table, field, level);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 // The level still applies for this run; the station's record keeps the old one.
+                logDroppedFailure(e);
             }
             break;
         }
