@@ -3,6 +3,7 @@
 // The plain touch screens driven as windows: the sale screens' fixture (texts, 40 group
 // titles "G01".."G40", Auto-return, the decimal symbol) with the colour box unticked.
 
+#include "support/TwipRect.h"
 #include "core/data/RuntimeState.h"
 #include "sale/plain/Touch1.h"
 #include "sale/plain/Touch1LB.h"
@@ -12,18 +13,12 @@
 
 namespace plain {
 
+using qvtest::twipRect;
+
 inline void prepare(qvtest::TestApp& t, const QString& decimalSymbol = QStringLiteral("."))
 {
     screens::prepare(t, decimalSymbol);
     t.app().state().ColourTouchScreen = 0;
-}
-
-// A rectangle of the design in twips, in pixels.
-inline QRect twipRect(double left, double top, double width, double height)
-{
-    const int x = qv::Form::twipsToPixels(left);
-    const int y = qv::Form::twipsToPixels(top);
-    return QRect(x, y, qv::Form::twipsToPixels(left + width) - x, qv::Form::twipsToPixels(top + height) - y);
 }
 
 // The group buttons shown bold, by their index k (`Command60` + k).

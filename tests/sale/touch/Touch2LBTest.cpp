@@ -1,3 +1,4 @@
+#include "support/TwipRect.h"
 #include "core/data/RuntimeState.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/Touch2LB.h"
@@ -9,17 +10,6 @@
 using namespace qv;
 using namespace qvtest;
 using namespace touchwin;
-
-namespace {
-
-QRect twipRect(double left, double top, double width, double height)
-{
-    const int x = Form::twipsToPixels(left);
-    const int y = Form::twipsToPixels(top);
-    return QRect(x, y, Form::twipsToPixels(left + width) - x, Form::twipsToPixels(top + height) - y);
-}
-
-} // namespace
 
 class Touch2LBTest : public QObject
 {

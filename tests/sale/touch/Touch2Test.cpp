@@ -1,3 +1,4 @@
+#include "support/TwipRect.h"
 #include "checkout/Form17.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -25,12 +26,6 @@ using namespace touchwin;
 
 namespace {
 
-QRect twipRect(double left, double top, double width, double height)
-{
-    const int x = Form::twipsToPixels(left);
-    const int y = Form::twipsToPixels(top);
-    return QRect(x, y, Form::twipsToPixels(left + width) - x, Form::twipsToPixels(top + height) - y);
-}
 
 QStringList names(const QString& prefix, int from, int to)
 {
