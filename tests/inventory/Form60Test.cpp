@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "shell/Form3.h"
 
 #include "core/GroupTitles.h"
 #include "core/data/RuntimeState.h"
@@ -91,9 +92,13 @@ private slots:
     void demoShopNewItemLooksLikeItsItems()
     {
         TestApp t;
-        t.app().state().NormalFormat = QStringLiteral("###,##0.00");
-        t.app().state().LanguageIsDefault = 1;
         QVERIFY(fillDemoShop(t.app()));
+        // The start-up window's OK takes the shop's language and money format into the run.
+        Form3& startUp = t.app().form<Form3>();
+        startUp.setAutoOkDelay(-1);
+        t.app().show(startUp);
+        QTest::mouseClick(startUp.Command1, Qt::LeftButton);
+        QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
         QVERIFY(LoadGroupTitles(t.app()));
         const QVariantMap demo = itemNamed(t, QStringLiteral("Espresso"));
         Form60& f = openInventory(t);

@@ -1,3 +1,4 @@
+#include "core/Language.h"
 #include "core/WizardPanel.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -358,9 +359,12 @@ private slots:
     // Under the English language file the roll-printer boxes take their captions from it.
     void rollPrinterBoxesTakeTheirEnglishTexts()
     {
+        // The language chosen on the POS page, taken as the start takes it.
         t->installLanguageFiles();
-        QVERIFY(app().language().loadFile(t->path(QStringLiteral("language/English.txt"))));
-        app().state().LanguageIsDefault = 0;
+        app().settings().setField(QStringLiteral("Global3"), QStringLiteral("Group07"), QStringLiteral("English"));
+        app().settings().store(QStringLiteral("Global3"));
+        SelectLanguage(app());
+        QCOMPARE(app().state().LanguageIsDefault, qint16(0));
         Prefs3& page = open();
         QCOMPARE(page.Check201->text(), QStringLiteral("For Cash Sale receipts and Refunds, set roll printer as default?"));
         QCOMPARE(page.Check203->text(), QStringLiteral("For Invoices and Job Costing, set roll printer as default?"));
