@@ -43,8 +43,10 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     Passwords::setHashCost(Passwords::defaultHashCost());
-    QTextStream(stdout) << QStringLiteral("%1 worker threads, Argon2id 19 MiB, 2 passes, %2 runs\n")
+    QTextStream(stdout) << QStringLiteral("%1 worker threads, Argon2id %2 MiB, %3 passes, %4 runs\n")
                                .arg(QThread::idealThreadCount())
+                               .arg(Passwords::hashCost().memoryBytes >> 20)
+                               .arg(Passwords::hashCost().passes)
                                .arg(runs);
 
     qvtest::TestApp t;

@@ -86,7 +86,7 @@ namespace Passwords {
 
 HashCost defaultHashCost()
 {
-    return {2, 19u * 1024u * 1024u};
+    return {5, 7u * 1024u * 1024u};
 }
 
 HashCost minimumHashCost()

@@ -22,8 +22,10 @@ struct HashCost
     std::size_t memoryBytes;
 };
 
-// 19 MiB and 2 passes, the least that is still sound for Argon2id: a log-in checks every
-// user's password, so each check has to stay cheap.
+// 7 MiB and 5 passes: Argon2id's recommended settings trade memory against passes at one
+// strength (19 MiB and 2 passes, 12 and 3, 9 and 4, 7 and 5). A log-in without a name checks
+// every user's hash at once on all cores, where the small block keeps each check in cache and
+// answers several times faster than 19 MiB at the same strength.
 HashCost defaultHashCost();
 // The cheapest cost libsodium accepts.
 HashCost minimumHashCost();

@@ -54,14 +54,14 @@ private slots:
 
     void newHashesUseTheCostInForce()
     {
-        QCOMPARE(Passwords::defaultHashCost().passes, 2ull);
-        QCOMPARE(Passwords::defaultHashCost().memoryBytes, std::size_t(19 * 1024 * 1024));
+        QCOMPARE(Passwords::defaultHashCost().passes, 5ull);
+        QCOMPARE(Passwords::defaultHashCost().memoryBytes, std::size_t(7 * 1024 * 1024));
         const Passwords::HashCost before = Passwords::hashCost();
         const auto restore = qScopeGuard([&] { Passwords::setHashCost(before); });
 
         Passwords::setHashCost(Passwords::defaultHashCost());
         const QString h = Passwords::hash(QStringLiteral("Secret 1"));
-        QVERIFY2(h.startsWith(QLatin1String("$argon2id$v=19$m=19456,t=2,")), qPrintable(h));
+        QVERIFY2(h.startsWith(QLatin1String("$argon2id$v=19$m=7168,t=5,")), qPrintable(h));
         QVERIFY(!Passwords::needsRehash(h));
         QVERIFY(Passwords::matches(QStringLiteral("Secret 1"), h));
 
