@@ -45,7 +45,7 @@ struct Station
         t.installLanguageFiles();
         t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
         touchwin::prepare(t);
-        salefixture::prepare(t, levelsOn);
+        salefixture::station(t, levelsOn);
         Settings& set = t.app().settings();
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec4"), mode == ByPassword ? 1 : 0);
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec5"), mode == ByName ? 1 : 0);

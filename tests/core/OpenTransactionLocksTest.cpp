@@ -115,7 +115,7 @@ struct Station
         t.installLanguageFiles();
         t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
         touchwin::prepare(t);
-        salefixture::prepare(t, false);
+        salefixture::station(t, false);
         RuntimeState& s = t.app().state();
         s.CurrentStn = 1;
         s.LogInPending = 0;

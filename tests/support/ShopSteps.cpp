@@ -1,17 +1,47 @@
 #include "support/ShopSteps.h"
 
 #include "shell/Form14.h"
+#include "shell/Form3.h"
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 namespace qvtest {
+
+void startAsTheShop(qv::App& app, const ShopLocale& shop)
+{
+    qv::Settings& set = app.settings();
+    const std::pair<const char*, const QString*> stored[] = {{"CurrencyPrefix", &shop.currencySymbol},
+                                                             {"NormalCurrencyFormat", &shop.normalFormat},
+                                                             {"AlternativeCurrencyFormat", &shop.alternativeFormat}};
+    for (const auto& [name, value] : stored) {
+        const auto [table, field] = set.location(QLatin1String(name));
+        set.storeField(table, field, *value);
+    }
+    // The language page stores the language's name in the shop's Global3 record.
+    set.storeField(QStringLiteral("Global3"), QStringLiteral("Group07"), shop.language);
+    if (!QFileInfo::exists(qv::findCaseInsensitive(app.dataFolder(), QStringLiteral("language/") + shop.language + QStringLiteral(".txt"))))
+        writeLanguageFile(app, app.dataFolder(), shop.language);
+
+    qv::Form3& startUp = app.form<qv::Form3>();
+    startUp.setAutoOkDelay(-1);
+    app.show(startUp);
+    QTest::mouseClick(startUp.Command1, Qt::LeftButton);
+    if (app.state().NormalFormat != shop.normalFormat || app.state().CurrencySymbol != shop.currencySymbol)
+        qFatal("the start-up window's OK did not take the shop's money settings");
+    app.unload(startUp);
+}
 
 void switchTooltips(qv::App& app, bool on)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Steps a shop takes outside the sale road that tests need to reach a state: the help
-// tooltips switched in the Main Menu, the shop's language file.
+// Steps a shop takes outside the sale road that tests need to reach a state: the shop's
+// money format, currency and language taken in by the start-up window, the help tooltips
+// switched in the Main Menu, the shop's language file.
 
 #include <QString>
 
@@ -10,6 +11,23 @@ class App;
 }
 
 namespace qvtest {
+
+// The shop's money settings and language as its POS and language pages store them.
+struct ShopLocale {
+    QString normalFormat = QStringLiteral("0.00");
+    QString alternativeFormat = QStringLiteral("0.00");
+    QString currencySymbol = QStringLiteral("$");
+    QString language = QStringLiteral("English Default");
+};
+
+// Stores `shop` as the shop's settings and starts the run as every start does: the
+// start-up window loads (the run-time state begins anew and the language is loaded), and
+// its OK copies the money format and currency symbol into the run. When the data folder
+// holds no file of that language, the language table as it stands (texts a test set
+// included) is written as it first, so that the start keeps those texts. The start-up
+// window is then unloaded: the run stands before Local or Remote is chosen, a log-in
+// pending. Call it before any other run-time state is set: the start clears it.
+void startAsTheShop(qv::App& app, const ShopLocale& shop = {});
 
 // The help tooltips switched on or off as the operator does, in the Main Menu's
 // Information area (the on picture lies over the off one); the menu goes again when it

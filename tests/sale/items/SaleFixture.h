@@ -6,6 +6,7 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QLineEdit>
@@ -16,13 +17,10 @@
 // screen (none here) is returned to after each line.
 namespace salefixture {
 
-inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
+// The station's part of the above on a run already started.
+inline void station(qvtest::TestApp& t, bool stockLevels = true)
 {
     qv::RuntimeState& s = t.app().state();
-    s.NormalFormat = QStringLiteral("0.00");
-    s.AlternativeFormat = QStringLiteral("0.00");
-    s.CurrencySymbol = QStringLiteral("$");
-    s.LanguageIsDefault = 1;
     s.TransactionKind = 1;
     s.SaleScreenMode = 1;
     s.CurrentUserName = QStringLiteral("Ann");
@@ -34,6 +32,13 @@ inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
     t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
     // The last transaction was number 4: the first line of this one takes 5.
     t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1', \"RefNumber\" = 4"));
+}
+
+// The run started with the shop's money in "0.00" and "$", then the station as above.
+inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
+{
+    qvtest::startAsTheShop(t.app());
+    station(t, stockLevels);
 }
 
 // The current-item state of an item at 10.00 excluding tax, 11.00 including 10 % tax 1.

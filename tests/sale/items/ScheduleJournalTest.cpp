@@ -4,6 +4,7 @@
 #include "platform/PrintCanvas.h"
 #include "sale/items/ScheduleJournal.h"
 #include "printing/ReportLayouts.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -35,9 +36,8 @@ void setPositions(qvtest::TestApp& t, bool euro)
 
 void prepare(qvtest::TestApp& t, bool euro)
 {
+    qvtest::startAsTheShop(t.app(), {.alternativeFormat = QStringLiteral("0.000")});
     RuntimeState& s = t.app().state();
-    s.NormalFormat = QStringLiteral("0.00");
-    s.AlternativeFormat = QStringLiteral("0.000");
     s.ConversionRate = 2;
     s.TwipsPerMm = 57;
     s.PreviewPageBottom = 880;

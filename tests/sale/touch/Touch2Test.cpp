@@ -294,7 +294,8 @@ private slots:
         QTest::mouseClick(s.groupButton(1), Qt::LeftButton); // an empty group
         QVERIFY(!picture->hasPicture());
         QVERIFY(!picture->inFront());
-        QVERIFY(!s.itemButton(0)->backColour().isValid()); // the default button colour
+        // The default button colour: the start-up window's back colour, taken as it showed.
+        QCOMPARE(s.itemButton(0)->backColour(), QApplication::palette().color(QPalette::Window));
         QVERIFY(shownItems(s).isEmpty());
         st.CurrentItemName = QStringLiteral("before");
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/ItemQuery.h"
 #include "sale/touch/PageWalk.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QList>
@@ -84,9 +85,11 @@ struct TouchLogic
     qv::PageWalk pages;
 };
 
-// A TestApp ready for the sale screen: language texts, "$" and "0.00", price level A.
+// A TestApp ready for the sale screen: started with "$" and "0.00" as the shop's money
+// settings, language texts, price level A.
 inline void prepareSaleScreen(TestApp& t)
 {
+    startAsTheShop(t.app());
     qv::LanguageTexts& texts = t.app().language();
     const std::pair<int, const char*> used[] = {{27, "&Auto"},   {68, "&Man"},        {676, "Trans No"},
                                                 {740, "Special"}, {869, "Price A"},    {870, "Price B"},
@@ -97,10 +100,7 @@ inline void prepareSaleScreen(TestApp& t)
         texts.setText(n, QString::fromUtf8(text));
     qv::RuntimeState& st = t.app().state();
     st.AppTitle = QStringLiteral("Quorva");
-    st.CurrencySymbol = QStringLiteral("$");
-    st.NormalFormat = QStringLiteral("0.00");
     st.CurrentPriceGroup = t.app().text(869);
-    st.StartFolder = t.folder();
 }
 
 // Adds `count` items named "<prefix>001", "<prefix>002" ... to a group; returns their

@@ -50,7 +50,6 @@ inline void prepare(qvtest::TestApp& t)
     for (const auto& [n, text] : texts)
         a.language().setText(n, QString::fromUtf8(text));
     qv::RuntimeState& s = a.state();
-    s.LanguageIsDefault = 1;
     s.ColourTouchScreen = 1;
     s.SaleScreenMode = 1;
     s.TouchScreenFont = QStringLiteral("Arial");
