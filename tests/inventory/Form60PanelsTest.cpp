@@ -6,6 +6,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "groups/GroupsEditor.h"
+#include "support/GuidedHelp.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
@@ -231,8 +232,7 @@ private slots:
         TestApp t;
         prepareShop(t);
         App& a = t.app();
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1614);
+        startGuidedHelp(t, 1614);
         Form60& f = openInventory(t);
         QVERIFY(f.Frame1000->isVisible());
         QCOMPARE(f.Frame1000->caption(), a.text(1614));
@@ -241,11 +241,11 @@ private slots:
         QVERIFY(steps.contains(a.text(1687) + a.text(1688) + QStringLiteral("\n\n") + a.text(1689)));
         QVERIFY(steps.endsWith(a.text(1704)));
 
-        a.state().WizardTopic = a.text(1624);
-        f.Form_Activate();
+        startGuidedHelp(t, 1624);
+        a.show(f);
         QVERIFY(f.Frame1000->stepText().contains(a.text(1710) + QStringLiteral("\n\n") + a.text(1898)));
-        a.state().WizardTopic = a.text(1714);
-        f.Form_Activate();
+        startGuidedHelp(t, a.text(1714));
+        a.show(f);
         QCOMPARE(f.Frame1000->stepText(), QString());
         QVERIFY(f.Frame1000->isVisible());
     }

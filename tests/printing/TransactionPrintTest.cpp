@@ -13,6 +13,7 @@
 #include "printing/ReportLayouts.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/GuidedHelp.h"
 #include "support/TestRegistry.h"
 
 #include <QLineEdit>
@@ -430,8 +431,7 @@ private slots:
         TestApp t;
         prepare(t);
         App& a = t.app();
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1624);
+        startGuidedHelp(t, 1624);
         PrintPreview& preview = a.form<PrintPreview>();
         a.show(preview);
         QVERIFY(preview.Frame1000->isVisible());
@@ -444,8 +444,7 @@ private slots:
         QVERIFY(!preview.Frame1000->isVisible());
         QCOMPARE(int(a.state().WizardActive), 0);
 
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1602);
+        startGuidedHelp(t, 1602);
         a.show(preview);
         QCOMPARE(preview.Frame1000->stepText(), wizardParagraphs(a, {1675, 1680, 1681}));
 

@@ -3,6 +3,7 @@
 #include "core/data/Schema.h"
 #include "settings/PreferencePage.h"
 #include "support/TestApp.h"
+#include "support/GuidedHelp.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -225,7 +226,7 @@ private slots:
         QFETCH(int, message);
         auto& general = openGeneral();
         general.failureMessage = message;
-        app().state().WizardActive = 1;
+        qvtest::startGuidedHelp(*t, 1601);
         app().state().CurrencySymbol = QStringLiteral("$");
         general.Check1->setChecked(true);
         general.Text2->setText(QStringLiteral("EUR"));
@@ -272,7 +273,7 @@ private slots:
         writeRow(QStringLiteral("Local"), {{"YN2", 1}});
         auto& st = app().state();
         st.PrefsFromLogIn = qint16(fromLogIn);
-        st.WizardActive = 1;
+        qvtest::startGuidedHelp(*t, 1601);
         st.TouchFontsApplied = 1;
         st.RegeneratePathAtStart = QStringLiteral("/mnt/archive/");
 

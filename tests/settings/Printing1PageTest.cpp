@@ -7,6 +7,7 @@
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "printing/ReportLayouts.h"
+#include "support/GuidedHelp.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -322,8 +323,7 @@ private slots:
     void guidedHelpByTopic()
     {
         App& a = app();
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1627);
+        qvtest::startGuidedHelp(*t, 1627);
         Prefs3& page = open();
         QVERIFY(page.Frame1000->isVisible());
         QVERIFY(page.Frame1000->stepText().startsWith(a.text(1880)));
@@ -333,8 +333,7 @@ private slots:
         QCOMPARE(int(a.state().WizardActive), 0);
 
         // Making a sale goes on after OK.
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1601);
+        qvtest::startGuidedHelp(*t, 1601);
         Prefs3& again = open();
         QVERIFY(again.Frame1000->stepText().contains(a.text(1874) + a.text(1875)));
         QTest::mouseClick(again.OkButton, Qt::LeftButton);

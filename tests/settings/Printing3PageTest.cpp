@@ -6,6 +6,7 @@
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "settings/Prefs5.h"
+#include "support/GuidedHelp.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -120,15 +121,14 @@ private slots:
     void guidedHelpOfOrderForms()
     {
         App& a = app();
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1624);
+        qvtest::startGuidedHelp(*t, 1624);
         Prefs5& page = open();
         QVERIFY(page.Frame1000->isVisible());
         QCOMPARE(page.Frame1000->stepText(), wizardParagraphs(a, {1737, 1738, 1739, 1740, 1741, 1742, 1743}));
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QCOMPARE(int(a.state().WizardActive), 1);
 
-        a.state().WizardTopic = a.text(1627);
+        qvtest::startGuidedHelp(*t, 1627);
         Prefs5& again = open();
         QVERIFY(!again.Frame1000->isVisible());
         QTest::mouseClick(again.OkButton, Qt::LeftButton);
@@ -140,8 +140,7 @@ private slots:
     void printing2GuidedHelpFollowsTheTab()
     {
         App& a = app();
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1625);
+        qvtest::startGuidedHelp(*t, 1625);
         Prefs4& page = openPage<Prefs4>(a, Page::Prefs4);
         QVERIFY(page.Frame1000->isVisible());
         QCOMPARE(page.Frame1000->stepText(), a.text(1894));
