@@ -10,7 +10,7 @@
 #include "platform/Database.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/ItemButtons.h"
-#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchScreenWindow.h"
 #include "support/ExpectedDrops.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -71,29 +71,43 @@ QColor background(const QComboBox* box)
     return box->lineEdit()->palette().color(QPalette::Base);
 }
 
-// A station on the colour touch screen, logged in: titles and colours read, the screen up.
+// A station started as a shop starts it on group titles and colours in the file: the
+// start-up window's OK, Local and the transaction manager's OK (free access logs in); the
+// touch screen the colour box chooses is up.
 struct Station
 {
     TestApp t;
-    Touch2* screen = nullptr;
+    TouchScreenWindow* screen = nullptr;
 
     explicit Station(bool colour = true)
     {
-        RuntimeState& s = t.app().state();
-        s.LanguageIsDefault = 1;
-        s.ColourTouchScreen = colour ? 1 : 0;
-        s.SaleScreenMode = 1;
+        App& app = t.app();
+        app.settings().setValue(QStringLiteral("AllowColourButtons"), true);
+        app.settings().store(QStringLiteral("Global3"));
+        app.settings().setValue(QStringLiteral("ColourTouchScreenOn"), colour);
+        app.settings().store(QStringLiteral("Local"));
         writeGroups(t, {{QStringLiteral("Group01"), QStringLiteral("Bread")},
                         {QStringLiteral("Group02"), QStringLiteral("Milk")},
                         {QStringLiteral("Group21"), QStringLiteral("Fruit")},
                         {QStringLiteral("TextColor1"), QStringLiteral("15")},
                         {QStringLiteral("ButtonColor1"), QStringLiteral("1")},
                         {QStringLiteral("ButtonColor2"), QStringLiteral("2")}});
-        QVERIFY(LoadGroupTitles(t.app()));
-        screen = &t.app().form<Touch2>();
-        s.ActiveTouchScreen = screen;
-        screen->MenuCaptionsModule1();
-        t.app().show(*screen);
+        Form3& startUp = app.form<Form3>();
+        startUp.setAutoOkDelay(-1);
+        app.show(startUp);
+        QTest::mouseClick(startUp.Command1, Qt::LeftButton);
+        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        Form7* manager = app.loadedForm<Form7>();
+        if (!manager || !manager->isVisible())
+            qFatal("the transaction manager did not come up for the log-in");
+        manager->noticePauses = false;
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        screen = qobject_cast<TouchScreenWindow*>(app.state().ActiveTouchScreen.data());
+        if (!screen || !screen->isVisible() || !screen->isEnabled())
+            qFatal("the log-in did not bring the touch screen up");
+        // The start's notices are answered as the scripted dialogs answer them; what the
+        // test records begins at the screen.
+        t.dialogs().calls.clear();
     }
 
     template<class Editor>
