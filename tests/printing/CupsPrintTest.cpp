@@ -3,6 +3,7 @@
 // printers A and B. The PDFs the queues write are read back as text with pdftotext.
 
 #include "PrintingFixture.h"
+#include "TillSteps.h"
 
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -229,8 +230,8 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
+        choosePrinters(t, 1);
         prepareShop(t);
-        t.app().state().PrintDestination = 1;
         const int before = completedJobs(QStringLiteral("A"));
         const QString title = nextTitle();
         const PrintOutcome out = PrintTransaction(t.app(), Ref, {});
@@ -250,9 +251,9 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
+        choosePrinters(t, 3);
         prepareShop(t);
         setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
-        t.app().state().PrintDestination = 3;
         const int beforeA = completedJobs(QStringLiteral("A"));
         const int beforeB = completedJobs(QStringLiteral("B"));
         const QString title = nextTitle();
@@ -275,8 +276,8 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
+        choosePrinters(t, 2);
         prepareShop(t);
-        t.app().state().PrintDestination = 2;
         nextTitle();
         PrintOutcome out = PrintTransaction(t.app(), Ref, {});
         QCOMPARE(out.printers, QStringList{QStringLiteral("B")});
@@ -304,9 +305,9 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
+        choosePrinters(t, 2);
         prepareShop(t);
         QCOMPARE(client(QStringLiteral("cupsreject"), {QStringLiteral("B")}), 0);
-        t.app().state().PrintDestination = 2;
         nextTitle();
         const PrintOutcome out = PrintTransaction(t.app(), Ref, {});
         client(QStringLiteral("cupsaccept"), {QStringLiteral("B")});

@@ -16,6 +16,7 @@
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrint.h"
+#include "shell/Form7.h"
 #include "support/TestApp.h"
 
 #include <QTest>
@@ -43,11 +44,9 @@ inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
     s.CurrencySymbol = QStringLiteral("$");
     s.FirstTaxName = QStringLiteral("GST");
     s.TwipsPerMm = 57;
-    s.CurrentStn = Stn;
     s.CurrentUserName = QStringLiteral("Ann");
     s.CurrentSimulDetail = QStringLiteral("Table 4");
     s.ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
-    s.PrintDestination = 1;
     setSetting(t, QStringLiteral("DecimalSymbol"), QString(decimal));
     setSetting(t, QStringLiteral("SalesPrintingOn"), 1);
     setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 1);
@@ -106,7 +105,22 @@ inline QVariantMap lineFields(const Line& l)
             {QStringLiteral("Tax2"), l.tax2}};
 }
 
-// The open lines of the sale (station 1) and one line of another station.
+// The transaction manager as it comes up for a log-in with no transaction in hand: the
+// station takes the first transaction's number, 1; what the manager shows on loading is
+// answered as the scripted dialogs answer it and not kept.
+inline void takeStationAtLogIn(qvtest::TestApp& t)
+{
+    const qsizetype recorded = t.dialogs().calls.size();
+    qv::Form7& manager = t.app().form<qv::Form7>();
+    t.app().show(manager);
+    t.app().unload(manager);
+    t.dialogs().calls.erase(t.dialogs().calls.begin() + recorded, t.dialogs().calls.end());
+    if (t.app().state().CurrentStn != Stn)
+        qFatal("the log-in did not take station %d", Stn);
+}
+
+// The open lines of the sale (station 1, taken at the log-in) and one line of another
+// station.
 inline void addOpenLines(qvtest::TestApp& t)
 {
     for (const Line& l : lines) {
@@ -121,6 +135,7 @@ inline void addOpenLines(qvtest::TestApp& t)
     t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"),
                 {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other station")},
                  {QStringLiteral("Quantity"), 1.0}});
+    takeStationAtLogIn(t);
     qv::RuntimeState& s = t.app().state();
     s.RunningExclTax = 65;
     s.RunningInclTax1 = 71;

@@ -1,4 +1,5 @@
 #include "PrintingFixture.h"
+#include "TillSteps.h"
 
 #include "checkout/Form17.h"
 #include "core/data/RuntimeState.h"
@@ -257,10 +258,10 @@ private slots:
     void aRegeneratedTransactionShowsBothDates()
     {
         TestApp t;
-        prepare(t);
         storeSale(t);
         t.db(DataFile::Sales).exec(QStringLiteral("UPDATE \"Summary\" SET SaleDate = '2026-03-05 09:30:00'"));
-        t.app().state().RegeneratingTransaction = 1;
+        regenerate(t, Ref);
+        prepare(t);
         printingSession(t.app()).recordOnly = true;
         QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
         const auto items = onlyCopy(t);
@@ -271,28 +272,36 @@ private slots:
     void copiesGoToTheChosenPrinters_data()
     {
         QTest::addColumn<int>("destination");
+        QTest::addColumn<int>("copiesBefore");
         QTest::addColumn<int>("copies");
         QTest::addColumn<QList<int>>("printers");
         QTest::addColumn<int>("destinationAfter");
-        QTest::newRow("A") << 1 << 1 << QList<int>{0} << 1;
-        QTest::newRow("B, two copies") << 2 << 2 << QList<int>{1, 1} << 2;
-        QTest::newRow("both, two copies") << 3 << 2 << QList<int>{0, 1} << 3;
-        QTest::newRow("both, three copies") << 3 << 3 << QList<int>{0, 1, 0} << 4;
-        QTest::newRow("next print starts on B") << 4 << 1 << QList<int>{1} << 3;
-        QTest::newRow("copies 0 prints one") << 1 << 0 << QList<int>{0} << 1;
+        QTest::newRow("A") << 1 << 0 << 1 << QList<int>{0} << 1;
+        QTest::newRow("B, two copies") << 2 << 0 << 2 << QList<int>{1, 1} << 2;
+        QTest::newRow("both, two copies") << 3 << 0 << 2 << QList<int>{0, 1} << 3;
+        QTest::newRow("both, three copies") << 3 << 0 << 3 << QList<int>{0, 1, 0} << 4;
+        QTest::newRow("next print starts on B") << 3 << 1 << 1 << QList<int>{1} << 3;
+        QTest::newRow("copies 0 prints one") << 1 << 0 << 0 << QList<int>{0} << 1;
     }
     void copiesGoToTheChosenPrinters()
     {
         QFETCH(int, destination);
+        QFETCH(int, copiesBefore);
         QFETCH(int, copies);
         QFETCH(QList<int>, printers);
         QFETCH(int, destinationAfter);
         TestApp t;
+        choosePrinters(t, destination);
         prepare(t);
         storeSale(t);
-        t.app().state().PrintDestination = qint16(destination);
         printingSession(t.app()).recordOnly = true;
         PrintRequest request;
+        if (copiesBefore > 0) {
+            // An earlier print on both printers that ended on A.
+            request.copies = copiesBefore;
+            QVERIFY(PrintTransaction(t.app(), Ref, request).ok);
+            printingSession(t.app()).recorded.clear();
+        }
         request.copies = copies;
         const PrintOutcome out = PrintTransaction(t.app(), Ref, request);
         QVERIFY(out.ok);
@@ -312,7 +321,8 @@ private slots:
         TestApp t;
         prepare(t);
         setSetting(t, QStringLiteral("SalesPrintingOn"), 0);
-        t.app().state().PrintDestination = 0;
+        // A run starts with no printer chosen.
+        QCOMPARE(int(t.app().state().PrintDestination), 0);
         const QStringList labels{QStringLiteral("Printer A selected"), QStringLiteral("Printer B selected"),
                                  t.app().text(1067), t.app().text(746)};
         const QList<int> destinations{1, 2, 3, 0};
@@ -324,7 +334,8 @@ private slots:
             QCOMPARE(d.colour, i < 3 ? 9 : 12);
         }
         // Both printers propose two copies; switching off sets one again.
-        t.app().state().PrintDestination = 2;
+        TogglePrinters(t.app());
+        QCOMPARE(TogglePrinters(t.app()).copies, std::nullopt);
         QCOMPARE(TogglePrinters(t.app()).copies, std::optional<QString>(QStringLiteral("2")));
         QCOMPARE(TogglePrinters(t.app()).copies, std::optional<QString>(QStringLiteral("1")));
     }
