@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QListWidget>
 #include <QToolButton>
 
 using namespace qv;
@@ -169,11 +170,11 @@ private slots:
         QCOMPARE(a.loadedForm<Form11>()->Text30->text(), QStringLiteral("-15.00"));
     }
 
-    // Regenerating a stored sale: Transaction Details' Customers button brings up the
-    // register, which finds the sale's customer, assigns it and recalls the stored
-    // tenders, their details, discount, cash out, fees, details, payments text and date.
-    // With no customer number the register leaves as by Cancel; with a number no longer
-    // in the register it stays open and assigns nobody. Both decimal symbols.
+    // Regenerating a stored sale: the register comes up over Transaction Details, finds the
+    // sale's customer, assigns it and recalls the stored tenders, their details, discount,
+    // cash out, fees, details, payments text and date. With no customer number the
+    // Customers button's register leaves as by Cancel; with a number no longer in the
+    // register it stays open and assigns nobody. Both decimal symbols.
     void regenerationRecallsTheStoredPayments_data()
     {
         QTest::addColumn<QString>("symbol");
@@ -194,6 +195,7 @@ private slots:
         addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"));
         t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
                     {{QStringLiteral("RefNumber"), 41},
+                     {QStringLiteral("Type"), a.text(985)},
                      {QStringLiteral("SaleDate"), QStringLiteral("2024-03-05T10:30:00")},
                      {QStringLiteral("Discount"), -1.5},
                      {QStringLiteral("CashOut"), 20.0},
@@ -203,14 +205,29 @@ private slots:
                      {QStringLiteral("CashDetails"), QStringLiteral("two notes")},
                      {QStringLiteral("Details"), QStringLiteral("Gift")},
                      {QStringLiteral("Payments"), QStringLiteral("Customer C7 Jones: Cash 10")}});
-        Form17* details = saleInDetails(t, QStringLiteral("1"));
-        QVERIFY(details);
-        const QString cardBefore = details->CardTendered->text();
+        t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                    {{QStringLiteral("RefNumber"), 41},
+                     {QStringLiteral("Quantity"), 1},
+                     {QStringLiteral("Price"), 5.0},
+                     {QStringLiteral("Tax"), 0.5},
+                     {QStringLiteral("Tax1"), 0.5},
+                     {QStringLiteral("Description"), QStringLiteral("Mug")},
+                     {QStringLiteral("Customer"), customer.isEmpty() ? QVariant() : QVariant(customer)}});
+        // Regenerated from the Main Menu: with a customer number Transaction Details brings
+        // the register up by itself; without one the operator presses Customers.
+        touchwin::open<Touch2>(t);
+        Form14& menu = a.form<Form14>();
+        a.show(menu);
+        QTest::mouseClick(menu.Command4, Qt::LeftButton);
+        menu.List1->setCurrentRow(0);
+        QTest::mouseClick(menu.Command22, Qt::LeftButton);
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
         RuntimeState& s = a.state();
-        s.RegeneratingTransaction = 1;
-        s.RegenRefNumber = 41;
-        s.RegenCustomerNo = customer;
-        QTest::mouseClick(details->Command12, Qt::LeftButton);
+        QCOMPARE(s.RegeneratingTransaction, qint16(1));
+        const QString cardBefore = details->CardTendered->text();
+        if (customer.isEmpty())
+            QTest::mouseClick(details->Command12, Qt::LeftButton);
         Form11* reg = a.loadedForm<Form11>();
         auto money = [&](const char* v) { return QString::fromLatin1(v).replace(QLatin1Char('.'), symbol); };
         if (customer == QLatin1String("C7")) {
@@ -234,6 +251,8 @@ private slots:
                 QVERIFY(reg && reg->isVisible());
             QCOMPARE(s.CustomerChosenForSale, qint16(0));
             QCOMPARE(details->CardTendered->text(), cardBefore);
+            if (!customer.isEmpty())
+                QVERIFY(cardBefore != money("5.25")); // nothing recalled for nobody
         }
     }
 
