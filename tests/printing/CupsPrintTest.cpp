@@ -230,8 +230,9 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
-        choosePrinters(t, 1);
         prepareShop(t);
+        choosePrinters(t, 1);
+        runDetails(t);
         const int before = completedJobs(QStringLiteral("A"));
         const QString title = nextTitle();
         const PrintOutcome out = PrintTransaction(t.app(), Ref, {});
@@ -251,8 +252,9 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
-        choosePrinters(t, 3);
         prepareShop(t);
+        choosePrinters(t, 3);
+        runDetails(t);
         setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
         const int beforeA = completedJobs(QStringLiteral("A"));
         const int beforeB = completedJobs(QStringLiteral("B"));
@@ -276,8 +278,9 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
-        choosePrinters(t, 2);
         prepareShop(t);
+        choosePrinters(t, 2);
+        runDetails(t);
         nextTitle();
         PrintOutcome out = PrintTransaction(t.app(), Ref, {});
         QCOMPARE(out.printers, QStringList{QStringLiteral("B")});
@@ -305,8 +308,9 @@ private slots:
         if (!m_skip.isEmpty())
             QSKIP(qPrintable(m_skip));
         TestApp t;
-        choosePrinters(t, 2);
         prepareShop(t);
+        choosePrinters(t, 2);
+        runDetails(t);
         QCOMPARE(client(QStringLiteral("cupsreject"), {QStringLiteral("B")}), 0);
         nextTitle();
         const PrintOutcome out = PrintTransaction(t.app(), Ref, {});

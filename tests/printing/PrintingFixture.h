@@ -17,6 +17,7 @@
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrint.h"
 #include "shell/Form7.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QTest>
@@ -33,20 +34,24 @@ inline void setSetting(qvtest::TestApp& t, const QString& name, const QVariant& 
     s.storeField(table, field, value);
 }
 
-inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
+// What the printed heading reads of the run that the tests give it: the first tax's name,
+// the user, the table, the moment of the report and the twips per millimetre. The start
+// clears them: given again after a test's own steps through the till.
+inline void runDetails(qvtest::TestApp& t)
 {
-    t.installLanguageFiles();
-    qv::App& a = t.app();
-    a.language().loadFile(t.path(QStringLiteral("language/English.txt")));
-    qv::RuntimeState& s = a.state();
-    s.NormalFormat = QStringLiteral("0.00");
-    s.AlternativeFormat = QStringLiteral("0.00");
-    s.CurrencySymbol = QStringLiteral("$");
+    qv::RuntimeState& s = t.app().state();
     s.FirstTaxName = QStringLiteral("GST");
     s.TwipsPerMm = 57;
     s.CurrentUserName = QStringLiteral("Ann");
     s.CurrentSimulDetail = QStringLiteral("Table 4");
     s.ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
+}
+
+// The shop's settings the transaction prints read and its customer, the run started in the
+// shop's English with its money in "0.00" and "$", and the run's details above.
+inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
+{
+    t.installLanguageFiles();
     setSetting(t, QStringLiteral("DecimalSymbol"), QString(decimal));
     setSetting(t, QStringLiteral("SalesPrintingOn"), 1);
     setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 1);
@@ -75,6 +80,10 @@ inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
                  {QStringLiteral("Surname"), QStringLiteral("Rivera")},
                  {QStringLiteral("Company"), QStringLiteral("Rivera Bakery")},
                  {QStringLiteral("City"), QStringLiteral("Springfield")}});
+    qvtest::ShopLocale shop;
+    shop.language = QStringLiteral("English");
+    qvtest::startAsTheShop(t.app(), shop);
+    runDetails(t);
 }
 
 struct Line

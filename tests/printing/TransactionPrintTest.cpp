@@ -258,10 +258,11 @@ private slots:
     void aRegeneratedTransactionShowsBothDates()
     {
         TestApp t;
+        prepare(t);
         storeSale(t);
         t.db(DataFile::Sales).exec(QStringLiteral("UPDATE \"Summary\" SET SaleDate = '2026-03-05 09:30:00'"));
         regenerate(t, Ref);
-        prepare(t);
+        runDetails(t);
         printingSession(t.app()).recordOnly = true;
         QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
         const auto items = onlyCopy(t);
@@ -291,8 +292,9 @@ private slots:
         QFETCH(QList<int>, printers);
         QFETCH(int, destinationAfter);
         TestApp t;
-        choosePrinters(t, destination);
         prepare(t);
+        choosePrinters(t, destination);
+        runDetails(t);
         storeSale(t);
         printingSession(t.app()).recordOnly = true;
         PrintRequest request;
