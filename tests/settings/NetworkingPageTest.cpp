@@ -4,6 +4,7 @@
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -71,6 +72,8 @@ private slots:
 
     void interlockSwitchAndDefeat()
     {
+        // The start forms the flag files' paths in the station's data folder.
+        qvtest::startAsTheShop(app());
         MorePrefs& page = openPage();
         tick(page.Check6);
         // The checkout display option is a field of its own.
@@ -83,9 +86,7 @@ private slots:
         QVERIFY(flag.open(QIODevice::WriteOnly));
         flag.write("1");
         flag.close();
-        app().state().FlagFilePath1 = QDir(t->folder()).filePath(QStringLiteral("FlagN1.txt"));
-        app().state().FlagFilePath2 = flag.fileName();
-        app().state().FlagFilePath3 = QDir(t->folder()).filePath(QStringLiteral("FlagN3.txt"));
+        QCOMPARE(QFileInfo(app().state().FlagFilePath2).absoluteFilePath(), QFileInfo(flag).absoluteFilePath());
         MorePrefs& again = openPage();
         QTest::mouseClick(again.Image7, Qt::LeftButton);
         QVERIFY(flag.open(QIODevice::ReadOnly));

@@ -4,6 +4,7 @@
 #include "settings/PreferencePage.h"
 #include "support/TestApp.h"
 #include "support/GuidedHelp.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -122,21 +123,23 @@ private slots:
 
     void loadRunsTheStepsInOrder_data()
     {
-        QTest::addColumn<int>("languageIsDefault");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("generalCaption");
-        QTest::newRow("default language") << 1
+        QTest::newRow("default language") << QStringLiteral("English Default")
             << QStringList{"tabs", "wizard", "activate 1", "scale", "lists"} << QStringLiteral("&General");
-        QTest::newRow("other language") << 0
+        QTest::newRow("other language") << QStringLiteral("Deutsch")
             << QStringList{"tabs", "wizard", "activate 1", "scale", "language", "lists"} << QStringLiteral("&Allgemein");
     }
 
     void loadRunsTheStepsInOrder()
     {
-        QFETCH(int, languageIsDefault);
+        QFETCH(QString, language);
         QFETCH(QStringList, expected);
         QFETCH(QString, generalCaption);
-        app().state().LanguageIsDefault = qint16(languageIsDefault);
+        qvtest::ShopLocale shop;
+        shop.language = language;
+        qvtest::startAsTheShop(app(), shop);
         app().language().setText(108, QStringLiteral("&Allgemein"));
         writeRow(QStringLiteral("Global3"), {{"StockCon1", 1}});
 
@@ -226,8 +229,8 @@ private slots:
         QFETCH(int, message);
         auto& general = openGeneral();
         general.failureMessage = message;
+        qvtest::startAsTheShop(app());
         qvtest::startGuidedHelp(*t, 1601);
-        app().state().CurrencySymbol = QStringLiteral("$");
         general.Check1->setChecked(true);
         general.Text2->setText(QStringLiteral("EUR"));
         general.Text1->setText(QStringLiteral("1.2.3"));

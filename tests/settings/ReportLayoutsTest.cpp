@@ -4,6 +4,7 @@
 #include "core/data/Settings.h"
 #include "printing/ReportLayouts.h"
 #include "support/TestApp.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QSignalSpy>
@@ -65,7 +66,7 @@ private slots:
         for (int n : titleTexts)
             app().language().setText(n, QStringLiteral("t%1").arg(n));
         app().language().setText(1097, QStringLiteral("@"));
-        app().state().CurrencySymbol = QStringLiteral("$");
+        qvtest::startAsTheShop(app());
         app().state().ConversionCurrency = QStringLiteral("EUR");
         writeRow(QStringLiteral("PrintSettings"), {{"PrintMult", 1.25}, {"EURO", 0}});
         writeRow(QStringLiteral("Global3"), {{"Group05", "GST"}, {"Group06", "VAT"}, {"InwardsGoodsOn", 0}});
