@@ -318,8 +318,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, cost);
         TestApp t;
-        prepareShop(t);
-        t.app().state().NormalFormat = format;
+        prepareShop(t, QStringLiteral("."), format);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
         Form60& f = openInventory(t);
         QTest::keyClick(&f, Qt::Key_F12);

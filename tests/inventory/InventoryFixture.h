@@ -5,6 +5,7 @@
 #include "core/data/RuntimeState.h"
 #include "inventory/Form60.h"
 #include "inventory/InventoryMaintenance.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QApplication>
@@ -15,16 +16,18 @@
 
 namespace invtest {
 
-// A shop with two groups, the money format "###,##0.00" and the decimal symbol given.
-inline void prepareShop(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."))
+// A shop with two groups, the money format given ("###,##0.00") and the decimal symbol
+// given, started as it starts: the start takes the format, "$" and the default language.
+inline void prepareShop(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."),
+                        const QString& format = QStringLiteral("###,##0.00"))
 {
     qv::App& a = t.app();
-    a.state().NormalFormat = QStringLiteral("###,##0.00");
-    a.state().LanguageIsDefault = 1;
-    a.state().CurrencySymbol = QStringLiteral("$");
+    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+    qvtest::ShopLocale shop;
+    shop.normalFormat = format;
+    qvtest::startAsTheShop(a, shop);
     a.state().GroupTitles[0] = QStringLiteral("Group 1");
     a.state().GroupTitles[1] = QStringLiteral("Group 2");
-    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
 }
 
 // Types into a box the way an operator does: click in, select what is there, type.

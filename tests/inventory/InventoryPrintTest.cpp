@@ -93,9 +93,8 @@ private slots:
         QFETCH(bool, values);
         QFETCH(QStringList, expected);
         TestApp t;
-        prepareShop(t);
+        prepareShop(t, QStringLiteral("."), QStringLiteral("0.00"));
         Paper paper;
-        t.app().state().NormalFormat = QStringLiteral("0.00");
         t.writeSettingsRow(QStringLiteral("PrintSettings"),
                            {{QStringLiteral("PStock11"), 100}, {QStringLiteral("PStock12"), 120}, {QStringLiteral("PStock13"), 0},
                             {QStringLiteral("PStock15"), 140}, {QStringLiteral("PStock16"), 155}, {QStringLiteral("PStock18"), 0}});

@@ -9,6 +9,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QApplication>
@@ -20,13 +21,12 @@
 
 namespace regtest {
 
+// The decimal symbol given, and the run started as the shop starts it: the start takes the
+// money format "0.00", "$" and the default language.
 inline void prepare(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."))
 {
-    qv::App& a = t.app();
-    a.state().NormalFormat = QStringLiteral("0.00");
-    a.state().CurrencySymbol = QStringLiteral("$");
-    a.state().LanguageIsDefault = 1;
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+    qvtest::startAsTheShop(t.app());
 }
 
 // Types into a box the way an operator does: the whole text replaced.

@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "reports/Form16.h"
 #include "printing/ReportLayouts.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QCheckBox>
@@ -20,14 +21,14 @@
 
 namespace reptest {
 
+// The decimal symbol given, and the run started as the shop starts it: the start takes the
+// money format "0.00", "$" and the default language.
 inline void prepare(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."))
 {
     qv::App& a = t.app();
-    a.state().NormalFormat = QStringLiteral("0.00");
-    a.state().CurrencySymbol = QStringLiteral("$");
-    a.state().LanguageIsDefault = 1;
-    a.state().TwipsPerMm = 57;
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+    qvtest::startAsTheShop(a);
+    a.state().TwipsPerMm = 57;
 }
 
 // Gives every column of a report layout a position (12 mm apart), so that each is drawn.
