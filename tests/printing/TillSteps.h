@@ -5,7 +5,6 @@
 // regenerated from the Main Menu.
 
 #include "checkout/Form17.h"
-#include "shell/Form14.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -13,10 +12,10 @@
 #include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/MenuSteps.h"
 #include "support/TestApp.h"
 
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -69,16 +68,7 @@ inline void regenerate(qvtest::TestApp& t, qint32 ref)
     qv::App& a = t.app();
     touchwin::prepare(t);
     touchwin::open<qv::Touch2>(t);
-    qv::Form14& menu = a.form<qv::Form14>();
-    a.show(menu);
-    QTest::mouseClick(menu.Command4, Qt::LeftButton);
-    const QList<QListWidgetItem*> listed = menu.List1->findItems(QString::number(ref), Qt::MatchExactly);
-    if (listed.isEmpty())
-        qFatal("sale %d is not in the list to regenerate", int(ref));
-    menu.List1->setCurrentItem(listed.first());
-    QTest::mouseClick(menu.Command22, Qt::LeftButton);
-    qv::Form17* details = a.loadedForm<qv::Form17>();
-    if (!details || !details->isVisible())
+    if (!qvtest::regenerateFromTheMenu(a, ref))
         qFatal("the regenerated sale did not reach Transaction Details");
     t.dialogs().calls.clear();
 }

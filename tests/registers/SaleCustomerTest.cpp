@@ -10,11 +10,11 @@
 #include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/MenuSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QListWidget>
 #include <QToolButton>
 
 using namespace qv;
@@ -216,13 +216,8 @@ private slots:
         // Regenerated from the Main Menu: with a customer number Transaction Details brings
         // the register up by itself; without one the operator presses Customers.
         touchwin::open<Touch2>(t);
-        Form14& menu = a.form<Form14>();
-        a.show(menu);
-        QTest::mouseClick(menu.Command4, Qt::LeftButton);
-        menu.List1->setCurrentRow(0);
-        QTest::mouseClick(menu.Command22, Qt::LeftButton);
-        Form17* details = a.loadedForm<Form17>();
-        QVERIFY(details && details->isVisible());
+        Form17* details = regenerateFromTheMenu(a, 41);
+        QVERIFY(details);
         RuntimeState& s = a.state();
         QCOMPARE(s.RegeneratingTransaction, qint16(1));
         const QString cardBefore = details->CardTendered->text();
