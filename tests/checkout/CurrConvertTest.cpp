@@ -1,9 +1,9 @@
 #include "checkout/CurrConvert.h"
-#include "core/Language.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -56,10 +56,9 @@ private slots:
         QFETCH(bool, tenderMode);
         TestApp t;
         App& a = t.app();
-        a.state().NormalFormat = QStringLiteral("0.00");
-        // The built-in English, chosen as the start-up chooses it when none is set.
+        // The built-in English and money in "0.00", as the shop starts.
         t.installLanguageFiles();
-        SelectLanguage(a);
+        startAsTheShop(a);
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
         a.settings().load();
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 0.5, "

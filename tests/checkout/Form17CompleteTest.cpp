@@ -60,7 +60,6 @@ void prepareShop(TestApp& t, const QString& symbol = QStringLiteral("."))
                                                    {QStringLiteral("RoundDoll"), 0.05},
                                                    {QStringLiteral("FloorLimit"), 1000.0}});
     t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
-    a.state().CurrencySymbol = QStringLiteral("$");
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Cake")},
                {QStringLiteral("Group"), QStringLiteral("G01")},
                {QStringLiteral("PriceExclTax"), 12.33},

@@ -12,6 +12,7 @@
 #include "core/data/Settings.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -49,11 +50,9 @@ void typeInto(QLineEdit* box, const QString& text)
 
 void prepare(TestApp& t, const QString& symbol)
 {
-    t.app().state().NormalFormat = QStringLiteral("0.00");
-    // No language chosen yet: the start-up's choice of the built-in English, whose
-    // windows keep their own captions.
+    // The built-in English, whose windows keep their own captions, and money in "0.00".
     t.installLanguageFiles();
-    SelectLanguage(t.app());
+    startAsTheShop(t.app());
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol},
                                                    {QStringLiteral("StartBalance"), 50.0},
                                                    {QStringLiteral("AddWith"), 0.0},
@@ -346,15 +345,27 @@ private slots:
     }
 
     // While the guided help runs the window shows its steps in the panel, the two halves
-    // of one step joined; OK ends the guided help.
+    // of one step joined; OK ends the guided help. The operator chooses the till's topic on
+    // the transaction manager [F5] and goes to the till from the Main Menu [F4].
     void guidePanel()
     {
         TestApp t;
         prepare(t, QStringLiteral("."));
         App& a = t.app();
-        a.state().WizardActive = 1;
-        Form18& till = a.form<Form18>();
-        a.show(till);
+        Touch2& screen = touchwin::open<Touch2>(t);
+        QTest::keyClick(screen.Text18, Qt::Key_F5);
+        Form7* manager = a.loadedForm<Form7>();
+        QVERIFY(manager && manager->isVisible());
+        touchwin::startGuidedHelp(*manager, a.text(1628));
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QCOMPARE(a.state().WizardActive, qint16(1));
+        QTest::keyClick(screen.Text18, Qt::Key_F4);
+        Form14* menu = a.loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        QTest::mouseClick(menu->Image2, Qt::LeftButton);
+        Form18* shown = a.loadedForm<Form18>();
+        QVERIFY(shown && shown->isVisible());
+        Form18& till = *shown;
         QVERIFY(till.Frame1000->isVisible());
         QCOMPARE(till.Frame1000->caption(), a.text(1628));
         const QStringList steps = till.Frame1000->stepText().split(QStringLiteral("\n\n"));

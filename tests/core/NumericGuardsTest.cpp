@@ -1,6 +1,7 @@
 #include "core/NumericGuards.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -220,9 +221,7 @@ private slots:
 
     void moneyIsWrittenWithTheFormatsInUse()
     {
-        RuntimeState& s = t->app().state();
-        s.NormalFormat = QStringLiteral("###,##0.00");
-        s.AlternativeFormat = QStringLiteral("0.000");
+        qvtest::startAsTheShop(t->app(), {.normalFormat = QStringLiteral("###,##0.00"), .alternativeFormat = QStringLiteral("0.000")});
         QCOMPARE(formatMoney(t->app(), 1234.565), QStringLiteral("1,234.57"));
         QCOMPARE(formatAlternativeMoney(t->app(), 2.5), QStringLiteral("2.500"));
         setSymbol(QStringLiteral(","));

@@ -83,10 +83,9 @@ private slots:
         QFETCH(double, price);
         QFETCH(QString, tooltip);
         TestApp t;
-        prepareSaleScreen(t);
+        prepareSaleScreen(t, {.normalFormat = format});
         t.app().settings().setValue(QStringLiteral("DecimalSymbol"), decimal);
         t.app().state().UseStockNumbers = qint16(useStockNumbers);
-        t.app().state().NormalFormat = format;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Milk")},
                    {QStringLiteral("Group"), QStringLiteral("G")},
                    {QStringLiteral("StockNo"), QStringLiteral("123")},

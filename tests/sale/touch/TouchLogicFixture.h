@@ -85,11 +85,11 @@ struct TouchLogic
     qv::PageWalk pages;
 };
 
-// A TestApp ready for the sale screen: started with "$" and "0.00" as the shop's money
-// settings, language texts, price level A.
-inline void prepareSaleScreen(TestApp& t)
+// A TestApp ready for the sale screen: started with the shop's money settings (by default
+// "$" and "0.00"), language texts, price level A.
+inline void prepareSaleScreen(TestApp& t, const ShopLocale& shop = {})
 {
-    startAsTheShop(t.app());
+    startAsTheShop(t.app(), shop);
     qv::LanguageTexts& texts = t.app().language();
     const std::pair<int, const char*> used[] = {{27, "&Auto"},   {68, "&Man"},        {676, "Trans No"},
                                                 {740, "Special"}, {869, "Price A"},    {870, "Price B"},

@@ -140,13 +140,12 @@ Screen& startUp(qvtest::TestApp& t)
     return *screen;
 }
 
-// The screen as before the first sale of a run: started as above, then the transaction
-// manager's OK (free access logs in) hands it the keyboard. `atManager` is what the
-// operator does on the manager before its OK (job costing chosen, the guided help).
+// Started as above, then the transaction manager's OK (free access logs in): the run's
+// first log-in, with the till window in front of the screen for the float. `atManager` is
+// what the operator does on the manager before its OK (job costing chosen, the guided help).
 template<class Screen>
-Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {})
+Screen& logIn(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {})
 {
-    const qsizetype recorded = t.dialogs().calls.size();
     Screen& screen = startUp<Screen>(t);
     qv::Form7* manager = t.app().loadedForm<qv::Form7>();
     if (!manager || !manager->isVisible())
@@ -155,7 +154,16 @@ Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManage
     if (atManager)
         atManager(*manager);
     QTest::mouseClick(manager->Command1, Qt::LeftButton);
-    // The till window in front for the float at the run's first log-in: its OK.
+    return screen;
+}
+
+// The screen as before the first sale of a run: logged in as above, then the till
+// window's OK on the float hands the screen the keyboard.
+template<class Screen>
+Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {})
+{
+    const qsizetype recorded = t.dialogs().calls.size();
+    Screen& screen = logIn<Screen>(t, atManager);
     road::confirmFloat(t);
     // The start's notices (stock levels not kept, ...) are answered as the scripted dialogs
     // answer them; what the test records begins at the screen.
