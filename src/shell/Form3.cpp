@@ -400,6 +400,9 @@ void Form3::Command1_Click()
         s.CurrencySymbol = set.text(QStringLiteral("CurrencyPrefix"));
         s.NormalFormat = set.text(QStringLiteral("NormalCurrencyFormat"));
         s.AlternativeFormat = set.text(QStringLiteral("AlternativeCurrencyFormat"));
+        // The tax name the receipts print is the shop's from the start, not only after its
+        // settings page has been confirmed in this run.
+        s.FirstTaxName = set.text(QStringLiteral("Tax1Name"));
     });
 
     Frame1->show();

@@ -34,14 +34,12 @@ inline void setSetting(qvtest::TestApp& t, const QString& name, const QVariant& 
     s.storeField(table, field, value);
 }
 
-// What the printed heading reads of the run that the tests give it: the first tax's name,
-// the user, the table, the moment of the report and the twips per millimetre. The start
-// clears them: given again after a test's own steps through the till.
+// What the printed heading reads of the run that the tests give it: the user, the table
+// and the moment of the report. The start clears them: given again after a test's own
+// steps through the till.
 inline void runDetails(qvtest::TestApp& t)
 {
     qv::RuntimeState& s = t.app().state();
-    s.FirstTaxName = QStringLiteral("GST");
-    s.TwipsPerMm = 57;
     s.CurrentUserName = QStringLiteral("Ann");
     s.CurrentSimulDetail = QStringLiteral("Table 4");
     s.ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
@@ -56,6 +54,7 @@ inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
     setSetting(t, QStringLiteral("SalesPrintingOn"), 1);
     setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 1);
     setSetting(t, QStringLiteral("UseSecondTax"), 1);
+    setSetting(t, QStringLiteral("Tax1Name"), QStringLiteral("GST"));
     setSetting(t, QStringLiteral("RollFontSize"), 9);
     setSetting(t, QStringLiteral("RollFontName"), QStringLiteral("Arial"));
     setSetting(t, QStringLiteral("RollLeftMarginMm"), 2);

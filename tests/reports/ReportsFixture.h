@@ -28,7 +28,6 @@ inline void prepare(qvtest::TestApp& t, const QString& symbol = QStringLiteral("
     qv::App& a = t.app();
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
     qvtest::startAsTheShop(a);
-    a.state().TwipsPerMm = 57;
 }
 
 // Gives every column of a report layout a position (12 mm apart), so that each is drawn.
