@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/GroupTitles.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "inventory/Form60.h"
 #include "inventory/InventoryMaintenance.h"
+#include "platform/Database.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
@@ -17,17 +20,20 @@
 namespace invtest {
 
 // A shop with two groups, the money format given ("###,##0.00") and the decimal symbol
-// given, started as it starts: the start takes the format, "$" and the default language.
+// given, started as it starts: the start-up OK takes the format, "$" and the default
+// language; the group titles, stored as the group editor stores them, are read as the
+// start reads them once Local is chosen.
 inline void prepareShop(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."),
                         const QString& format = QStringLiteral("###,##0.00"))
 {
     qv::App& a = t.app();
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+    t.db(qv::DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"Group01\" = 'Group 1', \"Group02\" = 'Group 2'"));
     qvtest::ShopLocale shop;
     shop.normalFormat = format;
     qvtest::startAsTheShop(a, shop);
-    a.state().GroupTitles[0] = QStringLiteral("Group 1");
-    a.state().GroupTitles[1] = QStringLiteral("Group 2");
+    if (!qv::LoadGroupTitles(a))
+        qFatal("the group titles were not read");
 }
 
 // Types into a box the way an operator does: click in, select what is there, type.
