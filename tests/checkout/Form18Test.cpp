@@ -353,12 +353,7 @@ private slots:
         prepare(t, QStringLiteral("."));
         App& a = t.app();
         Touch2& screen = touchwin::open<Touch2>(t);
-        QTest::keyClick(screen.Text18, Qt::Key_F5);
-        Form7* manager = a.loadedForm<Form7>();
-        QVERIFY(manager && manager->isVisible());
-        touchwin::startGuidedHelp(*manager, a.text(1628));
-        QTest::mouseClick(manager->Command1, Qt::LeftButton);
-        QCOMPARE(a.state().WizardActive, qint16(1));
+        touchwin::startGuidedHelpFrom(t, screen, a.text(1628));
         QTest::keyClick(screen.Text18, Qt::Key_F4);
         Form14* menu = a.loadedForm<Form14>();
         QVERIFY(menu && menu->isVisible());

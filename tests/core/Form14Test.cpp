@@ -39,8 +39,8 @@ private slots:
         TestApp t;
         prepare(t);
         App& a = t.app();
+        Touch2& screen = touchwin::open<Touch2>(t);
         a.state().TransactionOpen = qint16(transactionOpen);
-        Touch2& screen = touchwin::showWithoutStart<Touch2>(t);
         Form56& schedule = a.form<Form56>();
         a.show(schedule);
 

@@ -273,12 +273,10 @@ private slots:
         for (const auto& [n, text] : {std::pair{1602, "Selling"}, std::pair{1715, "Type the item."},
                                       std::pair{1716, "Then its price."}, std::pair{1433, "Opens the keypad."}})
             a.language().setText(n, QString::fromUtf8(text));
+        Touch2& touch = touchwin::open<Touch2>(t);
         qvtest::switchTooltips(a, true);
+        touchwin::startGuidedHelpFrom(t, touch, QStringLiteral("Selling"));
         RuntimeState& s = a.state();
-        s.WizardActive = 1;
-        s.WizardTopic = QStringLiteral("Selling");
-        s.WizardStep = 1;
-        Touch2& touch = touchwin::showWithoutStart<Touch2>(t);
         touch.ShowNonInventoryItems();
         Form15& f = *a.loadedForm<Form15>();
         QVERIFY(f.Frame1000->isVisible());

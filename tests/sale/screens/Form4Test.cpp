@@ -28,14 +28,11 @@ using namespace screens;
 
 namespace {
 
-// The touch screen up (as the shop starts, or shown without the start for a state
-// written before), then its Stocklist key: the Stock Selector is the sale screen.
-Form4& openSelector(TestApp& t, bool start = true)
+// The touch screen up as the shop starts, then its Stocklist key: the Stock Selector is
+// the sale screen.
+Form4& openSelector(TestApp& t)
 {
-    if (start)
-        touchwin::open<Touch2>(t);
-    else
-        touchwin::showWithoutStart<Touch2>(t);
+    touchwin::open<Touch2>(t);
     keyAtKeyboard(Qt::Key_F10);
     Form4* f = t.app().loadedForm<Form4>();
     if (!f)
@@ -303,11 +300,12 @@ private slots:
                                       std::pair{1601, "Selling"}, std::pair{1746, "Choose a field."},
                                       std::pair{1858, "Then a value."}})
             a.language().setText(n, QString::fromUtf8(text));
+        Touch2& touch = touchwin::open<Touch2>(t);
         qvtest::switchTooltips(a, true);
-        s.WizardActive = 1;
-        s.WizardTopic = QStringLiteral("Selling");
-        s.WizardStep = 1;
-        Form4& f = openSelector(t, false);
+        touchwin::startGuidedHelpFrom(t, touch, QStringLiteral("Selling"));
+        keyAtKeyboard(Qt::Key_F10);
+        QVERIFY(a.loadedForm<Form4>());
+        Form4& f = *a.loadedForm<Form4>();
         QVERIFY(f.DBGrid1->isVisible());
         QCOMPARE(f.DBGrid1->model()->rowCount(), 0);
         QVERIFY(f.Frame1000->isVisible());

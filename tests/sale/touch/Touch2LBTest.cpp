@@ -42,13 +42,13 @@ private slots:
     {
         TestApp t;
         prepare(t);
-        RuntimeState& st = t.app().state();
-        st.GroupButtonColours[19] = 9;
-        st.GroupTextColours[19] = 14;
+        // Group 20's colours as the group editor stores them; the start reads them.
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"ButtonColor20\" = 9, \"TextColor20\" = 14"));
         addItems(t, QStringLiteral("G06"), 1, QStringLiteral("f"));
         addItems(t, QStringLiteral("G16"), 1, QStringLiteral("p"));
         addItems(t, QStringLiteral("G20"), 2, QStringLiteral("t"));
-        Touch2LB& s = touchwin::showWithoutStart<Touch2LB>(t);
+        Touch2LB& s = touchwin::open<Touch2LB>(t);
+        RuntimeState& st = t.app().state();
         QCOMPARE(s.groupButton(9)->caption(), QStringLiteral("G10"));
 
         QTest::mouseClick(s.groupButton(5), Qt::LeftButton); // Command65, page 1

@@ -721,15 +721,12 @@ private slots:
         prepare(t);
         App& a = t.app();
         a.language().setText(1601, QStringLiteral("Selling"));
-        RuntimeState& st = a.state();
-        st.WizardActive = 1;
-        st.WizardTopic = QStringLiteral("Selling");
-        st.WizardStep = 1;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")},
                    {QStringLiteral("Group"), QStringLiteral("G01")},
                    {QStringLiteral("PriceExclTax"), 1.0},
                    {QStringLiteral("PriceInclTax"), 1.1}});
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
+        Touch2& s = open<Touch2>(t);
+        startGuidedHelpFrom(t, s, QStringLiteral("Selling"));
         QVERIFY(s.Frame1000->isVisible());
 
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);

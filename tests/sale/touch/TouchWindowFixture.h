@@ -180,6 +180,20 @@ inline void startGuidedHelp(qv::Form7& manager, const QString& topic)
     QTest::mouseClick(manager.Command8, Qt::LeftButton);
 }
 
+// On a screen already open: the transaction manager called up with F5, the guided help
+// started there on `topic`, and the manager's OK back to the screen.
+inline void startGuidedHelpFrom(qvtest::TestApp& t, qv::TouchScreenWindow& screen, const QString& topic)
+{
+    QTest::keyClick(screen.Text18, Qt::Key_F5);
+    qv::Form7* manager = t.app().loadedForm<qv::Form7>();
+    if (!manager || !manager->isVisible())
+        qFatal("F5 did not bring up the transaction manager");
+    startGuidedHelp(*manager, topic);
+    QTest::mouseClick(manager->Command1, Qt::LeftButton);
+    if (t.app().state().WizardActive != 1)
+        qFatal("the guided help did not start");
+}
+
 // The captions of the item buttons that show an item, in page order.
 inline QStringList shownItems(const qv::TouchScreenWindow& screen)
 {
