@@ -252,7 +252,7 @@ private slots:
                    {QStringLiteral("PriceExclTax"), 3.0},
                    {QStringLiteral("PriceInclTax"), 3.3},
                    {QStringLiteral("StockCount"), 7}});
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
+        Touch2& s = open<Touch2>(t);
         App& a = t.app();
         RuntimeState& st = a.state();
 
