@@ -234,6 +234,11 @@ bool Form18::ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry)
     Form18& till = app.form<Form18>();
     till.m_saleScreen = &screen;
     till.m_saleEntry = entry;
+    // At start the transaction manager logs the operator in first, across the middle of
+    // the screen where this window stands: the window waits unseen until it hands over.
+    till.m_waitingForLogIn = s.LogInPending == 1;
+    if (till.m_waitingForLogIn)
+        return true;
     app.show(till);
     till.repaint();
     return true;
@@ -242,13 +247,18 @@ bool Form18::ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry)
 void Form18::ComeForwardIfWaiting(App& app)
 {
     Form18* till = app.loadedForm<Form18>();
-    if (!till || !till->isVisible() || !till->m_saleScreen)
+    if (!till || !till->m_saleScreen || !(till->isVisible() || till->m_waitingForLogIn))
         return;
     // Its OK goes back to the screen the log-in chose, which may not be the one that
     // brought the window up.
     if (Form* screen = Form::frontWindow(till)) {
         till->m_saleScreen = screen;
         till->m_saleEntry = screen->focusWidget();
+    }
+    if (till->m_waitingForLogIn) {
+        till->m_waitingForLogIn = false;
+        app.show(*till);
+        till->repaint();
     }
     till->takeKeyboard(till->Command2);
 }

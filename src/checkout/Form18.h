@@ -37,10 +37,10 @@ public:
     // OK (or the close box) hands the keyboard back to the screen's `entry` box. Every
     // sale screen calls this at its activation; it returns whether the window came up.
     static bool ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry);
-    // At start-up the window comes up behind the log-in; when the log-in hands the sale
-    // screen over, the window, still waiting for its OK, comes in front of it with the
-    // keyboard rather than staying hidden behind a full-screen sale screen; its OK then
-    // hands the keyboard to the screen the log-in chose.
+    // At start-up the window waits unseen while the log-in is up (the two would cover
+    // each other); when the log-in hands the sale screen over, the window, still waiting
+    // for its OK, comes in front of it with the keyboard; its OK then hands the keyboard
+    // to the screen the log-in chose.
     static void ComeForwardIfWaiting(App& app);
 
     // The figures of the record into the boxes.
@@ -97,6 +97,7 @@ private:
     QPointer<QWidget> m_saleEntry; // and its entry box
     std::optional<std::array<double, 11>> m_kept; // the figures before the last clear
     bool m_unlocked = false;
+    bool m_waitingForLogIn = false; // brought up at start, not shown until the log-in hands over
 };
 
 } // namespace qv

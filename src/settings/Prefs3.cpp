@@ -478,6 +478,9 @@ void Prefs3::showSelection()
     for (int k = 1; k <= Columns; ++k) {
         LayoutColumnMm[size_t(k - 1)]->setText(mmText(layouts.mm(k)));
         LayoutColumnTitles[size_t(k - 1)]->setText(layouts.title(k));
+        // A position the layout has no column at shows no box: a box without a title
+        // names nothing to place. It keeps its value, which the layout stores as it is.
+        LayoutColumnMm[size_t(k - 1)]->setVisible(!layouts.title(k).isEmpty());
     }
 }
 

@@ -726,8 +726,8 @@ void Form3::showStartScreen()
         m_touchScreen->repaint();
     }
     // The operator logs in and picks the transaction at the transaction manager, in
-    // front of the sale screen, before the first sale. (The till balance window, which
-    // comes with checkout, will stand between the two.)
+    // front of the sale screen, before the first sale. (The till balance window waits
+    // unseen until the manager hands over, then comes forward for the float.)
     a.show(a.form<Form7>());
 }
 

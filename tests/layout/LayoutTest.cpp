@@ -3,7 +3,10 @@
 // visible control lies outside its parent, and no caption (label, button, check box, group
 // title, grid header) is narrower or lower than its text. Every text, enabled or
 // disabled, reads: its colour stands out from what is really painted behind it by at least
-// 4.5 to 1, and every character of it has a glyph in its font.
+// 4.5 to 1, and every character of it has a glyph in its font. Windows up together do not
+// cover each other's controls, but where the one underneath waits (it is greyed, wholly
+// behind others, or waits for the window over it), and the window holding the keyboard
+// is the one in front.
 //
 // The program runs on a screen of 1280 x 1024 pixels and runs itself once more on one of
 // 1024 x 768 (the offscreen platform takes its screen from a configuration file, read as
@@ -81,12 +84,14 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -640,19 +645,28 @@ void collectOperated(const QWidget* parent, QList<const QWidget*>& into)
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow() || w->isHidden() || isInternal(w))
             continue;
+        // A greyed box of a window in use counts too: the window's own buttons (Modify,
+        // Edit) open it to the operator.
         if (isOperated(w)) {
-            if (w->isEnabled())
-                into << w;
+            into << w;
             continue;
         }
         collectOperated(w, into);
     }
 }
 
+// Windows that the ones under them wait for, as a prompt its caller: each with its reason.
+bool waitedFor(const QWidget* upper)
+{
+    // The till window is answered first: at the first sale screen of a run the float is
+    // confirmed before the first sale, and its OK hands the keyboard back to that screen.
+    return upper->objectName() == QLatin1String("Form18");
+}
+
 // The window holding the keyboard is in front, and no window lies over a control the
 // operator can use in a window below it (one that is enabled: a window another has
-// disabled waits for it).
-[[maybe_unused]] QStringList stackingFaults(const Stacking& stacking)
+// disabled waits for it, and so does one under a window it waits for).
+QStringList stackingFaults(const Stacking& stacking)
 {
     QStringList faults;
     const QList<QWidget*> windows = stacking.shown();
@@ -665,9 +679,18 @@ void collectOperated(const QWidget* parent, QList<const QWidget*>& into)
     for (int lower = 0; lower < windows.size(); ++lower) {
         if (!windows[lower]->isEnabled())
             continue;
+        // A window wholly behind others is in the background: nothing of it shows to be
+        // worked with until it is brought forward.
+        QRegion above;
+        for (int upper = lower + 1; upper < windows.size(); ++upper)
+            above += windows[upper]->frameGeometry();
+        if ((QRegion(windows[lower]->frameGeometry()) - above).isEmpty())
+            continue;
         QList<const QWidget*> controls;
         collectOperated(windows[lower], controls);
         for (int upper = lower + 1; upper < windows.size(); ++upper) {
+            if (waitedFor(windows[upper]))
+                break;
             const QRect over = windows[upper]->frameGeometry();
             for (const QWidget* c : std::as_const(controls)) {
                 const QRect at(c->mapToGlobal(QPoint(0, 0)), c->size());
@@ -762,9 +785,16 @@ struct Shop
     }
     App& app() { return t.app(); }
 
-    // The start-up, Local and the log-in: the touch screen of the demo shop, or the plain
-    // one of the same size when the colour box is unticked.
-    TouchScreenWindow& touchScreen(bool large = false, bool colour = true, bool managerOk = true)
+    // How far along the start-up road a window is opened.
+    enum class Road {
+        ManagerUp,      // the transaction manager waits for the log-in
+        TillUp,         // the manager's OK given, the till window waits for the float
+        FloatConfirmed, // the till window's OK given: the sale screen sells
+    };
+
+    // The start-up, Local, the log-in and the float: the touch screen of the demo shop, or
+    // the plain one of the same size when the colour box is unticked.
+    TouchScreenWindow& touchScreen(bool large = false, bool colour = true, Road upTo = Road::FloatConfirmed)
     {
         if (!colour) {
             app().settings().setValue(QStringLiteral("ColourTouchScreenOn"), false);
@@ -782,11 +812,17 @@ struct Shop
         auto* screen = qobject_cast<TouchScreenWindow*>(app().state().ActiveTouchScreen.data());
         if (Form7* manager = app().loadedForm<Form7>()) {
             manager->noticePauses = false;
-            if (managerOk)
-                manager->Command1_Click();
+            if (upTo != Road::ManagerUp)
+                QTest::mouseClick(manager->Command1, Qt::LeftButton);
         }
         if (!screen)
             qFatal("no touch screen");
+        if (upTo == Road::FloatConfirmed) {
+            Form18* till = app().loadedForm<Form18>();
+            if (!till || !till->isVisible())
+                qFatal("the till window did not come up for the float");
+            QTest::mouseClick(till->Command2, Qt::LeftButton);
+        }
         return *screen;
     }
 
@@ -812,11 +848,38 @@ struct Shop
     }
 };
 
+// The start in the start mode the POS page stores (the language text naming it), along
+// the road to `upTo`: the window in front then.
+QWidget& startUpInMode(Shop& s, int modeText, Shop::Road upTo)
+{
+    s.app().settings().setValue(QStringLiteral("StartupMode"), s.app().text(modeText));
+    s.app().settings().store(QStringLiteral("Global3"));
+    s.touchScreen(false, true, upTo);
+    if (upTo == Shop::Road::ManagerUp)
+        return *s.app().loadedForm<Form7>();
+    Form18* till = s.app().loadedForm<Form18>();
+    if (!till || !till->isVisible())
+        qFatal("the till window did not come up for the float");
+    return *till;
+}
+
 // A preference page on one of its tabs, opened as from the Main Menu.
 QWidget& preferencePage(Shop& s, PreferencePage::Page page, int tab)
 {
-    s.touchScreen();
-    OpenGeneralPreferences(s.app());
+    s.touchScreen().ShowMainMenu();
+    // The menu asks for the administrator's password, which the demo shop leaves empty:
+    // OK as it comes up.
+    auto* answer = new QTimer(&s.app());
+    answer->setInterval(5);
+    QObject::connect(answer, &QTimer::timeout, answer, [&s, answer] {
+        if (IPBox* box = s.app().loadedForm<IPBox>(); box && box->isVisible()) {
+            answer->stop();
+            answer->deleteLater();
+            QTest::mouseClick(box->Command1, Qt::LeftButton);
+        }
+    });
+    answer->start();
+    QTest::mouseClick(s.app().loadedForm<Form14>()->Image14, Qt::LeftButton);
     auto* general = s.app().loadedForm<Form5>();
     if (page != PreferencePage::Page::Form5)
         general->pageButton(page)->click();
@@ -870,14 +933,22 @@ QList<Window> windows()
          }},
         {"start-up road: the touch screen, the till window and the transaction manager",
          [](Shop& s) -> QWidget& {
-             s.touchScreen(false, true, false);
+             s.touchScreen(false, true, Shop::Road::ManagerUp);
              return *s.app().loadedForm<Form7>();
          }},
         {"start-up road: the till window after the transaction manager's OK",
          [](Shop& s) -> QWidget& {
-             s.touchScreen();
+             s.touchScreen(false, true, Shop::Road::TillUp);
              return *s.app().loadedForm<Form18>();
          }},
+        {"start-up road in the Stock Selector's start mode: the transaction manager",
+         [](Shop& s) -> QWidget& { return startUpInMode(s, 1069, Shop::Road::ManagerUp); }},
+        {"start-up road in the Stock Selector's start mode: the till window after the transaction manager's OK",
+         [](Shop& s) -> QWidget& { return startUpInMode(s, 1069, Shop::Road::TillUp); }},
+        {"start-up road in the Sales Schedule's start mode: the transaction manager",
+         [](Shop& s) -> QWidget& { return startUpInMode(s, 1070, Shop::Road::ManagerUp); }},
+        {"start-up road in the Sales Schedule's start mode: the till window after the transaction manager's OK",
+         [](Shop& s) -> QWidget& { return startUpInMode(s, 1070, Shop::Road::TillUp); }},
         {"transaction manager (Form7) with all details",
          [](Shop& s) -> QWidget& {
              for (int stn : {1, 2})
@@ -974,12 +1045,12 @@ QList<Window> windows()
          }},
         {"Till balance (Form18), before the first sale",
          [](Shop& s) -> QWidget& {
-             s.touchScreen();
+             s.touchScreen(false, true, Shop::Road::TillUp);
              return *s.app().loadedForm<Form18>();
          }},
         {"Till balance (Form18) showing the takings",
          [](Shop& s) -> QWidget& {
-             s.touchScreen();
+             s.touchScreen(false, true, Shop::Road::TillUp);
              Form18& f = *s.app().loadedForm<Form18>();
              f.Command3->click();
              return f;
@@ -1234,6 +1305,7 @@ private slots:
         QStringList faults = layoutFaults(w);
         faults << readabilityFaults(w);
         faults << overlapFaults(w);
+        faults << stackingFaults(stacking);
         if (!languageWanted().isEmpty()) {
             QCOMPARE(shop->app().state().LanguageInUse, languageWanted());
             faults << acceleratorFaults(w, shop->app());
@@ -1283,7 +1355,7 @@ private slots:
     void tillSaysModifyUnlocksTheFloat()
     {
         auto shop = std::make_unique<Shop>();
-        shop->touchScreen();
+        shop->touchScreen(false, true, Shop::Road::TillUp);
         Form18& till = *shop->app().loadedForm<Form18>();
         QCoreApplication::processEvents();
         QVERIFY(till.isVisible());
@@ -1297,6 +1369,75 @@ private slots:
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(!saying.isEmpty(), qPrintable(QStringLiteral("nothing outside the greyed boxes names %1").arg(modify)));
+    }
+
+    // Every layout the Printing 1 page edits shows each of its position boxes under a
+    // title: a box without one names no column to place.
+    void printingOneShowsNoBoxWithoutTitle()
+    {
+        auto shop = std::make_unique<Shop>();
+        auto& page = static_cast<Prefs3&>(preferencePage(*shop, Page::Prefs3, 0));
+        QStringList untitled;
+        for (int n = 201; n <= 208; ++n) {
+            QTest::mouseClick(page.option(n), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            for (int k = 0; k < Prefs3::Columns; ++k) {
+                const QLineEdit* box = page.LayoutColumnMm[size_t(k)];
+                const QLabel* title = page.LayoutColumnTitles[size_t(k)];
+                if (box->isVisible() && (!title->isVisible() || title->text().trimmed().isEmpty()))
+                    untitled << QStringLiteral("%1 with %2").arg(box->objectName(), page.option(n)->objectName());
+            }
+        }
+        shop.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(untitled.isEmpty(), qPrintable(QStringLiteral("boxes without a title: ") + untitled.join(QStringLiteral(", "))));
+    }
+
+    // The Company page marks the fields free for any information (tax number, merchant,
+    // phone and fax) with one "*" each, between the row's caption and its box; the
+    // captions themselves carry none, so that no row shows the mark twice.
+    void companyPageMarksFreeFieldsOnce()
+    {
+        auto shop = std::make_unique<Shop>();
+        QWidget& page = preferencePage(*shop, Page::Prefs4, 1);
+        QCoreApplication::processEvents();
+        struct Row
+        {
+            const char* caption;
+            const char* box;
+            bool marked;
+        };
+        const Row rows[] = {{"Label46", "Text120", true},  {"Label38", "Text111", true},  {"Label41", "Text114", false},
+                            {"Label42", "Text115", false}, {"Label39", "Text116", false}, {"Label43", "Text117", false},
+                            {"Label44", "Text118", true},  {"Label45", "Text119", true}};
+        QList<const QLabel*> marks;
+        for (const QLabel* l : page.findChildren<QLabel*>())
+            if (l->isVisible() && l->text() == QLatin1String("*"))
+                marks << l;
+        QStringList wrong;
+        for (const Row& r : rows) {
+            const auto* caption = page.findChild<QLabel*>(QLatin1String(r.caption));
+            const auto* box = page.findChild<QLineEdit*>(QLatin1String(r.box));
+            QVERIFY2(caption && box && caption->isVisible() && box->isVisible(), r.caption);
+            if (caption->text().contains(QLatin1Char('*')))
+                wrong << QStringLiteral("%1 \"%2\" carries the mark itself").arg(QLatin1String(r.caption), caption->text());
+            const QRect captionAt(caption->mapTo(&page, QPoint(0, 0)), caption->size());
+            const QRect boxAt(box->mapTo(&page, QPoint(0, 0)), box->size());
+            int beside = 0;
+            for (const QLabel* mark : std::as_const(marks)) {
+                const QRect at(mark->mapTo(&page, QPoint(0, 0)), mark->size());
+                const int middle = at.center().y();
+                if (middle >= boxAt.top() && middle <= boxAt.bottom() && at.left() >= captionAt.left() && at.right() < boxAt.left())
+                    ++beside;
+            }
+            if (beside != (r.marked ? 1 : 0))
+                wrong << QStringLiteral("%1 has %2 marks beside it").arg(QLatin1String(r.caption)).arg(beside);
+        }
+        const qsizetype shown = marks.size();
+        shop.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QCOMPARE(shown, qsizetype(4));
     }
 
     // The same walk on the smaller screen, in a run of this program of its own.
