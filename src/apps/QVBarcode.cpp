@@ -1,6 +1,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
 #include "labelwriter/LabelWindows.h"
+#include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // The font list is read while the data folder is checked.
+    const qv::FontListWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_TEXT));
     // The data folder is the folder the program starts in.

@@ -2,6 +2,7 @@
 #include "shell/ShellWiring.h"
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
+#include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // The font list is read while the data folder is checked.
+    const qv::FontListWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     qv::provideShellPorts();
     // The data folder is the folder the program starts in.

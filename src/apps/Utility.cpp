@@ -5,6 +5,7 @@
 #include "core/data/UtilityBusy.h"
 #include "utility/UtilityMain.h"
 #include "utility/UtilityStart.h"
+#include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -56,6 +57,8 @@ void closeOnTerminationSignal(QApplication& application)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // The font list is read while the data folder is checked.
+    const qv::FontListWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("Utility"));
     closeOnTerminationSignal(application);
     // The data folder is the folder the program starts in.

@@ -319,18 +319,29 @@ bool Database::isOpen() const
 
 void Database::open()
 {
+    openAfter({});
+}
+
+bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
+{
     if (isOpen())
-        return;
+        return true;
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     if (!db.open())
         throw DbError(QStringLiteral("%1: %2").arg(m_path, db.lastError().text()));
-    if (sqlite3* h = handleOf(db))
+    sqlite3* h = handleOf(db);
+    if (h)
         sqlite3_busy_handler(h, waitForLock, nullptr);
+    if (firstLook && (!h || !firstLook(h))) {
+        close();
+        return false;
+    }
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return true;
 }
 
 void Database::close()

@@ -8,8 +8,11 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <source_location>
 #include <stdexcept>
+
+struct sqlite3;
 
 namespace qv {
 
@@ -41,6 +44,10 @@ public:
     bool isOpen() const;
     // Opens (creating the file if needed). Throws DbError on failure.
     void open();
+    // Opens as open() does, but lets `firstLook` see the new connection before anything
+    // else is asked of the file. When it refuses the file (returns false) the connection
+    // is closed again and false returned.
+    bool openAfter(const std::function<bool(sqlite3*)>& firstLook);
     void close();
     QSqlDatabase handle() const;
 

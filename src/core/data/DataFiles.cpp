@@ -158,6 +158,8 @@ Database& DataFiles::at(const QString& path, DataFile kind)
         // Released while its file was replaced: opened again on the new one.
         if (!(*it)->isOpen())
             (*it)->open();
+        if (m_unsettled.remove(key))
+            Schema::instance().apply(**it, kind);
         return **it;
     }
     const QFileInfo fi(key);
@@ -179,6 +181,21 @@ Database& DataFiles::at(const QString& path, DataFile kind)
     Schema::instance().apply(*db, kind);
     m_open.insert(key, db);
     return *db;
+}
+
+bool DataFiles::openExisting(DataFile file, const std::function<bool(sqlite3*)>& firstLook)
+{
+    const QString key = QFileInfo(localPath(file)).absoluteFilePath();
+    if (m_open.contains(key))
+        return true;
+    if (!QFileInfo::exists(key))
+        throw DbError(QStringLiteral("%1: the file does not exist").arg(key));
+    auto db = std::make_shared<Database>(key);
+    if (!db->openAfter(firstLook))
+        return false;
+    m_open.insert(key, db);
+    m_unsettled.insert(key);
+    return true;
 }
 
 void DataFiles::createAll()
@@ -203,6 +220,7 @@ void DataFiles::closeAll()
     for (auto& db : m_open)
         db->close();
     m_open.clear();
+    m_unsettled.clear();
 }
 
 } // namespace qv

@@ -4,8 +4,10 @@
 #include "platform/Database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace qv {
@@ -36,6 +38,11 @@ public:
     // Throws DbError when the file is missing (unless it is one of the data folder's own
     // files) or empty: neither is ever made afresh here.
     Database& at(const QString& path, DataFile kind);
+    // The first use of an existing file of the data folder, on the connection the program
+    // then keeps: `firstLook` sees the file before anything else is asked of it, so that
+    // its schema is read once. Its tables are made complete at the next local(). False,
+    // with nothing kept, when `firstLook` refuses the file; DbError when it cannot be opened.
+    bool openExisting(DataFile file, const std::function<bool(sqlite3*)>& firstLook);
 
     // Creates the six files with every table and default row (first start), or adds what
     // an older file lacks.
@@ -56,6 +63,7 @@ private:
 
     QString m_folder;
     QHash<QString, std::shared_ptr<Database>> m_open; // by absolute path
+    QSet<QString> m_unsettled; // opened by openExisting, tables not yet made complete
 };
 
 // Held while a program decides whether its folder is new and creates its files, so that

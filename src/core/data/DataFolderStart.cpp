@@ -6,19 +6,18 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 
-#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <vector>
 #include <optional>
@@ -30,8 +29,6 @@ namespace qv {
 namespace DataFolderStart {
 
 namespace {
-
-QAtomicInt checkConnections;
 
 // Why the system refuses writes to `path`, or nothing when it allows them.
 std::optional<QString> writeRefusal(const QString& path)
@@ -67,77 +64,110 @@ std::optional<QString> headerFault(const QString& path)
     return std::nullopt;
 }
 
-// A check of one existing, writable file. The file is opened for writing as the programs
-// open it, so that a transaction cut short by a crash is rolled back first (a read-only
-// look would take the rollback journal it leaves for damage). `whole`: SQLite's quick
-// check, which reads every page; otherwise the header, the schema and the first page of
-// every table, a cost that does not grow with the data.
-std::optional<Problem> checkFile(const QString& path, bool whole)
+// What SQLite finds of the file on the open connection `h`. `whole`: its quick check,
+// which reads every page; otherwise the schema and the first row of every table, a cost
+// that does not grow with the data. Nothing is written.
+std::optional<Problem> checkOn(sqlite3* h, const QString& path, bool whole)
 {
-    if (!whole) {
-        if (const std::optional<QString> fault = headerFault(path))
-            return Problem{Problem::Kind::Damaged, path, *fault};
-    }
-    const QString connection = QStringLiteral("qv-check-%1").arg(checkConnections.fetchAndAddRelaxed(1));
     std::optional<Problem> problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        auto fault = [&](Problem::Kind kind, const QSqlError& error) {
-            // Busy or locked: another program is writing it just now, which it could not
-            // do with a damaged file; the check is left to the next start.
-            const QString code = error.nativeErrorCode();
-            if (code == QLatin1String("5") || code == QLatin1String("6"))
-                return;
-            problem = Problem{kind, path, error.databaseText().isEmpty() ? error.text() : error.databaseText()};
-        };
-        if (!db.open()) {
-            fault(Problem::Kind::CannotOpen, db.lastError());
-        } else {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (whole) {
-                if (!q.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
-                    fault(Problem::Kind::Damaged, q.lastError());
-                } else {
-                    QStringList report;
-                    while (q.next())
-                        report << q.value(0).toString();
-                    if (report != QStringList{QStringLiteral("ok")})
-                        problem = Problem{Problem::Kind::Damaged, path, report.join(QStringLiteral("; "))};
-                }
-            }
-            QStringList tables;
-            if (!problem) {
-                if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-                    fault(Problem::Kind::Damaged, q.lastError());
-                } else {
-                    while (q.next())
-                        tables << q.value(0).toString();
-                    if (tables.isEmpty() && !q.lastError().isValid())
-                        problem = Problem{Problem::Kind::Empty, path, {}};
-                }
-            }
-            if (!whole) {
-                for (const QString& table : std::as_const(tables)) {
-                    if (problem)
-                        break;
-                    if (!q.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(QString(table).replace(
-                            QLatin1Char('"'), QStringLiteral("\"\""))))) {
-                        fault(Problem::Kind::Damaged, q.lastError());
-                        break;
-                    }
-                    q.next();
-                    if (q.lastError().isValid())
-                        fault(Problem::Kind::Damaged, q.lastError());
-                }
-            }
-            q.finish();
-            db.close();
+    const auto fault = [&](Problem::Kind kind) {
+        // Busy or locked: another program is writing it just now, which it could not do
+        // with a damaged file; the check is left to the next start.
+        const int code = sqlite3_errcode(h) & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return;
+        problem = Problem{kind, path, QString::fromUtf8(sqlite3_errmsg(h))};
+    };
+    // Runs one statement, each row to `row` until it returns false; false when SQLite
+    // refuses it (the fault noted).
+    const auto run = [&](const QString& sql, const std::function<bool(sqlite3_stmt*)>& row) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW && row(s)) {}
+        }
+        const bool ok = rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE;
+        if (!ok)
+            fault(Problem::Kind::Damaged);
+        sqlite3_finalize(s);
+        return ok;
+    };
+    const auto textOf = [](sqlite3_stmt* s) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+    };
+    if (whole) {
+        QStringList report;
+        if (!run(QStringLiteral("PRAGMA quick_check(5)"), [&](sqlite3_stmt* s) {
+                report << textOf(s);
+                return true;
+            }))
+            return problem;
+        if (report != QStringList{QStringLiteral("ok")})
+            return Problem{Problem::Kind::Damaged, path, report.join(QStringLiteral("; "))};
+    }
+    QStringList tables;
+    if (!run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), [&](sqlite3_stmt* s) {
+            tables << textOf(s);
+            return true;
+        }))
+        return problem;
+    if (tables.isEmpty())
+        return Problem{Problem::Kind::Empty, path, {}};
+    if (!whole) {
+        for (const QString& table : std::as_const(tables)) {
+            // The first row read whole: every column of it taken from its page.
+            const QString sql = QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(QString(table).replace(
+                QLatin1Char('"'), QStringLiteral("\"\"")));
+            if (!run(sql, [](sqlite3_stmt*) { return false; }))
+                break;
         }
     }
-    QSqlDatabase::removeDatabase(connection);
+    return problem;
+}
+
+// Looks at an existing, writable file on a connection of its own. The file is opened for
+// writing as the programs open it, so that a transaction cut short by a crash is rolled
+// back first (a read-only look would take the rollback journal it leaves for damage).
+std::optional<Problem> onOwnConnection(const QString& path, const std::function<std::optional<Problem>(sqlite3*)>& look)
+{
+    sqlite3* h = nullptr;
+    std::optional<Problem> problem;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        problem = Problem{Problem::Kind::CannotOpen, path,
+                          h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory")};
+    } else {
+        sqlite3_busy_timeout(h, 5000);
+        problem = look(h);
+    }
+    sqlite3_close(h);
+    return problem;
+}
+
+// The whole check, on a connection of its own so that it can run on a thread beside the
+// others.
+std::optional<Problem> checkWhole(const QString& path)
+{
+    return onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, true); });
+}
+
+// The cheap check of a file as a clean end left it, on the connection the program keeps
+// (`keep`), so that its schema is read once; without one, on a connection of its own.
+std::optional<Problem> checkCheap(const QString& path, DataFile file, DataFiles* keep)
+{
+    if (const std::optional<QString> fault = headerFault(path))
+        return Problem{Problem::Kind::Damaged, path, *fault};
+    if (!keep)
+        return onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, false); });
+    std::optional<Problem> problem;
+    try {
+        keep->openExisting(file, [&](sqlite3* h) {
+            problem = checkOn(h, path, false);
+            return !problem;
+        });
+    } catch (const DbError& e) {
+        problem = Problem{Problem::Kind::CannotOpen, path, e.message()};
+    }
     return problem;
 }
 
@@ -272,7 +302,8 @@ CleanEnd takeCleanEnd(const QString& dataFolder)
     return end;
 }
 
-QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd)
+QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd,
+                              DataFiles* keep)
 {
     QList<Problem> problems;
     if (const auto refusal = writeRefusal(dataFolder))
@@ -311,8 +342,8 @@ QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& 
         // A whole check reads the file on a thread of its own, so that a start costs the
         // time of the largest file; the cheap one costs less than a thread.
         if (whole) {
-            checks.push_back(std::async(std::launch::async, checkFile, path, true));
-        } else if (const std::optional<Problem> p = checkFile(path, false)) {
+            checks.push_back(std::async(std::launch::async, checkWhole, path));
+        } else if (const std::optional<Problem> p = checkCheap(path, file, keep)) {
             problems << *p;
         }
     }
@@ -373,7 +404,7 @@ bool prepare(App& app)
     const QString folder = app.dataFolder();
     clearReadOnlyMarks(folder);
     installLanguageFiles(folder);
-    QList<Problem> problems = checkDataFiles(folder, allDataFiles(), takeCleanEnd(folder));
+    QList<Problem> problems = checkDataFiles(folder, allDataFiles(), takeCleanEnd(folder), &app.data());
     if (problems.isEmpty()) {
         for (DataFile file : allDataFiles()) {
             try {

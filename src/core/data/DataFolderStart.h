@@ -9,6 +9,7 @@
 namespace qv {
 
 class App;
+class DataFiles;
 
 // What every program does with its data folder before it opens a database: clear the
 // read-only marks of the data files, install the shipped language files a first start
@@ -79,8 +80,11 @@ CleanEnd takeCleanEnd(const QString& dataFolder);
 // since a clean end gets the cheap check (its header, its schema and the first page of
 // every table and index); any other gets SQLite's quick check, which reads every page.
 // The files are checked side by side so that a start costs the time of the largest file,
-// not the sum.
-QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd = {});
+// not the sum. With `keep`, a file that gets the cheap check is checked on the connection
+// `keep` opens and keeps for the program (its tables made complete at its next use), so
+// that its schema is read once.
+QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd = {},
+                              DataFiles* keep = nullptr);
 
 // The six data files.
 QList<DataFile> allDataFiles();

@@ -2,7 +2,62 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <vector>
+
 namespace qv {
+
+namespace {
+
+// The items of a language file's text in order, as views into it.
+std::vector<QStringView> itemsOf(const QString& s)
+{
+    std::vector<QStringView> items;
+    items.reserve(LanguageTexts::Count + 16);
+    const QStringView all(s);
+    const qsizetype n = s.size();
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    const auto isLineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && isBlank(s[i]))
+            ++i;
+        if (i < n && s[i] == u'"') {
+            const qsizetype start = i + 1;
+            qsizetype close = s.indexOf(u'"', start);
+            if (close < 0)
+                close = n;
+            items.push_back(all.mid(start, close - start));
+            // Anything between the closing quote and the delimiter is passed over.
+            i = close + 1;
+            while (i < n && s[i] != u',' && !isLineEnd(s[i]))
+                ++i;
+        } else {
+            const qsizetype start = i;
+            while (i < n && s[i] != u',' && !isLineEnd(s[i]))
+                ++i;
+            items.push_back(all.mid(start, i - start));
+        }
+        if (i >= n)
+            break;
+        if (s[i] == u',') {
+            ++i;
+            // A comma at the very end of the file still ends an (empty) item after it;
+            // a comma before a line end leaves an empty item that the line end closes.
+            if (i >= n)
+                items.push_back(QStringView());
+            continue;
+        }
+        // One line end: CR LF, LF or CR.
+        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+            i += 2;
+        else
+            ++i;
+    }
+    return items;
+}
+
+} // namespace
 
 LanguageTexts::LanguageTexts()
     : m_texts(Count + 1)
@@ -34,10 +89,11 @@ QString LanguageTexts::builtInText(int n)
         QVector<QString> texts(Count + 1);
         QFile f(shippedFolder() + QLatin1Char('/') + QLatin1String(DefaultLanguage) + QStringLiteral(".txt"));
         if (f.open(QIODevice::ReadOnly)) {
-            const QStringList items = parseItems(f.readAll());
-            for (int i = 0; i < Count && i < items.size(); ++i) {
+            const QString text = decodeWindows1252(f.readAll());
+            const std::vector<QStringView> items = itemsOf(text);
+            for (int i = 0; i < Count && i < int(items.size()); ++i) {
                 if (items[i].size() > LeadLength)
-                    texts[i + 1] = items[i].mid(LeadLength);
+                    texts[i + 1] = items[i].mid(LeadLength).toString();
             }
         }
         return texts;
@@ -76,49 +132,24 @@ QStringList LanguageTexts::parseItems(const QByteArray& content)
     return parseItems(decodeWindows1252(content));
 }
 
+
 QStringList LanguageTexts::parseItems(const QString& s)
 {
     QStringList items;
-    const qsizetype n = s.size();
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    const auto isLineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && isBlank(s[i]))
-            ++i;
-        if (i < n && s[i] == u'"') {
-            const qsizetype start = i + 1;
-            qsizetype close = s.indexOf(u'"', start);
-            if (close < 0)
-                close = n;
-            items << s.mid(start, close - start);
-            // Anything between the closing quote and the delimiter is passed over.
-            i = close + 1;
-            while (i < n && s[i] != u',' && !isLineEnd(s[i]))
-                ++i;
-        } else {
-            const qsizetype start = i;
-            while (i < n && s[i] != u',' && !isLineEnd(s[i]))
-                ++i;
-            items << s.mid(start, i - start);
-        }
-        if (i >= n)
-            break;
-        if (s[i] == u',') {
-            ++i;
-            // A comma at the very end of the file still ends an (empty) item after it;
-            // a comma before a line end leaves an empty item that the line end closes.
-            if (i >= n)
-                items << QString();
-            continue;
-        }
-        // One line end: CR LF, LF or CR.
-        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
-            i += 2;
-        else
-            ++i;
-    }
+    for (QStringView item : itemsOf(s))
+        items << item.toString();
     return items;
+}
+
+int LanguageTexts::takeItems(const std::vector<QStringView>& items)
+{
+    // Each text made once, straight from the file's text.
+    const int taken = static_cast<int>(std::min<qsizetype>(qsizetype(items.size()), Count));
+    for (int i = 0; i < taken; ++i) {
+        if (items[i].size() > LeadLength)
+            m_texts[i + 1] = items[i].mid(LeadLength).toString();
+    }
+    return taken;
 }
 
 int LanguageTexts::applyItems(const QStringList& items)
@@ -153,14 +184,15 @@ bool LanguageTexts::loadFile(const QString& path, int* itemCount)
         *itemCount = -1;
     if (!readWhole(path, content))
         return false;
-    QStringList items = parseItems(content);
-    while (items.size() > Count && items.last().trimmed().isEmpty())
-        items.removeLast();
+    const QString text = decodeWindows1252(content);
+    std::vector<QStringView> items = itemsOf(text);
+    while (items.size() > std::size_t(Count) && items.back().trimmed().isEmpty())
+        items.pop_back();
     if (itemCount)
         *itemCount = int(items.size());
-    if (items.size() != Count)
+    if (items.size() != std::size_t(Count))
         return false;
-    applyItems(items);
+    takeItems(items);
     return true;
 }
 
@@ -175,7 +207,8 @@ int LanguageTexts::applyFile(const QString& path)
     QByteArray content;
     if (!readWhole(path, content))
         return -1;
-    return applyItems(parseItems(content));
+    const QString text = decodeWindows1252(content);
+    return takeItems(itemsOf(text));
 }
 
 } // namespace qv

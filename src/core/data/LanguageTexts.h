@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVector>
+
+#include <vector>
 
 namespace qv {
 
@@ -62,6 +65,8 @@ public:
     static QString decodeWindows1252(const QByteArray& bytes);
 
 private:
+    int takeItems(const std::vector<QStringView>& items);
+
     QVector<QString> m_texts;
 };
 
