@@ -32,9 +32,9 @@ namespace {
 
 enum AccessMode { Free = 0, ByName = 1, ByPassword = 2 };
 
-// A station between two sales: the shipped English texts, the colour touch screen open
-// behind the manager, stock levels kept, Auto-return on, a fresh run (no transaction
-// number in hand, a log-in due).
+// A station just started: the shipped English texts, the colour touch screen open behind
+// the transaction manager, which is up for the run's first log-in; stock levels kept,
+// Auto-return on.
 struct Station
 {
     qvtest::TestApp t;
@@ -45,28 +45,47 @@ struct Station
         t.installLanguageFiles();
         t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
         touchwin::prepare(t);
-        salefixture::station(t, levelsOn);
+        salefixture::storeStation(t, levelsOn);
         Settings& set = t.app().settings();
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec4"), mode == ByPassword ? 1 : 0);
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec5"), mode == ByName ? 1 : 0);
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec6"), mode == Free ? 1 : 0);
-        RuntimeState& s = t.app().state();
-        s.CurrentStn = 0;
-        s.CurrentSimulDetail.clear();
-        s.LogInPending = 1;
-        s.CurrentUserName = QStringLiteral("Zed");
-        touch = &touchwin::showWithoutStart<Touch2>(t);
+        addUsers();
+        touch = &touchwin::startUp<Touch2>(t);
+        // The start's notices are answered as the scripted dialogs answer them; what the
+        // test records begins at the manager.
+        t.dialogs().clear();
+    }
+
+    // The manager's OK on free access: the first log-in, then the float confirmed on the
+    // till window; the screen has the keyboard, transaction 1 in hand.
+    void logIn()
+    {
+        Form7* m = app().loadedForm<Form7>();
+        QVERIFY(m && m->isVisible());
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(road::confirmFloat(t));
+        QCOMPARE(state().LogInPending, qint16(0));
+        QCOMPARE(state().CurrentStn, qint16(1));
+        t.dialogs().clear();
     }
 
     App& app() { return t.app(); }
     RuntimeState& state() { return t.app().state(); }
 
+    // The manager in front: the one up for the log-in, or the one F5 calls up on the screen.
     Form7& showManager()
     {
-        Form7& f = app().form<Form7>();
-        f.noticePauses = false;
-        app().show(f);
-        return f;
+        Form7* f = app().loadedForm<Form7>();
+        if (!f || !f->isVisible()) {
+            QTest::keyClick(touch->Text18, Qt::Key_F5);
+            f = app().loadedForm<Form7>();
+            if (!f || !f->isVisible())
+                qFatal("F5 did not bring up the transaction manager");
+        }
+        f->noticePauses = false;
+        return *f;
     }
 
     void addUsers()
@@ -126,20 +145,20 @@ private slots:
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("row"); // -1: no name chosen
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("user"); // empty: the name the start left
         QTest::addColumn<int>("message"); // 0: logged in
         QTest::newRow("password: right") << int(ByPassword) << -1 << "ann-pw" << "Ann" << 0;
         QTest::newRow("password: shared, the lower slot") << int(ByPassword) << -1 << "bob-pw" << "Bob" << 0;
-        QTest::newRow("password: wrong") << int(ByPassword) << -1 << "nope" << "Zed" << 1242;
-        QTest::newRow("password: empty") << int(ByPassword) << -1 << "" << "Zed" << 1273;
-        QTest::newRow("password: the stored hash") << int(ByPassword) << -1 << "=hash" << "Zed" << 1242;
+        QTest::newRow("password: wrong") << int(ByPassword) << -1 << "nope" << "" << 1242;
+        QTest::newRow("password: empty") << int(ByPassword) << -1 << "" << "" << 1273;
+        QTest::newRow("password: the stored hash") << int(ByPassword) << -1 << "=hash" << "" << 1242;
         // User Name access is a choice of name: no password is asked, whatever the slot holds.
         QTest::newRow("name of a user with a password") << int(ByName) << 0 << "" << "Ann" << 0;
         QTest::newRow("name, a password typed is not taken") << int(ByName) << 1 << "ann-pw" << "Bob" << 0;
         QTest::newRow("name of a user without a password") << int(ByName) << 3 << "" << "Dan" << 0;
-        QTest::newRow("no name chosen") << int(ByName) << -1 << "" << "Zed" << 1205;
-        QTest::newRow("an empty name slot") << int(ByName) << 10 << "" << "Zed" << 1205;
-        QTest::newRow("free access") << int(Free) << -1 << "" << "Zed" << 0;
+        QTest::newRow("no name chosen") << int(ByName) << -1 << "" << "" << 1205;
+        QTest::newRow("an empty name slot") << int(ByName) << 10 << "" << "" << 1205;
+        QTest::newRow("free access") << int(Free) << -1 << "" << "" << 0;
     }
 
     void logInByAccessMode()
@@ -150,10 +169,10 @@ private slots:
         QFETCH(QString, user);
         QFETCH(int, message);
         Station st{AccessMode(mode)};
-        st.addUsers();
         if (typed == QLatin1String("=hash"))
             typed = st.t.row(DataFile::Prefs, QStringLiteral("Users")).value(QStringLiteral("PW1")).toString();
 
+        const QString before = st.state().CurrentUserName;
         Form7& f = st.showManager();
         QVERIFY(!st.touch->isEnabled());
         QCOMPARE(f.List1->count(), 20);
@@ -165,7 +184,7 @@ private slots:
         QTest::keyClicks(f.Text1, typed);
         QTest::mouseClick(f.Command1, Qt::LeftButton);
 
-        QCOMPARE(st.state().CurrentUserName, user);
+        QCOMPARE(st.state().CurrentUserName, user.isEmpty() ? before : user);
         if (message == 0) {
             QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
             QVERIFY(!st.app().isLoaded<Form7>());
@@ -195,7 +214,6 @@ private slots:
     {
         QFETCH(int, mode);
         Station st{AccessMode(mode)};
-        st.addUsers();
         const QString older = Passwords::hash(QStringLiteral("cleo-pw"), {2, 16 * 1024});
         st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"PW3\" = ?"), {older});
         const auto users = [&] { return st.t.row(DataFile::Prefs, QStringLiteral("Users")); };
@@ -231,7 +249,7 @@ private slots:
     void f4OpensTheMainMenuOnlyAfterALogIn()
     {
         Station st{ByPassword};
-        st.addUsers();
+        const QString before = st.state().CurrentUserName;
         Form7& f = st.showManager();
         QTest::keyClicks(f.Text1, QStringLiteral("nope"));
         QTest::keyClick(f.Text1, Qt::Key_F4);
@@ -239,7 +257,7 @@ private slots:
         QVERIFY(!st.app().isLoaded<Form14>());
         QVERIFY(f.isVisible());
         QVERIFY(!st.touch->isEnabled());
-        QCOMPARE(st.state().CurrentUserName, QStringLiteral("Zed"));
+        QCOMPARE(st.state().CurrentUserName, before);
 
         QTest::keyClicks(f.Text1, QStringLiteral("ann-pw"));
         QTest::keyClick(f.Text1, Qt::Key_F4);
@@ -358,6 +376,7 @@ private slots:
     void resumeKeepsItsOwnNumberAndRepostsItsLines()
     {
         Station st;
+        st.logIn();
         st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 10}});
         st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Cake")}, {QStringLiteral("StockCount"), 10}});
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"), 11);
@@ -366,8 +385,6 @@ private slots:
         st.addLine(2, QStringLiteral("Cake"), 2, QString(), 7, 5.0, 1.0);
         st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 20"));
         RuntimeState& s = st.state();
-        s.CurrentStn = 1;
-        s.LogInPending = 0;
 
         Form7& f = st.showManager();
         QVERIFY(f.Frame3->isVisible());
@@ -424,12 +441,12 @@ private slots:
         QFETCH(double, stock);
         QFETCH(int, linesLeft);
         Station st(Free, levelsOn);
+        st.logIn();
         st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 7}});
         st.addLine(1, QStringLiteral("Apple"), 2, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Apple"), 1, QStringLiteral("Table 2"));
         st.addLine(2, QStringLiteral("Misc"), 1);
         RuntimeState& s = st.state();
-        s.CurrentStn = 1;
         s.RunningTotal = 12;
         Form7& f = st.showManager();
         f.Combo1->setEditText(QStringLiteral("2"));
@@ -460,11 +477,11 @@ private slots:
     void selectUpdateDetailsAndTheTransactionList()
     {
         Station st;
+        st.logIn();
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
         st.addLine(2, QStringLiteral("Plum"), 1, QStringLiteral("Table 2"));
         RuntimeState& s = st.state();
-        s.CurrentStn = 1;
         s.CurrentSimulDetail = QStringLiteral("in hand");
         Form7& f = st.showManager();
 
@@ -518,11 +535,11 @@ private slots:
     {
         QFETCH(QString, between);
         Station st;
+        st.logIn();
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
         st.addLine(2, QStringLiteral("Plum"), 1, QStringLiteral("Table 2"));
         st.addLine(3, QStringLiteral("Fig"), 1, QStringLiteral("Table 3"));
-        st.state().CurrentStn = 1;
         st.state().SimulTransEnabled = 1;
         Form7& f = st.showManager();
         f.Combo1->setEditText(QStringLiteral("2"));
@@ -569,10 +586,10 @@ private slots:
     void autoTransManagerIsStoredOnlyByTheOperator()
     {
         Station st;
+        st.logIn();
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
         RuntimeState& s = st.state();
-        s.CurrentStn = 1;
         s.SimulTransEnabled = 1;
         Form7& f = st.showManager();
         QVERIFY(!f.Check2->isChecked());
@@ -588,7 +605,8 @@ private slots:
         QVERIFY(!f.Check2->isChecked());
         QVERIFY(f.Frame3->isVisible());
         QVERIFY(st.autoTransManagerStored());
-        st.app().unload(f);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(!st.app().isLoaded<Form7>() || !f.isVisible());
 
         // Ticked, the manager stays out of the way and a new transaction starts.
         Form7& again = st.showManager();

@@ -104,8 +104,8 @@ QStringList listed(const QComboBox* combo)
     return out;
 }
 
-// This program between two sales, with the transaction manager in front of the colour
-// touch screen; the open lines of two transactions are in the table.
+// This program just started, with the transaction manager in front of the colour touch
+// screen for the log-in; the open lines of two transactions are in the table.
 struct Station
 {
     qvtest::TestApp t;
@@ -115,10 +115,7 @@ struct Station
         t.installLanguageFiles();
         t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
         touchwin::prepare(t);
-        salefixture::station(t, false);
-        RuntimeState& s = t.app().state();
-        s.CurrentStn = 1;
-        s.LogInPending = 0;
+        salefixture::storeStation(t, false);
         touchwin::startUp<Touch2>(t);
         addLine(1, QStringLiteral("Live sale of the other till"));
         addLine(2, QStringLiteral("Left open"));

@@ -17,6 +17,16 @@
 // screen (none here) is returned to after each line.
 namespace salefixture {
 
+// The station's settings as its settings pages store them: stock levels kept or not, no
+// automatic barcodes, Auto-return ticked, group 1 shown, and the last transaction number 4
+// (the first line of the next one takes 5).
+inline void storeStation(qvtest::TestApp& t, bool stockLevels = true)
+{
+    t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), stockLevels ? 1 : 0);
+    t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1', \"RefNumber\" = 4"));
+}
+
 // The station's part of the above on a run already started.
 inline void station(qvtest::TestApp& t, bool stockLevels = true)
 {
@@ -28,10 +38,7 @@ inline void station(qvtest::TestApp& t, bool stockLevels = true)
     s.CurrentSimulDetail = QStringLiteral("Table 4");
     s.PreviewPageBottom = 880;
     s.TwipsPerMm = 57;
-    t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), stockLevels ? 1 : 0);
-    t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
-    // The last transaction was number 4: the first line of this one takes 5.
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1', \"RefNumber\" = 4"));
+    storeStation(t, stockLevels);
 }
 
 // The run started with the shop's money in "0.00" and "$", then the station as above.
