@@ -1104,12 +1104,7 @@ private slots:
         a.language().setText(1602, QStringLiteral("Selling"));
         // The guided help chosen on the transaction manager [F5] before the sale.
         Touch2& screen = open<Touch2>(t);
-        QTest::keyClick(screen.Text18, Qt::Key_F5);
-        Form7* manager = a.loadedForm<Form7>();
-        QVERIFY(manager && manager->isVisible());
-        startGuidedHelp(*manager, QStringLiteral("Selling"));
-        QTest::mouseClick(manager->Command1, Qt::LeftButton);
-        QCOMPARE(a.state().WizardActive, qint16(1));
+        startGuidedHelpFrom(t, screen, 1602);
         Form17* details = &atDetails(t, screen, 0, QStringLiteral("1"));
         QCOMPARE(keyboard(), details->CashTendered);
         QCOMPARE(keyboardState.locks, 1);

@@ -353,7 +353,7 @@ private slots:
         prepare(t, QStringLiteral("."));
         App& a = t.app();
         Touch2& screen = touchwin::open<Touch2>(t);
-        touchwin::startGuidedHelpFrom(t, screen, a.text(1628));
+        touchwin::startGuidedHelpFrom(t, screen, 1628);
         QTest::keyClick(screen.Text18, Qt::Key_F4);
         Form14* menu = a.loadedForm<Form14>();
         QVERIFY(menu && menu->isVisible());

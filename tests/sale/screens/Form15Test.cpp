@@ -275,7 +275,7 @@ private slots:
             a.language().setText(n, QString::fromUtf8(text));
         Touch2& touch = touchwin::open<Touch2>(t);
         qvtest::switchTooltips(a, true);
-        touchwin::startGuidedHelpFrom(t, touch, QStringLiteral("Selling"));
+        touchwin::startGuidedHelpFrom(t, touch, 1602);
         RuntimeState& s = a.state();
         touch.ShowNonInventoryItems();
         Form15& f = *a.loadedForm<Form15>();

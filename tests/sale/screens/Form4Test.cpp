@@ -302,7 +302,7 @@ private slots:
             a.language().setText(n, QString::fromUtf8(text));
         Touch2& touch = touchwin::open<Touch2>(t);
         qvtest::switchTooltips(a, true);
-        touchwin::startGuidedHelpFrom(t, touch, QStringLiteral("Selling"));
+        touchwin::startGuidedHelpFrom(t, touch, 1601);
         keyAtKeyboard(Qt::Key_F10);
         QVERIFY(a.loadedForm<Form4>());
         Form4& f = *a.loadedForm<Form4>();

@@ -726,7 +726,7 @@ private slots:
                    {QStringLiteral("PriceExclTax"), 1.0},
                    {QStringLiteral("PriceInclTax"), 1.1}});
         Touch2& s = open<Touch2>(t);
-        startGuidedHelpFrom(t, s, QStringLiteral("Selling"));
+        startGuidedHelpFrom(t, s, 1601);
         QVERIFY(s.Frame1000->isVisible());
 
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);

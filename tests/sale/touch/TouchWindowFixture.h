@@ -18,6 +18,7 @@
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/Touch2LB.h"
 #include "road/RoadFixture.h"
+#include "support/GuidedHelp.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "TouchLogicFixture.h"
@@ -171,24 +172,15 @@ Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManage
     return screen;
 }
 
-// The guided help started on the transaction manager: its picture, the topic chosen in
-// the list and Next.
-inline void startGuidedHelp(qv::Form7& manager, const QString& topic)
-{
-    QTest::mouseClick(manager.Image101, Qt::LeftButton);
-    manager.Combo2->setCurrentIndex(manager.Combo2->findText(topic));
-    QTest::mouseClick(manager.Command8, Qt::LeftButton);
-}
-
 // On a screen already open: the transaction manager called up with F5, the guided help
-// started there on `topic`, and the manager's OK back to the screen.
-inline void startGuidedHelpFrom(qvtest::TestApp& t, qv::TouchScreenWindow& screen, const QString& topic)
+// started there on the topic of text `topicText`, and the manager's OK back to the screen.
+inline void startGuidedHelpFrom(qvtest::TestApp& t, qv::TouchScreenWindow& screen, int topicText)
 {
     QTest::keyClick(screen.Text18, Qt::Key_F5);
     qv::Form7* manager = t.app().loadedForm<qv::Form7>();
     if (!manager || !manager->isVisible())
         qFatal("F5 did not bring up the transaction manager");
-    startGuidedHelp(*manager, topic);
+    qvtest::startGuidedHelp(t, topicText);
     QTest::mouseClick(manager->Command1, Qt::LeftButton);
     if (t.app().state().WizardActive != 1)
         qFatal("the guided help did not start");
