@@ -33,9 +33,11 @@ public:
     void Form_Activate() override;
 
     // Once per run, the first sale screen activated brings the window up in front of
-    // `screen` with the keyboard, so that the float is confirmed before the first sale;
-    // OK (or the close box) hands the keyboard back to the screen's `entry` box. Every
-    // sale screen calls this at its activation; it returns whether the window came up.
+    // `screen` with the keyboard, so that the float is confirmed before the first sale
+    // (while a log-in is pending it waits unseen until the transaction manager hands
+    // over: ComeForwardIfWaiting); OK (or the close box) hands the keyboard back to the
+    // screen's `entry` box. Every sale screen calls this at its activation; it returns
+    // whether the window was brought up or set waiting.
     static bool ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry);
     // At start-up the window waits unseen while the log-in is up (the two would cover
     // each other); when the log-in hands the sale screen over, the window, still waiting
