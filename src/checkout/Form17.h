@@ -2,6 +2,7 @@
 
 #include "checkout/SaleStore.h"
 #include "checkout/SaleSums.h"
+#include "core/ports/TransactionDetails.h"
 #include "platform/Form.h"
 #include "printing/TransactionPrint.h"
 
@@ -43,7 +44,7 @@ class WizardPanel;
 // customer's account, its open lines gone), and only after that is it printed, the cash
 // drawer opened and the Done confirmation shown. When storing fails nothing is stored,
 // the operator is told and the sale stays open here.
-class Form17 : public Form
+class Form17 : public Form, public TransactionDetails
 {
     Q_OBJECT
 public:
@@ -56,11 +57,11 @@ public:
     // the window is shown and the cash box is focused with its text selected. A regenerated
     // sale then gets back what it was stored with: through the customer register when it
     // has a customer, else straight from its stored summary (notice 1278 without one).
-    void OpenFromDone();
+    void OpenFromDone() override;
     // A regenerated sale's stored discount, cash out, fees, tenders and their details,
     // details and payments text back into the boxes, and its sale date; false when its
     // summary is not stored.
-    bool RecallStoredSale();
+    bool RecallStoredSale() override;
     // True while this window reprints a stored transaction: it takes no payment then, and
     // what the stored sale was stays as it was brought back.
     bool reprinting() const;
@@ -89,7 +90,7 @@ public:
     // The customer register's hand-over of a customer with a standard discount of
     // `percent`: the calculator opens on it at once, without the password (with price
     // changing restricted it is locked to the standard discount, OK or Cancel).
-    void OpenStandardDiscount(double percent);
+    void OpenStandardDiscount(double percent) override;
     // Re-applies a discount set earlier in the sale (the calculator opens again).
     void DCAgain() { OpenDiscountCalculator(); }
     // The calculator's OK: the discount (negative; positive is a surcharge) and the chain.
@@ -101,9 +102,20 @@ public:
     // completion to the account of the register's record `customerRow` (two customers may
     // share a number; 0 posts to the first record with the number).
     void CustomerChosen(const QString& customerNo, const QString& surname, const QString& company,
-                        qint64 customerRow = 0);
+                        qint64 customerRow = 0) override;
     // The register's Cancel: the sale has no customer.
-    void CustomerCleared();
+    void CustomerCleared() override;
+    // The rest of what the register and the windows this one waits behind use.
+    Form& detailsWindow() override { return *this; }
+    void focusCash(bool selectText) override;
+    void returnFromPreview() override;
+    double amountDue() const override;
+    void setPrintCustomer(bool print) override;
+    QString transactionType() const override;
+    void setTransactionType(const QString& type) override;
+    void chooseCashRefund() override;
+    void clearSaleDiscount() override;
+    QWidget* paymentEntry() override;
 
     // The CreditCard button and its panel.
     void Command11_Click();

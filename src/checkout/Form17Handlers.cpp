@@ -5,15 +5,16 @@
 #include "checkout/CurrConvert.h"
 #include "checkout/Form58.h"
 #include "checkout/NumLock.h"
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/Registers.h"
 #include "platform/ReadableColours.h"
-#include "printing/Form21.h"
+#include "printing/TitlesAndFooters.h"
 #include "printing/TransactionPrinting.h"
-#include "registers/Form11.h"
 #include "sale/tools/Calculator.h"
 #include "sale/tools/Keypad.h"
 
@@ -103,6 +104,58 @@ void Form17::CustomerCleared()
     s.SaleCustomer = QVariant();
     CustomerLabel->clear();
     rebuildPayments();
+}
+
+double Form17::amountDue() const
+{
+    return value(AmountDue);
+}
+
+void Form17::setPrintCustomer(bool print)
+{
+    Check2->setChecked(print);
+}
+
+QString Form17::transactionType() const
+{
+    return TransactionType->currentText();
+}
+
+void Form17::setTransactionType(const QString& type)
+{
+    TransactionType->setCurrentText(type);
+}
+
+void Form17::chooseCashRefund()
+{
+    CashRefundChoice->setChecked(true);
+}
+
+void Form17::clearSaleDiscount()
+{
+    SaleDiscount->setText(formatMoney(app(), 0));
+}
+
+QWidget* Form17::paymentEntry()
+{
+    const QString type = TransactionType->currentText();
+    return type == app().text(1031) || type == app().text(1032) ? TransactionDetailsText : CashTendered;
+}
+
+void Form17::focusCash(bool selectText)
+{
+    takeKeyboard(CashTendered);
+    if (selectText)
+        CashTendered->selectAll();
+}
+
+void Form17::returnFromPreview()
+{
+    setEnabled(true);
+    activateWindow();
+    if (Command3)
+        Command3->setFocus();
+    update();
 }
 
 // ---- Card number -------------------------------------------------------------------------
@@ -358,7 +411,7 @@ void Form17::keyPressEvent(QKeyEvent* event)
 void Form17::OpenCustomerRegister()
 {
     SaveTenders();
-    Form11::OpenFromDetails(app());
+    port<CustomerRegister>(app()).openFromDetails();
 }
 
 void Form17::OpenTitlesAndFooters()
@@ -370,12 +423,7 @@ void Form17::OpenTitlesAndFooters()
         takeKeyboard(CashTendered);
         return;
     }
-    Form21& titles = a.form<Form21>();
-    if (!titles.filled())
-        titles.FillByType(printType());
-    a.show(titles);
-    setEnabled(false);
-    titles.takeKeyboard(titles.Text8);
+    openTitlesAndFooters(a, printType(), *this);
 }
 
 void Form17::Command17_Click()

@@ -3,7 +3,7 @@
 #include "core/ports/MainMenu.h"
 #include "core/data/Ports.h"
 #include "core/ports/TransactionManager.h"
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
@@ -15,7 +15,7 @@
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrinting.h"
-#include "reports/ReportSurface.h"
+#include "printing/ReportSurface.h"
 #include "platform/ReadableColours.h"
 
 #include <QApplication>
@@ -223,25 +223,17 @@ void Form18::Form_Load()
     }
 }
 
-bool Form18::ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry)
+void Form18::showBeforeSaleScreen(Form& screen, QWidget* entry)
 {
-    RuntimeState& s = app.state();
-    if (s.SaleScreenStarted != 0)
-        return false;
-    s.SaleScreenStarted = 1;
-    s.TillRestorePending = 1;
-    s.TillShownThisSession = 1;
-    Form18& till = app.form<Form18>();
-    till.m_saleScreen = &screen;
-    till.m_saleEntry = entry;
+    m_saleScreen = &screen;
+    m_saleEntry = entry;
     // At start the transaction manager logs the operator in first, across the middle of
     // the screen where this window stands: the window waits unseen until it hands over.
-    till.m_waitingForLogIn = s.LogInPending == 1;
-    if (till.m_waitingForLogIn)
-        return true;
-    app.show(till);
-    till.repaint();
-    return true;
+    m_waitingForLogIn = app().state().LogInPending == 1;
+    if (m_waitingForLogIn)
+        return;
+    app().show(*this);
+    repaint();
 }
 
 void Form18::ComeForwardIfWaiting(App& app)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/TillWindow.h"
 #include "platform/Form.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ class WizardPanel;
 // the window shows them as the record holds them each time it is shown (completions on
 // any station add to the record), and every change it makes is added to the record in
 // one statement, so that it never writes back an old copy over another station's sales.
-class Form18 : public Form
+class Form18 : public Form, public TillWindow
 {
     Q_OBJECT
 public:
@@ -32,13 +33,11 @@ public:
     void Form_Load() override;
     void Form_Activate() override;
 
-    // Once per run, the first sale screen activated brings the window up in front of
-    // `screen` with the keyboard, so that the float is confirmed before the first sale
-    // (while a log-in is pending it waits unseen until the transaction manager hands
-    // over: ComeForwardIfWaiting); OK (or the close box) hands the keyboard back to the
-    // screen's `entry` box. Every sale screen calls this at its activation; it returns
-    // whether the window was brought up or set waiting.
-    static bool ShowOnFirstSaleScreen(App& app, Form& screen, QWidget* entry);
+    // In front of `screen` with the keyboard, so that the float is confirmed before the
+    // first sale (showTillOnFirstSaleScreen; while a log-in is pending it waits unseen
+    // until ComeForwardIfWaiting); OK (or the close box) hands the keyboard back to the
+    // screen's `entry` box.
+    void showBeforeSaleScreen(Form& screen, QWidget* entry) override;
     // At start-up the window waits unseen while the log-in is up (the two would cover
     // each other); when the log-in hands the sale screen over, the window, still waiting
     // for its OK, comes in front of it with the keyboard; its OK then hands the keyboard

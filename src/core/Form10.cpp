@@ -1,6 +1,8 @@
 #include "core/Form10.h"
 
+#include "core/Backdrop.h"
 #include "core/ScreenScaling.h"
+#include "core/data/App.h"
 
 namespace qv {
 
@@ -16,6 +18,11 @@ Form10::Form10(App& app)
 void Form10::Form_Load()
 {
     ScaleFormToScreen(app(), *this);
+}
+
+void removeBackdrop(App& app)
+{
+    app.unload<Form10>();
 }
 
 } // namespace qv

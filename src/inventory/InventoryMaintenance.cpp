@@ -1,6 +1,6 @@
 #include "inventory/InventoryMaintenance.h"
 
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"

@@ -12,7 +12,7 @@
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Printers.h"
-#include "reports/Form61.h"
+#include "printing/ReportSurface.h"
 #include "printing/ReportLayouts.h"
 
 #include <QApplication>
@@ -266,20 +266,16 @@ void PrintInventoryList(Form60& f)
 void ViewInventoryList(Form60& f)
 {
     App& app = f.app();
-    Form61& canvasWindow = app.form<Form61>();
-    canvasWindow.closeTo = [&app] {
+    PrintCanvas& c = ReportSurface::openCanvas(app, QString(), [&app] {
         if (Form60* inventory = app.loadedForm<Form60>()) {
             inventory->setEnabled(true);
             inventory->show();
             inventory->takeKeyboard(inventory->CommandQuit);
         }
-    };
-    app.show(canvasWindow);
-    PrintCanvas& c = canvasWindow.canvas();
-    c.Cls();
+    });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     DrawInventoryList(f, c, true, [&f, &app](PrintCanvas& canvas) {
-        if (canvas.CurrentYPixels() <= Form61::pageBottomPixels(app))
+        if (!ReportSurface::pageFull(app, canvas))
             return true;
         f.hide();
         RuntimeState& s = app.state();
@@ -295,9 +291,7 @@ void ViewInventoryList(Form60& f)
         return true;
     });
     QApplication::restoreOverrideCursor();
-    if (canvasWindow.view())
-        canvasWindow.view()->update();
-    canvasWindow.takeKeyboard(canvasWindow.Command1);
+    ReportSurface::canvasDrawn(app);
 }
 
 // ---- Word wrap -----------------------------------------------------------------------------

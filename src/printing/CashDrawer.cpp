@@ -1,6 +1,6 @@
 #include "printing/CashDrawer.h"
 
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/data/App.h"
 #include "core/data/Settings.h"
 #include "platform/Printers.h"

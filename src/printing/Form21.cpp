@@ -1,11 +1,13 @@
 #include "printing/Form21.h"
+#include "printing/TitlesAndFooters.h"
 
-#include "checkout/Form17.h"
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/TransactionDetails.h"
 #include "platform/Controls.h"
 
 #include <QCloseEvent>
@@ -130,10 +132,20 @@ void Form21::SetDefaults(TransactionType type)
     Text2->setPlainText(s.text(QStringLiteral("CommonFooter2")));
 }
 
+void openTitlesAndFooters(App& app, TransactionType type, QWidget& caller)
+{
+    Form21& titles = app.form<Form21>();
+    if (!titles.filled())
+        titles.FillByType(type);
+    app.show(titles);
+    caller.setEnabled(false);
+    titles.takeKeyboard(titles.Text8);
+}
+
 void Form21::enableDetails()
 {
-    if (Form17* details = app().loadedForm<Form17>())
-        details->setEnabled(true);
+    if (TransactionDetails* details = loadedPort<TransactionDetails>(app()))
+        details->detailsWindow().setEnabled(true);
 }
 
 void Form21::Command1_Click()
@@ -141,10 +153,8 @@ void Form21::Command1_Click()
     enableDetails();
     app().state().CustomTitlesSet = 1;
     hide();
-    if (Form17* details = app().loadedForm<Form17>(); details && details->CashTendered) {
-        details->takeKeyboard(details->CashTendered);
-        details->CashTendered->selectAll();
-    }
+    if (TransactionDetails* details = loadedPort<TransactionDetails>(app()))
+        details->focusCash(true);
 }
 
 void Form21::Command2_Click()
@@ -159,8 +169,8 @@ void Form21::closeEvent(QCloseEvent* event)
     // The close box keeps the texts as typed and gives the sale back to Transaction Details.
     event->accept();
     enableDetails();
-    if (Form17* details = app().loadedForm<Form17>(); details && details->CashTendered)
-        details->takeKeyboard(details->CashTendered);
+    if (TransactionDetails* details = loadedPort<TransactionDetails>(app()))
+        details->focusCash(false);
 }
 
 } // namespace qv

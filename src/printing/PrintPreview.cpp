@@ -1,10 +1,11 @@
 #include "printing/PrintPreview.h"
 
-#include "checkout/Form17.h"
 #include "core/NumericGuards.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/TransactionDetails.h"
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
 #include "settings/PreferencePage.h"
@@ -153,13 +154,8 @@ void PrintPreview::Form_Unload(bool& cancel)
         s.OrderFormOnPreview = 0;
         return;
     }
-    if (Form17* details = app().loadedForm<Form17>()) {
-        details->setEnabled(true);
-        details->activateWindow();
-        if (details->Command3)
-            details->Command3->setFocus();
-        details->update();
-    }
+    if (TransactionDetails* details = loadedPort<TransactionDetails>(app()))
+        details->returnFromPreview();
 }
 
 void PrintPreview::closeEvent(QCloseEvent* event)

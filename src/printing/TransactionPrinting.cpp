@@ -1,9 +1,10 @@
 #include "printing/TransactionPrinting.h"
 
-#include "checkout/Form17.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/TransactionDetails.h"
 #include "printing/PrintPreview.h"
 #include "platform/Printers.h"
 #include "printing/TransactionDrawing.h"
@@ -253,9 +254,8 @@ PrintOutcome PrintGatheredTransaction(App& app, const TransactionPrint& t, int c
 
 void PreviewTransaction(App& app, const OpenSaleFigures& figures)
 {
-    Form17* details = app.loadedForm<Form17>();
-    if (details)
-        details->setEnabled(false);
+    if (TransactionDetails* details = loadedPort<TransactionDetails>(app))
+        details->detailsWindow().setEnabled(false);
     PrintPreview& preview = app.form<PrintPreview>();
     preview.Command4->hide();
     auto draw = [&app, figures, view = &preview] {

@@ -1,13 +1,14 @@
 #include "registers/Form11.h"
 
-#include "checkout/Form17.h"
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/TransactionDetails.h"
 #include "platform/Controls.h"
 #include "registers/AccountPostings.h"
 #include "printing/ReportDates.h"
@@ -178,7 +179,7 @@ bool Form11::findRegeneratedCustomer()
 
 void Form11::RecallRegenerated()
 {
-    if (Form17* details = app().loadedForm<Form17>())
+    if (TransactionDetails* details = loadedPort<TransactionDetails>(app()))
         details->RecallStoredSale();
 }
 
@@ -189,8 +190,8 @@ void Form11::OpenFromDetails(App& app)
     s.CustomerRegisterFromDetails = 1;
     s.SkipSelectOnFocus = 0;
     Form11& f = app.form<Form11>();
-    if (Form17* details = app.loadedForm<Form17>())
-        details->setEnabled(false);
+    if (TransactionDetails* details = loadedPort<TransactionDetails>(app))
+        details->detailsWindow().setEnabled(false);
     app.show(f);
     // A regenerated sale may have been handed back (or cancelled) by the activation.
     if (app.loadedForm<Form11>() == &f && f.isVisible())
@@ -236,7 +237,7 @@ void Form11::Command1_Click()
     ReleaseInterlockFlag2(a);
     s.CustomerReportToCanvas = 0;
     s.CustomerChosenForSale = 1;
-    Form17* details = a.loadedForm<Form17>();
+    TransactionDetails* details = loadedPort<TransactionDetails>(a);
     step([&] {
         // The price level of the sale screen and the station follows the customer's.
         const QString group = Combo1->currentText();
@@ -254,7 +255,7 @@ void Form11::Command1_Click()
     s.CustomerRegisterCancelled = 0;
     const double limit = readTypedNumber(a, Text34->text()).value_or(0);
     if (details && s.RegeneratingTransaction == 0) {
-        const double due = details->value(details->AmountDue);
+        const double due = details->amountDue();
         if (due > 0 && due > limit)
             a.message(1286, Icon::Exclamation);
     }
@@ -273,13 +274,13 @@ void Form11::Command1_Click()
     details->CustomerChosen(Text31->text(), Text1->text(), Text13->text(), currentRow().value_or(0));
     // The invoice carries the customer handed over.
     s.CustomerPrintDefault = 1;
-    details->Check2->setChecked(true);
+    details->setPrintCustomer(true);
     hide();
-    details->setEnabled(true);
-    const bool refund = details->TransactionType->currentText() == a.text(1032);
+    details->detailsWindow().setEnabled(true);
+    const bool refund = details->transactionType() == a.text(1032);
     if (s.RegeneratingTransaction == 1) {
         // A regenerated sale keeps its stored discount, recalled after this.
-        details->SaleDiscount->setText(formatMoney(a, 0));
+        details->clearSaleDiscount();
         return;
     }
     if (discount > 0 && !refund) {
@@ -292,9 +293,7 @@ void Form11::Command1_Click()
         else
             a.message(746, Icon::None);
     }
-    const QString type = details->TransactionType->currentText();
-    details->takeKeyboard(type == a.text(1031) || type == a.text(1032) ? details->TransactionDetailsText
-                                                                        : details->CashTendered);
+    details->detailsWindow().takeKeyboard(details->paymentEntry());
 }
 
 void Form11::Command7_Click()
@@ -310,7 +309,7 @@ void Form11::Command7_Click()
     s.CustomerChosenForSale = 0;
     s.CustomerRegisterFromDetails = 0;
     s.CustomerStandardDiscount = 0;
-    Form17* details = a.loadedForm<Form17>();
+    TransactionDetails* details = loadedPort<TransactionDetails>(a);
     if (s.CustomerRegisterFromMenu == 1 || !details) {
         s.CustomerRegisterFromMenu = 0;
         s.CustomerRegisterCancelled = 1;
@@ -323,19 +322,18 @@ void Form11::Command7_Click()
         return;
     }
     step([&] { details->CustomerCleared(); });
-    details->Check2->setChecked(false);
-    details->setEnabled(true);
+    details->setPrintCustomer(false);
+    details->detailsWindow().setEnabled(true);
     if (a.settings().flag(QStringLiteral("InvoiceNeedsCustomer"))) {
-        if (details->TransactionType->currentText() == a.text(1031))
-            details->TransactionType->setCurrentText(a.text(985));
-        else if (details->TransactionType->currentText() == a.text(1032))
-            details->CashRefundChoice->setChecked(true);
+        if (details->transactionType() == a.text(1031))
+            details->setTransactionType(a.text(985));
+        else if (details->transactionType() == a.text(1032))
+            details->chooseCashRefund();
     }
     s.CustomerRegisterCancelled = 1;
-    const QString type = details->TransactionType->currentText();
-    QLineEdit* focus = type == a.text(1031) || type == a.text(1032) ? details->TransactionDetailsText : details->CashTendered;
+    QWidget* focus = details->paymentEntry();
     a.unload(*this);
-    details->takeKeyboard(focus);
+    details->detailsWindow().takeKeyboard(focus);
 }
 
 // ---- Receipts ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/Registers.h"
 #include "registers/RegisterForm.h"
 
 class QCheckBox;
@@ -15,7 +16,7 @@ namespace qv {
 // The Customer Register: the register window for customers, with the receipts panel
 // (money taken on account or paid back), the account history, Update Balance, the trash
 // of postings, and the hand-over of the chosen customer to the sale (OK) or none (Cancel).
-class Form11 : public RegisterForm
+class Form11 : public RegisterForm, public CustomerRegister
 {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     // Opened from Transaction Details' Customers button: the register in front of the
     // disabled Transaction Details.
     static void OpenFromDetails(App& app);
+    void openFromDetails() override { OpenFromDetails(app()); }
+    void returnFromCanvas() override { backFromCanvas(); }
     // Opened from the Main Menu.
     static void OpenFromMenu(App& app);
 

@@ -1,8 +1,8 @@
 #include "registers/Form99.h"
 
-#include "checkout/Form17.h"
 #include "core/data/Ports.h"
 #include "core/ports/TransactionManager.h"
+#include "core/ports/TransactionDetails.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
@@ -66,8 +66,8 @@ void Form99::Form_Resize(bool minimized)
     App& a = app();
     QWidget* touch = a.state().ActiveTouchScreen.data();
     if (minimized) {
-        if (Form17* details = a.loadedForm<Form17>())
-            details->hide();
+        if (TransactionDetails* details = loadedPort<TransactionDetails>(a))
+            details->detailsWindow().hide();
         if (Form56* schedule = a.loadedForm<Form56>())
             schedule->lower();
         if (touch)

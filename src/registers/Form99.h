@@ -1,18 +1,20 @@
 #pragma once
 
+#include "core/ports/Registers.h"
 #include "registers/RegisterForm.h"
 
 namespace qv {
 
 // The Suppliers Register: the register window for suppliers. Close returns to the sale
 // screen; Orders only tells where supplier orders are made.
-class Form99 : public RegisterForm
+class Form99 : public RegisterForm, public SupplierRegister
 {
     Q_OBJECT
 public:
     explicit Form99(App& app);
 
     static void OpenFromMenu(App& app);
+    void returnFromCanvas() override { backFromCanvas(); }
 
     // Close (`Command1`).
     void Command1_Click();

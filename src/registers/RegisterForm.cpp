@@ -1,6 +1,6 @@
 #include "registers/RegisterForm.h"
 
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
@@ -12,7 +12,6 @@
 #include "platform/PrintCanvas.h"
 #include "platform/ReadableColours.h"
 #include "registers/AccountPostings.h"
-#include "reports/Form61.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,6 +156,13 @@ void RegisterForm::Form_Activate()
         Reset();
     else
         ShowRecord();
+}
+
+void RegisterForm::backFromCanvas()
+{
+    setEnabled(true);
+    takeKeyboard(Text31);
+    Text31->selectAll();
 }
 
 // ---- The cursor --------------------------------------------------------------------------

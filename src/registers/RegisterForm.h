@@ -47,6 +47,8 @@ public:
     void Form_Activate() override;
 
     bool isCustomerRegister() const { return m_customers; }
+    // Back from the report canvas: enabled, the keyboard in the number box, its text selected.
+    void backFromCanvas();
     Mode mode() const { return m_mode; }
     // The register's table and number field.
     QString tableName() const;

@@ -9,9 +9,8 @@
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
 #include "registers/Form11.h"
-#include "reports/Form61.h"
 #include "printing/ReportDates.h"
-#include "reports/ReportSurface.h"
+#include "printing/ReportSurface.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,8 +87,7 @@ void RegisterForm::printList(bool toPrinter)
         return;
     }
     setEnabled(false);
-    Form61& f = ReportSurface::openCanvas(a, a.text(m_customers ? 1037 : 1039));
-    drawList(f.canvas(), false);
+    drawList(ReportSurface::openCanvas(a, a.text(m_customers ? 1037 : 1039)), false);
 }
 
 void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
@@ -189,8 +187,7 @@ void Form11::Command14_Click()
     App& a = app();
     a.state().CustomerReportToCanvas = 1;
     setEnabled(false);
-    Form61& f = ReportSurface::openCanvas(a, a.text(1034));
-    drawHistory(f.canvas(), false);
+    drawHistory(ReportSurface::openCanvas(a, a.text(1034)), false);
 }
 
 void Form11::Command17_Click()

@@ -1,8 +1,8 @@
 #include "reports/Form16.h"
 
-#include "core/Form10.h"
+#include "core/Backdrop.h"
 #include "core/GroupTitles.h"
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -11,11 +11,10 @@
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
-#include "reports/Form61.h"
 #include "printing/ReportDates.h"
 #include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"
-#include "reports/ReportSurface.h"
+#include "printing/ReportSurface.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QApplication>
@@ -502,8 +501,7 @@ bool Form16::Generate(ReportKind kind)
     Frame& f = frame(kind);
     MapSortCaption(kind);
     if (kind == ReportKind::SalesSummary) {
-        if (Form61* canvas = a.loadedForm<Form61>())
-            canvas->canvas().Cls();
+        ReportSurface::clearOpenCanvas(a);
     }
     ReportStartDate = Text23->text();
     ReportEndDate = Text24->text();
@@ -634,8 +632,7 @@ void Form16::View(ReportKind kind)
     while (going) {
         a.state().ReportDateStamp
             = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
-        Form61& canvasWindow = ReportSurface::openCanvas(a, titleText(kind));
-        PrintCanvas& canvas = canvasWindow.canvas();
+        PrintCanvas& canvas = ReportSurface::openCanvas(a, titleText(kind));
         CanvasFont font;
         font.size = size;
         canvas.setFont(font);
@@ -876,7 +873,7 @@ void Form16::Command1_Click()
     RuntimeState& s = a.state();
     s.SaleGridVisible = 0;
     auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
-    a.unload<Form10>();
+    removeBackdrop(a);
     a.unload(*this);
     if (touch) {
         // The sale screen reads its page of item buttons again, as after a group change:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/Reports.h"
 #include "platform/Form.h"
 #include "platform/PrintCanvas.h"
 #include "reports/ReportExport.h"
@@ -29,11 +30,12 @@ struct ReportPass;
 // printer; the exports write it to a text file or a workbook; the trash deletes exactly
 // the rows its own Generate selected. A Generate that cannot select says why and leaves
 // the report with no selection, its buttons off.
-class Form16 : public Form
+class Form16 : public Form, public Reports
 {
     Q_OBJECT
 public:
     explicit Form16(App& app);
+    Form& reportsWindow() override { return *this; }
 
     void Form_Load() override;
     void Form_Activate() override;

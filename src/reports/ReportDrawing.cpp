@@ -7,7 +7,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
-#include "reports/ReportSurface.h"
+#include "printing/ReportSurface.h"
 #include "printing/ReportLayouts.h"
 
 #include <QDate>

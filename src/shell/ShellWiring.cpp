@@ -10,6 +10,7 @@
 #include "registers/Form99.h"
 #include "reports/Form16.h"
 #include "checkout/CurrConvert.h"
+#include "checkout/Form17.h"
 #include "checkout/Form18.h"
 #include "groups/GroupsEditor.h"
 #include "sale/plain/Touch1.h"
@@ -51,6 +52,11 @@ void provideShellPorts()
 {
     serve<MainMenu, Form14>();
     serve<TransactionManager, Form7>();
+    serve<TransactionDetails, Form17>();
+    serve<TillWindow, Form18>();
+    serve<CustomerRegister, Form11>();
+    serve<SupplierRegister, Form99>();
+    serve<Reports, Form16>();
     setPreferencePagesRegistration(&registerPreferencePages);
 }
 

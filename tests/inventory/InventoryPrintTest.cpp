@@ -3,7 +3,7 @@
 #include "inventory/InventoryPrinting.h"
 #include "printing/PrintPreview.h"
 #include "platform/PrintCanvas.h"
-#include "reports/Form61.h"
+#include "printing/Form61.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "RegisterFixture.h"
 #include "registers/Form11.h"
-#include "reports/Form61.h"
+#include "printing/Form61.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>

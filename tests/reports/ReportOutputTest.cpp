@@ -1,6 +1,6 @@
 #include "ReportsFixture.h"
 #include "XlsxReader.h"
-#include "reports/Form61.h"
+#include "printing/Form61.h"
 #include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"
 #include "printing/ReportLayouts.h"

@@ -1,7 +1,7 @@
 #include "sale/items/Form55.h"
 
 #include "core/HelpTooltips.h"
-#include "core/IPBox.h"
+#include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"

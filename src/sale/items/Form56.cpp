@@ -1,11 +1,12 @@
 #include "sale/items/Form56.h"
 
-#include "checkout/Form17.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/TransactionDetails.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
@@ -180,7 +181,7 @@ void Form56::PreCommand83()
     PriceComputer::clearCurrentItem(s);
     a.form<Form55>().LineQuantity->setText(QStringLiteral("0"));
     ScheduleScanBox->hide();
-    a.form<Form17>().OpenFromDone();
+    port<TransactionDetails>(a).OpenFromDone();
     s.DetailsFromScheduleDone = 1;
 }
 

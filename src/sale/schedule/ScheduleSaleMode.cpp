@@ -1,11 +1,11 @@
 #include "sale/schedule/ScheduleSaleMode.h"
 
-#include "checkout/Form18.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/TillWindow.h"
 #include "platform/Database.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
@@ -241,7 +241,7 @@ void ScheduleSaleMode::Form_Activate()
     }
     s.StockSelectorDone = 0;
     m_schedule.setEnabled(true);
-    Form18::ShowOnFirstSaleScreen(a, m_schedule, m_schedule.ScheduleScanBox);
+    showTillOnFirstSaleScreen(a, m_schedule, m_schedule.ScheduleScanBox);
 }
 
 // ---- Scan entry ----------------------------------------------------------------------------

@@ -1,8 +1,6 @@
 #include "sale/selector/Form4.h"
 
 #include "printing/CashDrawer.h"
-#include "checkout/Form17.h"
-#include "checkout/Form18.h"
 #include "core/ExitProgram.h"
 #include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
@@ -10,8 +8,11 @@
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/TillWindow.h"
+#include "core/ports/TransactionDetails.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Sound.h"
@@ -458,7 +459,7 @@ void Form4::Form_Activate()
                     .contains(f->objectName()))
                 a.unload(*f);
     }
-    Form18::ShowOnFirstSaleScreen(a, *this, Text18);
+    showTillOnFirstSaleScreen(a, *this, Text18);
 }
 
 void Form4::Form4DBGrid1ColumnsStuff()
@@ -864,7 +865,7 @@ void Form4::FinishFromStockSelector()
     Form56& schedule = a.form<Form56>();
     a.show(schedule);
     schedule.ScheduleScanBox->hide();
-    a.form<Form17>().OpenFromDone();
+    port<TransactionDetails>(a).OpenFromDone();
     setEnabled(false);
 }
 

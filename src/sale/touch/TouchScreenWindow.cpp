@@ -1,7 +1,6 @@
 #include "sale/touch/TouchScreenWindow.h"
 
 #include "printing/CashDrawer.h"
-#include "checkout/Form18.h"
 #include "core/ExitProgram.h"
 #include "core/GroupTitles.h"
 #include "core/NumericGuards.h"
@@ -11,6 +10,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/TillWindow.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Sound.h"
@@ -461,7 +461,7 @@ void TouchScreenWindow::ActivateTouchScreen()
     if (Form* screen = s.ActiveTouchScreen.data())
         screen->repaint();
     s.CurrencySymbol = a.settings().text(QStringLiteral("CurrencyPrefix"));
-    Form18::ShowOnFirstSaleScreen(a, *this, Text18);
+    showTillOnFirstSaleScreen(a, *this, Text18);
     s.SaleScreenReturnedFlag = 0;
     Text18->setFocus();
     s.TouchScreenSetUpDone = 1;

@@ -1,21 +1,42 @@
-#include "reports/ReportSurface.h"
+#include "printing/ReportSurface.h"
 
 #include "core/data/App.h"
 #include "platform/Printers.h"
-#include "reports/Form61.h"
+#include "printing/Form61.h"
+
+#include <QPushButton>
 
 #include <cmath>
+#include <utility>
 
 namespace qv::ReportSurface {
 
-Form61& openCanvas(App& app, const QString& caption)
+PrintCanvas& openCanvas(App& app, const QString& caption, std::function<void()> closeTo)
 {
     Form61& f = app.form<Form61>();
+    if (closeTo)
+        f.closeTo = std::move(closeTo);
     if (!caption.isEmpty())
         f.setWindowTitle(caption);
     app.show(f);
     f.canvas().Cls();
-    return f;
+    return f.canvas();
+}
+
+void clearOpenCanvas(App& app)
+{
+    if (Form61* f = app.loadedForm<Form61>())
+        f->canvas().Cls();
+}
+
+void canvasDrawn(App& app)
+{
+    Form61* f = app.loadedForm<Form61>();
+    if (!f)
+        return;
+    if (f->view())
+        f->view()->update();
+    f->takeKeyboard(f->Command1);
 }
 
 std::optional<PrintCanvas> choosePrinter(App& app, bool recordOnly)

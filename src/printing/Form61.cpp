@@ -1,13 +1,13 @@
-#include "reports/Form61.h"
+#include "printing/Form61.h"
 
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/Registers.h"
+#include "core/ports/Reports.h"
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
-#include "registers/Form11.h"
-#include "registers/Form99.h"
-#include "reports/Form16.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -61,23 +61,18 @@ void Form61::Command1_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
+    CustomerRegister* customers = s.CustomerReportToCanvas == 1 ? loadedPort<CustomerRegister>(a) : nullptr;
+    SupplierRegister* suppliers = s.SupplierReportToCanvas == 1 ? loadedPort<SupplierRegister>(a) : nullptr;
     if (closeTo) {
         auto to = std::move(closeTo);
         closeTo = nullptr;
         to();
-    } else if (s.CustomerReportToCanvas == 1 && a.isLoaded<Form11>()) {
-        Form11& f = a.form<Form11>();
-        f.setEnabled(true);
-        f.takeKeyboard(f.Text31);
-        f.Text31->selectAll();
-    } else if (s.SupplierReportToCanvas == 1 && a.isLoaded<Form99>()) {
-        Form99& f = a.form<Form99>();
-        f.setEnabled(true);
-        f.takeKeyboard(f.Text31);
-        f.Text31->selectAll();
+    } else if (customers) {
+        customers->returnFromCanvas();
+    } else if (suppliers) {
+        suppliers->returnFromCanvas();
     } else {
-        Form16& f = a.form<Form16>();
-        a.show(f);
+        a.show(port<Reports>(a).reportsWindow());
     }
     a.unload(*this);
 }

@@ -4,18 +4,25 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qv {
 
 class App;
-class Form61;
 
 // What the registers' lists and the reports share on either surface.
 namespace ReportSurface {
 
-// The report canvas shown in front, cleared, with `caption` (kept when empty).
-Form61& openCanvas(App& app, const QString& caption);
+// The report canvas shown in front, cleared, with `caption` (kept when empty); its Close
+// runs `closeTo` when given (else it goes back to the register or the Reports window that
+// drew). Returns the canvas to draw on.
+PrintCanvas& openCanvas(App& app, const QString& caption, std::function<void()> closeTo = {});
+// The report canvas, when it is loaded, cleared.
+void clearOpenCanvas(App& app);
+// The drawing is done: the canvas, when still loaded, repainted with the keyboard on its
+// Close.
+void canvasDrawn(App& app);
 // The printer the operator chooses (nullopt when the choice was cancelled); a recording
 // when `recordOnly` (tests), a PDF in Printouts/ when no printer is installed.
 std::optional<PrintCanvas> choosePrinter(App& app, bool recordOnly);

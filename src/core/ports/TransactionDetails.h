@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace qv {
+
+class Form;
+
+// Transaction Details (where a sale handed over by Done is paid and completed) as the
+// windows around it see it: the sale screens that hand a sale over, the customer register
+// that hands a customer back, and the windows it waits behind. Reached through
+// port<TransactionDetails>(app), or loadedPort when only an open sale matters.
+class TransactionDetails
+{
+public:
+    virtual ~TransactionDetails() = default;
+    virtual Form& detailsWindow() = 0;
+
+    // Entry from a Done: the sale's totals in, the window shown with the keyboard in the
+    // cash box.
+    virtual void OpenFromDone() = 0;
+    // A regenerated sale's stored payment back into the boxes; false when its summary is
+    // not stored.
+    virtual bool RecallStoredSale() = 0;
+
+    // The cash box takes the keyboard, its text selected when `selectText`.
+    virtual void focusCash(bool selectText) = 0;
+    // Back from the print preview: enabled and active, with the keyboard on OK.
+    virtual void returnFromPreview() = 0;
+
+    // What the customer register reads and hands back.
+    virtual double amountDue() const = 0;
+    virtual void CustomerChosen(const QString& customerNo, const QString& surname, const QString& company,
+                                qint64 customerRow)
+        = 0;
+    virtual void CustomerCleared() = 0;
+    virtual void OpenStandardDiscount(double percent) = 0;
+    // Print Customer? ticked or not.
+    virtual void setPrintCustomer(bool print) = 0;
+    // The type as its list shows it, in the shop's language.
+    virtual QString transactionType() const = 0;
+    virtual void setTransactionType(const QString& type) = 0;
+    // A refund paid back in cash rather than to the account.
+    virtual void chooseCashRefund() = 0;
+    // The discount box back to nothing (a regenerated sale recalls its own after this).
+    virtual void clearSaleDiscount() = 0;
+    // Where the keyboard goes after a customer hand-over: the details box of a charge or a
+    // charge refund, else the cash box.
+    virtual QWidget* paymentEntry() = 0;
+};
+
+} // namespace qv
