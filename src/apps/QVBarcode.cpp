@@ -1,6 +1,6 @@
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
-#include "labelwriter/LabelWindows.h"
+#include "labelwriter/LabelWriterStart.h"
 #include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
 

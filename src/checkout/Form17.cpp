@@ -7,10 +7,11 @@
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
-#include "sale/items/Form55.h"
+#include "core/ports/PriceComputerWindow.h"
 #include "sale/items/SaleLine.h"
 
 #include <QCheckBox>
@@ -144,12 +145,12 @@ void Form17::OpenFromDone()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    Form55& pc = a.form<Form55>();
+    PriceComputerWindow& pc = port<PriceComputerWindow>(a);
     s.TenderFilledIn = 0;
     {
         QScopedValueRollback guard(m_recalculating, true);
-        SaleTotalInclTax->setText(pc.RunningTotalInclTaxDisplay->text());
-        SaleTotalExclTax->setText(pc.RunningTotalExclTaxDisplay->text());
+        SaleTotalInclTax->setText(pc.runningTotalInclTaxText());
+        SaleTotalExclTax->setText(pc.runningTotalExclTaxText());
         m_type = s.TransactionKind == 4 ? SaleStore::Type::JobCosting
             : s.TransactionKind == 2   ? SaleStore::Type::Charge
                                        : SaleStore::Type::CashSale;
@@ -245,8 +246,8 @@ SaleStore::Sale Form17::saleToStore() const
     sale.tax1Diff = s.Tax1DiffTotal;
     sale.tax2Diff = s.Tax2DiffTotal;
     sale.taxToggled = 0;
-    if (Form55* pc = a.loadedForm<Form55>())
-        sale.profit = readTypedNumber(a, pc->RunningProfit->text()).value_or(0);
+    if (PriceComputerWindow* pc = loadedPort<PriceComputerWindow>(a))
+        sale.profit = readTypedNumber(a, pc->runningProfitText()).value_or(0);
     sale.payments = m_type == SaleStore::Type::CashSale ? PaymentsText->text() : TransactionDetailsText->text();
     sale.received = value(ReceivedAmount);
     sale.outstanding = sale.amountDue - sale.received;

@@ -6,9 +6,10 @@
 #include "checkout/SaleCancellation.h"
 #include "checkout/TransComplete.h"
 #include "core/NumericGuards.h"
-#include "core/Regenerate.h"
+#include "sale/items/Regenerate.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/BusyCursor.h"
@@ -16,9 +17,9 @@
 #include "platform/SerialPort.h"
 #include "platform/Sound.h"
 #include "printing/TransactionPrinting.h"
-#include "sale/items/Form56.h"
+#include "core/ports/SalesJournal.h"
 #include "sale/items/SaleLine.h"
-#include "sale/touch/TouchScreen.h"
+#include "core/ports/SaleScreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -391,15 +392,16 @@ void Form17::showSaleScreen()
         }
     } else if (s.SaleScreenMode == 56 && s.RegeneratingTransaction != 1) {
         s.SuppressAutoReturn = 1;
-        Form56& schedule = a.form<Form56>();
-        a.show(schedule);
-        a.handOver(schedule, schedule.ScheduleScanBox);
-    } else if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
+        SalesJournal& schedule = port<SalesJournal>(a);
+        a.show(schedule.journalWindow());
+        a.handOver(schedule.journalWindow(), schedule.scanBox());
+    } else if (SaleScreen* touch = asSaleScreen(s.ActiveTouchScreen.data())) {
         // The page is filled again, so that the stock counts on it are fresh.
         s.GroupJustLoaded = 1;
-        a.show(*touch);
-        touch->repaint();
-        a.handOver(*touch, touch->Text18);
+        Form& screen = touch->saleWindow();
+        a.show(screen);
+        screen.repaint();
+        a.handOver(screen, touch->entryBox());
     }
 }
 
@@ -448,8 +450,8 @@ bool Form17::CancelTransaction()
     s.TransactionHasLines = 0;
     if (s.SaleScreenMode == 4)
         s.CancelledInStockSelector = 1;
-    if (Form56* schedule = a.loadedForm<Form56>())
-        schedule->setEnabled(true);
+    if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
+        schedule->journalWindow().setEnabled(true);
     s.RefNumberAllocated = 0;
     s.ReturnViaSchedule = 1;
     s.TransDetailsFilled = 0;
@@ -492,8 +494,8 @@ void Form17::BackToSaleScreen()
     showSaleScreen();
     if (s.SaleScreenMode == 56) {
         // The schedule takes entries again.
-        if (Form56* schedule = a.loadedForm<Form56>())
-            schedule->ScheduleScanBox->show();
+        if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
+            schedule->scanBox()->show();
     }
     QStringList unloaded = preferencePages();
     unloaded << QStringLiteral("Form14");

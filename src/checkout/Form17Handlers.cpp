@@ -15,8 +15,7 @@
 #include "platform/ReadableColours.h"
 #include "printing/TitlesAndFooters.h"
 #include "printing/TransactionPrinting.h"
-#include "sale/tools/Calculator.h"
-#include "sale/tools/Keypad.h"
+#include "sale/tools/TouchTools.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -428,13 +427,13 @@ void Form17::OpenTitlesAndFooters()
 
 void Form17::Command17_Click()
 {
-    Keypad::Open(app(), *this, 17);
+    openKeypad(app(), *this, 17);
 }
 
 void Form17::Image10_Click()
 {
     app().state().SkipSelectOnFocus = 0;
-    Calculator::Open(app(), *this, Calculator::TransactionDetails);
+    openCalculator(app(), *this, 17);
 }
 
 qv::TransactionType Form17::printType() const

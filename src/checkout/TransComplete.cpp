@@ -1,18 +1,18 @@
 #include "checkout/TransComplete.h"
 
-#include "core/data/Ports.h"
-#include "core/ports/TransactionManager.h"
-#include "core/Regenerate.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/PriceComputerWindow.h"
+#include "core/ports/SaleScreen.h"
+#include "core/ports/SalesJournal.h"
+#include "core/ports/TransactionManager.h"
 #include "platform/Database.h"
-#include "sale/items/Form55.h"
-#include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
+#include "sale/items/Regenerate.h"
 #include "sale/items/SaleLine.h"
-#include "sale/touch/TouchScreen.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,7 +109,7 @@ void TransComplete::ContinueAfterDone()
     } else if (s.SaleScreenMode == 4) {
         screen = loadedWindow(a, QStringLiteral("Form4"));
     } else if (s.SaleScreenMode == 56) {
-        Form56& schedule = a.form<Form56>();
+        Form& schedule = port<SalesJournal>(a).journalWindow();
         a.show(schedule);
         schedule.setEnabled(false);
     }
@@ -136,8 +136,10 @@ void CloseSaleWindows(App& a)
     a.state().CurrentPriceTax1 = 0;
     unloadWindow(a, QStringLiteral("Form11"));
     unloadWindow(a, QStringLiteral("Form99"));
-    a.unload<Form55>();
-    a.unload<Form56>();
+    if (PriceComputerWindow* pc = loadedPort<PriceComputerWindow>(a))
+        a.unload(pc->priceComputerWindow());
+    if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
+        a.unload(schedule->journalWindow());
 }
 
 Form* ShowLogInBetweenTransactions(App& a)
@@ -145,9 +147,9 @@ Form* ShowLogInBetweenTransactions(App& a)
     RuntimeState& s = a.state();
     s.RegeneratingTransaction = 0;
     restoreEntryModeAfterRegeneration(a);
-    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
-    if (touch && touch->DBGrid1)
-        touch->DBGrid1->hide();
+    SaleScreen* touch = asSaleScreen(s.ActiveTouchScreen.data());
+    if (touch && touch->saleLinesGrid())
+        touch->saleLinesGrid()->hide();
     s.SaleGridVisible = 0;
     s.LogInAfterTransaction = 1;
     if (touch)

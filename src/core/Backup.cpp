@@ -3,10 +3,11 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/Preferences.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
-#include "settings/PreferencePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,7 +156,7 @@ BackupRun AutoBackupRoutine(App& app)
     const QString folder = autoBackupFolder(app);
     QDir().mkpath(folder);
     // The Networking page holds the remote folders; it is read afresh after a backup.
-    step([&] { preferencePages(app).unload({PreferencePage::Page::MorePrefs}); });
+    step([&] { port<Preferences>(app).unloadNetworkingPage(); });
 
     const auto database = [&](const QString& source, const QString& name) {
         QString error;

@@ -6,11 +6,12 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/Palette.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
-#include "inventory/Form60.h"
+#include "core/ports/InventoryWindow.h"
+#include "core/ports/SaleScreen.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
-#include "sale/touch/TouchScreen.h"
 #include "platform/ReadableColours.h"
 
 #include <QComboBox>
@@ -317,26 +318,18 @@ void GroupsEditor::Command1_Click()
         return;
     }
     hide();
-    TouchScreen* screen = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    SaleScreen* screen = asSaleScreen(s.ActiveTouchScreen.data());
     if (screen)
-        step([&] { screen->setEnabled(true); });
+        step([&] { screen->saleWindow().setEnabled(true); });
     step([&] { LoadGroupTitles(a); });
     MenuCaptions();
     if (s.GroupsEditorFromInventory == 1) {
-        if (Form60* inventory = a.loadedForm<Form60>()) {
-            step([&] {
-                inventory->Combo1->clear();
-                for (const QString& title : s.GroupTitles)
-                    inventory->Combo1->addItem(title);
-                inventory->setEnabled(true);
-                a.handOver(*inventory);
-                inventory->repaint();
-            });
-        }
+        if (InventoryWindow* inventory = loadedPort<InventoryWindow>(a))
+            step([&] { inventory->takeBackFromGroupEditor(); });
         if (screen)
-            step([&] { screen->setEnabled(false); });
+            step([&] { screen->saleWindow().setEnabled(false); });
     } else if (screen) {
-        step([&] { a.handOver(*screen, screen->Text18); });
+        step([&] { a.handOver(screen->saleWindow(), screen->entryBox()); });
     }
 }
 
@@ -344,17 +337,17 @@ void GroupsEditor::MenuCaptions()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    if (TouchScreen* screen = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
+    if (SaleScreen* screen = asSaleScreen(s.ActiveTouchScreen.data())) {
         step([&] {
-            if (screen->Command100 && screen->Command100->text() == QLatin1String("&2"))
+            if (screen->groupPageButton() && screen->groupPageButton()->text() == QLatin1String("&2"))
                 screen->MenuCaptionsModule2();
             else
                 screen->MenuCaptionsModule1();
         });
         // The keyboard goes to the touch screen's entry box, where a scan lands.
         step([&] {
-            if (screen->isVisible() && screen->Text18)
-                screen->Text18->setFocus();
+            if (screen->saleWindow().isVisible() && screen->entryBox())
+                screen->entryBox()->setFocus();
         });
     }
     a.unload(*this);

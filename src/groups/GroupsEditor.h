@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/GroupEditorWindow.h"
 #include "platform/Form.h"
 
 #include <QColor>
@@ -29,7 +30,7 @@ class WizardPanel;
 // brings the new titles into use: a record that cannot be written is reported and the
 // window stays open with the typed titles, so the touch screens never show titles the
 // record does not hold.
-class GroupsEditor : public Form
+class GroupsEditor : public Form, public GroupEditorWindow
 {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
 
     void Form_Load() override;
     void Form_Activate() override;
+    Form& editorWindow() override { return *this; }
     // Closing the editor puts it out of sight without ending it: it stays the editor in
     // use (`ActiveGroupsForm`) for the run, and reads the record afresh when it is shown
     // again, so that another station's titles are never overwritten by stale boxes.

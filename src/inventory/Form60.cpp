@@ -5,16 +5,17 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
-#include "groups/GroupsEditor.h"
+#include "core/ports/GroupEditorWindow.h"
+#include "core/ports/SaleScreen.h"
 #include "inventory/EnterStock.h"
 #include "inventory/Form60Shared.h"
 #include "inventory/InventoryRecord.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
-#include "sale/touch/TouchScreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -293,8 +294,8 @@ void Form60::CommandQuit_Click()
     if (Form* screen = s.ActiveTouchScreen) {
         screen->setEnabled(true);
         ap.show(*screen);
-        if (auto* touch = qobject_cast<TouchScreen*>(screen))
-            ap.handOver(*screen, touch->Text18);
+        if (SaleScreen* touch = asSaleScreen(screen))
+            ap.handOver(*screen, touch->entryBox());
     }
     s.GroupJustLoaded = 1;
     ap.unload(*this);
@@ -447,11 +448,21 @@ void Form60::Image12_Click()
     }
     Form* editor = s.ActiveGroupsForm.data();
     if (!editor)
-        editor = s.ColourTouchScreen == 1 ? static_cast<Form*>(&ap.form<GroupsColor>())
-                                          : static_cast<Form*>(&ap.form<GroupsNoColor>());
+        editor = &port<GroupEditorWindow>(ap).editorWindow();
     setEnabled(false);
     ap.show(*editor);
     ap.handOver(*editor);
+}
+
+void Form60::takeBackFromGroupEditor()
+{
+    App& ap = a();
+    Combo1->clear();
+    for (const QString& title : ap.state().GroupTitles)
+        Combo1->addItem(title);
+    setEnabled(true);
+    ap.handOver(*this);
+    repaint();
 }
 
 void Form60::ShowGuidePanel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/InventoryWindow.h"
 #include "inventory/PriceFormulas.h"
 #include "platform/Form.h"
 #include "platform/Recordset.h"
@@ -40,7 +41,7 @@ class WizardPanel;
 // browse controls work. Adding and editing: the entry boxes are open, the browse controls
 // are disabled and the station holds interlock flag 1 until the store or the cancel, so
 // that no other station changes stock meanwhile.
-class Form60 : public Form
+class Form60 : public Form, public InventoryWindow
 {
     Q_OBJECT
 public:
@@ -53,6 +54,9 @@ public:
 
     enum class State { Browsing, Adding, Editing };
     State state() const { return m_state; }
+
+    Form& inventoryWindow() override { return *this; }
+    void takeBackFromGroupEditor() override;
 
     // ---- Record side ----------------------------------------------------------------
     void AddNew_Click();        // Add / store the addition / cancel the edit

@@ -11,7 +11,6 @@
 #include "core/data/Settings.h"
 #include "inventory/InventoryGridModel.h"
 #include "inventory/InventoryPrinting.h"
-#include "printing/PrintPreview.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 

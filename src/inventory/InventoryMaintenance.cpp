@@ -9,7 +9,7 @@
 #include "inventory/InventoryRecord.h"
 #include "inventory/PriceFormulas.h"
 #include "platform/Sound.h"
-#include "sale/touch/TouchScreen.h"
+#include "core/ports/SaleScreen.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,9 +103,9 @@ void TrashInventoryDatabase(App& app, QWidget* menu)
         backToMenu();
         return;
     }
-    if (auto* screen = qobject_cast<TouchScreen*>(app.state().ActiveTouchScreen.data())) {
+    if (SaleScreen* screen = asSaleScreen(app.state().ActiveTouchScreen.data())) {
         screen->SelectFirstGroup();
-        screen->setEnabled(false);
+        screen->saleWindow().setEnabled(false);
     }
     if (menu)
         menu->hide();

@@ -4,10 +4,11 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/PrintPreviewWindow.h"
 #include "inventory/Form60.h"
-#include "printing/PrintPreview.h"
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
@@ -359,15 +360,17 @@ void SupplierOrder::StartSupplierOrder()
         f.reorderListEmpty = false;
         return;
     }
-    m_preview = &m_app.form<PrintPreview>();
-    m_preview->Command1->setEnabled(false);
-    m_preview->Command2->setEnabled(false);
-    m_preview->printOrder = [this] { PrintSupplierOrder(); };
-    connect(m_preview->Command3, &QPushButton::clicked, this, [this] { applyInformation(); });
+    PrintPreviewWindow& preview = port<PrintPreviewWindow>(m_app);
+    m_preview = &preview.previewWindow();
+    m_previewPort = &preview;
+    preview.closeButton()->setEnabled(false);
+    preview.changeButton()->setEnabled(false);
+    preview.setPrintOrder([this] { PrintSupplierOrder(); });
+    connect(preview.applyButton(), &QPushButton::clicked, this, [this] { applyInformation(); });
     // The preview's Close gives the operator back to this window (its close box too, once
     // the preview is gone).
     m_previewOpen = true;
-    connect(m_preview->Command1, &QPushButton::clicked, this, [this] { finishPreview(); });
+    connect(preview.closeButton(), &QPushButton::clicked, this, [this] { finishPreview(); });
     connect(m_preview, &QObject::destroyed, this, [this] { finishPreview(); });
     f.showSupplierChooser();
 }
@@ -600,21 +603,21 @@ void SupplierOrder::drawPreviewPages()
 {
     if (!m_preview)
         return;
-    PrintPreview& p = *m_preview;
+    PrintPreviewWindow& p = previewPort();
     RuntimeState& s = m_app.state();
     for (;;) {
         s.OrderFormOnPreview = 1;
         m_window.setEnabled(false);
-        p.Command2->setToolTip(m_app.text(1555));
-        p.Command4->setToolTip(m_app.text(1556));
-        m_app.show(p);
-        p.canvas().Cls();
-        const PageEnd end = drawPage(p.canvas(), storedOrderNumber() + 1, m_lines, m_next, false);
-        p.view()->update();
+        p.changeButton()->setToolTip(m_app.text(1555));
+        p.printButton()->setToolTip(m_app.text(1556));
+        m_app.show(p.previewWindow());
+        p.previewCanvas().Cls();
+        const PageEnd end = drawPage(p.previewCanvas(), storedOrderNumber() + 1, m_lines, m_next, false);
+        p.showDrawnPage();
         if (end == PageEnd::SupplierMissing) {
             m_app.message(1352, Icon::Exclamation);
-            p.Command1->setEnabled(true);
-            p.Command2->setEnabled(true);
+            p.closeButton()->setEnabled(true);
+            p.changeButton()->setEnabled(true);
             return;
         }
         if (end == PageEnd::Complete) {
@@ -622,8 +625,8 @@ void SupplierOrder::drawPreviewPages()
             return;
         }
         if (m_app.message(1226, Icon::Question, Buttons::YesNo) != Answer::Yes) {
-            p.Command1->setEnabled(true);
-            p.Command2->setEnabled(true);
+            p.closeButton()->setEnabled(true);
+            p.changeButton()->setEnabled(true);
             return;
         }
     }
@@ -647,50 +650,50 @@ RetainedEntries& retained()
 
 void SupplierOrder::previewLastPage()
 {
-    PrintPreview& p = *m_preview;
-    p.Label6->setText(QString::number(storedOrderNumber() + 1));
-    p.Label8->setText(NumberText::general(m_total, decimalSymbol(m_app)));
+    PrintPreviewWindow& p = previewPort();
+    p.orderNumberLabel()->setText(QString::number(storedOrderNumber() + 1));
+    p.totalToDateLabel()->setText(NumberText::general(m_total, decimalSymbol(m_app)));
     if (m_app.settings().fieldFlag(QStringLiteral("PrintSettings3"), QStringLiteral("YN2"))) {
-        p.Text2->setText(retained().requiredDate);
-        p.Text3->setText(retained().moreNotes);
+        p.requiredDateBox()->setText(retained().requiredDate);
+        p.moreNotesBox()->setText(retained().moreNotes);
         if (!retained().deliveryCharge.isEmpty())
-            p.Text1->setText(retained().deliveryCharge);
+            p.deliveryChargeBox()->setText(retained().deliveryCharge);
         if (!retained().deliveryTaxRate.isEmpty())
-            p.Text5->setText(retained().deliveryTaxRate);
+            p.deliveryTaxRateBox()->setText(retained().deliveryTaxRate);
     } else {
-        p.Text2->clear();
-        p.Text3->clear();
-        p.Text1->setText(QStringLiteral("0"));
-        p.Text5->setText(QStringLiteral("0"));
+        p.requiredDateBox()->clear();
+        p.moreNotesBox()->clear();
+        p.deliveryChargeBox()->setText(QStringLiteral("0"));
+        p.deliveryTaxRateBox()->setText(QStringLiteral("0"));
     }
-    if (p.Text5->text().isEmpty())
-        p.Text5->setText(formatMoney(m_app, readTypedNumber(m_app, m_window.Tax1[0]->text()).value_or(0) +
+    if (p.deliveryTaxRateBox()->text().isEmpty())
+        p.deliveryTaxRateBox()->setText(formatMoney(m_app, readTypedNumber(m_app, m_window.Tax1[0]->text()).value_or(0) +
                                                 readTypedNumber(m_app, m_window.Tax2[0]->text()).value_or(0)));
-    p.Frame1->show();
-    p.takeKeyboard(p.Text1);
+    p.orderInformationFrame()->show();
+    p.previewWindow().takeKeyboard(p.deliveryChargeBox());
 }
 
 void SupplierOrder::applyInformation()
 {
     if (!m_preview)
         return;
-    PrintPreview& p = *m_preview;
-    retained() = {p.Text2->text(), p.Text3->text(), p.Text1->text(), p.Text5->text()};
-    const std::optional<double> delivery = readTypedNumber(m_app, p.Text1->text());
-    const std::optional<double> rate = readTypedNumber(m_app, p.Text5->text());
+    PrintPreviewWindow& p = previewPort();
+    retained() = {p.requiredDateBox()->text(), p.moreNotesBox()->text(), p.deliveryChargeBox()->text(), p.deliveryTaxRateBox()->text()};
+    const std::optional<double> delivery = readTypedNumber(m_app, p.deliveryChargeBox()->text());
+    const std::optional<double> rate = readTypedNumber(m_app, p.deliveryTaxRateBox()->text());
     // The delivery charge and its rate must be numbers (and the rate not -100) before the
     // totals are drawn; the frame stays for a correction.
     if (!delivery || !rate || *rate == -100) {
-        p.Frame1->show();
+        p.orderInformationFrame()->show();
         m_app.message(2348, Icon::Exclamation);
-        p.Text1->setFocus();
+        p.deliveryChargeBox()->setFocus();
         return;
     }
-    drawTotals(p.canvas(), p.Text3->text(), p.Text2->text(), *delivery, *rate);
-    p.view()->update();
-    p.Command1->setEnabled(true);
-    p.Command2->setEnabled(true);
-    p.takeKeyboard(p.Command4);
+    drawTotals(p.previewCanvas(), p.moreNotesBox()->text(), p.requiredDateBox()->text(), *delivery, *rate);
+    p.showDrawnPage();
+    p.closeButton()->setEnabled(true);
+    p.changeButton()->setEnabled(true);
+    p.previewWindow().takeKeyboard(p.printButton());
 }
 
 void SupplierOrder::finishPreview()
@@ -709,9 +712,9 @@ void SupplierOrder::PrintSupplierOrder()
     App& app = m_app;
     if (!m_preview || m_company.isEmpty())
         return;
-    PrintPreview& p = *m_preview;
-    const std::optional<double> delivery = readTypedNumber(app, p.Text1->text());
-    const std::optional<double> rate = readTypedNumber(app, p.Text5->text());
+    PrintPreviewWindow& p = previewPort();
+    const std::optional<double> delivery = readTypedNumber(app, p.deliveryChargeBox()->text());
+    const std::optional<double> rate = readTypedNumber(app, p.deliveryTaxRateBox()->text());
     if (!delivery || !rate || *rate == -100) {
         app.message(2348, Icon::Exclamation);
         return;
@@ -763,7 +766,7 @@ void SupplierOrder::PrintSupplierOrder()
             break;
         }
         if (end == PageEnd::Complete)
-            drawTotals(*canvas, p.Text3->text(), p.Text2->text(), *delivery, *rate);
+            drawTotals(*canvas, p.moreNotesBox()->text(), p.requiredDateBox()->text(), *delivery, *rate);
         if (!canvas->EndDoc())
             app.messageText(app.text(2347) + QLatin1Char(' ') + canvas->errorString(), Icon::Exclamation, Buttons::Ok, {},
                             2347);

@@ -17,7 +17,8 @@ namespace qv {
 class App;
 class Form60;
 class PrintCanvas;
-class PrintPreview;
+class Form;
+class PrintPreviewWindow;
 
 // Where the inventory's paper prints go: the printer the operator chooses in the print
 // dialog (null when the dialog is cancelled). Tests put recording canvases here.
@@ -60,7 +61,6 @@ public:
     void PrintSupplierOrder();
 
     QString company() const { return m_company; }
-    PrintPreview* preview() const { return m_preview; }
 
     // What one order totals to (S, T of the lines drawn so far).
     double linesTotal() const { return m_total; }
@@ -86,13 +86,16 @@ private:
     void previewLastPage();
     void applyInformation();
     void finishPreview();
+    // The preview drawn on; only while m_preview is alive.
+    PrintPreviewWindow& previewPort() { return *m_previewPort; }
     void printWrapped(PrintCanvas& c, const QString& text, int width, double left);
     double mm(const char* field) const;
     qint64 storedOrderNumber() const;
 
     Form60& m_window;
     App& m_app;
-    QPointer<PrintPreview> m_preview;
+    QPointer<Form> m_preview;
+    PrintPreviewWindow* m_previewPort = nullptr;
     QString m_company;
     double m_total = 0;
     double m_tax = 0;

@@ -1,4 +1,5 @@
 #include "labelwriter/LabelWindows.h"
+#include "labelwriter/LabelWriterStart.h"
 
 #include "core/data/App.h"
 #include "core/data/BuildInfo.h"

@@ -44,10 +44,6 @@ LabelScale labelScaleFor(QSize screenPixels);
 void FitFormToScreen(QWidget& window);
 void FitFormToScreen(QWidget& window, QSize screenPixels);
 
-// The start of the program: the splash comes up and is painted, "laser.wav" plays, the
-// main window opens holding the keyboard, and the splash goes.
-void startLabelWriter(App& app);
-
 // The splash `Form3`: a borderless window over the whole screen with the program's
 // title and version.
 class LabelSplash : public Form

@@ -5,10 +5,10 @@
 #include "core/data/App.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/Preferences.h"
 #include "core/ports/TransactionDetails.h"
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
-#include "settings/PreferencePage.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -170,6 +170,22 @@ PrintCanvas& PrintPreview::canvas()
     return m_view->canvas();
 }
 
+void PrintPreview::showDrawnPage()
+{
+    m_view->update();
+}
+
+void PrintPreview::redrawPage()
+{
+    if (redraw)
+        redraw();
+}
+
+QWidget* PrintPreview::orderInformationFrame()
+{
+    return Frame1;
+}
+
 void PrintPreview::ClosePrintPreview()
 {
     if (app().loadedForm<PrintPreview>() == this)
@@ -183,18 +199,15 @@ void PrintPreview::ChangePrintLayout()
     App& a = app();
     RuntimeState& s = a.state();
     const bool orderForm = s.OrderFormOnPreview == 1;
-    PreferencePage* page = preferencePages(a).open(orderForm ? PreferencePage::Page::Prefs5 : PreferencePage::Page::Prefs3);
+    Preferences& preferences = port<Preferences>(a);
+    Form* page = preferences.printLayoutPage(orderForm);
     if (!page) {
         a.notAvailableYet();
         return;
     }
     s.PrefsFromPreview = 1;
     // The page stands alone: the other pages are not reached from here.
-    for (QPushButton* b : page->PreferencePageButtons) {
-        if (b)
-            b->setEnabled(false);
-    }
-    page->enterEdit();
+    preferences.editAlone(*page);
     if (!orderForm) {
         // Once the page goes, the transaction is drawn again with what it changed (unless
         // the page did so itself), and the preview has the operator back.

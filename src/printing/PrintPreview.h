@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/ports/PrintPreviewWindow.h"
 #include "platform/Form.h"
 
 #include <functional>
+#include <utility>
 
 class QFrame;
 class QLabel;
@@ -19,7 +21,7 @@ class PrintCanvas;
 // units a millimetre), so a position in printer twips lands at the same place of the
 // page whatever the window's size. Transaction Details draws invoice and receipt
 // previews on it (Print hidden); the inventory window draws supplier order forms.
-class PrintPreview : public Form
+class PrintPreview : public Form, public PrintPreviewWindow
 {
     Q_OBJECT
 public:
@@ -53,6 +55,23 @@ public:
     // the window that draws on the preview.
     std::function<void()> redraw;
     std::function<void()> printOrder;
+
+    Form& previewWindow() override { return *this; }
+    PrintCanvas& previewCanvas() override { return canvas(); }
+    void showDrawnPage() override;
+    void redrawPage() override;
+    void setPrintOrder(std::function<void()> print) override { printOrder = std::move(print); }
+    QPushButton* closeButton() override { return Command1; }
+    QPushButton* changeButton() override { return Command2; }
+    QPushButton* printButton() override { return Command4; }
+    QWidget* orderInformationFrame() override;
+    QLineEdit* deliveryChargeBox() override { return Text1; }
+    QLineEdit* deliveryTaxRateBox() override { return Text5; }
+    QLineEdit* requiredDateBox() override { return Text2; }
+    QLineEdit* moreNotesBox() override { return Text3; }
+    QLabel* orderNumberLabel() override { return Label6; }
+    QLabel* totalToDateLabel() override { return Label8; }
+    QPushButton* applyButton() override { return Command3; }
 
     QPushButton* Command4 = nullptr; // &Print
     QPushButton* Command2 = nullptr; // C&hange

@@ -1,6 +1,6 @@
 #include "printing/TransactionPrint.h"
 
-#include "core/Regenerate.h"
+#include "core/StoredSales.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"

@@ -6,7 +6,7 @@
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
-#include "sale/items/Form56.h"
+#include "core/ports/SalesJournal.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -68,8 +68,8 @@ void Form99::Form_Resize(bool minimized)
     if (minimized) {
         if (TransactionDetails* details = loadedPort<TransactionDetails>(a))
             details->detailsWindow().hide();
-        if (Form56* schedule = a.loadedForm<Form56>())
-            schedule->lower();
+        if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
+            schedule->journalWindow().lower();
         if (touch)
             touch->hide();
         if (TransactionManager* manager = loadedPort<TransactionManager>(a))

@@ -14,8 +14,8 @@
 #include "printing/ReportDates.h"
 #include "reports/ReportDrawing.h"
 #include "reports/ReportExport.h"
+#include "core/ports/SaleScreen.h"
 #include "printing/ReportSurface.h"
-#include "sale/touch/TouchScreen.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -872,16 +872,16 @@ void Form16::Command1_Click()
     App& a = app();
     RuntimeState& s = a.state();
     s.SaleGridVisible = 0;
-    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    SaleScreen* touch = asSaleScreen(s.ActiveTouchScreen.data());
     removeBackdrop(a);
     a.unload(*this);
     if (touch) {
         // The sale screen reads its page of item buttons again, as after a group change:
         // names, prices and stock may have moved while the reports were open.
         s.GroupJustLoaded = 1;
-        a.show(*touch);
+        a.show(touch->saleWindow());
         touch->LoadSelectedTable();
-        a.handOver(*touch, touch->Text18);
+        a.handOver(touch->saleWindow(), touch->entryBox());
     }
 }
 

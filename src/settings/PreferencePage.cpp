@@ -367,6 +367,28 @@ PreferencePages& preferencePages(App& app)
     return *pages;
 }
 
+void PreferencePages::unloadNetworkingPage()
+{
+    unload({Page::MorePrefs});
+}
+
+Form* PreferencePages::printLayoutPage(bool orderForm)
+{
+    return open(orderForm ? Page::Prefs5 : Page::Prefs3);
+}
+
+void PreferencePages::editAlone(Form& window)
+{
+    auto* page = qobject_cast<PreferencePage*>(&window);
+    if (!page)
+        return;
+    for (QPushButton* b : page->PreferencePageButtons) {
+        if (b)
+            b->setEnabled(false);
+    }
+    page->enterEdit();
+}
+
 void PreferencePages::setOpener(Page page, Opener opener)
 {
     m_openers[page] = std::move(opener);

@@ -2,6 +2,7 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/Binder.h"
+#include "core/ports/Preferences.h"
 #include "platform/Form.h"
 
 #include <QList>
@@ -171,7 +172,7 @@ private:
 // The preference pages of one App: how each is opened (the page windows register their
 // openers) and what the pages call on windows of other subsystems when they return to
 // the sale screen. Created on first use as a child of the App.
-class PreferencePages : public QObject
+class PreferencePages : public QObject, public Preferences
 {
     Q_OBJECT
 public:
@@ -190,6 +191,10 @@ public:
     // Unloads the pages that are loaded, in the order given.
     void unload(const QList<Page>& pages);
     void unloadAll();
+
+    void unloadNetworkingPage() override;
+    Form* printLayoutPage(bool orderForm) override;
+    void editAlone(Form& page) override;
 
     // What ReturnFromPreferences calls outside the pages.
     // The touch screen to use (Touch1, Touch1LB, Touch2 or Touch2LB by MonoTouchScreen and

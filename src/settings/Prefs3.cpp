@@ -5,9 +5,10 @@
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
-#include "printing/PrintPreview.h"
+#include "core/ports/PrintPreviewWindow.h"
 #include "platform/Database.h"
 #include "platform/Printers.h"
 #include "settings/PageControls.h"
@@ -669,11 +670,10 @@ bool Prefs3::returnToOpener()
         return false;
     // Back to the print preview, which draws the transaction again with the new settings.
     a.state().PrefsFromPreview = 0;
-    if (auto* preview = a.loadedForm<PrintPreview>()) {
-        preview->setEnabled(true);
-        a.show(*preview);
-        if (preview->redraw)
-            preview->redraw();
+    if (PrintPreviewWindow* preview = loadedPort<PrintPreviewWindow>(a)) {
+        preview->previewWindow().setEnabled(true);
+        a.show(preview->previewWindow());
+        preview->redrawPage();
     }
     a.unload(*this);
     return true;

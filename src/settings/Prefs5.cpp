@@ -4,8 +4,9 @@
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
-#include "printing/PrintPreview.h"
+#include "core/ports/PrintPreviewWindow.h"
 #include "settings/PageControls.h"
 
 #include <QCheckBox>
@@ -250,9 +251,9 @@ bool Prefs5::returnToOpener()
     for (QPushButton* b : {SSCommand1, SSCommand2, SSCommand3, SSCommand4, SSCommand6})
         b->setEnabled(true);
     hide();
-    if (auto* preview = a.loadedForm<PrintPreview>()) {
-        preview->setEnabled(true);
-        a.show(*preview);
+    if (PrintPreviewWindow* preview = loadedPort<PrintPreviewWindow>(a)) {
+        preview->previewWindow().setEnabled(true);
+        a.show(preview->previewWindow());
     }
     return true;
 }

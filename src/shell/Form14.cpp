@@ -13,7 +13,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
-#include "core/Regenerate.h"
+#include "sale/items/Regenerate.h"
 #include "core/SerialNumber.h"
 #include "core/NumericGuards.h"
 #include "sale/items/Form56.h"

@@ -1,11 +1,14 @@
 #include "shell/ShellWiring.h"
 #include "shell/Form14.h"
+#include "shell/Form3.h"
 #include "shell/Form7.h"
 #include "core/Form10.h"
 #include "core/data/App.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "inventory/Form60.h"
 #include "inventory/InventoryMaintenance.h"
+#include "printing/PrintPreview.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
@@ -13,6 +16,8 @@
 #include "checkout/Form17.h"
 #include "checkout/Form18.h"
 #include "groups/GroupsEditor.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
 #include "sale/plain/Touch1.h"
 #include "sale/plain/Touch1LB.h"
 #include "sale/touch/Touch2.h"
@@ -48,6 +53,11 @@ void serve()
 
 } // namespace
 
+void showStartUpWindow(App& app)
+{
+    app.show(app.form<Form3>());
+}
+
 void provideShellPorts()
 {
     serve<MainMenu, Form14>();
@@ -57,7 +67,25 @@ void provideShellPorts()
     serve<CustomerRegister, Form11>();
     serve<SupplierRegister, Form99>();
     serve<Reports, Form16>();
+    serve<PriceComputerWindow, Form55>();
+    serve<SalesJournal, Form56>();
+    serve<PrintPreviewWindow, PrintPreview>();
+    serve<InventoryWindow, Form60>();
+    providePort<GroupEditorWindow>(
+        [](App& a) -> GroupEditorWindow& {
+            return static_cast<GroupsEditor&>(groupEditorFor(a, a.state().ColourTouchScreen == 1));
+        },
+        [](const App& a) -> GroupEditorWindow* {
+            if (GroupsEditor* colour = a.loadedForm<GroupsColor>())
+                return colour;
+            return a.loadedForm<GroupsNoColor>();
+        });
     setPreferencePagesRegistration(&registerPreferencePages);
+    providePort<Preferences>([](App& a) -> Preferences& { return preferencePages(a); },
+                             [](const App& a) -> Preferences* {
+                                 return a.findChild<PreferencePages*>(QStringLiteral("PreferencePages"),
+                                                                      Qt::FindDirectChildrenOnly);
+                             });
 }
 
 Form& groupEditorFor(App& app, bool colour)

@@ -14,6 +14,10 @@ TouchScreen& saleScreenFor(App& app, bool colour, bool largeButtons);
 // Loaded on first use.
 Form& groupEditorFor(App& app, bool colour);
 
+// The start-up window comes up; it connects, logs in and opens the sale screen, then
+// closes itself.
+void showStartUpWindow(App& app);
+
 // Says which window serves each port (App::port); every program that opens the windows
 // calls it once before the first one.
 void provideShellPorts();

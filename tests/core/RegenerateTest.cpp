@@ -1,6 +1,6 @@
 #include "checkout/Form17.h"
 #include "shell/Form14.h"
-#include "core/Regenerate.h"
+#include "sale/items/Regenerate.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"

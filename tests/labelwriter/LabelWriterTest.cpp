@@ -2,6 +2,7 @@
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
 #include "labelwriter/LabelWindows.h"
+#include "labelwriter/LabelWriterStart.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/Database.h"
 #include "support/TestApp.h"

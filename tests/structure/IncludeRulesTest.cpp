@@ -237,9 +237,9 @@ private slots:
         QVERIFY2(found.unknownLayers.isEmpty(),
                  qPrintable(QStringLiteral("folders with no place in the layer order: ") + found.unknownLayers.join(u", ")));
 
-        constexpr int allowedBackUp = 9;
-        constexpr int allowedWindowHeaders = 26;
-        constexpr int allowedTwoWay = 6;
+        constexpr int allowedBackUp = 0;
+        constexpr int allowedWindowHeaders = 0;
+        constexpr int allowedTwoWay = 0;
         QVERIFY2(found.backUp.size() <= allowedBackUp,
                  qPrintable(QStringLiteral("%1 includes run back up (at most %2):\n%3")
                                 .arg(found.backUp.size())

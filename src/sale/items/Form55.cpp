@@ -829,4 +829,19 @@ void Form55::keyPressEvent(QKeyEvent* event)
     }
 }
 
+QString Form55::runningTotalInclTaxText() const
+{
+    return RunningTotalInclTaxDisplay->text();
+}
+
+QString Form55::runningTotalExclTaxText() const
+{
+    return RunningTotalExclTaxDisplay->text();
+}
+
+QString Form55::runningProfitText() const
+{
+    return RunningProfit->text();
+}
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/PriceComputerWindow.h"
 #include "platform/Form.h"
 #include "sale/items/ScheduleJournal.h"
 
@@ -33,7 +34,7 @@ class WizardPanel;
 // The window is never unloaded while the program runs; it is shown and hidden. Boxes
 // keep their control names as object names (Text1 ...) and carry their role names as
 // members (`LineQuantity` ...), so callers write the boxes as the other windows always have.
-class Form55 : public Form
+class Form55 : public Form, public PriceComputerWindow
 {
     Q_OBJECT
 public:
@@ -158,6 +159,11 @@ public:
     QToolButton* Command8 = nullptr; // "n1..n3": the three flag values read again
     CanvasView* Surface = nullptr;   // the window's own drawing surface, behind the controls
     WizardPanel* Frame1000 = nullptr; // guided-help panel
+
+    Form& priceComputerWindow() override { return *this; }
+    QString runningTotalInclTaxText() const override;
+    QString runningTotalExclTaxText() const override;
+    QString runningProfitText() const override;
 
     // The sound player of the window (type.wav, the low-stock sound).
     Sound& sound();

@@ -202,4 +202,9 @@ void Form56::keyPressEvent(QKeyEvent* event)
     Form::keyPressEvent(event);
 }
 
+PrintCanvas& Form56::journalCanvas()
+{
+    return m_journal->canvas();
+}
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/SalesJournal.h"
 #include "platform/Form.h"
 #include "sale/items/ScheduleJournal.h"
 
@@ -17,7 +18,7 @@ class ScheduleSaleMode;
 // The Sales Schedule: the journal of the sale in progress, drawn on `ScheduleCanvas` by
 // the ScheduleJournal, with its item count, its scan box and its TouchScreen button.
 // Its own sale mode (scan entry, keys, Done, activation) is ScheduleSaleMode.
-class Form56 : public Form
+class Form56 : public Form, public SalesJournal
 {
     Q_OBJECT
 public:
@@ -33,6 +34,10 @@ public:
     ScheduleSaleMode& saleMode() { return *m_saleMode; }
 
     ScheduleJournal& journal() { return *m_journal; }
+
+    Form& journalWindow() override { return *this; }
+    QLineEdit* scanBox() override { return ScheduleScanBox; }
+    PrintCanvas& journalCanvas() override;
 
     // Headings and column titles on the journal (the journal's routines, under the names
     // other windows call).

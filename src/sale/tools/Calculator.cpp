@@ -1,4 +1,5 @@
 #include "sale/tools/Calculator.h"
+#include "sale/tools/TouchTools.h"
 
 #include "core/HelpTooltips.h"
 #include "core/NumericGuards.h"
@@ -159,6 +160,11 @@ Calculator::Calculator(App& app)
 }
 
 Calculator::~Calculator() = default;
+
+void openCalculator(App& app, Form& caller, int callerId)
+{
+    Calculator::Open(app, caller, callerId);
+}
 
 void Calculator::Open(App& app, Form& caller, int callerId)
 {

@@ -1,4 +1,5 @@
 #include "sale/tools/Keypad.h"
+#include "sale/tools/TouchTools.h"
 
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
@@ -115,6 +116,11 @@ QPushButton* Keypad::key(int number) const
 {
     const auto it = m_keys.find(number);
     return it == m_keys.end() ? nullptr : it->second;
+}
+
+void openKeypad(App& app, Form& caller, int callerId)
+{
+    Keypad::Open(app, caller, callerId);
 }
 
 void Keypad::Open(App& app, Form& caller, int callerId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/SaleScreen.h"
 #include "platform/Form.h"
 
 class QLineEdit;
@@ -13,23 +14,23 @@ namespace qv {
 // Touch2LB). Other windows reach the sale screen only through `ActiveTouchScreen` and
 // call these members or use the named controls below; a control the current screen lacks
 // is a null pointer and callers skip it, a member it lacks does nothing.
-class TouchScreen : public Form
+class TouchScreen : public Form, public SaleScreen
 {
     Q_OBJECT
 public:
     using Form::Form;
 
     // Members, under the names the callers use.
-    virtual void SelectFirstGroup() {}          // "Command60_Click"
-    virtual void LoadSelectedTable() {}
-    virtual void MenuCaptionsModule1() {}
-    virtual void MenuCaptionsModule2() {}
+    void SelectFirstGroup() override {}          // "Command60_Click"
+    void LoadSelectedTable() override {}
+    void MenuCaptionsModule1() override {}
+    void MenuCaptionsModule2() override {}
     virtual void Command100_Click() {}
     virtual void Command83_Click() {}           // Done
-    virtual void ToggleTransManagerMode() {}    // "Command84_Click"
+    void ToggleTransManagerMode() override {}    // "Command84_Click"
     virtual void ToggleSaleGrid() {}            // "Command85_Click"
     virtual void ShowMainMenu() {}              // "Image6_Click"
-    virtual void ShowTransactionManager() {}    // "Image15_Click"
+    void ShowTransactionManager() override {}    // "Image15_Click"
     virtual void ShowNonInventoryItems() {}     // "Image5_Click"
     virtual void SwitchToStockSelector() {}     // "Image13_Click"
     virtual void SwitchToSalesSchedule() {}     // "Image12_Click"
@@ -47,6 +48,12 @@ public:
     virtual void ClearFormItems() {}
     // Re-reads the open-sale lines shown in the grid (after a line is accepted or deleted).
     virtual void RefreshSaleGrid() {}
+
+    Form& saleWindow() override { return *this; }
+    QLineEdit* entryBox() override { return Text18; }
+    QPushButton* entryModeButton() override { return Command84; }
+    QPushButton* groupPageButton() override { return Command100; }
+    QTableView* saleLinesGrid() override { return DBGrid1; }
 
     // Controls other windows read or write; null where the screen has none.
     QLineEdit* Text18 = nullptr;   // entry box for typed and scanned codes

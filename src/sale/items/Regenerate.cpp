@@ -1,4 +1,4 @@
-#include "core/Regenerate.h"
+#include "sale/items/Regenerate.h"
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
@@ -6,13 +6,13 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/SaleScreen.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/SaleLine.h"
-#include "sale/touch/TouchScreen.h"
-#include <QPushButton>
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -29,30 +29,6 @@ Database& regenerationDatabase(App& app)
 QString regenerationFolder(App& app)
 {
     return app.state().SalesArchiveInUse == 1 ? app.state().SalesArchiveFolder : QString();
-}
-
-StoredSaleLines storedSaleLines(Database& sales, const StoredSaleEntry& sale)
-{
-    StoredSaleLines lines{QStringLiteral("\"RefNumber\" = ?"), {sale.refNumber}};
-    QSqlQuery q = sales.exec(QStringLiteral("SELECT s.\"SaleDate\", s.\"UserName\", s.\"Customer\", "
-                                            "(SELECT COUNT(*) FROM \"Summary\" AS o WHERE o.\"RefNumber\" = s.\"RefNumber\") "
-                                            "FROM \"Summary\" AS s WHERE s.rowid = ? AND s.\"RefNumber\" = ?"),
-                             {sale.summaryRow, sale.refNumber});
-    if (q.next() && q.value(3).toLongLong() > 1) {
-        lines.where += QStringLiteral(" AND \"SaleDate\" IS ? AND COALESCE(\"UserName\", '') = COALESCE(?, '') "
-                                      "AND COALESCE(\"Customer\", '') = COALESCE(?, '')");
-        lines.params << q.value(0) << q.value(1) << q.value(2);
-    }
-    return lines;
-}
-
-QList<StoredSaleEntry> regenerationSales(Database& sales)
-{
-    QList<StoredSaleEntry> entries;
-    QSqlQuery q = sales.exec(QStringLiteral("SELECT rowid, \"RefNumber\" FROM \"Summary\" ORDER BY rowid"));
-    while (q.next())
-        entries << StoredSaleEntry{q.value(0).toLongLong(), q.value(1).toLongLong()};
-    return entries;
 }
 
 std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& refNumber, qint64 summaryRow)
@@ -144,8 +120,8 @@ bool regenerableType(App& app, const QString& type)
 void enterAutoEntryForRegeneration(App& app)
 {
     RuntimeState& s = app.state();
-    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
-    if (touch && touch->Command84 && touch->Command84->text() == app.text(68)) {
+    SaleScreen* touch = asSaleScreen(s.ActiveTouchScreen.data());
+    if (touch && touch->entryModeButton() && touch->entryModeButton()->text() == app.text(68)) {
         touch->ToggleTransManagerMode();
         s.ManualEntryBeforeRegenerate = 1;
     }
@@ -157,8 +133,8 @@ void restoreEntryModeAfterRegeneration(App& app)
     if (s.ManualEntryBeforeRegenerate != 1)
         return;
     s.ManualEntryBeforeRegenerate = 0;
-    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
-    if (touch && touch->Command84 && touch->Command84->text() == app.text(27))
+    SaleScreen* touch = asSaleScreen(s.ActiveTouchScreen.data());
+    if (touch && touch->entryModeButton() && touch->entryModeButton()->text() == app.text(27))
         touch->ToggleTransManagerMode();
 }
 

@@ -1,0 +1,34 @@
+#include "core/StoredSales.h"
+
+#include "platform/Database.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace qv {
+
+StoredSaleLines storedSaleLines(Database& sales, const StoredSaleEntry& sale)
+{
+    StoredSaleLines lines{QStringLiteral("\"RefNumber\" = ?"), {sale.refNumber}};
+    QSqlQuery q = sales.exec(QStringLiteral("SELECT s.\"SaleDate\", s.\"UserName\", s.\"Customer\", "
+                                            "(SELECT COUNT(*) FROM \"Summary\" AS o WHERE o.\"RefNumber\" = s.\"RefNumber\") "
+                                            "FROM \"Summary\" AS s WHERE s.rowid = ? AND s.\"RefNumber\" = ?"),
+                             {sale.summaryRow, sale.refNumber});
+    if (q.next() && q.value(3).toLongLong() > 1) {
+        lines.where += QStringLiteral(" AND \"SaleDate\" IS ? AND COALESCE(\"UserName\", '') = COALESCE(?, '') "
+                                      "AND COALESCE(\"Customer\", '') = COALESCE(?, '')");
+        lines.params << q.value(0) << q.value(1) << q.value(2);
+    }
+    return lines;
+}
+
+QList<StoredSaleEntry> regenerationSales(Database& sales)
+{
+    QList<StoredSaleEntry> entries;
+    QSqlQuery q = sales.exec(QStringLiteral("SELECT rowid, \"RefNumber\" FROM \"Summary\" ORDER BY rowid"));
+    while (q.next())
+        entries << StoredSaleEntry{q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return entries;
+}
+
+} // namespace qv
