@@ -273,12 +273,15 @@ private slots:
         QFETCH(int, fromLogIn);
         QFETCH(QStringList, expected);
         QFETCH(bool, screenEnabled);
-        writeRow(QStringLiteral("Local"), {{"YN2", 1}});
+        // The station's sales archive, which the start takes as the folder Regenerate reads.
+        writeRow(QStringLiteral("Local"), {{"YN2", 1}, {"T6", "/mnt/archive/"}});
+        qvtest::startAsTheShop(app());
         auto& st = app().state();
+        // What the opener and the touch screen leave for the page: the road to them runs
+        // through windows these stand-in pages do not have.
         st.PrefsFromLogIn = qint16(fromLogIn);
         qvtest::startGuidedHelp(*t, 1601);
         st.TouchFontsApplied = 1;
-        st.RegeneratePathAtStart = QStringLiteral("/mnt/archive/");
 
         Screen screen(app());
         auto& pages = preferencePages(app());

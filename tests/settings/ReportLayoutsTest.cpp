@@ -66,8 +66,9 @@ private slots:
         for (int n : titleTexts)
             app().language().setText(n, QStringLiteral("t%1").arg(n));
         app().language().setText(1097, QStringLiteral("@"));
+        // The first currency of the currency convertor's table, which the start takes into the run.
+        writeRow(QStringLiteral("conversion"), {{"Curr1", "EUR"}, {"Conv1", 1.5}});
         qvtest::startAsTheShop(app());
-        app().state().ConversionCurrency = QStringLiteral("EUR");
         writeRow(QStringLiteral("PrintSettings"), {{"PrintMult", 1.25}, {"EURO", 0}});
         writeRow(QStringLiteral("Global3"), {{"Group05", "GST"}, {"Group06", "VAT"}, {"InwardsGoodsOn", 0}});
     }
