@@ -163,8 +163,12 @@ private slots:
     void emptyDefaultQuantityBecomesOne()
     {
         qvtest::TestApp t;
-        prepare(t);
+        // The default quantity emptied in the shop's record before the station starts.
+        storeStation(t);
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ''"));
+        qvtest::startAsTheShop(t.app());
+        storeLogIn(t);
+        logIn(t);
         Form55& pc = t.app().form<Form55>();
         QCOMPARE(pc.DefaultQuantity->text(), QString());
         handOver(t, QStringLiteral("Widget"));

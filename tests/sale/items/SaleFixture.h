@@ -5,16 +5,24 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "road/RoadFixture.h"
+#include "sale/touch/TouchScreenWindow.h"
+#include "shell/Form7.h"
 #include "sale/items/Form55.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QVariant>
+
+#include <utility>
 #include <QSqlQuery>
 
-// A station ready to sell: money in "0.00", a logged-in user, station slot 1 whose first
-// line takes transaction number 5, stock levels kept, Auto-return ticked so that the sale
-// screen (none here) is returned to after each line.
+// A station ready to sell: money in "0.00", Ann logged in on the touch screen, station
+// slot 1 under the details "Table 4" whose first line takes transaction number 5, stock
+// levels kept, Auto-return ticked so that the sale screen is returned to after each line.
 namespace salefixture {
 
 // The station's settings as its settings pages store them: stock levels kept or not, no
@@ -27,21 +35,61 @@ inline void storeStation(qvtest::TestApp& t, bool stockLevels = true)
     t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1', \"RefNumber\" = 4"));
 }
 
-// The station's part of the above on a run already started.
-inline void station(qvtest::TestApp& t, bool stockLevels = true)
+// The station's log-in as its settings pages store it: the operator chosen by name from
+// the shop's users, Ann the first of them; simultaneous transactions on, so that the
+// transaction manager takes a table's details; the touch screen as the start screen.
+inline void storeLogIn(qvtest::TestApp& t)
 {
-    qv::RuntimeState& s = t.app().state();
-    s.TransactionKind = 1;
-    s.SaleScreenMode = 1;
-    s.CurrentUserName = QStringLiteral("Ann");
-    s.CurrentStn = 1;
-    s.CurrentSimulDetail = QStringLiteral("Table 4");
-    s.PreviewPageBottom = 880;
-    s.TwipsPerMm = 57;
-    storeStation(t, stockLevels);
+    qv::Settings& set = t.app().settings();
+    const std::pair<const char*, QVariant> stored[] = {{"AccessModeUserName", 1},
+                                                       {"AccessModePassword", 0},
+                                                       {"AccessModeFree", 0},
+                                                       {"StartupMode", t.app().text(1068)}};
+    for (const auto& [name, value] : stored) {
+        const auto [table, field] = set.location(QLatin1String(name));
+        set.storeField(table, field, value);
+    }
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann'"));
+    // The start-up window's box of simultaneous transactions reads the shop's record.
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
 }
 
-// The run started with the shop's money in "0.00" and "$", then the station as above.
+// The station logged in as a shop does it: the start-up window's OK and Local bring up the
+// touch screen with the transaction manager in front; Ann is chosen, a new transaction is
+// opened with "Table 4" typed as its details, the manager's OK hands over and the float is
+// confirmed on the till window. The start's notices are answered as the scripted dialogs
+// answer them; what a test records begins after the log-in.
+inline qv::TouchScreenWindow& logIn(qvtest::TestApp& t)
+{
+    const qsizetype recorded = t.dialogs().calls.size();
+    qv::TouchScreenWindow& screen = road::startUpScreen(t);
+    qv::Form7* m = road::manager(t);
+    if (!m)
+        qFatal("the transaction manager did not come up for the log-in");
+    m->noticePauses = false;
+    const QList<QListWidgetItem*> ann = m->List1->findItems(QStringLiteral("Ann"), Qt::MatchExactly);
+    if (ann.isEmpty())
+        qFatal("the manager does not list the shop's user");
+    QTest::mouseClick(m->List1->viewport(), Qt::LeftButton, {}, m->List1->visualItemRect(ann.first()).center());
+    QTest::mouseClick(m->Command7, Qt::LeftButton);
+    QTest::mouseClick(m->Command4, Qt::LeftButton);
+    QTest::keyClicks(m->Text3, QStringLiteral("Table 4"));
+    QTest::mouseClick(m->Command1, Qt::LeftButton);
+    if (!road::confirmFloat(t))
+        qFatal("the till window did not take the float after the log-in");
+    t.dialogs().calls.erase(t.dialogs().calls.begin() + recorded, t.dialogs().calls.end());
+    return screen;
+}
+
+// The station's settings as above, then the run started and the station logged in.
+inline void station(qvtest::TestApp& t, bool stockLevels = true)
+{
+    storeStation(t, stockLevels);
+    storeLogIn(t);
+    logIn(t);
+}
+
+// The shop's money in "0.00" and "$" taken in by a start, then the station as above.
 inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
 {
     qvtest::startAsTheShop(t.app());
