@@ -16,7 +16,6 @@
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
 #include "printing/TransactionPrint.h"
-#include "shell/Form7.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
@@ -34,15 +33,12 @@ inline void setSetting(qvtest::TestApp& t, const QString& name, const QVariant& 
     s.storeField(table, field, value);
 }
 
-// What the printed heading reads of the run that the tests give it: the user, the table
-// and the moment of the report. The start clears them: given again after a test's own
-// steps through the till.
+// The moment of the report the printed heading reads, which the clock gives a run: given
+// as a fixed moment so that the tests can read it back, again after a test's own steps
+// through the till (the start clears it).
 inline void runDetails(qvtest::TestApp& t)
 {
-    qv::RuntimeState& s = t.app().state();
-    s.CurrentUserName = QStringLiteral("Ann");
-    s.CurrentSimulDetail = QStringLiteral("Table 4");
-    s.ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
+    t.app().state().ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
 }
 
 // The shop's settings the transaction prints read and its customer, the run started in the
@@ -111,43 +107,6 @@ inline QVariantMap lineFields(const Line& l)
             {QStringLiteral("Tax"), t},
             {QStringLiteral("Tax1"), l.tax1},
             {QStringLiteral("Tax2"), l.tax2}};
-}
-
-// The transaction manager as it comes up for a log-in with no transaction in hand: the
-// station takes the first transaction's number, 1; what the manager shows on loading is
-// answered as the scripted dialogs answer it and not kept.
-inline void takeStationAtLogIn(qvtest::TestApp& t)
-{
-    const qsizetype recorded = t.dialogs().calls.size();
-    qv::Form7& manager = t.app().form<qv::Form7>();
-    t.app().show(manager);
-    t.app().unload(manager);
-    t.dialogs().calls.erase(t.dialogs().calls.begin() + recorded, t.dialogs().calls.end());
-    if (t.app().state().CurrentStn != Stn)
-        qFatal("the log-in did not take station %d", Stn);
-}
-
-// The open lines of the sale (station 1, taken at the log-in) and one line of another
-// station.
-inline void addOpenLines(qvtest::TestApp& t)
-{
-    for (const Line& l : lines) {
-        QVariantMap f = lineFields(l);
-        f[QStringLiteral("STN")] = Stn;
-        f[QStringLiteral("TotalPriceTaxed")] = l.qty * l.price + l.tax1 + l.tax2;
-        f[QStringLiteral("PriceTaxed")] = (l.qty * l.price + l.tax1 + l.tax2) / l.qty;
-        f[QStringLiteral("N4")] = l.n4;
-        f[QStringLiteral("N3")] = l.n3;
-        t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"), f);
-    }
-    t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"),
-                {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other station")},
-                 {QStringLiteral("Quantity"), 1.0}});
-    takeStationAtLogIn(t);
-    qv::RuntimeState& s = t.app().state();
-    s.RunningExclTax = 65;
-    s.RunningInclTax1 = 71;
-    s.RunningTotal = 74;
 }
 
 // The sale as the checkout's commit stores it.

@@ -4,18 +4,26 @@
 // printers chosen in Transaction Details with its Toggle Printers button, a stored sale
 // regenerated from the Main Menu.
 
+#include "PrintingFixture.h"
+
 #include "checkout/Form17.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/MenuSteps.h"
 #include "support/TestApp.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -71,6 +79,59 @@ inline void regenerate(qvtest::TestApp& t, qint32 ref)
     if (!qvtest::regenerateFromTheMenu(a, ref))
         qFatal("the regenerated sale did not reach Transaction Details");
     t.dialogs().calls.clear();
+}
+
+// The open sale of the fixture's lines: an earlier run left it in slot 1 under "Table 4"
+// (beside one line of slot 2) as the open-sale file holds it. The shop logs in by user
+// name, with simultaneous transactions on; the start comes up on the transaction manager
+// with slot 1 and its table shown, Ann is chosen in the list and OK takes the sale back:
+// its lines are posted again (the running totals are theirs) on the sales schedule, and
+// its TouchScreen key (F11) gives the touch screen the keyboard. The start clears the run:
+// call it before the rest of the test's run-time state is set.
+inline qv::Touch2& resumeOpenSaleAsAnn(qvtest::TestApp& t)
+{
+    qv::App& a = t.app();
+    for (const Line& l : lines) {
+        QVariantMap f = lineFields(l);
+        f[QStringLiteral("STN")] = Stn;
+        f[QStringLiteral("SimulDetail")] = QStringLiteral("Table 4");
+        f[QStringLiteral("Gross_")] = l.price; // the unit price without tax, as a line is stored
+        f[QStringLiteral("TotalPriceTaxed")] = l.qty * l.price + l.tax1 + l.tax2;
+        f[QStringLiteral("PriceTaxed")] = (l.qty * l.price + l.tax1 + l.tax2) / l.qty;
+        f[QStringLiteral("N4")] = l.n4;
+        f[QStringLiteral("N3")] = l.n3;
+        t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"), f);
+    }
+    t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"),
+                {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other station")},
+                 {QStringLiteral("Quantity"), 1.0}});
+    // The users page's first user and the security page's access by user name.
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann'"));
+    touchwin::prepare(t);
+    touchwin::storeSetting(t, QStringLiteral("AccessModeUserName"), 1);
+    touchwin::storeSetting(t, QStringLiteral("AccessModeFree"), 0);
+    touchwin::storeSetting(t, QStringLiteral("AccessModePassword"), 0);
+    // Simultaneous transactions, as the start-up window's box stores the choice.
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
+    qv::Touch2& screen = touchwin::open<qv::Touch2>(t, [](qv::Form7& manager) {
+        if (!manager.Frame3->isVisible() || manager.Combo1->currentText() != QString::number(Stn)
+            || manager.Text3->text() != QStringLiteral("Table 4"))
+            qFatal("the transaction manager did not offer the open sale of slot %d", Stn);
+        QListWidget* users = manager.List1;
+        QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, users->visualItemRect(users->item(0)).center());
+    });
+    if (a.loadedForm<qv::Form7>() && a.loadedForm<qv::Form7>()->isVisible())
+        qFatal("the log-in as Ann was refused");
+    qv::Form56* schedule = a.loadedForm<qv::Form56>();
+    QCoreApplication::processEvents();
+    if (!schedule || !schedule->isVisible() || QApplication::focusWidget() != schedule->ScheduleScanBox)
+        qFatal("the resumed sale did not come up on the sales schedule");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() != screen.Text18)
+        qFatal("the resumed sale did not come back to the touch screen");
+    t.dialogs().calls.clear();
+    return screen;
 }
 
 } // namespace printfix

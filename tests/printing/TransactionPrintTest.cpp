@@ -119,7 +119,8 @@ private slots:
         prepare(t);
         setSetting(t, QStringLiteral("RollDiscountFormat"), 1);
         storeSale(t);
-        addOpenLines(t);
+        resumeOpenSaleAsAnn(t);
+        runDetails(t);
         printingSession(t.app()).recordOnly = true;
         PrintRequest request;
         request.openLines = openSaleLines(t.app(), Stn);
@@ -232,7 +233,8 @@ private slots:
     {
         TestApp t;
         prepare(t);
-        addOpenLines(t);
+        resumeOpenSaleAsAnn(t);
+        runDetails(t);
         OpenSaleFigures f;
         f.discountExclTax = -10;
         f.amountDue = 62.62;
@@ -369,7 +371,8 @@ private slots:
         TestApp t;
         prepare(t);
         setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
-        addOpenLines(t);
+        resumeOpenSaleAsAnn(t);
+        runDetails(t);
         Form17& details = t.app().form<Form17>();
         t.app().show(details);
         OpenSaleFigures f;
@@ -404,7 +407,8 @@ private slots:
     {
         TestApp t;
         prepare(t);
-        addOpenLines(t);
+        resumeOpenSaleAsAnn(t);
+        runDetails(t);
         Form17& details = t.app().form<Form17>();
         t.app().show(details);
         OpenSaleFigures f;
@@ -516,18 +520,16 @@ private slots:
         QFETCH(bool, roll);
         TestApp t;
         prepare(t);
-        touchwin::prepare(t);
-        t.app().state().ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
         setSetting(t, QStringLiteral("OrderPrintPrices"), 1);
         setSetting(t, QStringLiteral("OrderToRollPrinter"), roll ? 1 : 0);
-        addOpenLines(t);
+        Touch2& screen = resumeOpenSaleAsAnn(t);
+        runDetails(t);
         t.app().language().setText(645, QStringLiteral("Artikel"));
         t.app().language().setText(636, QStringLiteral("Menge"));
         t.app().language().setText(620, QStringLiteral("Summe"));
         printingSession(t.app()).recordOnly = true;
-        Touch2& screen = touchwin::showWithoutStart<Touch2>(t);
         t.dialogs().choices.enqueue(0); // the printer, when the system has any
-        QTest::keyClick(&screen, Qt::Key_F2);
+        QTest::keyClick(screen.Text18, Qt::Key_F2);
 
         QCOMPARE(printingSession(t.app()).recorded.size(), size_t(1));
         const auto items = onlyCopy(t);
