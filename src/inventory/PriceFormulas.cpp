@@ -69,24 +69,6 @@ const LevelFields& fieldsOf(Level level)
     return s;
 }
 
-namespace {
-
-// A stored number: NULL, empty or non-numeric text is no number.
-std::optional<double> storedNumber(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    }
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-}
-
-} // namespace
 
 UpdateResult recomputeAllPrices(Database& db, const QString& table)
 {

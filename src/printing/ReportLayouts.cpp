@@ -13,31 +13,11 @@ namespace {
 constexpr int Columns = ReportLayouts::Columns;
 using Layout = ReportLayouts::Layout;
 
-// A stored position or factor as a number. Empty, NULL and unreadable values give
-// nullopt; old files may hold text, possibly with a comma as decimal separator.
-std::optional<double> storedNumber(const QVariant& v)
+// A stored position or factor as a number; old files may hold text with a comma as the
+// decimal separator.
+std::optional<double> storedPosition(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return v.toDouble();
-    default:
-        break;
-    }
-    QString s = v.toString().trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return storedNumber(v, QStringLiteral(","));
 }
 
 bool storedFlag(const QVariant& v)
@@ -149,7 +129,7 @@ double ReportLayouts::ScreenLayoutScale() const
 {
     // The scale is written at start from the screen width; before that (or in a file
     // that never had it) the screen layouts are drawn unscaled rather than all at 0.
-    const auto scale = storedNumber(setting(QStringLiteral("PrintSettings"), QStringLiteral("PrintMult")));
+    const auto scale = storedPosition(setting(QStringLiteral("PrintSettings"), QStringLiteral("PrintMult")));
     return scale && *scale > 0 ? *scale : 1.0;
 }
 
@@ -166,7 +146,7 @@ void ReportLayouts::select(Layout layout)
     const QString table = tableOf(layout);
     for (int k = 1; k <= Columns; ++k) {
         const QString field = storedField(layout, k);
-        const auto mm = field.isEmpty() ? std::nullopt : storedNumber(setting(table, field));
+        const auto mm = field.isEmpty() ? std::nullopt : storedPosition(setting(table, field));
         LayoutColumnMm[k - 1] = mm.value_or(0.0);
     }
 

@@ -75,20 +75,6 @@ Binder::Kind fieldKind(Database& db, const QString& table, const QString& field)
     return Binder::Kind::Text;
 }
 
-bool isNumericVariant(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool: return true;
-    default: return false;
-    }
-}
-
 QChar decimalSymbol(App& app)
 {
     return NumberText::decimalSymbolFrom(app.settings().text(QStringLiteral("DecimalSymbol")));
@@ -224,7 +210,7 @@ void Binder::show(Binding& b)
     const QVariant v = sourceValue(b);
     QString text;
     if (v.isValid() && !v.isNull())
-        text = b.kind != Kind::Text && isNumericVariant(v) ? NumberText::general(v.toDouble(), decimalSymbol(m_app)) : v.toString();
+        text = b.kind != Kind::Text && isNumberVariant(v) ? NumberText::general(v.toDouble(), decimalSymbol(m_app)) : v.toString();
 
     if (auto* c = qobject_cast<QCheckBox*>(w)) {
         c->setChecked(variantFlag(v));

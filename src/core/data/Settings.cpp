@@ -19,24 +19,6 @@ const QStringList& Settings::tableNames()
 
 namespace {
 
-bool isNumberType(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
-}
-
 bool isNullValue(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
@@ -61,6 +43,37 @@ double parseWith(const QString& text, const QString& decimalSymbol, bool* ok)
 
 } // namespace
 
+bool isNumberVariant(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
+}
+
+std::optional<double> storedNumber(const QVariant& v, const QString& decimalSymbol)
+{
+    if (isNullValue(v))
+        return std::nullopt;
+    if (isNumberVariant(v)) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    bool ok = false;
+    const double d = parseWith(v.toString(), decimalSymbol, &ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
 bool variantFlag(const QVariant& v)
 {
     if (isNullValue(v))
@@ -80,7 +93,7 @@ double variantNumber(const QVariant& v)
 {
     if (isNullValue(v))
         return 0.0;
-    if (isNumberType(v))
+    if (isNumberVariant(v))
         return v.toDouble();
     return parseWith(v.toString(), QString(), nullptr);
 }
@@ -193,7 +206,7 @@ double Settings::numberOf(const QVariant& v) const
 {
     if (isNullValue(v))
         return 0.0;
-    const double d = isNumberType(v) ? v.toDouble() : parseNumber(v.toString());
+    const double d = isNumberVariant(v) ? v.toDouble() : parseNumber(v.toString());
     // An infinity or NaN stored by another program is no number to work with.
     return std::isfinite(d) ? d : 0.0;
 }
@@ -211,7 +224,7 @@ std::optional<int> Settings::whole(const QString& settingName, int least, int mo
     if (isNullValue(v))
         return std::nullopt;
     bool ok = true;
-    const double d = isNumberType(v) ? v.toDouble() : parseNumber(v.toString(), &ok);
+    const double d = isNumberVariant(v) ? v.toDouble() : parseNumber(v.toString(), &ok);
     if (!ok)
         return std::nullopt;
     return wholeIn(d, least, most);
@@ -272,7 +285,7 @@ QVariant Settings::converted(const TableDef* def, const QString& table, const QS
     case FieldType::Text:
     case FieldType::DateTime: return value.toString();
     case FieldType::Bool: {
-        if (isNumberType(value))
+        if (isNumberVariant(value))
             return value.toDouble() != 0 ? 1 : 0;
         const QString s = value.toString().trimmed();
         if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -288,7 +301,7 @@ QVariant Settings::converted(const TableDef* def, const QString& table, const QS
     case FieldType::Integer:
     case FieldType::Real: {
         double d = 0;
-        if (isNumberType(value)) {
+        if (isNumberVariant(value)) {
             d = value.toDouble();
         } else {
             bool ok = false;

@@ -91,6 +91,11 @@ private:
     QHash<QString, std::pair<QString, QString>> m_settingsAsSpelled;
 };
 
+// A value SQLite handed back as a number (or a flag), not as text.
+bool isNumberVariant(const QVariant& v);
+// A stored number: a number as it is, text read with "." (and `decimalSymbol`, where given,
+// as well); empty for NULL, empty or unreadable text, infinity and NaN.
+std::optional<double> storedNumber(const QVariant& v, const QString& decimalSymbol = QString());
 bool variantFlag(const QVariant& v);
 // `v` as a whole number within least..most; empty when it is not one (non-finite, a
 // fraction, out of range). No conversion of a stored number to int goes without it.

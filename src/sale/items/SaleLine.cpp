@@ -115,7 +115,7 @@ Form* loadedStockSelector(App& app)
 }
 
 // A stored amount: a number, or a text written with "."; an empty field is 0.
-std::optional<double> storedNumber(const QVariant& value)
+std::optional<double> storedAmount(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return 0.0;
@@ -581,7 +581,7 @@ std::optional<SaleLine::StoredLine> SaleLine::readStoredLine(const QVariantMap& 
         {"Tax", &l.tax},           {"Tax1", &l.tax1},          {"Tax1Diff", &l.tax1Diff},
         {"Tax2Diff", &l.tax2Diff}, {"Profit", &l.profit}};
     for (const auto& [name, target] : amounts) {
-        const std::optional<double> v = storedNumber(r.value(QLatin1String(name)));
+        const std::optional<double> v = storedAmount(r.value(QLatin1String(name)));
         if (!v)
             return std::nullopt;
         *target = *v;

@@ -35,24 +35,9 @@ ItemButtons::ItemButtons(App& app, ItemQuery& query, ItemButtonPanel& panel)
 {
 }
 
-std::optional<double> ItemButtons::numberOfBox(const QVariant& value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    double d = 0;
-    if (value.typeId() == QMetaType::QString)
-        d = value.toString().trimmed().toDouble(&ok);
-    else
-        d = value.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
-
 std::optional<QColor> ItemButtons::paletteColourOfBox(const QVariant& value)
 {
-    const auto n = numberOfBox(value);
+    const auto n = storedNumber(value);
     if (!n)
         return std::nullopt;
     const double rounded = std::round(*n);
@@ -161,28 +146,28 @@ void ItemButtons::Fill(int slot, const PageSettings& page)
     const QString inclBox = useSpecialBoxes ? QStringLiteral("Text2") : QStringLiteral("Text93");
     const QString rateBox = useSpecialBoxes ? QStringLiteral("Text82") : QStringLiteral("Text81");
     // A field that holds no number leaves the 0 the slot started with.
-    step([&] { r.ButtonPriceExclTax = numberOfBox(m_query.value(exclBox)).value_or(0.0); });
+    step([&] { r.ButtonPriceExclTax = storedNumber(m_query.value(exclBox)).value_or(0.0); });
     step([&] {
         r.ButtonUnit = boxText(m_query.value(QStringLiteral("Text92")));
         unitRead = true;
     });
     std::optional<double> priceInclTax;
     step([&] {
-        const double price = numberOfBox(m_query.value(inclBox)).value_or(0.0);
+        const double price = storedNumber(m_query.value(inclBox)).value_or(0.0);
         r.ButtonPriceInclTax = page.texts.price(price);
         priceInclTax = price;
     });
-    step([&] { r.ButtonTaxRate = numberOfBox(m_query.value(rateBox)).value_or(0.0); });
+    step([&] { r.ButtonTaxRate = storedNumber(m_query.value(rateBox)).value_or(0.0); });
 
     // The rest of the slot.
     step([&] {
         r.ButtonItemNumber = boxText(m_query.value(QStringLiteral("Text96")));
         numberRead = true;
     });
-    step([&] { r.ButtonLowStockAlarm = numberOfBox(m_query.value(QStringLiteral("Text98"))).value_or(0.0); });
+    step([&] { r.ButtonLowStockAlarm = storedNumber(m_query.value(QStringLiteral("Text98"))).value_or(0.0); });
     step([&] { s.ButtonGroups = boxText(m_query.value(QStringLiteral("Text94"))); });
     step([&] { s.ButtonCategories = boxText(m_query.value(QStringLiteral("Text4"))); });
-    step([&] { r.ButtonCost = numberOfBox(m_query.value(QStringLiteral("Text3"))).value_or(0.0); });
+    step([&] { r.ButtonCost = storedNumber(m_query.value(QStringLiteral("Text3"))).value_or(0.0); });
 
     // Tooltip text.
     step([&] {

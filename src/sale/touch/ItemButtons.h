@@ -67,8 +67,6 @@ public:
     // The colour of a palette number stored as text or number ("12" light red), rounded to
     // the nearest whole number; nullopt for no number or a number outside 0 to 15.
     static std::optional<QColor> paletteColourOfBox(const QVariant& value);
-    // A box's number: nullopt for an empty field or text that is no number.
-    static std::optional<double> numberOfBox(const QVariant& value);
     // The button colour for "no colour of its own": DefaultButtonBackColour as an RGB value,
     // or an invalid colour (the window's default) while it has not been taken.
     static QColor defaultBackColour(App& app);
