@@ -1,5 +1,6 @@
 #include "shell/Form14.h"
 #include "core/data/RuntimeState.h"
+#include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/Touch2.h"
@@ -39,8 +40,19 @@ private slots:
         TestApp t;
         prepare(t);
         App& a = t.app();
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockNo"), QStringLiteral("W1")}});
+        // The Price Computer gives the screen back after each line.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
         Touch2& screen = touchwin::open<Touch2>(t);
-        a.state().TransactionOpen = qint16(transactionOpen);
+        if (transactionOpen == 1) {
+            // A line sold opens the sale: scanned, then accepted on the Price Computer.
+            road::scan(screen, QStringLiteral("W1"));
+            Form55* pc = road::priceComputer(t);
+            QVERIFY(pc);
+            road::acceptWithQuantity(*pc, QStringLiteral("1"));
+            QCOMPARE(a.state().TransactionOpen, qint16(1));
+            t.dialogs().clear();
+        }
         Form56& schedule = a.form<Form56>();
         a.show(schedule);
 

@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace qv;
 
 namespace {
@@ -40,7 +42,9 @@ struct Station
     qvtest::TestApp t;
     Touch2* touch = nullptr;
 
-    explicit Station(AccessMode mode = Free, bool levelsOn = true)
+    // `simultaneous`: the start-up window's box of simultaneous transactions ticked, as the
+    // shop's record keeps it.
+    explicit Station(AccessMode mode = Free, bool levelsOn = true, bool simultaneous = false)
     {
         t.installLanguageFiles();
         t.app().language().loadFile(t.path(QStringLiteral("language/English Default.txt")));
@@ -51,6 +55,8 @@ struct Station
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec5"), mode == ByName ? 1 : 0);
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec6"), mode == Free ? 1 : 0);
         addUsers();
+        if (simultaneous)
+            t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
         touch = &touchwin::startUp<Touch2>(t);
         // The start's notices are answered as the scripted dialogs answer them; what the
         // test records begins at the manager.
@@ -59,11 +65,13 @@ struct Station
 
     // The manager's OK on free access: the first log-in, then the float confirmed on the
     // till window; the screen has the keyboard, transaction 1 in hand.
-    void logIn()
+    void logIn(const std::function<void(Form7&)>& atManager = {})
     {
         Form7* m = app().loadedForm<Form7>();
         QVERIFY(m && m->isVisible());
         m->noticePauses = false;
+        if (atManager)
+            atManager(*m);
         QTest::mouseClick(m->Command1, Qt::LeftButton);
         QVERIFY(road::confirmFloat(t));
         QCOMPARE(state().LogInPending, qint16(0));
@@ -430,7 +438,7 @@ private slots:
         QTest::addColumn<int>("linesLeft");
         QTest::newRow("stock kept") << true << int(Answer::Yes) << 2124 << 10.0 << 0;
         QTest::newRow("stock not kept") << false << int(Answer::Yes) << 1293 << 7.0 << 0;
-        QTest::newRow("answered No") << true << int(Answer::No) << 2124 << 7.0 << 3;
+        QTest::newRow("answered No") << true << int(Answer::No) << 2124 << 6.0 << 4;
     }
 
     void clearDataDeletesEveryOpenLineAndReturnsTheStock()
@@ -447,7 +455,9 @@ private slots:
         st.addLine(2, QStringLiteral("Apple"), 1, QStringLiteral("Table 2"));
         st.addLine(2, QStringLiteral("Misc"), 1);
         RuntimeState& s = st.state();
-        s.RunningTotal = 12;
+        // One Apple sold in the transaction in hand gives it a running total of 11.00.
+        st.sell(QStringLiteral("Apple"));
+        QCOMPARE(s.RunningTotal, 11.0);
         Form7& f = st.showManager();
         f.Combo1->setEditText(QStringLiteral("2"));
         f.Combo1_Click();
@@ -470,19 +480,24 @@ private slots:
             QVERIFY(!st.autoTransManagerStored());
         } else {
             QCOMPARE(s.CurrentStn, qint16(2));
-            QCOMPARE(s.RunningTotal, 12.0);
+            QCOMPARE(s.RunningTotal, 11.0);
         }
     }
 
     void selectUpdateDetailsAndTheTransactionList()
     {
-        Station st;
-        st.logIn();
+        Station st{Free, true, true};
+        // The transaction in hand opened at the log-in under the details "in hand".
+        st.logIn([](Form7& m) {
+            QTest::mouseClick(m.Command7, Qt::LeftButton);
+            QTest::mouseClick(m.Command4, Qt::LeftButton);
+            QTest::keyClicks(m.Text3, QStringLiteral("in hand"));
+        });
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
         st.addLine(2, QStringLiteral("Plum"), 1, QStringLiteral("Table 2"));
         RuntimeState& s = st.state();
-        s.CurrentSimulDetail = QStringLiteral("in hand");
+        QCOMPARE(s.CurrentSimulDetail, QStringLiteral("in hand"));
         Form7& f = st.showManager();
 
         f.Combo1->setEditText(QStringLiteral("2"));
@@ -534,13 +549,12 @@ private slots:
     void updateDetailsStaysWithTheSelection()
     {
         QFETCH(QString, between);
-        Station st;
+        Station st{Free, true, true};
         st.logIn();
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
         st.addLine(2, QStringLiteral("Plum"), 1, QStringLiteral("Table 2"));
         st.addLine(3, QStringLiteral("Fig"), 1, QStringLiteral("Table 3"));
-        st.state().SimulTransEnabled = 1;
         Form7& f = st.showManager();
         f.Combo1->setEditText(QStringLiteral("2"));
         f.Combo1_Click();
@@ -585,12 +599,11 @@ private slots:
 
     void autoTransManagerIsStoredOnlyByTheOperator()
     {
-        Station st;
+        Station st{Free, true, true};
         st.logIn();
         st.addLine(1, QStringLiteral("Pear"), 1, QStringLiteral("Table 1"));
         st.addLine(2, QStringLiteral("Pear"), 1, QStringLiteral("Table 2"));
         RuntimeState& s = st.state();
-        s.SimulTransEnabled = 1;
         Form7& f = st.showManager();
         QVERIFY(!f.Check2->isChecked());
         QVERIFY(f.Frame3->isVisible());
@@ -684,12 +697,17 @@ private slots:
         QFETCH(int, backups);
         Station st;
         st.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("N14"), minutes);
-        st.state().AutoBackupWaitDone = 0;
+        st.logIn();
+        st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 10}});
         Form7& f = st.app().form<Form7>();
         int runs = 0;
         f.autoBackup = [&] { ++runs; };
         f.setIdlePassMs(2);
-        st.app().show(f);
+        QVERIFY(!f.idleWaitRunning());
+        // A sale completed: the manager comes up for the next one and waits idle.
+        st.sell(QStringLiteral("Apple"));
+        QVERIFY(tillroad::payCash(st.t, QStringLiteral("100")));
+        QCOMPARE(road::manager(st.t), &f);
         QVERIFY(f.idleWaitRunning());
         QTRY_COMPARE(st.t.row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("N14")).toDouble(),
                      storedAfter);

@@ -1,17 +1,23 @@
 #include "SaleFixture.h"
 
+#include "checkout/Form17.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/PrintCanvas.h"
+#include "registers/Form11.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/MenuSteps.h"
 #include "support/TestRegistry.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -110,42 +116,84 @@ private slots:
     {
         QTest::addColumn<double>("lowStock");
         QTest::addColumn<bool>("levelsOn");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("road");
         QTest::addColumn<int>("nisCaller");
-        QTest::addColumn<int>("regenerating");
 
-        QTest::newRow("item not counted (-999)") << -999.0 << true << 1 << 0 << 0;
-        QTest::newRow("stock levels off") << 0.0 << false << 1 << 0 << 0;
-        QTest::newRow("job costing") << 0.0 << true << 4 << 0 << 0;
-        QTest::newRow("switched to invoice") << 0.0 << true << 2 << 0 << 0;
-        QTest::newRow("non-inventory line") << 0.0 << true << 1 << 1 << 0;
-        QTest::newRow("regenerating") << 0.0 << true << 1 << 0 << 1;
+        QTest::newRow("item not counted (-999)") << -999.0 << true << "" << 0;
+        QTest::newRow("stock levels off") << 0.0 << false << "" << 0;
+        QTest::newRow("job costing") << 0.0 << true << "job costing" << 0;
+        QTest::newRow("switched to invoice") << 0.0 << true << "invoice" << 0;
+        QTest::newRow("non-inventory line") << 0.0 << true << "" << 1;
+        QTest::newRow("regenerating") << 0.0 << true << "regenerating" << 0;
     }
 
     void linesThatMoveNoStock()
     {
         QFETCH(double, lowStock);
         QFETCH(bool, levelsOn);
-        QFETCH(int, kind);
+        QFETCH(QString, road);
         QFETCH(int, nisCaller);
-        QFETCH(int, regenerating);
 
         qvtest::TestApp t;
-        prepare(t, levelsOn);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")},
+                   {QStringLiteral("StockNo"), QStringLiteral("N-Widget")},
                    {QStringLiteral("StockCount"), 10.0},
                    {QStringLiteral("LowStockAlarm"), lowStock}});
-        handOver(t, QStringLiteral("Widget"), 10, lowStock);
-        Form55& pc = open(t, QStringLiteral("3"));
+        if (road == QLatin1String("regenerating")) {
+            // A stored sale of 3 Widgets at 10.00 with 10 % tax.
+            t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                        {{QStringLiteral("RefNumber"), 41}, {QStringLiteral("Type"), t.app().text(985)}});
+            t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                        {{QStringLiteral("RefNumber"), 41},
+                         {QStringLiteral("Quantity"), 3},
+                         {QStringLiteral("StockNo"), QStringLiteral("N-Widget")},
+                         {QStringLiteral("Description"), QStringLiteral("Widget")},
+                         {QStringLiteral("Price"), 10.0},
+                         {QStringLiteral("Tax"), 3.0},
+                         {QStringLiteral("Tax1"), 3.0}});
+        } else if (road == QLatin1String("invoice")) {
+            t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
+                        {{QStringLiteral("CustNo"), QStringLiteral("C1")}, {QStringLiteral("Surname"), QStringLiteral("Smith")}});
+        }
+        prepare(t, levelsOn);
         RuntimeState& s = t.app().state();
-        s.TransactionKind = qint16(kind);
-        s.NisCaller = qint16(nisCaller);
-        s.RegeneratingTransaction = qint16(regenerating);
-        QVERIFY(pc.AcceptSaleLine());
-        QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
+        if (road == QLatin1String("job costing")) {
+            throughManager(t, [](Form7& m) { QTest::mouseClick(m.Option4, Qt::LeftButton); });
+            QCOMPARE(s.TransactionKind, qint16(4));
+        } else if (road == QLatin1String("invoice")) {
+            // A first line, then Done, Charge (Invoice) with the customer chosen in the
+            // register, and Back to the sale: the lines that follow go on the invoice.
+            handOver(t, QStringLiteral("Widget"), 10, lowStock);
+            QVERIFY(open(t, QStringLiteral("1")).AcceptSaleLine());
+            QTest::keyClick(keyboard(), Qt::Key_F12);
+            Form17* details = t.app().loadedForm<Form17>();
+            QVERIFY(details && details->isVisible());
+            details->TransactionType->setFocus();
+            QTest::keyClick(details->TransactionType, Qt::Key_Down);
+            Form11* customers = t.app().loadedForm<Form11>();
+            QVERIFY(customers && customers->isVisible());
+            QTest::mouseClick(customers->Command1, Qt::LeftButton);
+            QTest::mouseClick(details->Command2, Qt::LeftButton);
+            QCOMPARE(s.TransactionKind, qint16(2));
+        }
+        const double stock = stockOf(t, QStringLiteral("Widget"));
+        const int lines = openLines(t);
+        const double total = s.RunningTotal;
+
+        if (road == QLatin1String("regenerating")) {
+            // The stored sale's line passes through the Price Computer again.
+            QVERIFY(qvtest::regenerateFromTheMenu(t.app(), 41));
+            QCOMPARE(s.RegeneratingTransaction, qint16(1));
+        } else {
+            handOver(t, QStringLiteral("Widget"), stock, lowStock);
+            Form55& pc = open(t, QStringLiteral("3"));
+            s.NisCaller = qint16(nisCaller);
+            QVERIFY(pc.AcceptSaleLine());
+        }
+        QCOMPARE(stockOf(t, QStringLiteral("Widget")), stock);
         // The line itself is stored all the same.
-        QCOMPARE(openLines(t), 1);
-        QCOMPARE(s.RunningTotal, 33.0);
+        QCOMPARE(openLines(t), lines + 1);
+        QCOMPARE(s.RunningTotal, total + 33.0);
     }
 
     // The row and the stock movement are one transaction: when the stock cannot be
@@ -391,10 +439,11 @@ private slots:
     void repostRebuildsTotalsUnderTheOwnNumber()
     {
         qvtest::TestApp t;
-        prepare(t);
-        RuntimeState& s = t.app().state();
+        storeStation(t);
+        storeLogIn(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
+        // A sale an earlier run left open in slot 3 under number 17.
         const QVariantMap stored{{QStringLiteral("STN"), 3},
                                  {QStringLiteral("Quantity"), 2.0},
                                  {QStringLiteral("StockNo"), QStringLiteral("W1")},
@@ -406,14 +455,17 @@ private slots:
                                  {QStringLiteral("Tax1"), 2.5},
                                  {QStringLiteral("RefNumber"), 17}};
         t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"), stored);
-        s.CurrentStn = 3;
-        s.SaleScreenMode = 56;
+        qvtest::startAsTheShop(t.app());
+        RuntimeState& s = t.app().state();
 
         const SaleLine::RepostTexts texts = SaleLine::repostTexts(t.app(), stored);
         QCOMPARE(texts.unitInclTax, QStringLiteral("11.25"));
         QCOMPARE(texts.unitInclTax1, QStringLiteral("11.25"));
 
-        QVERIFY(SaleLine::RepostStoredLine(t.app(), stored));
+        // Slot 3 chosen at the log-in: the manager's OK re-posts its line.
+        logIn(t, [](Form7& m) { chooseTransaction(m, 3); });
+        QCOMPARE(s.CurrentStn, qint16(3));
+        QCOMPARE(s.SaleScreenMode, qint16(56));
         QCOMPARE(openLines(t), 1);
         QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
         QCOMPARE(s.RunningTotal, 22.5);
@@ -426,7 +478,6 @@ private slots:
         QVERIFY(t.dialogs().messageNumbers().isEmpty());
 
         // The next item of the resumed transaction is stored under its number too.
-        s.SaleScreenMode = 1;
         handOver(t, QStringLiteral("Widget"));
         QVERIFY(open(t, QStringLiteral("1")).AcceptSaleLine());
         QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).last().value(QStringLiteral("RefNumber")).toInt(), 17);

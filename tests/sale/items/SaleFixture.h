@@ -12,11 +12,15 @@
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 #include <QSqlQuery>
 
@@ -54,12 +58,39 @@ inline void storeLogIn(qvtest::TestApp& t)
     t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
 }
 
+// Where the operator's next keys go.
+inline QWidget* keyboard()
+{
+    QCoreApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+// At the transaction manager: Trans Manager, New and the table's details "Table 4" typed
+// for the new transaction.
+inline void newTransaction(qv::Form7& m)
+{
+    QTest::mouseClick(m.Command7, Qt::LeftButton);
+    QTest::mouseClick(m.Command4, Qt::LeftButton);
+    QTest::keyClicks(m.Text3, QStringLiteral("Table 4"));
+}
+
+// At the transaction manager: the open transaction `stn` chosen from the number box's list.
+inline void chooseTransaction(qv::Form7& m, int stn)
+{
+    const int listed = m.Combo1->findText(QString::number(stn));
+    if (listed < 0)
+        qFatal("the manager does not list transaction %d", stn);
+    m.Combo1->setFocus();
+    m.Combo1->setCurrentIndex(listed);
+    emit m.Combo1->activated(listed);
+}
+
 // The station logged in as a shop does it: the start-up window's OK and Local bring up the
-// touch screen with the transaction manager in front; Ann is chosen, a new transaction is
-// opened with "Table 4" typed as its details, the manager's OK hands over and the float is
-// confirmed on the till window. The start's notices are answered as the scripted dialogs
-// answer them; what a test records begins after the log-in.
-inline qv::TouchScreenWindow& logIn(qvtest::TestApp& t)
+// touch screen with the transaction manager in front; Ann is chosen, `atManager` is done
+// (by default a new transaction opened under the details "Table 4"), the manager's OK
+// hands over and the float is confirmed on the till window. The start's notices are
+// answered as the scripted dialogs answer them; what a test records begins after the log-in.
+inline qv::TouchScreenWindow& logIn(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = newTransaction)
 {
     const qsizetype recorded = t.dialogs().calls.size();
     qv::TouchScreenWindow& screen = road::startUpScreen(t);
@@ -71,14 +102,25 @@ inline qv::TouchScreenWindow& logIn(qvtest::TestApp& t)
     if (ann.isEmpty())
         qFatal("the manager does not list the shop's user");
     QTest::mouseClick(m->List1->viewport(), Qt::LeftButton, {}, m->List1->visualItemRect(ann.first()).center());
-    QTest::mouseClick(m->Command7, Qt::LeftButton);
-    QTest::mouseClick(m->Command4, Qt::LeftButton);
-    QTest::keyClicks(m->Text3, QStringLiteral("Table 4"));
+    atManager(*m);
     QTest::mouseClick(m->Command1, Qt::LeftButton);
     if (!road::confirmFloat(t))
         qFatal("the till window did not take the float after the log-in");
     t.dialogs().calls.erase(t.dialogs().calls.begin() + recorded, t.dialogs().calls.end());
     return screen;
+}
+
+// On a station logged in: the transaction manager called up with F5 where the keyboard
+// is, `atManager` done there and its OK back to the sale.
+inline void throughManager(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager)
+{
+    QTest::keyClick(keyboard(), Qt::Key_F5);
+    qv::Form7* m = road::manager(t);
+    if (!m)
+        qFatal("F5 did not bring up the transaction manager");
+    m->noticePauses = false;
+    atManager(*m);
+    QTest::mouseClick(m->Command1, Qt::LeftButton);
 }
 
 // The station's settings as above, then the run started and the station logged in.

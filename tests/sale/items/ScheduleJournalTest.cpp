@@ -1,3 +1,5 @@
+#include "SaleFixture.h"
+
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -41,7 +43,6 @@ void prepare(qvtest::TestApp& t, bool euro)
     s.ConversionRate = 2;
     s.TwipsPerMm = 57;
     s.PreviewPageBottom = 880;
-    s.CurrentUserName = QStringLiteral("Ann");
     setPositions(t, euro);
 }
 
@@ -144,6 +145,10 @@ private slots:
     {
         qvtest::TestApp t;
         prepare(t, false);
+        // Ann logs in at the transaction manager: the heading names her.
+        salefixture::storeLogIn(t);
+        salefixture::logIn(t);
+        setPositions(t, false);
         PrintCanvas canvas = PrintCanvas::recording();
         ScheduleJournal journal(t.app(), canvas);
         journal.Form56PrintHeaders();
