@@ -1,13 +1,20 @@
+#include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/PrintCanvas.h"
+#include "sale/items/Form55.h"
+#include "sale/items/SaleFixture.h"
+#include "shell/Form3.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QToolButton>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -71,16 +78,6 @@ int runStation(const QByteArray& plan)
     return false;
 }();
 
-// A touch screen that records the diagnostic lines printed on it.
-class DiagnosticScreen : public Form
-{
-    Q_OBJECT
-public:
-    using Form::Form;
-    Q_INVOKABLE void PrintDiagnosticLines(const QStringList& lines) { printed = lines; }
-    QStringList printed;
-};
-
 } // namespace
 
 class InterlockTest : public QObject
@@ -135,6 +132,33 @@ class InterlockTest : public QObject
             seen += p->readAllStandardOutput();
         }
         return seen.contains(line);
+    }
+
+    // The shop's settings file in a shared folder of its own, which the station's Networking
+    // settings name; the station started on it as a shop does, the start-up window's OK
+    // and Remote. Returns the folder.
+    QString startOnSharedSettings()
+    {
+        QDir(t->folder()).mkpath(QStringLiteral("shared"));
+        const QString shared = t->path(QStringLiteral("shared"));
+        {
+            DataFiles files(shared);
+            files.createAll();
+            files.closeAll();
+        }
+        Settings& set = t->app().settings();
+        set.setField(QStringLiteral("Local"), QStringLiteral("GlobalNetwork"), 1);
+        set.setField(QStringLiteral("Local"), QStringLiteral("GlobalLocation"), shared);
+        set.store(QStringLiteral("Local"));
+        Form3& start = t->app().form<Form3>();
+        start.setAutoOkDelay(-1);
+        t->app().show(start);
+        start.Command1_Click();
+        QTest::mouseClick(start.Command5, Qt::LeftButton);
+        if (t->app().state().RemotePathsInUse != 1)
+            qFatal("Remote did not connect to the shared settings");
+        mine().setTiming(Fast);
+        return shared;
     }
 
 private slots:
@@ -282,32 +306,36 @@ private slots:
         QVERIFY(theirs().holds(2));
     }
 
+    // The station's test button on the Price Computer prints the flag files' paths, then
+    // their values read again, behind its controls. The files lie in the shared settings
+    // folder the station connected to.
     void diagnosticShowsPathsThenValues()
     {
+        const QString shared = startOnSharedSettings();
         RuntimeState& s = t->app().state();
-        QDir(t->folder()).mkpath(QStringLiteral("shared"));
-        const QString shared = t->path(QStringLiteral("shared"));
-        s.FlagFilePath1 = shared + QStringLiteral("/FlagN1.txt");
-        s.FlagFilePath2 = shared + QStringLiteral("/FlagN2.txt");
-        s.FlagFilePath3 = shared + QStringLiteral("/FlagN3.txt");
+        const QStringList paths{shared + QStringLiteral("/FlagN1.txt"), shared + QStringLiteral("/FlagN2.txt"),
+                                shared + QStringLiteral("/FlagN3.txt")};
+        QCOMPARE(QStringList({s.FlagFilePath1, s.FlagFilePath2, s.FlagFilePath3}), paths);
+        Form55& pc = t->app().form<Form55>();
+        salefixture::handOver(*t, QStringLiteral("Widget"));
+        t->app().show(pc);
+        QVERIFY(pc.isVisible());
+
         QVERIFY(AcquireInterlockFlag2(t->app()));
-        QFile f(s.FlagFilePath1);
+        QFile f(paths[0]);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("1\r\n");
         f.close();
         s.FlagValue1 = s.FlagValue2 = s.FlagValue3 = 7;
 
-        auto* screen = new DiagnosticScreen(t->app());
-        s.ActiveTouchScreen = screen;
-        const QStringList lines = ShowInterlockFlags(t->app());
-        const QStringList expected{s.FlagFilePath1, s.FlagFilePath2, s.FlagFilePath3, "1", "1", "0"};
-        QCOMPARE(lines, expected);
-        QCOMPARE(screen->printed, expected);
+        QTest::mouseClick(pc.Command7, Qt::LeftButton);
+        const QStringList expected = paths + QStringList{"1", "1", "0"};
+        QCOMPARE(pc.Surface->canvas().texts(), expected);
         QCOMPARE(s.FlagValue1, qint16(1));
         QCOMPARE(s.FlagValue2, qint16(1));
         QCOMPARE(s.FlagValue3, qint16(0));
-        QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN2.txt")))); // the state's paths were used
-        delete screen;
+        QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN2.txt")))); // the shared folder's files were used
+        ReleaseInterlockFlag2(t->app());
     }
 
     void readsFlagFilesLikePeers_data()
@@ -329,9 +357,13 @@ private slots:
         QCOMPARE(Interlock::parseFlag(file), value);
     }
 
+    // The shared folder the station connected to goes away (the share drops): a flag
+    // file that cannot be reached counts as free, and nothing waits on it.
     void unreachableFlagFileCountsAsFree()
     {
-        t->app().state().FlagFilePath1 = QStringLiteral("/nonexistent-qv-share/FlagN1.txt");
+        const QString shared = startOnSharedSettings();
+        QCOMPARE(t->app().state().FlagFilePath1, shared + QStringLiteral("/FlagN1.txt"));
+        QVERIFY(QDir(shared).removeRecursively());
         QVERIFY(AcquireInterlockFlag1(t->app()));
         QCOMPARE(beeps, 0);
         QCOMPARE(t->app().state().FlagHeld1, qint16(1));
