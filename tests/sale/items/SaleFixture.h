@@ -71,6 +71,9 @@ inline void newTransaction(qv::Form7& m)
 {
     QTest::mouseClick(m.Command7, Qt::LeftButton);
     QTest::mouseClick(m.Command4, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (!m.Text3->isVisible() || !m.Text3->isEnabled() || !m.Text3->hasFocus())
+        qFatal("New did not give the details box the keyboard");
     QTest::keyClicks(m.Text3, QStringLiteral("Table 4"));
 }
 
@@ -80,6 +83,8 @@ inline void chooseTransaction(qv::Form7& m, int stn)
     const int listed = m.Combo1->findText(QString::number(stn));
     if (listed < 0)
         qFatal("the manager does not list transaction %d", stn);
+    if (!m.Combo1->isVisible() || !m.Combo1->isEnabled())
+        qFatal("the manager's number box is not open to the operator");
     m.Combo1->setFocus();
     m.Combo1->setCurrentIndex(listed);
     emit m.Combo1->activated(listed);
@@ -98,6 +103,9 @@ inline qv::TouchScreenWindow& logIn(qvtest::TestApp& t, const std::function<void
     if (!m)
         qFatal("the transaction manager did not come up for the log-in");
     m->noticePauses = false;
+    QCoreApplication::processEvents();
+    if (!m->isActiveWindow())
+        qFatal("the transaction manager does not hold the keyboard for the log-in");
     const QList<QListWidgetItem*> ann = m->List1->findItems(QStringLiteral("Ann"), Qt::MatchExactly);
     if (ann.isEmpty())
         qFatal("the manager does not list the shop's user");

@@ -41,7 +41,6 @@ void prepare(qvtest::TestApp& t, bool euro)
     qvtest::startAsTheShop(t.app(), {.alternativeFormat = QStringLiteral("0.000")});
     RuntimeState& s = t.app().state();
     s.ConversionRate = 2;
-    s.TwipsPerMm = 57;
     s.PreviewPageBottom = 880;
     setPositions(t, euro);
 }
@@ -148,6 +147,7 @@ private slots:
         // Ann logs in at the transaction manager: the heading names her.
         salefixture::storeLogIn(t);
         salefixture::logIn(t);
+        // The start writes the layout scale of this screen; the positions at scale 1 again.
         setPositions(t, false);
         PrintCanvas canvas = PrintCanvas::recording();
         ScheduleJournal journal(t.app(), canvas);
