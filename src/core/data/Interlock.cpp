@@ -342,12 +342,7 @@ void ReadInterlockFlags(App& app) { Interlock::of(app).readFlags(); }
 
 QStringList ShowInterlockFlags(App& app)
 {
-    const QStringList lines = Interlock::of(app).show();
-    if (QObject* screen = app.state().ActiveTouchScreen.data()) {
-        if (screen->metaObject()->indexOfMethod("PrintDiagnosticLines(QStringList)") >= 0)
-            QMetaObject::invokeMethod(screen, "PrintDiagnosticLines", Q_ARG(QStringList, lines));
-    }
-    return lines;
+    return Interlock::of(app).show();
 }
 
 } // namespace qv

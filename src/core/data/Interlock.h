@@ -124,8 +124,8 @@ void ResetInterlockFlags(App& app);
 // Reads the three files into `FlagValue1..3` (the start-up's check for flags left set).
 void ReadInterlockFlags(App& app);
 // Reads the three files into `FlagValue1..3` and returns the diagnostic lines (paths,
-// then values). They are printed on the active touch screen when it offers an invokable
-// `PrintDiagnosticLines(QStringList)`.
+// then values). The Price Computer's diagnostic button prints them on its own surface,
+// which stands over the touch screen while it is up.
 QStringList ShowInterlockFlags(App& app);
 
 } // namespace qv
