@@ -324,6 +324,7 @@ private slots:
         QFETCH(double, uncounted);
         TestApp t;
         prepareShop(t);
+        openNew(t);
         App& a = t.app();
         RuntimeState& s = a.state();
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), levelsOn ? 1 : 0);

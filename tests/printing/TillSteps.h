@@ -16,6 +16,7 @@
 #include "sale/items/Form56.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/LogInSteps.h"
 #include "support/MenuSteps.h"
 #include "support/TestApp.h"
 
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -105,20 +105,13 @@ inline qv::Touch2& resumeOpenSaleAsAnn(qvtest::TestApp& t)
     t.insertRow(qv::DataFile::LocalTmp, QStringLiteral("Temporary"),
                 {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other station")},
                  {QStringLiteral("Quantity"), 1.0}});
-    // The users page's first user and the security page's access by user name.
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann'"));
     touchwin::prepare(t);
-    touchwin::storeSetting(t, QStringLiteral("AccessModeUserName"), 1);
-    touchwin::storeSetting(t, QStringLiteral("AccessModeFree"), 0);
-    touchwin::storeSetting(t, QStringLiteral("AccessModePassword"), 0);
-    // Simultaneous transactions, as the start-up window's box stores the choice.
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
+    qvtest::storeLogInByName(t, QStringLiteral("Ann"));
     qv::Touch2& screen = touchwin::open<qv::Touch2>(t, [](qv::Form7& manager) {
         if (!manager.Frame3->isVisible() || manager.Combo1->currentText() != QString::number(Stn)
             || manager.Text3->text() != QStringLiteral("Table 4"))
             qFatal("the transaction manager did not offer the open sale of slot %d", Stn);
-        QListWidget* users = manager.List1;
-        QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, users->visualItemRect(users->item(0)).center());
+        qvtest::chooseUser(manager, QStringLiteral("Ann"));
     });
     if (a.loadedForm<qv::Form7>() && a.loadedForm<qv::Form7>()->isVisible())
         qFatal("the log-in as Ann was refused");

@@ -11,6 +11,7 @@
 #include "TouchWindowFixture.h"
 
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QImage>
 #include <QLabel>
 #include <QStandardItemModel>
@@ -83,7 +84,7 @@ private slots:
         prepare(t);
         addItems(t, QStringLiteral("G01"), 3, QStringLiteral("a"));
         addItems(t, QStringLiteral("G02"), 70, QStringLiteral("b"));
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
+        Touch2& s = openAtTable<Touch2>(t);
         RuntimeState& st = t.app().state();
 
         QCOMPARE(s.groupButton(0)->caption(), QStringLiteral("G01"));
@@ -156,29 +157,26 @@ private slots:
     {
         TestApp t;
         prepare(t);
-        RuntimeState& st = t.app().state();
-        st.DefaultButtonBackColour = qint32(qRgb(200, 200, 200));
-        st.GroupButtonColours[0] = 100;
-        st.GroupButtonColours[1] = QStringLiteral("4");
-        st.GroupButtonColours[2] = 99;
-        st.GroupTextColours[0] = 12;
-        st.GroupTextColours[1] = QVariant();
-        st.GroupTextColours[2] = 100;
-        st.GroupButtonColours[20] = 2;
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
+        // The colours as the group editor stores them; the start reads them.
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"ButtonColor1\" = '100', \"ButtonColor2\" = '4', "
+                                                  "\"ButtonColor3\" = '99', \"TextColor1\" = '12', \"TextColor2\" = NULL, "
+                                                  "\"TextColor3\" = '100', \"ButtonColor21\" = '2'"));
+        Touch2& s = open<Touch2>(t);
+        // The default button colour: the start-up window's back colour, taken as it showed.
+        const QColor standard = QApplication::palette().color(QPalette::Window);
 
-        QCOMPARE(s.groupButton(0)->backColour(), QColor(200, 200, 200));
+        QCOMPARE(s.groupButton(0)->backColour(), standard);
         QCOMPARE(s.groupButton(1)->backColour(), QColor(128, 0, 0));
         QVERIFY(!s.groupButton(2)->backColour().isValid());
         QCOMPARE(s.groupButton(0)->textColour(), QColor(255, 0, 0));
         QCOMPARE(s.groupButton(1)->textColour(), QColor(0, 0, 0));
         QVERIFY(!s.groupButton(2)->textColour().isValid());
 
-        s.Command100_Click();
+        QTest::mouseClick(s.Command100, Qt::LeftButton);
         QCOMPARE(s.groupButton(0)->backColour(), QColor(0, 128, 0));
         QCOMPARE(s.groupButton(0)->caption(), QStringLiteral("G21"));
-        s.Command100_Click();
-        QCOMPARE(s.groupButton(0)->backColour(), QColor(200, 200, 200));
+        QTest::mouseClick(s.Command100, Qt::LeftButton);
+        QCOMPARE(s.groupButton(0)->backColour(), standard);
         QCOMPARE(s.groupButton(1)->backColour(), QColor(128, 0, 0));
     }
 
@@ -320,11 +318,22 @@ private slots:
                    {QStringLiteral("TaxRate"), 10.0},
                    {QStringLiteral("Cost"), 1.5},
                    {QStringLiteral("StockCount"), 40}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Wine")},
+                   {QStringLiteral("Group"), QStringLiteral("G01")},
+                   {QStringLiteral("PriceExclTax"), 10.0},
+                   {QStringLiteral("PriceInclTax"), 12.5},
+                   {QStringLiteral("TaxRate"), 25.0}});
+        // The Price Computer gives the screen back after each line.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
         Touch2& s = open<Touch2>(t);
         App& a = t.app();
         RuntimeState& st = a.state();
-        st.RunningTotal = 12.5;
-        st.RunningExclTax = 10;
+        // A line sold first: the sale stands at 12.50, 10.00 without tax.
+        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
+        Form55* wine = a.loadedForm<Form55>();
+        QVERIFY(wine && wine->isVisible());
+        QTest::mouseClick(wine->Image1, Qt::LeftButton);
+        QVERIFY(!wine->isVisible() && s.isEnabled());
 
         // An empty box does nothing.
         QTest::keyClick(s.Text18, Qt::Key_Return);
@@ -440,10 +449,11 @@ private slots:
     {
         TestApp t;
         prepare(t);
+        Touch2& s = open<Touch2>(t);
+        RuntimeState& st = t.app().state();
+        // Lines of this station and of another till, in the shared open-sale file.
         addOpenLine(t, 1, QStringLiteral("Tea"), 2, 1);
         addOpenLine(t, 2, QStringLiteral("Cake"), 1, 3);
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
-        RuntimeState& st = t.app().state();
         QVERIFY(s.DBGrid1->isHidden());
 
         QTest::mouseClick(s.Command85, Qt::LeftButton);
@@ -526,9 +536,8 @@ private slots:
         TestApp t;
         prepare(t);
         App& a = t.app();
+        Touch2& s = openAtTable<Touch2>(t);
         RuntimeState& st = a.state();
-        st.PriceComputerDelay = 0;
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         Form55& pc = a.form<Form55>();
         QCOMPARE(s.Command84->text(), QStringLiteral("&Man"));
         QCOMPARE(st.TransManagerMode, QStringLiteral("Man"));
@@ -560,27 +569,41 @@ private slots:
     {
         TestApp t;
         prepare(t);
-        RuntimeState& st = t.app().state();
-        st.JobCostingMode = 1;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("Group"), QStringLiteral("G01")}});
+        // Each line's default quantity as the Price Computer keeps it; cash rounding off.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = '2'"));
+        storeSetting(t, QStringLiteral("CashRoundingOff"), 1);
+        // Started on the server's data, Ann logged in on a new transaction at "Table 4" with
+        // job costing chosen; stock levels then ticked on the settings page.
+        storeLogInByName(t, QStringLiteral("Ann"));
+        const auto atManager = [](Form7& manager) {
+            chooseUserForNewTransaction(manager, QStringLiteral("Ann"), QStringLiteral("Table 4"));
+            QTest::mouseClick(manager.Option4, Qt::LeftButton);
+        };
+        Touch2& s = open<Touch2>(t, atManager, Data::Remote);
         t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
-        st.PriceComputerQuantity = QStringLiteral("2");
-        st.RemoteDataInUse = 1;
-        st.RoundingOffAtStart = true;
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
+        // The Price Computer takes up the default quantity as it comes up for an item; Back.
+        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
+        Form55* pc = t.app().loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        QTest::mouseClick(pc->Command2, Qt::LeftButton);
         StatusBar* bar = s.StatusBar1;
-        QCOMPARE((QStringList{bar->panelText(1), bar->panelText(2), bar->panelText(3), bar->panelText(4),
-                              bar->panelText(5)}),
-                 (QStringList{QStringLiteral("Ref No: 0 - Price A"), QStringLiteral("Mode: MAN"),
-                              QStringLiteral("Data: Remote"), QStringLiteral("Rounding: Off"),
-                              QStringLiteral("Quick sell: Off")}));
+        const auto panels = [bar] {
+            return QStringList{bar->panelText(1), bar->panelText(2), bar->panelText(3), bar->panelText(4),
+                               bar->panelText(5)};
+        };
+        const QStringList stationSet{QStringLiteral("STN: 1 - Table 4"), QStringLiteral("Printer: A4"),
+                                     QStringLiteral("Stock levels: On"), QStringLiteral("Mode: Job Costing"),
+                                     QStringLiteral("Quantity: 2")};
+        // The screen came back from the Price Computer: the station set.
+        QCOMPARE(panels(), stationSet);
         t.app().show(s);
-        QCOMPARE((QStringList{bar->panelText(1), bar->panelText(2), bar->panelText(3), bar->panelText(4),
-                              bar->panelText(5)}),
-                 (QStringList{QStringLiteral("STN: 1 - Table 4"), QStringLiteral("Printer: A4"),
-                              QStringLiteral("Stock levels: On"), QStringLiteral("Mode: Job Costing"),
-                              QStringLiteral("Quantity: 2")}));
+        // The job took the first quotation number as the Price Computer came up for it.
+        QCOMPARE(panels(), (QStringList{QStringLiteral("Ref No: 1 - Price A"), QStringLiteral("Mode: MAN"),
+                                        QStringLiteral("Data: Remote"), QStringLiteral("Rounding: Off"),
+                                        QStringLiteral("Quick sell: Off")}));
         t.app().show(s);
-        QCOMPARE(bar->panelText(1), QStringLiteral("Ref No: 0 - Price A"));
+        QCOMPARE(panels(), stationSet);
         QVERIFY(!bar->panelText(6).isEmpty()); // the clock
         QCOMPARE(bar->panel(3)->toolTip(), QStringLiteral("Current Settings - click for more"));
     }
@@ -592,32 +615,44 @@ private slots:
         TestApp t;
         prepare(t);
         App& a = t.app();
-        RuntimeState& st = a.state();
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("Group01"), QStringLiteral("12"));
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("Group02"), QStringLiteral("9"));
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 1);
-        st.PriceComputerDelay = 0;
-        st.RunningTotal = 11;
-        st.RunningExclTax = 10;
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
+        // The Price Computer gives the screen back after each line.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Soup")},
+                   {QStringLiteral("Group"), QStringLiteral("G01")},
+                   {QStringLiteral("PriceExclTax"), 10.0},
+                   {QStringLiteral("PriceInclTax"), 11.0},
+                   {QStringLiteral("TaxRate"), 10.0}});
+        Touch2& s = open<Touch2>(t);
+        RuntimeState& st = a.state();
         QCOMPARE(s.Command84->text(), QStringLiteral("&Auto"));
         QCOMPARE(st.TransManagerMode, QStringLiteral("Auto"));
         QVERIFY(a.form<Form55>().isParked());
+        // In Auto mode the item button sells the line at once; the screen comes back with
+        // the sale's totals.
+        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
         QCOMPARE(s.Text16->text(), QStringLiteral("11.00"));
         QCOMPARE(s.Text17->text(), QStringLiteral("10.00"));
         QCOMPARE(s.itemButton(61)->font().pointSizeF(), 12.0);
         QCOMPARE(s.groupButton(19)->font().pointSizeF(), 9.0);
         QCOMPARE(st.TouchFontsApplied, qint16(1));
+        // The first activation brought the till up for the float (confirmed on the way in).
         QCOMPARE(st.SaleScreenStarted, qint16(1));
-        QCOMPARE(st.TillShownThisSession, qint16(1));
         QCOMPARE(st.CurrencySymbol, QStringLiteral("$"));
 
-        // The sizes are applied again only after the flag was cleared.
+        // The sizes are applied again only after a visit to the preferences: here from the
+        // transaction manager, whose OK then brings the screen back.
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("Group01"), QStringLiteral("14"));
         a.show(s);
         QCOMPARE(s.itemButton(0)->font().pointSizeF(), 12.0);
-        st.TouchFontsApplied = 0;
-        a.show(s);
+        Form5& general = preferencesFromManager(t, s);
+        QTest::mouseClick(general.OkButton, Qt::LeftButton);
+        Form7* manager = road::manager(t);
+        QVERIFY(manager);
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QVERIFY(s.isEnabled());
         QCOMPARE(s.itemButton(0)->font().pointSizeF(), 14.0);
     }
 
@@ -694,9 +729,10 @@ private slots:
         QFETCH(QList<int>, messages);
         TestApp t;
         prepare(t);
+        Touch2& s = open<Touch2>(t);
+        // Another till's open line, in the shared open-sale file.
         if (lineOpen && !unreadable)
             addOpenLine(t, 2, QStringLiteral("Tea"), 1, 1);
-        Touch2& s = touchwin::showWithoutStart<Touch2>(t);
         if (unreadable)
             t.db(DataFile::LocalTmp).exec(QStringLiteral("DROP TABLE \"Temporary\""));
         bool left = false;

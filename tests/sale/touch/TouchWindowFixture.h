@@ -5,7 +5,7 @@
 
 #include "shell/Form3.h"
 #include "shell/Form7.h"
-#include "core/GroupTitles.h"
+#include "core/Passwords.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -18,12 +18,16 @@
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/Touch2LB.h"
 #include "road/RoadFixture.h"
+#include "settings/Form5.h"
+#include "settings/PageFixture.h"
 #include "support/GuidedHelp.h"
+#include "support/LogInSteps.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "TouchLogicFixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QPushButton>
@@ -36,7 +40,8 @@
 namespace touchwin {
 
 // Texts of the touch screen, the status bar and the Price Computer; 40 group titles
-// "G01" .. "G40"; price level A for the station; Man mode; stock levels not kept.
+// "G01" .. "G40"; price level A for the station; stock levels not kept. What the run
+// holds comes from the start and the log-in (see open).
 inline void prepare(qvtest::TestApp& t)
 {
     qvtest::prepareSaleScreen(t);
@@ -50,17 +55,7 @@ inline void prepare(qvtest::TestApp& t)
         {1456, "Grid tip"}, {1563, "Current Settings - click for more"}};
     for (const auto& [n, text] : texts)
         a.language().setText(n, QString::fromUtf8(text));
-    qv::RuntimeState& s = a.state();
-    s.ColourTouchScreen = 1;
-    s.SaleScreenMode = 1;
-    s.TouchScreenFont = QStringLiteral("Arial");
-    s.CurrentStn = 1;
-    s.CurrentSimulDetail = QStringLiteral("Table 4");
-    s.TransactionKind = 1;
-    s.CurrentUserName = QStringLiteral("Ann");
-    s.SpeedLevel = QStringLiteral("0");
-    s.TransManagerMode = QStringLiteral("Man");
-    // The group titles as the group editor stores them, read as the start reads them.
+    // The group titles as the group editor stores them; the start reads them.
     QStringList titles;
     QVariantList names;
     for (int i = 0; i < 40; ++i) {
@@ -68,9 +63,6 @@ inline void prepare(qvtest::TestApp& t)
         names << QStringLiteral("G%1").arg(i + 1, 2, 10, QLatin1Char('0'));
     }
     t.db(qv::DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET ") + titles.join(QStringLiteral(", ")), names);
-    qv::LoadGroupTitles(a);
-    s.CurrentTouchGroup = s.GroupTitles[0];
-    s.GroupJustLoaded = 1;
     qv::Settings& settings = a.settings();
     // The speed level and the touch font the start takes.
     for (const auto& [name, value] : {std::pair{"SpeedControlLevel", "0"}, std::pair{"TouchFontName", "Arial"}}) {
@@ -83,18 +75,6 @@ inline void prepare(qvtest::TestApp& t)
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 0);
     // The last transaction was number 4: the first line sold takes 5.
     t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 4"));
-}
-
-// Loads the screen, makes it the active touch screen and shows it, without the start:
-// for the window tests that read run-time state written before the screen shows (group
-// colours, the title, the wizard) and are not yet moved onto the start (see open).
-template<class Screen>
-Screen& showWithoutStart(qvtest::TestApp& t)
-{
-    Screen& screen = t.app().form<Screen>();
-    t.app().state().ActiveTouchScreen = &screen;
-    t.app().show(screen);
-    return screen;
 }
 
 // A setting stored as its settings page stores it.
@@ -114,12 +94,14 @@ inline void storeCashRounding(qvtest::TestApp& t, int mode)
         storeSetting(t, QLatin1String(names[i]), mode == i + 1);
 }
 
-// The start-up window's OK and Local, as a shop starts, on settings that choose `Screen`
+// The start-up window's OK and Local (or Remote), as a shop starts, on settings that choose `Screen`
 // (the colour box and the large buttons) and open the touch screen at start: the code
 // that sets the active touch screen in the program sets it here. The transaction manager
 // comes up in front of the screen for the log-in.
+enum class Data { Local, Remote };
+
 template<class Screen>
-Screen& startUp(qvtest::TestApp& t)
+Screen& startUp(qvtest::TestApp& t, Data data = Data::Local)
 {
     constexpr bool colour = std::is_base_of_v<qv::ColourTouchScreen, Screen>;
     constexpr bool large = std::is_same_v<Screen, qv::Touch1LB> || std::is_same_v<Screen, qv::Touch2LB>;
@@ -128,13 +110,15 @@ Screen& startUp(qvtest::TestApp& t)
     storeSetting(t, QStringLiteral("UseLargeButtons"), large);
     storeSetting(t, QStringLiteral("StartupMode"), t.app().text(1068));
     // The start loads the shop's language file: it holds the texts the test set.
+    // The till program names itself so; the start takes the name as the windows' title.
+    QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
     const QString language = t.app().state().LanguageInUse;
     qvtest::writeLanguageFile(t.app(), t.folder(), language.isEmpty() ? QStringLiteral("English Default") : language);
     qv::Form3& start = t.app().form<qv::Form3>();
     start.setAutoOkDelay(-1);
     t.app().show(start);
     start.Command1_Click();
-    QTest::mouseClick(start.Command4, Qt::LeftButton);
+    QTest::mouseClick(data == Data::Remote ? start.Command5 : start.Command4, Qt::LeftButton);
     auto* screen = qobject_cast<Screen*>(t.app().state().ActiveTouchScreen.data());
     if (!screen)
         qFatal("Local did not open the touch screen the settings choose");
@@ -145,9 +129,9 @@ Screen& startUp(qvtest::TestApp& t)
 // first log-in, with the till window in front of the screen for the float. `atManager` is
 // what the operator does on the manager before its OK (job costing chosen, the guided help).
 template<class Screen>
-Screen& logIn(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {})
+Screen& logIn(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {}, Data data = Data::Local)
 {
-    Screen& screen = startUp<Screen>(t);
+    Screen& screen = startUp<Screen>(t, data);
     qv::Form7* manager = t.app().loadedForm<qv::Form7>();
     if (!manager || !manager->isVisible())
         qFatal("the transaction manager did not come up in front of the touch screen");
@@ -161,15 +145,27 @@ Screen& logIn(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManag
 // The screen as before the first sale of a run: logged in as above, then the till
 // window's OK on the float hands the screen the keyboard.
 template<class Screen>
-Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {})
+Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManager = {}, Data data = Data::Local)
 {
     const qsizetype recorded = t.dialogs().calls.size();
-    Screen& screen = logIn<Screen>(t, atManager);
+    Screen& screen = logIn<Screen>(t, atManager, data);
     road::confirmFloat(t);
     // The start's notices (stock levels not kept, ...) are answered as the scripted dialogs
     // answer them; what the test records begins at the screen.
     t.dialogs().calls.erase(t.dialogs().calls.begin() + recorded, t.dialogs().calls.end());
     return screen;
+}
+
+// The screen as before the first sale of a run, logged in by name as Ann on a new
+// transaction under the details "Table 4" (the run's first: number 1), with simultaneous
+// transactions on: as open, the manager's OK and the float confirmed.
+template<class Screen>
+Screen& openAtTable(qvtest::TestApp& t)
+{
+    qvtest::storeLogInByName(t, QStringLiteral("Ann"));
+    return open<Screen>(t, [](qv::Form7& manager) {
+        qvtest::chooseUserForNewTransaction(manager, QStringLiteral("Ann"), QStringLiteral("Table 4"));
+    });
 }
 
 // On a screen already open: the transaction manager called up with F5, the guided help
@@ -184,6 +180,25 @@ inline void startGuidedHelpFrom(qvtest::TestApp& t, qv::TouchScreenWindow& scree
     QTest::mouseClick(manager->Command1, Qt::LeftButton);
     if (t.app().state().WizardActive != 1)
         qFatal("the guided help did not start");
+}
+
+// On a screen already open: the transaction manager called up with F5 and its Preferences
+// button, the administrator's password the shop set typed at the prompt: the preferences
+// open on their General page, which is returned.
+inline qv::Form5& preferencesFromManager(qvtest::TestApp& t, qv::TouchScreenWindow& screen)
+{
+    qv::App& a = t.app();
+    a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"), qv::Passwords::hash(QStringLiteral("Boss")));
+    QTest::keyClick(screen.Text18, Qt::Key_F5);
+    qv::Form7* manager = a.loadedForm<qv::Form7>();
+    if (!manager || !manager->isVisible())
+        qFatal("F5 did not bring up the transaction manager");
+    pagetest::answerAdminPrompt(a, QStringLiteral("Boss"));
+    QTest::mouseClick(manager->Command2, Qt::LeftButton);
+    qv::Form5* general = a.loadedForm<qv::Form5>();
+    if (!general || !general->isVisible())
+        qFatal("the manager's Preferences button did not open the General page");
+    return *general;
 }
 
 // The captions of the item buttons that show an item, in page order.
