@@ -4,6 +4,8 @@
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
@@ -104,8 +106,10 @@ private slots:
     void sharedOpenSalesOnlyAfterRemote()
     {
         QFETCH(int, remote);
-        app().state().SimulTransEnabled = 1;
-        app().state().RemoteDataInUse = qint16(remote);
+        // Simultaneous transactions ticked in the start-up window's box (the shop's record),
+        // then the start on this station's data or the server's.
+        t->db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
+        touchwin::startUp<Touch2>(*t, remote == 1 ? touchwin::Data::Remote : touchwin::Data::Local);
         MorePrefs& page = openPage();
         QCOMPARE(page.Check3->isEnabled(), remote == 1);
     }

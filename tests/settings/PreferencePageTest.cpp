@@ -1,7 +1,12 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
+#include "core/Passwords.h"
+#include "settings/PageFixture.h"
 #include "settings/PreferencePage.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
+#include "shell/Form7.h"
 #include "support/TestApp.h"
 #include "support/GuidedHelp.h"
 #include "support/ShopSteps.h"
@@ -275,13 +280,30 @@ private slots:
         QFETCH(bool, screenEnabled);
         // The station's sales archive, which the start takes as the folder Regenerate reads.
         writeRow(QStringLiteral("Local"), {{"YN2", 1}, {"T6", "/mnt/archive/"}});
-        qvtest::startAsTheShop(app());
+        // The shop's start and first log-in: the touch screen's activation applied its
+        // button fonts.
+        touchwin::prepare(*t);
+        Touch2& touch = touchwin::open<Touch2>(*t);
         auto& st = app().state();
-        // What the opener and the touch screen leave for the page: the road to them runs
-        // through windows these stand-in pages do not have.
-        st.PrefsFromLogIn = qint16(fromLogIn);
-        qvtest::startGuidedHelp(*t, 1601);
-        st.TouchFontsApplied = 1;
+        QCOMPARE(st.TouchFontsApplied, qint16(1));
+        if (fromLogIn == 1) {
+            // The transaction manager called up with F5, the guided help started there, and
+            // its Preferences button with the administrator's password: the manager opens
+            // the General page (this stand-in) and goes.
+            QTest::keyClick(touch.Text18, Qt::Key_F5);
+            Form7* manager = road::manager(*t);
+            QVERIFY(manager);
+            qvtest::startGuidedHelp(*t, 1601);
+            manager->openGeneralPage = [this] { openGeneral(); };
+            app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"),
+                                        Passwords::hash(QStringLiteral("Boss")));
+            pagetest::answerAdminPrompt(app(), QStringLiteral("Boss"));
+            QTest::mouseClick(manager->Command2, Qt::LeftButton);
+            QVERIFY(!road::manager(*t));
+        } else {
+            touchwin::startGuidedHelpFrom(*t, touch, 1601);
+        }
+        QCOMPARE(st.PrefsFromLogIn, qint16(fromLogIn));
 
         Screen screen(app());
         auto& pages = preferencePages(app());
@@ -294,7 +316,8 @@ private slots:
         pages.focusEntryBox = [](Form&) { steps() << QStringLiteral("focus Text18"); };
         pages.showForm7 = [](App&) { steps() << QStringLiteral("Form7"); };
 
-        auto& general = openGeneral();
+        General& general = fromLogIn == 1 ? *app().loadedForm<General>() : openGeneral();
+        QVERIFY(general.isVisible());
         general.Text2->setText(QStringLiteral("EUR"));
         steps().clear();
         QTest::mouseClick(general.OkButton, Qt::LeftButton);
