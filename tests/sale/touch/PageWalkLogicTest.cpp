@@ -2,9 +2,14 @@
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "sale/touch/ItemButtonRecord.h"
+#include "sale/touch/Touch2.h"
+#include "shell/Form7.h"
+#include "support/LogInSteps.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"
+#include "TouchWindowFixture.h"
 
+#include <QRadioButton>
 #include <QTest>
 
 using namespace qv;
@@ -371,27 +376,36 @@ private slots:
     void screenCaptions_data()
     {
         QTest::addColumn<int>("maintain");
-        QTest::addColumn<int>("jobCosting");
+        QTest::addColumn<bool>("jobCosting");
         QTest::addColumn<QString>("caption");
 
-        QTest::newRow("stock levels") << 1 << 1 << "Quorva - Drinks. Price B. Trans No 2 ... Table 4";
-        QTest::newRow("job costing") << 0 << 1 << "Quorva - Drinks. Price B. JOB COSTING";
-        QTest::newRow("plain") << 0 << 0 << "Quorva - Drinks. Price B. Inventory levels not maintained. Trans No 2 ... Table 4";
+        // Another till's sale holds transaction 1 where the station opens transaction 2.
+        QTest::newRow("stock levels") << 1 << false << "Quorva - Drinks. Price B. Trans No 2 ... Table 4";
+        QTest::newRow("job costing") << 0 << true << "Quorva - Drinks. Price B. JOB COSTING";
+        QTest::newRow("plain") << 0 << false << "Quorva - Drinks. Price B. Inventory levels not maintained. Trans No 2 ... Table 4";
     }
 
+    // The caption as the station's start and log-in leave the run: stock levels as the
+    // settings page stores them, price level B for the station, Ann logged in on a new
+    // transaction under "Table 4" (job costing chosen at the manager, which takes it only
+    // while no sale is open).
     void screenCaptions()
     {
         QFETCH(int, maintain);
-        QFETCH(int, jobCosting);
+        QFETCH(bool, jobCosting);
         QFETCH(QString, caption);
         TestApp t;
-        prepareSaleScreen(t);
-        RuntimeState& st = t.app().state();
+        touchwin::prepare(t);
         t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), maintain);
-        st.JobCostingMode = qint16(jobCosting);
-        st.CurrentPriceGroup = t.app().text(870);
-        st.CurrentStn = 2;
-        st.CurrentSimulDetail = QStringLiteral("Table 4");
+        touchwin::storeSetting(t, QStringLiteral("StationPriceGroup"), t.app().text(870));
+        if (!jobCosting)
+            touchwin::addOpenLine(t, 1, QStringLiteral("Tea"), 1, 1);
+        storeLogInByName(t, QStringLiteral("Ann"));
+        touchwin::open<Touch2>(t, [jobCosting](Form7& manager) {
+            chooseUserForNewTransaction(manager, QStringLiteral("Ann"), QStringLiteral("Table 4"));
+            if (jobCosting)
+                QTest::mouseClick(manager.Option4, Qt::LeftButton);
+        });
         TouchLogic screen(t.app(), 24);
         pressGroup(t.app(), screen, QStringLiteral("Drinks"));
         QCOMPARE(screen.panel.screenCaption, caption);
