@@ -197,12 +197,13 @@ private slots:
     void euroLayoutAddsTheConvertedAmounts()
     {
         TestApp t;
+        // The first currency of the currency convertor's table, which the start takes into the run.
+        t.writeSettingsRow(QStringLiteral("conversion"), {{QStringLiteral("Curr1"), QStringLiteral("EUR")},
+                                                          {QStringLiteral("Conv1"), 2.0}});
         prepare(t);
         setSetting(t, QStringLiteral("EuroPrinting"), 1);
         setSetting(t, QStringLiteral("UseSecondTax"), 0);
         setSetting(t, QStringLiteral("RollEuroTotalColumnMm"), 90);
-        t.app().state().ConversionRate = 2;
-        t.app().state().ConversionCurrency = QStringLiteral("EUR");
         storeSale(t);
         printingSession(t.app()).recordOnly = true;
         QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);

@@ -674,16 +674,23 @@ private slots:
     {
         TestApp t;
         prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")},
+                   {QStringLiteral("Group"), QStringLiteral("G01")},
+                   {QStringLiteral("PriceExclTax"), 2.0},
+                   {QStringLiteral("PriceInclTax"), 2.2},
+                   {QStringLiteral("TaxRate"), 10.0}});
+        // The Price Computer gives the screen back after each line.
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
         Touch2& s = open<Touch2>(t);
         App& a = t.app();
         RuntimeState& st = a.state();
-        st.TransactionHasLines = 1;
-        st.CurrentItemName = QStringLiteral("Tea");
-        st.CurrentPriceExclTax = 2.0;
+        // Five teas sold: 10.00, 11.00 with tax.
+        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
         Form55& pc = a.form<Form55>();
-        pc.LineQuantity->setText(QStringLiteral("3"));
-        pc.RunningTotalInclTaxDisplay->setText(QStringLiteral("11.00"));
-        pc.RunningTotalExclTaxDisplay->setText(QStringLiteral("10.00"));
+        QVERIFY(pc.isVisible());
+        pc.LineQuantity->setText(QStringLiteral("5"));
+        QTest::mouseClick(pc.Image1, Qt::LeftButton);
+        QVERIFY(!pc.isVisible() && s.isEnabled());
 
         QTest::keyClick(s.Text18, Qt::Key_F12);
         QVERIFY(t.dialogs().messageNumbers().isEmpty());
