@@ -44,7 +44,6 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QVariant, expected);
         qvtest::TestApp t;
-        t.app().state().TwipsPerMm = 57;
         makeTwipsFile(t, {{"PDay7", stored}});
         t.writeSettingsRow(QStringLiteral("PrintSettings2"), {{"PStock3ig", stored}});
         t.writeSettingsRow(QStringLiteral("Global3"), {{"CustTwips", stored}});
@@ -66,7 +65,6 @@ private slots:
     void runsOnceOnAFileThatHoldsTwips()
     {
         qvtest::TestApp t;
-        t.app().state().TwipsPerMm = 57;
         QVERIFY(!positionsLookLikeTwips(t.app())); // a new file holds millimetres
         makeTwipsFile(t);
         QVERIFY(positionsLookLikeTwips(t.app()));
@@ -86,7 +84,6 @@ private slots:
     void noLeavesEverythingAndAsksAgain()
     {
         qvtest::TestApp t;
-        t.app().state().TwipsPerMm = 57;
         makeTwipsFile(t);
         t.dialogs().answers.enqueue(Answer::No);
         OfferTwipsConversion(t.app());

@@ -145,7 +145,6 @@ private slots:
     void loadedHiddenChangesNoRoundingFlag()
     {
         t->writeSettingsRow(QStringLiteral("Global3"), {{"Round1", 1}, {"Round3", 0}});
-        app().state().CashRoundingMode = 0;
         Prefs2& page = static_cast<Prefs2&>(*preferencePages(app()).open(Page::Prefs2));
         QVERIFY(page.isHidden());
         QCOMPARE(app().state().CashRoundingMode, qint16(0));

@@ -340,9 +340,17 @@ private slots:
 
     void okWithoutRemoteRegenerateClearsTheArchive()
     {
+        // A station that kept its sales archive in "/old/": a first visit to the preferences
+        // puts it in use.
+        writeRow(QStringLiteral("Local"), {{"YN2", 1}, {"T6", "/old/"}});
+        qvtest::startAsTheShop(app());
         auto& st = app().state();
-        st.SalesArchiveInUse = 1;
-        st.SalesArchiveFolder = QStringLiteral("/old/");
+        QVERIFY(openGeneral().ReturnFromPreferences());
+        QCOMPARE(st.SalesArchiveInUse, qint16(1));
+        QCOMPARE(st.SalesArchiveFolder, QStringLiteral("/old/"));
+        // Regenerating from the archive unticked (as the networking page stores it), the
+        // next OK leaves it.
+        writeRow(QStringLiteral("Local"), {{"YN2", 0}});
         QVERIFY(openGeneral().ReturnFromPreferences());
         QCOMPARE(st.SalesArchiveInUse, qint16(0));
         QCOMPARE(st.SalesArchiveFolder, QString());
@@ -361,7 +369,11 @@ private slots:
         QFETCH(QString, speed);
         QFETCH(bool, unloaded);
         app().language().setText(413, QStringLiteral("Low"));
-        app().state().SpeedLevel = speed;
+        // The station's speed level as its settings page stores it; the start takes it.
+        const auto [table, field] = app().settings().location(QStringLiteral("SpeedControlLevel"));
+        app().settings().storeField(table, field, speed);
+        qvtest::startAsTheShop(app());
+        QCOMPARE(app().state().SpeedLevel, speed);
         auto& general = openGeneral();
         QTest::mouseClick(general.SSCommand2, Qt::LeftButton);
         QVERIFY(app().isLoaded<PosSettings>());
