@@ -4,6 +4,10 @@
 // and what a sale line leaves behind: the open-sale row, the stock, the transaction
 // number and the journal line.
 
+#include "checkout/Form18.h"
+#include "core/Passwords.h"
+#include "settings/Form5.h"
+#include "settings/PageFixture.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
 #include "core/data/App.h"
@@ -205,6 +209,52 @@ private slots:
             }
         }
         QVERIFY(t.dialogs().calls.isEmpty());
+    }
+    // Preferences from the first log-in of the day: the administrator's password, the
+    // General page and its OK lead back to the transaction manager; its OK then brings
+    // the till window forward for the float, and the keyboard ends in the entry box.
+    void preferencesAtTheFirstLogInLeadBackToTheTill()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        App& a = t.app();
+        a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"), Passwords::hash(QStringLiteral("Boss")));
+        ColourTouchScreen& screen = startUp(t);
+        const auto keyboard = [] {
+            QCoreApplication::processEvents();
+            return QApplication::focusWidget();
+        };
+        Form7* m = manager(t);
+        QVERIFY(m);
+        Form18* till = a.loadedForm<Form18>();
+        QVERIFY(!till || !till->isVisible());
+
+        pagetest::answerAdminPrompt(a, QStringLiteral("Boss"));
+        QTest::mouseClick(m->Command2, Qt::LeftButton);
+        QTRY_VERIFY(a.loadedForm<Form5>() && a.loadedForm<Form5>()->isVisible());
+        Form5& general = *a.loadedForm<Form5>();
+        QVERIFY(!manager(t));
+        QCOMPARE(keyboard()->window(), static_cast<QWidget*>(&general));
+
+        QTest::mouseClick(general.OkButton, Qt::LeftButton);
+        QVERIFY(!general.isVisible());
+        m = manager(t);
+        QVERIFY(m);
+        QCOMPARE(keyboard()->window(), static_cast<QWidget*>(m));
+        QVERIFY(!screen.isEnabled());
+        till = a.loadedForm<Form18>();
+        QVERIFY(!till || !till->isVisible());
+
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(confirmFloat(t));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
+        QTest::keyClicks(keyboard(), QStringLiteral("4000000000013"));
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        Form55* pc = priceComputer(t);
+        QVERIFY(pc);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QCOMPARE(openLines(t).size(), 1);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
     }
 };
 
