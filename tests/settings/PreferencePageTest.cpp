@@ -1,7 +1,6 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
-#include "core/Passwords.h"
 #include "settings/PageFixture.h"
 #include "settings/PreferencePage.h"
 #include "sale/touch/Touch2.h"
@@ -290,15 +289,10 @@ private slots:
             // The transaction manager called up with F5, the guided help started there, and
             // its Preferences button with the administrator's password: the manager opens
             // the General page (this stand-in) and goes.
-            QTest::keyClick(touch.Text18, Qt::Key_F5);
-            Form7* manager = road::manager(*t);
-            QVERIFY(manager);
-            qvtest::startGuidedHelp(*t, 1601);
-            manager->openGeneralPage = [this] { openGeneral(); };
-            app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"),
-                                        Passwords::hash(QStringLiteral("Boss")));
-            pagetest::answerAdminPrompt(app(), QStringLiteral("Boss"));
-            QTest::mouseClick(manager->Command2, Qt::LeftButton);
+            touchwin::preferencesButtonOnManager(*t, touch, [this](Form7& manager) {
+                qvtest::startGuidedHelp(*t, 1601);
+                manager.openGeneralPage = [this] { openGeneral(); };
+            });
             QVERIFY(!road::manager(*t));
         } else {
             touchwin::startGuidedHelpFrom(*t, touch, 1601);

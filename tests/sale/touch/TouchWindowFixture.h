@@ -94,11 +94,14 @@ inline void storeCashRounding(qvtest::TestApp& t, int mode)
         storeSetting(t, QLatin1String(names[i]), mode == i + 1);
 }
 
-// The start-up window's OK and Local (or Remote), as a shop starts, on settings that choose `Screen`
-// (the colour box and the large buttons) and open the touch screen at start: the code
-// that sets the active touch screen in the program sets it here. The transaction manager
-// comes up in front of the screen for the log-in.
+// Which data the start-up window's choice starts on: this station's (Local) or the
+// server's (Remote).
 enum class Data { Local, Remote };
+
+// The start-up window's OK and Local (or Remote), as a shop starts, on settings that
+// choose `Screen` (the colour box and the large buttons) and open the touch screen at
+// start: the code that sets the active touch screen in the program sets it here. The
+// transaction manager comes up in front of the screen for the log-in.
 
 template<class Screen>
 Screen& startUp(qvtest::TestApp& t, Data data = Data::Local)
@@ -109,9 +112,9 @@ Screen& startUp(qvtest::TestApp& t, Data data = Data::Local)
     storeSetting(t, QStringLiteral("ColourTouchScreenOn"), colour);
     storeSetting(t, QStringLiteral("UseLargeButtons"), large);
     storeSetting(t, QStringLiteral("StartupMode"), t.app().text(1068));
-    // The start loads the shop's language file: it holds the texts the test set.
     // The till program names itself so; the start takes the name as the windows' title.
     QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
+    // The start loads the shop's language file: it holds the texts the test set.
     const QString language = t.app().state().LanguageInUse;
     qvtest::writeLanguageFile(t.app(), t.folder(), language.isEmpty() ? QStringLiteral("English Default") : language);
     qv::Form3& start = t.app().form<qv::Form3>();
@@ -121,7 +124,7 @@ Screen& startUp(qvtest::TestApp& t, Data data = Data::Local)
     QTest::mouseClick(data == Data::Remote ? start.Command5 : start.Command4, Qt::LeftButton);
     auto* screen = qobject_cast<Screen*>(t.app().state().ActiveTouchScreen.data());
     if (!screen)
-        qFatal("Local did not open the touch screen the settings choose");
+        qFatal("the start did not open the touch screen the settings choose");
     return *screen;
 }
 
@@ -182,10 +185,11 @@ inline void startGuidedHelpFrom(qvtest::TestApp& t, qv::TouchScreenWindow& scree
         qFatal("the guided help did not start");
 }
 
-// On a screen already open: the transaction manager called up with F5 and its Preferences
-// button, the administrator's password the shop set typed at the prompt: the preferences
-// open on their General page, which is returned.
-inline qv::Form5& preferencesFromManager(qvtest::TestApp& t, qv::TouchScreenWindow& screen)
+// On a screen already open: the transaction manager called up with F5, what the operator
+// does there first (`atManager`), then its Preferences button with the administrator's
+// password the shop set typed at the prompt.
+inline void preferencesButtonOnManager(qvtest::TestApp& t, qv::TouchScreenWindow& screen,
+                                       const std::function<void(qv::Form7&)>& atManager = {})
 {
     qv::App& a = t.app();
     a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"), qv::Passwords::hash(QStringLiteral("Boss")));
@@ -193,9 +197,17 @@ inline qv::Form5& preferencesFromManager(qvtest::TestApp& t, qv::TouchScreenWind
     qv::Form7* manager = a.loadedForm<qv::Form7>();
     if (!manager || !manager->isVisible())
         qFatal("F5 did not bring up the transaction manager");
+    if (atManager)
+        atManager(*manager);
     pagetest::answerAdminPrompt(a, QStringLiteral("Boss"));
     QTest::mouseClick(manager->Command2, Qt::LeftButton);
-    qv::Form5* general = a.loadedForm<qv::Form5>();
+}
+
+// As above: the preferences open on their General page, which is returned.
+inline qv::Form5& preferencesFromManager(qvtest::TestApp& t, qv::TouchScreenWindow& screen)
+{
+    preferencesButtonOnManager(t, screen);
+    qv::Form5* general = t.app().loadedForm<qv::Form5>();
     if (!general || !general->isVisible())
         qFatal("the manager's Preferences button did not open the General page");
     return *general;
