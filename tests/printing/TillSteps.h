@@ -12,7 +12,6 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
-#include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
@@ -39,22 +38,15 @@ inline void choosePrinters(qvtest::TestApp& t, int destination)
     qv::App& a = t.app();
     touchwin::prepare(t);
     touchwin::storeSetting(t, QStringLiteral("SalesPrintingOn"), 1);
-    // The Price Computer gives the screen back after each line.
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    touchwin::storeAutoReturn(t);
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
                {QStringLiteral("Group"), QStringLiteral("G01")},
                {QStringLiteral("PriceExclTax"), 5.0},
                {QStringLiteral("PriceInclTax"), 5.5},
                {QStringLiteral("TaxRate"), 10.0}});
     qv::Touch2& screen = touchwin::open<qv::Touch2>(t);
-    QTest::mouseClick(screen.itemButton(0), Qt::LeftButton);
-    qv::Form55* pc = a.loadedForm<qv::Form55>();
-    if (!pc || !pc->isVisible())
-        qFatal("the item button did not bring up the Price Computer");
-    pc->LineQuantity->setText(QStringLiteral("1"));
-    QTest::mouseClick(pc->Image1, Qt::LeftButton);
-    if (pc->isVisible())
-        qFatal("the Price Computer did not take the line");
+    if (!touchwin::sellOnButton(t, screen, 0))
+        qFatal("the mug was not sold through the Price Computer");
     QTest::keyClick(screen.Text18, Qt::Key_F12);
     qv::Form17* details = a.loadedForm<qv::Form17>();
     if (!details || !details->isVisible())

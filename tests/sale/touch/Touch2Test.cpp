@@ -323,17 +323,12 @@ private slots:
                    {QStringLiteral("PriceExclTax"), 10.0},
                    {QStringLiteral("PriceInclTax"), 12.5},
                    {QStringLiteral("TaxRate"), 25.0}});
-        // The Price Computer gives the screen back after each line.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        storeAutoReturn(t);
         Touch2& s = open<Touch2>(t);
         App& a = t.app();
         RuntimeState& st = a.state();
         // A line sold first: the sale stands at 12.50, 10.00 without tax.
-        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
-        Form55* wine = a.loadedForm<Form55>();
-        QVERIFY(wine && wine->isVisible());
-        QTest::mouseClick(wine->Image1, Qt::LeftButton);
-        QVERIFY(!wine->isVisible() && s.isEnabled());
+        QVERIFY(sellOnButton(t, s, 0));
 
         // An empty box does nothing.
         QTest::keyClick(s.Text18, Qt::Key_Return);
@@ -618,8 +613,7 @@ private slots:
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("Group01"), QStringLiteral("12"));
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("Group02"), QStringLiteral("9"));
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 1);
-        // The Price Computer gives the screen back after each line.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        storeAutoReturn(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Soup")},
                    {QStringLiteral("Group"), QStringLiteral("G01")},
                    {QStringLiteral("PriceExclTax"), 10.0},
@@ -679,18 +673,13 @@ private slots:
                    {QStringLiteral("PriceExclTax"), 2.0},
                    {QStringLiteral("PriceInclTax"), 2.2},
                    {QStringLiteral("TaxRate"), 10.0}});
-        // The Price Computer gives the screen back after each line.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        storeAutoReturn(t);
         Touch2& s = open<Touch2>(t);
         App& a = t.app();
         RuntimeState& st = a.state();
         // Five teas sold: 10.00, 11.00 with tax.
-        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
+        QVERIFY(sellOnButton(t, s, 0, QStringLiteral("5")));
         Form55& pc = a.form<Form55>();
-        QVERIFY(pc.isVisible());
-        pc.LineQuantity->setText(QStringLiteral("5"));
-        QTest::mouseClick(pc.Image1, Qt::LeftButton);
-        QVERIFY(!pc.isVisible() && s.isEnabled());
 
         QTest::keyClick(s.Text18, Qt::Key_F12);
         QVERIFY(t.dialogs().messageNumbers().isEmpty());

@@ -159,6 +159,27 @@ Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManage
     return screen;
 }
 
+// The Price Computer's Auto-return ticked, as its box stores it: the screen comes back
+// after each line.
+inline void storeAutoReturn(qvtest::TestApp& t)
+{
+    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+}
+
+// On a screen already open (Auto-return ticked): item button `slot` pressed, `quantity`
+// typed into the Price Computer and the line accepted. Returns whether the Price Computer
+// came up, took the line and gave the screen back.
+inline bool sellOnButton(qvtest::TestApp& t, qv::TouchScreenWindow& screen, int slot, const QString& quantity = QStringLiteral("1"))
+{
+    QTest::mouseClick(screen.itemButton(slot), Qt::LeftButton);
+    qv::Form55* pc = t.app().loadedForm<qv::Form55>();
+    if (!pc || !pc->isVisible())
+        return false;
+    pc->LineQuantity->setText(quantity);
+    QTest::mouseClick(pc->Image1, Qt::LeftButton);
+    return !pc->isVisible() && screen.isEnabled();
+}
+
 // The screen as before the first sale of a run, logged in by name as Ann on a new
 // transaction under the details "Table 4" (the run's first: number 1), with simultaneous
 // transactions on: as open, the manager's OK and the float confirmed.
