@@ -9,6 +9,7 @@
 #include "sale/touch/TouchScreenWindow.h"
 #include "shell/Form7.h"
 #include "sale/items/Form55.h"
+#include "support/LogInSteps.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
@@ -44,18 +45,9 @@ inline void storeStation(qvtest::TestApp& t, bool stockLevels = true)
 // transaction manager takes a table's details; the touch screen as the start screen.
 inline void storeLogIn(qvtest::TestApp& t)
 {
-    qv::Settings& set = t.app().settings();
-    const std::pair<const char*, QVariant> stored[] = {{"AccessModeUserName", 1},
-                                                       {"AccessModePassword", 0},
-                                                       {"AccessModeFree", 0},
-                                                       {"StartupMode", t.app().text(1068)}};
-    for (const auto& [name, value] : stored) {
-        const auto [table, field] = set.location(QLatin1String(name));
-        set.storeField(table, field, value);
-    }
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann'"));
-    // The start-up window's box of simultaneous transactions reads the shop's record.
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
+    qvtest::storeLogInByName(t, QStringLiteral("Ann"));
+    const auto [table, field] = t.app().settings().location(QStringLiteral("StartupMode"));
+    t.app().settings().storeField(table, field, t.app().text(1068));
 }
 
 // Where the operator's next keys go.
@@ -106,10 +98,7 @@ inline qv::TouchScreenWindow& logIn(qvtest::TestApp& t, const std::function<void
     QCoreApplication::processEvents();
     if (!m->isActiveWindow())
         qFatal("the transaction manager does not hold the keyboard for the log-in");
-    const QList<QListWidgetItem*> ann = m->List1->findItems(QStringLiteral("Ann"), Qt::MatchExactly);
-    if (ann.isEmpty())
-        qFatal("the manager does not list the shop's user");
-    QTest::mouseClick(m->List1->viewport(), Qt::LeftButton, {}, m->List1->visualItemRect(ann.first()).center());
+    qvtest::chooseUser(*m, QStringLiteral("Ann"));
     atManager(*m);
     QTest::mouseClick(m->Command1, Qt::LeftButton);
     if (!road::confirmFloat(t))
