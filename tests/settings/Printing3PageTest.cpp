@@ -1,6 +1,7 @@
 #include "core/WizardPanel.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "inventory/InventoryFixture.h"
 #include "printing/PrintPreview.h"
 #include "settings/PageFixture.h"
 #include "settings/Prefs3.h"
@@ -94,9 +95,25 @@ private slots:
     void okReturnsToTheOrderFormPreview()
     {
         App& a = app();
-        PrintPreview& preview = a.form<PrintPreview>();
-        a.show(preview);
-        a.state().OrderFormOnPreview = 1;
+        // An order form on the preview, as the inventory window puts it there: the items
+        // ticked for reorder, the supplier chosen, Preview.
+        invtest::prepareShop(*t);
+        t->insertRow(DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QStringLiteral("Acme")}});
+        t->addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Supplier"), QStringLiteral("Acme")},
+                    {QStringLiteral("YN3"), 1}, {QStringLiteral("BC1"), 10.0}});
+        Form60& inventory = invtest::openInventory(*t);
+        t->dialogs().answers.enqueue(qv::Answer::Yes); // the items ticked for reorder
+        QTest::mouseClick(inventory.Command31, Qt::LeftButton);
+        inventory.Combo8->setCurrentIndex(inventory.Combo8->findText(QStringLiteral("Acme")));
+        QTest::mouseClick(inventory.Command32, Qt::LeftButton);
+        PrintPreview* shown = a.loadedForm<PrintPreview>();
+        QVERIFY(shown && shown->isVisible() && shown->Frame1->isVisible());
+        PrintPreview& preview = *shown;
+        // The delivery details given, the form drawn: its layout can now be changed.
+        QTest::mouseClick(preview.Command3, Qt::LeftButton);
+        QVERIFY(preview.Command2->isEnabled());
+        QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1142});
+        t->dialogs().calls.clear();
         QTest::mouseClick(preview.Command2, Qt::LeftButton);
         Prefs5* page = a.loadedForm<Prefs5>();
         QVERIFY(page && page->isVisible());
