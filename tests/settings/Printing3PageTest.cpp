@@ -109,7 +109,7 @@ private slots:
         PrintPreview* shown = a.loadedForm<PrintPreview>();
         QVERIFY(shown && shown->isVisible() && shown->Frame1->isVisible());
         PrintPreview& preview = *shown;
-        // The delivery details given, the form drawn: its layout can now be changed.
+        // The form drawn (no delivery details here): its layout can now be changed.
         QTest::mouseClick(preview.Command3, Qt::LeftButton);
         QVERIFY(preview.Command2->isEnabled());
         QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1142});
