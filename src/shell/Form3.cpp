@@ -186,7 +186,6 @@ void Form3::Form_Load()
     // Every step stands alone: one that fails is skipped and the start-up goes on.
 
     s.StartFolder = a.dataFolder();
-    step([&] { ClearReadOnlyDataFiles(a.dataFolder()); });
     s.AppTitle = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Quorva")
                                                                : QCoreApplication::applicationName();
     Label14->setText(s.AppTitle);

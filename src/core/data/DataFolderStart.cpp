@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
+#include "platform/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,13 +116,13 @@ std::optional<Problem> checkOn(sqlite3* h, const QString& path, bool whole)
     if (tables.isEmpty())
         return Problem{Problem::Kind::Empty, path, {}};
     if (!whole) {
-        for (const QString& table : std::as_const(tables)) {
-            // The first row read whole: every column of it taken from its page.
-            const QString sql = QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(QString(table).replace(
-                QLatin1Char('"'), QStringLiteral("\"\"")));
-            if (!run(sql, [](sqlite3_stmt*) { return false; }))
-                break;
-        }
+        // The first pages of every table, all in one statement: each table's root and the
+        // pages down to its first row are read (NOT INDEXED: the table's own pages, not
+        // those of a smaller index that would serve as well).
+        QStringList firsts;
+        for (const QString& table : std::as_const(tables))
+            firsts << QStringLiteral("(SELECT 1 FROM %1 NOT INDEXED LIMIT 1)").arg(quoteIdentifier(table));
+        run(QStringLiteral("SELECT ") + firsts.join(QLatin1Char(',')), [](sqlite3_stmt*) { return false; });
     }
     return problem;
 }

@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlQuery>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 namespace qv {
 
@@ -219,12 +223,36 @@ void ClearReadOnlyDataFiles(const QString& dataFolder)
         "BUPath", "language/English Default.txt", "language/English.txt", "language/French.txt",
         "language/German.txt", "language/Italian.txt", "language/Spanish.txt", "language/Portuguese.txt",
         "language/Custom.txt", "ImportExport/QVSales.txt", "ImportExport/QVSumm.txt", "ImportExport/QVGoods.txt"};
+    // Most of the names are not there: each folder is listed once and the names are
+    // matched against its entries, rather than the folder read again for each one.
+    QHash<QString, QStringList> listings;
+    const auto entry = [&listings](const QString& folder, const QString& name) {
+        auto it = listings.find(folder);
+        if (it == listings.end())
+            it = listings.insert(folder, QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                | QDir::NoDotAndDotDot));
+        if (it->contains(name))
+            return QDir(folder).filePath(name);
+        for (const QString& e : std::as_const(*it)) {
+            if (e.compare(name, Qt::CaseInsensitive) == 0)
+                return QDir(folder).filePath(e);
+        }
+        return QString();
+    };
     for (const char* name : names) {
-        const QString path = findCaseInsensitive(dataFolder, QLatin1String(name));
-        QFile f(path);
-        if (!f.exists())
+        QString path = dataFolder;
+        for (const QString& part : QString::fromLatin1(name).split(QLatin1Char('/'))) {
+            path = entry(path, part);
+            if (path.isEmpty())
+                break;
+        }
+        if (path.isEmpty())
             continue;
-        f.setPermissions(f.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(native.constData(), &st) != 0 || (st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
+            continue;
+        ::chmod(native.constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
     }
 }
 

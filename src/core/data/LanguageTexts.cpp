@@ -3,53 +3,67 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qv {
 
 namespace {
 
-// The items of a language file's text in order, as views into it.
-std::vector<QStringView> itemsOf(const QString& s)
+char16_t unit(QChar c)
 {
-    std::vector<QStringView> items;
+    return c.unicode();
+}
+
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// The items of a language file in order: where each lies. `View` is the decoded text or
+// the file's bytes: the delimiters are all ASCII and every byte stays one character, so
+// both give the same places.
+template<class View>
+std::vector<LanguageTexts::Span> spansOf(View s)
+{
+    std::vector<LanguageTexts::Span> items;
     items.reserve(LanguageTexts::Count + 16);
-    const QStringView all(s);
     const qsizetype n = s.size();
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    const auto isLineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    const auto at = [&s](qsizetype i) { return unit(s[i]); };
+    const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    const auto isLineEnd = [](char16_t c) { return c == u'\r' || c == u'\n'; };
     qsizetype i = 0;
     while (i < n) {
-        while (i < n && isBlank(s[i]))
+        while (i < n && isBlank(at(i)))
             ++i;
-        if (i < n && s[i] == u'"') {
+        if (i < n && at(i) == u'"') {
             const qsizetype start = i + 1;
-            qsizetype close = s.indexOf(u'"', start);
-            if (close < 0)
-                close = n;
-            items.push_back(all.mid(start, close - start));
+            qsizetype close = start;
+            while (close < n && at(close) != u'"')
+                ++close;
+            items.push_back({start, close - start});
             // Anything between the closing quote and the delimiter is passed over.
             i = close + 1;
-            while (i < n && s[i] != u',' && !isLineEnd(s[i]))
+            while (i < n && at(i) != u',' && !isLineEnd(at(i)))
                 ++i;
         } else {
             const qsizetype start = i;
-            while (i < n && s[i] != u',' && !isLineEnd(s[i]))
+            while (i < n && at(i) != u',' && !isLineEnd(at(i)))
                 ++i;
-            items.push_back(all.mid(start, i - start));
+            items.push_back({start, i - start});
         }
         if (i >= n)
             break;
-        if (s[i] == u',') {
+        if (at(i) == u',') {
             ++i;
             // A comma at the very end of the file still ends an (empty) item after it;
             // a comma before a line end leaves an empty item that the line end closes.
             if (i >= n)
-                items.push_back(QStringView());
+                items.push_back({n, 0});
             continue;
         }
         // One line end: CR LF, LF or CR.
-        if (s[i] == u'\r' && i + 1 < n && s[i + 1] == u'\n')
+        if (at(i) == u'\r' && i + 1 < n && at(i + 1) == u'\n')
             i += 2;
         else
             ++i;
@@ -57,59 +71,8 @@ std::vector<QStringView> itemsOf(const QString& s)
     return items;
 }
 
-} // namespace
-
-LanguageTexts::LanguageTexts()
-    : m_texts(Count + 1)
-{}
-
-QString LanguageTexts::text(int n) const
-{
-    if (n < 1 || n > Count)
-        return {};
-    return m_texts[n].isEmpty() ? builtInText(n) : m_texts[n];
-}
-
-QString LanguageTexts::loadedText(int n) const
-{
-    if (n < 1 || n > Count)
-        return {};
-    return m_texts[n];
-}
-
-QString LanguageTexts::shippedFolder()
-{
-    return QStringLiteral(":/language");
-}
-
-QString LanguageTexts::builtInText(int n)
-{
-    // Read once from the copy of "English Default.txt" built into the program.
-    static const QVector<QString> english = [] {
-        QVector<QString> texts(Count + 1);
-        QFile f(shippedFolder() + QLatin1Char('/') + QLatin1String(DefaultLanguage) + QStringLiteral(".txt"));
-        if (f.open(QIODevice::ReadOnly)) {
-            const QString text = decodeWindows1252(f.readAll());
-            const std::vector<QStringView> items = itemsOf(text);
-            for (int i = 0; i < Count && i < int(items.size()); ++i) {
-                if (items[i].size() > LeadLength)
-                    texts[i + 1] = items[i].mid(LeadLength).toString();
-            }
-        }
-        return texts;
-    }();
-    if (n < 1 || n > Count)
-        return {};
-    return english[n];
-}
-
-void LanguageTexts::setText(int n, const QString& text)
-{
-    if (n >= 1 && n <= Count)
-        m_texts[n] = text;
-}
-
-QString LanguageTexts::decodeWindows1252(const QByteArray& bytes)
+// Windows-1252 to Unicode; see decodeWindows1252.
+QString decode(const char* bytes, qsizetype size)
 {
     // 0x80..0x9F; the rest of the code page is Latin-1.
     static constexpr char16_t high[32] = {
@@ -118,51 +81,27 @@ QString LanguageTexts::decodeWindows1252(const QByteArray& bytes)
         0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
     };
-    QString out(bytes.size(), Qt::Uninitialized);
+    QString out(size, Qt::Uninitialized);
     QChar* d = out.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
         *d++ = (b >= 0x80 && b <= 0x9F) ? QChar(high[b - 0x80]) : QChar(b);
     }
     return out;
 }
 
-QStringList LanguageTexts::parseItems(const QByteArray& content)
+QString decode(const QByteArray& bytes, LanguageTexts::Span span)
 {
-    return parseItems(decodeWindows1252(content));
+    return decode(bytes.constData() + span.start, span.length);
 }
 
-
-QStringList LanguageTexts::parseItems(const QString& s)
+// The text of an item: the item without its lead; none for an item no longer than it.
+std::optional<LanguageTexts::Span> textOf(LanguageTexts::Span item)
 {
-    QStringList items;
-    for (QStringView item : itemsOf(s))
-        items << item.toString();
-    return items;
+    if (item.length <= LanguageTexts::LeadLength)
+        return std::nullopt;
+    return LanguageTexts::Span{item.start + LanguageTexts::LeadLength, item.length - LanguageTexts::LeadLength};
 }
-
-int LanguageTexts::takeItems(const std::vector<QStringView>& items)
-{
-    // Each text made once, straight from the file's text.
-    const int taken = static_cast<int>(std::min<qsizetype>(qsizetype(items.size()), Count));
-    for (int i = 0; i < taken; ++i) {
-        if (items[i].size() > LeadLength)
-            m_texts[i + 1] = items[i].mid(LeadLength).toString();
-    }
-    return taken;
-}
-
-int LanguageTexts::applyItems(const QStringList& items)
-{
-    const int taken = static_cast<int>(std::min<qsizetype>(items.size(), Count));
-    for (int i = 0; i < taken; ++i) {
-        if (items[i].size() > LeadLength)
-            m_texts[i + 1] = items[i].mid(LeadLength);
-    }
-    return taken;
-}
-
-namespace {
 
 bool readWhole(const QString& path, QByteArray& content)
 {
@@ -177,6 +116,126 @@ bool readWhole(const QString& path, QByteArray& content)
 
 } // namespace
 
+LanguageTexts::LanguageTexts()
+    : m_texts(Count + 1)
+{}
+
+QString LanguageTexts::text(int n) const
+{
+    if (n < 1 || n > Count)
+        return {};
+    const QString loaded = loadedText(n);
+    return loaded.isEmpty() ? builtInText(n) : loaded;
+}
+
+QString LanguageTexts::loadedText(int n) const
+{
+    if (n < 1 || n > Count)
+        return {};
+    if (!m_fileTexts.empty() && m_fileTexts[n].file >= 0)
+        return decode(m_files[m_fileTexts[n].file], m_fileTexts[n].span);
+    return m_texts[n];
+}
+
+QString LanguageTexts::shippedFolder()
+{
+    return QStringLiteral(":/language");
+}
+
+QString LanguageTexts::builtInText(int n)
+{
+    // The copy of "English Default.txt" built into the program, read once; each text is
+    // made when it is asked for.
+    struct English
+    {
+        QByteArray bytes;
+        std::vector<Span> items;
+    };
+    static const English english = [] {
+        English e;
+        QFile f(shippedFolder() + QLatin1Char('/') + QLatin1String(DefaultLanguage) + QStringLiteral(".txt"));
+        if (f.open(QIODevice::ReadOnly)) {
+            e.bytes = f.readAll();
+            e.items = itemSpans(e.bytes);
+        }
+        return e;
+    }();
+    if (n < 1 || n > Count || n > int(english.items.size()))
+        return {};
+    const std::optional<Span> text = textOf(english.items[n - 1]);
+    return text ? decode(english.bytes, *text) : QString();
+}
+
+void LanguageTexts::setText(int n, const QString& text)
+{
+    if (n >= 1 && n <= Count)
+        setTaken(n, text);
+}
+
+void LanguageTexts::setTaken(int n, const QString& text)
+{
+    m_texts[n] = text;
+    if (!m_fileTexts.empty())
+        m_fileTexts[n].file = -1;
+}
+
+QString LanguageTexts::decodeWindows1252(const QByteArray& bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
+
+std::vector<LanguageTexts::Span> LanguageTexts::itemSpans(QByteArrayView bytes)
+{
+    return spansOf(bytes);
+}
+
+QStringList LanguageTexts::parseItems(const QByteArray& content)
+{
+    return parseItems(decodeWindows1252(content));
+}
+
+QStringList LanguageTexts::parseItems(const QString& s)
+{
+    QStringList items;
+    for (const Span item : spansOf(QStringView(s)))
+        items << s.mid(item.start, item.length);
+    return items;
+}
+
+int LanguageTexts::takeSpans(const QByteArray& bytes, const std::vector<Span>& items)
+{
+    const int taken = static_cast<int>(std::min<qsizetype>(qsizetype(items.size()), Count));
+    if (m_fileTexts.empty())
+        m_fileTexts.resize(Count + 1);
+    const int file = int(m_files.size());
+    m_files.push_back(bytes);
+    for (int i = 0; i < taken; ++i) {
+        if (const std::optional<Span> text = textOf(items[i]))
+            m_fileTexts[i + 1] = FileText{file, *text};
+    }
+    // A file whose texts have all been taken over by later ones is let go.
+    std::vector<bool> used(m_files.size(), false);
+    for (const FileText& t : m_fileTexts) {
+        if (t.file >= 0)
+            used[t.file] = true;
+    }
+    for (std::size_t f = 0; f < m_files.size(); ++f) {
+        if (!used[f])
+            m_files[f] = QByteArray();
+    }
+    return taken;
+}
+
+int LanguageTexts::applyItems(const QStringList& items)
+{
+    const int taken = static_cast<int>(std::min<qsizetype>(items.size(), Count));
+    for (int i = 0; i < taken; ++i) {
+        if (items[i].size() > LeadLength)
+            setTaken(i + 1, items[i].mid(LeadLength));
+    }
+    return taken;
+}
+
 bool LanguageTexts::loadFile(const QString& path, int* itemCount)
 {
     QByteArray content;
@@ -184,15 +243,14 @@ bool LanguageTexts::loadFile(const QString& path, int* itemCount)
         *itemCount = -1;
     if (!readWhole(path, content))
         return false;
-    const QString text = decodeWindows1252(content);
-    std::vector<QStringView> items = itemsOf(text);
-    while (items.size() > std::size_t(Count) && items.back().trimmed().isEmpty())
+    std::vector<Span> items = itemSpans(content);
+    while (items.size() > std::size_t(Count) && decode(content, items.back()).trimmed().isEmpty())
         items.pop_back();
     if (itemCount)
         *itemCount = int(items.size());
     if (items.size() != std::size_t(Count))
         return false;
-    takeItems(items);
+    takeSpans(content, items);
     return true;
 }
 
@@ -200,6 +258,8 @@ void LanguageTexts::clear()
 {
     for (QString& t : m_texts)
         t.clear();
+    m_fileTexts.clear();
+    m_files.clear();
 }
 
 int LanguageTexts::applyFile(const QString& path)
@@ -207,8 +267,7 @@ int LanguageTexts::applyFile(const QString& path)
     QByteArray content;
     if (!readWhole(path, content))
         return -1;
-    const QString text = decodeWindows1252(content);
-    return takeItems(itemsOf(text));
+    return takeSpans(content, itemSpans(content));
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -64,10 +66,32 @@ public:
     // control characters of the same value, as the system's own conversion does.
     static QString decodeWindows1252(const QByteArray& bytes);
 
+    // Where an item's text lies in a file's bytes (Windows-1252 keeps one character to a
+    // byte, so the same places hold in the decoded text).
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    // The items of a language file's bytes in order, as the sequential reader takes them.
+    static std::vector<Span> itemSpans(QByteArrayView bytes);
+
 private:
-    int takeItems(const std::vector<QStringView>& items);
+    // A text of a file taken but not yet made: the file's bytes and where the text lies.
+    struct FileText
+    {
+        int file = -1; // index into m_files; -1: m_texts holds the text
+        Span span;
+    };
+
+    // Takes items 1..2500 of a file's bytes by the lead rule without making their texts:
+    // a start shows a few dozen of them, and the rest are made when asked for.
+    int takeSpans(const QByteArray& bytes, const std::vector<Span>& items);
+    void setTaken(int n, const QString& text);
 
     QVector<QString> m_texts;
+    std::vector<FileText> m_fileTexts;
+    std::vector<QByteArray> m_files;
 };
 
 } // namespace qv

@@ -1,7 +1,14 @@
 #include "core/data/Schema.h"
 
+#include "platform/SqliteStatements.h"
+
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace qv {
 
@@ -138,10 +145,67 @@ void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides)
             values);
 }
 
+// Whether `db` already holds every table, column, index and single row of `tables`, read
+// in two statements and without a transaction: every start applies the schema to files
+// that hold it, and a read needs no write lock. Throws DbError.
+bool holdsAll(Database& db, const QList<const TableDef*>& tables)
+{
+    sqlite3* h = nativeHandle(db);
+    const auto textOf = [](sqlite3_stmt* s, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i))
+            .toLower();
+    };
+    const auto prepared = [&](const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            throw DbError(QStringLiteral("%1: %2 [%3]").arg(db.path(), QString::fromUtf8(sqlite3_errmsg(h)), sql));
+        }
+        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(s, sqlite3_finalize);
+    };
+    // Each table's columns and the indexes, by their names in lower case.
+    QHash<QString, QSet<QString>> columns;
+    QSet<QString> indexes;
+    {
+        const auto s = prepared(QStringLiteral(
+            "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+            "UNION ALL SELECT name, NULL FROM sqlite_master WHERE type = 'index'"));
+        while (stepRow(db, s.get())) {
+            if (sqlite3_column_type(s.get(), 1) == SQLITE_NULL)
+                indexes.insert(textOf(s.get(), 0));
+            else
+                columns[textOf(s.get(), 0)].insert(textOf(s.get(), 1));
+        }
+    }
+    QStringList singleRows;
+    for (const TableDef* t : tables) {
+        const auto present = columns.constFind(t->name.toLower());
+        if (present == columns.constEnd())
+            return false;
+        for (const FieldDef& f : t->fields) {
+            if (!present->contains(f.name.toLower()))
+                return false;
+        }
+        for (int n = 0; n < t->indexes.size(); ++n) {
+            if (!indexes.contains(QStringLiteral("ix_%1_%2").arg(t->name).arg(n).toLower()))
+                return false;
+        }
+        if (t->singleRow)
+            singleRows << QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(quoteIdentifier(t->name));
+    }
+    if (singleRows.isEmpty())
+        return true;
+    const auto s = prepared(QStringLiteral("SELECT ") + singleRows.join(QStringLiteral(" AND ")));
+    return stepRow(db, s.get()) && sqlite3_column_int(s.get(), 0) != 0;
+}
+
 } // namespace
 
 void Schema::apply(Database& db, DataFile file) const
 {
+    if (holdsAll(db, tablesOf(file)))
+        return;
     Transaction tx(db);
     const QStringList present = db.tables();
     // Every start applies the schema to files that already hold it: what is there is read

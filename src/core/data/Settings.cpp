@@ -1,9 +1,11 @@
 #include "core/data/Settings.h"
 
 #include "core/data/Schema.h"
+#include "platform/SqliteStatements.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <optional>
@@ -138,14 +140,21 @@ void Settings::load()
 void Settings::load(const QString& table)
 {
     const QString key = tableKey(table);
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(key)));
+    // Read through SQLite itself: the tables are hundreds of columns wide, and Qt's driver
+    // would describe each column again before handing over the row.
+    sqlite3_stmt* s = cachedStatement(m_db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(key)));
+    const StatementReset reset(s);
+    const bool hasRow = stepRow(m_db, s);
     QHash<QString, QVariant> values;
     QHash<QString, QString> names;
-    const QSqlRecord shape = q.record();
-    const bool hasRow = q.next();
-    for (int i = 0; i < shape.count(); ++i) {
-        names.insert(shape.fieldName(i).toLower(), shape.fieldName(i));
-        values.insert(shape.fieldName(i).toLower(), hasRow ? q.value(i) : QVariant());
+    const int columns = sqlite3_column_count(s);
+    values.reserve(columns);
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(s, i));
+        const QString lower = name.toLower();
+        names.insert(lower, name);
+        values.insert(lower, hasRow ? columnValue(s, i) : QVariant());
     }
     m_values.insert(key, values);
     m_names.insert(key, names);
