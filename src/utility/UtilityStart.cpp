@@ -24,7 +24,7 @@ QList<DataFolderStart::Problem> prepare(App& app)
     start::clearReadOnlyMarks(app.dataFolder());
     start::installLanguageFiles(app.dataFolder());
     QList<start::Problem> problems =
-        start::checkDataFiles(app.dataFolder(), start::allDataFiles(), start::takeCleanEnd(app.dataFolder()));
+        start::checkDataFiles(app.dataFolder(), start::allDataFiles(), start::takeCleanEnd(app.dataFolder()), &app.data());
     for (DataFile file : start::allDataFiles()) {
         const QString path = app.data().localPath(file);
         if (names(problems, path))

@@ -379,6 +379,46 @@ private slots:
             QVERIFY(QFileInfo(start.app->data().localPath(f)).size() > 0);
     }
 
+    // A file that lacks one piece of the tables it must hold (written by an older version
+    // or changed by hand) has it back after the next start, also when that start finds the
+    // file as a clean end left it and spares it the read of every page.
+    void startCompletesAFileThatLacksAPiece_data()
+    {
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("a column") << int(DataFile::Prefs) << "ALTER TABLE \"Users\" DROP COLUMN \"Name7\""
+                                  << "SELECT count(*) FROM pragma_table_info('Users') WHERE name = 'Name7'";
+        QTest::newRow("an index") << int(DataFile::Customer) << "DROP INDEX \"ix_Customers_0\""
+                                  << "SELECT count(*) FROM sqlite_master WHERE name = 'ix_Customers_0'";
+        QTest::newRow("the row of a one-row table") << int(DataFile::Prefs) << "DELETE FROM \"Global3\""
+                                                    << "SELECT count(*) FROM \"Global3\"";
+        QTest::newRow("a table") << int(DataFile::Prefs) << "DROP TABLE \"Interface\""
+                                 << "SELECT count(*) FROM sqlite_master WHERE name = 'Interface'";
+    }
+
+    void startCompletesAFileThatLacksAPiece()
+    {
+        QFETCH(int, file);
+        QFETCH(QString, change);
+        QFETCH(QString, check);
+        qvtest::TestApp t;
+        const QString path = t.app().data().localPath(DataFile(file));
+        t.app().data().closeAll();
+        {
+            Database db(path);
+            db.open();
+            QCOMPARE(db.scalar(check).toInt(), 1);
+            db.exec(change);
+            QCOMPARE(db.scalar(check).toInt(), 0);
+        }
+        DataFolderStart::recordCleanEnd(t.folder());
+
+        Start start(t.folder());
+        QVERIFY2(start.ok, qPrintable(start.shownText()));
+        QCOMPARE(start.app->data().local(DataFile(file)).scalar(check).toInt(), 1);
+    }
+
     // A transaction cut short by a crash leaves its rollback journal: the next start rolls
     // it back and goes on; that is not damage.
     void journalLeftByACrashIsNoDamage()

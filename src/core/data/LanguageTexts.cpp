@@ -116,9 +116,7 @@ bool readWhole(const QString& path, QByteArray& content)
 
 } // namespace
 
-LanguageTexts::LanguageTexts()
-    : m_texts(Count + 1)
-{}
+LanguageTexts::LanguageTexts() = default;
 
 QString LanguageTexts::text(int n) const
 {
@@ -132,9 +130,11 @@ QString LanguageTexts::loadedText(int n) const
 {
     if (n < 1 || n > Count)
         return {};
-    if (!m_fileTexts.empty() && m_fileTexts[n].file >= 0)
-        return decode(m_files[m_fileTexts[n].file], m_fileTexts[n].span);
-    return m_texts[n];
+    if (!m_fileTexts.empty() && m_fileTexts[n].file >= 0) {
+        const FileText& t = m_fileTexts[n];
+        return decode(m_files[t.file].constData() + t.start, t.length);
+    }
+    return m_texts.isEmpty() ? QString() : m_texts[n];
 }
 
 QString LanguageTexts::shippedFolder()
@@ -174,6 +174,8 @@ void LanguageTexts::setText(int n, const QString& text)
 
 void LanguageTexts::setTaken(int n, const QString& text)
 {
+    if (m_texts.isEmpty())
+        m_texts.resize(Count + 1);
     m_texts[n] = text;
     if (!m_fileTexts.empty())
         m_fileTexts[n].file = -1;
@@ -211,7 +213,7 @@ int LanguageTexts::takeSpans(const QByteArray& bytes, const std::vector<Span>& i
     m_files.push_back(bytes);
     for (int i = 0; i < taken; ++i) {
         if (const std::optional<Span> text = textOf(items[i]))
-            m_fileTexts[i + 1] = FileText{file, *text};
+            m_fileTexts[i + 1] = FileText{file, qint32(text->start), qint32(text->length)};
     }
     // A file whose texts have all been taken over by later ones is let go.
     std::vector<bool> used(m_files.size(), false);
@@ -256,8 +258,7 @@ bool LanguageTexts::loadFile(const QString& path, int* itemCount)
 
 void LanguageTexts::clear()
 {
-    for (QString& t : m_texts)
-        t.clear();
+    m_texts.clear();
     m_fileTexts.clear();
     m_files.clear();
 }

@@ -80,8 +80,9 @@ private:
     // A text of a file taken but not yet made: the file's bytes and where the text lies.
     struct FileText
     {
-        int file = -1; // index into m_files; -1: m_texts holds the text
-        Span span;
+        qint32 file = -1; // index into m_files; -1: m_texts holds the text
+        qint32 start = 0;
+        qint32 length = 0;
     };
 
     // Takes items 1..2500 of a file's bytes by the lead rule without making their texts:
@@ -89,6 +90,7 @@ private:
     int takeSpans(const QByteArray& bytes, const std::vector<Span>& items);
     void setTaken(int n, const QString& text);
 
+    // Both made at the first text taken: a table that holds none costs nothing.
     QVector<QString> m_texts;
     std::vector<FileText> m_fileTexts;
     std::vector<QByteArray> m_files;

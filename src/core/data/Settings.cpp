@@ -100,27 +100,52 @@ double variantNumber(const QVariant& v)
     return parseWith(v.toString(), QString(), nullptr);
 }
 
+struct Settings::Names
+{
+    QHash<QString, std::pair<QString, QString>> lowerCase; // lower-case setting -> table, field
+    // The settings as the schema spells them -> table key, lower-case field: the names the
+    // windows ask for, found without folding their case at every read.
+    QHash<QString, std::pair<QString, QString>> asSpelled;
+};
+
+const Settings::Names& Settings::names()
+{
+    static const Names names = [] {
+        Names n;
+        QList<const FieldDef*> fields;
+        QList<const TableDef*> owners;
+        for (const TableDef& t : Schema::instance().tables()) {
+            if (!tableNames().contains(t.name))
+                continue;
+            for (const FieldDef& f : t.fields) {
+                if (!f.setting.isEmpty()) {
+                    fields << &f;
+                    owners << &t;
+                }
+            }
+        }
+        n.lowerCase.reserve(fields.size());
+        n.asSpelled.reserve(fields.size());
+        QStringList lower;
+        lower.reserve(fields.size());
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            lower << fields[i]->setting.toLower();
+            n.lowerCase.insert(lower.last(), {owners[i]->name, fields[i]->name});
+        }
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            // Only the spelling that the case-blind look-up resolves to the same field.
+            const std::pair<QString, QString> here(owners[i]->name, fields[i]->name);
+            if (n.lowerCase.value(lower[i]) == here)
+                n.asSpelled.insert(fields[i]->setting, {here.first, here.second.toLower()});
+        }
+        return n;
+    }();
+    return names;
+}
+
 Settings::Settings(Database& prefs)
     : m_db(prefs)
-{
-    for (const TableDef& t : Schema::instance().tables()) {
-        if (!tableNames().contains(t.name))
-            continue;
-        for (const FieldDef& f : t.fields) {
-            if (!f.setting.isEmpty())
-                m_settingNames.insert(f.setting.toLower(), {t.name, f.name});
-        }
-    }
-    for (const TableDef& t : Schema::instance().tables()) {
-        if (!tableNames().contains(t.name))
-            continue;
-        for (const FieldDef& f : t.fields) {
-            // Only the spelling that the case-blind look-up resolves to the same field.
-            if (!f.setting.isEmpty() && location(f.setting) == std::pair<QString, QString>(t.name, f.name))
-                m_settingsAsSpelled.insert(f.setting, {t.name, f.name.toLower()});
-        }
-    }
-}
+{}
 
 QString Settings::tableKey(const QString& table) const
 {
@@ -163,13 +188,14 @@ void Settings::load(const QString& table)
 
 std::pair<QString, QString> Settings::location(const QString& settingName) const
 {
-    return m_settingNames.value(settingName.toLower());
+    return names().lowerCase.value(settingName.toLower());
 }
 
 QVariant Settings::value(const QString& settingName) const
 {
-    const auto spelled = m_settingsAsSpelled.constFind(settingName);
-    if (spelled != m_settingsAsSpelled.constEnd())
+    const Names& n = names();
+    const auto spelled = n.asSpelled.constFind(settingName);
+    if (spelled != n.asSpelled.constEnd())
         return fieldOf(spelled->first, spelled->second);
     const auto loc = location(settingName);
     if (loc.first.isEmpty())

@@ -24,6 +24,7 @@ public:
 
     explicit Settings(Database& prefs);
 
+
     // Reads every settings table again (a page unloaded at the lowest speed level
     // reloads its values from the file). Pending changes of a table reloaded are dropped.
     void load();
@@ -74,6 +75,9 @@ public:
     double parseNumber(const QString& text, bool* ok = nullptr) const;
 
 private:
+    struct Names;
+    static const Names& names();
+
     QString tableKey(const QString& table) const;
     // The value of a field by its table's key and its lower-case name.
     QVariant fieldOf(const QString& key, const QString& lowerField) const;
@@ -85,10 +89,6 @@ private:
     QHash<QString, QHash<QString, QVariant>> m_values;  // table -> lower-case field -> value
     QHash<QString, QHash<QString, QString>> m_names;    // table -> lower-case field -> stored name
     QHash<QString, QHash<QString, QVariant>> m_pending; // table -> stored name -> value
-    QHash<QString, std::pair<QString, QString>> m_settingNames; // lower-case setting -> table, field
-    // The settings as the schema spells them -> table key, lower-case field: the names the
-    // windows ask for, found without folding their case at every read.
-    QHash<QString, std::pair<QString, QString>> m_settingsAsSpelled;
 };
 
 // A value SQLite handed back as a number (or a flag), not as text.
