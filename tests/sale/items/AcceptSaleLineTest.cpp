@@ -9,6 +9,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
+#include "sale/tools/Form15.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/MenuSteps.h"
@@ -117,14 +118,13 @@ private slots:
         QTest::addColumn<double>("lowStock");
         QTest::addColumn<bool>("levelsOn");
         QTest::addColumn<QString>("road");
-        QTest::addColumn<int>("nisCaller");
 
-        QTest::newRow("item not counted (-999)") << -999.0 << true << "" << 0;
-        QTest::newRow("stock levels off") << 0.0 << false << "" << 0;
-        QTest::newRow("job costing") << 0.0 << true << "job costing" << 0;
-        QTest::newRow("switched to invoice") << 0.0 << true << "invoice" << 0;
-        QTest::newRow("non-inventory line") << 0.0 << true << "" << 1;
-        QTest::newRow("regenerating") << 0.0 << true << "regenerating" << 0;
+        QTest::newRow("item not counted (-999)") << -999.0 << true << "";
+        QTest::newRow("stock levels off") << 0.0 << false << "";
+        QTest::newRow("job costing") << 0.0 << true << "job costing";
+        QTest::newRow("switched to invoice") << 0.0 << true << "invoice";
+        QTest::newRow("non-inventory line") << 0.0 << true << "non-inventory";
+        QTest::newRow("regenerating") << 0.0 << true << "regenerating";
     }
 
     void linesThatMoveNoStock()
@@ -132,7 +132,6 @@ private slots:
         QFETCH(double, lowStock);
         QFETCH(bool, levelsOn);
         QFETCH(QString, road);
-        QFETCH(int, nisCaller);
 
         qvtest::TestApp t;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")},
@@ -184,10 +183,33 @@ private slots:
             // The stored sale's line passes through the Price Computer again.
             QVERIFY(qvtest::regenerateFromTheMenu(t.app(), 41));
             QCOMPARE(s.RegeneratingTransaction, qint16(1));
+        } else if (road == QLatin1String("non-inventory")) {
+            // F9 on the sale screen: a line typed on the non-inventory form, under the
+            // stocked item's own name and number, 11.00 including 10 % tax; three of it
+            // accepted on the Price Computer with Enter.
+            const auto retype = [](QLineEdit* box, const QString& text) {
+                box->setFocus();
+                box->selectAll();
+                QTest::keyClicks(box, text);
+            };
+            QTest::keyClick(keyboard(), Qt::Key_F9);
+            Form15* nis = t.app().loadedForm<Form15>();
+            QVERIFY(nis && nis->isVisible());
+            retype(nis->Text1, QStringLiteral("Widget"));
+            retype(nis->Text2, QStringLiteral("N-Widget"));
+            if (!nis->Check1->isChecked())
+                QTest::mouseClick(nis->Check1, Qt::LeftButton);
+            retype(nis->Text7, QStringLiteral("10"));
+            retype(nis->Text4, QStringLiteral("11.00"));
+            QTest::mouseClick(nis->Command1, Qt::LeftButton);
+            Form55* pc = road::priceComputer(t);
+            QVERIFY(pc);
+            retype(pc->LineQuantity, QStringLiteral("3"));
+            QTest::keyClick(pc->LineQuantity, Qt::Key_Return);
+            QVERIFY(!road::priceComputer(t));
         } else {
             handOver(t, QStringLiteral("Widget"), stock, lowStock);
             Form55& pc = open(t, QStringLiteral("3"));
-            s.NisCaller = qint16(nisCaller);
             QVERIFY(pc.AcceptSaleLine());
         }
         QCOMPARE(stockOf(t, QStringLiteral("Widget")), stock);
