@@ -232,7 +232,6 @@ private slots:
         TestApp t;
         prepareShop(t);
         choosePrinters(t, 1);
-        runDetails(t);
         const int before = completedJobs(QStringLiteral("A"));
         const QString title = nextTitle();
         const PrintOutcome out = PrintTransaction(t.app(), Ref, {});
@@ -254,7 +253,6 @@ private slots:
         TestApp t;
         prepareShop(t);
         choosePrinters(t, 3);
-        runDetails(t);
         setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
         const int beforeA = completedJobs(QStringLiteral("A"));
         const int beforeB = completedJobs(QStringLiteral("B"));
@@ -280,7 +278,6 @@ private slots:
         TestApp t;
         prepareShop(t);
         choosePrinters(t, 2);
-        runDetails(t);
         nextTitle();
         PrintOutcome out = PrintTransaction(t.app(), Ref, {});
         QCOMPARE(out.printers, QStringList{QStringLiteral("B")});
@@ -310,7 +307,6 @@ private slots:
         TestApp t;
         prepareShop(t);
         choosePrinters(t, 2);
-        runDetails(t);
         QCOMPARE(client(QStringLiteral("cupsreject"), {QStringLiteral("B")}), 0);
         nextTitle();
         const PrintOutcome out = PrintTransaction(t.app(), Ref, {});

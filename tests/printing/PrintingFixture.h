@@ -19,6 +19,8 @@
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTest>
 
 namespace printfix {
@@ -33,16 +35,8 @@ inline void setSetting(qvtest::TestApp& t, const QString& name, const QVariant& 
     s.storeField(table, field, value);
 }
 
-// The moment of the report the printed heading reads, which the clock gives a run: given
-// as a fixed moment so that the tests can read it back, again after a test's own steps
-// through the till (the start clears it).
-inline void runDetails(qvtest::TestApp& t)
-{
-    t.app().state().ReportDateStamp = QStringLiteral("10:15, 14 Dec 2026");
-}
-
 // The shop's settings the transaction prints read and its customer, the run started in the
-// shop's English with its money in "0.00" and "$", and the run's details above.
+// shop's English with its money in "0.00" and "$".
 inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
 {
     t.installLanguageFiles();
@@ -78,7 +72,6 @@ inline void prepare(qvtest::TestApp& t, QChar decimal = QLatin1Char('.'))
     qvtest::ShopLocale shop;
     shop.language = QStringLiteral("English");
     qvtest::startAsTheShop(t.app(), shop);
-    runDetails(t);
 }
 
 struct Line
@@ -173,6 +166,26 @@ inline QString money(const QString& dotted, QChar decimal)
         QVERIFY2(it_, qPrintable(QStringLiteral("missing: ") + (text)));                                           \
         QCOMPARE(qRound(it_->pos.x() + it_->width()), qRound(double(xpos)));                                            \
     } while (0)
+// The time a print carries, "hh:mm, dd MMM yyyy" from the clock: taken when the Sales
+// Schedule printed the sale's headings, or by the print itself when it did not. The item
+// reading `prefix` + such a time + `suffix`, its time not before `since` (to the minute)
+// nor after now; null when there is none.
+inline const qv::CanvasItem* timeStamped(const qv::CanvasItemList& items, const QDateTime& since,
+                                         const QString& prefix = {}, const QString& suffix = {})
+{
+    const QDateTime from(since.date(), QTime(since.time().hour(), since.time().minute()));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const qv::CanvasItem& it : items) {
+        if (it.kind != qv::CanvasItem::Kind::Text || !it.text.startsWith(prefix) || !it.text.endsWith(suffix))
+            continue;
+        const QString time = it.text.mid(prefix.size(), it.text.size() - prefix.size() - suffix.size());
+        const QDateTime at = QLocale::c().toDateTime(time, QStringLiteral("hh:mm, dd MMM yyyy"));
+        if (at.isValid() && at >= from && at <= now)
+            return &it;
+    }
+    return nullptr;
+}
+
 #define QV_LEFT_AT(items, text, xpos)                                                                                  \
     do {                                                                                                            \
         const qv::CanvasItem* it_ = printfix::find(items, text);                                                    \

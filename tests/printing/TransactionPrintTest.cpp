@@ -59,6 +59,7 @@ private slots:
     void rollReceiptPrintsTheStoredSale()
     {
         QFETCH(QChar, decimal);
+        const QDateTime since = QDateTime::currentDateTime();
         TestApp t;
         prepare(t, decimal);
         storeSale(t);
@@ -76,7 +77,9 @@ private slots:
         QVERIFY(find(items, QStringLiteral("Corner Shop"))->font().bold);
         QV_LEFT_AT(items, QStringLiteral("CASH SALE   "), L);
         QCOMPARE(yOf(items, QStringLiteral("Ref No 41")), yOf(items, QStringLiteral("CASH SALE   ")));
-        QV_LEFT_AT(items, QStringLiteral("10:15, 14 Dec 2026"), L);
+        const CanvasItem* printedAt = timeStamped(items, since);
+        QVERIFY(printedAt);
+        QCOMPARE(qRound(printedAt->pos.x()), qRound(L));
 
         // Lines: every line of the sale, in order, cells at their columns.
         QV_LEFT_AT(items, QStringLiteral("Widget"), L);
@@ -120,7 +123,6 @@ private slots:
         setSetting(t, QStringLiteral("RollDiscountFormat"), 1);
         storeSale(t);
         resumeOpenSaleAsAnn(t);
-        runDetails(t);
         printingSession(t.app()).recordOnly = true;
         PrintRequest request;
         request.openLines = openSaleLines(t.app(), Stn);
@@ -235,7 +237,6 @@ private slots:
         TestApp t;
         prepare(t);
         resumeOpenSaleAsAnn(t);
-        runDetails(t);
         OpenSaleFigures f;
         f.discountExclTax = -10;
         f.amountDue = 62.62;
@@ -260,17 +261,19 @@ private slots:
 
     void aRegeneratedTransactionShowsBothDates()
     {
+        const QDateTime since = QDateTime::currentDateTime();
         TestApp t;
         prepare(t);
         storeSale(t);
         t.db(DataFile::Sales).exec(QStringLiteral("UPDATE \"Summary\" SET SaleDate = '2026-03-05 09:30:00'"));
         regenerate(t, Ref);
-        runDetails(t);
         printingSession(t.app()).recordOnly = true;
         QVERIFY(PrintTransaction(t.app(), Ref, {}).ok);
         const auto items = onlyCopy(t);
         QV_LEFT_AT(items, QStringLiteral("05 Mar 2026"), 2 * 57);
-        QVERIFY(yOf(items, QStringLiteral("Reprinted: 10:15, 14 Dec 2026")) > yOf(items, QStringLiteral("05 Mar 2026")));
+        const CanvasItem* reprinted = timeStamped(items, since, QStringLiteral("Reprinted: "));
+        QVERIFY(reprinted);
+        QVERIFY(reprinted->pos.y() > yOf(items, QStringLiteral("05 Mar 2026")));
     }
 
     void copiesGoToTheChosenPrinters_data()
@@ -297,7 +300,6 @@ private slots:
         TestApp t;
         prepare(t);
         choosePrinters(t, destination);
-        runDetails(t);
         storeSale(t);
         printingSession(t.app()).recordOnly = true;
         PrintRequest request;
@@ -373,7 +375,6 @@ private slots:
         prepare(t);
         setSetting(t, QStringLiteral("CashSaleToRollPrinter"), 0);
         resumeOpenSaleAsAnn(t);
-        runDetails(t);
         Form17& details = t.app().form<Form17>();
         t.app().show(details);
         OpenSaleFigures f;
@@ -409,7 +410,6 @@ private slots:
         TestApp t;
         prepare(t);
         resumeOpenSaleAsAnn(t);
-        runDetails(t);
         Form17& details = t.app().form<Form17>();
         t.app().show(details);
         OpenSaleFigures f;
@@ -519,12 +519,12 @@ private slots:
     void f2PrintsTheOpenSaleAsAnOrder()
     {
         QFETCH(bool, roll);
+        const QDateTime since = QDateTime::currentDateTime();
         TestApp t;
         prepare(t);
         setSetting(t, QStringLiteral("OrderPrintPrices"), 1);
         setSetting(t, QStringLiteral("OrderToRollPrinter"), roll ? 1 : 0);
         Touch2& screen = resumeOpenSaleAsAnn(t);
-        runDetails(t);
         t.app().language().setText(645, QStringLiteral("Artikel"));
         t.app().language().setText(636, QStringLiteral("Menge"));
         t.app().language().setText(620, QStringLiteral("Summe"));
@@ -556,7 +556,12 @@ private slots:
             QV_RIGHT_AT(items, QStringLiteral("11.50"), 184 * 57);
         }
         QVERIFY(yOf(items, QStringLiteral("Bag")) > yOf(items, QStringLiteral("Widget")));
-        QV_LEFT_AT(items, QStringLiteral("10:15, 14 Dec 2026, Ann"), L);
+        const CanvasItem* footer = timeStamped(items, since, {}, QStringLiteral(", Ann"));
+        QVERIFY(footer);
+        QCOMPARE(qRound(footer->pos.x()), qRound(L));
+        // The time the Sales Schedule printed over the sale's lines.
+        const QString orderedAt = footer->text.chopped(QStringLiteral(", Ann").size());
+        QVERIFY(t.app().form<Form56>().ScheduleCanvas->canvas().texts().contains(orderedAt));
         // The sale is left as it was.
         QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 4);
     }
