@@ -135,8 +135,10 @@ struct Station
     // Sells one unit of an item through the Price Computer, as a sale screen hands it over.
     void sell(const QString& item)
     {
-        salefixture::handOver(t, item);
-        Form55& pc = salefixture::open(t, QStringLiteral("1"));
+        salefixture::writeCurrentItem(t, item);
+        Form55& pc = t.app().form<Form55>();
+        t.app().show(pc);
+        pc.LineQuantity->setText(QStringLiteral("1"));
         QVERIFY(pc.AcceptSaleLine());
     }
 };

@@ -317,7 +317,7 @@ private slots:
                                 shared + QStringLiteral("/FlagN3.txt")};
         QCOMPARE(QStringList({s.FlagFilePath1, s.FlagFilePath2, s.FlagFilePath3}), paths);
         Form55& pc = t->app().form<Form55>();
-        salefixture::handOver(*t, QStringLiteral("Widget"));
+        salefixture::writeCurrentItem(*t, QStringLiteral("Widget"));
         t->app().show(pc);
         QVERIFY(pc.isVisible());
 

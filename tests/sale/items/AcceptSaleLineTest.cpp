@@ -152,7 +152,9 @@ private slots:
                          {QStringLiteral("Tax1"), 3.0}});
         } else if (road == QLatin1String("invoice")) {
             t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
-                        {{QStringLiteral("CustNo"), QStringLiteral("C1")}, {QStringLiteral("Surname"), QStringLiteral("Smith")}});
+                        {{QStringLiteral("CustNo"), QStringLiteral("C1")},
+                         {QStringLiteral("Surname"), QStringLiteral("Smith")},
+                         {QStringLiteral("N10"), 1}});
         }
         prepare(t, levelsOn);
         RuntimeState& s = t.app().state();
@@ -172,7 +174,9 @@ private slots:
             Form11* customers = t.app().loadedForm<Form11>();
             QVERIFY(customers && customers->isVisible());
             QTest::mouseClick(customers->Command1, Qt::LeftButton);
+            QVERIFY(!customers->isVisible());
             QTest::mouseClick(details->Command2, Qt::LeftButton);
+            QVERIFY(!details->isVisible());
             QCOMPARE(s.TransactionKind, qint16(2));
         }
         const double stock = stockOf(t, QStringLiteral("Widget"));
@@ -242,11 +246,14 @@ private slots:
                        {QStringLiteral("ParentQty1"), 6.0}});
         } else {
             t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
-            t.db(DataFile::Stock).exec(QStringLiteral("CREATE TRIGGER fail_stock BEFORE UPDATE OF \"StockCount\" ON \"Inventory\" "
-                                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         }
         handOver(t, QStringLiteral("Widget"));
         Form55& pc = open(t, QStringLiteral("2"));
+        if (!missingParent) {
+            // The stock file refuses the write once the item is on the Price Computer.
+            t.db(DataFile::Stock).exec(QStringLiteral("CREATE TRIGGER fail_stock BEFORE UPDATE OF \"StockCount\" ON \"Inventory\" "
+                                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        }
         const int journalTexts = t.app().form<Form56>().ScheduleCanvas->canvas().texts().size();
 
         QVERIFY(!pc.AcceptSaleLine());
@@ -267,6 +274,7 @@ private slots:
             t.addItem({{QStringLiteral("Item"), QStringLiteral("Gone")}, {QStringLiteral("StockCount"), 60.0}});
         else
             t.db(DataFile::Stock).exec(QStringLiteral("DROP TRIGGER fail_stock"));
+        handOver(t, QStringLiteral("Widget"));
         QVERIFY(open(t, QStringLiteral("2")).AcceptSaleLine());
         QCOMPARE(openLines(t), 1);
         QCOMPARE(stockOf(t, missingParent ? QStringLiteral("Gone") : QStringLiteral("Widget")), missingParent ? 48.0 : 8.0);
@@ -285,7 +293,7 @@ private slots:
                     {{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 30.0},
                      {QStringLiteral("LowStockAlarm"), 0.0}, {QStringLiteral("ParentEnable1"), 0}});
         t.app().state().InventoryTableInUse = QStringLiteral("Shop2");
-        handOver(t, QStringLiteral("Widget"), 30);
+        handOver(t, QStringLiteral("Widget"));
         QVERIFY(open(t, QStringLiteral("2")).AcceptSaleLine());
         auto stockIn = [&](const char* table) {
             return t.db(DataFile::Stock)

@@ -43,7 +43,6 @@ private slots:
 
         for (int line = 1; line <= 2; ++line) {
             handOver(t, QStringLiteral("Widget"), 11 - line);
-            t.app().show(pc);
             QVERIFY(!pc.isVisible());
             QCOMPARE(openLines(t), line);
         }
@@ -69,7 +68,6 @@ private slots:
         pc.PlacePriceComputer();
         QVERIFY(!pc.isParked());
         handOver(t, QStringLiteral("Widget"));
-        t.app().show(pc);
         QCOMPARE(openLines(t), 1);
         QVERIFY(!pc.isVisible());
         QVERIFY(pc.isEnabled());

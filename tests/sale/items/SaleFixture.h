@@ -135,8 +135,55 @@ inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
     station(t, stockLevels);
 }
 
-// The current-item state of an item at 10.00 excluding tax, 11.00 including 10 % tax 1.
+// The item `name` scanned as a scanner types it into the sale screen's entry box, which
+// brings up the Price Computer with it: the item as the inventory window stores it, under
+// the code "N-" + name, at 10.00 excluding tax, 11.00 including 10 % tax 1, cost 6.00,
+// sold "each", in "Group 1", category "Cat"; a new item with `stock` in hand and the
+// low-stock alarm given, an item the test stored keeping its own.
 inline void handOver(qvtest::TestApp& t, const QString& name, double stock = 10, double lowStock = 0)
+{
+    const QString code = QStringLiteral("N-") + name;
+    const QVariantMap item{{QStringLiteral("Item"), name},
+                           {QStringLiteral("StockNo"), code},
+                           {QStringLiteral("BarcodeNo"), code},
+                           {QStringLiteral("PriceExclTax"), 10.0},
+                           {QStringLiteral("PriceInclTax"), 11.0},
+                           {QStringLiteral("TaxRate"), 10.0},
+                           {QStringLiteral("Tax2Rate"), 0.0},
+                           {QStringLiteral("Unit"), QStringLiteral("each")},
+                           {QStringLiteral("StockCount"), stock},
+                           {QStringLiteral("LowStockAlarm"), lowStock},
+                           {QStringLiteral("Cost"), 6.0},
+                           {QStringLiteral("Group"), QStringLiteral("Group 1")},
+                           {QStringLiteral("Category"), QStringLiteral("Cat")}};
+    qv::Database& stockFile = t.db(qv::DataFile::Stock);
+    if (stockFile.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Inventory\" WHERE \"Item\" = ?"), {name}).toInt() == 0) {
+        t.addItem(item);
+    } else {
+        QStringList sets;
+        QVariantList values;
+        for (auto it = item.cbegin(); it != item.cend(); ++it) {
+            if (it.key() == QLatin1String("StockCount") || it.key() == QLatin1String("LowStockAlarm"))
+                continue;
+            sets << QStringLiteral("\"%1\" = ?").arg(it.key());
+            values << it.value();
+        }
+        values << name;
+        stockFile.exec(QStringLiteral("UPDATE \"Inventory\" SET ") + sets.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE \"Item\" = ?"),
+                       values);
+    }
+    QWidget* entry = keyboard();
+    if (!entry)
+        qFatal("no window holds the keyboard for the scan");
+    QTest::keyClicks(entry, code);
+    QTest::keyClick(entry, Qt::Key_Return);
+}
+
+// The current-item state of an item at 10.00 excluding tax, 11.00 including 10 % tax 1.
+// Not yet driven by a scan: the transaction manager's and the interlock tests reach the
+// Price Computer before their station has a sale screen holding the keyboard.
+inline void writeCurrentItem(qvtest::TestApp& t, const QString& name, double stock = 10, double lowStock = 0)
 {
     qv::RuntimeState& s = t.app().state();
     s.CurrentItemName = name;
@@ -166,12 +213,13 @@ inline int openLines(qvtest::TestApp& t)
     return t.db(qv::DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
 }
 
-// Opens the Price Computer on the handed-over item in Man mode with `quantity` typed.
+// The Price Computer up with the scanned item, `quantity` typed over its quantity.
 inline qv::Form55& open(qvtest::TestApp& t, const QString& quantity)
 {
     qv::Form55& pc = t.app().form<qv::Form55>();
-    t.app().show(pc);
-    pc.LineQuantity->setText(quantity);
+    pc.LineQuantity->setFocus();
+    pc.LineQuantity->selectAll();
+    QTest::keyClicks(pc.LineQuantity, quantity);
     return pc;
 }
 
