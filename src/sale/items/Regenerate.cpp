@@ -176,17 +176,8 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
         s.RegenRefNumber = double(refNumber);
         s.RegenCustomerNo = row.value(QStringLiteral("Customer"));
         const SaleLine::RepostTexts t = SaleLine::repostTexts(app, row);
-        s.CurrentItemName = t.item;
-        s.CurrentUnit = t.unit;
-        s.CurrentItemNumber = t.stockNo;
-        Form55& pc = app.form<Form55>();
+        Form55& pc = SaleLine::enterRepostTexts(app, t);
         pc.LineQuantity->setText(t.quantity);
-        pc.LineStockNo->setText(t.stockNo);
-        pc.LineItem->setText(t.item);
-        pc.LineUnitPriceExclTax->setText(t.unitExclTax);
-        pc.LineUnit->setText(t.unit);
-        pc.LineUnitPriceInclTax->setText(t.unitInclTax);
-        pc.LineUnitPriceTax1->setText(t.unitInclTax1);
         if (!SaleLine::AcceptSaleLine(pc))
             break; // a line that cannot be posted ends the walk there
         ++posted;

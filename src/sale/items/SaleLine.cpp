@@ -573,6 +573,22 @@ SaleLine::RepostTexts SaleLine::repostTexts(App& app, const QVariantMap& r)
     return t;
 }
 
+Form55& SaleLine::enterRepostTexts(App& app, const RepostTexts& t)
+{
+    RuntimeState& s = app.state();
+    s.CurrentItemName = t.item;
+    s.CurrentUnit = t.unit;
+    s.CurrentItemNumber = t.stockNo;
+    Form55& pc = app.form<Form55>();
+    pc.LineStockNo->setText(t.stockNo);
+    pc.LineItem->setText(t.item);
+    pc.LineUnitPriceExclTax->setText(t.unitExclTax);
+    pc.LineUnit->setText(t.unit);
+    pc.LineUnitPriceInclTax->setText(t.unitInclTax);
+    pc.LineUnitPriceTax1->setText(t.unitInclTax1);
+    return pc;
+}
+
 std::optional<SaleLine::StoredLine> SaleLine::readStoredLine(const QVariantMap& r)
 {
     StoredLine l;
@@ -610,18 +626,9 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
     s.CurrentPriceExclTax = line->gross;
     s.CurrentPriceInclTax = t.unitInclTax;
     s.CurrentLowStockAlarm = 0;
-    s.CurrentItemName = t.item;
-    s.CurrentUnit = t.unit;
-    s.CurrentItemNumber = t.stockNo;
 
-    Form55& pc = app.form<Form55>();
+    Form55& pc = enterRepostTexts(app, t);
     pc.setQuantityText(t.quantity);
-    pc.LineStockNo->setText(t.stockNo);
-    pc.LineItem->setText(t.item);
-    pc.LineUnitPriceExclTax->setText(t.unitExclTax);
-    pc.LineUnit->setText(t.unit);
-    pc.LineUnitPriceInclTax->setText(t.unitInclTax);
-    pc.LineUnitPriceTax1->setText(t.unitInclTax1);
     // The line's own unit cost, as its stored profit gives it, not the last line's.
     const QChar symbol = decimalSymbol(app);
     const double cost = line->gross - line->profit / line->quantity;

@@ -107,6 +107,9 @@ public:
         QString unitInclTax1;
     };
     static RepostTexts repostTexts(App& app, const QVariantMap& storedRow);
+    // The current item and the Price Computer's boxes from a stored line's texts, as a
+    // re-posted line enters them; the quantity is the caller's.
+    static Form55& enterRepostTexts(App& app, const RepostTexts& texts);
 
     // The amounts of a stored line, as it was accepted. Each amount is a number, or a
     // text written with "."; an empty field is 0.
