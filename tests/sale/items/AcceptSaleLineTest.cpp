@@ -286,13 +286,15 @@ private slots:
     void stockMovesInTheStandardInventoryTable()
     {
         qvtest::TestApp t;
-        prepare(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         t.db(DataFile::Stock).exec(QStringLiteral("CREATE TABLE \"Shop2\" AS SELECT * FROM \"Inventory\" WHERE 0"));
         t.insertRow(DataFile::Stock, QStringLiteral("Shop2"),
                     {{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 30.0},
                      {QStringLiteral("LowStockAlarm"), 0.0}, {QStringLiteral("ParentEnable1"), 0}});
-        t.app().state().InventoryTableInUse = QStringLiteral("Shop2");
+        // The Networking page names the other table; the start takes the name into the run.
+        touchwin::storeSetting(t, QStringLiteral("InventoryTableName"), QStringLiteral("Shop2"));
+        prepare(t);
+        QCOMPARE(t.app().state().InventoryTableInUse, QStringLiteral("Shop2"));
         handOver(t, QStringLiteral("Widget"));
         QVERIFY(open(t, QStringLiteral("2")).AcceptSaleLine());
         auto stockIn = [&](const char* table) {
@@ -311,10 +313,10 @@ private slots:
     void givingUpFlag1OnAnUnseenLineReturnsToTheSaleScreen()
     {
         qvtest::TestApp t;
+        storeDisplayTime(t, 0);
         prepare(t);
-        RuntimeState& s = t.app().state();
+        const RuntimeState& s = t.app().state();
         qvtest::switchInterlockOn(t.app());
-        s.PriceComputerDelay = 0;
         Interlock& lock = Interlock::of(t.app());
         Interlock::Timing timing;
         timing.pollMs = 5;
@@ -381,11 +383,10 @@ private slots:
         QFETCH(QString, quantity);
         QFETCH(QString, decimalSymbol);
         qvtest::TestApp t;
-        prepare(t);
         t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), decimalSymbol);
+        prepare(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         handOver(t, QStringLiteral("Widget"));
-        t.app().state().CurrentPriceInclTax = decimalSymbol == QLatin1String(",") ? QStringLiteral("11,00") : QStringLiteral("11.00");
         Form55& pc = open(t, QStringLiteral("1"));
         QVERIFY(t.dialogs().messageNumbers().isEmpty());
         pc.LineQuantity->setText(quantity);
@@ -398,20 +399,36 @@ private slots:
         QCOMPARE(t.app().form<Form56>().journal().itemCount(), 0.0);
     }
 
-    void decimalQuantityUnderComma()
+    // Quantity and price under the shop's decimal symbol: the scanned item's price comes
+    // to the Price Computer written with it and is read back as the stored number.
+    void decimalQuantityAndPrice_data()
     {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << ".";
+        QTest::newRow("comma") << ",";
+    }
+
+    void decimalQuantityAndPrice()
+    {
+        QFETCH(QString, symbol);
         qvtest::TestApp t;
+        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), symbol);
         prepare(t);
-        t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), QStringLiteral(","));
-        t.addItem({{QStringLiteral("Item"), QStringLiteral("Cheese")}, {QStringLiteral("StockCount"), 10.0}});
-        handOver(t, QStringLiteral("Cheese"));
-        t.app().state().CurrentPriceInclTax = QStringLiteral("11,00");
-        Form55& pc = open(t, QStringLiteral("1,5"));
-        QCOMPARE(pc.LineUnitPriceInclTax->text(), QStringLiteral("11,00"));
+        // Cheese at 11.50 including 15 % tax, as the inventory window stores it.
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Cheese")},
+                   {QStringLiteral("StockNo"), QStringLiteral("C-1")},
+                   {QStringLiteral("BarcodeNo"), QStringLiteral("C-1")},
+                   {QStringLiteral("PriceExclTax"), 10.0},
+                   {QStringLiteral("PriceInclTax"), 11.5},
+                   {QStringLiteral("TaxRate"), 15.0},
+                   {QStringLiteral("StockCount"), 10.0}});
+        scan(QStringLiteral("C-1"));
+        Form55& pc = open(t, QStringLiteral("1") + symbol + QStringLiteral("5"));
+        QCOMPARE(pc.LineUnitPriceInclTax->text(), QStringLiteral("11") + symbol + QStringLiteral("50"));
         QVERIFY(pc.AcceptSaleLine());
         QCOMPARE(t.row(DataFile::LocalTmp, QStringLiteral("Temporary")).value(QStringLiteral("Quantity")).toDouble(), 1.5);
         QCOMPARE(stockOf(t, QStringLiteral("Cheese")), 8.5);
-        QCOMPARE(t.app().state().RunningTotal, 16.5);
+        QCOMPARE(t.app().state().RunningTotal, 17.25);
     }
 
     void refundRaisesStockAndCarriesTheSign()

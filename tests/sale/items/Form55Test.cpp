@@ -30,9 +30,9 @@ private slots:
     void autoModeWithoutDelayAcceptsUnseen()
     {
         qvtest::TestApp t;
+        storeDisplayTime(t, 0);
         prepare(t);
-        RuntimeState& s = t.app().state();
-        s.PriceComputerDelay = 0;
+        const RuntimeState& s = t.app().state();
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 41"));
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         Form55& pc = t.app().form<Form55>();
@@ -60,8 +60,8 @@ private slots:
     void autoModeWithDelayShowsThenAccepts()
     {
         qvtest::TestApp t;
+        storeDisplayTime(t, 30);
         prepare(t);
-        t.app().state().PriceComputerDelay = 30;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         Form55& pc = t.app().form<Form55>();
         pc.setAutoEntryMode(true);

@@ -1,10 +1,14 @@
+#include "SaleFixture.h"
+
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
+#include "checkout/Form17.h"
 #include "sale/items/PriceComputer.h"
 #include "core/data/Settings.h"
 #include "road/RoadFixture.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -125,8 +129,13 @@ private slots:
 
     void runningTotalsAddLinesAndDeriveTheRest()
     {
-        RuntimeState s;
-        s.ConversionRate = 2;
+        // The first currency of the conversion table at 2, as its window saves it; the
+        // start takes the rate into the run.
+        qvtest::TestApp t;
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 2"));
+        qvtest::startAsTheShop(t.app());
+        RuntimeState& s = t.app().state();
+        QCOMPARE(s.ConversionRate, 2.0);
         const auto line = PriceComputer::lineValues({2, 9.99, 11.49, 10.99, 5, 1.1, 1.05}, QStringLiteral("0.00"), QLatin1Char('.'));
         PriceComputer::addToRunningTotals(s, line, true);
         PriceComputer::addToRunningTotals(s, line, false); // re-posted: no differences again
@@ -146,19 +155,32 @@ private slots:
     }
 
     // A non-inventory line keeps the tax rates and the category it finds in the current
-    // item. Once a sale has ended (Done, a cancel), it must find none of the last item's.
+    // item. Once a sale has ended (Done), it must find none of the last item's.
     void endedSaleLeavesNoRatesForTheNextLine()
     {
-        RuntimeState s;
-        s.CurrentItemName = QStringLiteral("Wine");
-        s.CurrentPriceExclTax = 10.0;
-        s.CurrentPriceInclTax = QStringLiteral("12.00");
-        s.CurrentPriceTax1 = 11.0;
-        s.CurrentTax1Rate = 10.0;
-        s.CurrentTax2Rate = 9.0;
-        s.CurrentGroup = QStringLiteral("Drinks");
-        s.CurrentCategory = QStringLiteral("Red");
-        PriceComputer::clearCurrentItem(s);
+        qvtest::TestApp t;
+        salefixture::prepare(t);
+        // Wine with two taxes, 10 % and 9 %, in Drinks / Red, scanned and sold.
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Wine")},
+                   {QStringLiteral("StockNo"), QStringLiteral("W-1")},
+                   {QStringLiteral("BarcodeNo"), QStringLiteral("W-1")},
+                   {QStringLiteral("PriceExclTax"), 10.0},
+                   {QStringLiteral("PriceInclTax"), 12.0},
+                   {QStringLiteral("TaxRate"), 10.0},
+                   {QStringLiteral("Tax2Rate"), 9.0},
+                   {QStringLiteral("StockCount"), 10.0},
+                   {QStringLiteral("Group"), QStringLiteral("Drinks")},
+                   {QStringLiteral("Category"), QStringLiteral("Red")}});
+        salefixture::scan(QStringLiteral("W-1"));
+        RuntimeState& s = t.app().state();
+        QCOMPARE(s.CurrentItemName.toString(), QStringLiteral("Wine"));
+        QCOMPARE(s.CurrentTax2Rate.toDouble(), 9.0);
+        QCOMPARE(s.CurrentCategory, QStringLiteral("Red"));
+        QVERIFY(salefixture::open(t, QStringLiteral("1")).AcceptSaleLine());
+
+        // Done: the sale goes to Transaction Details.
+        QTest::keyClick(salefixture::keyboard(), Qt::Key_F12);
+        QVERIFY(t.app().isLoaded<Form17>() && t.app().form<Form17>().isVisible());
 
         QCOMPARE(s.CurrentItemName.toString(), QStringLiteral("0"));
         QCOMPARE(s.CurrentPriceInclTax, QStringLiteral("0"));

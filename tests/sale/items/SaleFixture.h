@@ -120,6 +120,14 @@ inline void throughManager(qvtest::TestApp& t, const std::function<void(qv::Form
     QTest::mouseClick(m->Command1, Qt::LeftButton);
 }
 
+// The Price Computer's display time in Auto mode, in milliseconds, as the General page
+// stores it; the next start takes it into the run.
+inline void storeDisplayTime(qvtest::TestApp& t, int ms)
+{
+    const auto [table, field] = t.app().settings().location(QStringLiteral("PriceComputerDelayMs"));
+    t.app().settings().storeField(table, field, QString::number(ms));
+}
+
 // The station's settings as above, then the run started and the station logged in.
 inline void station(qvtest::TestApp& t, bool stockLevels = true)
 {
@@ -133,6 +141,17 @@ inline void prepare(qvtest::TestApp& t, bool stockLevels = true)
 {
     qvtest::startAsTheShop(t.app());
     station(t, stockLevels);
+}
+
+// `code` typed as a scanner types it, with its Return, where the keyboard is: on the sale
+// screen's entry box this brings up the Price Computer with the item of that code.
+inline void scan(const QString& code)
+{
+    QWidget* entry = keyboard();
+    if (!entry)
+        qFatal("no window holds the keyboard for the scan");
+    QTest::keyClicks(entry, code);
+    QTest::keyClick(entry, Qt::Key_Return);
 }
 
 // The item `name` scanned as a scanner types it into the sale screen's entry box, which
@@ -173,11 +192,7 @@ inline void handOver(qvtest::TestApp& t, const QString& name, double stock = 10,
                            QStringLiteral(" WHERE \"Item\" = ?"),
                        values);
     }
-    QWidget* entry = keyboard();
-    if (!entry)
-        qFatal("no window holds the keyboard for the scan");
-    QTest::keyClicks(entry, code);
-    QTest::keyClick(entry, Qt::Key_Return);
+    scan(code);
 }
 
 // The current-item state of an item at 10.00 excluding tax, 11.00 including 10 % tax 1.

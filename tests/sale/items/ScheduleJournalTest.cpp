@@ -36,12 +36,14 @@ void setPositions(qvtest::TestApp& t, bool euro)
     settings.store(QStringLiteral("PrintSettings"));
 }
 
+// The first currency of the conversion table at 2, as its window saves it, and the
+// alternative format "0.000", both taken in by the start.
 void prepare(qvtest::TestApp& t, bool euro)
 {
+    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 2"));
     qvtest::startAsTheShop(t.app(), {.alternativeFormat = QStringLiteral("0.000")});
-    RuntimeState& s = t.app().state();
-    s.ConversionRate = 2;
-    s.PreviewPageBottom = 880;
+    if (t.app().state().ConversionRate != 2)
+        qFatal("the start did not take the conversion rate");
     setPositions(t, euro);
 }
 
@@ -177,24 +179,37 @@ private slots:
         QVERIFY(!titles.count(8));
     }
 
-    // A full screen starts again at the top.
+    // Lines go on down the screen while it has room; the line that finds it full starts
+    // it again at the top.
     void fullCanvasIsCleared()
     {
         qvtest::TestApp t;
         prepare(t, false);
-        t.app().state().PreviewPageBottom = 1;
+        // The sale screen's load sets where the journal's screen ends, by the layout scale.
+        salefixture::storeLogIn(t);
+        salefixture::logIn(t);
+        setPositions(t, false);
+        const int bottom = t.app().state().PreviewPageBottom;
+        QVERIFY(bottom > 0);
         PrintCanvas canvas = PrintCanvas::screen(QSizeF(9000, 6000));
         ScheduleJournal journal(t.app(), canvas);
         int cleared = 0;
         journal.onCleared = [&] { ++cleared; };
         const ScheduleJournal::Line line{QStringLiteral("N1"), QStringLiteral("Widget"), QStringLiteral("1"), QStringLiteral("each"),
                                          1, 1, 1, 1, 1, 1, 0};
-        journal.PrintLine(line);
-        QCOMPARE(cleared, 0);
+        int lines = 0;
+        while (canvas.CurrentYPixels() <= bottom) {
+            journal.PrintLine(line);
+            ++lines;
+            QCOMPARE(cleared, 0);
+            QVERIFY(lines < 1000);
+        }
+        QVERIFY(lines > 1);
+        QCOMPARE(canvas.texts().count(QStringLiteral("Widget")), lines);
         journal.PrintLine(line);
         QCOMPARE(cleared, 1);
         QCOMPARE(canvas.texts().count(QStringLiteral("Widget")), 1);
-        QCOMPARE(journal.itemCount(), 2.0);
+        QCOMPARE(journal.itemCount(), double(lines + 1));
     }
 };
 
