@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <tuple>
@@ -74,10 +75,15 @@ void prepareShop(TestApp& t, bool otherTransactionOpen = true)
 }
 
 // The touch screen as the shop starts, with New pressed on the transaction manager: this
-// sale is transaction 1 beside the open transaction 2.
-Touch2& openNew(TestApp& t)
+// sale is transaction 1 beside the open transaction 2. With `jobCosting` the operator
+// chooses Job Costing there first (the manager takes it only while no sale is open).
+Touch2& openNew(TestApp& t, bool jobCosting = false)
 {
-    return open<Touch2>(t, [](Form7& manager) { QTest::mouseClick(manager.Command4, Qt::LeftButton); });
+    return open<Touch2>(t, [jobCosting](Form7& manager) {
+        if (jobCosting)
+            QTest::mouseClick(manager.Option4, Qt::LeftButton);
+        QTest::mouseClick(manager.Command4, Qt::LeftButton);
+    });
 }
 
 // Sells `quantity` of the item on button `slot` through the Price Computer.
@@ -187,21 +193,19 @@ private slots:
     }
 
     // A line gives back what it took, not what today's settings would have taken: lines
-    // sold with stock kept come back in full after stock levels were switched off (or job
-    // costing chosen), and lines sold without stock give nothing back once levels are on.
+    // sold with stock kept come back in full after stock levels were switched off, and
+    // lines sold without stock give nothing back once levels are on. (The manager takes
+    // no change between sales and job costing while a sale is open.)
     void linesGiveBackWhatTheyTook_data()
     {
         QTest::addColumn<bool>("keptAtSale");
-        QTest::addColumn<QString>("change");
-        QTest::newRow("kept, then levels off") << true << QStringLiteral("levels off");
-        QTest::newRow("kept, then job costing") << true << QStringLiteral("job costing");
-        QTest::newRow("not kept, then levels on") << false << QStringLiteral("levels on");
+        QTest::newRow("kept, then levels off") << true;
+        QTest::newRow("not kept, then levels on") << false;
     }
 
     void linesGiveBackWhatTheyTook()
     {
         QFETCH(bool, keptAtSale);
-        QFETCH(QString, change);
         TestApp t;
         prepareShop(t);
         App& a = t.app();
@@ -209,18 +213,10 @@ private slots:
         Touch2& screen = openNew(t);
         Form17* details = saleAtDetails(t, screen);
         QVERIFY(details);
-        const double tea = keptAtSale ? 8.0 : 10.0;
-        const double cases = keptAtSale ? 82.0 : 100.0;
-        QCOMPARE(stockOf(t, QStringLiteral("Tea")), tea);
-        QCOMPARE(stockOf(t, QStringLiteral("Case")), cases);
+        QCOMPARE(stockOf(t, QStringLiteral("Tea")), keptAtSale ? 8.0 : 10.0);
+        QCOMPARE(stockOf(t, QStringLiteral("Case")), keptAtSale ? 82.0 : 100.0);
 
-        if (change == QLatin1String("levels off"))
-            a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 0);
-        else if (change == QLatin1String("levels on"))
-            a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
-        else
-            a.state().JobCostingMode = 1;
-
+        a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), keptAtSale ? 0 : 1);
         t.dialogs().answers.enqueue(Answer::Yes);
         QTest::mouseClick(details->Command6, Qt::LeftButton);
         QVERIFY(linesOf(t, 1).isEmpty());
@@ -323,12 +319,15 @@ private slots:
         QFETCH(double, caseStock);
         QFETCH(double, uncounted);
         TestApp t;
-        prepareShop(t);
-        openNew(t);
+        // Job costing is chosen on the manager while no sale is open: transaction 2's open
+        // line is stored after the log-in.
+        prepareShop(t, false);
+        openNew(t, jobCosting == 1);
+        addOpenLine(t, 2, QStringLiteral("Tea"), 4, 1);
         App& a = t.app();
-        RuntimeState& s = a.state();
+        const RuntimeState& s = a.state();
+        QCOMPARE(s.JobCostingMode, qint16(jobCosting));
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), levelsOn ? 1 : 0);
-        s.JobCostingMode = qint16(jobCosting);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Service")},
                    {QStringLiteral("StockCount"), 5.0},
                    {QStringLiteral("LowStockAlarm"), -999.0}});
@@ -342,7 +341,6 @@ private slots:
         addOpenLine(t, 1, QStringLiteral("Service"), 2, 5);
         addOpenLine(t, 1, QStringLiteral("Jar"), 1, 2);
         addOpenLine(t, 1, QStringLiteral("Gone from the inventory"), 1, 2);
-        s.TransactionHasLines = 1;
 
         t.dialogs().answers.enqueue(Answer::Yes);
         QVERIFY(a.form<Form17>().CancelTransaction());

@@ -1116,11 +1116,12 @@ private slots:
         QTest::mouseClick(details->CashTendered, Qt::LeftButton);
         QCOMPARE(keyboardState.locks, 1);
 
-        // NumLock already on: nothing to switch. The till's topic ends the wizard here.
+        // NumLock already on: nothing to switch. The till's topic, chosen on the manager
+        // back at the sale, ends the wizard here.
         QTest::keyClick(details->CashTendered, Qt::Key_F11);
+        startGuidedHelpFrom(t, screen, 1628);
         keyboardState.locks = 0;
-        a.state().WizardTopic = a.text(1628);
-        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        QTest::keyClick(keyboard(), Qt::Key_F12);
         details = a.loadedForm<Form17>();
         QVERIFY(details && details->isVisible());
         QCOMPARE(keyboard(), details->CashTendered);
