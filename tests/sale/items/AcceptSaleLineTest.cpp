@@ -235,9 +235,11 @@ private slots:
     {
         QFETCH(bool, missingParent);
         qvtest::TestApp t;
+        // The interlock switched on on the Networking page; the start takes it.
+        touchwin::storeSetting(t, QStringLiteral("MultiUserInterlockOn"), 1);
         prepare(t);
-        RuntimeState& s = t.app().state();
-        qvtest::switchInterlockOn(t.app());
+        const RuntimeState& s = t.app().state();
+        QCOMPARE(s.InterlockSwitch, qint16(1));
         if (missingParent) {
             t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")},
                        {QStringLiteral("StockCount"), 10.0},
@@ -314,9 +316,9 @@ private slots:
     {
         qvtest::TestApp t;
         storeDisplayTime(t, 0);
+        touchwin::storeSetting(t, QStringLiteral("MultiUserInterlockOn"), 1);
         prepare(t);
         const RuntimeState& s = t.app().state();
-        qvtest::switchInterlockOn(t.app());
         Interlock& lock = Interlock::of(t.app());
         Interlock::Timing timing;
         timing.pollMs = 5;
