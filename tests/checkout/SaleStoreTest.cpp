@@ -111,6 +111,7 @@ void salesChild(const QString& folder, int stn, int sales)
 {
     auto a = appOn(folder);
     RuntimeState& s = a->state();
+    // Kept: a child process without windows stores through the storing layer, which reads these.
     s.CurrentStn = qint16(stn);
     s.TransactionKind = 1;
     s.CurrentUserName = QStringLiteral("Station %1").arg(stn);
