@@ -51,7 +51,7 @@ void prepareShop(TestApp& t, bool otherTransactionOpen = true)
     a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
     t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
     a.language().setText(1291, QStringLiteral("Cancel this transaction?"));
-    qvtest::switchInterlockOn(a);
+    storeSetting(t, QStringLiteral("MultiUserInterlockOn"), 1); // the start takes it
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")},
                {QStringLiteral("Group"), QStringLiteral("G01")},
                {QStringLiteral("PriceExclTax"), 1.0},

@@ -201,10 +201,11 @@ void bothDecimalSymbols()
     QTest::newRow("comma") << QStringLiteral(",");
 }
 
-// The interlock on, flag 1 in a file of the test's folder.
+// The interlock switched on as the Networking page stores it: the start takes it, with
+// flag 1 in a file of the test's folder.
 void useFlagFile(TestApp& t)
 {
-    qvtest::switchInterlockOn(t.app());
+    storeSetting(t, QStringLiteral("MultiUserInterlockOn"), 1);
 }
 
 // The texts of the copies printed.
