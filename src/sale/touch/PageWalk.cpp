@@ -62,6 +62,22 @@ int PageWalk::groupTitleNumber(int buttonNumber, const QString& pageCaption, boo
     return k + 1 + (page2 ? buttons : 0);
 }
 
+void PageWalk::ChooseGroup(const std::optional<QString>& title)
+{
+    RuntimeState& st = m_app.state();
+    st.GroupJustLoaded = 1;
+    step([&] { BlankAllButtons(); });
+    if (title)
+        st.CurrentTouchGroup = *title;
+}
+
+void PageWalk::ChoosePriceLevel(const QString& level)
+{
+    RuntimeState& st = m_app.state();
+    st.CurrentPriceGroup = level;
+    st.GroupJustLoaded = 1;
+}
+
 void PageWalk::BlankAllButtons()
 {
     for (int slot = 0; slot < m_panel.itemButtonCount(); ++slot)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qv {
 
 class App;
@@ -39,6 +41,14 @@ public:
     // The arrows: `Command87` previous page, `Command88` next page.
     void Command87_Click();
     void Command88_Click();
+
+    // A group button pressed: `GroupJustLoaded` 1, every item button emptied and, when the
+    // button names a title, that title the current group (`CurrentTouchGroup`). The page
+    // is loaded after it (LoadSelectedTable) from the group's first item.
+    void ChooseGroup(const std::optional<QString>& title);
+    // Another price level in force (`CurrentPriceGroup`), `GroupJustLoaded` 1: the page
+    // loaded after it (LoadSelectedTable) fills every button at that level.
+    void ChoosePriceLevel(const QString& level);
 
     // Empty every item button's caption.
     void BlankAllButtons();

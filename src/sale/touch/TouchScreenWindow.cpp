@@ -500,13 +500,13 @@ void TouchScreenWindow::GroupButtonClick(int k)
         f.setBold(true);
         pressed->setFont(f);
     }
-    s.GroupJustLoaded = 1;
-    step([&] { BlankAllButtons(); });
+    std::optional<QString> title;
     step([&] {
-        const int title = PageWalk::groupTitleNumber(60 + k, Command100->text(), largeButtons());
-        if (title >= 1 && title <= int(s.GroupTitles.size()))
-            s.CurrentTouchGroup = s.GroupTitles[size_t(title - 1)];
+        const int n = PageWalk::groupTitleNumber(60 + k, Command100->text(), largeButtons());
+        if (n >= 1 && n <= int(s.GroupTitles.size()))
+            title = s.GroupTitles[size_t(n - 1)];
     });
+    m_pages->ChooseGroup(title);
     if (k == 0) {
         if (Form* groups = s.ActiveGroupsForm.data())
             step([&] { a.unload(*groups); });
@@ -715,8 +715,7 @@ void TouchScreenWindow::NextPriceLevel()
             break;
         }
     }
-    s.CurrentPriceGroup = level;
-    s.GroupJustLoaded = 1;
+    m_pages->ChoosePriceLevel(level);
     LoadSelectedTable();
     // The operator sees the level now in force, not at the next activation.
     step([&] { ShowTransactionSet(a, *StatusBar1); });

@@ -1,7 +1,8 @@
 #pragma once
 
 // The plain touch screens driven as windows: the sale screens' fixture (texts, 40 group
-// titles "G01".."G40", Auto-return, the decimal symbol) with the colour box unticked.
+// titles "G01".."G40", Auto-return, the decimal symbol); opening a plain screen stores the
+// colour box unticked before the start, which then takes it.
 
 #include "support/TwipRect.h"
 #include "core/data/RuntimeState.h"
@@ -18,7 +19,6 @@ using qvtest::twipRect;
 inline void prepare(qvtest::TestApp& t, const QString& decimalSymbol = QStringLiteral("."))
 {
     screens::prepare(t, decimalSymbol);
-    t.app().state().ColourTouchScreen = 0;
 }
 
 // The group buttons shown bold, by their index k (`Command60` + k).

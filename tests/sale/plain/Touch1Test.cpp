@@ -59,8 +59,8 @@ private slots:
         TestApp t;
         prepare(t);
         RuntimeState& st = t.app().state();
-        st.GroupTextColours[0] = QStringLiteral("12");
-        st.GroupButtonColours[0] = QStringLiteral("9");
+        // The first title's colours as the group editor stores them.
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"ButtonColor1\" = '9', \"TextColor1\" = '12'"));
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Red Tea")},
                    {QStringLiteral("Group"), QStringLiteral("G01")},
                    {QStringLiteral("T2"), 12},
@@ -193,10 +193,15 @@ private slots:
         QCOMPARE(captions(s), run(QStringLiteral("b"), 38, 1, 62));
         QVERIFY(!s.Command87->isEnabled());
 
-        // An empty position sells nothing.
-        t.app().state().CurrentItemName = QStringLiteral("before");
+        // An empty position sells nothing: the item sold before stays the current one.
+        QTest::mouseClick(s.itemButton(0), Qt::LeftButton); // b038
+        Form55* pc = t.app().loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        QTest::mouseClick(pc->Command2, Qt::LeftButton); // Back
+        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("b038"));
         QTest::mouseClick(s.itemButton(50), Qt::LeftButton);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("before"));
+        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("b038"));
+        QVERIFY(!pc->isVisible());
         QVERIFY(t.dialogs().calls.isEmpty());
         QCOMPARE(keyboard(), static_cast<QWidget*>(s.Text18));
     }
@@ -295,9 +300,16 @@ private slots:
         QVERIFY(table.slot(2).ButtonTooltipTexts.endsWith(QStringLiteral("Stock: 20")));
         const QString untouched = table.slot(3).ButtonTooltipTexts;
 
-        a.state().CurrentItemName = QStringLiteral("a003");
-        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = 17"));
-        a.show(s);
+        // The other items sold meanwhile at another station; three of a003 sold here, the
+        // screen coming back after the line.
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = 11 WHERE \"Item\" <> 'a003'"));
+        QTest::mouseClick(s.itemButton(2), Qt::LeftButton);
+        Form55* pc = a.loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        road::acceptWithQuantity(*pc, QStringLiteral("3"));
+        QVERIFY(!pc->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(s.Text18));
+        QCOMPARE(road::stockOf(t, QStringLiteral("a003")), 17.0);
         QVERIFY(table.slot(2).ButtonTooltipTexts.endsWith(QStringLiteral("Stock: 17")));
         QCOMPARE(table.slot(3).ButtonTooltipTexts, untouched);
         QCOMPARE(touchwin::shownItems(s), run(QStringLiteral("a"), 1, 5, 5));
@@ -369,15 +381,21 @@ private slots:
         TestApp t;
         prepare(t);
         t.addItem(fourLevels(QStringLiteral("Tea"), QStringLiteral("G01")));
+        t.addItem(fourLevels(QStringLiteral("Milk"), QStringLiteral("G02")));
         Touch1& s = touchwin::open<Touch1>(t);
         App& a = t.app();
-        a.state().CurrentItemName = QStringLiteral("before");
+        // Milk scanned and put back first: it stays the current item.
+        screens::typeAtKeyboard(QStringLiteral("B-Milk"));
+        Form55* pc = a.loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        QTest::mouseClick(pc->Command2, Qt::LeftButton); // Back
+        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("Milk"));
         t.db(DataFile::Stock).exec(change);
 
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1297});
-        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("before"));
-        QVERIFY(!a.loadedForm<Form55>() || !a.loadedForm<Form55>()->isVisible());
+        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("Milk"));
+        QVERIFY(!pc->isVisible());
         QCOMPARE(keyboard(), static_cast<QWidget*>(s.Text18));
     }
 

@@ -407,13 +407,22 @@ private slots:
         closeBox(f);
         QCOMPARE(keyboard(), static_cast<QWidget*>(touch->Text18));
 
-        s.SpeedLevel = a.text(413);
+        // The slowest speed chosen in the preferences, reached from the transaction
+        // manager: the selector is unloaded as it is left, and comes again afresh.
+        Form5& general = touchwin::preferencesFromManager(t, *touch);
+        general.Combo3->setCurrentIndex(general.Combo3->findText(a.text(413)));
+        QTest::mouseClick(general.OkButton, Qt::LeftButton);
+        Form7* manager = road::manager(t);
+        QVERIFY(manager);
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QCOMPARE(s.SpeedLevel, a.text(413));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch->Text18));
         keyAtKeyboard(Qt::Key_F10);
+        QVERIFY(a.loadedForm<Form4>()->isVisible());
         keyAtKeyboard(Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(!a.isLoaded<Form4>());
         QCOMPARE(keyboard(), static_cast<QWidget*>(touch->Text18));
-        s.SpeedLevel = QStringLiteral("0");
 
         keyAtKeyboard(Qt::Key_F10);
         Form4* again = a.loadedForm<Form4>();

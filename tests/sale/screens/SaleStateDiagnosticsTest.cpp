@@ -96,15 +96,23 @@ private slots:
         addPricedItem(t, QStringLiteral("Soap"), QStringLiteral("3003"), 1, 1.1, 10);
         App& a = t.app();
         RuntimeState& s = a.state();
-        // The flag files where the station's start placed them: the second cannot be read.
-        touchwin::open<Touch2>(t);
-        QFile::remove(s.FlagFilePath2);
-        for (const auto& [path, value] : {std::pair{s.FlagFilePath1, "1\r\n"}, std::pair{s.FlagFilePath3, "0\r\n"}}) {
+        const auto writeFlag = [](const QString& path, const char* value) {
             QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(value);
-        }
-        s.FlagValue1 = s.FlagValue3 = 7;
+            return f.open(QIODevice::WriteOnly) && f.write(value) > 0;
+        };
+        // A station that stopped holding flag 3: the start reads the files and asks to
+        // reset them; the operator leaves them.
+        QVERIFY(writeFlag(t.path(QStringLiteral("FlagN1.txt")), " 0\r\n"));
+        QVERIFY(writeFlag(t.path(QStringLiteral("FlagN3.txt")), " 1\r\n"));
+        t.dialogs().answers.enqueue(Answer::No);
+        touchwin::open<Touch2>(t);
+        QCOMPARE(s.FlagValue1, qint16(0));
+        QCOMPARE(s.FlagValue3, qint16(1));
+        // Meanwhile the flag files where the station's start placed them change: the second
+        // cannot be read.
+        QFile::remove(s.FlagFilePath2);
+        QVERIFY(writeFlag(s.FlagFilePath1, "1\r\n"));
+        QVERIFY(writeFlag(s.FlagFilePath3, "0\r\n"));
         typeAtKeyboard(QStringLiteral("3003"));
         Form55& pc = *a.loadedForm<Form55>();
         QVERIFY(pc.isVisible());

@@ -146,9 +146,20 @@ private slots:
         QCOMPARE(s.SaleScreenMode, qint16(4));
         QCOMPARE(keyboard(), static_cast<QWidget*>(selector->Text18));
 
-        // The transaction manager's return mode is consumed by the schedule's Auto/Man.
-        keyAtKeyboard(Qt::Key_F11);
-        s.ScheduleReturnMode = 1;
+        // The transaction manager resumes the open sale on the schedule and notes the
+        // screen it came from; the schedule's Auto/Man consumes that.
+        keyAtKeyboard(Qt::Key_F10);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
+        keyAtKeyboard(Qt::Key_F5);
+        Form7* manager = a.loadedForm<Form7>();
+        QVERIFY(manager && manager->isVisible());
+        manager->noticePauses = false;
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        schedule = a.loadedForm<Form56>();
+        QVERIFY(schedule && schedule->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+        QCOMPARE(s.SaleScreenMode, qint16(56));
+        QCOMPARE(s.ScheduleReturnMode, qint16(1));
         const QString before = schedule->saleMode().Command4->text();
         QTest::mouseClick(schedule->saleMode().Command4, Qt::LeftButton);
         QVERIFY(schedule->saleMode().Command4->text() != before);

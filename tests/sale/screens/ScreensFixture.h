@@ -41,9 +41,6 @@ inline void prepare(qvtest::TestApp& t, const QString& decimalSymbol = QStringLi
     settings.storeField(table, field, decimalSymbol);
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
     t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
-    // The float was confirmed at an earlier sale screen of this run: no till window comes
-    // up in front of the screens here.
-    a.state().SaleScreenStarted = 1;
 }
 
 // A money text under the decimal symbol in force ("12.50" -> "12,50").

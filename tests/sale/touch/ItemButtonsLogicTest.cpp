@@ -5,9 +5,11 @@
 #include "core/data/Settings.h"
 #include "platform/NumberText.h"
 #include "sale/touch/ItemButtonRecord.h"
+#include "sale/touch/ScannedItem.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTest>
 
@@ -83,9 +85,8 @@ private slots:
         QFETCH(double, price);
         QFETCH(QString, tooltip);
         TestApp t;
-        prepareSaleScreen(t, {.normalFormat = format});
+        prepareSaleScreen(t, {.shop = {.normalFormat = format}, .stockNumbers = useStockNumbers == 1});
         t.app().settings().setValue(QStringLiteral("DecimalSymbol"), decimal);
-        t.app().state().UseStockNumbers = qint16(useStockNumbers);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Milk")},
                    {QStringLiteral("Group"), QStringLiteral("G")},
                    {QStringLiteral("StockNo"), QStringLiteral("123")},
@@ -150,7 +151,6 @@ private slots:
         QFETCH(int, pictureStep);
         TestApp t;
         prepareSaleScreen(t);
-        t.app().state().DefaultButtonBackColour = qint32(qRgb(1, 2, 3));
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Milk")},
                    {QStringLiteral("Group"), QStringLiteral("G")},
                    {QStringLiteral("T2"), t2},
@@ -163,8 +163,8 @@ private slots:
         const ItemButtonLook look = screen.panel.looks.at(0).value();
         if (back == QLatin1String("unchanged"))
             QVERIFY(!look.backColour);
-        else if (back == QLatin1String("default"))
-            QCOMPARE(look.backColour.value(), QColor(1, 2, 3));
+        else if (back == QLatin1String("default")) // the start-up window's back colour, taken as it showed
+            QCOMPARE(look.backColour.value(), QApplication::palette().color(QPalette::Window));
         else
             QCOMPARE(look.backColour.value(), QColor(back));
         if (text == QLatin1String("unchanged"))
@@ -205,9 +205,8 @@ private slots:
         QFETCH(double, tax1Price);
         QFETCH(double, tax2);
         TestApp t;
-        prepareSaleScreen(t);
+        prepareSaleScreen(t, {.priceLevel = level});
         RuntimeState& st = t.app().state();
-        st.CurrentPriceGroup = t.app().text(level);
         addItems(t, QStringLiteral("G"), 3, QStringLiteral("a"));
         QVariantMap item = pricedItem(QStringLiteral("Pretzel"));
         if (!flag.isEmpty())
@@ -244,11 +243,17 @@ private slots:
         QVariantMap item = pricedItem(QStringLiteral("Kid's meal"));
         item.insert(QStringLiteral("UseSpecial"), 1);
         t.addItem(item);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Wine")},
+                   {QStringLiteral("Group"), QStringLiteral("H")},
+                   {QStringLiteral("BarcodeNo"), QStringLiteral("W1")},
+                   {QStringLiteral("TaxRate"), 17.5}});
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
-        t.db(DataFile::Stock).exec(
-            QStringLiteral("UPDATE Inventory SET UseSpecial = 0, SpecExcl = 99, SpecIncl = 99, StockCount = 7, Tax2RateS = 6"));
-        st.CurrentTax1Rate = 17.5;
+        // Wine scanned before: its tax-1 rate is the current one.
+        QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("W1"), {}), LookUpResult::ShowPriceComputer);
+        QCOMPARE(st.CurrentTax1Rate.toDouble(), 17.5);
+        t.db(DataFile::Stock).exec(QStringLiteral(
+            "UPDATE Inventory SET UseSpecial = 0, SpecExcl = 99, SpecIncl = 99, StockCount = 7, Tax2RateS = 6 WHERE Item <> 'Wine'"));
         const ItemButtonSlot before = ItemButtonTable::of(t.app()).slot(0);
 
         QCOMPARE(screen.items.Sell(0), ItemButtons::Next::ShowPriceComputer);
@@ -277,21 +282,23 @@ private slots:
         TouchLogic large(t.app(), 24);
         pressGroup(t.app(), standard, QStringLiteral("G"));
         standard.pages.Command88_Click(); // g063..g070 on buttons 1 to 8
+        QCOMPARE(standard.items.Sell(7), ItemButtons::Next::ShowPriceComputer);
+        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g070"));
 
-        st.CurrentItemName = QStringLiteral("before");
         QCOMPARE(standard.items.Click(20), ItemButtons::Next::Nothing);
         QVERIFY(!standard.items.slotIsCurrent(20));
+        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g070"));
 
         pressGroup(t.app(), large, QStringLiteral("H")); // overwrites slots 0 to 2
         QCOMPARE(standard.panel.captions.at(0), QStringLiteral("g063"));
         QCOMPARE(standard.items.Sell(0), ItemButtons::Next::Nothing);
+        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g070"));
         QCOMPARE(large.items.Sell(0), ItemButtons::Next::ShowPriceComputer);
         QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("h001"));
 
-        st.CurrentItemName = QStringLiteral("before");
         t.db(DataFile::Stock).exec(QStringLiteral("DELETE FROM Inventory WHERE Item = 'g068'"));
         QCOMPARE(standard.items.Sell(5), ItemButtons::Next::Nothing);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("before"));
+        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("h001"));
 
         QCOMPARE(standard.items.Sell(6), ItemButtons::Next::ShowPriceComputer); // g069 is still there
         QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g069"));
@@ -332,11 +339,6 @@ private slots:
     {
         TestApp t;
         prepareSaleScreen(t);
-        ItemButtonSlot& s = ItemButtonTable::of(t.app()).slot(0);
-        s.record.ButtonPriceExclTax = 8;
-        s.record.ButtonPriceInclTax = QStringLiteral("8.80");
-        s.record.ButtonTaxRate = 10;
-        s.record.ButtonLowStockAlarm = 3;
         const QVariant none;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Loose")},
                    {QStringLiteral("Group"), QStringLiteral("G")},
@@ -344,7 +346,18 @@ private slots:
                    {QStringLiteral("PriceInclTax"), none},
                    {QStringLiteral("TaxRate"), none},
                    {QStringLiteral("LowStockAlarm"), none}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Priced")},
+                   {QStringLiteral("Group"), QStringLiteral("P")},
+                   {QStringLiteral("PriceExclTax"), 8.0},
+                   {QStringLiteral("PriceInclTax"), 8.8},
+                   {QStringLiteral("TaxRate"), 10.0},
+                   {QStringLiteral("LowStockAlarm"), 3}});
         TouchLogic screen(t.app(), 62);
+        // The first button holds a priced item before the group of the loose one is loaded.
+        pressGroup(t.app(), screen, QStringLiteral("P"));
+        const ItemButtonSlot& s = ItemButtonTable::of(t.app()).slot(0);
+        QCOMPARE(s.record.ButtonPriceExclTax, 8.0);
+        QCOMPARE(s.record.ButtonLowStockAlarm, 3.0);
         pressGroup(t.app(), screen, QStringLiteral("G"));
         QCOMPARE(s.record.ButtonPriceExclTax, 0.0);
         QCOMPARE(s.record.ButtonPriceInclTax, formatMoney(t.app(), 0));

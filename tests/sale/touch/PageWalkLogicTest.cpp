@@ -2,6 +2,7 @@
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "sale/touch/ItemButtonRecord.h"
+#include "sale/touch/ScannedItem.h"
 #include "sale/touch/Touch2.h"
 #include "shell/Form7.h"
 #include "support/LogInSteps.h"
@@ -231,8 +232,6 @@ private slots:
     {
         TestApp t;
         prepareSaleScreen(t);
-        RuntimeState& st = t.app().state();
-        st.MaintainStockLevels = 1;
         const QStringList r = addItems(t, QStringLiteral("G"), 20, QStringLiteral("g"),
                                        {{QStringLiteral("StockCount"), 40}, {QStringLiteral("PriceInclTax"), 2.5}});
         TouchLogic screen(t.app(), 62);
@@ -246,7 +245,6 @@ private slots:
 
         QCOMPARE(screen.items.Sell(4), ItemButtons::Next::ShowPriceComputer);
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE Inventory SET StockCount = 37, PriceInclTax = 9 WHERE Item = 'g005'"));
-        st.GroupJustLoaded = 0;
         screen.pages.LoadSelectedTable();
 
         const ItemButtonTable& table = ItemButtonTable::of(t.app());
@@ -268,16 +266,26 @@ private slots:
         TestApp t;
         prepareSaleScreen(t);
         addItems(t, QStringLiteral("G"), 10, QStringLiteral("g"));
+        addItems(t, QStringLiteral("H"), 1, QStringLiteral("h"));
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
         const QString tooltip = ItemButtonTable::of(t.app()).slot(0).ButtonTooltipTexts;
-
-        for (const QVariant& name : {QVariant(QStringLiteral("elsewhere")), QVariant(), QVariant(0), QVariant(QString())}) {
-            t.app().state().CurrentItemName = name;
+        const auto refresh = [&] {
             screen.panel.captions[20] = QString(); // an empty caption never counts as the sold item
             screen.pages.LoadSelectedTable();
             QCOMPARE(ItemButtonTable::of(t.app()).slot(0).ButtonTooltipTexts, tooltip);
             QVERIFY(!screen.panel.nextEnabled);
+        };
+
+        // Nothing sold yet this run: the start leaves no name.
+        refresh();
+        // An item of another group scanned.
+        QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("h001"), {}), LookUpResult::ShowPriceComputer);
+        refresh();
+        // No step sets these; they are the names the sold-item match is specified to pass over.
+        for (const QVariant& name : {QVariant(0), QVariant(QString())}) {
+            t.app().state().CurrentItemName = name;
+            refresh();
         }
     }
 
@@ -288,7 +296,7 @@ private slots:
     {
         QTest::addColumn<int>("groupJustLoaded");
         QTest::newRow("refresh after a sale") << 0;
-        QTest::newRow("load") << 1;
+        QTest::newRow("load at another price level") << 1;
     }
 
     void soldItemStopsOnlyTheRefresh()
@@ -299,6 +307,8 @@ private slots:
         const QStringList r = addItems(t, QStringLiteral("G"), 20, QStringLiteral("g"));
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
+        QCOMPARE(screen.items.Sell(6), ItemButtons::Next::ShowPriceComputer);
+        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("g007"));
 
         auto& p = screen.panel;
         for (int i = 0; i < 6; ++i)
@@ -306,8 +316,8 @@ private slots:
         for (int i = 7; i < 20; ++i)
             p.captions[i] = QStringLiteral("kept");
         ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts = QStringLiteral("old");
-        t.app().state().CurrentItemName = QStringLiteral("g007");
-        t.app().state().GroupJustLoaded = qint16(groupJustLoaded);
+        if (groupJustLoaded == 1)
+            screen.pages.ChoosePriceLevel(t.app().text(870));
         screen.pages.LoadSelectedTable();
 
         if (groupJustLoaded == 1) {
@@ -411,13 +421,24 @@ private slots:
         QCOMPARE(screen.panel.screenCaption, caption);
     }
 
-    // The group load clears the run quantities and the resume flag.
+    // The group load clears the run quantities and the resume flag a resumed sale leaves.
     void loadClearsRunQuantities()
     {
         TestApp t;
-        prepareSaleScreen(t);
+        touchwin::prepare(t);
+        touchwin::storeAutoReturn(t);
+        addItems(t, QStringLiteral("G01"), 1, QStringLiteral("a"));
+        Touch2& touch = touchwin::open<Touch2>(t);
+        QVERIFY(touchwin::sellOnButton(t, touch, 0));
+        // The sale resumed through the transaction manager: its line is posted again.
+        QTest::keyClick(touch.Text18, Qt::Key_F5);
+        Form7* manager = road::manager(t);
+        QVERIFY(manager);
+        manager->noticePauses = false;
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QVERIFY(!road::manager(t));
+        QCOMPARE(t.app().state().ResumeToTouchScreen, qint16(1));
         ItemButtonTable::of(t.app()).slot(3).RunQty = 5;
-        t.app().state().ResumeToTouchScreen = 1;
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
         QCOMPARE(ItemButtonTable::of(t.app()).slot(3).RunQty, 0.0);

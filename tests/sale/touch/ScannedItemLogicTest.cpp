@@ -3,10 +3,15 @@
 #include "core/data/Settings.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ScannedItem.h"
+#include "sale/tools/SelectItemChooser.h"
 #include "support/TestRegistry.h"
 #include "TouchLogicFixture.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 using namespace qv;
 using namespace qvtest;
@@ -72,17 +77,20 @@ private slots:
         QFETCH(double, tax2);
         QFETCH(QString, number);
         TestApp t;
-        prepareSaleScreen(t);
+        prepareSaleScreen(t, {.priceLevel = level, .stockNumbers = useStockNumbers == 1});
         RuntimeState& st = t.app().state();
-        st.CurrentPriceGroup = t.app().text(level);
-        st.UseStockNumbers = qint16(useStockNumbers);
-        st.CurrentCategory = QStringLiteral("from the item before");
         QVariantMap m = withLevels(item(QStringLiteral("Soup"), QStringLiteral("B1"), QStringLiteral("S1")));
         if (!flag.isEmpty())
             m.insert(flag, 1);
         t.addItem(m);
+        QVariantMap bun = item(QStringLiteral("Bun"), QStringLiteral("B2"), QStringLiteral("S2"));
+        bun.insert(QStringLiteral("Category"), QStringLiteral("Bakery"));
+        t.addItem(bun);
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
+        // The item before has a category.
+        QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("S2"), {}), LookUpResult::ShowPriceComputer);
+        QCOMPARE(st.CurrentCategory, QStringLiteral("Bakery"));
 
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("S1"), {}), LookUpResult::ShowPriceComputer);
         QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Soup"));
@@ -140,7 +148,9 @@ private slots:
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
         RuntimeState& st = t.app().state();
-        st.CurrentItemName = QStringLiteral("before");
+        // Bread sold before.
+        QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("222"), {}), LookUpResult::ShowPriceComputer);
+        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Bread"));
 
         QCOMPARE(int(LookUpEntryCode(t.app(), screen.query, code, {})), result);
         if (result == int(LookUpResult::ShowPriceComputer)) {
@@ -148,7 +158,7 @@ private slots:
             QCOMPARE(screen.query.field(QStringLiteral("Item")).toString(), sold);
             QVERIFY(t.dialogs().messageNumbers().isEmpty());
         } else {
-            QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("before"));
+            QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Bread"));
             QCOMPARE(t.dialogs().messageNumbers(),
                      result == int(LookUpResult::NotFound) ? QList<int>{1297} : QList<int>{});
             if (result == int(LookUpResult::NotFound))
@@ -175,25 +185,29 @@ private slots:
         pressGroup(t.app(), screen, QStringLiteral("Drinks A"));
         RuntimeState& st = t.app().state();
 
+        // The screen's chooser, its buttons pressed while it waits.
+        QWidget host;
+        SelectItemChooser chooser(t.app(), host, QStringLiteral("Frame7"));
         QStringList seen;
+        qint16 chosenAtOk = 0;
         EntryCodeHooks hooks;
         hooks.chooseItem = [&](SelectItemChoice& c) {
-            seen << c.SelectName();
-            c.SelectLast();
-            seen << c.SelectName();
-            c.SelectNext(); // nothing further: stays
-            seen << c.SelectName();
-            c.SelectFirst();
-            seen << c.SelectName();
-            c.SelectPrevious();
-            seen << c.SelectName();
-            c.SelectNext();
-            seen << c.SelectName();
-            st.SelectItemChosen = 1; // OK
+            QTimer::singleShot(0, &chooser, [&] {
+                seen << chooser.SelectName->text();
+                for (QPushButton* b : {chooser.SelectLast, chooser.SelectNext /* nothing further: stays */, chooser.SelectFirst,
+                                       chooser.SelectPrevious, chooser.SelectNext}) {
+                    b->click();
+                    seen << chooser.SelectName->text();
+                }
+                chooser.SelectOK->click();
+                chosenAtOk = st.SelectItemChosen;
+            });
+            chooser.run(c, {});
         };
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("555"), hooks), LookUpResult::ShowPriceComputer);
         QCOMPARE(seen, (QStringList{"Cola 1L", "Cola can", "Cola can", "Cola 1L", "Cola 1L", "Cola 2L"}));
         QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Cola 2L"));
+        QCOMPARE(chosenAtOk, qint16(1));
         QCOMPARE(st.SelectItemChosen, qint16(0));
 
         // Found by its stock number: the chooser starts there and its buttons move among
@@ -280,9 +294,8 @@ private slots:
     void specialPriceSameFromButtonAndScan()
     {
         TestApp t;
-        prepareSaleScreen(t);
+        prepareSaleScreen(t, {.priceLevel = 870});
         RuntimeState& st = t.app().state();
-        st.CurrentPriceGroup = t.app().text(870);
         QVariantMap special = withLevels(item(QStringLiteral("Pie"), QStringLiteral("P1"), QStringLiteral("P1")));
         special.insert(QStringLiteral("UseSpecialB"), 1);
         t.addItem(special);

@@ -99,7 +99,12 @@ private slots:
         addItems(t, QStringLiteral("G01"), 3, QStringLiteral("a"));
         Touch2LB& s = open<Touch2LB>(t);
         const QStringList before = shownItems(s);
-        t.app().state().CurrentItemName = QStringLiteral("none");
+        // a002 pressed and put back first: it stays the current item.
+        QTest::mouseClick(s.itemButton(1), Qt::LeftButton);
+        Form55* pc = t.app().loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        QTest::mouseClick(pc->Command2, Qt::LeftButton); // Back
+        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("a002"));
         for (int number : {25, 59, 70, 79, 80, 82}) {
             QVERIFY(!s.commandButton(number));
             QVERIFY(!s.findChild<QWidget*>(QStringLiteral("Command%1").arg(number)));
@@ -113,7 +118,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "QMetaObject::invokeMethod: No such method qv::Touch2LB::Command70_Click()");
         QVERIFY(!QMetaObject::invokeMethod(&s, "Command70_Click"));
         QCOMPARE(shownItems(s), before);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("none"));
+        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("a002"));
+        QVERIFY(!pc->isVisible());
         QVERIFY(t.dialogs().calls.isEmpty());
 
         // The large-button names of the shared members answer.

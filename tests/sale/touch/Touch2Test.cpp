@@ -1,5 +1,6 @@
 #include "support/TwipRect.h"
 #include "checkout/Form17.h"
+#include "core/ScreenScaling.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "sale/items/Form56.h"
@@ -295,9 +296,10 @@ private slots:
         // The default button colour: the start-up window's back colour, taken as it showed.
         QCOMPARE(s.itemButton(0)->backColour(), QApplication::palette().color(QPalette::Window));
         QVERIFY(shownItems(s).isEmpty());
-        st.CurrentItemName = QStringLiteral("before");
+        // An empty button leaves the item put back before as the current one.
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("before"));
+        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Fish & Chips"));
+        QVERIFY(!pc->isVisible());
         QApplication::sendEvent(s.itemButton(0), &enter);
         QVERIFY(s.itemButton(0)->toolTip().isEmpty());
     }
@@ -510,7 +512,10 @@ private slots:
         TestApp t;
         prepare(t);
         Touch2& s = open<Touch2>(t);
-        t.app().state().ScreenScaleX = scale;
+        // The station's screen, as the start-up window measures it when it scales itself:
+        // 640 pixels across is the design width.
+        QWidget startUpWindow;
+        ScaleFormToScreen(t.app(), startUpWindow, QSize(qRound(640 * scale), qRound(480 * scale)));
         const auto px = [](const QRectF& r) { return twipRect(r.left(), r.top(), r.width(), r.height()); };
         const QRect first = px(firstRaises ? raised : normal);
         const QRect second = px(firstRaises ? normal : raised);

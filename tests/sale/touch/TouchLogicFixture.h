@@ -6,6 +6,7 @@
 
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "sale/touch/ItemButtonPanel.h"
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/ItemQuery.h"
@@ -13,6 +14,7 @@
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QStringList>
 
@@ -85,11 +87,20 @@ struct TouchLogic
     qv::PageWalk pages;
 };
 
-// A TestApp ready for the sale screen: started with the shop's money settings (by default
-// "$" and "0.00"), language texts, price level A.
-inline void prepareSaleScreen(TestApp& t, const ShopLocale& shop = {})
+// What the shop stores before the start that the item buttons go by: its money settings
+// (by default "$" and "0.00"), the station's price level (a language text: 869 is A) and
+// whether the buttons show stock numbers instead of barcodes.
+struct SaleScreenStart {
+    ShopLocale shop;
+    int priceLevel = 869;
+    bool stockNumbers = false;
+};
+
+// A TestApp ready for the sale screen: the language texts in place, `start` stored as the
+// settings pages store it, then started as every start does (the till program's name the
+// windows' title).
+inline void prepareSaleScreen(TestApp& t, const SaleScreenStart& start = {})
 {
-    startAsTheShop(t.app(), shop);
     qv::LanguageTexts& texts = t.app().language();
     const std::pair<int, const char*> used[] = {{27, "&Auto"},   {68, "&Man"},        {676, "Trans No"},
                                                 {740, "Special"}, {869, "Price A"},    {870, "Price B"},
@@ -98,9 +109,15 @@ inline void prepareSaleScreen(TestApp& t, const ShopLocale& shop = {})
                                                 {1332, "Stock"}};
     for (const auto& [n, text] : used)
         texts.setText(n, QString::fromUtf8(text));
-    qv::RuntimeState& st = t.app().state();
-    st.AppTitle = QStringLiteral("Quorva");
-    st.CurrentPriceGroup = t.app().text(869);
+    qv::Settings& set = t.app().settings();
+    const std::pair<const char*, QVariant> stored[] = {{"StationPriceGroup", t.app().text(start.priceLevel)},
+                                                       {"ShowInventoryNumbers", start.stockNumbers}};
+    for (const auto& [name, value] : stored) {
+        const auto [table, field] = set.location(QLatin1String(name));
+        set.storeField(table, field, value);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
+    startAsTheShop(t.app(), start.shop);
 }
 
 // Adds `count` items named "<prefix>001", "<prefix>002" ... to a group; returns their
@@ -122,12 +139,11 @@ inline QStringList addItems(TestApp& t, const QString& group, int count, const Q
     return names;
 }
 
-// Loads a group as its group button does: captions emptied, GroupJustLoaded 1.
-inline void pressGroup(qv::App& app, TouchLogic& screen, const QString& group)
+// Loads a group as its group button does: the group chosen (captions emptied,
+// `GroupJustLoaded` 1), then its page loaded.
+inline void pressGroup(qv::App&, TouchLogic& screen, const QString& group)
 {
-    screen.pages.BlankAllButtons();
-    app.state().GroupJustLoaded = 1;
-    app.state().CurrentTouchGroup = group;
+    screen.pages.ChooseGroup(group);
     screen.pages.LoadSelectedTable();
 }
 
