@@ -116,14 +116,19 @@ private slots:
         typeAtKeyboard(QStringLiteral("3003"));
         Form55& pc = *a.loadedForm<Form55>();
         QVERIFY(pc.isVisible());
-        QTest::mouseClick(pc.Command7, Qt::LeftButton);
-        QCOMPARE(pc.Surface->canvas().texts().mid(0, 3),
-                 (QStringList{QDir::toNativeSeparators(s.FlagFilePath1), QDir::toNativeSeparators(s.FlagFilePath2),
-                              QDir::toNativeSeparators(s.FlagFilePath3)}));
         QTest::mouseClick(pc.Command8, Qt::LeftButton);
         QCOMPARE(pc.Surface->canvas().texts(), (QStringList{QStringLiteral("1"), QStringLiteral("0")}));
         QCOMPARE(s.FlagValue1, qint16(1));
         QCOMPARE(s.FlagValue3, qint16(0));
+        QTest::mouseClick(pc.Command7, Qt::LeftButton);
+        QCOMPARE(pc.Surface->canvas().texts().mid(0, 3),
+                 (QStringList{QDir::toNativeSeparators(s.FlagFilePath1), QDir::toNativeSeparators(s.FlagFilePath2),
+                              QDir::toNativeSeparators(s.FlagFilePath3)}));
+        // Flag 1 given back meanwhile: read again, on a cleared surface.
+        QVERIFY(writeFlag(s.FlagFilePath1, "0\r\n"));
+        QTest::mouseClick(pc.Command8, Qt::LeftButton);
+        QCOMPARE(pc.Surface->canvas().texts(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+        QCOMPARE(s.FlagValue1, qint16(0));
         QVERIFY(t.dialogs().calls.isEmpty());
         QCOMPARE(keyboard(), static_cast<QWidget*>(pc.LineQuantity));
     }
