@@ -304,18 +304,18 @@ private slots:
         QFETCH(int, groupJustLoaded);
         TestApp t;
         prepareSaleScreen(t);
-        const QStringList r = addItems(t, QStringLiteral("G"), 20, QStringLiteral("g"));
+        const QStringList r = addItems(t, QStringLiteral("G"), 20, QStringLiteral("g"), {{QStringLiteral("StockCount"), 40}});
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
         QCOMPARE(screen.items.Sell(6), ItemButtons::Next::ShowPriceComputer);
         QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("g007"));
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE Inventory SET StockCount = 33 WHERE Item = 'g007'"));
 
         auto& p = screen.panel;
         for (int i = 0; i < 6; ++i)
             p.captions[i] = QStringLiteral("stale");
         for (int i = 7; i < 20; ++i)
             p.captions[i] = QStringLiteral("kept");
-        ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts = QStringLiteral("old");
         if (groupJustLoaded == 1)
             screen.pages.ChoosePriceLevel(t.app().text(870));
         screen.pages.LoadSelectedTable();
@@ -327,7 +327,8 @@ private slots:
             QCOMPARE(p.captions.at(6), QStringLiteral("g007"));
             QCOMPARE(p.captions.mid(7, 13), QStringList(13, QStringLiteral("kept")));
         }
-        QVERIFY(ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts.startsWith(QStringLiteral("Bg007 g007 ")));
+        const QString tooltip = ItemButtonTable::of(t.app()).slot(6).ButtonTooltipTexts;
+        QVERIFY2(tooltip.startsWith(QStringLiteral("Bg007 g007 ")) && tooltip.endsWith(QStringLiteral("Stock: 33")), qPrintable(tooltip));
         QCOMPARE(t.app().state().GroupJustLoaded, qint16(0));
         QCOMPARE(t.app().state().ButtonLoadMode, qint16(0));
     }
@@ -438,6 +439,7 @@ private slots:
         QTest::mouseClick(manager->Command1, Qt::LeftButton);
         QVERIFY(!road::manager(t));
         QCOMPARE(t.app().state().ResumeToTouchScreen, qint16(1));
+        // No step of the till sets a run quantity yet: the value stands for one the load must clear.
         ItemButtonTable::of(t.app()).slot(3).RunQty = 5;
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
