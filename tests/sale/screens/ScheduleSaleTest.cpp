@@ -150,11 +150,8 @@ private slots:
         // screen it came from; the schedule's Auto/Man consumes that.
         keyAtKeyboard(Qt::Key_F10);
         QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
-        keyAtKeyboard(Qt::Key_F5);
-        Form7* manager = a.loadedForm<Form7>();
-        QVERIFY(manager && manager->isVisible());
-        manager->noticePauses = false;
-        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        touchwin::resumeFromManager(t, touch);
+        QVERIFY(!road::manager(t));
         schedule = a.loadedForm<Form56>();
         QVERIFY(schedule && schedule->isVisible());
         QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));

@@ -432,11 +432,7 @@ private slots:
         Touch2& touch = touchwin::open<Touch2>(t);
         QVERIFY(touchwin::sellOnButton(t, touch, 0));
         // The sale resumed through the transaction manager: its line is posted again.
-        QTest::keyClick(touch.Text18, Qt::Key_F5);
-        Form7* manager = road::manager(t);
-        QVERIFY(manager);
-        manager->noticePauses = false;
-        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        touchwin::resumeFromManager(t, touch);
         QVERIFY(!road::manager(t));
         QCOMPARE(t.app().state().ResumeToTouchScreen, qint16(1));
         // No step of the till sets a run quantity yet: the value stands for one the load must clear.

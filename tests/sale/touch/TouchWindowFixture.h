@@ -206,6 +206,18 @@ inline void startGuidedHelpFrom(qvtest::TestApp& t, qv::TouchScreenWindow& scree
         qFatal("the guided help did not start");
 }
 
+// On a screen already open: the transaction manager called up with F5 and its OK, which
+// resumes the sale open on the station (its stored lines posted again on the schedule).
+inline void resumeFromManager(qvtest::TestApp& t, qv::TouchScreenWindow& screen)
+{
+    QTest::keyClick(screen.Text18, Qt::Key_F5);
+    qv::Form7* manager = road::manager(t);
+    if (!manager)
+        qFatal("F5 did not bring up the transaction manager");
+    manager->noticePauses = false;
+    QTest::mouseClick(manager->Command1, Qt::LeftButton);
+}
+
 // On a screen already open: the transaction manager called up with F5, what the operator
 // does there first (`atManager`), then its Preferences button with the administrator's
 // password the shop set typed at the prompt.
