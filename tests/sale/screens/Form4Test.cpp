@@ -418,7 +418,7 @@ private slots:
         QCOMPARE(s.SpeedLevel, a.text(413));
         QCOMPARE(keyboard(), static_cast<QWidget*>(touch->Text18));
         keyAtKeyboard(Qt::Key_F10);
-        QVERIFY(a.loadedForm<Form4>()->isVisible());
+        QVERIFY(f.isVisible());
         keyAtKeyboard(Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(!a.isLoaded<Form4>());
