@@ -209,4 +209,10 @@ BackupRun AutoBackupRoutine(App& app)
     return run;
 }
 
+BackupRun FullBackupOnExitRoutine(App& app)
+{
+    app.state().FullBackupOnExit = 1;
+    return AutoBackupRoutine(app);
+}
+
 } // namespace qv

@@ -33,6 +33,8 @@ struct BackupRun
 // is told to the operator once per run (the files named) and the previous copies are
 // kept; the backup sound plays only when every copy succeeded.
 BackupRun AutoBackupRoutine(App& app);
+// The full copy the program's exit makes: `FullBackupOnExit` set, then the run above.
+BackupRun FullBackupOnExitRoutine(App& app);
 
 // The folder the copies go to.
 QString autoBackupFolder(const App& app);

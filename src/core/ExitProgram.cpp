@@ -102,8 +102,7 @@ void ExitProgram(App& app)
     // 3.
     step([&] { UnloadAllForms(app); });
     // 4. The full copy.
-    app.state().FullBackupOnExit = 1;
-    step([&] { AutoBackupRoutine(app); });
+    step([&] { FullBackupOnExitRoutine(app); });
     // 5.
     Message m;
     m.number = 1336;

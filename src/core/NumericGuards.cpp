@@ -53,6 +53,12 @@ void CheckDecimalPoint(App& app)
     s.DecimalPointSeen = s.DecimalEntryText.contains(decimalSymbol(app)) ? 1 : 0;
 }
 
+void CheckDecimalPoint(App& app, const QString& text)
+{
+    app.state().DecimalEntryText = text;
+    CheckDecimalPoint(app);
+}
+
 bool RejectSecondDecimalPoint(App& app)
 {
     RuntimeState& s = app.state();
@@ -226,8 +232,7 @@ bool DecimalEntryGuard::eventFilter(QObject* watched, QEvent* event)
 
     RuntimeState& s = m_app.state();
     const QChar symbol = decimalSymbol(m_app);
-    s.DecimalEntryText = edit->text();
-    CheckDecimalPoint(m_app);
+    CheckDecimalPoint(m_app, edit->text());
     if (*c == symbol) {
         if (!RejectSecondDecimalPoint(m_app))
             return false; // the first symbol goes in

@@ -36,6 +36,9 @@ std::optional<double> readTypedNumber(App& app, const QString& text);
 // `DecimalPointSeen` becomes 1 when it holds the decimal symbol, else 0 (an empty text
 // holds none). `DecimalScanPos` is 0 afterwards.
 void CheckDecimalPoint(App& app);
+// The scan of the text of a box a key is typed into: `DecimalEntryText` becomes `text`,
+// then the scan above.
+void CheckDecimalPoint(App& app, const QString& text);
 
 // Called when the key typed is the decimal symbol, after CheckDecimalPoint. A first
 // symbol passes (DecimalPointSeen becomes 1, result false). A second one must be dropped

@@ -597,17 +597,11 @@ void Form3::connectionChosen()
         }
         if (!remoteDataFilesPresent())
             return;
-        s.RemotePathsInUse = 1;
-        s.FlagFilePath1 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN1.txt"));
-        s.FlagFilePath2 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN2.txt"));
-        s.FlagFilePath3 = joinDataPath(s.PrefsFolder, QStringLiteral("FlagN3.txt"));
+        UseRemotePaths(a, true);
     } else {
         m_globalDb = nullptr;
-        s.FlagFilePath1 = joinDataPath(s.StartFolder, QStringLiteral("FlagN1.txt"));
-        s.FlagFilePath2 = joinDataPath(s.StartFolder, QStringLiteral("FlagN2.txt"));
-        s.FlagFilePath3 = joinDataPath(s.StartFolder, QStringLiteral("FlagN3.txt"));
         CancelClicked = 0;
-        s.RemotePathsInUse = 0;
+        UseRemotePaths(a, false);
     }
     m_blink->stop();
     m_stage = Stage::Done;

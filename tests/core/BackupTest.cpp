@@ -2,6 +2,7 @@
 #include "core/ExitProgram.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -78,8 +79,7 @@ private slots:
         QVERIFY(exportFile.open(QIODevice::WriteOnly));
         exportFile.write("1,2,3\n");
         exportFile.close();
-        t.app().state().FullBackupOnExit = 1;
-        const BackupRun run = AutoBackupRoutine(t.app());
+        const BackupRun run = FullBackupOnExitRoutine(t.app());
         QVERIFY2(run.ok(), qPrintable(run.failed.join(", ")));
         const QDir folder(autoBackupFolder(t.app()));
         for (const char* name : {"Sales.db", "Customer.db", "localtmp.db", "Prefs.db", "QVBarcode.db", "Stock.db",
@@ -98,12 +98,9 @@ private slots:
         remote.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", 99}});
         qvtest::TestApp t;
         t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", 1}});
-        RuntimeState& s = t.app().state();
-        s.RemotePathsInUse = 1;
-        s.SalesRemote = 1;
-        s.SalesFolder = remote.folder();
-        s.FullBackupOnExit = 1;
-        QVERIFY(AutoBackupRoutine(t.app()).ok());
+        qvtest::connectWithNetworking(
+            t.app(), {{QStringLiteral("YN6"), 1}, {QStringLiteral("SalesRecordsLocation"), remote.folder()}}, true);
+        QVERIFY(FullBackupOnExitRoutine(t.app()).ok());
         const QDir folder(autoBackupFolder(t.app()));
         QCOMPARE(sqliteScalar(folder.filePath("Sales.db"), "SELECT RefNumber FROM Summary"), QStringLiteral("99"));
         QVERIFY(folder.exists(QStringLiteral("Stock.db")));
@@ -118,12 +115,11 @@ private slots:
         QVERIFY(AutoBackupRoutine(t.app()).ok());
         const QString copy = QDir(autoBackupFolder(t.app())).filePath(QStringLiteral("Sales.db"));
 
-        RuntimeState& s = t.app().state();
-        s.RemotePathsInUse = 1;
-        s.SalesRemote = 1;
-        s.SalesFolder = t.path(QStringLiteral("unreachable"));
-        s.FullBackupOnExit = 1;
-        const BackupRun run = AutoBackupRoutine(t.app());
+        qvtest::connectWithNetworking(
+            t.app(),
+            {{QStringLiteral("YN6"), 1}, {QStringLiteral("SalesRecordsLocation"), t.path(QStringLiteral("unreachable"))}},
+            true);
+        const BackupRun run = FullBackupOnExitRoutine(t.app());
         QVERIFY(!run.ok());
         QVERIFY(!run.successSound);
         QCOMPARE(run.failed.size(), 1);

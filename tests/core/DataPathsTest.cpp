@@ -1,5 +1,8 @@
+#include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "support/ShopSteps.h"
+#include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
 #include <QTest>
@@ -10,37 +13,35 @@ class DataPathsTest : public QObject
 {
     Q_OBJECT
 
-    static RuntimeState remoteState()
+    // The Networking page's folders and file names of a shop whose data lies on a server.
+    static QVariantMap serverFolders()
     {
-        RuntimeState s;
-        s.RemotePathsInUse = 1;
-        s.PrefsFolder = QStringLiteral("/mnt/server/prefs");
-        s.StockFolder = QStringLiteral("/mnt/server/shop");
-        s.StockDatabaseFile = QStringLiteral("Stock.mdb");
-        s.SalesFolder = QStringLiteral("/mnt/server/sales");
-        s.CustomerFolder = QStringLiteral("/mnt/server/cust");
-        s.CustomerDatabaseFile = QStringLiteral("Customer.db");
-        s.SuppliersFolder = QStringLiteral("/mnt/server/supp");
-        s.SuppliersDatabaseFile = QStringLiteral("Customer.db");
-        return s;
+        return {{QStringLiteral("GlobalLocation"), QStringLiteral("/mnt/server/prefs")},
+                {QStringLiteral("InventoryLocation"), QStringLiteral("/mnt/server/shop")},
+                {QStringLiteral("InventoryName"), QStringLiteral("Stock.mdb")},
+                {QStringLiteral("SalesRecordsLocation"), QStringLiteral("/mnt/server/sales")},
+                {QStringLiteral("CustomerLocation"), QStringLiteral("/mnt/server/cust")},
+                {QStringLiteral("CustomerName"), QStringLiteral("Customer.db")},
+                {QStringLiteral("T1"), QStringLiteral("/mnt/server/supp")},
+                {QStringLiteral("T3"), QStringLiteral("Customer.db")}};
     }
 
 private slots:
     void pathRule_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("switchOn"); // which per-table switch is on
+        QTest::addColumn<QString>("switchOn"); // the Networking page's switch ticked, if any
         QTest::addColumn<QString>("expected");
         QTest::newRow("inventory off") << "Inventory" << "" << "";
-        QTest::newRow("inventory on, old file name") << "Inventory" << "InventoryRemote" << "/mnt/server/shop/Stock.db";
-        QTest::newRow("groups follow prefs") << "Groups" << "GlobalPrefsRemote" << "/mnt/server/prefs/Stock.db";
-        QTest::newRow("global") << "Global" << "GlobalPrefsRemote" << "/mnt/server/prefs/Prefs.db";
+        QTest::newRow("inventory on, old file name") << "Inventory" << "InventoryNetwork" << "/mnt/server/shop/Stock.db";
+        QTest::newRow("groups follow prefs") << "Groups" << "GlobalNetwork" << "/mnt/server/prefs/Stock.db";
+        QTest::newRow("global") << "Global" << "GlobalNetwork" << "/mnt/server/prefs/Prefs.db";
         QTest::newRow("conversion needs no switch") << "conversion" << "" << "/mnt/server/sales/Prefs.db";
-        QTest::newRow("sales") << "Summary" << "SalesRemote" << "/mnt/server/sales/Sales.db";
-        QTest::newRow("open sale lines") << "Temporary" << "MultiUserAccess" << "/mnt/server/cust/localtmp.db";
-        QTest::newRow("suppliers") << "Suppliers" << "SuppliersRemote" << "/mnt/server/supp/Customer.db";
-        QTest::newRow("orders never remote") << "OrdersRecord" << "CustomersRemote" << "";
-        QTest::newRow("settings never remote") << "Global3" << "GlobalPrefsRemote" << "";
+        QTest::newRow("sales") << "Summary" << "YN6" << "/mnt/server/sales/Sales.db";
+        QTest::newRow("open sale lines") << "Temporary" << "YN7" << "/mnt/server/cust/localtmp.db";
+        QTest::newRow("suppliers") << "Suppliers" << "YN3" << "/mnt/server/supp/Customer.db";
+        QTest::newRow("orders never remote") << "OrdersRecord" << "CustomerNetwork" << "";
+        QTest::newRow("settings never remote") << "Global3" << "GlobalNetwork" << "";
     }
 
     void pathRule()
@@ -48,27 +49,27 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, switchOn);
         QFETCH(QString, expected);
-        RuntimeState s = remoteState();
-        if (switchOn == "InventoryRemote") s.InventoryRemote = 1;
-        if (switchOn == "GlobalPrefsRemote") s.GlobalPrefsRemote = 1;
-        if (switchOn == "SalesRemote") s.SalesRemote = 1;
-        if (switchOn == "MultiUserAccess") s.MultiUserAccess = 1;
-        if (switchOn == "SuppliersRemote") s.SuppliersRemote = 1;
-        if (switchOn == "CustomersRemote") s.CustomersRemote = 1;
-        QCOMPARE(locateTable(s, table).path, expected);
+        qvtest::TestApp t;
+        QVariantMap networking = serverFolders();
+        if (!switchOn.isEmpty())
+            networking.insert(switchOn, 1);
+        qvtest::connectWithNetworking(t.app(), networking, true);
+        QCOMPARE(locateTable(t.app().state(), table).path, expected);
 
-        // With the master switch off every table is local, whatever its own switch says.
-        s.RemotePathsInUse = 0;
-        QCOMPARE(locateTable(s, table).path, QString());
+        // Connected with Local every table is local, whatever its own switch says.
+        qvtest::connectWithNetworking(t.app(), networking, false);
+        QCOMPARE(locateTable(t.app().state(), table).path, QString());
     }
 
     void foldersWrittenWithBackslashesAndArchiveJoin()
     {
         QCOMPARE(joinDataPath(QStringLiteral("\\\\server\\share\\shop"), QStringLiteral("Stock.db")),
                  QStringLiteral("//server/share/shop/Stock.db"));
-        RuntimeState s;
-        s.SalesArchiveFolder = QStringLiteral("/media/archive/");
-        QCOMPARE(salesArchivePath(s), QStringLiteral("/media/archive/Sales.db"));
+        // The regeneration folder of the Networking page, in use.
+        qvtest::TestApp t;
+        qvtest::connectWithNetworking(
+            t.app(), {{QStringLiteral("T6"), QStringLiteral("/media/archive/")}, {QStringLiteral("YN2"), 1}}, false);
+        QCOMPARE(salesArchivePath(t.app().state()), QStringLiteral("/media/archive/Sales.db"));
     }
 };
 

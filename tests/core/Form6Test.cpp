@@ -3,6 +3,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -166,10 +167,8 @@ private slots:
             DataFiles files(server.path()); // the server's own Prefs.db
             files.local(DataFile::Prefs);
         }
-        RuntimeState& s = t.app().state();
-        s.RemotePathsInUse = 1;
-        s.GlobalPrefsRemote = 1;
-        s.PrefsFolder = server.path();
+        qvtest::connectWithNetworking(
+            t.app(), {{QStringLiteral("GlobalNetwork"), 1}, {QStringLiteral("GlobalLocation"), server.path()}}, true);
 
         enterTwoUsers(t);
         QVERIFY(t.dialogs().messageNumbers().isEmpty());
@@ -177,7 +176,8 @@ private slots:
         QCOMPARE(usersDatabase(t.app()).path(), joinDataPath(server.path(), QStringLiteral("Prefs.db")));
         QCOMPARE(checkLogIn(t.app(), QStringLiteral("Anna"), QStringLiteral("a-pass")), 1);
 
-        s.GlobalPrefsRemote = 0;
+        // The shared settings switched off on the Networking page: the local file's users.
+        qvtest::connectWithNetworking(t.app(), {{QStringLiteral("GlobalNetwork"), 0}}, true);
         QCOMPARE(checkLogIn(t.app(), QStringLiteral("Anna"), QStringLiteral("a-pass")), 0);
     }
 };

@@ -132,14 +132,13 @@ struct Station
         return t.row(DataFile::Prefs, QStringLiteral("Local")).value(QStringLiteral("YN10")).toInt() == 1;
     }
 
-    // Sells one unit of an item through the Price Computer, as a sale screen hands it over.
+    // Sells one unit of an item: scanned into the entry box that holds the keyboard, which
+    // brings up the Price Computer with it, and accepted there.
     void sell(const QString& item)
     {
-        salefixture::writeCurrentItem(t, item);
-        Form55& pc = t.app().form<Form55>();
-        t.app().show(pc);
-        pc.LineQuantity->setText(QStringLiteral("1"));
-        QVERIFY(pc.AcceptSaleLine());
+        salefixture::handOver(t, item);
+        QVERIFY(road::priceComputer(t));
+        QVERIFY(salefixture::open(t, QStringLiteral("1")).AcceptSaleLine());
     }
 };
 
@@ -419,16 +418,16 @@ private slots:
         QVERIFY(st.app().form<Form56>().isVisible());
         QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
 
+        st.app().form<Form56>().LeaveSalesSchedule();
+        QCOMPARE(s.SaleScreenMode, qint16(1));
+        QVERIFY(st.touch->isEnabled());
+
         // The next line joins the resumed transaction under its number.
         st.sell(QStringLiteral("Apple"));
         const QVariantMap line = st.lines().last();
         QCOMPARE(line.value(QStringLiteral("STN")).toInt(), 2);
         QCOMPARE(line.value(QStringLiteral("RefNumber")).toInt(), 7);
         QCOMPARE(st.global(QStringLiteral("RefNumber")).toInt(), 20);
-
-        st.app().form<Form56>().LeaveSalesSchedule();
-        QCOMPARE(s.SaleScreenMode, qint16(1));
-        QVERIFY(st.touch->isEnabled());
     }
 
     void clearDataDeletesEveryOpenLineAndReturnsTheStock_data()
@@ -699,17 +698,19 @@ private slots:
         QFETCH(int, backups);
         Station st;
         st.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("N14"), minutes);
-        st.logIn();
+        // The manager up for the log-in does not wait idle.
+        st.logIn([](Form7& m) { QVERIFY(!m.idleWaitRunning()); });
         st.t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("StockCount"), 10}});
-        Form7& f = st.app().form<Form7>();
+        // A sale completed: the manager comes up for the next one and waits idle. Its
+        // passes are hurried and its backup counted before the first pass is due.
+        st.sell(QStringLiteral("Apple"));
+        QVERIFY(tillroad::payCash(st.t, QStringLiteral("100")));
+        Form7* up = road::manager(st.t);
+        QVERIFY(up);
+        Form7& f = *up;
         int runs = 0;
         f.autoBackup = [&] { ++runs; };
         f.setIdlePassMs(2);
-        QVERIFY(!f.idleWaitRunning());
-        // A sale completed: the manager comes up for the next one and waits idle.
-        st.sell(QStringLiteral("Apple"));
-        QVERIFY(tillroad::payCash(st.t, QStringLiteral("100")));
-        QCOMPARE(road::manager(st.t), &f);
         QVERIFY(f.idleWaitRunning());
         QTRY_COMPARE(st.t.row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("N14")).toDouble(),
                      storedAfter);

@@ -1,6 +1,7 @@
 #include "core/GroupTitles.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -47,22 +48,28 @@ private slots:
     void plainScreenCopiesTheFortyTitlesOnly()
     {
         fillGroups();
+        qvtest::storeColourTouchScreen(t->app(), false);
+        qvtest::startAsTheShop(t->app());
         RuntimeState& s = t->app().state();
-        s.ColourTouchScreen = 0;
-        s.GroupTextColours[0] = QStringLiteral("kept");
+        QCOMPARE(s.ColourTouchScreen, qint16(0));
         QVERIFY(LoadGroupTitles(t->app()));
         QCOMPARE(s.GroupTitles[0], QStringLiteral("Title 1"));
         QCOMPARE(s.GroupTitles[6], QString()); // an empty title
         QCOMPARE(s.GroupTitles[20], QStringLiteral("Title 21")); // the second page too
         QCOMPARE(s.GroupTitles[39], QStringLiteral("Title 40"));
-        QCOMPARE(s.GroupTextColours[0].toString(), QStringLiteral("kept"));
+        for (int n = 0; n < 40; ++n) {
+            QVERIFY(!s.GroupTextColours[n].isValid());
+            QVERIFY(!s.GroupButtonColours[n].isValid());
+        }
     }
 
     void colourScreenAlsoCopiesTheColours()
     {
         fillGroups();
+        qvtest::storeColourTouchScreen(t->app(), true);
+        qvtest::startAsTheShop(t->app());
         RuntimeState& s = t->app().state();
-        s.ColourTouchScreen = 1;
+        QCOMPARE(s.ColourTouchScreen, qint16(1));
         QVERIFY(LoadGroupTitles(t->app()));
         QCOMPARE(s.GroupTextColours[0].toString(), QStringLiteral("1"));
         QCOMPARE(s.GroupTextColours[39].toString(), QStringLiteral("8"));
@@ -83,10 +90,11 @@ private slots:
 
     void missingRowKeepsTheTitles()
     {
+        fillGroups();
+        QVERIFY(LoadGroupTitles(t->app()));
         t->db(DataFile::Stock).exec(QStringLiteral("DELETE FROM \"Groups\""));
-        t->app().state().GroupTitles[0] = QStringLiteral("before");
         QVERIFY(!LoadGroupTitles(t->app()));
-        QCOMPARE(t->app().state().GroupTitles[0], QStringLiteral("before"));
+        QCOMPARE(t->app().state().GroupTitles[0], QStringLiteral("Title 1"));
     }
 
     void palette_data()

@@ -30,7 +30,8 @@ void prepare(App& app)
     app.language().setText(1432, QStringLiteral("Update the stock of"));
     app.language().setText(1433, QStringLiteral("from the files."));
     app.language().setText(1454, QStringLiteral("Switches Auto and Man."));
-    app.state().AppTitle = QStringLiteral("Quorva");
+    // The till program's start, which keeps the texts set and takes its name as the title.
+    qvtest::startAsTheProgram(app, QStringLiteral("Quorva"));
 }
 
 void pointerEnters(QWidget* w)

@@ -7,6 +7,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/SaleFixture.h"
 #include "shell/Form3.h"
+#include "shell/Form7.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -273,7 +274,8 @@ private slots:
         RuntimeState& s = t->app().state();
         QVERIFY(AcquireInterlockFlag1(t->app()));
         writeFlag(2, "1\r\n\r\n\r\n"); // left by a station that is gone, written by another tool
-        s.FlagValue2 = 1;
+        ReadInterlockFlags(t->app()); // as a start reads the flags left set
+        QCOMPARE(s.FlagValue2, qint16(1));
         ResetInterlockFlags(t->app());
         for (int flag = 1; flag <= 3; ++flag)
             QCOMPARE(content(flag), QByteArray(" 0\r\n"));
@@ -316,26 +318,40 @@ private slots:
         const QStringList paths{shared + QStringLiteral("/FlagN1.txt"), shared + QStringLiteral("/FlagN2.txt"),
                                 shared + QStringLiteral("/FlagN3.txt")};
         QCOMPARE(QStringList({s.FlagFilePath1, s.FlagFilePath2, s.FlagFilePath3}), paths);
-        Form55& pc = t->app().form<Form55>();
-        salefixture::writeCurrentItem(*t, QStringLiteral("Widget"));
-        t->app().show(pc);
-        QVERIFY(pc.isVisible());
+        // Logged in at the manager, an item scanned into the sale screen's entry box brings
+        // up the Price Computer.
+        Form7* m = road::manager(*t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(road::confirmFloat(*t));
+        salefixture::handOver(*t, QStringLiteral("Widget"));
+        Form55* pc = road::priceComputer(*t);
+        QVERIFY(pc);
 
+        // Flag 2 taken by this station; flag 1 written by another station since this one
+        // last read it; flag 3 taken, then written free by another tool behind its back.
         QVERIFY(AcquireInterlockFlag2(t->app()));
-        QFile f(paths[0]);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("1\r\n");
-        f.close();
-        s.FlagValue1 = s.FlagValue2 = s.FlagValue3 = 7;
+        QVERIFY(AcquireInterlockFlag3(t->app()));
+        const auto write = [](const QString& path, const QByteArray& text) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text);
+        };
+        write(paths[0], "1\r\n");
+        write(paths[2], " 0\r\n");
+        QCOMPARE(s.FlagValue1, qint16(0));
+        QCOMPARE(s.FlagValue3, qint16(1));
 
-        QTest::mouseClick(pc.Command7, Qt::LeftButton);
+        QTest::mouseClick(pc->Command7, Qt::LeftButton);
         const QStringList expected = paths + QStringList{"1", "1", "0"};
-        QCOMPARE(pc.Surface->canvas().texts(), expected);
+        QCOMPARE(pc->Surface->canvas().texts(), expected);
         QCOMPARE(s.FlagValue1, qint16(1));
         QCOMPARE(s.FlagValue2, qint16(1));
         QCOMPARE(s.FlagValue3, qint16(0));
         QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN2.txt")))); // the shared folder's files were used
         ReleaseInterlockFlag2(t->app());
+        ReleaseInterlockFlag3(t->app());
     }
 
     void readsFlagFilesLikePeers_data()

@@ -8,8 +8,11 @@
 #include "core/frmAbout.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
+#include "core/GroupTitles.h"
+#include "platform/Database.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
+#include "TillRoad.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -38,13 +41,23 @@ class MainMenuTest : public QObject
     {
         t->writeSettingsRow(QStringLiteral("Global3"), {{QLatin1String(field), 1}});
     }
+    // The first group's title as the group editor stores it, read into the run as the
+    // start and the editor read the titles.
+    void storeFirstGroupTitle(const QString& title)
+    {
+        Database& stock = t->db(DataFile::Stock);
+        if (stock.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Groups\"")).toInt() == 0)
+            stock.exec(QStringLiteral("INSERT INTO \"Groups\" DEFAULT VALUES"));
+        stock.exec(QStringLiteral("UPDATE \"Groups\" SET \"Group01\" = ?"), {title});
+        QVERIFY(LoadGroupTitles(app()));
+    }
 
 private slots:
     void init()
     {
         t = std::make_unique<qvtest::TestApp>();
         app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AdminPW"), Passwords::hash("Boss"));
-        app().state().GroupTitles[0] = QStringLiteral("Drinks");
+        storeFirstGroupTitle(QStringLiteral("Drinks"));
         preferencePages(app()).chooseTouchScreen = nullptr;
     }
     void cleanup()
@@ -116,7 +129,7 @@ private slots:
         int inventory = 0;
         mainMenuAreas().groupEditor = [&](App&) { ++groups; };
         mainMenuAreas().inventory = [&](App&) { ++inventory; };
-        app().state().GroupTitles[0].clear();
+        storeFirstGroupTitle(QString());
         Form14& menu = openMenu();
         QTest::keyClick(menu.Command1, Qt::Key_F11);
         QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1268});
@@ -128,15 +141,31 @@ private slots:
     {
         int till = 0;
         mainMenuAreas().till = [&](App&) { ++till; };
+        road::fillShop(*t);
         restrict("TillAccess");
-        app().state().RunningExclTax = 4.5;
-        Form14& menu = openMenu();
-        QTest::mouseClick(menu.Image2, Qt::LeftButton);
+        tillroad::startTill(*t);
+        t->dialogs().clear();
+        // A line sold, then the Main Menu called up from the sale screen with F4.
+        QVERIFY(tillroad::sellAtKeyboard(*t, tillroad::kEspresso));
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F4);
+        Form14* menu = app().loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        QTest::mouseClick(menu->Image2, Qt::LeftButton);
         QCOMPARE(t->dialogs().messageNumbers(), QList<int>{1246});
         QCOMPARE(till, 0);
-        app().state().RunningExclTax = 0;
+
+        // Back to the sale and paid; the next sale not begun, the till opens from the
+        // menu once the password is given.
+        QTest::mouseClick(menu->Command1, Qt::LeftButton);
+        QVERIFY(tillroad::payCash(*t, QStringLiteral("100")));
+        QTest::mouseClick(road::manager(*t)->Command1, Qt::LeftButton);
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F4);
+        menu = app().loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        t->dialogs().clear();
         answerAdminPrompt(app(), QStringLiteral("Boss"));
-        QTest::mouseClick(menu.Image2, Qt::LeftButton);
+        QTest::mouseClick(menu->Image2, Qt::LeftButton);
+        QVERIFY(t->dialogs().messageNumbers().isEmpty());
         QCOMPARE(till, 1);
         QCOMPARE(app().state().TillOpenedFromMenu, qint16(1));
     }
@@ -219,7 +248,7 @@ private slots:
 
     void aboutDisablesTheMenuUntilOk()
     {
-        app().state().AppTitle = QStringLiteral("Quorvanta");
+        qvtest::startAsTheProgram(app(), QStringLiteral("Quorvanta"));
         Form14& menu = openMenu();
         QTest::mouseClick(menu.Image10, Qt::LeftButton);
         frmAbout* about = app().loadedForm<frmAbout>();

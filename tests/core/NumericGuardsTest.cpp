@@ -89,11 +89,12 @@ private slots:
         QCOMPARE(t->app().state().DecimalPointSeen, qint16(1));
 
         // An on-screen decimal key checks the empty box alone and may add the point.
-        t->app().state().DecimalEntryText.clear();
-        CheckDecimalPoint(t->app());
+        CheckDecimalPoint(t->app(), QString());
         QCOMPARE(t->app().state().DecimalPointSeen, qint16(0));
 
-        t->app().state().DecimalPointSeen = 1; // as the earlier box left it
+        // The earlier box typed in again leaves its point seen.
+        type(&first, QStringLiteral("3"));
+        QCOMPARE(t->app().state().DecimalPointSeen, qint16(1));
         type(&second, QStringLiteral(".25"));
         QCOMPARE(second.text(), QStringLiteral(".25"));
     }
@@ -101,16 +102,13 @@ private slots:
     void rejectReportsWhereTheScanStopped()
     {
         RuntimeState& s = t->app().state();
-        s.DecimalEntryText = QStringLiteral("1.5");
-        CheckDecimalPoint(t->app());
+        CheckDecimalPoint(t->app(), QStringLiteral("1.5"));
         QVERIFY(RejectSecondDecimalPoint(t->app()));
         QCOMPARE(s.DecimalScanPos, qint16(2));
-        s.DecimalEntryText = QStringLiteral(".5");
-        CheckDecimalPoint(t->app());
+        CheckDecimalPoint(t->app(), QStringLiteral(".5"));
         QVERIFY(RejectSecondDecimalPoint(t->app()));
         QCOMPARE(s.DecimalScanPos, qint16(1));
-        s.DecimalEntryText = QStringLiteral("12");
-        CheckDecimalPoint(t->app());
+        CheckDecimalPoint(t->app(), QStringLiteral("12"));
         QVERIFY(!RejectSecondDecimalPoint(t->app()));
         QCOMPARE(s.DecimalPointSeen, qint16(1));
     }
@@ -118,9 +116,10 @@ private slots:
     void tenderBoxMarksTheTenderFirst()
     {
         QLineEdit tender;
-        DecimalEntryGuard::install(t->app(), &tender, true, [this] { t->app().state().TenderFilledIn = 1; });
+        int marks = 0;
+        DecimalEntryGuard::install(t->app(), &tender, true, [&marks] { ++marks; });
         QTest::keyClick(&tender, 'x'); // even a refused key marks it
-        QCOMPARE(t->app().state().TenderFilledIn, qint16(1));
+        QCOMPARE(marks, 1);
         QCOMPARE(tender.text(), QString());
     }
 

@@ -6,6 +6,7 @@
 #include "core/data/Settings.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -51,13 +52,6 @@ struct Server
     QString path(const QString& name) const { return dir.filePath(name); }
 };
 
-void setNetworking(App& app, const QVariantMap& fields)
-{
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        app.settings().setField(QStringLiteral("Local"), it.key(), it.value());
-    app.settings().store(QStringLiteral("Local"));
-}
-
 } // namespace
 
 class RemoteDataTest : public QObject
@@ -80,10 +74,10 @@ private slots:
         Server server({DataFile::Prefs, DataFile::Stock});
         qvtest::TestApp t;
         t.installLanguageFiles();
-        setNetworking(t.app(), {{QStringLiteral("GlobalNetwork"), 1},
-                                {QStringLiteral("GlobalLocation"), server.dir.path()},
-                                {QStringLiteral("YN6"), 1},
-                                {QStringLiteral("SalesRecordsLocation"), server.dir.path()}});
+        qvtest::storeNetworking(t.app(), {{QStringLiteral("GlobalNetwork"), 1},
+                                          {QStringLiteral("GlobalLocation"), server.dir.path()},
+                                          {QStringLiteral("YN6"), 1},
+                                          {QStringLiteral("SalesRecordsLocation"), server.dir.path()}});
         Form3& f = startUp(t.app());
         f.Command1_Click();
         t.dialogs().answers.enqueue(workLocally ? Answer::Yes : Answer::No);
@@ -135,10 +129,8 @@ private slots:
     {
         qvtest::TestApp t;
         QTemporaryDir server;
-        RuntimeState& s = t.app().state();
-        s.RemotePathsInUse = 1;
-        s.SalesRemote = 1;
-        s.SalesFolder = server.path();
+        qvtest::connectWithNetworking(
+            t.app(), {{QStringLiteral("YN6"), 1}, {QStringLiteral("SalesRecordsLocation"), server.path()}}, true);
         try {
             databaseFor(t.app(), QStringLiteral("Transactions"));
             QFAIL("a missing remote file was opened");
@@ -168,13 +160,13 @@ private slots:
     {
         QFETCH(QString, table);
         qvtest::TestApp t;
-        setNetworking(t.app(), {{QStringLiteral("GlobalNetwork"), 1}, {QStringLiteral("InventoryNetwork"), 1},
-                                {QStringLiteral("YN6"), 1}, {QStringLiteral("CustomerNetwork"), 1},
-                                {QStringLiteral("YN3"), 1}, {QStringLiteral("YN7"), 1},
-                                {QStringLiteral("InventoryName"), QString()}});
-        CopyNetworkSettingsToState(t.app());
-        RuntimeState& s = t.app().state();
-        s.RemotePathsInUse = 1;
+        qvtest::connectWithNetworking(t.app(),
+                                      {{QStringLiteral("GlobalNetwork"), 1}, {QStringLiteral("InventoryNetwork"), 1},
+                                       {QStringLiteral("YN6"), 1}, {QStringLiteral("CustomerNetwork"), 1},
+                                       {QStringLiteral("YN3"), 1}, {QStringLiteral("YN7"), 1},
+                                       {QStringLiteral("InventoryName"), QString()}},
+                                      true);
+        const RuntimeState& s = t.app().state();
         QCOMPARE(locateTable(s, table).path, QString());
         const TableLocation loc = locateTable(s, table);
         QCOMPARE(QFileInfo(databaseFor(t.app(), table).path()), QFileInfo(t.app().data().localPath(loc.kind)));
@@ -205,13 +197,19 @@ private slots:
         QFETCH(QString, table);
         QFETCH(bool, remote);
         QFETCH(QString, configured);
-        RuntimeState s;
-        s.InventoryTableInUse = QStringLiteral("Shop2");
-        s.CustomerTableInUse = QStringLiteral("Clients");
-        s.SuppliersTableInUse = QStringLiteral("Vendors");
-        s.InventoryRemote = s.CustomersRemote = s.SuppliersRemote = 1;
-        s.StockFolder = s.CustomerFolder = s.SuppliersFolder = QStringLiteral("/mnt/server");
-        s.RemotePathsInUse = remote ? 1 : 0;
+        qvtest::TestApp t;
+        qvtest::connectWithNetworking(t.app(),
+                                      {{QStringLiteral("InventoryTable"), QStringLiteral("Shop2")},
+                                       {QStringLiteral("CustomerTable"), QStringLiteral("Clients")},
+                                       {QStringLiteral("T4"), QStringLiteral("Vendors")},
+                                       {QStringLiteral("InventoryNetwork"), 1},
+                                       {QStringLiteral("CustomerNetwork"), 1},
+                                       {QStringLiteral("YN3"), 1},
+                                       {QStringLiteral("InventoryLocation"), QStringLiteral("/mnt/server")},
+                                       {QStringLiteral("CustomerLocation"), QStringLiteral("/mnt/server")},
+                                       {QStringLiteral("T1"), QStringLiteral("/mnt/server")}},
+                                      remote);
+        const RuntimeState& s = t.app().state();
         QCOMPARE(configuredTableName(s, table), configured);
         QCOMPARE(locateTable(s, table).table, table);
     }

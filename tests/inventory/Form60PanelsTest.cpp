@@ -114,8 +114,8 @@ private slots:
     void groupEditorFromThePicture()
     {
         TestApp t;
+        qvtest::storeColourTouchScreen(t.app(), true);
         prepareShop(t);
-        t.app().state().ColourTouchScreen = 1;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Group"), QStringLiteral("Group 2")}});
         Form60& f = openInventory(t);
         QTest::keyClick(&f, Qt::Key_F12);

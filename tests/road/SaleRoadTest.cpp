@@ -128,10 +128,12 @@ private slots:
     void sharedBarcodeInAutoMode()
     {
         qvtest::TestApp t;
+        // No display time for Auto mode, as the preferences page stores it.
+        Settings& set = t.app().settings();
+        const auto [table, field] = set.location(QStringLiteral("PriceComputerDelayMs"));
+        set.storeField(table, field, QStringLiteral("0"));
         ColourTouchScreen& screen = startOnDemoShop(t);
         App& a = t.app();
-        RuntimeState& s = a.state();
-        s.PriceComputerDelay = 0;
         QTest::mouseClick(screen.Command84, Qt::LeftButton);
         QCOMPARE(screen.Command84->text(), a.text(27));
 

@@ -4,6 +4,7 @@
 #include "shell/Form3.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <utility>
 
 namespace qvtest {
 
@@ -41,6 +44,14 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     if (app.state().NormalFormat != shop.normalFormat || app.state().CurrencySymbol != shop.currencySymbol)
         qFatal("the start-up window's OK did not take the shop's money settings");
     app.unload(startUp);
+}
+
+void startAsTheProgram(qv::App& app, const QString& programName, const ShopLocale& shop)
+{
+    const QString testName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(programName);
+    startAsTheShop(app, shop);
+    QCoreApplication::setApplicationName(testName);
 }
 
 void switchTooltips(qv::App& app, bool on)
@@ -73,6 +84,30 @@ void writeLanguageFile(qv::App& app, const QString& folder, const QString& name)
         out += "\r\n";
     }
     file.write(out);
+}
+
+void storeColourTouchScreen(qv::App& app, bool on)
+{
+    qv::Settings& set = app.settings();
+    for (const auto& [name, value] : {std::pair{"AllowColourButtons", true}, std::pair{"ColourTouchScreenOn", on}}) {
+        const auto [table, field] = set.location(QLatin1String(name));
+        set.storeField(table, field, value ? 1 : 0);
+    }
+}
+
+void storeNetworking(qv::App& app, const QVariantMap& fields)
+{
+    qv::Settings& set = app.settings();
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        set.setField(QStringLiteral("Local"), it.key(), it.value());
+    set.store(QStringLiteral("Local"));
+}
+
+void connectWithNetworking(qv::App& app, const QVariantMap& fields, bool remote)
+{
+    storeNetworking(app, fields);
+    qv::CopyNetworkSettingsToState(app);
+    qv::UseRemotePaths(app, remote);
 }
 
 } // namespace qvtest

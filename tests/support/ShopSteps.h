@@ -5,6 +5,7 @@
 // switched in the Main Menu, the shop's language file.
 
 #include <QString>
+#include <QVariantMap>
 
 namespace qv {
 class App;
@@ -29,6 +30,10 @@ struct ShopLocale {
 // pending. Call it before any other run-time state is set: the start clears it.
 void startAsTheShop(qv::App& app, const ShopLocale& shop = {});
 
+// The same start made by the program named `programName`, whose name the start takes as
+// the run's title; the test program's own name is given back afterwards.
+void startAsTheProgram(qv::App& app, const QString& programName, const ShopLocale& shop = {});
+
 // The help tooltips switched on or off as the operator does, in the Main Menu's
 // Information area (the on picture lies over the off one); the menu goes again when it
 // was not up before. The area's message is answered as the scripted dialogs answer it.
@@ -38,5 +43,18 @@ void switchTooltips(qv::App& app, bool on);
 // file of language `name` below `folder`, so that a start that loads that language loads
 // these texts.
 void writeLanguageFile(qv::App& app, const QString& folder, const QString& name);
+
+// The colour touch screen allowed and the start-up window's box for it ticked or not, as
+// the shop left them; the next start takes the choice into the run.
+void storeColourTouchScreen(qv::App& app, bool on);
+
+// The Networking page's `fields` (folders, file and table names, switches) stored in the
+// station's record as the page stores them.
+void storeNetworking(qv::App& app, const QVariantMap& fields);
+
+// `fields` stored as above, taken into the run as every start takes the Networking
+// settings before its Local or Remote, then the connection settled as Remote settles it
+// (`remote`: the remote folders in use) or as Local does.
+void connectWithNetworking(qv::App& app, const QVariantMap& fields, bool remote);
 
 } // namespace qvtest

@@ -216,6 +216,16 @@ void CopyNetworkSettingsToState(App& app)
     }
 }
 
+void UseRemotePaths(App& app, bool remote)
+{
+    RuntimeState& s = app.state();
+    s.RemotePathsInUse = remote ? 1 : 0;
+    const QString flagFolder = remote ? s.PrefsFolder : s.StartFolder;
+    s.FlagFilePath1 = joinDataPath(flagFolder, QStringLiteral("FlagN1.txt"));
+    s.FlagFilePath2 = joinDataPath(flagFolder, QStringLiteral("FlagN2.txt"));
+    s.FlagFilePath3 = joinDataPath(flagFolder, QStringLiteral("FlagN3.txt"));
+}
+
 void ClearReadOnlyDataFiles(const QString& dataFolder)
 {
     static const char* const names[] = {

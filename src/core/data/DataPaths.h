@@ -57,6 +57,11 @@ QString configuredTableNameFor(App& app, const QString& table);
 // as the start-up does before Local or Remote is chosen. Clears `RemotePathsOn` first.
 void CopyNetworkSettingsToState(App& app);
 
+// The connection the start-up window's Remote or Local settles: with `remote` the remote
+// folders of the Networking settings are in use and the flag files lie in the shared
+// settings folder; otherwise this computer's files and the start folder's flag files.
+void UseRemotePaths(App& app, bool remote);
+
 // Gives the data folder's files write permission for their owner where they lack it
 // (files that are missing or cannot be changed are skipped).
 void ClearReadOnlyDataFiles(const QString& dataFolder);

@@ -681,8 +681,7 @@ void Form55::DigitKey(int digit)
 void Form55::Command18_Click()
 {
     App& a = app();
-    a.state().DecimalEntryText = LineQuantity->text();
-    CheckDecimalPoint(a);
+    CheckDecimalPoint(a, LineQuantity->text());
     if (a.state().DecimalPointSeen == 1)
         return;
     // The key types the installation's decimal symbol, so that the quantity reads as the

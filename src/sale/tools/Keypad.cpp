@@ -197,10 +197,8 @@ void Keypad::KeyClick(int number)
         return;
     case 38:
     case 39: {
-        RuntimeState& s = app().state();
-        s.DecimalEntryText = Text1->text();
-        CheckDecimalPoint(app());
-        if (s.DecimalPointSeen == 1)
+        CheckDecimalPoint(app(), Text1->text());
+        if (app().state().DecimalPointSeen == 1)
             return;
         break;
     }
