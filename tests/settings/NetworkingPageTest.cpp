@@ -46,16 +46,17 @@ private slots:
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden());
 
+        // Restarted and connected with Remote.
         auto again = restarted(*t);
         CopyNetworkSettingsToState(*again);
-        again->state().RemotePathsInUse = 1;
+        UseRemotePaths(*again, true);
         Database& sales = databaseFor(*again, QStringLiteral("Summary"));
         QCOMPARE(QFileInfo(sales.path()).absolutePath(), QDir(server.folder()).absolutePath());
         QCOMPARE(sales.scalar(QStringLiteral("SELECT RefNumber FROM Summary")).toInt(), 77);
-        // Without remote paths in use the station keeps its own file.
+        // Connected with Local, the station keeps its own file.
         auto local = restarted(*t);
         CopyNetworkSettingsToState(*local);
-        local->state().RemotePathsInUse = 0;
+        UseRemotePaths(*local, false);
         QCOMPARE(QFileInfo(databaseFor(*local, QStringLiteral("Summary")).path()).absolutePath(),
                  QDir(t->folder()).absolutePath());
     }
