@@ -261,6 +261,8 @@ private slots:
         App& a = t.app();
         Touch2& screen = *sale;
         QVERIFY(screen.isVisible());
+        // Kept: the flag is 1 only while the inventory list's page question is up, which the
+        // scripted dialogs answer at once; a minimize in that moment is what is checked.
         a.state().RegisterReportOverflow = 1;
         f.showMinimized();
         QVERIFY(screen.isVisible()); // a canvas that ran over only clears its flag
