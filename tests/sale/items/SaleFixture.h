@@ -2,7 +2,6 @@
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
-#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "road/RoadFixture.h"
@@ -193,27 +192,6 @@ inline void handOver(qvtest::TestApp& t, const QString& name, double stock = 10,
                        values);
     }
     scan(code);
-}
-
-// The current-item state of an item at 10.00 excluding tax, 11.00 including 10 % tax 1.
-// Not yet driven by a scan: the transaction manager's and the interlock tests reach the
-// Price Computer before their station has a sale screen holding the keyboard.
-inline void writeCurrentItem(qvtest::TestApp& t, const QString& name, double stock = 10, double lowStock = 0)
-{
-    qv::RuntimeState& s = t.app().state();
-    s.CurrentItemName = name;
-    s.CurrentItemNumber = QStringLiteral("N-") + name;
-    s.CurrentPriceExclTax = 10.0;
-    s.CurrentPriceInclTax = QStringLiteral("11.00");
-    s.CurrentPriceTax1 = 11.0;
-    s.CurrentTax1Rate = 10.0;
-    s.CurrentTax2Rate = 0.0;
-    s.CurrentUnit = QStringLiteral("each");
-    s.CurrentStockCount = stock;
-    s.CurrentLowStockAlarm = lowStock;
-    s.CurrentCost = 6.0;
-    s.CurrentGroup = QStringLiteral("Group 1");
-    s.CurrentCategory = QStringLiteral("Cat");
 }
 
 inline double stockOf(qvtest::TestApp& t, const QString& item)
