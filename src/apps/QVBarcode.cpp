@@ -9,8 +9,10 @@
 
 int main(int argc, char* argv[])
 {
+    // The font configuration is read while the application object is made, the font list
+    // while the data folder is checked.
+    const qv::FontConfigurationWarmUp fontConfiguration;
     QApplication application(argc, argv);
-    // The font list is read while the data folder is checked.
     const qv::FontListWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_TEXT));

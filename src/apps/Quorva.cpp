@@ -1,3 +1,4 @@
+#include "shell/Form3.h"
 #include "shell/ShellWiring.h"
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
@@ -9,28 +10,37 @@
 
 int main(int argc, char* argv[])
 {
+    // The font configuration is read while the application object is made, the font list
+    // while the data folder is checked.
+    const qv::FontConfigurationWarmUp fontConfiguration;
+    // The tables the data files must hold are laid out meanwhile as well.
+    const qv::WarmUp data(qv::DataFolderStart::warmUp);
     QApplication application(argc, argv);
-    // The font list is read while the data folder is checked.
     const qv::FontListWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     qv::provideShellPorts();
     // The data folder is the folder the program starts in.
     const QString folder = QDir::currentPath();
     int result = 0;
+    bool checked = false;
     {
         qv::App app(folder, std::make_unique<qv::QtDialogs>());
         // Before any database is opened: read-only marks cleared, language files in place,
-        // every existing data file checked. A file that is empty, damaged or read-only
-        // stops the program here, named in the message, before anything is written.
-        if (!qv::DataFolderStart::prepare(app))
+        // and the settings file, all the start-up window reads, checked. The other data
+        // files are checked once the window is up, the window inert until they pass. A
+        // file that is empty, damaged or read-only stops the program, named in the
+        // message, before anything is written.
+        qv::DataFolderStart::TwoStepStart start(app);
+        if (!start.settings())
             return 1;
         // The rest of the road goes through the start-up window: it connects, logs in and
         // opens the sale screen, then closes itself. The program ends with its last window.
-        qv::showStartUpWindow(app);
+        qv::Form3::showBeforeChecks(app, [&start] { return start.rest(); });
         result = application.exec();
+        checked = start.passed();
     }
     // Every database is closed: the next start finds the files as this run left them.
-    if (result == 0)
+    if (result == 0 && checked)
         qv::DataFolderStart::recordCleanEnd(folder);
     return result;
 }

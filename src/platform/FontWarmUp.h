@@ -1,23 +1,39 @@
 #pragma once
 
+#include <functional>
 #include <thread>
 
 namespace qv {
 
-// Reads the system's list of fonts on a thread of its own while the program checks its
-// data folder: the first window's texts need that list, and reading the font
-// configuration and its caches is a good part of a start. Made once the QApplication
-// exists; waits for the thread when it goes.
-class FontListWarmUp
+// Does a piece of the start's work on a thread of its own while the program goes on with
+// the rest; waits for the thread when it goes. The work must be safe on any thread.
+class WarmUp
 {
 public:
-    FontListWarmUp();
-    ~FontListWarmUp();
-    FontListWarmUp(const FontListWarmUp&) = delete;
-    FontListWarmUp& operator=(const FontListWarmUp&) = delete;
+    explicit WarmUp(std::function<void()> work);
+    ~WarmUp();
+    WarmUp(const WarmUp&) = delete;
+    WarmUp& operator=(const WarmUp&) = delete;
 
 private:
     std::thread m_thread;
+};
+
+// The first window's texts need the system's list of fonts, and reading the font
+// configuration and the list is a good part of a start. The configuration is read while
+// the QApplication is made: made first thing in main(), before it.
+class FontConfigurationWarmUp : public WarmUp
+{
+public:
+    FontConfigurationWarmUp();
+};
+
+// The list is read while the program checks its data folder: made once the QApplication
+// exists (and gone before it goes).
+class FontListWarmUp : public WarmUp
+{
+public:
+    FontListWarmUp();
 };
 
 } // namespace qv

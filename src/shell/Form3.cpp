@@ -12,6 +12,7 @@
 #include "core/data/App.h"
 #include "core/data/BuildInfo.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataFolderStart.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/LanguageTexts.h"
@@ -26,6 +27,7 @@
 #include "platform/Controls.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -58,10 +60,14 @@ void setTextColour(QLabel* label, int paletteIndex)
     label->repaint();
 }
 
+// Set while showBeforeChecks() makes the window: its load then waits for the checks.
+bool makingBeforeChecks = false;
+
 } // namespace
 
 Form3::Form3(App& app)
     : Form(app)
+    , m_held(makingBeforeChecks)
 {
     setObjectName(QStringLiteral("Form3"));
     buildControls();
@@ -74,6 +80,85 @@ Form3::Form3(App& app)
 }
 
 Form3::~Form3() = default;
+
+Form3& Form3::showBeforeChecks(App& app, std::function<bool()> checks)
+{
+    makingBeforeChecks = true;
+    Form3& f = app.form<Form3>();
+    makingBeforeChecks = false;
+    if (!f.m_held)
+        return f; // loaded before: its files were checked then
+    f.setEnabled(false);
+    f.bringToFront();
+    DataFolderStart::whenShown(f, [&app, &f, checks = std::move(checks)] {
+        if (!checks()) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        f.m_held = false;
+        f.setEnabled(true);
+        f.Form_Load();
+        app.show(f);
+    });
+    return f;
+}
+
+void Form3::showTitle()
+{
+    RuntimeState& s = app().state();
+    s.StartFolder = app().dataFolder();
+    s.AppTitle = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Quorva")
+                                                               : QCoreApplication::applicationName();
+    Label14->setText(s.AppTitle);
+    setWindowTitle(s.AppTitle);
+}
+
+void Form3::showBeforeLoad()
+{
+    App& a = app();
+    showTitle();
+    Label4->setText(QStringLiteral("Version ") + appVersion());
+    // The stored language's texts when its file is whole; the load chooses the language
+    // again and deals with a file that is missing or short.
+    step([&] {
+        const QString name = a.settings().field(QStringLiteral("Global3"), QStringLiteral("Group07")).toString();
+        if (name.isEmpty() || name == QLatin1String(LanguageTexts::DefaultLanguage))
+            return;
+        if (a.language().loadFile(languageFilePath(a, name)))
+            applyLanguageTexts();
+    });
+step([&] { showBuildTexts(); });
+    showAccessPrompt();
+    // Scaled as its load scales it; the layout scale the scaling stores is left to the load.
+    RuntimeState& s = a.state();
+    const qint16 chosen = s.PrintMultChosen;
+    s.PrintMultChosen = 1;
+    step([&] { ScaleFormToScreen(a, *this); });
+    s.PrintMultChosen = chosen;
+    m_scaledBeforeLoad = true;
+}
+
+bool Form3::showAccessPrompt()
+{
+    bool requireAccess = false;
+    step([&] { requireAccess = app().settings().flag(QStringLiteral("RequireAccessPassword")); });
+    if (requireAccess) {
+        for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Command1),
+                           static_cast<QWidget*>(Command2)})
+            w->show();
+    }
+    return requireAccess;
+}
+
+void Form3::closeEvent(QCloseEvent* event)
+{
+    // Inert until the data files are checked.
+    if (m_held) {
+        event->ignore();
+        return;
+    }
+    Form::closeEvent(event);
+}
 
 void Form3::buildControls()
 {
@@ -181,15 +266,15 @@ void Form3::buildControls()
 
 void Form3::Form_Load()
 {
+    if (m_held) {
+        showBeforeLoad();
+        return;
+    }
     App& a = app();
     RuntimeState& s = a.state();
     // Every step stands alone: one that fails is skipped and the start-up goes on.
 
-    s.StartFolder = a.dataFolder();
-    s.AppTitle = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Quorva")
-                                                               : QCoreApplication::applicationName();
-    Label14->setText(s.AppTitle);
-    setWindowTitle(s.AppTitle);
+    showTitle();
     double delay = 0;
     step([&] { delay = a.settings().number(QStringLiteral("PriceComputerDelayMs")); });
     s.SetGlobalVariablesToZero(delay);
@@ -203,7 +288,18 @@ void Form3::Form_Load()
     // Loading the Main Menu for the price level also reads its "Allow Tooltips" box.
     step([&] { TooltipsFromSetting(a); });
     Label4->setText(QStringLiteral("Version ") + appVersion());
-    step([&] { ScaleFormToScreen(a, *this); });
+    if (!m_scaledBeforeLoad) {
+        step([&] { ScaleFormToScreen(a, *this); });
+    } else {
+        // Scaled before it was shown: what the scaling stores and notes for the run is
+        // done on a stand-in of the window's screen.
+        step([&] {
+            QWidget standIn;
+            const qint16 scaled = s.FormScaled;
+            ScaleFormToScreen(a, standIn, screenPixelSize(this));
+            s.FormScaled = scaled;
+        });
+    }
     Command1->setDefault(true);
 }
 
@@ -265,13 +361,7 @@ void Form3::Form_Activate()
         s.RoundingOffAtStart = set.flag(QStringLiteral("CashRoundingOff"));
         s.QuickSellAtStart = set.flag(QStringLiteral("QuickSell"));
     });
-    bool requireAccess = false;
-    step([&] { requireAccess = set.flag(QStringLiteral("RequireAccessPassword")); });
-    if (requireAccess) {
-        for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Text1), static_cast<QWidget*>(Command1),
-                           static_cast<QWidget*>(Command2)})
-            w->show();
-    }
+    const bool requireAccess = showAccessPrompt();
     step([&] {
         if (set.text(QStringLiteral("TouchFontName")).trimmed().isEmpty()) {
             set.setValue(QStringLiteral("TouchFontName"), QStringLiteral("Arial Narrow"));

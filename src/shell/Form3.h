@@ -32,6 +32,13 @@ public:
     explicit Form3(App& app);
     ~Form3() override;
 
+    // The program's start: the window is shown as its load lays it out, before the data
+    // files other than the settings are checked, with nothing written and every control
+    // inert; `checks` runs from the event loop once the window is up. When they pass,
+    // the window loads and activates as show() does; when they fail, the program's event
+    // loop ends with 1.
+    static Form3& showBeforeChecks(App& app, std::function<bool()> checks);
+
     void Form_Load() override;
     void Form_Activate() override;
 
@@ -87,9 +94,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
+    void showTitle();
+    // The window as its load and activation show it, read from the settings alone.
+    void showBeforeLoad();
+    // Shows the access password prompt when the settings ask for it; true then.
+    bool showAccessPrompt();
     void applyLanguageTexts();
     // The texts that say what this build is and where its updates come from.
     void showBuildTexts();
@@ -113,6 +126,8 @@ private:
     void showStartScreen();
 
     Stage m_stage = Stage::Loaded;
+    bool m_held = false;           // shown before the checks: not loaded, inert
+    bool m_scaledBeforeLoad = false;
     int m_autoOkMs = 2000;
     bool m_activatedOnce = false;
     qint16 CancelClicked = 0;

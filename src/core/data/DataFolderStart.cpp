@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Database.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 
 #include <sqlite3.h>
 
@@ -156,7 +159,7 @@ std::optional<Problem> checkWhole(const QString& path)
 // (`keep`), so that its schema is read once; without one, on a connection of its own.
 std::optional<Problem> checkCheap(const QString& path, DataFile file, DataFiles* keep)
 {
-    if (const std::optional<QString> fault = headerFault(path))
+if (const std::optional<QString> fault = headerFault(path))
         return Problem{Problem::Kind::Damaged, path, *fault};
     if (!keep)
         return onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, false); });
@@ -188,6 +191,11 @@ QString joined(std::initializer_list<QString> parts)
 }
 
 } // namespace
+
+void warmUp()
+{
+    Schema::instance();
+}
 
 QList<DataFile> allDataFiles()
 {
@@ -397,17 +405,25 @@ QString describe(App& app, const QList<Problem>& problems, bool leaving)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool prepare(App& app)
+namespace {
+
+// What every start does before it looks at a data file.
+void begin(App& app)
 {
     RuntimeState& s = app.state();
     if (s.AppTitle.isEmpty())
         s.AppTitle = QCoreApplication::applicationName();
-    const QString folder = app.dataFolder();
-    clearReadOnlyMarks(folder);
-    installLanguageFiles(folder);
-    QList<Problem> problems = checkDataFiles(folder, allDataFiles(), takeCleanEnd(folder), &app.data());
+    clearReadOnlyMarks(app.dataFolder());
+    installLanguageFiles(app.dataFolder());
+}
+
+// Checks `files` and, when every one is sound, opens each on the connection the program
+// keeps (a new folder has its files made then).
+QList<Problem> checkAndOpen(App& app, const QList<DataFile>& files, const CleanEnd& cleanEnd)
+{
+    QList<Problem> problems = checkDataFiles(app.dataFolder(), files, cleanEnd, &app.data());
     if (problems.isEmpty()) {
-        for (DataFile file : allDataFiles()) {
+        for (DataFile file : files) {
             try {
                 app.data().local(file);
             } catch (const DbError& e) {
@@ -415,11 +431,96 @@ bool prepare(App& app)
             }
         }
     }
-    if (problems.isEmpty())
-        return true;
+    return problems;
+}
+
+// Lets go of every file and tells the operator that the program closes.
+bool refuse(App& app, const QList<Problem>& problems)
+{
     app.data().closeAll();
     app.messageText(describe(app, problems), Icon::Critical);
     return false;
+}
+
+// Runs a function once after the first paint of the window it watches.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> then)
+        : QObject(&window)
+        , m_then(std::move(then))
+    {
+        window.installEventFilter(this);
+        // A window the desktop keeps out of sight gets no paint: the function runs anyway.
+        QTimer::singleShot(500, this, &AfterFirstPaint::run);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Queued, so that the paint itself is done and the window on the screen first.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &AfterFirstPaint::run);
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_then)
+            return;
+        const std::function<void()> then = std::move(m_then);
+        m_then = nullptr;
+        parent()->removeEventFilter(this);
+        deleteLater();
+        then();
+    }
+
+    std::function<void()> m_then;
+};
+
+} // namespace
+
+bool prepare(App& app)
+{
+    begin(app);
+    const QList<Problem> problems = checkAndOpen(app, allDataFiles(), takeCleanEnd(app.dataFolder()));
+    return problems.isEmpty() || refuse(app, problems);
+}
+
+TwoStepStart::TwoStepStart(App& app)
+    : m_app(app)
+{}
+
+bool TwoStepStart::settings()
+{
+    begin(m_app);
+    m_cleanEnd = takeCleanEnd(m_app.dataFolder());
+    const QList<Problem> problems = checkAndOpen(m_app, {DataFile::Prefs}, m_cleanEnd);
+    if (problems.isEmpty()) {
+        // The settings record, which the first window reads, is read now: the window's
+        // texts wait for the font list anyway.
+        m_app.settings();
+        return true;
+    }
+    // The message names every file at fault, as a start that checks them all at once.
+    m_app.data().closeAll();
+    const QList<Problem> all = checkDataFiles(m_app.dataFolder(), allDataFiles(), m_cleanEnd);
+    return refuse(m_app, all.isEmpty() ? problems : all);
+}
+
+bool TwoStepStart::rest()
+{
+    QList<DataFile> others = allDataFiles();
+    others.removeOne(DataFile::Prefs);
+    const QList<Problem> problems = checkAndOpen(m_app, others, m_cleanEnd);
+    m_passed = problems.isEmpty();
+    return m_passed || refuse(m_app, problems);
+}
+
+void whenShown(QWidget& window, std::function<void()> then)
+{
+    new AfterFirstPaint(window, std::move(then));
 }
 
 } // namespace DataFolderStart

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace qv {
 
 class App;
@@ -86,6 +90,10 @@ CleanEnd takeCleanEnd(const QString& dataFolder);
 QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd = {},
                               DataFiles* keep = nullptr);
 
+// What checking and opening the data files needs before the first file, made ahead on a
+// thread of its own (WarmUp) while the program starts: the tables the files must hold.
+void warmUp();
+
 // The six data files.
 QList<DataFile> allDataFiles();
 
@@ -99,6 +107,32 @@ QString describe(App& app, const QList<Problem>& problems, bool leaving = true);
 // ones of a new folder. On any problem the operator is told (critical message) and false is returned: the
 // program must leave without touching the data.
 bool prepare(App& app);
+
+// The same start in two steps, for a program that shows its first window before the files
+// that window does not read are checked. `settings()` runs before the window: it clears
+// the marks, installs the language files, and checks and opens the settings file (Prefs),
+// which is all the first window reads; a new folder has its files made here. `rest()` runs
+// once the window is up, with the window inert: it checks and opens the other files.
+// Either says what is wrong as prepare() does (the critical message, naming every file at
+// fault) and returns false: the program must then leave without touching the data.
+class TwoStepStart
+{
+public:
+    explicit TwoStepStart(App& app);
+    bool settings();
+    bool rest();
+    // Whether rest() found every file sound.
+    bool passed() const { return m_passed; }
+
+private:
+    App& m_app;
+    CleanEnd m_cleanEnd; // the last clean end's record, taken once for both steps
+    bool m_passed = false;
+};
+
+// Runs `then` once from the event loop after `window` was first painted, so that the
+// window is in sight before it runs (or after a short wait, should no paint come).
+void whenShown(QWidget& window, std::function<void()> then);
 
 } // namespace DataFolderStart
 

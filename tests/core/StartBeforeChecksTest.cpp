@@ -1,0 +1,292 @@
+#include "shell/Form3.h"
+#include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/DataFolderStart.h"
+#include "core/data/LanguageTexts.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "platform/Database.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace qv;
+
+namespace {
+
+QMap<QString, QByteArray> fingerprints(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        out.insert(name, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+    return out;
+}
+
+// A shop's folder with enough inventory that its tables span many pages.
+void fillShop(qvtest::TestApp& t)
+{
+    Database& stock = t.db(DataFile::Stock);
+    stock.begin();
+    for (int i = 0; i < 400; ++i)
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i)}});
+    stock.commit();
+    t.db(DataFile::Sales);
+    t.db(DataFile::Customer);
+    t.app().data().closeAll();
+}
+
+void damage(const QString& path, const QString& how)
+{
+    if (how == "missing") {
+        QFile::remove(path);
+    } else if (how == "truncate") {
+        QFile(path).resize(0);
+    } else if (how == "garbage") {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QByteArray(8192, 'x'));
+    } else if (how == "no tables") {
+        QFile::remove(path);
+        Database empty(path);
+        empty.open();
+        empty.exec(QStringLiteral("PRAGMA user_version = 1"));
+        empty.close();
+    } else {
+        QFile f(path);
+        f.open(QIODevice::ReadWrite);
+        for (qint64 page = 2; page < f.size() / 4096; page += 2) {
+            f.seek(page * 4096 + 8);
+            f.write(QByteArray(200, '\x7f'));
+        }
+    }
+}
+
+// The program's start as main() runs it: the settings checked, the start-up window shown
+// before the other files are checked, and the event loop until the program ends (or the
+// window is usable, when `untilUsable`).
+struct Start
+{
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<App> app;
+    std::unique_ptr<DataFolderStart::TwoStepStart> start;
+    Form3* window = nullptr;
+    bool settingsOk = false;
+
+    explicit Start(const QString& folder)
+    {
+        auto d = std::make_unique<ScriptedDialogs>();
+        dialogs = d.get();
+        app = std::make_unique<App>(folder, std::move(d));
+        start = std::make_unique<DataFolderStart::TwoStepStart>(*app);
+        settingsOk = start->settings();
+        if (settingsOk) {
+            window = &Form3::showBeforeChecks(*app, [this] { return start->rest(); });
+            window->setAutoOkDelay(-1);
+        }
+    }
+    // Runs the program's event loop until the program ends (its code) or the window is
+    // usable (2).
+    int run()
+    {
+        QTimer usable;
+        QObject::connect(&usable, &QTimer::timeout, [&] {
+            if (window->isEnabled() && window->stage() == Form3::Stage::Access)
+                QCoreApplication::exit(2);
+        });
+        usable.start(10);
+        QTimer late;
+        late.setSingleShot(true);
+        QObject::connect(&late, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        late.start(20000);
+        return QCoreApplication::exec();
+    }
+    QString shownText() const { return dialogs->calls.isEmpty() ? QString() : dialogs->calls.first().message.text; }
+};
+
+// The message a start that checks every file before any window gives for the folder.
+QString messageOfAWholeCheck(const QString& folder)
+{
+    auto d = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs* dialogs = d.get();
+    App app(folder, std::move(d));
+    if (DataFolderStart::prepare(app) || dialogs->calls.isEmpty())
+        return {};
+    return dialogs->calls.first().message.text;
+}
+
+} // namespace
+
+class StartBeforeChecksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A data file other than the settings that is damaged, empty or missing is found once
+    // the start-up window is up: the window stays inert, the program names the file as a
+    // start that checks every file first does, ends with 1, and nothing was written.
+    void damagedFileFoundWithTheWindowUpEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("afterCleanEnd");
+        QTest::newRow("Stock.db with damaged pages") << int(DataFile::Stock) << "pages" << false;
+        QTest::newRow("Sales.db not a database, after a clean end") << int(DataFile::Sales) << "garbage" << true;
+        QTest::newRow("Customer.db without tables") << int(DataFile::Customer) << "no tables" << false;
+        QTest::newRow("LocalTmp.db emptied") << int(DataFile::LocalTmp) << "truncate" << true;
+        QTest::newRow("QVBarcode.db missing") << int(DataFile::QVBarcode) << "missing" << false;
+    }
+
+    void damagedFileFoundWithTheWindowUpEndsTheProgram()
+    {
+        QFETCH(int, file);
+        QFETCH(QString, how);
+        QFETCH(bool, afterCleanEnd);
+        qvtest::TestApp t;
+        fillShop(t);
+        const QString path = t.app().data().localPath(DataFile(file));
+        if (afterCleanEnd)
+            DataFolderStart::recordCleanEnd(t.folder());
+        damage(path, how);
+        // Kept aside: the start takes it, and the whole check below reads the same one.
+        const QByteArray cleanEnd = [&] {
+            QFile f(t.path(QStringLiteral(".clean-end")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        // The record of the clean end is taken by the start, before anything is written.
+        QMap<QString, QByteArray> before = fingerprints(t.folder());
+        before.remove(QStringLiteral(".clean-end"));
+
+        Start s(t.folder());
+        QVERIFY(s.settingsOk);
+        QVERIFY(s.window->isVisible());
+        // Inert until the files are checked: nothing to press, no close.
+        QVERIFY(!s.window->isEnabled());
+        QVERIFY(!s.window->Command1->isEnabled());
+        QVERIFY(!s.window->Command4->isEnabled());
+        QVERIFY(!s.window->close());
+        QVERIFY(s.window->isVisible());
+        QVERIFY(s.dialogs->calls.isEmpty());
+
+        QCOMPARE(s.run(), 1);
+        QCOMPARE(s.dialogs->calls.size(), 1);
+        QCOMPARE(s.dialogs->calls.first().message.icon, Icon::Critical);
+        const QString text = s.shownText();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
+        QVERIFY(text.contains(s.app->text(2169)));
+        // Never usable: not loaded, not enabled.
+        QVERIFY(!s.window->isEnabled());
+        QCOMPARE(s.window->stage(), Form3::Stage::Loaded);
+        s.app.reset();
+
+        QCOMPARE(fingerprints(t.folder()), before);
+        if (!cleanEnd.isEmpty()) {
+            QFile f(t.path(QStringLiteral(".clean-end")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(cleanEnd);
+        }
+        QCOMPARE(text, messageOfAWholeCheck(t.folder()));
+    }
+
+    // A damaged settings file stops the start before any window, with the message of a
+    // start that checks every file: a second damaged file is named as well.
+    void damagedSettingsStopTheStartBeforeAnyWindow()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        damage(t.app().data().localPath(DataFile::Prefs), "garbage");
+        damage(t.app().data().localPath(DataFile::Stock), "pages");
+        const QMap<QString, QByteArray> before = fingerprints(t.folder());
+
+        Start s(t.folder());
+        QVERIFY(!s.settingsOk);
+        QVERIFY(s.app->loadedForms().isEmpty());
+        QCOMPARE(s.dialogs->calls.size(), 1);
+        const QString text = s.shownText();
+        QVERIFY2(text.contains(QDir::toNativeSeparators(t.app().data().localPath(DataFile::Prefs))), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(t.app().data().localPath(DataFile::Stock))), qPrintable(text));
+        s.app.reset();
+        QCOMPARE(fingerprints(t.folder()), before);
+        QCOMPARE(text, messageOfAWholeCheck(t.folder()));
+    }
+
+    // Sound files: the window becomes usable, laid out, scaled and in the language as a
+    // start-up window loaded after every check, with the screen's layout scale stored as
+    // that load stores it; its OK then goes on to the connection.
+    void soundFilesMakeTheWindowUsableAsAWindowLoadedAfterTheChecks()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), QStringLiteral("French")}});
+        fillShop(t);
+
+        // The reference: every file checked, then the window loaded and shown.
+        QMap<QString, QRect> laidOut;
+        QMap<QString, QString> texts;
+        QString storedScale;
+        QString local;
+        {
+            auto d = std::make_unique<ScriptedDialogs>();
+            App app(t.folder(), std::move(d));
+            QVERIFY(DataFolderStart::prepare(app));
+            Form3& f = app.form<Form3>();
+            f.setAutoOkDelay(-1);
+            app.show(f);
+            for (QWidget* w : f.findChildren<QWidget*>()) {
+                if (!w->objectName().isEmpty())
+                    laidOut.insert(w->objectName(), w->geometry());
+                if (auto* l = qobject_cast<QLabel*>(w))
+                    texts.insert(l->objectName(), l->text());
+            }
+            laidOut.insert(QStringLiteral("Form3"), QRect(QPoint(), f.size()));
+            local = f.Command5->text();
+            storedScale = app.settings().text(QStringLiteral("ScreenLayoutScale"));
+            f.hide();
+        }
+        QVERIFY(storedScale != QStringLiteral("1"));
+        QVERIFY(local != LanguageTexts::builtInText(6));
+        {
+            // The stored scale made unlike the screen's, to see it stored again.
+            auto d = std::make_unique<ScriptedDialogs>();
+            App app(t.folder(), std::move(d));
+            const auto [table, field] = app.settings().location(QStringLiteral("ScreenLayoutScale"));
+            app.settings().storeField(table, field, QStringLiteral("1"));
+        }
+
+        Start s(t.folder());
+        QVERIFY(s.settingsOk);
+        // Shown already in its language and at its size, before the checks.
+        QCOMPARE(s.window->Command5->text(), local);
+        QCOMPARE(s.window->size(), laidOut.value(QStringLiteral("Form3")).size());
+        QCOMPARE(s.run(), 2);
+        QVERIFY(s.dialogs->calls.isEmpty());
+        QVERIFY(s.start->passed());
+        QVERIFY(s.window->holdsKeyboard());
+        QCOMPARE(QRect(QPoint(), s.window->size()), laidOut.value(QStringLiteral("Form3")));
+        for (QWidget* w : s.window->findChildren<QWidget*>()) {
+            if (w->objectName().isEmpty())
+                continue;
+            QCOMPARE(w->geometry(), laidOut.value(w->objectName()));
+            if (auto* l = qobject_cast<QLabel*>(w))
+                QCOMPARE(l->text(), texts.value(l->objectName()));
+        }
+        QCOMPARE(s.app->settings().text(QStringLiteral("ScreenLayoutScale")), storedScale);
+
+        s.window->Command1_Click();
+        QCOMPARE(s.window->stage(), Form3::Stage::Waiting);
+        QVERIFY(s.window->Command4->isEnabled());
+        s.window->hide();
+    }
+};
+
+QV_TEST(StartBeforeChecksTest)
+#include "StartBeforeChecksTest.moc"
