@@ -1,4 +1,3 @@
-#include "shell/Form3.h"
 #include "shell/ShellWiring.h"
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
@@ -35,7 +34,7 @@ int main(int argc, char* argv[])
             return 1;
         // The rest of the road goes through the start-up window: it connects, logs in and
         // opens the sale screen, then closes itself. The program ends with its last window.
-        qv::Form3::showBeforeChecks(app, [&start] { return start.rest(); });
+        qv::showStartUpWindowBeforeChecks(app, [&start] { return start.rest(); });
         result = application.exec();
         checked = start.passed();
     }

@@ -58,6 +58,11 @@ void showStartUpWindow(App& app)
     app.show(app.form<Form3>());
 }
 
+void showStartUpWindowBeforeChecks(App& app, std::function<bool()> checks)
+{
+    Form3::showBeforeChecks(app, std::move(checks));
+}
+
 void provideShellPorts()
 {
     serve<MainMenu, Form14>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace qv {
 
 class App;
@@ -17,6 +19,10 @@ Form& groupEditorFor(App& app, bool colour);
 // The start-up window comes up; it connects, logs in and opens the sale screen, then
 // closes itself.
 void showStartUpWindow(App& app);
+// The same at the program's start: shown before the data files other than the settings
+// are checked, inert until `checks` (run once it is up) pass; the program's event loop
+// ends with 1 when they fail.
+void showStartUpWindowBeforeChecks(App& app, std::function<bool()> checks);
 
 // Says which window serves each port (App::port); every program that opens the windows
 // calls it once before the first one.
