@@ -12,6 +12,8 @@ int main(int argc, char* argv[])
     // The font configuration is read while the application object is made, the font list
     // while the data folder is checked.
     const qv::FontConfigurationWarmUp fontConfiguration;
+    // The tables the data files must hold are laid out meanwhile as well.
+    const qv::WarmUp data(qv::DataFolderStart::warmUp);
     QApplication application(argc, argv);
     const qv::FontListWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
@@ -22,11 +24,13 @@ int main(int argc, char* argv[])
     {
         qv::App app(folder, std::make_unique<qv::QtDialogs>());
         // Before any database is opened: read-only marks cleared, language files in place,
-        // every existing data file checked. A file that is empty, damaged or read-only
-        // stops the program here, named in the message, before anything is written.
-        if (!qv::DataFolderStart::prepare(app))
+        // and the settings file, all the splash reads, checked; the other data files are
+        // checked with the splash in sight, before the main window is made. A file that is
+        // empty, damaged or read-only stops the program, named in the message, before
+        // anything is written.
+        qv::DataFolderStart::TwoStepStart start(app);
+        if (!start.settings() || !qv::startLabelWriter(app, [&start] { return start.rest(); }))
             return 1;
-        qv::startLabelWriter(app);
         result = application.exec();
     }
     // Every database is closed: the next start finds the files as this run left them.

@@ -206,17 +206,20 @@ void LabelSplash::Form_Load()
         setGeometry(screen->geometry());
 }
 
-void startLabelWriter(App& app)
+bool startLabelWriter(App& app, const std::function<bool()>& checks)
 {
     LabelSplash& splash = app.form<LabelSplash>();
     app.show(splash);
     QCoreApplication::processEvents();
+    if (checks && !checks())
+        return false;
     playLaser(app);
     QVBarcodeMain& main = app.form<QVBarcodeMain>();
     app.dialogs().setParentWidget(&main);
     app.show(main);
     app.unload(splash);
     app.handOver(main, main.Text1);
+    return true;
 }
 
 // ---- Settings window ---------------------------------------------------------------------------

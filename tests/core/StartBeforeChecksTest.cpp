@@ -6,10 +6,10 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "support/DataFileDamage.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -21,59 +21,9 @@ using namespace qv;
 
 namespace {
 
-QMap<QString, QByteArray> fingerprints(const QString& folder)
-{
-    QMap<QString, QByteArray> out;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        QFile f(QDir(folder).filePath(name));
-        f.open(QIODevice::ReadOnly);
-        out.insert(name, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
-    }
-    return out;
-}
-
-// A shop's folder with enough inventory that its tables span many pages.
-void fillShop(qvtest::TestApp& t)
-{
-    Database& stock = t.db(DataFile::Stock);
-    stock.begin();
-    for (int i = 0; i < 400; ++i)
-        t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i)}});
-    stock.commit();
-    t.db(DataFile::Sales);
-    t.db(DataFile::Customer);
-    t.app().data().closeAll();
-}
-
-void damage(const QString& path, const QString& how)
-{
-    if (how == "missing") {
-        QFile::remove(path);
-    } else if (how == "truncate") {
-        QFile(path).resize(0);
-    } else if (how == "garbage") {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(QByteArray(8192, 'x'));
-    } else if (how == "no tables") {
-        QFile::remove(path);
-        Database empty(path);
-        empty.open();
-        empty.exec(QStringLiteral("PRAGMA user_version = 1"));
-        empty.close();
-    } else {
-        QFile f(path);
-        f.open(QIODevice::ReadWrite);
-        for (qint64 page = 2; page < f.size() / 4096; page += 2) {
-            f.seek(page * 4096 + 8);
-            f.write(QByteArray(200, '\x7f'));
-        }
-    }
-}
-
 // The program's start as main() runs it: the settings checked, the start-up window shown
-// before the other files are checked, and the event loop until the program ends (or the
-// window is usable, when `untilUsable`).
+// before the other files are checked, and the event loop until the program ends or the
+// window is usable.
 struct Start
 {
     ScriptedDialogs* dialogs = nullptr;
@@ -113,17 +63,6 @@ struct Start
     QString shownText() const { return dialogs->calls.isEmpty() ? QString() : dialogs->calls.first().message.text; }
 };
 
-// The message a start that checks every file before any window gives for the folder.
-QString messageOfAWholeCheck(const QString& folder)
-{
-    auto d = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs* dialogs = d.get();
-    App app(folder, std::move(d));
-    if (DataFolderStart::prepare(app) || dialogs->calls.isEmpty())
-        return {};
-    return dialogs->calls.first().message.text;
-}
-
 } // namespace
 
 class StartBeforeChecksTest : public QObject
@@ -152,18 +91,18 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, afterCleanEnd);
         qvtest::TestApp t;
-        fillShop(t);
+        qvtest::fillInventoryPages(t);
         const QString path = t.app().data().localPath(DataFile(file));
         if (afterCleanEnd)
             DataFolderStart::recordCleanEnd(t.folder());
-        damage(path, how);
+        qvtest::damageDataFile(path, how);
         // Kept aside: the start takes it, and the whole check below reads the same one.
         const QByteArray cleanEnd = [&] {
             QFile f(t.path(QStringLiteral(".clean-end")));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         // The record of the clean end is taken by the start, before anything is written.
-        QMap<QString, QByteArray> before = fingerprints(t.folder());
+        QMap<QString, QByteArray> before = qvtest::fingerprints(t.folder());
         before.remove(QStringLiteral(".clean-end"));
 
         Start s(t.folder());
@@ -188,13 +127,13 @@ private slots:
         QCOMPARE(s.window->stage(), Form3::Stage::Loaded);
         s.app.reset();
 
-        QCOMPARE(fingerprints(t.folder()), before);
+        QCOMPARE(qvtest::fingerprints(t.folder()), before);
         if (!cleanEnd.isEmpty()) {
             QFile f(t.path(QStringLiteral(".clean-end")));
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(cleanEnd);
         }
-        QCOMPARE(text, messageOfAWholeCheck(t.folder()));
+        QCOMPARE(text, qvtest::messageOfAWholeCheck(t.folder()));
     }
 
     // A damaged settings file stops the start before any window, with the message of a
@@ -202,10 +141,10 @@ private slots:
     void damagedSettingsStopTheStartBeforeAnyWindow()
     {
         qvtest::TestApp t;
-        fillShop(t);
-        damage(t.app().data().localPath(DataFile::Prefs), "garbage");
-        damage(t.app().data().localPath(DataFile::Stock), "pages");
-        const QMap<QString, QByteArray> before = fingerprints(t.folder());
+        qvtest::fillInventoryPages(t);
+        qvtest::damageDataFile(t.app().data().localPath(DataFile::Prefs), QStringLiteral("garbage"));
+        qvtest::damageDataFile(t.app().data().localPath(DataFile::Stock), QStringLiteral("pages"));
+        const QMap<QString, QByteArray> before = qvtest::fingerprints(t.folder());
 
         Start s(t.folder());
         QVERIFY(!s.settingsOk);
@@ -215,8 +154,8 @@ private slots:
         QVERIFY2(text.contains(QDir::toNativeSeparators(t.app().data().localPath(DataFile::Prefs))), qPrintable(text));
         QVERIFY2(text.contains(QDir::toNativeSeparators(t.app().data().localPath(DataFile::Stock))), qPrintable(text));
         s.app.reset();
-        QCOMPARE(fingerprints(t.folder()), before);
-        QCOMPARE(text, messageOfAWholeCheck(t.folder()));
+        QCOMPARE(qvtest::fingerprints(t.folder()), before);
+        QCOMPARE(text, qvtest::messageOfAWholeCheck(t.folder()));
     }
 
     // Sound files: the window becomes usable, laid out, scaled and in the language as a
@@ -227,7 +166,7 @@ private slots:
         qvtest::TestApp t;
         t.installLanguageFiles();
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), QStringLiteral("French")}});
-        fillShop(t);
+        qvtest::fillInventoryPages(t);
 
         // The reference: every file checked, then the window loaded and shown.
         QMap<QString, QRect> laidOut;
