@@ -5,6 +5,8 @@ namespace qv {
 Answer ScriptedDialogs::show(const Message& message, Buttons buttons)
 {
     calls.push_back({Call::Show, message, buttons, {}, {}});
+    if (whileShown)
+        whileShown(message);
     if (!answers.isEmpty())
         return answers.dequeue();
     return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 namespace qv {
 
 // Dialogs for tests: every call is recorded; answers come from queues filled beforehand.
@@ -35,6 +37,8 @@ public:
     QQueue<std::optional<QString>> inputs;
     QQueue<QString> files;
     QQueue<std::optional<int>> choices;
+    // Run while a message is up, before it is answered: what the operator does meanwhile.
+    std::function<void(const Message&)> whileShown;
 
     QList<Call> calls;
     // The language-text numbers of the messages shown, in order.

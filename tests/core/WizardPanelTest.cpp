@@ -1,3 +1,4 @@
+#include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
@@ -7,6 +8,8 @@
 #include "sale/items/SaleFixture.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "shell/Form7.h"
+#include "support/GuidedHelp.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -35,6 +38,14 @@ struct Host
         window.show();
     }
 };
+
+// The station's screen `width` pixels across, as the start-up window measures it when it
+// scales itself: the windows take the factor width / 640.
+void measureScreen(App& app, int width)
+{
+    QWidget startUpWindow;
+    ScaleFormToScreen(app, startUpWindow, QSize(width, width * 3 / 4));
+}
 
 // Topics and texts of a small window: it serves topics 1601 and 1602, has a text for 1601
 // and for 1602 at step 2 only, and does not serve 1605.
@@ -65,6 +76,19 @@ std::optional<QString> sampleStepText(App& app, const QString& topic, int step)
     return std::nullopt;
 }
 
+// How the operator starts the guided help at the transaction manager before its OK.
+enum HelpStart {
+    Chosen,        // the topic chosen from the list and Next
+    QuitOnManager, // chosen and Next, then Quit on the manager's own panel
+};
+
+void startGuidedHelpAtManager(TestApp& t, int topic, HelpStart how)
+{
+    qvtest::startGuidedHelp(t, topic);
+    if (how == QuitOnManager)
+        QTest::mouseClick(t.app().form<Form7>().Frame1000->Command1001, Qt::LeftButton);
+}
+
 } // namespace
 
 class WizardPanelTest : public QObject
@@ -74,33 +98,33 @@ class WizardPanelTest : public QObject
 private slots:
     void sizeToggle_data()
     {
-        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("screenWidth"); // pixels: the factor s is the width / 640
         QTest::addColumn<float>("startWidth");
         QTest::addColumn<float>("width");
         QTest::addColumn<float>("height");
-        QTest::newRow("s 1: small grows") << 1.0 << 735.0f << 2775.0f << 1815.0f;
-        QTest::newRow("s 1: large shrinks") << 1.0 << 2775.0f << 735.0f << 855.0f;
-        QTest::newRow("s 1: any other width shrinks") << 1.0 << 1000.0f << 735.0f << 855.0f;
-        QTest::newRow("s 1.5: small grows") << 1.5 << 1102.5f << 4162.5f << 2722.5f;
-        QTest::newRow("s 1.5: unscaled small shrinks") << 1.5 << 735.0f << 1102.5f << 1282.5f;
-        QTest::newRow("s 1.5: large shrinks") << 1.5 << 4162.5f << 1102.5f << 1282.5f;
+        QTest::newRow("s 1: small grows") << 640 << 735.0f << 2775.0f << 1815.0f;
+        QTest::newRow("s 1: large shrinks") << 640 << 2775.0f << 735.0f << 855.0f;
+        QTest::newRow("s 1: any other width shrinks") << 640 << 1000.0f << 735.0f << 855.0f;
+        QTest::newRow("s 1.5: small grows") << 960 << 1102.5f << 4162.5f << 2722.5f;
+        QTest::newRow("s 1.5: unscaled small shrinks") << 960 << 735.0f << 1102.5f << 1282.5f;
+        QTest::newRow("s 1.5: large shrinks") << 960 << 4162.5f << 1102.5f << 1282.5f;
         // A factor taken from the screen in single precision: the product is compared as
         // a single, so the small width it set itself is recognised.
         const float s16 = 1.6f;
-        QTest::newRow("s 1.6: small grows") << double(s16) << 735.0f * s16 << 2775.0f * s16 << 1815.0f * s16;
-        QTest::newRow("s 1.6: large shrinks") << double(s16) << 2775.0f * s16 << 735.0f * s16 << 855.0f * s16;
+        QTest::newRow("s 1.6: small grows") << 1024 << 735.0f * s16 << 2775.0f * s16 << 1815.0f * s16;
+        QTest::newRow("s 1.6: large shrinks") << 1024 << 2775.0f * s16 << 735.0f * s16 << 855.0f * s16;
     }
 
     // The size picture compares the width with 735 x s in single precision: equal grows
     // the panel to 2775 x 1815 (x s), anything else shrinks it to 735 x 855 (x s).
     void sizeToggle()
     {
-        QFETCH(double, scale);
+        QFETCH(int, screenWidth);
         QFETCH(float, startWidth);
         QFETCH(float, width);
         QFETCH(float, height);
         TestApp t;
-        t.app().state().ScreenScaleX = scale;
+        measureScreen(t.app(), screenWidth);
         Host h(t.app());
         h.panel->setTwipSize(startWidth, 1000);
         QTest::mouseClick(h.panel->Image1000, Qt::LeftButton);
@@ -117,7 +141,7 @@ private slots:
     void sizeToggleKeepsExactTwips()
     {
         TestApp t;
-        t.app().state().ScreenScaleX = 1.5;
+        measureScreen(t.app(), 960);
         Host h(t.app());
         h.panel->resize(74, 86); // 735 x 1.5 scaled in pixels: 1110 twips, not 1102.5
         QCOMPARE(h.panel->twipWidth(), 1110.0f);
@@ -218,13 +242,14 @@ private slots:
         Host h(t.app(), o);
         RuntimeState& s = t.app().state();
 
+        // A running guided help is the input the bare panel's buttons work on.
         s.WizardActive = 1;
         h.panel->show();
         QTest::mouseClick(h.panel->Command1000, Qt::LeftButton);
         QCOMPARE(h.panel->isVisible(), hideVisible);
         QCOMPARE(s.WizardActive, hideActive);
 
-        s.WizardActive = 1;
+        s.WizardActive = 1; // running again for Quit, as above
         h.panel->show();
         QTest::mouseClick(h.panel->Command1001, Qt::LeftButton);
         QCOMPARE(h.panel->isVisible(), quitVisible);
@@ -303,6 +328,8 @@ private slots:
         h.panel->setCaption(QStringLiteral("earlier caption"));
         h.panel->setVisible(visibleBefore);
         RuntimeState& s = a.state();
+        // The topic, step and running flag are the inputs the panel function is given,
+        // some (a topic the language lacks) beyond what any road produces.
         s.WizardTopic = topic ? a.text(topic) : QString();
         s.WizardStep = qint16(step);
         s.WizardActive = active;
@@ -317,21 +344,21 @@ private slots:
 
     void stepFontSize_data()
     {
-        QTest::addColumn<double>("scale");
-        QTest::addColumn<int>("size"); // 0: the design size stays
-        QTest::newRow("below 1") << 0.8 << 0;
-        QTest::newRow("exactly 1") << 1.0 << 0;
-        QTest::newRow("1.2") << 1.2 << 9;
-        QTest::newRow("1.3 itself") << 1.3 << 9;
-        QTest::newRow("1.5") << 1.5 << 8;
-        QTest::newRow("1.9 itself") << double(1.9f) << 8;
-        QTest::newRow("2") << 2.0 << 7;
+        QTest::addColumn<int>("screenWidth"); // pixels: the factor is the width / 640
+        QTest::addColumn<int>("size");        // 0: the design size stays
+        QTest::newRow("below 1") << 512 << 0;
+        QTest::newRow("exactly 1") << 640 << 0;
+        QTest::newRow("1.2") << 768 << 9;
+        QTest::newRow("1.3 itself") << 832 << 9;
+        QTest::newRow("1.5") << 960 << 8;
+        QTest::newRow("1.9 itself") << 1216 << 8;
+        QTest::newRow("2") << 1280 << 7;
     }
 
     // The step text's size follows the screen factor as ShowWizardPanel runs.
     void stepFontSize()
     {
-        QFETCH(double, scale);
+        QFETCH(int, screenWidth);
         QFETCH(int, size);
         TestApp t;
         App& a = t.app();
@@ -340,7 +367,8 @@ private slots:
         QFont design = h.panel->Text1000->font();
         design.setPointSize(13);
         h.panel->Text1000->setFont(design);
-        a.state().ScreenScaleX = scale;
+        measureScreen(a, screenWidth);
+        // The guided help running on a topic is the input the panel function works on.
         a.state().WizardActive = 1;
         a.state().WizardTopic = a.text(1601);
         QVERIFY(ShowWizardPanel(a, *h.panel, QList<int>{}, {}));
@@ -350,18 +378,22 @@ private slots:
     void touchScreen_data()
     {
         QTest::addColumn<int>("topic");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<qint16>("active");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("lineSold");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<qint16>("activeAfter");
         QTest::addColumn<QString>("text");
         QTest::newRow("log-in topic at step 1: four paragraphs, the third joined")
-            << 1602 << 1 << qint16(1) << true << qint16(1) << QStringLiteral("T1751\n\nT1752\n\nT1753T1754\n\nT1750");
-        QTest::newRow("log-in topic at step 2") << 1602 << 2 << qint16(1) << true << qint16(1)
-                                                << QStringLiteral("T1755\n\nT1756");
-        QTest::newRow("back-office topic") << 1610 << 1 << qint16(1) << true << qint16(1) << QStringLiteral("T1757");
-        QTest::newRow("topic 1604 ends the wizard here") << 1604 << 1 << qint16(1) << false << qint16(0) << QString();
-        QTest::newRow("wizard not running") << 1602 << 1 << qint16(0) << false << qint16(0) << QString();
+            << 1602 << int(Chosen) << false << true << qint16(1)
+            << QStringLiteral("T1751\n\nT1752\n\nT1753T1754\n\nT1750");
+        QTest::newRow("log-in topic at step 2, after a line on the Price Computer")
+            << 1602 << int(Chosen) << true << true << qint16(1) << QStringLiteral("T1755\n\nT1756");
+        QTest::newRow("back-office topic") << 1610 << int(Chosen) << false << true << qint16(1)
+                                           << QStringLiteral("T1757");
+        QTest::newRow("topic 1604 ends the wizard here") << 1604 << int(Chosen) << false << false << qint16(0)
+                                                         << QString();
+        QTest::newRow("wizard quit on the manager: the topic stays, the panel does not")
+            << 1602 << int(QuitOnManager) << false << false << qint16(0) << QString();
     }
 
     // The colour touch screen carries the panel and fills it as it activates; its arrows
@@ -369,21 +401,27 @@ private slots:
     void touchScreen()
     {
         QFETCH(int, topic);
-        QFETCH(int, step);
-        QFETCH(qint16, active);
+        QFETCH(int, start);
+        QFETCH(bool, lineSold);
         QFETCH(bool, shown);
         QFETCH(qint16, activeAfter);
         QFETCH(QString, text);
         TestApp t;
         touchwin::prepare(t);
+        touchwin::storeAutoReturn(t);
         App& a = t.app();
         prepareTopics(a);
-        RuntimeState& s = a.state();
         Touch2& screen = touchwin::open<Touch2>(t);
-        s.WizardTopic = a.text(topic);
-        s.WizardStep = qint16(step);
-        s.WizardActive = active;
-        screen.Form_Activate();
+        salefixture::throughManager(t, [&](Form7&) { startGuidedHelpAtManager(t, topic, HelpStart(start)); });
+        if (lineSold) {
+            salefixture::handOver(t, QStringLiteral("Widget"));
+            Form55* pc = a.loadedForm<Form55>();
+            QVERIFY(pc && pc->isVisible());
+            QTest::mouseClick(pc->Image1, Qt::LeftButton);
+            QVERIFY(!pc->isVisible());
+            QVERIFY(screen.isActiveWindow());
+        }
+        const RuntimeState& s = a.state();
         auto* panel = qobject_cast<WizardPanel*>(screen.Frame1000);
         QVERIFY(panel);
         QCOMPARE(panel->isVisible(), shown);
@@ -391,7 +429,7 @@ private slots:
         QCOMPARE(panel->stepText(), text);
         if (!shown)
             return;
-        QCOMPARE(panel->caption(), s.WizardTopic);
+        QCOMPARE(panel->caption(), a.text(topic));
         QTest::mouseClick(panel->Command1002, Qt::LeftButton);
         QCOMPARE(panel->x() + panel->width(), screen.width());
         QTest::mouseClick(panel->Command1003, Qt::LeftButton);
@@ -404,18 +442,20 @@ private slots:
     void priceComputer_data()
     {
         QTest::addColumn<int>("topic");
-        QTest::addColumn<qint16>("active");
+        QTest::addColumn<int>("start");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<qint16>("activeAfter");
         QTest::addColumn<qint16>("stepAfter");
         QTest::addColumn<bool>("filled");
-        QTest::newRow("log-in topic shows the panel") << 1602 << qint16(1) << true << qint16(1) << qint16(2) << true;
-        QTest::newRow("sale topic fills it unseen") << 1601 << qint16(1) << false << qint16(1) << qint16(2) << true;
+        QTest::newRow("log-in topic shows the panel")
+            << 1602 << int(Chosen) << true << qint16(1) << qint16(2) << true;
+        QTest::newRow("sale topic fills it unseen") << 1601 << int(Chosen) << false << qint16(1) << qint16(2) << true;
         QTest::newRow("back-office topic ends the wizard")
-            << 1610 << qint16(1) << false << qint16(0) << qint16(1) << false;
-        QTest::newRow("a topic from 1632 to 1651 ends it") << 1640 << qint16(1) << false << qint16(0) << qint16(1)
-                                                           << false;
-        QTest::newRow("wizard not running") << 1602 << qint16(0) << false << qint16(0) << qint16(1) << false;
+            << 1610 << int(Chosen) << false << qint16(0) << qint16(1) << false;
+        QTest::newRow("topic 1632, ended by the sale screen, stays ended")
+            << 1632 << int(Chosen) << false << qint16(0) << qint16(1) << false;
+        QTest::newRow("wizard quit on the manager")
+            << 1602 << int(QuitOnManager) << false << qint16(0) << qint16(1) << false;
     }
 
     // The Price Computer's panel as a line opens: the step texts of the line and step 2,
@@ -423,7 +463,7 @@ private slots:
     void priceComputer()
     {
         QFETCH(int, topic);
-        QFETCH(qint16, active);
+        QFETCH(int, start);
         QFETCH(bool, shown);
         QFETCH(qint16, activeAfter);
         QFETCH(qint16, stepAfter);
@@ -432,23 +472,20 @@ private slots:
         salefixture::prepare(t);
         App& a = t.app();
         prepareTopics(a);
-        t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
+        salefixture::throughManager(t, [&](Form7&) { startGuidedHelpAtManager(t, topic, HelpStart(start)); });
+        const RuntimeState& s = a.state();
+        QCOMPARE(s.WizardStep, qint16(1));
         salefixture::handOver(t, QStringLiteral("Widget"));
-        RuntimeState& s = a.state();
-        s.WizardTopic = a.text(topic);
-        s.WizardStep = 1;
-        s.WizardActive = active;
-        Form55& pc = a.form<Form55>();
-        a.show(pc);
-        QVERIFY(pc.isVisible());
-        QCOMPARE(pc.Frame1000->isVisible(), shown);
+        Form55* pc = a.loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        QCOMPARE(pc->Frame1000->isVisible(), shown);
         QCOMPARE(s.WizardActive, activeAfter);
         QCOMPARE(s.WizardStep, stepAfter);
-        QCOMPARE(pc.Frame1000->stepText(),
+        QCOMPARE(pc->Frame1000->stepText(),
                  filled ? QStringLiteral("T1884\n\nT1885\n\nT1886\n\nT1887") : QString());
-        QCOMPARE(pc.Frame1000->caption(), filled ? s.WizardTopic : QString());
-        pc.PriceComputerBack();
-        QVERIFY(pc.Frame1000->isHidden());
+        QCOMPARE(pc->Frame1000->caption(), filled ? a.text(topic) : QString());
+        pc->PriceComputerBack();
+        QVERIFY(pc->Frame1000->isHidden());
     }
 };
 

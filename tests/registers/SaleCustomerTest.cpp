@@ -2,6 +2,9 @@
 #include "core/Form10.h"
 #include "shell/Form14.h"
 #include "core/data/RuntimeState.h"
+#include "inventory/Form60.h"
+#include "inventory/InventoryMaintenance.h"
+#include "printing/Form61.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
@@ -252,7 +255,9 @@ private slots:
     }
 
     // The supplier register minimized takes the sale screen, Transaction Details and the
-    // transaction manager out of sight; restored, the sale screen comes back behind it.
+    // transaction manager out of sight; restored, the sale screen comes back behind it. A
+    // minimize while the inventory list's page question is up only ends that question's
+    // hold on the register.
     void supplierRegisterMinimizedHidesTheSaleWindows()
     {
         TestApp t;
@@ -261,12 +266,29 @@ private slots:
         App& a = t.app();
         Touch2& screen = *sale;
         QVERIFY(screen.isVisible());
-        // Kept: the flag is 1 only while the inventory list's page question is up, which the
-        // scripted dialogs answer at once; a minimize in that moment is what is checked.
-        a.state().RegisterReportOverflow = 1;
-        f.showMinimized();
-        QVERIFY(screen.isVisible()); // a canvas that ran over only clears its flag
+        // More items than a page of the list holds: the list asks before its second page.
+        for (int i = 0; i < 300; ++i)
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))}});
+        OpenInventoryWindow(a);
+        Form60& inventory = *a.loadedForm<Form60>();
+        int asked = 0;
+        bool screenStayed = false;
+        t.dialogs().whileShown = [&](const Message& m) {
+            if (m.number != 1226)
+                return;
+            ++asked;
+            f.showMinimized();
+            screenStayed = screen.isVisible();
+        };
+        t.dialogs().answers.enqueue(Answer::No); // the first page only
+        QTest::mouseClick(inventory.Command15, Qt::LeftButton);
+        t.dialogs().whileShown = nullptr;
+        QCOMPARE(asked, 1);
+        QVERIFY(screenStayed);
         QCOMPARE(a.state().RegisterReportOverflow, qint16(0));
+        QTest::mouseClick(a.loadedForm<Form61>()->Command1, Qt::LeftButton);
+
+        // With no question up the next minimize takes the sale screen along.
         f.showNormal();
         f.showMinimized();
         QVERIFY(!screen.isVisible());
