@@ -59,6 +59,8 @@ int main(int argc, char* argv[])
     // The font configuration is read while the application object is made, the font list
     // while the data folder is checked.
     const qv::FontConfigurationWarmUp fontConfiguration;
+    // The tables the data files must hold are laid out meanwhile as well.
+    const qv::WarmUp data(qv::DataFolderStart::warmUp);
     QApplication application(argc, argv);
     const qv::FontListWarmUp fonts;
     QApplication::setApplicationName(QStringLiteral("Utility"));
@@ -78,17 +80,31 @@ int main(int argc, char* argv[])
     }
 
     app.state().AppTitle = QApplication::applicationName();
-    const QList<qv::DataFolderStart::Problem> problems = qv::UtilityStart::prepare(app);
+    // The settings file, which the window reads, is checked before the window; the other
+    // files once it is up, the window inert until then. With the settings file unusable
+    // every file is looked at before the window.
+    qv::UtilityStart::TwoSteps start(app);
+    QList<qv::DataFolderStart::Problem> problems = start.settings();
+    const bool checkOnceShown = problems.isEmpty();
     // The files as the start found them sound: those still so at a clean end are recorded
-    // for the next start; a file this run changed or could not use is checked whole then.
-    qv::DataFolderStart::CleanEnd sound = qv::DataFolderStart::stampsNow(app.dataFolder());
-    for (const qv::DataFolderStart::Problem& p : problems)
-        sound.files.remove(QFileInfo(p.path).fileName().toLower());
+    // for the next start; a file this run changed or could not use (or did not check) is
+    // checked whole then.
+    qv::DataFolderStart::CleanEnd sound;
+    const auto checkRest = [&] {
+        problems += start.rest();
+        sound = qv::DataFolderStart::stampsNow(app.dataFolder());
+        for (const qv::DataFolderStart::Problem& p : problems)
+            sound.files.remove(QFileInfo(p.path).fileName().toLower());
+    };
+    if (!checkOnceShown)
+        checkRest();
 
     int result = 0;
     {
         qv::UtilityMain window(app);
         app.dialogs().setParentWidget(&window);
+        if (checkOnceShown)
+            window.checkOnceShown(checkRest);
         if (!terminationRequested)
             window.show();
         if (!terminationRequested)

@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataFolderStart.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -162,10 +164,41 @@ void Form1::showEvent(QShowEvent* event)
     Form::showEvent(event);
     // Started as the program's window (not through the registry, whose show activates):
     // load and activate once here.
-    if (!m_loaded) {
-        Form_Load();
+    if (m_loaded)
+        return;
+    Form_Load();
+    if (!m_checks) {
         Form_Activate();
+        return;
     }
+    // In the chosen language from the first sight; the rest of the activation comes
+    // once the checks are done.
+    step([&] { LoadLanguageFile(); });
+    LanguageLoaded = 1;
+    if (LanguageIsDefault != 1)
+        step([&] { ApplyLanguageTexts(); });
+    setEnabled(false);
+    DataFolderStart::whenShown(*this, [this] {
+        if (!m_checks)
+            return; // closed before: the program ends
+        const std::function<void()> checks = std::move(m_checks);
+        m_checks = nullptr;
+        checks();
+        setEnabled(true);
+        Form_Activate();
+    });
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // Asked to close (a session that ends) before the data files are checked: it closes
+    // at once, having used none of them.
+    if (m_checks) {
+        m_checks = nullptr;
+        event->accept();
+        return;
+    }
+    UtilityWindow::closeEvent(event);
 }
 
 void Form1::Form_Load()

@@ -37,6 +37,11 @@ public:
     void Command6_Click(); // Browse
     void Command8_Click(); // Import/Export
 
+    // At the program's start: `checks` run once the window is up, the window inert until
+    // they are done; its activation (the remembered backup folder, its messages) waits
+    // for them. Set before the window is first shown.
+    void checkOnceShown(std::function<void()> checks) { m_checks = std::move(checks); }
+
     void ResetCheckBoxes();
     void DisableAll();
     void EnableAll();
@@ -108,8 +113,11 @@ private:
     bool m_closing = false;
     bool m_closed = false;
 
+    std::function<void()> m_checks;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 };
 
 } // namespace qv

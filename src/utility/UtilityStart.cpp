@@ -16,16 +16,25 @@ bool names(const QList<DataFolderStart::Problem>& problems, const QString& path)
                        [&](const DataFolderStart::Problem& p) { return p.path == path; });
 }
 
-QList<DataFolderStart::Problem> prepare(App& app)
+namespace {
+
+namespace start = DataFolderStart;
+
+// Clears the marks and installs the language files, then takes the last clean end's record.
+start::CleanEnd begin(App& app)
 {
-    namespace start = DataFolderStart;
     if (app.state().AppTitle.isEmpty())
         app.state().AppTitle = QCoreApplication::applicationName();
     start::clearReadOnlyMarks(app.dataFolder());
     start::installLanguageFiles(app.dataFolder());
-    QList<start::Problem> problems =
-        start::checkDataFiles(app.dataFolder(), start::allDataFiles(), start::takeCleanEnd(app.dataFolder()), &app.data());
-    for (DataFile file : start::allDataFiles()) {
+    return start::takeCleanEnd(app.dataFolder());
+}
+
+// Checks `files` and opens each one that is sound; the problems found.
+QList<start::Problem> checkAndOpen(App& app, const QList<DataFile>& files, const start::CleanEnd& cleanEnd)
+{
+    QList<start::Problem> problems = start::checkDataFiles(app.dataFolder(), files, cleanEnd, &app.data());
+    for (DataFile file : files) {
         const QString path = app.data().localPath(file);
         if (names(problems, path))
             continue;
@@ -35,8 +44,48 @@ QList<DataFolderStart::Problem> prepare(App& app)
             problems << start::Problem{start::Problem::Kind::CannotOpen, path, e.message()};
         }
     }
+    return problems;
+}
+
+void tell(App& app, const QList<start::Problem>& problems)
+{
     if (!problems.isEmpty())
         app.messageText(start::describe(app, problems, false), Icon::Exclamation);
+}
+
+} // namespace
+
+QList<DataFolderStart::Problem> prepare(App& app)
+{
+    const start::CleanEnd cleanEnd = begin(app);
+    const QList<start::Problem> problems = checkAndOpen(app, start::allDataFiles(), cleanEnd);
+    tell(app, problems);
+    return problems;
+}
+
+TwoSteps::TwoSteps(App& app)
+    : m_app(app)
+{}
+
+QList<DataFolderStart::Problem> TwoSteps::settings()
+{
+    m_cleanEnd = begin(m_app);
+    m_settings = checkAndOpen(m_app, {DataFile::Prefs}, m_cleanEnd);
+    return m_settings;
+}
+
+QList<DataFolderStart::Problem> TwoSteps::rest()
+{
+    QList<DataFile> others = start::allDataFiles();
+    others.removeOne(DataFile::Prefs);
+    QList<start::Problem> problems = checkAndOpen(m_app, others, m_cleanEnd);
+    // The folder that refuses writes was named with the settings already.
+    const bool folderNamed = std::any_of(m_settings.cbegin(), m_settings.cend(), [](const start::Problem& p) {
+        return p.kind == start::Problem::Kind::FolderNotWritable;
+    });
+    if (folderNamed)
+        problems.removeIf([](const start::Problem& p) { return p.kind == start::Problem::Kind::FolderNotWritable; });
+    tell(m_app, m_settings + problems);
     return problems;
 }
 

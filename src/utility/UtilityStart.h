@@ -17,6 +17,24 @@ namespace UtilityStart {
 // use, leaving them as they are. Returns those files' problems.
 QList<DataFolderStart::Problem> prepare(App& app);
 
+// The same look in two steps, for the window shown before the files it does not read are
+// checked. settings() clears the marks, installs the language files, and checks and opens
+// the settings file; rest() checks and opens the others and names in one message every
+// file it cannot use, the settings file's problems with them. Each returns the problems
+// it found.
+class TwoSteps
+{
+public:
+    explicit TwoSteps(App& app);
+    QList<DataFolderStart::Problem> settings();
+    QList<DataFolderStart::Problem> rest();
+
+private:
+    App& m_app;
+    DataFolderStart::CleanEnd m_cleanEnd; // the last clean end's record, taken once for both
+    QList<DataFolderStart::Problem> m_settings;
+};
+
 // Whether `problems` names the file `path`.
 bool names(const QList<DataFolderStart::Problem>& problems, const QString& path);
 
