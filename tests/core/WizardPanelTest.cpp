@@ -10,6 +10,7 @@
 #include "sale/touch/TouchWindowFixture.h"
 #include "shell/Form7.h"
 #include "support/GuidedHelp.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -239,17 +240,21 @@ private slots:
         } else if (variant == QLatin1String("none")) {
             o.handlers = false;
         }
+        // The help runs as the operator starts it: a topic chosen at the transaction manager.
+        qvtest::startAsTheShop(t.app());
         Host h(t.app(), o);
         RuntimeState& s = t.app().state();
 
-        // A running guided help is the input the bare panel's buttons work on.
-        s.WizardActive = 1;
+        qvtest::startGuidedHelp(t, 1601);
+        QCOMPARE(s.WizardActive, qint16(1));
         h.panel->show();
         QTest::mouseClick(h.panel->Command1000, Qt::LeftButton);
         QCOMPARE(h.panel->isVisible(), hideVisible);
         QCOMPARE(s.WizardActive, hideActive);
 
-        s.WizardActive = 1; // running again for Quit, as above
+        // Started again for Quit (a topic still running is quit at the manager first).
+        qvtest::startGuidedHelp(t, 1601);
+        QCOMPARE(s.WizardActive, qint16(1));
         h.panel->show();
         QTest::mouseClick(h.panel->Command1001, Qt::LeftButton);
         QCOMPARE(h.panel->isVisible(), quitVisible);

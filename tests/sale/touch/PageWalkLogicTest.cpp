@@ -1,9 +1,11 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "sale/items/PriceComputer.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ScannedItem.h"
 #include "sale/touch/Touch2.h"
+#include "shell/Form14.h"
 #include "shell/Form7.h"
 #include "support/LogInSteps.h"
 #include "support/TestRegistry.h"
@@ -282,11 +284,19 @@ private slots:
         // An item of another group scanned.
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("h001"), {}), LookUpResult::ShowPriceComputer);
         refresh();
-        // No step sets these; they are the names the sold-item match is specified to pass over.
-        for (const QVariant& name : {QVariant(0), QVariant(QString())}) {
-            t.app().state().CurrentItemName = name;
-            refresh();
-        }
+        // The sale ended: the step every sale screen runs at its end leaves the name "0".
+        PriceComputer::clearCurrentItem(t.app().state());
+        QCOMPARE(t.app().state().CurrentItemName, QVariant(QStringLiteral("0")));
+        refresh();
+        // The Main Menu closed to the sale screen: the page loads again under no name, and
+        // the refresh after it passes the empty name over the empty button.
+        Form14& menu = t.app().form<Form14>();
+        t.app().show(menu);
+        QTest::mouseClick(menu.Command1, Qt::LeftButton);
+        QCOMPARE(t.app().state().CurrentItemName.toString(), QString());
+        QCOMPARE(t.app().state().GroupJustLoaded, qint16(1));
+        screen.pages.LoadSelectedTable(); // the load the close asks of the sale screen
+        refresh();
     }
 
     // The refresh after a sale (`GroupJustLoaded` 0) fills nothing: it rebuilds the
