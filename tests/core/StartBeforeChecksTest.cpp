@@ -34,9 +34,7 @@ struct Start
 
     explicit Start(const QString& folder)
     {
-        auto d = std::make_unique<ScriptedDialogs>();
-        dialogs = d.get();
-        app = std::make_unique<App>(folder, std::move(d));
+        app = qvtest::programOn(folder, dialogs);
         start = std::make_unique<DataFolderStart::TwoStepStart>(*app);
         settingsOk = start->settings();
         if (settingsOk) {

@@ -38,16 +38,8 @@ private slots:
     {
         QFETCH(int, file);
         QFETCH(QString, how);
-        qvtest::TestApp t;
-        qvtest::fillInventoryPages(t);
-        const QString path = file < 0 ? QString() : t.app().data().localPath(DataFile(file));
-        if (file >= 0)
-            qvtest::damageDataFile(path, how);
-        const QMap<QString, QByteArray> before = qvtest::fingerprints(t.folder());
-
-        auto d = std::make_unique<ScriptedDialogs>();
-        ScriptedDialogs* dialogs = d.get();
-        auto app = std::make_unique<App>(t.folder(), std::move(d));
+        qvtest::DamagedFolder shop(file, how);
+        auto& [t, path, before, dialogs, app] = shop;
         DataFolderStart::TwoStepStart start(*app);
         QVERIFY(start.settings());
         bool splashInSight = false;

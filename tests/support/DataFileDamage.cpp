@@ -65,12 +65,29 @@ void damageDataFile(const QString& path, const QString& how)
 
 QString messageOfAWholeCheck(const QString& folder)
 {
-    auto d = std::make_unique<qv::ScriptedDialogs>();
-    qv::ScriptedDialogs* dialogs = d.get();
-    qv::App app(folder, std::move(d));
-    if (qv::DataFolderStart::prepare(app) || dialogs->calls.isEmpty())
+    qv::ScriptedDialogs* dialogs = nullptr;
+    const std::unique_ptr<qv::App> app = programOn(folder, dialogs);
+    if (qv::DataFolderStart::prepare(*app) || dialogs->calls.isEmpty())
         return {};
     return dialogs->calls.first().message.text;
+}
+
+std::unique_ptr<qv::App> programOn(const QString& folder, qv::ScriptedDialogs*& dialogs)
+{
+    auto d = std::make_unique<qv::ScriptedDialogs>();
+    dialogs = d.get();
+    return std::make_unique<qv::App>(folder, std::move(d));
+}
+
+DamagedFolder::DamagedFolder(int file, const QString& how)
+{
+    fillInventoryPages(t);
+    if (file >= 0) {
+        path = t.app().data().localPath(qv::DataFile(file));
+        damageDataFile(path, how);
+    }
+    before = fingerprints(t.folder());
+    app = programOn(t.folder(), dialogs);
 }
 
 } // namespace qvtest

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "support/TestApp.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 
-namespace qvtest {
+#include <memory>
 
-class TestApp;
+namespace qv {
+class App;
+class ScriptedDialogs;
+}
+
+namespace qvtest {
 
 // Fills the inventory until its table spans many pages, and closes every file.
 void fillInventoryPages(TestApp& t);
@@ -23,5 +30,23 @@ void damageDataFile(const QString& path, const QString& how);
 // The message a start that checks every data file before any window gives for the
 // folder (empty when it finds nothing).
 QString messageOfAWholeCheck(const QString& folder);
+
+// A program on `folder` as a second start finds it, its messages answered by scripted
+// dialogs (`dialogs`, owned by the program).
+std::unique_ptr<qv::App> programOn(const QString& folder, qv::ScriptedDialogs*& dialogs);
+
+// What a start meets: a shop's folder with its inventory over many pages and `file` (a
+// `qv::DataFile`; -1 for none) damaged as `how` says, the fingerprints of its files taken
+// before the start, and the program on it.
+struct DamagedFolder
+{
+    DamagedFolder(int file, const QString& how);
+
+    TestApp t;
+    QString path; // the damaged file (empty for none)
+    QMap<QString, QByteArray> before;
+    qv::ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<qv::App> app;
+};
 
 } // namespace qvtest

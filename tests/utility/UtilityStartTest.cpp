@@ -18,10 +18,9 @@ namespace {
 // The message of the maintenance program's look at every file before its window.
 QString messageOfAWholeLook(const QString& folder)
 {
-    auto d = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs* dialogs = d.get();
-    App app(folder, std::move(d));
-    UtilityStart::prepare(app);
+    ScriptedDialogs* dialogs = nullptr;
+    const std::unique_ptr<App> app = qvtest::programOn(folder, dialogs);
+    UtilityStart::prepare(*app);
     return dialogs->calls.isEmpty() ? QString() : dialogs->calls.first().message.text;
 }
 
@@ -50,16 +49,8 @@ private slots:
     {
         QFETCH(int, file);
         QFETCH(QString, how);
-        qvtest::TestApp t;
-        qvtest::fillInventoryPages(t);
-        const QString path = file < 0 ? QString() : t.app().data().localPath(DataFile(file));
-        if (file >= 0)
-            qvtest::damageDataFile(path, how);
-        const QMap<QString, QByteArray> before = qvtest::fingerprints(t.folder());
-
-        auto d = std::make_unique<ScriptedDialogs>();
-        ScriptedDialogs* dialogs = d.get();
-        auto app = std::make_unique<App>(t.folder(), std::move(d));
+        qvtest::DamagedFolder shop(file, how);
+        auto& [t, path, before, dialogs, app] = shop;
         UtilityStart::TwoSteps start(*app);
         QVERIFY(start.settings().isEmpty());
         QString text;
