@@ -368,14 +368,15 @@ private slots:
         TestApp t;
         App& a = t.app();
         prepareTexts(a);
+        qvtest::startAsTheShop(a);
+        // Started at the manager, whose loading measures this computer's screen: the screen
+        // of the row is measured after it.
+        qvtest::startGuidedHelp(t, 1601);
         Host h(a);
         QFont design = h.panel->Text1000->font();
         design.setPointSize(13);
         h.panel->Text1000->setFont(design);
         measureScreen(a, screenWidth);
-        // The guided help running on a topic is the input the panel function works on.
-        a.state().WizardActive = 1;
-        a.state().WizardTopic = a.text(1601);
         QVERIFY(ShowWizardPanel(a, *h.panel, QList<int>{}, {}));
         QCOMPARE(h.panel->Text1000->font().pointSize(), size ? size : 13);
     }
