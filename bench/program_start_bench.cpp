@@ -8,7 +8,8 @@
 // QV_BENCH_SHOPS (default: qv-bench-shops in the temporary folder); the large ones take
 // minutes to make. Prints each program's median, the ratio to the bare window and the
 // goal (1.3), and ends with status 1 when a ratio passes the goal by more than the noise;
-// the processor time to the first window is printed beside it.
+// the processor time to the first window is printed beside it, and, for comparison, the
+// bare window with one text box.
 
 #include "BenchSupport.h"
 
@@ -105,7 +106,7 @@ struct Start
 };
 
 // One start of `program` in `folder` to its first window.
-Start startOnce(const QString& program, const QString& folder)
+Start startOnce(const QString& program, const QString& folder, const QStringList& arguments = {})
 {
     QProcess p;
     p.setWorkingDirectory(folder);
@@ -115,7 +116,7 @@ Start startOnce(const QString& program, const QString& folder)
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = monotonicNs();
-    p.start(program, {});
+    p.start(program, arguments);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         qFatal("%s did not start and end normally in %s: %s", qPrintable(program), qPrintable(folder),
                p.readAllStandardError().constData());
@@ -152,13 +153,15 @@ int main(int argc, char* argv[])
         for (const QString& name : programs)
             startOnce(programPath(name), folder);
         startOnce(bare, folder);
+        const QStringList textBox{QStringLiteral("--text-box")};
 
-        qvbench::Samples reference, referenceCpu;
+        qvbench::Samples reference, referenceCpu, withTextBox;
         QMap<QString, qvbench::Samples> samples, cpu;
         for (int r = 0; r < runs; ++r) {
             const Start b = startOnce(bare, folder);
             reference.add(b.wallMs);
             referenceCpu.add(b.cpuMs);
+            withTextBox.add(startOnce(bare, folder, textBox).wallMs);
             for (const QString& name : programs) {
                 const Start s = startOnce(programPath(name), folder);
                 samples[name].add(s.wallMs);
@@ -170,6 +173,12 @@ int main(int argc, char* argv[])
                                    .arg(stockMb)
                                    .arg(runs)
                                    .arg(qvbench::loadAverage());
+        // What the fonts alone cost when a window lays out text before it is shown, as a
+        // text box does when it is made.
+        QTextStream(stdout) << QStringLiteral("  %1: median %2 ms, ratio %3 to the bare window (no goal)\n")
+                                   .arg(QStringLiteral("a bare window with one text box"), -50)
+                                   .arg(withTextBox.median(), 0, 'f', 2)
+                                   .arg(withTextBox.median() / reference.median(), 0, 'f', 2);
         for (const QString& name : programs)
             qvbench::checkRatio(QStringLiteral("  %1 to its first window").arg(name), samples[name], reference, 1.3);
         // The processor time to the first window, less swayed by the machine's load.

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     // The tables the data files must hold are laid out meanwhile as well.
     const qv::WarmUp data(qv::DataFolderStart::warmUp);
     QApplication application(argc, argv);
-    const qv::FontListWarmUp fonts;
+    const qv::FontListWarmUp fonts(fontConfiguration);
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_TEXT));
     // The data folder is the folder the program starts in.

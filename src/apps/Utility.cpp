@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
     // The tables the data files must hold are laid out meanwhile as well.
     const qv::WarmUp data(qv::DataFolderStart::warmUp);
     QApplication application(argc, argv);
-    const qv::FontListWarmUp fonts;
+    const qv::FontListWarmUp fonts(fontConfiguration);
     QApplication::setApplicationName(QStringLiteral("Utility"));
     closeOnTerminationSignal(application);
     // The data folder is the folder the program starts in.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace qv {
@@ -15,7 +16,11 @@ public:
     WarmUp(const WarmUp&) = delete;
     WarmUp& operator=(const WarmUp&) = delete;
 
+    // Ready once the work is done: another thread's work can wait for it.
+    std::shared_future<void> done() const { return m_done; }
+
 private:
+    std::shared_future<void> m_done;
     std::thread m_thread;
 };
 
@@ -29,11 +34,12 @@ public:
 };
 
 // The list is read while the program checks its data folder: made once the QApplication
-// exists (and gone before it goes).
+// exists (and gone before it goes). It waits for the configuration first: asked for while
+// it is still being read, fontconfig would read it a second time beside the first.
 class FontListWarmUp : public WarmUp
 {
 public:
-    FontListWarmUp();
+    explicit FontListWarmUp(const FontConfigurationWarmUp& configuration);
 };
 
 } // namespace qv

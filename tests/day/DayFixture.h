@@ -676,8 +676,7 @@ public:
         sale.quickSell = true;
         QTest::keyClick(keyboard(), Qt::Key_F12);
         // Transaction Details completes the sale once it is up, after the events of its entry.
-        QTest::qWaitFor([this] { return shown<qv::TransComplete>() != nullptr; }, 1000);
-        if (shown<qv::TransComplete>())
+        if (QTest::qWaitFor([this] { return shown<qv::TransComplete>() != nullptr; }, 1000))
             return transactionComplete(sale);
         qv::Form17* details = shown<qv::Form17>();
         if (!details)
