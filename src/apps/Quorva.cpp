@@ -6,22 +6,18 @@
 
 #include <QApplication>
 #include <QDir>
-#include "/tmp/qvt.h"
 
 int main(int argc, char* argv[])
 {
-    QVT("main");
     // The font configuration is read while the application object is made, the font list
     // while the data folder is checked.
     const qv::FontConfigurationWarmUp fontConfiguration;
     // The tables the data files must hold are laid out meanwhile as well.
     const qv::WarmUp data(qv::DataFolderStart::warmUp);
     QApplication application(argc, argv);
-    QVT("qapp");
     const qv::FontListWarmUp fonts(fontConfiguration);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
     qv::provideShellPorts();
-    QVT("ports");
     // The data folder is the folder the program starts in.
     const QString folder = QDir::currentPath();
     int result = 0;
@@ -34,14 +30,11 @@ int main(int argc, char* argv[])
         // file that is empty, damaged or read-only stops the program, named in the
         // message, before anything is written.
         qv::DataFolderStart::TwoStepStart start(app);
-        QVT("app");
         if (!start.settings())
             return 1;
-        QVT("settings");
         // The rest of the road goes through the start-up window: it connects, logs in and
         // opens the sale screen, then closes itself. The program ends with its last window.
         qv::showStartUpWindowBeforeChecks(app, [&start] { return start.rest(); });
-        QVT("shown");
         result = application.exec();
         checked = start.passed();
     }

@@ -1,4 +1,3 @@
-#include "/tmp/qvt.h"
 #include "shell/Form3.h"
 #include "settings/MmConversion.h"
 
@@ -72,7 +71,6 @@ Form3::Form3(App& app)
 {
     setObjectName(QStringLiteral("Form3"));
     buildControls();
-    QVT("f3-built");
     startUtility = [this](App& a) {
         const ProgramLauncher::Result started = ProgramLauncher::startUtility(a.dataFolder());
         m_utilityPid = started.pid;
@@ -86,10 +84,8 @@ Form3::~Form3() = default;
 Form3& Form3::showBeforeChecks(App& app, std::function<bool()> checks)
 {
     makingBeforeChecks = true;
-    QVT("f3-start");
     Form3& f = app.form<Form3>();
     makingBeforeChecks = false;
-    QVT("f3-made");
     if (!f.m_held)
         return f; // loaded before: its files were checked then
     f.setEnabled(false);
@@ -131,17 +127,13 @@ void Form3::showBeforeLoad()
         if (a.language().loadFile(languageFilePath(a, name)))
             applyLanguageTexts();
     });
-QVT("lang");
 step([&] { showBuildTexts(); });
-QVT("buildtexts");
     showAccessPrompt();
     // Scaled as its load scales it; the layout scale the scaling stores is left to the load.
     RuntimeState& s = a.state();
     const qint16 chosen = s.PrintMultChosen;
     s.PrintMultChosen = 1;
-    QVT("access");
     step([&] { ScaleFormToScreen(a, *this); });
-    QVT("scaled");
     s.PrintMultChosen = chosen;
     m_scaledBeforeLoad = true;
 }

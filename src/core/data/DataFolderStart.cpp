@@ -1,4 +1,3 @@
-#include "/tmp/qvt.h"
 #include "core/data/DataFolderStart.h"
 
 #include "core/data/App.h"
@@ -165,12 +164,9 @@ if (const std::optional<QString> fault = headerFault(path))
     if (!keep)
         return onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, false); });
     std::optional<Problem> problem;
-    QVT("c-header");
     try {
         keep->openExisting(file, [&](sqlite3* h) {
-            QVT("c-opened");
             problem = checkOn(h, path, false);
-            QVT("c-checkon");
             return !problem;
         });
     } catch (const DbError& e) {
@@ -325,14 +321,12 @@ QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& 
     // A folder that holds none of the data files is new: its files are made at the first
     // use. Asked under the lock a first start creates them under, so that a folder half
     // made by another program starting just now is not taken for one that lost a file.
-    QVT("c-refusal");
     bool newFolder = true;
     {
         const FolderCreationLock lock(dataFolder);
         newFolder = !DataFiles(dataFolder).anyDataFileExists();
     }
     std::vector<std::future<std::optional<Problem>>> checks;
-    QVT("c-newfolder");
     for (DataFile file : files) {
         const QString path = findCaseInsensitive(dataFolder, canonicalFileName(file));
         const QFileInfo fi(path);
@@ -420,7 +414,6 @@ void begin(App& app)
     if (s.AppTitle.isEmpty())
         s.AppTitle = QCoreApplication::applicationName();
     clearReadOnlyMarks(app.dataFolder());
-    QVT("b-marks");
     installLanguageFiles(app.dataFolder());
 }
 
@@ -429,7 +422,6 @@ void begin(App& app)
 QList<Problem> checkAndOpen(App& app, const QList<DataFile>& files, const CleanEnd& cleanEnd)
 {
     QList<Problem> problems = checkDataFiles(app.dataFolder(), files, cleanEnd, &app.data());
-    QVT("s-checked");
     if (problems.isEmpty()) {
         for (DataFile file : files) {
             try {
@@ -503,11 +495,8 @@ TwoStepStart::TwoStepStart(App& app)
 bool TwoStepStart::settings()
 {
     begin(m_app);
-    QVT("s-begin");
     m_cleanEnd = takeCleanEnd(m_app.dataFolder());
-    QVT("s-cleanend");
     const QList<Problem> problems = checkAndOpen(m_app, {DataFile::Prefs}, m_cleanEnd);
-    QVT("s-checkopen");
     if (problems.isEmpty()) {
         // The settings record, which the first window reads, is read now: the window's
         // texts wait for the font list anyway.
