@@ -127,7 +127,7 @@ void Form3::showBeforeLoad()
         if (a.language().loadFile(languageFilePath(a, name)))
             applyLanguageTexts();
     });
-step([&] { showBuildTexts(); });
+    step([&] { showBuildTexts(); });
     showAccessPrompt();
     // Scaled as its load scales it; the layout scale the scaling stores is left to the load.
     RuntimeState& s = a.state();

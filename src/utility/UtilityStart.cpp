@@ -4,7 +4,6 @@
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -20,13 +19,10 @@ namespace {
 
 namespace start = DataFolderStart;
 
-// Clears the marks and installs the language files, then takes the last clean end's record.
+// What every start does first, then the last clean end's record taken.
 start::CleanEnd begin(App& app)
 {
-    if (app.state().AppTitle.isEmpty())
-        app.state().AppTitle = QCoreApplication::applicationName();
-    start::clearReadOnlyMarks(app.dataFolder());
-    start::installLanguageFiles(app.dataFolder());
+    start::begin(app);
     return start::takeCleanEnd(app.dataFolder());
 }
 
@@ -76,9 +72,7 @@ QList<DataFolderStart::Problem> TwoSteps::settings()
 
 QList<DataFolderStart::Problem> TwoSteps::rest()
 {
-    QList<DataFile> others = start::allDataFiles();
-    others.removeOne(DataFile::Prefs);
-    QList<start::Problem> problems = checkAndOpen(m_app, others, m_cleanEnd);
+    QList<start::Problem> problems = checkAndOpen(m_app, start::dataFilesButSettings(), m_cleanEnd);
     // The folder that refuses writes was named with the settings already.
     const bool folderNamed = std::any_of(m_settings.cbegin(), m_settings.cend(), [](const start::Problem& p) {
         return p.kind == start::Problem::Kind::FolderNotWritable;

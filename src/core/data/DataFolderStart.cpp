@@ -159,7 +159,7 @@ std::optional<Problem> checkWhole(const QString& path)
 // (`keep`), so that its schema is read once; without one, on a connection of its own.
 std::optional<Problem> checkCheap(const QString& path, DataFile file, DataFiles* keep)
 {
-if (const std::optional<QString> fault = headerFault(path))
+    if (const std::optional<QString> fault = headerFault(path))
         return Problem{Problem::Kind::Damaged, path, *fault};
     if (!keep)
         return onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, false); });
@@ -201,6 +201,13 @@ QList<DataFile> allDataFiles()
 {
     return {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
             DataFile::QVBarcode};
+}
+
+QList<DataFile> dataFilesButSettings()
+{
+    QList<DataFile> files = allDataFiles();
+    files.removeOne(DataFile::Prefs);
+    return files;
 }
 
 void clearReadOnlyMarks(const QString& dataFolder)
@@ -405,9 +412,6 @@ QString describe(App& app, const QList<Problem>& problems, bool leaving)
     return lines.join(QLatin1Char('\n'));
 }
 
-namespace {
-
-// What every start does before it looks at a data file.
 void begin(App& app)
 {
     RuntimeState& s = app.state();
@@ -416,6 +420,8 @@ void begin(App& app)
     clearReadOnlyMarks(app.dataFolder());
     installLanguageFiles(app.dataFolder());
 }
+
+namespace {
 
 // Checks `files` and, when every one is sound, opens each on the connection the program
 // keeps (a new folder has its files made then).
@@ -511,9 +517,7 @@ bool TwoStepStart::settings()
 
 bool TwoStepStart::rest()
 {
-    QList<DataFile> others = allDataFiles();
-    others.removeOne(DataFile::Prefs);
-    const QList<Problem> problems = checkAndOpen(m_app, others, m_cleanEnd);
+    const QList<Problem> problems = checkAndOpen(m_app, dataFilesButSettings(), m_cleanEnd);
     m_passed = problems.isEmpty();
     return m_passed || refuse(m_app, problems);
 }

@@ -96,6 +96,12 @@ void warmUp();
 
 // The six data files.
 QList<DataFile> allDataFiles();
+// The five a two-step start checks once its first window is up: all but the settings.
+QList<DataFile> dataFilesButSettings();
+
+// What every start does before it looks at a data file: the run's title set where none
+// is, the read-only marks cleared and the shipped language files installed.
+void begin(App& app);
 
 // The message for the problems found, in the language table's words: each file named
 // with its cause, and for empty or damaged files that `Utility` can restore them from a

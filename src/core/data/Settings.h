@@ -24,7 +24,6 @@ public:
 
     explicit Settings(Database& prefs);
 
-
     // Reads every settings table again (a page unloaded at the lowest speed level
     // reloads its values from the file). Pending changes of a table reloaded are dropped.
     void load();

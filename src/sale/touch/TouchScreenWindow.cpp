@@ -695,7 +695,6 @@ bool TouchScreenWindow::chooserOpen() const
 void TouchScreenWindow::NextPriceLevel()
 {
     App& a = app();
-    RuntimeState& s = a.state();
     // The Main Menu keeps the station's price group in its box and stores it when it goes.
     unloadWindowNamed(a, QStringLiteral("Form14"));
     Settings& settings = a.settings();
