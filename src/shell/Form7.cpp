@@ -13,6 +13,7 @@
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
 #include "platform/Sound.h"
+#include "printing/Form21.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
@@ -231,7 +232,10 @@ void Form7::activationSteps()
     if (QWidget* touch = s.ActiveTouchScreen.data())
         touch->repaint();
     Command1->setFocus();
-    // The titles-and-footers window and the discount calculator come with checkout.
+    // A title and footers typed for one sale are that sale's: the next one starts from the
+    // defaults of its type.
+    if (Form21* titles = a.loadedForm<Form21>())
+        a.unload(*titles);
     s.CustomTitlesSet = 0;
     repaint();
     if (s.MenuClosedToSaleScreen == 0 && s.LogInAfterTransaction == 0 && s.SaleScreenMode != 56)

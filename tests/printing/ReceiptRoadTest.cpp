@@ -5,6 +5,7 @@
 #include "PrintingFixture.h"
 #include "checkout/Form17.h"
 #include "checkout/TransComplete.h"
+#include "printing/Form21.h"
 #include "printing/PrintPreview.h"
 #include "printing/TransactionPrinting.h"
 #include "registers/Form11.h"
@@ -14,7 +15,9 @@
 #include "sale/tools/Form15.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -276,6 +279,80 @@ private slots:
         typeInto(details->CashTendered, QStringLiteral("10"));
         QVERIFY(complete(t, *details));
         QCOMPARE(bool(find(onlyCopy(t), footer)), printed);
+    }
+
+    void titleTypedForOneSaleStaysWithIt_data()
+    {
+        QTest::addColumn<bool>("roll");
+        QTest::newRow("roll") << true;
+        QTest::newRow("A4") << false;
+    }
+
+    // A title and three footers typed in Title and Footers for one sale print on that
+    // sale's receipt; the next sale of the same type, after the transaction manager,
+    // prints the defaults of its type again.
+    void titleTypedForOneSaleStaysWithIt()
+    {
+        QFETCH(bool, roll);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen =
+            openTill(t, QStringLiteral("."), {{QStringLiteral("CashSaleToRollPrinter"), roll ? 1 : 0},
+                                              {QStringLiteral("CommonFooter2"), QStringLiteral("See you soon")}});
+        const QStringList typed{QStringLiteral("PARTY ORDER"), QStringLiteral("Collect at the back door"),
+                                QStringLiteral("Deposit of 20 paid"), QStringLiteral("Ask for Sam")};
+        const QStringList defaults{QStringLiteral("CASH SALE"), QStringLiteral("Received with thanks."),
+                                   QStringLiteral("Thank you for your custom. Please call again."),
+                                   QStringLiteral("See you soon")};
+
+        QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+        QTest::mouseClick(details->Command5, Qt::LeftButton);
+        Form21* titles = t.app().loadedForm<Form21>();
+        QVERIFY(titles && titles->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), titles->Text8);
+        typeInto(titles->Text8, typed[0]);
+        typeInto(titles->Text7, typed[1]);
+        typeInto(titles->Text1, typed[2]);
+        titles->Text2->setFocus();
+        titles->Text2->selectAll();
+        QTest::keyClick(titles->Text2, Qt::Key_Backspace);
+        QTest::keyClicks(titles->Text2, typed[3]);
+        QTest::mouseClick(titles->Command1, Qt::LeftButton);
+        QVERIFY(details->isEnabled());
+        typeInto(details->CashTendered, QStringLiteral("10"));
+        QVERIFY(complete(t, *details));
+        const CanvasItemList first = onlyCopy(t);
+        QVERIFY(!first.empty());
+        for (const QString& text : typed)
+            QVERIFY2(anyText(first, text), qPrintable(text));
+
+        // The next sale, of the same type.
+        QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+        QVERIFY(sell(t, screen, TinCode, QStringLiteral("2")));
+        details = done(t, screen);
+        QVERIFY(details);
+        typeInto(details->CashTendered, QStringLiteral("20"));
+        QVERIFY(complete(t, *details));
+        const auto& recorded = printingSession(t.app()).recorded;
+        QCOMPARE(recorded.size(), size_t(2));
+        const CanvasItemList& next = recorded.back().items;
+        for (const QString& text : typed)
+            QVERIFY2(!anyText(next, text), qPrintable(text));
+        for (const QString& text : defaults)
+            QVERIFY2(anyText(next, text), qPrintable(text));
+        // The window offers the defaults too, when opened for the sale after.
+        QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+        QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
+        details = done(t, screen);
+        QVERIFY(details);
+        QTest::mouseClick(details->Command5, Qt::LeftButton);
+        titles = t.app().loadedForm<Form21>();
+        QVERIFY(titles && titles->isVisible());
+        QCOMPARE((QStringList{titles->Text8->text(), titles->Text7->text(), titles->Text1->text(),
+                              titles->Text2->toPlainText()}),
+                 defaults);
     }
 
     void discountFormatPrintsTheListedPriceOnPaper_data()
