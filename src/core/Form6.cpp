@@ -3,6 +3,8 @@
 #include "core/Passwords.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
+#include "core/ports/MainMenu.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Recordset.h"
@@ -266,7 +268,15 @@ void Form6::Command1_Click()
     app().state().WizardActive = 0;
     if (!storeUsers())
         return;
-    app().unload(*this);
+    // Back where the operator came from: the Main Menu, with the keyboard on its first
+    // area.
+    App& a = app();
+    if (MainMenu* menu = loadedPort<MainMenu>(a)) {
+        menu->menuWindow().setEnabled(true);
+        a.show(menu->menuWindow());
+        a.handOver(menu->menuWindow(), menu->firstArea());
+    }
+    a.unload(*this);
 }
 
 bool Form6::eventFilter(QObject* watched, QEvent* event)

@@ -11,10 +11,12 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -58,6 +60,9 @@ void frmAbout::Form_Load()
     lblTitle->setText(title);
     lblVersion->setText(QStringLiteral("Version ") + appVersion());
     lblDescription->setText(title + QLatin1Char(' ') + buildDescription() + QLatin1Char('.'));
+    // A fixed dialog in the middle of the screen, over the menu that opened it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 QStringList frmAbout::sysInfoTools()

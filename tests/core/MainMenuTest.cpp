@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QPointer>
 #include <QLabel>
@@ -237,15 +239,37 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(again.Command1));
     }
 
+    // On a started till, F4 and the users' picture: the menu makes way for the users'
+    // window, whose OK stores the names and brings the menu back with the keyboard. The
+    // menu's Back then returns to the sale screen.
     void usersOpenAndReturn()
     {
-        Form14& menu = openMenu();
-        QTest::mouseClick(menu.Image6, Qt::LeftButton);
+        road::fillShop(*t);
+        ColourTouchScreen& screen = tillroad::startTill(*t);
+        t->dialogs().clear();
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F4);
+        Form14* menu = app().loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        QTest::mouseClick(menu->Image6, Qt::LeftButton);
         Form6* users = app().loadedForm<Form6>();
         QVERIFY(users && users->isVisible());
-        QVERIFY(!menu.isVisible());
+        QVERIFY(!menu->isVisible());
+        QTest::keyClicks(users->Text(1), QStringLiteral("Dora"));
+        QTest::mouseClick(users->Command1, Qt::LeftButton);
+        QVERIFY(t->dialogs().messageNumbers().isEmpty());
+        QVERIFY(!app().isLoaded<Form6>());
+        QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Users")).value(QStringLiteral("Name1")).toString(),
+                 QStringLiteral("Dora"));
+        QVERIFY(menu->isVisible() && menu->isEnabled());
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(menu->Command1));
+        QVERIFY(!app().loadedForm<Form18>() || !app().loadedForm<Form18>()->isVisible());
+
+        QTest::mouseClick(menu->Command1, Qt::LeftButton);
+        QVERIFY(screen.isVisible() && screen.isEnabled());
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(screen.Text18));
     }
 
+    // The About box opens centred, with the menu disabled until its OK.
     void aboutDisablesTheMenuUntilOk()
     {
         qvtest::startAsTheProgram(app(), QStringLiteral("Quorvanta"));
@@ -254,6 +278,10 @@ private slots:
         frmAbout* about = app().loadedForm<frmAbout>();
         QVERIFY(about && about->isVisible());
         QVERIFY(!menu.isEnabled());
+        // In the middle of the screen (give or take the frame the window system adds).
+        const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY2((about->frameGeometry().center() - middle).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("at %1,%2").arg(about->x()).arg(about->y())));
         QCOMPARE(about->windowTitle(), QStringLiteral("About Quorvanta"));
         QVERIFY(about->lblVersion->text().startsWith(QStringLiteral("Version ")));
         // What this build is: its word size, system and processor.
