@@ -145,6 +145,9 @@ void Form56::LeaveSalesSchedule()
         }
     } else if (TouchScreen* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
         const bool fromSchedule = s.SaleScreenMode == 56;
+        // The touch screen is the sale screen before it shows: its activation loads the
+        // item page of the sale screen in force.
+        s.SaleScreenMode = 1;
         app().show(*touch);
         lower();
         touch->setEnabled(true);
@@ -155,7 +158,6 @@ void Form56::LeaveSalesSchedule()
             QMetaObject::invokeMethod(s.ActiveGroupsForm.data(), "MenuCaptions");
         if (fromSchedule || s.ResumeToTouchScreen == 1)
             s.GroupJustLoaded = 1;
-        s.SaleScreenMode = 1;
         app().handOver(*touch, touch->Text18);
     }
     s.ReturnViaSchedule = 0;

@@ -8,7 +8,10 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "road/RoadFixture.h"
+#include "settings/PageFixture.h"
+#include "settings/Prefs2.h"
 #include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/TouchScreenWindow.h"
 #include "support/TestApp.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -224,6 +228,67 @@ private slots:
         QVERIFY(pc);
         road::acceptWithQuantity(*pc, QStringLiteral("1"));
         QCOMPARE(road::openLines(t).size(), 1);
+    }
+
+    void scheduleStartGivesTheFirstPageAtF11_data() { screenKindRows(); }
+
+    // A shop that starts on the Sales Schedule (chosen on the POS page): after the log-in
+    // and the float, F11 at the schedule brings the touch screen with the first group's
+    // items on its page and the status bar naming the mode, and an item of the page sells.
+    void scheduleStartGivesTheFirstPageAtF11()
+    {
+        QFETCH(int, kind);
+        qvtest::TestApp t;
+        App& a = t.app();
+        road::fillShop(t);
+        Settings& settings = a.settings();
+        settings.setValue(QStringLiteral("ColourTouchScreenOn"), kKinds[kind].colour);
+        settings.store(QStringLiteral("Local"));
+        settings.setValue(QStringLiteral("UseLargeButtons"), kKinds[kind].large);
+        settings.store(QStringLiteral("Global3"));
+        {
+            Prefs2& page = pagetest::openPage<Prefs2>(a, PreferencePage::Page::Prefs2);
+            pagetest::showTabOf(page, page.List2);
+            const QList<QListWidgetItem*> schedule = page.List2->findItems(a.text(1070), Qt::MatchExactly);
+            QCOMPARE(schedule.size(), 1);
+            QTest::mouseClick(page.List2->viewport(), Qt::LeftButton, {},
+                              page.List2->visualItemRect(schedule.constFirst()).center());
+            QTest::mouseClick(page.OkButton, Qt::LeftButton);
+            QCOMPARE(settings.text(QStringLiteral("StartupMode")), a.text(1070));
+        }
+
+        TouchScreenWindow& screen = road::startUpScreen(t);
+        Form7* manager = road::manager(t);
+        QVERIFY(manager);
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QVERIFY(road::confirmFloat(t));
+        Form56* schedule = a.loadedForm<Form56>();
+        QVERIFY(schedule && schedule->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+        t.dialogs().clear();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QCoreApplication::processEvents();
+        QVERIFY(screen.isVisible() && screen.isEnabled());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.Text18));
+        QCOMPARE(a.state().SaleScreenMode, qint16(1));
+        const QStringList shown = shownItems(screen);
+        QVERIFY2(!shown.isEmpty(), "the touch screen shows an empty page");
+        if (transactionSetShown(a, *screen.StatusBar1))
+            QTest::mouseClick(screen.StatusBar1, Qt::LeftButton);
+        const QString modePanel = a.text(1022) + QLatin1Char(' ') + a.text(680);
+        bool named = false;
+        for (int panel = 1; panel <= StatusBar::PanelCount; ++panel)
+            named = named || screen.StatusBar1->panelText(panel) == modePanel;
+        QVERIFY2(named, qPrintable(modePanel));
+
+        QVERIFY(road::pressItem(screen, shown.constFirst()));
+        Form55* pc = road::priceComputer(t);
+        QVERIFY(pc);
+        road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        QCOMPARE(road::openLines(t).size(), 1);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>());
     }
 };
 
