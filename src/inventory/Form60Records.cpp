@@ -769,12 +769,14 @@ void Form60::CommandDelete_Click()
     if (!AcquireInterlockFlag1(ap))
         return;
     Database& db = m_list->database();
+    const qint64 id = m_list->currentRowId();
     qint64 placeholder = -1;
+    bool listTouched = false;
     try {
         // The delete and, when it empties the list, the placeholder: both or neither.
         Transaction tx(db);
-        const qint64 id = m_list->currentRowId();
         db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), {id});
+        listTouched = true;
         openList(m_filter, m_params, m_orderBy);
         if (m_list->RecordCount() == 0)
             placeholder = InventoryRecord::addPlaceholder(db, ap.state().GroupTitles[0],
@@ -782,12 +784,18 @@ void Form60::CommandDelete_Click()
         tx.commit();
     } catch (const DbError&) {
         ReleaseInterlockFlag1(ap);
-        step([this] { openList(m_filter, m_params, m_orderBy); });
         ap.message(1283, Icon::Exclamation);
-        step([this] {
-            m_list->MoveFirst();
-            showRecord();
-        });
+        // Nothing was deleted: the window stays on the item it had, which its boxes still
+        // show. Only a list read inside the undone delete, without the item, is read again;
+        // a file held whole by another program could not even be read now.
+        if (listTouched) {
+            step([this, id] {
+                openList(m_filter, m_params, m_orderBy);
+                if (!m_list->moveToRowId(id))
+                    m_list->MoveFirst();
+                showRecord();
+            });
+        }
         return;
     }
     ReleaseInterlockFlag1(ap);

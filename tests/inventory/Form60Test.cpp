@@ -6,6 +6,8 @@
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
+#include "platform/Database.h"
+#include "platform/SqliteStatements.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <sqlite3.h>
 
 using namespace qv;
 using namespace qvtest;
@@ -217,6 +221,54 @@ private slots:
         f.Command7_Click();
         QTest::keyClick(&f, Qt::Key_F3);
         QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 2);
+    }
+
+    void deleteRefusedByALockedFileKeepsTheItem_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        // Another station writing to the stock file, and one holding it whole (a backup
+        // or the maintenance program): neither lets the delete through.
+        QTest::newRow("write lock") << QByteArray("BEGIN IMMEDIATE");
+        QTest::newRow("exclusive lock") << QByteArray("BEGIN EXCLUSIVE");
+    }
+
+    // A delete the stock file refuses deletes nothing: message 1283, and the window stays
+    // on the item it had, so that F3 deletes it once the file is free again.
+    void deleteRefusedByALockedFileKeepsTheItem()
+    {
+        QFETCH(QByteArray, lock);
+        TestApp t;
+        prepareShop(t);
+        for (const char* item : {"Apple", "Bolt", "Cherry"})
+            t.addItem({{QStringLiteral("Item"), QLatin1String(item)}, {QStringLiteral("Cost"), 2.0}});
+        Form60& f = openInventory(t);
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
+
+        Database other(t.db(DataFile::Stock).path());
+        other.open();
+        QCOMPARE(sqlite3_exec(nativeHandle(other), lock.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        if (lock == "BEGIN IMMEDIATE")
+            other.exec(QStringLiteral("UPDATE \"Inventory\" SET \"Notes\" = 'counted' WHERE \"Item\" = 'Apple'"));
+        t.dialogs().clear();
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1283}));
+        QVERIFY(!holdsFlag1(t));
+        QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
+        QCOMPARE(f.Text4->text(), QStringLiteral("2.00"));
+        sqlite3_exec(nativeHandle(other), "ROLLBACK", nullptr, nullptr, nullptr);
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 3);
+
+        // The file free again, F3 deletes the item shown.
+        t.dialogs().clear();
+        t.dialogs().answers.enqueue(Answer::Yes);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1247});
+        QStringList left;
+        for (const QVariantMap& row : t.rows(DataFile::Stock, QStringLiteral("Inventory")))
+            left << row.value(QStringLiteral("Item")).toString();
+        QCOMPARE(left, (QStringList{QStringLiteral("Apple"), QStringLiteral("Cherry")}));
     }
 
     // Four-level pricing with AutoPrice, price category 2 (B marked up 5 %), A taxed 12 + 3,
