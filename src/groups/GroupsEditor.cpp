@@ -33,6 +33,8 @@ constexpr double kColourWidth = 6200;
 
 // The message shown when the record cannot be written at OK.
 constexpr int kStoreFailedText = 2420;
+// A new title that another group button already holds.
+constexpr int kTitleTakenText = 2494;
 
 QString shownText(const QVariant& v)
 {
@@ -211,6 +213,20 @@ QList<std::pair<QString, QString>> GroupsEditor::renamedGroups() const
     return renamed;
 }
 
+int GroupsEditor::titleTakenByAnother() const
+{
+    for (int i = 0; i < GroupCount; ++i) {
+        const QString now = Text1[size_t(i)]->text();
+        if (now.isEmpty() || now == m_shownTitles[size_t(i)])
+            continue;
+        for (int j = 0; j < GroupCount; ++j) {
+            if (j != i && Text1[size_t(j)]->text().compare(now, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
 bool GroupsEditor::storeRecord()
 {
     QStringList fields;
@@ -307,6 +323,15 @@ void GroupsEditor::Command1_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
+    // A title another button holds would merge the two groups: refused, with the box to
+    // correct holding the keyboard.
+    if (const int taken = titleTakenByAnother(); taken >= 0) {
+        QLineEdit* box = Text1[size_t(taken)];
+        a.messageText(a.text(kTitleTakenText).arg(box->text()), Icon::Exclamation, Buttons::Ok, {}, kTitleTakenText);
+        takeKeyboard(box);
+        box->selectAll();
+        return;
+    }
     MakeBlanks100();
     s.WizardActive = 0;
     Frame1000->hide();

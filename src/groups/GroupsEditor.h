@@ -89,6 +89,10 @@ private:
     bool storeRecord();
     // Groups whose title changed to another (old, new), the old title left on no button.
     QList<std::pair<QString, QString>> renamedGroups() const;
+    // The first box whose changed title another box holds too (titles compare without
+    // regard to case, as items find their group), or -1. Two buttons of one title would
+    // share one group's items for good.
+    int titleTakenByAnother() const;
     void ShowWizardPanel();
     void applyLanguageTexts();
 };

@@ -40,6 +40,9 @@ namespace qv {
 
 namespace {
 
+// The trash found no row under the criteria: nothing was deleted.
+constexpr int kNothingSelectedToDelete = 2493;
+
 enum class Source { Customers, InventoryItem, InventoryStockNo, InventoryBarcode, InventoryScript, InventorySupplier,
                     InventoryCategory, SummaryRefs, SalesCategories, Users, Groups, Types };
 
@@ -856,13 +859,15 @@ void Form16::Trash(ReportKind kind)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = deleteSelection(a, *frame(kind).selection, nullptr, &error);
+    int deleted = 0;
+    const bool ok = deleteSelection(a, *frame(kind).selection, &deleted, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         a.messageText(a.text(2384) + QStringLiteral("\n") + error, Icon::Exclamation, Buttons::Ok, {}, 2384);
         return;
     }
-    a.message(1249, Icon::Information);
+    // The rows the criteria select when the delete runs: none is said as none.
+    a.message(deleted > 0 ? 1249 : kNothingSelectedToDelete, Icon::Information);
 }
 
 // ---- Close ------------------------------------------------------------------------------------

@@ -287,6 +287,57 @@ private slots:
         QCOMPARE(shown, (QStringList{QStringLiteral("Loaf"), QStringLiteral("Roll")}));
     }
 
+    void titleOfAnotherButtonIsRefused_data()
+    {
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("colour editor") << true << "Milk";
+        QTest::newRow("colour editor, other case") << true << "mILK";
+        QTest::newRow("titles-only editor") << false << "Fruit";
+    }
+
+    // A group renamed to the title another button holds would merge the two groups for
+    // good: OK refuses it with a message naming the title, stores nothing and gives the
+    // box the keyboard. A title of its own then stores, and the items go with it.
+    void titleOfAnotherButtonIsRefused()
+    {
+        QFETCH(bool, colour);
+        QFETCH(QString, typed);
+        Station st(colour);
+        for (const auto& [name, group] : {std::pair{"Roll", "Bread"}, {"Cheddar", "Milk"}, {"Apple", "Fruit"}})
+            st.t.addItem({{QStringLiteral("Item"), QLatin1String(name)}, {QStringLiteral("Group"), QLatin1String(group)}});
+        GroupsEditor* editor = colour ? static_cast<GroupsEditor*>(&st.openEditor<GroupsColor>())
+                                      : static_cast<GroupsEditor*>(&st.openEditor<GroupsNoColor>());
+        QLineEdit* box = editor->Text1[0];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::mouseClick(editor->Command1, Qt::LeftButton);
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{2494});
+        QVERIFY(st.t.dialogs().calls.constFirst().message.text.contains(typed));
+        QVERIFY(editor->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+        QCOMPARE(groupsRow(st.t).value(QStringLiteral("Group01")).toString(), QStringLiteral("Bread"));
+        const auto groupOf = [&st](const char* item) {
+            return st.t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"Item\" = ?"), {QLatin1String(item)})
+                .value(QStringLiteral("Group"))
+                .toString();
+        };
+        QCOMPARE(groupOf("Roll"), QStringLiteral("Bread"));
+
+        st.t.dialogs().clear();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("Bakery"));
+        QTest::mouseClick(editor->Command1, Qt::LeftButton);
+        QVERIFY(st.t.dialogs().messageNumbers().isEmpty());
+        QCOMPARE(groupsRow(st.t).value(QStringLiteral("Group01")).toString(), QStringLiteral("Bakery"));
+        QCOMPARE(groupOf("Roll"), QStringLiteral("Bakery"));
+        QCOMPARE(groupOf("Cheddar"), QStringLiteral("Milk"));
+        QCOMPARE(groupOf("Apple"), QStringLiteral("Fruit"));
+        QCOMPARE(st.screen->groupButton(0)->caption(), QStringLiteral("Bakery"));
+    }
+
     // A titled group with no colours stored is a button in the default colours, not black;
     // a title typed without a colour is stored with the default (100). The colour lists
     // show each colour beside its number.

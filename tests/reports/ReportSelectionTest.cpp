@@ -168,7 +168,8 @@ private slots:
     }
 
     // The trash deletes exactly what its own Generate selects, in one go; a refused
-    // Generate or a No deletes nothing. The sales lines and the summaries are apart.
+    // Generate or a No deletes nothing, and a selection of no rows says that nothing was
+    // deleted. The sales lines and the summaries are apart.
     void trashDeletesExactlyTheSelection()
     {
         TestApp t;
@@ -204,6 +205,13 @@ private slots:
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Keep"));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+
+        // The same criteria again select nothing: the trash says nothing was deleted.
+        t.dialogs().answers << Answer::Yes << Answer::Yes;
+        t.dialogs().clear();
+        QTest::mouseClick(fr.trash, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1339, 2493}));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 1);
     }
 };
 
