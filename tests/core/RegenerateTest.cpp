@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "registers/Form11.h"
 #include "registers/RegisterFixture.h"
+#include "support/MenuSteps.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/TestRegistry.h"
@@ -149,6 +150,42 @@ private slots:
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), summaries);
         QVERIFY(a.isLoaded<Form17>());
         QVERIFY(!a.isLoaded<Form14>());
+    }
+
+    void zeroQuantityLineComesBack_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    // A stored sale holding a line of quantity 0 comes back whole: the line is posted
+    // again as it was stored, with no quantity asked for, and Transaction Details takes
+    // over the sale with every line and its total.
+    void zeroQuantityLineComesBack()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepare(t);
+        regtest::prepare(t, symbol);
+        App& a = t.app();
+        storeSale(t, 7, QStringLiteral("Cash Sale"),
+                  {{{"Quantity", 2}, {"Price", 10.0}, {"Tax", 2.5}, {"Tax1", 2.5}, {"Description", "Tea"}, {"StockNo", "T1"}},
+                   {{"Quantity", 0}, {"Price", 1.5}, {"Tax", 0.0}, {"Tax1", 0.0}, {"Description", "Gift wrap"}, {"StockNo", "G1"}},
+                   {{"Quantity", 1}, {"Price", 4.0}, {"Tax", 0.5}, {"Tax1", 0.5}, {"Description", "Cake"}, {"StockNo", "C1"}}});
+        open<Touch2>(t);
+        t.dialogs().clear();
+        Form17* details = qvtest::regenerateFromTheMenu(a, 7);
+        QVERIFY(details);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>());
+        QStringList posted;
+        for (const QVariantMap& row : t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")))
+            posted << row.value(QStringLiteral("Description")).toString() + QLatin1Char(' ')
+                    + QString::number(row.value(QStringLiteral("Quantity")).toDouble());
+        QCOMPARE(posted, (QStringList{QStringLiteral("Tea 2"), QStringLiteral("Gift wrap 0"), QStringLiteral("Cake 1")}));
+        QCOMPARE(a.state().RunningTotal, 27.0); // 2 x 11.25 + 0 + 4.50
+        QCOMPARE(details->AmountDue->text(), QStringLiteral("27.00").replace(QLatin1Char('.'), symbol));
+        QVERIFY(details->holdsKeyboard());
     }
 
     // A regenerated sale with a customer: Transaction Details opens the customer register

@@ -262,7 +262,12 @@ bool SaleLine::AcceptSaleLine(Form55& pc)
     return accept(pc, nullptr);
 }
 
-bool SaleLine::accept(Form55& pc, const StoredLine* stored)
+bool SaleLine::AcceptRepostedLine(Form55& pc)
+{
+    return accept(pc, nullptr, true);
+}
+
+bool SaleLine::accept(Form55& pc, const StoredLine* stored, bool reposted)
 {
     App& app = pc.app();
     RuntimeState& s = app.state();
@@ -280,7 +285,7 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored)
 
     // The quantity first: a refused line writes nothing and changes no total.
     const std::optional<double> q = boxNumber(pc.LineQuantity, symbol);
-    if (!q || *q == 0) {
+    if (!q || (*q == 0 && !reposted)) {
         colourEntryBox(app, mode, false);
         app.message(1276, Icon::Exclamation);
         pc.setQuantityText(s.PriceComputerQuantity);
@@ -636,7 +641,7 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
 
     const qint16 before = s.LogInLineAccepted;
     s.LogInLineAccepted = 1;
-    const bool accepted = accept(pc, &*line);
+    const bool accepted = accept(pc, &*line, true);
     s.LogInLineAccepted = before;
     return accepted;
 }

@@ -90,6 +90,10 @@ public:
     static bool AcceptSaleLine(Form55& pc);
     static bool AutoAcceptSaleLine(Form55& pc);
     static bool RefundSaleLine(Form55& pc);
+    // AcceptSaleLine for a line of a stored sale posted again as the open sale (the Main
+    // Menu's regeneration): its quantity is the stored one, 0 included, so no quantity is
+    // asked for and the sale comes back with every line it was stored with.
+    static bool AcceptRepostedLine(Form55& pc);
 
     // ---- Resuming a transaction -------------------------------------------------------
     // The box texts a stored `Temporary` row gives the Price Computer when it is re-posted:
@@ -160,8 +164,9 @@ public:
 
 private:
     // AcceptSaleLine; with `stored`, the re-post of that stored line: its amounts are
-    // taken as they are, nothing is written and no flag is needed.
-    static bool accept(Form55& pc, const StoredLine* stored);
+    // taken as they are, nothing is written and no flag is needed. `reposted`: the quantity
+    // is a stored line's, taken as it stands (a number, 0 included).
+    static bool accept(Form55& pc, const StoredLine* stored, bool reposted = false);
 };
 
 } // namespace qv
