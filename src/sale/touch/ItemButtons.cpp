@@ -33,6 +33,10 @@ ItemButtons::ItemButtons(App& app, ItemQuery& query, ItemButtonPanel& panel)
     , m_panel(panel)
     , m_table(ItemButtonTable::of(app))
 {
+    const auto box = [&](const char* name) { return query.boxIndex(QLatin1String(name)); };
+    m_box = {box("Text1"),  box("Text2"),  box("Text3"),  box("Text4"),  box("Text5"),  box("Text6"),  box("Text7"),
+             box("Text81"), box("Text82"), box("Text91"), box("Text92"), box("Text93"), box("Text94"), box("Text95"),
+             box("Text96"), box("Text97"), box("Text98"), box("Check1"), box("Check2")};
 }
 
 std::optional<QColor> ItemButtons::paletteColourOfBox(const QVariant& value)
@@ -94,22 +98,22 @@ void ItemButtons::Fill(int slot, const PageSettings& page)
     // Look: back colour, text colour, picture.
     ItemButtonLook look;
     step([&] {
-        const QVariant t2 = m_query.value(QStringLiteral("Text5"));
+        const QVariant t2 = m_query.value(m_box.text5);
         if (isEmptyBox(t2))
             look.backColour = defaultBackColour(m_app);
         else
             look.backColour = paletteColourOfBox(t2); // not a palette number: unchanged
     });
     step([&] {
-        const QVariant t5 = m_query.value(QStringLiteral("Text7"));
+        const QVariant t5 = m_query.value(m_box.text7);
         if (isEmptyBox(t5))
             look.textColour = QColor(Qt::black);
         else
             look.textColour = paletteColourOfBox(t5);
     });
     step([&] {
-        const QString path = boxText(m_query.value(QStringLiteral("Text6"))).trimmed();
-        if (!path.isEmpty() && variantFlag(m_query.value(QStringLiteral("Check2")))) {
+        const QString path = boxText(m_query.value(m_box.text6)).trimmed();
+        if (!path.isEmpty() && variantFlag(m_query.value(m_box.check2))) {
             QString file = QDir::fromNativeSeparators(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')));
             if (QDir::isRelativePath(file)) {
                 const QString start = m_app.state().StartFolder.isEmpty() ? m_app.dataFolder() : m_app.state().StartFolder;
@@ -130,7 +134,7 @@ void ItemButtons::Fill(int slot, const PageSettings& page)
     bool numberRead = false;
     bool unitRead = false;
     step([&] {
-        caption = boxText(m_query.value(QStringLiteral("Text91")));
+        caption = boxText(m_query.value(m_box.text91));
         captionRead = true;
         m_panel.setItemCaption(slot, caption);
         s.filledItem = caption;
@@ -140,15 +144,15 @@ void ItemButtons::Fill(int slot, const PageSettings& page)
     // Prices of the level, or the special price when the level's use-special flag is set.
     // At the Special level every price box is bound to the special price already.
     bool useSpecialBoxes = false;
-    step([&] { useSpecialBoxes = variantFlag(m_query.value(QStringLiteral("Check1"))); });
+    step([&] { useSpecialBoxes = variantFlag(m_query.value(m_box.check1)); });
     s.specialPrice = useSpecialBoxes || page.specialLevel;
-    const QString exclBox = useSpecialBoxes ? QStringLiteral("Text1") : QStringLiteral("Text95");
-    const QString inclBox = useSpecialBoxes ? QStringLiteral("Text2") : QStringLiteral("Text93");
-    const QString rateBox = useSpecialBoxes ? QStringLiteral("Text82") : QStringLiteral("Text81");
+    const int exclBox = useSpecialBoxes ? m_box.text1 : m_box.text95;
+    const int inclBox = useSpecialBoxes ? m_box.text2 : m_box.text93;
+    const int rateBox = useSpecialBoxes ? m_box.text82 : m_box.text81;
     // A field that holds no number leaves the 0 the slot started with.
     step([&] { r.ButtonPriceExclTax = storedNumber(m_query.value(exclBox)).value_or(0.0); });
     step([&] {
-        r.ButtonUnit = boxText(m_query.value(QStringLiteral("Text92")));
+        r.ButtonUnit = boxText(m_query.value(m_box.text92));
         unitRead = true;
     });
     std::optional<double> priceInclTax;
@@ -161,21 +165,21 @@ void ItemButtons::Fill(int slot, const PageSettings& page)
 
     // The rest of the slot.
     step([&] {
-        r.ButtonItemNumber = boxText(m_query.value(QStringLiteral("Text96")));
+        r.ButtonItemNumber = boxText(m_query.value(m_box.text96));
         numberRead = true;
     });
-    step([&] { r.ButtonLowStockAlarm = storedNumber(m_query.value(QStringLiteral("Text98"))).value_or(0.0); });
-    step([&] { s.ButtonGroups = boxText(m_query.value(QStringLiteral("Text94"))); });
-    step([&] { s.ButtonCategories = boxText(m_query.value(QStringLiteral("Text4"))); });
-    step([&] { r.ButtonCost = storedNumber(m_query.value(QStringLiteral("Text3"))).value_or(0.0); });
+    step([&] { r.ButtonLowStockAlarm = storedNumber(m_query.value(m_box.text98)).value_or(0.0); });
+    step([&] { s.ButtonGroups = boxText(m_query.value(m_box.text94)); });
+    step([&] { s.ButtonCategories = boxText(m_query.value(m_box.text4)); });
+    step([&] { r.ButtonCost = storedNumber(m_query.value(m_box.text3)).value_or(0.0); });
 
     // Tooltip text.
     step([&] {
-        const QString number = numberRead ? r.ButtonItemNumber : boxText(m_query.value(QStringLiteral("Text96")));
-        const QString name = captionRead ? caption : boxText(m_query.value(QStringLiteral("Text91")));
-        const QString unit = unitRead ? r.ButtonUnit : boxText(m_query.value(QStringLiteral("Text92")));
+        const QString number = numberRead ? r.ButtonItemNumber : boxText(m_query.value(m_box.text96));
+        const QString name = captionRead ? caption : boxText(m_query.value(m_box.text91));
+        const QString unit = unitRead ? r.ButtonUnit : boxText(m_query.value(m_box.text92));
         s.ButtonTooltipTexts = page.texts.tooltip(number, name, r.ButtonPriceInclTax, unit,
-                                                  boxText(m_query.value(QStringLiteral("Text97"))), priceInclTax);
+                                                  boxText(m_query.value(m_box.text97)), priceInclTax);
     });
 }
 

@@ -76,6 +76,12 @@ private:
     ItemQuery& m_query;
     ItemButtonPanel& m_panel;
     ItemButtonTable& m_table;
+    // The hidden boxes a fill reads, by their place in the query.
+    struct Boxes
+    {
+        int text1, text2, text3, text4, text5, text6, text7, text81, text82, text91, text92, text93, text94, text95,
+            text96, text97, text98, check1, check2;
+    } m_box;
 };
 
 } // namespace qv

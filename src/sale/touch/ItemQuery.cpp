@@ -47,28 +47,17 @@ ItemQuery::ItemQuery(App& app)
     : m_app(app)
 {
     // The boxes as the window is designed: item number by barcode, prices of level A.
-    m_boxes = {
-        {QStringLiteral("Text91"), QStringLiteral("Item")},
-        {QStringLiteral("Text92"), QStringLiteral("Unit")},
-        {QStringLiteral("Text3"), QStringLiteral("Cost")},
-        {QStringLiteral("Text94"), QStringLiteral("Group")},
-        {QStringLiteral("Text4"), QStringLiteral("Category")},
-        {QStringLiteral("Text97"), QStringLiteral("StockCount")},
-        {QStringLiteral("Text98"), QStringLiteral("LowStockAlarm")},
-        {QStringLiteral("Text5"), QStringLiteral("T2")},
-        {QStringLiteral("Text7"), QStringLiteral("T5")},
-        {QStringLiteral("Text6"), QStringLiteral("T4")},
-        {QStringLiteral("Check2"), QStringLiteral("YN1")},
-        {QStringLiteral("Text1"), QStringLiteral("SpecExcl")},
-        {QStringLiteral("Text2"), QStringLiteral("SpecIncl")},
-        {QStringLiteral("Text82"), QStringLiteral("TaxRateS")},
-        {QStringLiteral("Text96"), QStringLiteral("BarcodeNo")},
-        {QStringLiteral("Check1"), QStringLiteral("UseSpecial")},
-        {QStringLiteral("Text95"), QStringLiteral("PriceExclTax")},
-        {QStringLiteral("Text93"), QStringLiteral("PriceInclTax")},
-        {QStringLiteral("Text81"), QStringLiteral("TaxRate")},
-        {QStringLiteral("Text810"), QStringLiteral("Tax2Rate")},
+    const std::pair<const char*, const char*> boxes[] = {
+        {"Text91", "Item"},      {"Text92", "Unit"},          {"Text3", "Cost"},          {"Text94", "Group"},
+        {"Text4", "Category"},   {"Text97", "StockCount"},    {"Text98", "LowStockAlarm"}, {"Text5", "T2"},
+        {"Text7", "T5"},         {"Text6", "T4"},             {"Check2", "YN1"},          {"Text1", "SpecExcl"},
+        {"Text2", "SpecIncl"},   {"Text82", "TaxRateS"},      {"Text96", "BarcodeNo"},    {"Check1", "UseSpecial"},
+        {"Text95", "PriceExclTax"}, {"Text93", "PriceInclTax"}, {"Text81", "TaxRate"},     {"Text810", "Tax2Rate"},
     };
+    for (const auto& [box, field] : boxes) {
+        m_boxIndex.insert(QLatin1String(box), int(m_boxes.size()));
+        m_boxes.push_back({QLatin1String(field)});
+    }
 }
 
 ItemQuery::~ItemQuery() = default;
@@ -122,7 +111,7 @@ void ItemQuery::readOrderSettings()
 
 void ItemQuery::bindItemNumber(bool useStockNumbers)
 {
-    m_boxes[QStringLiteral("Text96")] = useStockNumbers ? QStringLiteral("StockNo") : QStringLiteral("BarcodeNo");
+    bind(QStringLiteral("Text96"), useStockNumbers ? QStringLiteral("StockNo") : QStringLiteral("BarcodeNo"));
 }
 
 void ItemQuery::bindPriceBoxes(PriceLevel level)
@@ -138,31 +127,31 @@ void ItemQuery::bindPriceBoxes(PriceLevel level)
         suffix = QStringLiteral("C");
         break;
     case PriceLevel::Special:
-        m_boxes[QStringLiteral("Text95")] = QStringLiteral("SpecExcl");
-        m_boxes[QStringLiteral("Text93")] = QStringLiteral("SpecIncl");
-        m_boxes[QStringLiteral("Text81")] = QStringLiteral("TaxRateS");
-        m_boxes[QStringLiteral("Text810")] = QStringLiteral("Tax2RateS");
+        bind(QStringLiteral("Text95"), QStringLiteral("SpecExcl"));
+        bind(QStringLiteral("Text93"), QStringLiteral("SpecIncl"));
+        bind(QStringLiteral("Text81"), QStringLiteral("TaxRateS"));
+        bind(QStringLiteral("Text810"), QStringLiteral("Tax2RateS"));
         return;
     case PriceLevel::Other:
         return;
     }
-    m_boxes[QStringLiteral("Text95")] = QStringLiteral("PriceExclTax") + suffix;
-    m_boxes[QStringLiteral("Text93")] = QStringLiteral("PriceInclTax") + suffix;
-    m_boxes[QStringLiteral("Text81")] = QStringLiteral("TaxRate") + suffix;
-    m_boxes[QStringLiteral("Text810")] = QStringLiteral("Tax2Rate") + suffix;
+    bind(QStringLiteral("Text95"), QStringLiteral("PriceExclTax") + suffix);
+    bind(QStringLiteral("Text93"), QStringLiteral("PriceInclTax") + suffix);
+    bind(QStringLiteral("Text81"), QStringLiteral("TaxRate") + suffix);
+    bind(QStringLiteral("Text810"), QStringLiteral("Tax2Rate") + suffix);
 }
 
 void ItemQuery::bindUseSpecial(PriceLevel level)
 {
     switch (level) {
     case PriceLevel::A:
-        m_boxes[QStringLiteral("Check1")] = QStringLiteral("UseSpecial");
+        bind(QStringLiteral("Check1"), QStringLiteral("UseSpecial"));
         break;
     case PriceLevel::B:
-        m_boxes[QStringLiteral("Check1")] = QStringLiteral("UseSpecialB");
+        bind(QStringLiteral("Check1"), QStringLiteral("UseSpecialB"));
         break;
     case PriceLevel::C:
-        m_boxes[QStringLiteral("Check1")] = QStringLiteral("UseSpecialC");
+        bind(QStringLiteral("Check1"), QStringLiteral("UseSpecialC"));
         break;
     case PriceLevel::Special:
     case PriceLevel::Other:
@@ -170,30 +159,76 @@ void ItemQuery::bindUseSpecial(PriceLevel level)
     }
 }
 
+void ItemQuery::bind(const QString& box, const QString& field)
+{
+    BoundBox& b = m_boxes[size_t(m_boxIndex.value(box))];
+    b.field = field;
+    b.column = -2;
+}
+
 QString ItemQuery::boundField(const QString& box) const
 {
-    return m_boxes.value(box);
+    const int i = boxIndex(box);
+    return i < 0 ? QString() : m_boxes[size_t(i)].field;
+}
+
+int ItemQuery::boxIndex(const QString& box) const
+{
+    return m_boxIndex.value(box, -1);
 }
 
 QVariant ItemQuery::value(const QString& box) const
 {
-    const QString f = m_boxes.value(box);
-    return f.isEmpty() ? QVariant() : field(f);
+    return value(boxIndex(box));
+}
+
+QVariant ItemQuery::value(int boxIndex) const
+{
+    if (boxIndex < 0 || boxIndex >= int(m_boxes.size()) || !readCurrent())
+        return QVariant();
+    const BoundBox& b = m_boxes[size_t(boxIndex)];
+    if (b.column == -2)
+        b.column = columnOf(b.field);
+    return cellValue(b.column);
 }
 
 QVariant ItemQuery::field(const QString& name) const
 {
     if (!readCurrent())
         return QVariant();
+    return cellValue(columnOf(name));
+}
+
+int ItemQuery::columnOf(const QString& name) const
+{
     auto it = m_columnOf.constFind(name);
     if (it == m_columnOf.constEnd()) {
         // Field names compare without regard to case; the spelling asked is kept.
         const int i = m_columnOfLower.value(name.toLower(), -1);
         if (i < 0)
-            return QVariant();
+            return -1;
         it = m_columnOf.insert(name, i);
     }
-    return m_values[size_t(*it)];
+    return *it;
+}
+
+QVariant ItemQuery::cellValue(int i) const
+{
+    if (i < 0 || i >= int(m_cells.size()))
+        return QVariant();
+    const Cell& c = m_cells[size_t(i)];
+    switch (c.type) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(c.integer));
+    case SQLITE_FLOAT:
+        return QVariant(c.real);
+    case SQLITE_BLOB:
+        return m_bytes.mid(c.offset, c.size);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString::fromUtf8(m_bytes.constData() + c.offset, c.size);
+    }
 }
 
 // ---- The view ------------------------------------------------------------------------------
@@ -503,17 +538,40 @@ void ItemQuery::takeRow(sqlite3_stmt* statement) const
             m_columnOf.insert(name, i);
             m_columnOfLower.insert(name.toLower(), i);
         }
+        for (const BoundBox& b : m_boxes)
+            b.column = -2;
     }
-    m_values.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
-        m_values[size_t(i)] = columnValue(statement, i);
+    m_cells.resize(size_t(n));
+    m_bytes.resize(0);
+    for (int i = 0; i < n; ++i) {
+        Cell& c = m_cells[size_t(i)];
+        c.type = sqlite3_column_type(statement, i);
+        switch (c.type) {
+        case SQLITE_INTEGER:
+            c.integer = sqlite3_column_int64(statement, i);
+            break;
+        case SQLITE_FLOAT:
+            c.real = sqlite3_column_double(statement, i);
+            break;
+        case SQLITE_NULL:
+            break;
+        default: {
+            const char* data = c.type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(statement, i))
+                                                     : reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+            c.offset = m_bytes.size();
+            c.size = sqlite3_column_bytes(statement, i);
+            m_bytes.append(data, c.size);
+            break;
+        }
+        }
+    }
 }
 
 bool ItemQuery::readCurrent() const
 {
     if (m_currentValid)
-        return !m_values.empty();
-    m_values.clear();
+        return !m_cells.empty();
+    m_cells.clear();
     m_currentValid = true;
     qint64 rowId = -1;
     if (m_anchor)
@@ -550,7 +608,7 @@ bool ItemQuery::readCurrent() const
     const StatementReset reset(s);
     if (stepRow(db, s))
         takeRow(s);
-    return !m_values.empty();
+    return !m_cells.empty();
 }
 
 } // namespace qv

@@ -68,6 +68,11 @@ public:
     QString boundField(const QString& box) const;
     // The value of a box: its field of the current record; invalid with no current record.
     QVariant value(const QString& box) const;
+    // A box by its place, for a reader that reads the same boxes record after record (a
+    // page of item buttons): its name and its column are looked up once, not at each read.
+    // -1 for a name that is no such box, whose value is invalid.
+    int boxIndex(const QString& box) const;
+    QVariant value(int boxIndex) const;
     // A field of the current record by name; invalid with no current record.
     QVariant field(const QString& name) const;
 
@@ -148,10 +153,35 @@ private:
     HeldStatement m_recordFind;
     QString m_rowSql;
 
-    QHash<QString, QString> m_boxes; // box -> field
-    // The current record: its values by column position, the positions by field name
-    // (as spelled and in lower case), learnt once from the statement that reads it.
-    mutable std::vector<QVariant> m_values;
+    // Binds a box to a field (its column is found again at the next read).
+    void bind(const QString& box, const QString& field);
+    // The column of a field in the current record's columns; -1 when it has none.
+    int columnOf(const QString& name) const;
+    // Column `i` of the current record as `columnValue` gives it.
+    QVariant cellValue(int i) const;
+
+    struct BoundBox
+    {
+        QString field;
+        mutable int column = -2; // -2 not looked up since the columns were learnt
+    };
+    std::vector<BoundBox> m_boxes;
+    QHash<QString, int> m_boxIndex; // box name -> place in m_boxes
+    // The current record as the statement gave it, each column kept as SQLite's type and
+    // value (text and blobs as bytes in one buffer): a page of buttons reads a third of
+    // the columns, so each becomes a QVariant only when it is read.
+    struct Cell
+    {
+        int type = 0;
+        qint64 integer = 0;
+        double real = 0;
+        qsizetype offset = 0;
+        qsizetype size = 0;
+    };
+    mutable std::vector<Cell> m_cells;
+    mutable QByteArray m_bytes;
+    // The positions by field name (as spelled and in lower case), learnt once from the
+    // statement that reads the record.
     mutable QHash<QString, int> m_columnOf;
     mutable QHash<QString, int> m_columnOfLower;
     mutable sqlite3_stmt* m_learntFrom = nullptr;
