@@ -11,6 +11,7 @@
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
 #include "platform/ReadableColours.h"
+#include "platform/SqliteStatements.h"
 #include "registers/AccountPostings.h"
 
 #include <QApplication>
@@ -770,6 +771,7 @@ void RegisterForm::FillValueList()
 {
     App& a = app();
     List2->clear();
+    m_valueList = {};
     const FindEntry* entry = nullptr;
     for (const FindEntry& e : m_findEntries)
         if (e.field == Text32)
@@ -778,15 +780,19 @@ void RegisterForm::FillValueList()
     if (entry && entry->box) {
         step([&] {
             Database& db = databaseFor(a, tableName());
-            QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                      .arg(quoteIdentifier(entry->field), quoteIdentifier(configuredTableNameFor(a, tableName()))));
+            // Straight through SQLite: a register of a hundred thousand records is read here.
+            sqlite3_stmt* q = cachedStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                                      .arg(quoteIdentifier(entry->field),
+                                                           quoteIdentifier(configuredTableNameFor(a, tableName()))));
+            const StatementReset reset(q);
             QStringList values;
-            while (q.next()) {
-                const QString shown = displayValue(entry->field, q.value(0));
+            while (stepRow(db, q)) {
+                const QString shown = displayValue(entry->field, columnValue(q, 0));
                 if (!shown.isEmpty())
                     values << shown;
             }
-            List2->addItems(values);
+            m_valueList = ValueList(std::move(values));
+            List2->addItems(m_valueList.values());
         });
     }
     Text14->clear();
@@ -800,12 +806,11 @@ void RegisterForm::SearchTextChanged(const QString& text)
         List2->setCurrentRow(-1);
         return;
     }
-    for (int i = 0; i < List2->count(); ++i) {
-        if (List2->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
-            List2->setCurrentRow(i);
-            List2_Click();
-            return;
-        }
+    const int row = m_valueList.firstStartingWith(text);
+    if (row >= 0 && row < List2->count()) {
+        List2->setCurrentRow(row);
+        List2_Click();
+        return;
     }
     List2->setCurrentRow(-1);
     List2->clearSelection();
@@ -856,6 +861,7 @@ void RegisterForm::Reset()
     openAll();
     Text14->clear();
     List2->clear();
+    m_valueList = {};
     Combo2->setCurrentText(app().text(1001));
     Text33 = QStringLiteral("N10");
 }

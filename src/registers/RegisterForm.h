@@ -3,6 +3,7 @@
 #include "platform/Form.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Recordset.h"
+#include "registers/ValueList.h"
 
 #include <QSet>
 
@@ -234,6 +235,7 @@ protected:
         bool numeric;
     };
     QList<FindEntry> m_findEntries;
+    ValueList m_valueList; // what List2 shows, for the search box
     QList<std::pair<int, QString>> m_sortEntries;
 
     bool m_customers;

@@ -135,7 +135,10 @@ void RegisterForm::buildFind()
     List1 = named<QListWidget>(Frame2, "List1", 120, 740, 1600, 1460);
     List2 = named<QListWidget>(Frame2, "List2", 1800, 1060, 1520, 1140);
     List1->setSortingEnabled(true);
-    List2->setSortingEnabled(true);
+    // The value list comes sorted (ValueList): a sorted widget would place each of
+    // thousands of values by itself. Its rows are one line each, so the view need not
+    // lay out every value's text to know its height.
+    List2->setUniformItemSizes(true);
     Text14 = box(Frame2, "Text14", 1800, 740, 1520);
     Text14->setStyleSheet(QStringLiteral("background: yellow"));
     Command3 = makeButton(Frame2, "Command3", m_customers ? QStringLiteral("Re&set") : QStringLiteral("&Reset"), 120, 2260, 1000,

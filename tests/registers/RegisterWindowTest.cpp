@@ -484,6 +484,40 @@ private slots:
         QCOMPARE(storedBalance(t, second), -15.0);
     }
 
+    // The find list shows its values in the order a sorted list keeps them (the locale's),
+    // and the search box picks the first value in that order that starts with the text
+    // typed, without regard to case.
+    void findListKeepsTheSortedOrderAndSearchFindsTheFirstMatch()
+    {
+        TestApp t;
+        prepare(t);
+        const QStringList names{QStringLiteral("smith"), QStringLiteral("Smith"),   QStringLiteral("\u00c9mile"),
+                                QStringLiteral("emile"), QStringLiteral("O'Brien"), QStringLiteral("obrien"),
+                                QStringLiteral(" Lead"), QStringLiteral("10 Downing"), QStringLiteral("9 Elms"),
+                                QStringLiteral("zebra"), QStringLiteral("Zorro"),   QStringLiteral("\u00c1pple"),
+                                QStringLiteral("apple"), QStringLiteral("Apple"),   QStringLiteral("Smith")};
+        for (int i = 0; i < names.size(); ++i)
+            addCustomer(t, QString::number(i + 1), names.at(i), 0, i + 1);
+        Form11& f = openCustomers(t);
+        chooseFindField(f, t.app().text(750));
+        QListWidget reference;
+        reference.setSortingEnabled(true);
+        reference.addItems(names);
+        const QStringList shown = listTexts(f.List2);
+        QCOMPARE(shown, listTexts(&reference));
+
+        for (const char* typed : {"s", "SM", "e", "em", "o'", "OB", "z", "zo", "a", "AP", "1", "9", " l", "x", "smithy"}) {
+            const QString text = QString::fromUtf8(typed);
+            typeInto(f.Text14, text);
+            int expected = -1;
+            for (int i = 0; i < shown.size() && expected < 0; ++i)
+                if (shown.at(i).startsWith(text, Qt::CaseInsensitive))
+                    expected = i;
+            QVERIFY2(f.List2->currentRow() == expected,
+                     qPrintable(QStringLiteral("%1: row %2, expected %3").arg(text).arg(f.List2->currentRow()).arg(expected)));
+        }
+    }
+
     // Finding by price group lists the groups of the records and narrows to a picked one.
     void findByPriceGroup()
     {
