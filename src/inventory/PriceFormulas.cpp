@@ -3,9 +3,9 @@
 #include "core/data/App.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/SqliteStatements.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <sqlite3.h>
 
 #include <cmath>
 
@@ -70,6 +70,31 @@ const LevelFields& fieldsOf(Level level)
 }
 
 
+namespace {
+
+// A stored number as `storedNumber` reads it, straight from the statement's column: a
+// number as it is (if finite), text read with ".", nothing for NULL or unreadable text.
+std::optional<double> columnNumber(sqlite3_stmt* s, int i)
+{
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        return double(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(s, i);
+        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    case SQLITE_NULL:
+        return std::nullopt;
+    default:
+        return storedNumber(columnValue(s, i));
+    }
+}
+
+} // namespace
+
+// Every row of a large inventory passes here, so the rows are read and written through
+// two statements stepped on the SQLite C API (Qt's driver describes every column again at
+// each step and boxes each value).
 UpdateResult recomputeAllPrices(Database& db, const QString& table)
 {
     const QString t = quoteIdentifier(table);
@@ -86,26 +111,29 @@ UpdateResult recomputeAllPrices(Database& db, const QString& table)
 
     UpdateResult result;
     Transaction tx(db);
-    QSqlQuery read = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(reads.join(QStringLiteral(", ")), t));
-    QSqlQuery write(db.handle());
-    if (!write.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, writes.join(QStringLiteral(", ")))))
-        throw DbError(write.lastError().text());
-    while (read.next()) {
-        const std::optional<double> cost = storedNumber(read.value(1));
+    sqlite3* handle = nativeHandle(db);
+    sqlite3_stmt* read = cachedStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(reads.join(QStringLiteral(", ")), t));
+    const StatementReset readReset(read);
+    sqlite3_stmt* write = cachedStatement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, writes.join(QStringLiteral(", "))));
+    const StatementReset writeReset(write);
+    while (stepRow(db, read)) {
+        const std::optional<double> cost = columnNumber(read, 1);
         if (!cost) {
             ++result.withoutCost;
             continue;
         }
         for (int i = 0; i < 4; ++i) {
-            const double margin = storedNumber(read.value(2 + 3 * i)).value_or(0);
-            const double tax1 = storedNumber(read.value(3 + 3 * i)).value_or(0);
-            const double tax2 = storedNumber(read.value(4 + 3 * i)).value_or(0);
+            const double margin = columnNumber(read, 2 + 3 * i).value_or(0);
+            const double tax1 = columnNumber(read, 3 + 3 * i).value_or(0);
+            const double tax2 = columnNumber(read, 4 + 3 * i).value_or(0);
             const double excl = priceFromProfit(*cost, margin);
-            write.bindValue(2 * i, excl);
-            write.bindValue(2 * i + 1, inclFromExcl(excl, tax1, tax2));
+            sqlite3_bind_double(write, 2 * i + 1, excl);
+            sqlite3_bind_double(write, 2 * i + 2, inclFromExcl(excl, tax1, tax2));
         }
-        write.bindValue(8, read.value(0));
-        if (write.exec() && write.numRowsAffected() == 1)
+        sqlite3_bind_int64(write, 9, sqlite3_column_int64(read, 0));
+        const int rc = sqlite3_step(write);
+        sqlite3_reset(write);
+        if (rc == SQLITE_DONE && sqlite3_changes(handle) == 1)
             ++result.updated;
         else
             ++result.failed;
