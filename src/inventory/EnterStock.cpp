@@ -7,6 +7,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "inventory/CodeListModel.h"
 #include "inventory/Form60.h"
 #include "inventory/InventoryRecord.h"
 #include "inventory/PriceFormulas.h"
@@ -49,6 +50,11 @@ EnterStock::EnterStock(App& app)
     Combo1 = named<QComboBox>(this, "Combo1", 120, 420, 3800, 300);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    m_codes = new CodeListModel(app, this);
+    Combo1->setModel(m_codes);
+    // No completion while typing: a scanned code that begins another item's code would
+    // be completed into that code, and Enter would then receive the other item.
+    Combo1->setCompleter(nullptr);
     Check1 = named<QCheckBox>(this, "Check1", 4100, 440, 2300, 255);
     Check1->setText(QStringLiteral("&Use Stock No"));
     Command3 = makeButton(this, "Command3", QStringLiteral("Enter"), 0, 8000, 100, 100);
@@ -171,19 +177,10 @@ void EnterStock::Form_Load()
 void EnterStock::fillCodes()
 {
     ++m_filling;
-    Combo1->clear();
-    step([this] {
-        Database& db = databaseFor(app(), QStringLiteral("Inventory"));
-        const QString field = Check1->isChecked() ? QStringLiteral("\"StockNo\"") : QStringLiteral("\"BarcodeNo\"");
-        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(field, quoteIdentifier(inventoryTable(app()))));
-        QStringList codes;
-        while (q.next())
-            codes << q.value(0).toString();
-        Combo1->addItems(codes);
-    });
+    m_codes->reset(Check1->isChecked());
     --m_filling;
     // The first code shows its item (never the chooser: the window may not be up yet).
-    Combo1->setEditText(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
+    Combo1->setEditText(m_codes->firstCode());
     typingSearch();
 }
 

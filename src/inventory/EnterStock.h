@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace qv {
 
+class CodeListModel;
+
 // Inwards goods: a delivery is received item by item. The item is found by its scanned or
 // typed barcode (or stock number), its supplier, notes, unit cost and price A are checked
 // or corrected, the quantity received is entered and Add Stock stores it all: the item's
@@ -92,6 +94,7 @@ private:
     std::optional<double> shownProfit() const;
     QString profitText(double profit) const;
 
+    CodeListModel* m_codes = nullptr; // the code box's list
     qint64 m_item = -1;
     double m_exclB = 0, m_exclC = 0, m_exclS = 0;
     bool m_cancelThing = false;

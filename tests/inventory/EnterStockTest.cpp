@@ -5,7 +5,10 @@
 #include "inventory/EnterStock.h"
 #include "support/TestRegistry.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -231,6 +234,39 @@ private slots:
         typeInto(g.Text2, QStringLiteral("4"));
         QTest::keyClick(g.Text2, Qt::Key_Return);
         QCOMPARE(item(t, blue).value("StockCount").toDouble(), 4.0);
+    }
+
+    // A scanned code that begins another item's code receives its own item, not the one
+    // the typing could be completed to; the code list holds every code in table order,
+    // read on as it is scrolled, and choosing from it receives the chosen item.
+    void scannedPrefixOfAnotherCodeAndTheWholeList()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Long")}, {QStringLiteral("BarcodeNo"), QStringLiteral("93012")}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Short")}, {QStringLiteral("BarcodeNo"), QStringLiteral("930")}});
+        QStringList codes{QStringLiteral("93012"), QStringLiteral("930")};
+        for (int i = 0; i < 700; ++i) {
+            codes << QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0'));
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Filler %1").arg(i)}, {QStringLiteral("BarcodeNo"), codes.last()}});
+        }
+        EnterStock& g = openGoods(t);
+        scanFromTheWedge(g, QStringLiteral("930"));
+        QCOMPARE(g.Combo1->currentText(), QStringLiteral("930"));
+        QCOMPARE(g.Label16->text(), QStringLiteral("Short"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // Cancel: the box waits again
+
+        QStringList listed;
+        QAbstractItemModel* list = g.Combo1->model();
+        for (int row = 0; row < list->rowCount() || list->canFetchMore({}); ++row) {
+            if (row == list->rowCount())
+                list->fetchMore({});
+            listed << list->index(row, 0).data().toString();
+        }
+        QCOMPARE(listed, codes);
+        g.Combo1->setCurrentIndex(650);
+        emit g.Combo1->activated(650);
+        QCOMPARE(g.Label16->text(), QStringLiteral("Filler 648"));
     }
 
     // An unknown code: Enter says so and the box takes the next code; Close returns to
