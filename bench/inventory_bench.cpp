@@ -1,7 +1,9 @@
 // Inventory back office on a large stock file: opening the inventory window on its first
 // item, re-sorting its list by each offered order, a query by a numeric field, Add Stock
 // of inwards goods, and the whole-inventory price update. Usage: inventory_bench [items]
-// (default 100,000). Prints medians; asserts nothing about time.
+// (default 100,000). Prints medians; Inwards Goods' opening (goal: under 100 ms and 20 MB)
+// and the price update's ratio to the same work through the C API (goal 1.5) are checked
+// against their goals, and the benchmark ends with status 1 when one is passed.
 
 #include "BenchSupport.h"
 
@@ -14,17 +16,31 @@
 #include "support/TestApp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
 using namespace qv;
 
 namespace {
 
 int Items = 100000;
+
+// The process's resident memory in megabytes.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
 
 void fill(Database& stock)
 {
@@ -108,6 +124,35 @@ int main(int argc, char** argv)
     f.Text36->setText(QStringLiteral("98"));
     qvbench::report(QStringLiteral("query: cost above a value, list in group order"), qvbench::medianMs(9, [&] { f.RunInventoryQuery(); }, settle));
 
+    // Inwards Goods opened from the inventory window (its code list and first item), with
+    // the memory it takes; closed again between runs.
+    {
+        qvbench::Samples opens;
+        std::vector<double> grown;
+        for (int i = 0; i < 9; ++i) {
+            settle();
+            const double before = residentMb();
+            QElapsedTimer timer;
+            timer.start();
+            f.Command23_Click();
+            opens.add(timer.nsecsElapsed() / 1e6);
+            grown.push_back(residentMb() - before);
+            // Cancel (the first item is shown), then Close.
+            for (int press = 0; press < 3 && app.loadedForm<EnterStock>(); ++press)
+                app.loadedForm<EnterStock>()->Command1_Click();
+            settle();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        qvbench::checkAgainst(QStringLiteral("Add Stock opens"), opens, 100.0);
+        const double memory = qvbench::Samples::medianOf(grown);
+        QTextStream(stdout) << QStringLiteral("Add Stock opens: median %1 ms, memory +%2 MB (goal under 100 ms and 20 MB)%3\n")
+                                   .arg(opens.median(), 0, 'f', 2)
+                                   .arg(memory, 0, 'f', 1)
+                                   .arg(memory > 20 ? QStringLiteral("  PAST THE GOAL") : QString());
+        if (memory > 20)
+            qvbench::exitStatus() = 1;
+    }
+
     // Add Stock: the item found by its scanned code, one unit received.
     f.Command23_Click();
     EnterStock& goods = *app.loadedForm<EnterStock>();
@@ -119,8 +164,35 @@ int main(int argc, char** argv)
         goods.Command2_Click();
     }, settle));
 
-    qvbench::report(QStringLiteral("whole-inventory price update"), qvbench::medianMs(3, [&] {
-        PriceFormulas::recomputeAllPrices(t.db(DataFile::Stock));
-    }));
-    return 0;
+    // The price update beside the same work through the C API on a connection of its own:
+    // every row's cost, margins and rates read, its eight prices written, one transaction.
+    const qvbench::Samples update = qvbench::samplesMs(3, [&] { PriceFormulas::recomputeAllPrices(t.db(DataFile::Stock)); });
+    qvbench::RawDb raw(t.db(DataFile::Stock).path());
+    sqlite3_stmt* read = raw.prepare(
+        "SELECT rowid, Cost, Margin, TaxRate, Tax2Rate, MarginB, TaxRateB, Tax2RateB, MarginC, TaxRateC, Tax2RateC, "
+        "SpecMargin, TaxRateS, Tax2RateS FROM Inventory ORDER BY rowid");
+    sqlite3_stmt* write = raw.prepare(
+        "UPDATE Inventory SET PriceExclTax = ?, PriceInclTax = ?, PriceExclTaxB = ?, PriceInclTaxB = ?, PriceExclTaxC = ?, "
+        "PriceInclTaxC = ?, SpecExcl = ?, SpecIncl = ? WHERE rowid = ?");
+    const qvbench::Samples rawUpdate = qvbench::samplesMs(3, [&] {
+        raw.exec(QStringLiteral("BEGIN"));
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            if (sqlite3_column_type(read, 1) == SQLITE_NULL)
+                continue;
+            const double cost = sqlite3_column_double(read, 1);
+            for (int i = 0; i < 4; ++i) {
+                const double excl = cost * (1 + sqlite3_column_double(read, 2 + 3 * i) / 100);
+                sqlite3_bind_double(write, 2 * i + 1, excl);
+                sqlite3_bind_double(write, 2 * i + 2,
+                                    excl * (1 + (sqlite3_column_double(read, 3 + 3 * i) + sqlite3_column_double(read, 4 + 3 * i)) / 100));
+            }
+            sqlite3_bind_int64(write, 9, sqlite3_column_int64(read, 0));
+            sqlite3_step(write);
+            sqlite3_reset(write);
+        }
+        sqlite3_reset(read);
+        raw.exec(QStringLiteral("COMMIT"));
+    });
+    qvbench::checkRatio(QStringLiteral("whole-inventory price update"), update, rawUpdate, 1.5);
+    return qvbench::exitStatus();
 }

@@ -2,7 +2,8 @@
 // [items], default 100,000): the group load (first page) and a next-page step, with a
 // panel that only keeps what it is given, so the figures are the logic and the database,
 // not the widgets. Beside them the same pages read through the SQLite C API: the page's
-// rows of the group in the page order, every column.
+// rows of the group in the page order, every column. Each ratio is printed against its
+// goal (2.0); the benchmark ends with status 1 when one passes it by more than the noise.
 
 #include "BenchSupport.h"
 #include "core/data/LanguageTexts.h"
@@ -79,12 +80,6 @@ void fillInventory(qv::Database& db)
     db.commit();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,18 +129,18 @@ int main(int argc, char** argv)
         };
 
         int g = 0;
-        const double first = qvbench::medianMs(41, [&] {
+        const qvbench::Samples first = qvbench::samplesMs(41, [&] {
             loadGroup(g);
             g = (g + 7) % Groups;
         });
         int rg = 0;
-        const double rawFirst = qvbench::medianMs(41, [&] {
+        const qvbench::Samples rawFirst = qvbench::samplesMs(41, [&] {
             rawPage(rg, 0);
             rg = (rg + 7) % Groups;
         });
-        qvbench::reportPair(QStringLiteral("first page of a group (%1)").arg(layout), first, rawFirst);
+        qvbench::checkRatio(QStringLiteral("first page of a group (%1)").arg(layout), first, rawFirst, 2.0);
 
-        std::vector<double> steps;
+        qvbench::Samples steps;
         loadGroup(3);
         for (int i = 0; i < 60; ++i) {
             if (!panel.nextEnabled)
@@ -153,15 +148,15 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             pages.Command88_Click();
-            steps.push_back(timer.nsecsElapsed() / 1e6);
+            steps.add(timer.nsecsElapsed() / 1e6);
         }
         int offset = 0;
-        const double rawStep = qvbench::medianMs(61, [&] {
+        const qvbench::Samples rawStep = qvbench::samplesMs(61, [&] {
             offset += perPage;
             if (rawPage(3, offset) == 0)
                 offset = 0;
         });
-        qvbench::reportPair(QStringLiteral("next-page step (%1)").arg(layout), median(steps), rawStep);
+        qvbench::checkRatio(QStringLiteral("next-page step (%1)").arg(layout), steps, rawStep, 2.0);
 
         app.settings().setValue(QStringLiteral("TouchItemSortField"), QStringLiteral("StockNo"));
         app.settings().setValue(QStringLiteral("TouchItemSortDirection"), QStringLiteral("DESC"));
@@ -197,5 +192,5 @@ int main(int argc, char** argv)
                             ++i;
                         }));
     }
-    return 0;
+    return qvbench::exitStatus();
 }
