@@ -414,6 +414,10 @@ void Database::rollback()
     if (m_depth <= 0)
         return;
     --m_depth;
+    // A failed write or commit (an I/O error, a full disk) can make SQLite roll the whole
+    // transaction back itself; nothing is left to roll back then, and asking would fail.
+    if (sqlite3* h = handleOf(handle()); h && sqlite3_get_autocommit(h))
+        return;
     if (m_depth == 0) {
         exec(QStringLiteral("ROLLBACK"));
     } else {

@@ -419,10 +419,16 @@ void Recordset::readCurrent() const
     m_currentValid = false;
     if (id < 0)
         return;
+    // Until the row is read nothing counts as read: a read that fails (the file cannot be
+    // read just now) throws, and the next use reads again instead of taking the row for
+    // one with no values.
+    m_currentId = -2;
     sqlite3_stmt* s = cachedStatement(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
     const StatementReset reset(s);
     sqlite3_bind_int64(s, 1, id);
-    if (!stepRow(*m_db, s))
+    const bool found = stepRow(*m_db, s);
+    m_currentId = id;
+    if (!found)
         return;
     const int n = sqlite3_column_count(s);
     if (m_columnOf.size() != n) {

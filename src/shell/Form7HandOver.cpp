@@ -2,6 +2,7 @@
 
 #include "checkout/Form18.h"
 #include "core/Form6.h"
+#include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -219,6 +220,13 @@ void Form7::newTransactionHandOver()
 {
     App& a = app();
     RuntimeState& s = a.state();
+    // The new transaction starts from nothing before its screen is in front: no total of
+    // the one before it (parked in its slot) stays in the run or on the screen.
+    SaleLine::ClearRunningTotals(a);
+    // A new transaction takes a number of its own at its first line, whatever number the
+    // transaction left open before it had.
+    s.RefNumberAllocated = 0;
+    s.RefNumberOnResume = 0;
     switch (s.SaleScreenMode) {
     case 4:
         if (Form* selector = stockSelector(a)) {
@@ -229,6 +237,12 @@ void Form7::newTransactionHandOver()
     case 1:
     default:
         if (TouchScreen* touch = touchScreen(a)) {
+            // The totals show the new transaction's (none yet), the grid the open lines.
+            step([&] { touch->RefreshSaleGrid(); });
+            if (touch->Text17)
+                touch->Text17->setText(formatMoney(a, s.RunningExclTax));
+            if (touch->Text16)
+                touch->Text16->setText(formatMoney(a, s.RunningTotal));
             a.handOver(*touch, touch->Text18);
             touch->repaint();
         }
@@ -241,11 +255,6 @@ void Form7::newTransactionHandOver()
         ScheduleSaleMode::SwitchToSalesSchedule(a);
         break;
     }
-    SaleLine::ClearRunningTotals(a);
-    // A new transaction takes a number of its own at its first line, whatever number the
-    // transaction left open before it had.
-    s.RefNumberAllocated = 0;
-    s.RefNumberOnResume = 0;
 }
 
 void Form7::resumeHandOver()

@@ -195,7 +195,10 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
         if (found < 0)
             found = findExact(query, QStringLiteral("StockNo"), code);
     } catch (const std::exception&) {
-        return LookUpResult::Nothing;
+        // The inventory could not be read (a failing disk or share): the operator is told
+        // the scan was not taken and scans again.
+        app.message(UnreadItemText, Icon::Exclamation);
+        return LookUpResult::NotFound;
     }
     if (found < 0) {
         app.message(1297, Icon::Exclamation);
@@ -203,8 +206,10 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
     }
 
     try {
-        if (!query.moveToRecord(found))
-            return LookUpResult::Nothing;
+        if (!query.moveToRecord(found)) {
+            app.message(UnreadItemText, Icon::Exclamation);
+            return LookUpResult::NotFound;
+        }
         if (variantFlag(query.field(QStringLiteral("CommonBC")))) {
             SelectItemChoice choice(query, code, found);
             st.SelectItemChosen = 0;
@@ -215,7 +220,8 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
                 query.moveToRecord(choice.rowId());
         }
     } catch (const std::exception&) {
-        return LookUpResult::Nothing;
+        app.message(UnreadItemText, Icon::Exclamation);
+        return LookUpResult::NotFound;
     }
 
     // The item's own scanning mode, at most one switch.

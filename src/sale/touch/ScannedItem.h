@@ -62,9 +62,13 @@ struct EntryCodeHooks
     std::function<void()> toggleTransManagerMode;
 };
 
+// The message of a scan whose item could not be read from the inventory.
+constexpr int UnreadItemText = 2490;
+
 enum class LookUpResult {
-    Nothing,          // empty box, or a failure reading the inventory: nothing changed
-    NotFound,         // message 1297 was shown: select the box's text and focus it
+    Nothing,          // empty box: nothing changed
+    NotFound,         // message 1297 was shown (or `UnreadItemText`, the inventory could
+                      // not be read): select the box's text and focus it
     ShowPriceComputer // the current item is filled: show `Form55`, write `RunningExclTax`
                       // and `RunningTotal` into `Text17`/`Text16`, empty `Text18`
 };

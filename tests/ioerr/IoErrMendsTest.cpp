@@ -1,0 +1,144 @@
+// What the I/O-error loops found, each shown on its own.
+
+#include "IoErrFixture.h"
+#include "core/NumericGuards.h"
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+#include "sale/touch/ScannedItem.h"
+#include "support/TestRegistry.h"
+
+#include <QTemporaryDir>
+
+using namespace qv;
+using namespace ioerr;
+
+class IoErrMendsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { FaultyVfs::install(); }
+
+    // A commit whose sync or journal delete fails, and a write that fails inside the
+    // transaction, can make SQLite roll the whole transaction back itself: the rollback
+    // that follows finds nothing to do and logs no failure, nothing is stored, and the
+    // next transaction on the connection stores.
+    void rollbackAfterSqliteEndedTheTransaction_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("n");
+        for (int n = 1; n <= 3; ++n) {
+            QTest::addRow("sync %d", n) << int(FaultyVfs::Kind::Sync) << n;
+            QTest::addRow("write %d", n) << int(FaultyVfs::Kind::Write) << n;
+            QTest::addRow("full disk %d", n) << int(FaultyVfs::Kind::Full) << n;
+        }
+        QTest::addRow("delete 1") << int(FaultyVfs::Kind::Delete) << 1;
+    }
+    void rollbackAfterSqliteEndedTheTransaction()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, n);
+        QTemporaryDir dir;
+        Database db(dir.filePath(QStringLiteral("t.db")));
+        db.open();
+        db.exec(QStringLiteral("CREATE TABLE t (v)"));
+        bool failed = false;
+        {
+            Transaction tx(db);
+            try {
+                FaultyVfs::arm(FaultyVfs::Kind(kind), n);
+                db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+                tx.commit();
+            } catch (const DbError&) {
+                failed = true;
+            }
+            FaultyVfs::disarm();
+        }
+        QVERIFY(FaultyVfs::fired());
+        QVERIFY(failed);
+        QCOMPARE(db.transactionDepth(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
+        {
+            Transaction tx(db);
+            db.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+            tx.commit();
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 1);
+    }
+
+    // A record whose read fails (the file cannot be read just now) is read again at its
+    // next use: its fields are never taken for empty ones, which a window would show and
+    // an edit would store.
+    void recordReadAgainAfterAFailedRead()
+    {
+        QTemporaryDir dir;
+        Database db(dir.filePath(QStringLiteral("t.db")));
+        db.open();
+        db.exec(QStringLiteral("CREATE TABLE \"Inventory\" (\"Item\" TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO \"Inventory\" VALUES ('Apple')"));
+        auto rs = Recordset::table(db, QStringLiteral("Inventory"));
+        rs.MoveFirst();
+        FaultyVfs::arm(FaultyVfs::Kind::Lock, 1);
+        bool failed = false;
+        try {
+            rs.field(QStringLiteral("Item"));
+        } catch (const DbError&) {
+            failed = true;
+        }
+        FaultyVfs::disarm();
+        QVERIFY(FaultyVfs::fired());
+        QVERIFY(failed);
+        QCOMPARE(rs.field(QStringLiteral("Item")).toString(), QStringLiteral("Apple"));
+    }
+
+    // A scan whose item cannot be read from the inventory says so, takes no line and
+    // leaves the code selected in the entry box for the next scan, which is taken.
+    void scanThatCannotReadTheItemSaysSo()
+    {
+        qvtest::TestApp t;
+        day::prepareShop(t, QStringLiteral("."));
+        printingSession(t.app()).recordOnly = true;
+        day::Till till(t.app(), t.dialogs(), QStringLiteral("."));
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        const qsizetype from = t.dialogs().calls.size();
+        QWidget* k = day::keyboard();
+        QTest::keyClicks(k, QStringLiteral("4000000000013"));
+        FaultyVfs::arm(FaultyVfs::Kind::Lock, 1);
+        QTest::keyClick(k, Qt::Key_Return);
+        FaultyVfs::disarm();
+        QVERIFY(FaultyVfs::fired());
+        QCOMPARE(t.dialogs().messageNumbers().mid(int(from)), QList<int> { UnreadItemText });
+        QVERIFY(!till.shown<Form55>());
+        QCOMPARE(till.touch()->Text18->text(), QStringLiteral("4000000000013"));
+        QCOMPARE(till.touch()->Text18->selectedText(), QStringLiteral("4000000000013"));
+        QVERIFY(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).isEmpty());
+        day::Sale sale;
+        QVERIFY2(till.sellByScan(sale, QString(), QStringLiteral("Espresso")), qPrintable(till.error));
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+    }
+
+    // The transaction manager's New and OK park the sale in hand: the touch screen then
+    // shows the new, empty sale's totals, not the parked sale's.
+    void newTransactionShowsAnEmptySale()
+    {
+        qvtest::TestApp t;
+        day::prepareShop(t, QStringLiteral(","));
+        printingSession(t.app()).recordOnly = true;
+        day::Till till(t.app(), t.dialogs(), QStringLiteral(","));
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        day::Sale sale;
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),
+                 qPrintable(till.error));
+        QVERIFY(!day::same(shownNumber(till.touch()->Text16->text(), QStringLiteral(",")), 0));
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Command4, Qt::LeftButton); };
+        QVERIFY2(till.managerOk(), qPrintable(till.error));
+        QVERIFY(till.atTouchScreen());
+        QCOMPARE(till.touch()->Text16->text(), formatMoney(t.app(), 0));
+        QCOMPARE(till.touch()->Text17->text(), formatMoney(t.app(), 0));
+        QVERIFY(openSaleFaults(till).isEmpty());
+    }
+};
+
+QV_TEST(IoErrMendsTest)
+#include "IoErrMendsTest.moc"
