@@ -186,12 +186,15 @@ private slots:
         db.exec(QStringLiteral("CREATE TABLE t (a)"));
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^DroppedFailureTest::aFailedRollbackIsLoggedForItsRoutine "
-                                                               "\\(DroppedFailureTest.cpp:\\d+\\): .*no transaction")));
+                                                               "\\(DroppedFailureTest.cpp:\\d+\\): .*no such savepoint")));
         {
-            Transaction tx(db);
-            db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
-            // Something below ended the transaction behind its back.
-            db.exec(QStringLiteral("ROLLBACK"));
+            Transaction outer(db);
+            {
+                Transaction tx(db);
+                db.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+                // Something below ended the inner part behind its back.
+                db.exec(QStringLiteral("RELEASE SAVEPOINT sp1"));
+            }
         }
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toInt(), 0);
     }
