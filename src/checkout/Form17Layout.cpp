@@ -149,11 +149,12 @@ double Form17::buildTypeAndTenders()
     CashRefundChoice = new QRadioButton(QStringLiteral("Cash Refund"), Frame5);
     CashRefundChoice->setObjectName(QStringLiteral("Option1"));
     CashRefundChoice->setChecked(true);
-    // A pixel short of the frame's height, which its place on the window may round down.
-    setTwipGeometry(CashRefundChoice, 0, 0, 2200, boxHeight - 15);
+    // Two pixels short of the frame's height, which its place on the window and the
+    // screen's scale may each round down by one.
+    setTwipGeometry(CashRefundChoice, 0, 0, 2200, boxHeight - 30);
     Option2 = new QRadioButton(QStringLiteral("Invoice Refund"), Frame5);
     Option2->setObjectName(QStringLiteral("Option2"));
-    setTwipGeometry(Option2, 2300, 0, 2300, boxHeight - 15);
+    setTwipGeometry(Option2, 2300, 0, 2300, boxHeight - 30);
     Frame5->hide();
     y += row;
 

@@ -99,7 +99,7 @@ void Form60::buildEntryFrame()
     // Left column: what the item is and how it is found.
     double y = kTitleRoom;
     // The name and barcode boxes show a usual item name and a 13-digit barcode whole.
-    const double lx = 40, lw = 1105, bx = 1150, bw = 1530;
+    const double lx = 25, lw = 1105, bx = 1130, bw = 1570;
     label("Label4", QStringLiteral("Group"), lx, y, lw);
     Combo1 = comboBox(f, "Combo1", bx, y, bw - 330, true);
     // The picture beside the group box opens the group editor.
@@ -232,8 +232,8 @@ void Form60::buildRecordButtons()
     const double moreY = navY + 780;
     Command29 = button(this, "Command29", QStringLiteral("&Repeat Previous"), 60, moreY, 1300);
     Command23 = button(this, "Command23", QStringLiteral("In&wards Goods"), 1380, moreY, 1140);
-    Command24 = button(this, "Command24", QStringLiteral("&Grid"), 2580, moreY, 1080);
-    Check7 = checkBox(this, "Check7", QStringLiteral("Cycle Add Item"), 3680, moreY + 50, 1080);
+    Command24 = button(this, "Command24", QStringLiteral("&Grid"), 2580, moreY, 800);
+    Check7 = checkBox(this, "Check7", QStringLiteral("Cycle Add Item"), 3420, moreY + 50, 1340);
     Check16 = checkBox(this, "Check16", QStringLiteral("Total values"), 1600, 5220, 1400);
     Command16 = button(this, "Command16", QStringLiteral("&Update [F5]"), 0, 7600, 100);
     Command16->hide();

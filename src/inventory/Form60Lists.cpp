@@ -163,10 +163,13 @@ void Form60::buildLists()
 
     // Print, View and the order form work on the list shown.
     const double printY = 4960;
-    makeLabel(this, "Label2", QStringLiteral("Print or view the list shown:"), 4800, printY + 50, 2600, 255);
-    Command15 = makeButton(this, "Command15", QStringLiteral("&View"), 7440, printY, 640, 360);
-    Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), 8100, printY, 640, 360);
-    Command31 = makeButton(this, "Command31", QStringLiteral("Order For&m"), 8760, printY, 780, 360);
+    // The caption takes two lines where it must, so that the buttons keep their words whole
+    // on the smallest screen.
+    auto* printCaption = makeLabel(this, "Label2", QStringLiteral("Print or view the list shown:"), 4800, printY + 30, 2400, 460);
+    printCaption->setWordWrap(true);
+    Command15 = makeButton(this, "Command15", QStringLiteral("&View"), 7240, printY, 680, 360);
+    Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), 7940, printY, 680, 360);
+    Command31 = makeButton(this, "Command31", QStringLiteral("Order For&m"), 8640, printY, 900, 360);
 
     Frame2 = frame(this, "Frame2", QStringLiteral("Lists"), 5600, 5520, 3940, 1640);
     List1 = named<QListWidget>(Frame2, "List1", 60, r1, 1300, 1010);

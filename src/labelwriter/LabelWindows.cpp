@@ -249,10 +249,10 @@ LabelSettingsWindow::LabelSettingsWindow(App& app)
     note->setWordWrap(true);
     makeLabel(this, "Label2", QStringLiteral("Database Path and Name"), 120, 1050, 2400, 300);
     Text10 = named<QLineEdit>(this, "Text10", 2600, 1050, 4300, 300);
-    Command2 = makeButton(this, "Command2", QStringLiteral("&Browse ..."), 7000, 1030, 1500, 340);
+    Command2 = makeButton(this, "Command2", QStringLiteral("&Browse ..."), 7000, 1030, 1600, 340);
     makeLabel(this, "Label3", QStringLiteral("Table or Query Name"), 120, 1450, 2400, 300);
     Text11 = named<QLineEdit>(this, "Text11", 2600, 1450, 4300, 300);
-    Command5 = makeButton(this, "Command5", QStringLiteral("&Refresh Field Names"), 7000, 1430, 1500, 340);
+    Command5 = makeButton(this, "Command5", QStringLiteral("&Refresh Field Names"), 7000, 1430, 1600, 340);
 
     makeLabel(this, "Label4", QStringLiteral("Field Identifiers"), 120, 1900, 2400, 300);
     makeLabel(this, "Label5", QStringLiteral("Field Names"), 2600, 1900, 2400, 300);

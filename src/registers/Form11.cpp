@@ -78,10 +78,10 @@ Form11::Form11(App& app)
     Check5 = named<QCheckBox>(Frame6, "Check5", 1500, y, 1900, 255);
     Check5->setText(QStringLiteral("Layby?"));
     y += 300;
-    Check3 = named<QCheckBox>(Frame6, "Check3", 120, y, 2800, 255);
+    Check3 = named<QCheckBox>(Frame6, "Check3", 60, y, 2940, 255);
     Check3->setText(QStringLiteral("Trash records only for this customer?"));
     // The style's own waste-bin picture: no font need hold a glyph for it.
-    Image3 = makeImage(Frame6, "Image3", QString(), 3000, y - 40, 400, 330);
+    Image3 = makeImage(Frame6, "Image3", QString(), 3020, y - 40, 380, 330);
     Image3->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     Image3->setToolButtonStyle(Qt::ToolButtonIconOnly);
     y += 330;

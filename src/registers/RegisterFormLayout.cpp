@@ -90,7 +90,12 @@ void RegisterForm::buildDetails()
     Text5 = row("Label5", QStringLiteral("State/Zip"), "Text5");
     Text9 = row("Label11a", QStringLiteral("Phone"), "Text9");
     Text10 = row("Label12", QStringLiteral("Fax"), "Text10");
-    Text34 = row("Label29", QStringLiteral("Credit Limit"), "Text34");
+    // An amount: the room beside it holds "Remove only this customer?" whole, where a
+    // check box keeps its font size on the smallest screen.
+    const double creditY = y;
+    makeLabel(Frame1, "Label29", QStringLiteral("Credit Limit"), lx, y + 30, 2060, 255);
+    Text34 = box(Frame1, "Text34", bx, y, 900);
+    y += kRowPitch;
     Label11 = makeLabel(Frame1, "Label14", QStringLiteral("Normal Discount"), lx, y + 30, 2000, 255);
     Text11 = box(Frame1, "Text11", bx, y, 900);
     Command20 = makeButton(Frame1, "Command20", QStringLiteral("Change"), bx + 960, y, 740, 285);
@@ -114,12 +119,12 @@ void RegisterForm::buildDetails()
                           m_customers ? QStringLiteral("&Delete Customer") : QStringLiteral("&Delete Supplier"), cx, 2260, 1580,
                           375);
     Command4 = makeButton(Frame1, "Command4", QStringLiteral("Update Balance >>"), cx, 2680, 1580, 375);
-    Check7 = named<QCheckBox>(Frame1, "Check7", 3960, 3100, 1780, 255);
+    Check7 = named<QCheckBox>(Frame1, "Check7", 3960, creditY + kRowPitch + 10, 1780, 255);
     Check7->setText(m_customers ? QStringLiteral("Cycle Add Customer") : QStringLiteral("Cycle Add Supplier"));
-    Check4 = named<QCheckBox>(Frame1, "Check4", 3960, 3380, 1780, 255);
+    Check4 = named<QCheckBox>(Frame1, "Check4", bx + 960, creditY + 15, 2400, 255);
     Check4->setText(m_customers ? QStringLiteral("Remove only this customer?") : QStringLiteral("Remove only this supplier?"));
-    Image4 = makeImage(Frame1, "Image4", QStringLiteral("\u2716"), cx, 3660, 400, 300);
-    Image1 = makeImage(Frame1, "Image1", QStringLiteral("i"), cx + 480, 3660, 300, 300);
+    Image4 = makeImage(Frame1, "Image4", QStringLiteral("\u2716"), cx, 3740, 400, 300);
+    Image1 = makeImage(Frame1, "Image1", QStringLiteral("i"), cx + 480, 3740, 300, 300);
     Command6->setEnabled(false);
     Command20->setEnabled(false);
 }

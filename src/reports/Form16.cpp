@@ -208,8 +208,8 @@ Form16::Form16(App& app)
     m_frames[1].kind = ReportKind::SalesSummary;
     m_frames[2].kind = ReportKind::InwardsGoods;
     buildFrame(m_frames[0], salesNames, 120, QStringLiteral("Sales Records"));
-    buildFrame(m_frames[1], summaryNames, 2880, QStringLiteral("Sales Summary"));
-    buildFrame(m_frames[2], goodsNames, 5640, QStringLiteral("Inwards Goods"));
+    buildFrame(m_frames[1], summaryNames, 2900, QStringLiteral("Sales Summary"));
+    buildFrame(m_frames[2], goodsNames, 5680, QStringLiteral("Inwards Goods"));
     const QString exportCaptions[3][2] = {{QStringLiteral("Sa&les Text"), QStringLiteral("S&ales to XL")},
                                           {QStringLiteral("Su&mmary Text"), QStringLiteral("S&ummary to XL")},
                                           {QStringLiteral("&In Goods Text"), QStringLiteral("In &Goods to XL")}};
@@ -243,16 +243,18 @@ Form16::Form16(App& app)
 void Form16::buildFrame(Frame& f, const char* const names[16], double left, const QString& title)
 {
     const ReportKind kind = f.kind;
-    f.box = named<QGroupBox>(this, names[0], left, 1680, 2655, 3255);
+    // The lists are as wide as their longest entries ("Customer Number:") on the smallest
+    // screen, where they keep their font size in a window grown the least.
+    f.box = named<QGroupBox>(this, names[0], left, 1680, 2740, 3255);
     f.box->setTitle(title);
     // The captions run longer in some languages: the boxes start where the longest ends.
     f.queryLabel = makeLabel(f.box, names[1], QStringLiteral("Query by"), 60, 380, 960, 240);
-    f.column = combo(f.box, QLatin1String(names[2]), 1020, 360, 1515);
+    f.column = combo(f.box, QLatin1String(names[2]), 1020, 360, 1640);
     f.op = combo(f.box, QLatin1String(names[3]), 360, 700, 580, false);
     f.op->addItems(ReportSelection::operators());
-    f.value = combo(f.box, QLatin1String(names[4]), 1020, 700, 1515);
+    f.value = combo(f.box, QLatin1String(names[4]), 1020, 700, 1640);
     makeLabel(f.box, "SortLabel", QStringLiteral("Sort by"), 60, 1060, 960, 240);
-    f.sort = combo(f.box, QLatin1String(names[5]), 1020, 1040, 1515);
+    f.sort = combo(f.box, QLatin1String(names[5]), 1020, 1040, 1640);
     f.allItems = named<QCheckBox>(f.box, names[8], 240, 1400, 1080, 255);
     f.allItems->setText(QStringLiteral("All Items"));
     f.group = named<QCheckBox>(f.box, names[9], 1320, 1400, 1100, 255);

@@ -19,6 +19,14 @@
 
 namespace qv {
 
+namespace {
+
+// Where the transaction manager's frames and the Auto Trans Manager box begin: right of
+// the main buttons, left of the guided-help picture.
+constexpr double ManagerLeft = 4540;
+
+} // namespace
+
 void Form7::buildControls()
 {
     setWindowTitle(QStringLiteral("please wait ..."));
@@ -44,16 +52,17 @@ void Form7::buildLogIn()
 
     // The main buttons
     // OK and Prefs are short words: the right-hand column takes the room that "Trans
-    // Manager [F5]" needs on the smallest screen.
-    Frame2 = named<QFrame>(this, "Frame2", 2160, 660, 1980, 1400);
+    // Manager [F5]" needs on the smallest screen (buttons keep their font size while the
+    // window grows with the screen, so 800 x 600 gives them the least room).
+    Frame2 = named<QFrame>(this, "Frame2", 2160, 660, 2260, 1400);
     Command1 = makeButton(Frame2, "Command1", QStringLiteral("&OK"), 0, 0, 780, 375);
-    Command3 = makeButton(Frame2, "Command3", QStringLiteral("&Log Out"), 820, 0, 1150, 375);
+    Command3 = makeButton(Frame2, "Command3", QStringLiteral("&Log Out"), 820, 0, 1440, 375);
     Command2 = makeButton(Frame2, "Command2", QStringLiteral("&Prefs"), 0, 420, 780, 375);
-    Command7 = makeButton(Frame2, "Command7", QStringLiteral("&Trans Manager [F5]"), 820, 420, 1150, 375);
-    Frame1 = named<QGroupBox>(Frame2, "Frame1", 0, 840, 1980, 540);
+    Command7 = makeButton(Frame2, "Command7", QStringLiteral("&Trans Manager [F5]"), 820, 420, 1440, 375);
+    Frame1 = named<QGroupBox>(Frame2, "Frame1", 0, 840, 2260, 540);
     Option1 = named<QRadioButton>(Frame1, "Option1", 60, 200, 900, 285);
     Option1->setText(QStringLiteral("Sales"));
-    Option4 = named<QRadioButton>(Frame1, "Option4", 960, 200, 1000, 285);
+    Option4 = named<QRadioButton>(Frame1, "Option4", 960, 200, 1240, 285);
     Option4->setText(QStringLiteral("Job Costing"));
     Option1->setChecked(true);
     Command1->setDefault(true);
@@ -65,7 +74,7 @@ void Form7::buildLogIn()
     connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
     connect(Option4, &QRadioButton::clicked, this, [this] { Option4_Click(); });
 
-    Check2 = named<QCheckBox>(this, "Check2", 4260, 60, 2400, 285);
+    Check2 = named<QCheckBox>(this, "Check2", ManagerLeft, 60, 2400, 285);
     Check2->setText(QStringLiteral("&Auto Trans Manager"));
     Check2->installEventFilter(this);
     connect(Check2, &QCheckBox::clicked, this, [this] {
@@ -77,7 +86,7 @@ void Form7::buildLogIn()
 void Form7::buildTransactionManager()
 {
     // The transaction manager
-    Frame3 = named<QGroupBox>(this, "Frame3", 4260, 360, 4020, 1680);
+    Frame3 = named<QGroupBox>(this, "Frame3", ManagerLeft, 360, 4020, 1680);
     Frame3->setTitle(QStringLiteral("Transaction Manager"));
     Label6 = makeLabel(Frame3, "Label6", QStringLiteral("Trans No"), 120, 300, 840, 255);
     Combo1 = named<QComboBox>(Frame3, "Combo1", 960, 270, 900, 315);
@@ -95,9 +104,9 @@ void Form7::buildTransactionManager()
     Text3 = named<QLineEdit>(Frame3, "Text3", 960, 690, 2940, 315);
     // OK is the window's default button: Enter after typing the details goes on to the sale.
     connect(Text3, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
-    Command5 = makeButton(Frame3, "Command5", QStringLiteral("&Update Details"), 120, 1140, 1500, 375);
-    Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1740, 1140, 1020, 375);
-    Check3 = named<QCheckBox>(Frame3, "Check3", 2820, 1140, 1170, 375);
+    Command5 = makeButton(Frame3, "Command5", QStringLiteral("&Update Details"), 120, 1140, 1260, 375);
+    Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1440, 1140, 1020, 375);
+    Check3 = named<QCheckBox>(Frame3, "Check3", 2520, 1140, 1440, 375);
     Check3->setText(QStringLiteral("Show All Details"));
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
@@ -110,7 +119,7 @@ void Form7::buildTransactionManager()
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { List2_DblClick(); });
 
     // The notice shown on OK, over the manager's place
-    Frame4 = named<QFrame>(this, "Frame4", 4260, 360, 4020, 1680);
+    Frame4 = named<QFrame>(this, "Frame4", ManagerLeft, 360, 4020, 1680);
     Frame4->setFrameShape(QFrame::Box);
     Frame4->setAutoFillBackground(true);
     Label8 = makeLabel(Frame4, "Label8", QStringLiteral("Existing Transaction"), 120, 240, 3780, 375);
@@ -151,16 +160,16 @@ void Form7::buildStatusRow()
 void Form7::buildGuidedHelp()
 {
     // Guided help: the start picture, the topic chooser and the panel
-    Frame5 = named<QFrame>(this, "Frame5", 8340, 60, 1080, 1500);
-    Image101 = makeImage(Frame5, "Image101", QStringLiteral("?"), 300, 60, 480, 480);
-    Image4 = makeImage(Frame5, "Image4", QStringLiteral("x"), 820, 0, 240, 240);
-    Label13 = makeLabel(Frame5, "Label13", QStringLiteral("Need help from the Wizard?"), 0, 600, 1080, 840);
+    Frame5 = named<QFrame>(this, "Frame5", 8620, 60, 800, 1500);
+    Image101 = makeImage(Frame5, "Image101", QStringLiteral("?"), 40, 60, 480, 480);
+    Image4 = makeImage(Frame5, "Image4", QStringLiteral("x"), 560, 0, 240, 240);
+    Label13 = makeLabel(Frame5, "Label13", QStringLiteral("Need help from the Wizard?"), 0, 560, 800, 940);
     Label13->setWordWrap(true);
     Label13->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     connect(Image101, &QToolButton::clicked, this, [this] { Image101_Click(); });
     connect(Image4, &QToolButton::clicked, this, [this] { Image4_Click(); });
 
-    Frame7 = named<QGroupBox>(this, "Frame7", 4260, 360, 4020, 1680);
+    Frame7 = named<QGroupBox>(this, "Frame7", ManagerLeft, 360, 4020, 1680);
     Frame7->setTitle(QStringLiteral("Select Wizard Topic"));
     Combo2 = named<QComboBox>(Frame7, "Combo2", 120, 270, 3780, 315);
     Combo2->setEditable(true);

@@ -1,5 +1,5 @@
 // Nothing is cut off or off screen. Each window, opened as the shop meets it, is walked
-// control by control at 1280 x 1024 and at 1024 x 768: the window lies on the screen, no
+// control by control at 1280 x 1024, 1024 x 768 and 800 x 600: the window lies on the screen, no
 // visible control lies outside its parent, and no caption (label, button, check box, group
 // title, grid header) is narrower or lower than its text. Every text, enabled or
 // disabled, reads: its colour stands out from what is really painted behind it by at least
@@ -8,9 +8,9 @@
 // behind others, or waits for the window over it), and the window holding the keyboard
 // is the one in front.
 //
-// The program runs on a screen of 1280 x 1024 pixels and runs itself once more on one of
-// 1024 x 768 (the offscreen platform takes its screen from a configuration file, read as
-// the application starts). A window that is added later joins with one line in
+// The program runs on a screen of 1280 x 1024 pixels and runs itself once more on each of
+// 1024 x 768 and 800 x 600 (the offscreen platform takes its screen from a configuration
+// file, read as the application starts). A window that is added later joins with one line in
 // `windows()`.
 //
 // Run with QV_LAYOUT_LANGUAGE naming a shipped language file, the same walk is made with
@@ -1440,14 +1440,22 @@ private slots:
         QCOMPARE(shown, qsizetype(4));
     }
 
-    // The same walk on the smaller screen, in a run of this program of its own.
-    void smallerScreen()
+    // The same walk on the smaller screens, each in a run of this program of its own.
+    void smallerScreens_data()
     {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("1024x768") << QStringLiteral("1024x768");
+        QTest::newRow("800x600") << QStringLiteral("800x600");
+    }
+
+    void smallerScreens()
+    {
+        QFETCH(QString, screen);
         if (qEnvironmentVariableIsSet(kScreenVariable))
             QSKIP("this run is on the screen QV_LAYOUT_SCREEN names (CTest runs each screen as a test of its own)");
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kScreenVariable), QStringLiteral("1024x768"));
+        env.insert(QString::fromLatin1(kScreenVariable), screen);
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QCoreApplication::applicationFilePath(), {});
