@@ -3,10 +3,10 @@
 #include "core/Passwords.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
-#include "core/data/Ports.h"
-#include "core/ports/MainMenu.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/MainMenu.h"
 #include "platform/Recordset.h"
 
 #include <QEvent>

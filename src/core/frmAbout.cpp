@@ -1,11 +1,11 @@
 #include "core/frmAbout.h"
 
-#include "core/data/Ports.h"
-#include "core/ports/MainMenu.h"
 #include "core/Version.h"
 #include "core/data/App.h"
 #include "core/data/BuildInfo.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/MainMenu.h"
 #include "platform/Controls.h"
 
 #include <QCloseEvent>

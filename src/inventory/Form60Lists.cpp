@@ -165,7 +165,8 @@ void Form60::buildLists()
     const double printY = 4960;
     // The caption takes two lines where it must, so that the buttons keep their words whole
     // on the smallest screen.
-    auto* printCaption = makeLabel(this, "Label2", QStringLiteral("Print or view the list shown:"), 4800, printY + 30, 2400, 460);
+    auto* printCaption
+        = makeLabel(this, "Label2", QStringLiteral("Print or view the list shown:"), 4800, printY + 30, 2400, 460);
     printCaption->setWordWrap(true);
     Command15 = makeButton(this, "Command15", QStringLiteral("&View"), 7240, printY, 680, 360);
     Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), 7940, printY, 680, 360);

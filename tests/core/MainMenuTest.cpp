@@ -1,27 +1,27 @@
+#include "TillRoad.h"
 #include "checkout/CurrConvert.h"
 #include "checkout/Form18.h"
-#include "shell/Form14.h"
 #include "core/Form6.h"
+#include "core/GroupTitles.h"
 #include "core/Passwords.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/frmAbout.h"
+#include "platform/Database.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
-#include "core/GroupTitles.h"
-#include "platform/Database.h"
+#include "shell/Form14.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
-#include "TillRoad.h"
 
-#include <QCheckBox>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QPointer>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace qv;

@@ -1,14 +1,15 @@
-#include "checkout/Form17.h"
-#include "shell/Form14.h"
 #include "sale/items/Regenerate.h"
+
+#include "checkout/Form17.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "registers/Form11.h"
 #include "registers/RegisterFixture.h"
-#include "support/MenuSteps.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "shell/Form14.h"
+#include "support/MenuSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QDateTime>
@@ -170,9 +171,24 @@ private slots:
         regtest::prepare(t, symbol);
         App& a = t.app();
         storeSale(t, 7, QStringLiteral("Cash Sale"),
-                  {{{"Quantity", 2}, {"Price", 10.0}, {"Tax", 2.5}, {"Tax1", 2.5}, {"Description", "Tea"}, {"StockNo", "T1"}},
-                   {{"Quantity", 0}, {"Price", 1.5}, {"Tax", 0.0}, {"Tax1", 0.0}, {"Description", "Gift wrap"}, {"StockNo", "G1"}},
-                   {{"Quantity", 1}, {"Price", 4.0}, {"Tax", 0.5}, {"Tax1", 0.5}, {"Description", "Cake"}, {"StockNo", "C1"}}});
+                  { { { "Quantity", 2 },
+                      { "Price", 10.0 },
+                      { "Tax", 2.5 },
+                      { "Tax1", 2.5 },
+                      { "Description", "Tea" },
+                      { "StockNo", "T1" } },
+                    { { "Quantity", 0 },
+                      { "Price", 1.5 },
+                      { "Tax", 0.0 },
+                      { "Tax1", 0.0 },
+                      { "Description", "Gift wrap" },
+                      { "StockNo", "G1" } },
+                    { { "Quantity", 1 },
+                      { "Price", 4.0 },
+                      { "Tax", 0.5 },
+                      { "Tax1", 0.5 },
+                      { "Description", "Cake" },
+                      { "StockNo", "C1" } } });
         open<Touch2>(t);
         t.dialogs().clear();
         Form17* details = qvtest::regenerateFromTheMenu(a, 7);
@@ -182,7 +198,8 @@ private slots:
         for (const QVariantMap& row : t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")))
             posted << row.value(QStringLiteral("Description")).toString() + QLatin1Char(' ')
                     + QString::number(row.value(QStringLiteral("Quantity")).toDouble());
-        QCOMPARE(posted, (QStringList{QStringLiteral("Tea 2"), QStringLiteral("Gift wrap 0"), QStringLiteral("Cake 1")}));
+        QCOMPARE(posted,
+                 (QStringList { QStringLiteral("Tea 2"), QStringLiteral("Gift wrap 0"), QStringLiteral("Cake 1") }));
         QCOMPARE(a.state().RunningTotal, 27.0); // 2 x 11.25 + 0 + 4.50
         QCOMPARE(details->AmountDue->text(), QStringLiteral("27.00").replace(QLatin1Char('.'), symbol));
         QVERIFY(details->holdsKeyboard());

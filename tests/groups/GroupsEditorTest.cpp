@@ -304,8 +304,9 @@ private slots:
         QFETCH(bool, colour);
         QFETCH(QString, typed);
         Station st(colour);
-        for (const auto& [name, group] : {std::pair{"Roll", "Bread"}, {"Cheddar", "Milk"}, {"Apple", "Fruit"}})
-            st.t.addItem({{QStringLiteral("Item"), QLatin1String(name)}, {QStringLiteral("Group"), QLatin1String(group)}});
+        for (const auto& [name, group] : { std::pair { "Roll", "Bread" }, { "Cheddar", "Milk" }, { "Apple", "Fruit" } })
+            st.t.addItem(
+                { { QStringLiteral("Item"), QLatin1String(name) }, { QStringLiteral("Group"), QLatin1String(group) } });
         GroupsEditor* editor = colour ? static_cast<GroupsEditor*>(&st.openEditor<GroupsColor>())
                                       : static_cast<GroupsEditor*>(&st.openEditor<GroupsNoColor>());
         QLineEdit* box = editor->Text1[0];
@@ -313,14 +314,16 @@ private slots:
         box->selectAll();
         QTest::keyClicks(box, typed);
         QTest::mouseClick(editor->Command1, Qt::LeftButton);
-        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{2494});
+        QCOMPARE(st.t.dialogs().messageNumbers(), QList<int> { 2494 });
         QVERIFY(st.t.dialogs().calls.constFirst().message.text.contains(typed));
         QVERIFY(editor->isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
         QCOMPARE(groupsRow(st.t).value(QStringLiteral("Group01")).toString(), QStringLiteral("Bread"));
         const auto groupOf = [&st](const char* item) {
-            return st.t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"Item\" = ?"), {QLatin1String(item)})
+            return st.t
+                .row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"Item\" = ?"),
+                     { QLatin1String(item) })
                 .value(QStringLiteral("Group"))
                 .toString();
         };

@@ -1,6 +1,4 @@
 #include "InventoryFixture.h"
-#include "shell/Form3.h"
-
 #include "core/GroupTitles.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -8,6 +6,7 @@
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"
 #include "platform/SqliteStatements.h"
+#include "shell/Form3.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -15,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <sqlite3.h>
 
 using namespace qv;
@@ -239,8 +237,8 @@ private slots:
         QFETCH(QByteArray, lock);
         TestApp t;
         prepareShop(t);
-        for (const char* item : {"Apple", "Bolt", "Cherry"})
-            t.addItem({{QStringLiteral("Item"), QLatin1String(item)}, {QStringLiteral("Cost"), 2.0}});
+        for (const char* item : { "Apple", "Bolt", "Cherry" })
+            t.addItem({ { QStringLiteral("Item"), QLatin1String(item) }, { QStringLiteral("Cost"), 2.0 } });
         Form60& f = openInventory(t);
         QTest::mouseClick(f.Command9, Qt::LeftButton);
         QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
@@ -253,7 +251,7 @@ private slots:
         t.dialogs().clear();
         t.dialogs().answers.enqueue(Answer::Yes);
         QTest::keyClick(&f, Qt::Key_F3);
-        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1283}));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int> { 1247, 1283 }));
         QVERIFY(!holdsFlag1(t));
         QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
         QCOMPARE(f.Text4->text(), QStringLiteral("2.00"));
@@ -264,11 +262,11 @@ private slots:
         t.dialogs().clear();
         t.dialogs().answers.enqueue(Answer::Yes);
         QTest::keyClick(&f, Qt::Key_F3);
-        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1247});
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int> { 1247 });
         QStringList left;
         for (const QVariantMap& row : t.rows(DataFile::Stock, QStringLiteral("Inventory")))
             left << row.value(QStringLiteral("Item")).toString();
-        QCOMPARE(left, (QStringList{QStringLiteral("Apple"), QStringLiteral("Cherry")}));
+        QCOMPARE(left, (QStringList { QStringLiteral("Apple"), QStringLiteral("Cherry") }));
     }
 
     // Four-level pricing with AutoPrice, price category 2 (B marked up 5 %), A taxed 12 + 3,

@@ -17,12 +17,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <algorithm>
 
 using namespace qv;
@@ -295,14 +294,14 @@ private slots:
     {
         QFETCH(bool, roll);
         qvtest::TestApp t;
-        ColourTouchScreen& screen =
-            openTill(t, QStringLiteral("."), {{QStringLiteral("CashSaleToRollPrinter"), roll ? 1 : 0},
-                                              {QStringLiteral("CommonFooter2"), QStringLiteral("See you soon")}});
-        const QStringList typed{QStringLiteral("PARTY ORDER"), QStringLiteral("Collect at the back door"),
-                                QStringLiteral("Deposit of 20 paid"), QStringLiteral("Ask for Sam")};
-        const QStringList defaults{QStringLiteral("CASH SALE"), QStringLiteral("Received with thanks."),
-                                   QStringLiteral("Thank you for your custom. Please call again."),
-                                   QStringLiteral("See you soon")};
+        ColourTouchScreen& screen = openTill(t, QStringLiteral("."),
+                                             { { QStringLiteral("CashSaleToRollPrinter"), roll ? 1 : 0 },
+                                               { QStringLiteral("CommonFooter2"), QStringLiteral("See you soon") } });
+        const QStringList typed { QStringLiteral("PARTY ORDER"), QStringLiteral("Collect at the back door"),
+                                  QStringLiteral("Deposit of 20 paid"), QStringLiteral("Ask for Sam") };
+        const QStringList defaults { QStringLiteral("CASH SALE"), QStringLiteral("Received with thanks."),
+                                     QStringLiteral("Thank you for your custom. Please call again."),
+                                     QStringLiteral("See you soon") };
 
         QVERIFY(sell(t, screen, TinCode, QStringLiteral("1")));
         Form17* details = done(t, screen);
@@ -350,8 +349,8 @@ private slots:
         QTest::mouseClick(details->Command5, Qt::LeftButton);
         titles = t.app().loadedForm<Form21>();
         QVERIFY(titles && titles->isVisible());
-        QCOMPARE((QStringList{titles->Text8->text(), titles->Text7->text(), titles->Text1->text(),
-                              titles->Text2->toPlainText()}),
+        QCOMPARE((QStringList { titles->Text8->text(), titles->Text7->text(), titles->Text1->text(),
+                                titles->Text2->toPlainText() }),
                  defaults);
     }
 

@@ -210,7 +210,7 @@ private slots:
         t.dialogs().answers << Answer::Yes << Answer::Yes;
         t.dialogs().clear();
         QTest::mouseClick(fr.trash, Qt::LeftButton);
-        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1339, 2493}));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int> { 1247, 1339, 2493 }));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 1);
     }
 };

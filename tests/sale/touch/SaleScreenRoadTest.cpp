@@ -2,21 +2,21 @@
 // shop: the price level as the window title and the status bar show it, however it is
 // changed, and the page arrows of a group at the edge of a page.
 
-#include "shell/Form14.h"
-#include "shell/Form7.h"
+#include "TouchWindowFixture.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "road/RoadFixture.h"
-#include "settings/PageFixture.h"
-#include "settings/Prefs2.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/TouchScreenWindow.h"
+#include "settings/PageFixture.h"
+#include "settings/Prefs2.h"
+#include "shell/Form14.h"
+#include "shell/Form7.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
-#include "TouchWindowFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
