@@ -758,15 +758,18 @@ void Form3::finishStartUp()
     RuntimeState& s = a.state();
     chooseSaleScreen();
 
+    // Only flags left set by stations that are gone are offered, and only those are reset:
+    // a flag a running station holds is in use, and its file says 1 while it holds it.
+    QList<int> leftSet;
     try {
-        ReadInterlockFlags(a);
+        leftSet = InterlockFlagsLeftSet(a);
     } catch (const std::exception& e) {
         logDroppedFailure(e);
     }
-    if (s.FlagValue1 == 1 || s.FlagValue2 == 1 || s.FlagValue3 == 1) {
+    if (!leftSet.isEmpty()) {
         if (a.message(1261, Icon::Question, Buttons::YesNo, s.AppTitle) == Answer::Yes) {
             try {
-                ResetInterlockFlags(a);
+                ResetInterlockFlags(a, leftSet);
             } catch (const std::exception& e) {
                 logDroppedFailure(e);
             }

@@ -11,17 +11,23 @@
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/file.h>
 
 using namespace qv;
 
@@ -160,6 +166,31 @@ class InterlockTest : public QObject
             qFatal("Remote did not connect to the shared settings");
         mine().setTiming(Fast);
         return shared;
+    }
+
+    // The start-up window, its OK and Local, as a station starts.
+    void startLocal()
+    {
+        Form3& start = t->app().form<Form3>();
+        start.setAutoOkDelay(-1);
+        t->app().show(start);
+        start.Command1_Click();
+        QTest::mouseClick(start.Command4, Qt::LeftButton);
+    }
+
+    // Logged in at the manager, the float confirmed, an item scanned into the sale
+    // screen's entry box: the Price Computer is up with its line.
+    Form55* priceComputerAfterLogIn()
+    {
+        Form7* m = road::manager(*t);
+        if (!m)
+            return nullptr;
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        if (!road::confirmFloat(*t))
+            return nullptr;
+        salefixture::handOver(*t, QStringLiteral("Widget"));
+        return road::priceComputer(*t);
     }
 
 private slots:
@@ -318,15 +349,7 @@ private slots:
         const QStringList paths{shared + QStringLiteral("/FlagN1.txt"), shared + QStringLiteral("/FlagN2.txt"),
                                 shared + QStringLiteral("/FlagN3.txt")};
         QCOMPARE(QStringList({s.FlagFilePath1, s.FlagFilePath2, s.FlagFilePath3}), paths);
-        // Logged in at the manager, an item scanned into the sale screen's entry box brings
-        // up the Price Computer.
-        Form7* m = road::manager(*t);
-        QVERIFY(m);
-        m->noticePauses = false;
-        QTest::mouseClick(m->Command1, Qt::LeftButton);
-        QVERIFY(road::confirmFloat(*t));
-        salefixture::handOver(*t, QStringLiteral("Widget"));
-        Form55* pc = road::priceComputer(*t);
+        Form55* pc = priceComputerAfterLogIn();
         QVERIFY(pc);
 
         // Flag 2 taken by this station; flag 1 written by another station since this one
@@ -417,6 +440,119 @@ private slots:
         QVERIFY(p->readAllStandardOutput().contains("released"));
         QCOMPARE(content(1), QByteArray(" 1\r\n")); // now this station's
         QVERIFY(mine().holds(1));
+    }
+
+    // Another station holds flag 1 while this one accepts a line. The Price Computer says
+    // that it waits for another station; once the other gives the flag back, the lock this
+    // station takes is kept at once (a long back-off is set and not slept) and the line
+    // goes in; the notice goes with the wait.
+    void lineWaitsForAnotherStationAndSaysSo()
+    {
+        startLocal();
+        Form55* pc = priceComputerAfterLogIn();
+        QVERIFY(pc);
+        QProcess* p = station("hold", 1);
+        QVERIFY(waitForLine(p, "held"));
+        Interlock::Timing longBackoff = Fast;
+        longBackoff.backoffMinMs = longBackoff.backoffMaxMs = 30000;
+        longBackoff.showWaitAfterMs = 100;
+        mine().setTiming(longBackoff);
+        QString noticed;
+        bool inFront = false;
+        QObject during;
+        QTimer::singleShot(600, &during, [&] {
+            if (auto* notice = pc->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")); notice && notice->isVisible()) {
+                noticed = notice->text();
+                inFront = pc->childAt(notice->geometry().center()) == notice;
+            }
+            p->write("go\n");
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(pc->Image1, Qt::LeftButton);
+        QVERIFY2(clock.elapsed() < 15000, "the flag was let go after its lock was taken, and the back-off slept");
+        QCOMPARE(noticed, t->app().text(2236).arg(1));
+        QVERIFY(inFront);
+        QVERIFY(!pc->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")));
+        QVERIFY(beeps > 0);
+        QVERIFY(!road::priceComputer(*t));
+        QCOMPARE(t->rows(DataFile::LocalTmp, QStringLiteral("Temporary"), QStringLiteral("\"Description\" = 'Widget'")).size(), 1);
+        QVERIFY(ended(p));
+        QCOMPARE(content(1), QByteArray(" 0\r\n")); // taken and given back by this station
+    }
+
+    // A station starting while another runs and holds a flag is not offered to reset it:
+    // its file says 1 for as long as it is held. A flag left by a station that was killed
+    // is offered, and only that one is reset.
+    void startOffersOnlyFlagsLeftByStationsThatAreGone_data()
+    {
+        QTest::addColumn<bool>("oneGone");
+        QTest::newRow("a live station's flag") << false;
+        QTest::newRow("beside a flag left by a killed station") << true;
+    }
+    void startOffersOnlyFlagsLeftByStationsThatAreGone()
+    {
+        QFETCH(bool, oneGone);
+        QProcess* live = station("hold", 2);
+        QVERIFY(waitForLine(live, "held"));
+        if (oneGone) {
+            QProcess* gone = station("hold", 3);
+            QVERIFY(waitForLine(gone, "held"));
+            gone->kill();
+            QVERIFY(gone->waitForFinished(5000));
+            t->dialogs().answers.enqueue(Answer::Yes);
+        }
+        startLocal();
+        QVERIFY(t->app().state().ActiveTouchScreen);
+        QCOMPARE(t->dialogs().messageNumbers().contains(1261), oneGone);
+        QCOMPARE(content(2), QByteArray(" 1\r\n"));
+        if (oneGone)
+            QCOMPARE(content(3), QByteArray(" 0\r\n"));
+        live->write("go\n");
+        QVERIFY(ended(live));
+        QCOMPARE(content(2), QByteArray(" 0\r\n"));
+    }
+
+    // A lock the file system refuses. EACCES (SMB from Linux 5.5) and EAGAIN/EWOULDBLOCK
+    // say that another holds it: busy, whatever the file says, until the operator gives
+    // up. ENOLCK, EOPNOTSUPP and EINVAL say that nothing can be locked here: the file's
+    // content decides.
+    void refusedLockIsBusyUnlessNothingCanBeLocked_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("EWOULDBLOCK, file free") << int(EWOULDBLOCK) << QByteArray(" 0\r\n") << false;
+        QTest::newRow("EACCES, file free") << int(EACCES) << QByteArray(" 0\r\n") << false;
+        QTest::newRow("EACCES, no file content") << int(EACCES) << QByteArray() << false;
+        QTest::newRow("ENOLCK, file free") << int(ENOLCK) << QByteArray(" 0\r\n") << true;
+        QTest::newRow("EOPNOTSUPP, file free") << int(EOPNOTSUPP) << QByteArray(" 0\r\n") << true;
+        QTest::newRow("EINVAL, file free") << int(EINVAL) << QByteArray(" 0\r\n") << true;
+        QTest::newRow("ENOLCK, file held") << int(ENOLCK) << QByteArray(" 1\r\n") << false;
+    }
+    void refusedLockIsBusyUnlessNothingCanBeLocked()
+    {
+        QFETCH(int, error);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, taken);
+        static int refusal = 0;
+        refusal = error;
+        Interlock::setLockCall([](int, int operation) {
+            if (operation & LOCK_UN)
+                return 0;
+            errno = refusal;
+            return -1;
+        });
+        const auto restore = qScopeGuard([] { Interlock::setLockCall(nullptr); });
+        writeFlag(1, file);
+        mine().setTiming({20, 21, 40, 100});
+        t->dialogs().answers.enqueue(Answer::No);
+        QCOMPARE(AcquireInterlockFlag1(t->app()), taken);
+        QCOMPARE(t->app().state().FlagHeld1, qint16(taken ? 1 : 0));
+        QCOMPARE(content(1), taken ? QByteArray(" 1\r\n") : file);
+        // A busy flag is waited for until the operator gives up.
+        QCOMPARE(t->dialogs().calls.size(), taken ? 0 : 1);
+        ReleaseInterlockFlag1(t->app());
     }
 
     void flagLeftByAKilledProcessIsTakenAtOnce()

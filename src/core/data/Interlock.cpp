@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +25,64 @@
 namespace qv {
 
 namespace {
+
+Interlock::LockCall lockCall = ::flock;
+
+// "Waiting for another station ... (flag %1)".
+constexpr int WaitingText = 2236;
+
+// The lock call, tried again when a signal cut it short.
+int lockFile(int fd, int operation)
+{
+    int result;
+    do
+        result = lockCall(fd, operation);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Whether a refused lock means "this file system has no locks" (then the file's content
+// decides) rather than "another holds it". Network file systems refuse a held lock with
+// EACCES or EAGAIN as well as EWOULDBLOCK; only these say that nothing can be locked.
+bool noLocksHere(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// The line in the operator's window while a take waits for another station; it goes
+// with the wait.
+class WaitNotice
+{
+public:
+    ~WaitNotice() { delete m_label; }
+
+    void show(const QString& text)
+    {
+        if (m_label || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
+        QWidget* window = QApplication::activeWindow();
+        if (!window && QApplication::focusWidget())
+            window = QApplication::focusWidget()->window();
+        if (!window)
+            return;
+        auto* label = new QLabel(text, window);
+        label->setObjectName(QStringLiteral("InterlockWaitNotice"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setAutoFillBackground(true);
+        label->setBackgroundRole(QPalette::ToolTipBase);
+        label->setForegroundRole(QPalette::ToolTipText);
+        label->setFrameShape(QFrame::Box);
+        const int height = label->heightForWidth(window->width()) + 8;
+        label->setGeometry(0, window->height() - height, window->width(), height);
+        label->show();
+        label->raise();
+        m_label = label;
+    }
+
+private:
+    QPointer<QLabel> m_label;
+};
 
 void systemBeep()
 {
@@ -96,11 +156,16 @@ Interlock::~Interlock()
     for (Held& h : m_held) {
         if (h.takes > 0 && h.fd >= 0) {
             writeFd(h.fd, 0);
-            ::flock(h.fd, LOCK_UN);
+            lockCall(h.fd, LOCK_UN);
             ::close(h.fd);
         }
         h = Held{};
     }
+}
+
+void Interlock::setLockCall(LockCall call)
+{
+    lockCall = call ? call : ::flock;
 }
 
 QByteArray Interlock::flagContent(int value)
@@ -173,17 +238,16 @@ Interlock::Probe Interlock::probe(int flag, const QString& path, int& fd)
     if (fd < 0) {
         // A flag file that cannot be opened counts as free; nothing can be locked or written.
         valueOf(flag) = qint16(readFlagFile(path));
-        return Probe::Free;
+        return Probe::Unlocked;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        valueOf(flag) = qint16(parseFlag(readAll(fd)));
-        return Probe::Free;
-    }
-    const int error = errno;
+    const int result = lockFile(fd, LOCK_EX | LOCK_NB);
+    const int error = result == 0 ? 0 : errno;
     const int value = parseFlag(readAll(fd));
     valueOf(flag) = qint16(value);
-    if (error != EWOULDBLOCK && value == 0)
-        return Probe::Free; // no locks on this file system: the content decides
+    if (result == 0)
+        return Probe::Locked;
+    if (noLocksHere(error) && value == 0)
+        return Probe::Unlocked; // no locks on this file system: the content decides
     ::close(fd);
     fd = -1;
     return Probe::Busy;
@@ -226,42 +290,54 @@ bool Interlock::acquire(int flag)
 
     const QString path = flagPath(flag);
     bool waited = false;
-    int backoff = 0; // drawn once per take, at the first wait
+    int backoff = 0; // drawn once per take, at the first wait that ends without a lock
+    QElapsedTimer waiting;
+    waiting.start();
     QElapsedTimer sinceNotice;
     sinceNotice.start();
+    WaitNotice notice;
     for (;;) {
-        if (waited) {
+        int fd = -1;
+        const Probe probed = probe(flag, path, fd);
+        if (probed == Probe::Locked || (probed == Probe::Unlocked && !waited)) {
+            // The lock makes the take atomic: a flag locked after a wait is kept at once.
+            take(flag, fd);
+            return true;
+        }
+        if (probed == Probe::Unlocked) {
+            // Free by its content after a wait, with nothing locked: stations that waited
+            // together could both see it free, so back off and look again.
+            if (fd >= 0)
+                ::close(fd);
             if (backoff == 0)
                 backoff = int(QRandomGenerator::global()->bounded(m_timing.backoffMinMs, m_timing.backoffMaxMs + 1));
             pause(backoff);
             waited = false;
-        }
-        int fd = -1;
-        while (probe(flag, path, fd) == Probe::Busy) {
-            pause(m_timing.pollMs);
-            if (m_beep)
-                m_beep();
-            waited = true;
-            if (sinceNotice.elapsed() >= m_timing.noticeAfterMs) {
-                if (!askToKeepWaiting(flag, int(sinceNotice.elapsed())))
-                    return false;
-                sinceNotice.restart();
-            }
-        }
-        if (waited) {
-            // Free after a wait: let go, back off, and look again.
-            if (fd >= 0)
-                ::close(fd);
             continue;
         }
-        if (fd >= 0)
-            writeFd(fd, 1);
-        held.fd = fd;
-        held.takes = 1;
-        valueOf(flag) = 1;
-        heldOf(flag) = 1;
-        return true;
+        if (waiting.elapsed() >= m_timing.showWaitAfterMs)
+            notice.show(m_app.text(WaitingText).arg(flag));
+        pause(m_timing.pollMs);
+        if (m_beep)
+            m_beep();
+        waited = true;
+        if (sinceNotice.elapsed() >= m_timing.noticeAfterMs) {
+            if (!askToKeepWaiting(flag, int(sinceNotice.elapsed())))
+                return false;
+            sinceNotice.restart();
+        }
     }
+}
+
+void Interlock::take(int flag, int fd)
+{
+    Held& held = m_held[flag - 1];
+    if (fd >= 0)
+        writeFd(fd, 1);
+    held.fd = fd;
+    held.takes = 1;
+    valueOf(flag) = 1;
+    heldOf(flag) = 1;
 }
 
 void Interlock::giveBack(int flag)
@@ -269,7 +345,7 @@ void Interlock::giveBack(int flag)
     Held& held = m_held[flag - 1];
     if (held.fd >= 0) {
         writeFd(held.fd, 0);
-        ::flock(held.fd, LOCK_UN);
+        lockCall(held.fd, LOCK_UN);
         ::close(held.fd);
     } else {
         writePath(flagPath(flag), 0);
@@ -296,9 +372,11 @@ void Interlock::releaseHeld()
     }
 }
 
-void Interlock::reset()
+void Interlock::reset(const QList<int>& flags)
 {
     for (int flag = 1; flag <= FlagCount; ++flag) {
+        if (!flags.contains(flag))
+            continue;
         valueOf(flag) = 0;
         const Held& held = m_held[flag - 1];
         // A file this station holds is written through its own locked handle: opening and
@@ -317,6 +395,32 @@ void Interlock::readFlags()
         valueOf(flag) = qint16(held.takes > 0 && held.fd >= 0 ? parseFlag(readAll(held.fd))
                                                               : readFlagFile(flagPath(flag)));
     }
+}
+
+QList<int> Interlock::flagsLeftSet()
+{
+    readFlags();
+    QList<int> left;
+    for (int flag = 1; flag <= FlagCount; ++flag) {
+        // This station's own flags are live; their files are not opened a second time,
+        // which on some network file systems would drop the lock held on them.
+        if (valueOf(flag) != 1 || holds(flag))
+            continue;
+        const int fd = ::open(QFile::encodeName(flagPath(flag)).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            left << flag;
+            continue;
+        }
+        // A shared lock only looks: it is refused while a live station holds the flag.
+        if (lockFile(fd, LOCK_SH | LOCK_NB) == 0) {
+            lockFile(fd, LOCK_UN);
+            left << flag;
+        } else if (noLocksHere(errno)) {
+            left << flag; // nothing can be locked here: the content says it is set
+        }
+        ::close(fd);
+    }
+    return left;
 }
 
 QStringList Interlock::show()
@@ -338,7 +442,9 @@ void ReleaseInterlockFlag2(App& app) { Interlock::of(app).release(2); }
 void ReleaseInterlockFlag3(App& app) { Interlock::of(app).release(3); }
 void ReleaseHeldInterlockFlags(App& app) { Interlock::of(app).releaseHeld(); }
 void ResetInterlockFlags(App& app) { Interlock::of(app).reset(); }
+void ResetInterlockFlags(App& app, const QList<int>& flags) { Interlock::of(app).reset(flags); }
 void ReadInterlockFlags(App& app) { Interlock::of(app).readFlags(); }
+QList<int> InterlockFlagsLeftSet(App& app) { return Interlock::of(app).flagsLeftSet(); }
 
 QStringList ShowInterlockFlags(App& app)
 {

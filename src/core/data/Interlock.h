@@ -23,14 +23,18 @@ class App;
 // OS lock (flock) on the flag file for as long as it holds the flag, so "held" means
 // "locked by a live process". A 1 left in the file by a process that has ended (its lock
 // went with it) counts as free and is taken at once. Where the file system offers no
-// locks, the file's content decides, as it always did.
+// locks at all, the file's content decides, as it always did; a lock refused in any other
+// way means busy, never "no locks here".
 //
-// Waiting for a busy flag polls every 100 ms with a beep; once it turns free the station
-// backs off for a random 101 to 2000 ms (drawn once per take) and looks again, so that
-// stations that waited together spread out. Timers and painting run meanwhile; user
-// input waits until the take is over. After 30 s of waiting the operator is told which
-// flag is held and chooses to wait on or to give up; giving up returns false and the
-// caller must not make its update.
+// Waiting for a busy flag polls every 100 ms with a beep, and the flag is kept as soon as
+// its lock is taken. Only a take that could lock nothing (no locks on the file system)
+// backs off for a random 101 to 2000 ms after a wait, drawn once per take, and looks
+// again, so that stations that only read and write the file spread out. Timers and
+// painting run meanwhile; user input waits until the take is over. A wait longer than a
+// moment is shown in the operator's window ("waiting for another station") until the
+// take is over. After 30 s of waiting the operator is told which flag is held and
+// chooses to wait on or to give up; giving up returns false and the caller must not make
+// its update.
 //
 // A station never waits for itself: taking a flag it already holds counts the take, and
 // the flag is given back when the releases match the takes. Releasing a flag this station
@@ -48,6 +52,7 @@ public:
         int backoffMinMs = 101;
         int backoffMaxMs = 2000;
         int noticeAfterMs = 30000; // waiting time before the operator is asked
+        int showWaitAfterMs = 300; // waiting time before the window says that it waits
     };
 
     // The station's interlock, created with the application object on first use.
@@ -63,12 +68,16 @@ public:
     // Gives back every flag this station holds, whatever the number of takes (the end of
     // a transaction). Flags of other stations are left alone.
     void releaseHeld();
-    // Writes 0 into all three files, whoever holds them (the operator's reset). The held
-    // marks are unchanged; a flag held by a live station stays locked, so the reset frees
-    // only flags left by stations that are gone or that never locked.
-    void reset();
+    // Writes 0 into the files of `flags` (all three unless named), whoever holds them (the
+    // operator's reset). The held marks are unchanged; a flag held by a live station stays
+    // locked, so the reset frees only flags left by stations that are gone or that never
+    // locked.
+    void reset(const QList<int>& flags = {1, 2, 3});
     // Reads the three files into `FlagValue1..3`.
     void readFlags();
+    // The flags left set: their file says 1 and no live process locks it (a station that
+    // ended while holding it). A flag a live station holds is not among them.
+    QList<int> flagsLeftSet();
     // The diagnostic: the three flag paths, then the three values read from the files.
     QStringList show();
 
@@ -88,6 +97,11 @@ public:
     // " 0\r\n" or " 1\r\n".
     static QByteArray flagContent(int value);
 
+    // The call that locks a flag file (flock by default): a file system whose locks fail
+    // in their own ways is played by another.
+    using LockCall = int (*)(int fd, int operation);
+    static void setLockCall(LockCall call);
+
 private:
     explicit Interlock(App& app);
 
@@ -97,11 +111,14 @@ private:
         int takes = 0; // takes not yet given back
     };
 
-    enum class Probe { Free, Busy };
+    // Locked: this station now holds the file's lock. Unlocked: free by its content on a
+    // file that cannot be locked (or opened). Busy: another holds it.
+    enum class Probe { Locked, Unlocked, Busy };
     Probe probe(int flag, const QString& path, int& fd);
     void giveBack(int flag);
     void pause(int ms);
     bool askToKeepWaiting(int flag, int waitedMs);
+    void take(int flag, int fd);
     qint16& valueOf(int flag);
     qint16& heldOf(int flag);
 
@@ -121,8 +138,13 @@ void ReleaseInterlockFlag2(App& app);
 void ReleaseInterlockFlag3(App& app);
 void ReleaseHeldInterlockFlags(App& app);
 void ResetInterlockFlags(App& app);
+// Writes 0 into the files of the flags named (the start-up's reset of flags left set).
+void ResetInterlockFlags(App& app, const QList<int>& flags);
 // Reads the three files into `FlagValue1..3` (the start-up's check for flags left set).
 void ReadInterlockFlags(App& app);
+// Reads the three files into `FlagValue1..3` and returns the flags left set by stations
+// that are gone (the start-up offers to reset these); flags live stations hold are not.
+QList<int> InterlockFlagsLeftSet(App& app);
 // Reads the three files into `FlagValue1..3` and returns the diagnostic lines (paths,
 // then values). The Price Computer's diagnostic button prints them on its own surface,
 // which stands over the touch screen while it is up.
