@@ -18,6 +18,7 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/ShareLocks.h"
 #include "core/data/UtilityBusy.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Sound.h"
@@ -685,7 +686,7 @@ void Form3::connectionChosen()
             m_globalDb = nullptr;
             return;
         }
-        if (!remoteDataFilesPresent())
+        if (!remoteDataFilesPresent() || !remoteLocksHold())
             return;
         UseRemotePaths(a, true);
     } else {
@@ -722,6 +723,24 @@ bool Form3::remoteDataFilesPresent()
     if (local)
         Command4_Click();
     return false;
+}
+
+bool Form3::remoteLocksHold()
+{
+    App& a = app();
+    for (const QString& folder : remoteDataFolders(a)) {
+        const QString option = localOnlyLockOptionOf(folder, mountTable);
+        if (option.isEmpty())
+            continue;
+        // Under this option every station would get every lock at once: the shared files
+        // are refused rather than used unguarded. The window stays, for Local.
+        a.messageText(a.text(2237).arg(QDir::toNativeSeparators(folder), option), Icon::Critical, Buttons::Ok, {}, 2237);
+        a.state().RemoteChosen = 0;
+        CancelClicked = 0;
+        workOnLocalRecord();
+        return false;
+    }
+    return true;
 }
 
 void Form3::workOnLocalRecord()

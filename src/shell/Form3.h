@@ -63,6 +63,9 @@ public:
     std::function<bool(App&)> startUtility;
     // Ends the program at once (`Image4`). Tests replace it.
     std::function<void()> endProgram;
+    // The mount table Remote reads for the options of the shared folders. Tests give one
+    // of their own.
+    QString mountTable = QStringLiteral("/proc/self/mountinfo");
 
     // Controls other code and tests reach.
     QLabel* Label14 = nullptr;  // title
@@ -116,6 +119,7 @@ private:
     // After an accepted Remote: true when every remote data file in use exists; else the
     // operator was told which are missing and chose Local (run here) or to wait.
     bool remoteDataFilesPresent();
+    bool remoteLocksHold();
     void setAccountingOption();
     void blinkStep();
     // Runs after Local or Remote while waiting: checks the choice and, when accepted,

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +341,66 @@ private slots:
         QCOMPARE(s.RemoteDataInUse, qint16(1));
         QCOMPARE(s.FlagFilePath3, QDir(server.dir.path()).filePath(QStringLiteral("FlagN3.txt")));
         QVERIFY(s.ActiveTouchScreen);
+        flushDeletes();
+    }
+
+    // A server folder mounted so that its locks hold on this computer only is refused at
+    // Remote, the message naming the folder and the option; Local still works. A share
+    // mounted soundly connects.
+    void remoteRefusesAShareWhoseLocksStayHere_data()
+    {
+        QTest::addColumn<QString>("mount");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("nfs nolock") << QStringLiteral("nfs server:/shop rw,vers=3,hard,nolock,proto=tcp,local_lock=all")
+                                    << QStringLiteral("nolock");
+        QTest::newRow("nfs4 local_lock=all") << QStringLiteral("nfs4 server:/shop rw,vers=4.2,hard,local_lock=all")
+                                             << QStringLiteral("local_lock=all");
+        QTest::newRow("cifs nobrl") << QStringLiteral("cifs //server/shop rw,vers=3.1.1,soft,serverino,nobrl")
+                                    << QStringLiteral("nobrl");
+        QTest::newRow("sound nfs4") << QStringLiteral("nfs4 server:/shop rw,vers=4.2,hard,local_lock=none") << QString();
+    }
+
+    void remoteRefusesAShareWhoseLocksStayHere()
+    {
+        QFETCH(QString, mount);
+        QFETCH(QString, refused);
+        Server server;
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        pointPrefsAt(t.app(), server.dir.path());
+        // The mount table of a machine with the server's folder mounted as the row says.
+        const QString folder = QFileInfo(server.dir.path()).canonicalFilePath();
+        const QString table = t.path(QStringLiteral("mountinfo"));
+        {
+            QFile f(table);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("22 1 253:1 / / rw,relatime shared:1 - ext4 /dev/vda1 rw\n"
+                                   "41 22 0:52 / %1 rw,relatime shared:40 - %2\n")
+                        .arg(folder, mount)
+                        .toLocal8Bit());
+        }
+        Form3& f = startUp(t.app());
+        f.mountTable = table;
+        f.Command1_Click();
+        f.Command5_Click();
+        RuntimeState& s = t.app().state();
+        if (refused.isEmpty()) {
+            QCOMPARE(s.RemotePathsInUse, qint16(1));
+            QVERIFY(s.ActiveTouchScreen);
+            flushDeletes();
+            return;
+        }
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2237});
+        const QString said = t.dialogs().calls.first().message.text;
+        QVERIFY2(said.contains(QLatin1Char(' ') + refused + QLatin1Char(':')) && said.contains(folder), qPrintable(said));
+        QCOMPARE(s.RemotePathsInUse, qint16(0));
+        QCOMPARE(s.RemoteChosen, qint16(0));
+        QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        QVERIFY(!s.ActiveTouchScreen);
+        f.Command4_Click();
+        QVERIFY(s.ActiveTouchScreen);
+        QCOMPARE(s.RemotePathsInUse, qint16(0));
+        QCOMPARE(s.FlagFilePath1, t.path(QStringLiteral("FlagN1.txt")));
         flushDeletes();
     }
 

@@ -118,6 +118,28 @@ QStringList missingRemoteDataFiles(App& app)
     return missing;
 }
 
+QStringList remoteDataFolders(App& app)
+{
+    RuntimeState s = app.state();
+    s.RemotePathsInUse = 1;
+    QStringList folders;
+    for (const char* table : {"Global", "Groups", "conversion", "Inventory", "Transactions", "Customers", "Suppliers",
+                              "Temporary"}) {
+        const TableLocation loc = locateTable(s, QLatin1String(table));
+        if (loc.path.isEmpty())
+            continue;
+        const QString folder = QFileInfo(app.data().resolve(loc.path)).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    // The flag files lie in the settings folder, whatever its table's switch says.
+    const QString flags =
+        QFileInfo(app.data().resolve(joinDataPath(s.PrefsFolder, QStringLiteral("FlagN1.txt")))).absolutePath();
+    if (!folders.contains(flags))
+        folders << flags;
+    return folders;
+}
+
 QString salesArchivePath(const RuntimeState& state)
 {
     QString folder = state.SalesArchiveFolder;

@@ -40,6 +40,9 @@ QString joinDataPath(const QString& folder, const QString& fileName);
 // The remote data files that a Remote connection would use and that do not exist (each
 // once, as absolute paths), by the path rule with `RemotePathsInUse` taken as 1.
 QStringList missingRemoteDataFiles(App& app);
+// The folders that hold the remote data files a Remote connection would use (each once,
+// absolute), the flag files' folder among them.
+QStringList remoteDataFolders(App& app);
 
 // The sales file of a past period used to regenerate transactions: the archive folder
 // keeps its trailing separator, so folder and file join without one ("A:/" + "Sales.db").
