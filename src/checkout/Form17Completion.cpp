@@ -34,6 +34,10 @@ namespace qv {
 
 namespace {
 
+// "The card amount is above the card floor limit." (the customer's credit limit has its own
+// warning, text 1286).
+constexpr int kFloorLimitText = 2476;
+
 QLineEdit* entryBoxOf(QWidget* window)
 {
     return window ? window->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
@@ -208,17 +212,18 @@ bool Form17::CompleteTransaction()
     if (!regenerating) {
         SaveTenders();
         std::array<double, 5>& kept = savedTenders(a);
-        // Card floor limit.
+        // Card floor limit. A limit of 0 is none set: no card tender is asked about until
+        // the shop enters one (a new folder's 0 would otherwise ask at every card sale).
         const double floorLimit = set.number(QStringLiteral("CardFloorLimit"));
-        if (value(CardTendered) > floorLimit) {
+        if (floorLimit > 0 && value(CardTendered) > floorLimit) {
             // The warning blinks twice, with a beep each time, beside the question.
             runSteps(3, 500, [this](int step) {
                 Label18->setVisible(step % 2 == 0);
                 if (step % 2 == 1)
                     Sound::beep();
             });
-            const Answer go = a.messageText(a.text(1286) + QLatin1Char(' ') + a.text(1304), Icon::Question,
-                                            Buttons::YesNo, {}, 1286);
+            const Answer go = a.messageText(a.text(kFloorLimitText) + QLatin1Char(' ') + a.text(1304), Icon::Question,
+                                            Buttons::YesNo, {}, kFloorLimitText);
             stopSteps();
             Label18->hide();
             if (go != Answer::Yes) {

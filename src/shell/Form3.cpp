@@ -51,6 +51,26 @@ namespace qv {
 
 namespace {
 
+// "No remote data folder is set. ... or press Local to work with the data on this
+// computer."
+constexpr int kNoRemoteFolderText = 2477;
+
+// Whether the Networking settings name any folder on a server: the settings folder, or a
+// folder of a shared file that is switched on.
+bool remoteFolderSet(const RuntimeState& state)
+{
+    if (!state.PrefsFolder.trimmed().isEmpty())
+        return true;
+    RuntimeState s = state;
+    s.RemotePathsInUse = 1;
+    for (const char* table : {"Global", "Groups", "conversion", "Inventory", "Transactions", "Customers", "Suppliers",
+                              "Temporary"}) {
+        if (!locateTable(s, QLatin1String(table)).path.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 void setTextColour(QLabel* label, int paletteIndex)
 {
     if (!label)
@@ -588,6 +608,12 @@ void Form3::Command5_Click()
     RuntimeState& s = a.state();
     if (utilityBusy()) {
         a.message(1359, Icon::Critical);
+        return;
+    }
+    // With no folder on a server set, Remote would only open this computer's own files
+    // under the name Remote: the operator is told, and chooses again.
+    if (!remoteFolderSet(s)) {
+        a.message(kNoRemoteFolderText, Icon::Exclamation);
         return;
     }
     // The server's Prefs.db must already exist: a missing folder or file is a server out

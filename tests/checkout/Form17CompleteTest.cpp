@@ -51,9 +51,9 @@ void prepareShop(TestApp& t, const QString& symbol = QStringLiteral("."))
         {1031, "Charge (Invoice)"}, {1032, "Refund"}, {1099, "completed"}, {1213, "Enter the card amount first."},
         {1214, "The card number"}, {1215, "is valid."}, {1216, "This card number is not valid:"},
         {1217, "EFTPOS is off."}, {1218, "Not approved."}, {1219, "Underpaid."}, {1279, "Drawer failed."},
-        {1286, "Above the floor limit."}, {1291, "Cancel this transaction?"}, {1304, "Continue?"},
+        {1286, "Above the customer's credit limit."}, {1291, "Cancel this transaction?"}, {1304, "Continue?"},
         {1305, "Send EFTPOS"}, {1307, "Approved?"}, {1308, "EFTPOS amount "}, {2190, "Not stored."},
-        {2192, "Change"}};
+        {2192, "Change"}, {2476, "Above the card floor limit."}};
     for (const auto& [n, text] : texts)
         a.language().setText(n, QString::fromUtf8(text));
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol},
@@ -876,27 +876,52 @@ private slots:
         QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N3"), 12.33);
     }
 
-    // A card tender above the floor limit asks; No clears the card tender and stores
-    // nothing, Yes completes.
+    void cardAboveTheFloorLimit_data() { bothDecimalSymbols(); }
+
+    // A card tender above the floor limit asks in words of its own (not the customer's
+    // credit warning); No clears the card tender and stores nothing, Yes completes.
     void cardAboveTheFloorLimit()
     {
+        QFETCH(QString, symbol);
         TestApp t;
-        prepareShop(t);
+        prepareShop(t, symbol);
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("FloorLimit"), 10.0}});
         Touch2& screen = open<Touch2>(t);
         Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
-        typeInto(details.CardTendered, QStringLiteral("12.33"));
+        const QString amount = QStringLiteral("12") + symbol + QStringLiteral("33");
+        typeInto(details.CardTendered, amount);
         t.dialogs().answers.enqueue(Answer::No);
         QTest::mouseClick(details.Command3, Qt::LeftButton);
-        QCOMPARE(details.CardTendered->text(), QStringLiteral("0.00"));
+        QCOMPARE(details.CardTendered->text(), QStringLiteral("0") + symbol + QStringLiteral("00"));
         QVERIFY(t.rows(DataFile::Sales, QStringLiteral("Summary")).isEmpty());
 
-        typeInto(details.CardTendered, QStringLiteral("12.33"));
+        typeInto(details.CardTendered, amount);
         t.dialogs().clear();
         t.dialogs().answers.enqueue(Answer::Yes);
         completeAndContinue(t, details);
-        QCOMPARE(t.dialogs().messageNumbers().value(0), 1286);
+        QCOMPARE(t.dialogs().messageNumbers().value(0), 2476);
+        QCOMPARE(t.dialogs().calls.value(0).message.text, QStringLiteral("Above the card floor limit. Continue?"));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+    }
+
+    void cardWithNoFloorLimitSet_data() { bothDecimalSymbols(); }
+
+    // A floor limit of 0, as a new folder has it, is no limit: a card tender of any size
+    // completes without a question.
+    void cardWithNoFloorLimitSet()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("FloorLimit"), 0.0}});
+        Touch2& screen = open<Touch2>(t);
+        Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+        typeInto(details.CardTendered, QStringLiteral("12") + symbol + QStringLiteral("33"));
+        t.dialogs().clear();
+        completeAndContinue(t, details);
+        QVERIFY2(t.dialogs().messageNumbers().isEmpty(), qPrintable(QString::number(t.dialogs().messageNumbers().value(0))));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+        QCOMPARE(field(t, DataFile::Prefs, QStringLiteral("Global3"), "N3"), 12.33);
     }
 
     // A charge to a customer: the tenders close, the amount due is received on account,

@@ -425,6 +425,29 @@ private slots:
         flushDeletes();
     }
 
+    // Remote with no folder on a server set says so and waits: it never runs on this
+    // computer's own files under the name Remote. Local (Esc) then starts as usual.
+    void remoteWithNoRemoteFolderSaysSo()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        Form3& f = startUp(t.app());
+        f.Command1_Click();
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2477});
+        QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("Networking")));
+        QCOMPARE(f.stage(), Form3::Stage::Waiting);
+        RuntimeState& s = t.app().state();
+        QCOMPARE(s.RemoteDataInUse, qint16(0));
+        QCOMPARE(s.RemotePathsInUse, qint16(0));
+        QVERIFY(!s.ActiveTouchScreen);
+
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QVERIFY(s.ActiveTouchScreen);
+        QCOMPARE(s.RemoteDataInUse, qint16(0));
+        flushDeletes();
+    }
+
     void unreachableServerFailsAndLocalStillWorks()
     {
         qvtest::TestApp t;
