@@ -72,7 +72,7 @@ SaleStore::Sale saleOf(int run)
     sale.cash.amount = 50;
     sale.received = 50;
     sale.owingOrChange = 6;
-    sale.tillTax = 4;
+    sale.netTax = 4;
     sale.posting = SaleStore::Posting{QStringLiteral("C1"), QStringLiteral("Smith"), {}, true};
     return sale;
 }

@@ -256,7 +256,6 @@ SaleStore::Sale Form17::saleToStore() const
         *tenders[i] = SaleStore::Tender{value(tender(i)), tenderDetails(i)->text()};
     sale.details = TransactionDetailsText->text();
     sale.owingOrChange = value(OwingOrChange);
-    sale.tillTax = runningTax;
     if (s.CustomerChosenForSale == 1 && m_customer && m_type != SaleStore::Type::JobCosting && !sale.regenerating) {
         SaleStore::Posting posting = *m_customer;
         posting.paid = m_type == SaleStore::Type::CashSale

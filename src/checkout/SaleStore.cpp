@@ -215,7 +215,9 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             case Type::Refund: n[sale.cashRefund ? 0 : 5] = sale.amountDue; break;
             case Type::JobCosting: break;
             }
-            n[6] = sale.tillTax;
+            // The tax the till counts is the tax the summary stores: after the sale's
+            // discount and with its fees.
+            n[6] = sale.netTax;
             // The balance is the money that should be in the till: what is charged to an
             // account (the invoice takings) counts in the turnover but comes in only when
             // the account is paid.

@@ -90,7 +90,6 @@ public:
         QString details;
 
         double owingOrChange = 0; // received minus due: the change given
-        double tillTax = 0;       // the tax the till counts (running total minus excl tax)
 
         std::optional<Posting> posting;
     };

@@ -61,7 +61,6 @@ SaleStore::Sale saleOfThreeLines(SaleStore::Type type)
     sale.typeText = type == SaleStore::Type::CashSale ? QStringLiteral("Cash Sale") : QStringLiteral("Charge (Invoice)");
     sale.totalPriceTaxed = 6.6;
     sale.amountDue = 6.6;
-    sale.tillTax = 0.6;
     sale.netTax = 0.6;
     if (type == SaleStore::Type::CashSale) {
         sale.cash.amount = 10;
@@ -139,7 +138,7 @@ void salesChild(const QString& folder, int stn, int sales)
         sale.amountDue = 1.15;
         sale.cash.amount = 1.15;
         sale.received = 1.15;
-        sale.tillTax = 0.15;
+        sale.netTax = 0.15;
         if (!SaleStore::store(*a, sale).ok)
             ::_exit(5);
     }
