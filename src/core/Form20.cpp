@@ -36,13 +36,16 @@ struct ChoiceRow
     const char* table; // the table as the schema names it; empty: external
     int flag;          // interlock flag held while it is shown
     int caption;       // text of the grid caption
+    const char* key;   // the field that names a row to the operator; empty: the first field
 };
 
 constexpr ChoiceRow kChoices[] = {
-    {1073, "Temporary", 0, 215},    {1074, "conversion", 0, 219},    {703, "Customers", 2, 217},
-    {1075, "", 0, 0},               {917, "Inventory", 1, 213},      {702, "Groups", 1, 702},
-    {205, "InwardsGoods", 1, 205},  {705, "InvoiceRecord", 2, 218},  {1076, "Transactions", 0, 222},
-    {1077, "Summary", 0, 221},      {704, "Suppliers", 2, 216},
+    {1073, "Temporary", 0, 215, "Description"},  {1074, "conversion", 0, 219, ""},
+    {703, "Customers", 2, 217, "CustNo"},         {1075, "", 0, 0, ""},
+    {917, "Inventory", 1, 213, "BarcodeNo"},      {702, "Groups", 1, 702, ""},
+    {205, "InwardsGoods", 1, 205, "BarcodeNo"},   {705, "InvoiceRecord", 2, 218, "CustomerNo"},
+    {1076, "Transactions", 0, 222, "RefNumber"},  {1077, "Summary", 0, 221, "RefNumber"},
+    {704, "Suppliers", 2, 216, "SupplierNo"},
 };
 
 bool isNumberKind(const QString& kind)
@@ -120,6 +123,9 @@ Form20::Form20(App& app)
     connect(AddRow, &QPushButton::clicked, this, &Form20::AddRow_Click);
     connect(DeleteRow, &QPushButton::clicked, this, &Form20::DeleteRow_Click);
     connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { showCurrentCell(); });
+    // The grid selects single cells, under which a click on a row's header selects
+    // nothing: the header marks its row here, so that Delete Row takes that row.
+    connect(DBGrid1->verticalHeader(), &QHeaderView::sectionClicked, this, &Form20::markRow);
     // Only the operator's own edits are written: a cell shown by the program is not.
     connect(Text3, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!text.isEmpty())
@@ -235,6 +241,7 @@ void Form20::bindSelectedTable()
             Combo2->setCurrentIndex(std::max<qsizetype>(0, columns.indexOf(sortField)));
         }
         m_external.reset();
+        m_keyField = QLatin1String(choice.key);
         showTable(db, table, Combo2->currentText(), true);
         Text1->setText(QDir::toNativeSeparators(db.path()));
         Text2->setText(table);
@@ -374,6 +381,17 @@ void Form20::reloadTable(qint64 currentRowId)
     DBGrid1->setFocus();
 }
 
+void Form20::markRow(int row)
+{
+    if (row < 0 || row >= DBGrid1->rowCount())
+        return;
+    DBGrid1->setCurrentCell(row, std::max(0, DBGrid1->currentColumn()));
+    // The whole row shows marked, as the header click meant it.
+    const QModelIndex first = DBGrid1->model()->index(row, 0);
+    DBGrid1->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    DBGrid1->setFocus();
+}
+
 void Form20::AddRow_Click()
 {
     App& a = app();
@@ -397,7 +415,12 @@ void Form20::DeleteRow_Click()
     const int row = DBGrid1->currentRow();
     if (!m_db || !m_editable || !DeleteRow->isEnabled() || row < 0 || row >= m_rowIds.size())
         return;
-    if (a.message(1247, Icon::Question, Buttons::YesNo) != Answer::Yes)
+    // The question names the row by its key field, as the grid shows it.
+    const QString key = m_columns.contains(m_keyField) ? m_keyField : m_columns.value(0);
+    const QTableWidgetItem* keyCell = DBGrid1->item(row, int(m_columns.indexOf(key)));
+    const QString question = a.text(1247) + QStringLiteral("\n\n") + key + QStringLiteral(": ")
+        + (keyCell ? keyCell->text() : QString());
+    if (a.messageText(question, Icon::Question, Buttons::YesNo, {}, 1247) != Answer::Yes)
         return;
     const qint64 next = row + 1 < m_rowIds.size() ? m_rowIds[row + 1] : (row > 0 ? m_rowIds[row - 1] : -1);
     try {
@@ -428,6 +451,7 @@ void Form20::Command2_Click()
         }
         if (found.isEmpty())
             throw DbError(QStringLiteral("no table %1").arg(table));
+        m_keyField.clear();
         if (!showTable(*db, found, {}, false))
             throw DbError(QStringLiteral("table %1 cannot be read").arg(table));
         releaseFlag();

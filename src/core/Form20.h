@@ -49,7 +49,7 @@ public:
     void Command3_Click(); // 200 %
     void Command1_Click(); // OK
     void AddRow_Click();    // a new row of the field defaults, made current
-    void DeleteRow_Click(); // the current row, after a question
+    void DeleteRow_Click(); // the current row (the one marked by its header), after a question naming it
 
     // Writes `text` into the current cell's field; false after telling the operator when
     // the file refuses it or it does not convert to the field's kind.
@@ -87,10 +87,12 @@ private:
     void showCurrentCell();
     void setEditing(bool editable, bool rowsChange);
     void reloadTable(qint64 currentRowId);
+    void markRow(int row);
     QString columnKind(const QString& column) const;
 
     QString m_path;
     QString m_table;
+    QString m_keyField; // the field that names a row in the delete question
     QStringList m_columns;
     QStringList m_kinds; // declared kinds of m_columns
     QList<qint64> m_rowIds;

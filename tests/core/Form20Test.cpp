@@ -8,6 +8,7 @@
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -97,6 +98,62 @@ private slots:
                  0);
         QCOMPARE(f.DBGrid1->rowCount(), int(before));
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1247}));
+    }
+
+    void aRowMarkedByItsHeaderIsTheRowDeleted_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("inventory") << 917 << int(DataFile::Stock) << QStringLiteral("Inventory")
+                                   << QStringLiteral("BarcodeNo");
+        QTest::newRow("customers") << 703 << int(DataFile::Customer) << QStringLiteral("Customers")
+                                   << QStringLiteral("CustNo");
+    }
+    // A click on a row's header marks that row, wherever the current cell was: Delete Row
+    // asks about that row by its key field (No keeps it) and then deletes it, not the row
+    // of the cell that was current before.
+    void aRowMarkedByItsHeaderIsTheRowDeleted()
+    {
+        QFETCH(int, choice);
+        QFETCH(int, file);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        TestApp t;
+        const DataFile df = DataFile(file);
+        for (const char* code : {"K1", "K2", "K3"})
+            t.insertRow(df, table, {{key, QLatin1String(code)}});
+        Form20& f = openEditor(t);
+        choose(f, choice);
+        QCOMPARE(f.DBGrid1->rowCount(), 3);
+        int keyColumn = -1;
+        for (int c = 0; c < f.DBGrid1->columnCount(); ++c)
+            if (f.DBGrid1->horizontalHeaderItem(c)->text() == key)
+                keyColumn = c;
+        QVERIFY(keyColumn >= 0);
+        const QString marked = f.DBGrid1->item(1, keyColumn)->text();
+        f.DBGrid1->setCurrentCell(0, 1);
+
+        QHeaderView* rows = f.DBGrid1->verticalHeader();
+        const QPoint onSecond(rows->width() / 2, rows->sectionViewportPosition(1) + rows->sectionSize(1) / 2);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, onSecond);
+        QCOMPARE(f.DBGrid1->currentRow(), 1);
+        QVERIFY(f.DBGrid1->selectionModel()->isRowSelected(1, {}));
+
+        t.dialogs().answers << Answer::No << Answer::Yes;
+        QTest::mouseClick(f.DeleteRow, Qt::LeftButton);
+        QCOMPARE(count(t, df, table), 3);
+        QTest::mouseClick(f.DeleteRow, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1247}));
+        QVERIFY2(t.dialogs().calls.last().message.text.endsWith(key + QStringLiteral(": ") + marked),
+                 qPrintable(t.dialogs().calls.last().message.text));
+        QStringList left;
+        for (const QVariantMap& r : t.rows(df, table))
+            left << r.value(key).toString();
+        QCOMPARE(left.size(), 2);
+        QVERIFY2(!left.contains(marked), qPrintable(left.join(QLatin1Char(' '))));
+        QCOMPARE(f.DBGrid1->rowCount(), 2);
     }
 
     // The exchange rates are one row the convertor keeps: neither added to nor deleted.
