@@ -33,12 +33,14 @@ void declareLabelWriterTables(Schema& schema)
         text(QStringLiteral("NoOfPages"), QStringLiteral("1")),
         text(QStringLiteral("AutoCount"), QStringLiteral("0")),
         text(QStringLiteral("LorP"), QStringLiteral("Portrait")),
-        // Print switches of the text lines.
+        // Print switches of the text lines. A new shop's first label carries the item's
+        // name, its price as the customer pays it and (below) its barcode: with every line
+        // off the first sheet printed would be blank.
         yesNo(QStringLiteral("Coy"), false),
-        yesNo(QStringLiteral("ItemName"), false),
+        yesNo(QStringLiteral("ItemName"), true),
         yesNo(QStringLiteral("StockNo"), false),
         yesNo(QStringLiteral("NPET"), false),
-        yesNo(QStringLiteral("NPIT"), false),
+        yesNo(QStringLiteral("NPIT"), true),
         yesNo(QStringLiteral("SPET"), false),
         yesNo(QStringLiteral("SPIT"), false),
         yesNo(QStringLiteral("ScriptOn"), false),
@@ -65,7 +67,7 @@ void declareLabelWriterTables(Schema& schema)
            << text(QStringLiteral("SpecialPP"))
            << yesNo(QStringLiteral("Strikeout"), false)
            << yesNo(QStringLiteral("SPText"), false)
-           << yesNo(QStringLiteral("BC"), false)
+           << yesNo(QStringLiteral("BC"), true)
            << yesNo(QStringLiteral("ScriptAuto"), false)
            // Barcode.
            << text(QStringLiteral("Direction"), QStringLiteral("L to R"))

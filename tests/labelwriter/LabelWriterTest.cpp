@@ -270,6 +270,39 @@ private slots:
         QCOMPARE(w.main->Text2->text(), QStringLiteral("English Breakfast"));
     }
 
+    void newFolderPrintsNamePriceAndBarcode_data()
+    {
+        QTest::addColumn<QString>("decimalSymbol");
+        QTest::newRow("point") << ".";
+        QTest::newRow("comma") << ",";
+    }
+    // A new data folder's first Print, with the inventory linked and nothing else set:
+    // the label carries the item's name, its price including tax and its barcode, not a
+    // blank sheet. The next item prints the same way.
+    void newFolderPrintsNamePriceAndBarcode()
+    {
+        QFETCH(QString, decimalSymbol);
+        Writer w(decimalSymbol);
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        for (int label = 0; label < 2; ++label) {
+            const QString item = w.main->Text2->text();
+            const QString price = QStringLiteral("$") + w.main->Text10->text();
+            QVERIFY(!item.isEmpty() && !w.main->Text10->text().isEmpty());
+            QTest::mouseClick(w.main->Command1, Qt::LeftButton);
+            const PrintCanvas& c = w.printed();
+            const QStringList texts = textsOf(c);
+            QVERIFY2(texts.contains(item), qPrintable(item + QStringLiteral(" in ") + texts.join(QLatin1Char('|'))));
+            QVERIFY2(texts.join(QLatin1Char('|')).contains(price), qPrintable(price + QStringLiteral(" in ") + texts.join(QLatin1Char('|'))));
+            int paths = 0;
+            for (const CanvasItem& it : c.items())
+                paths += it.kind == CanvasItem::Kind::Path ? 1 : 0;
+            QCOMPARE(paths, 1);
+            if (w.main->Text2->text() == item)
+                QTest::mouseClick(w.main->Command6, Qt::LeftButton); // the next record
+            QVERIFY(w.main->Text2->text() != item);
+        }
+    }
+
     // An item without a special price never gets the previous item's on its label.
     void emptyFieldEmptiesItsBox()
     {
