@@ -275,8 +275,11 @@ void Form11::Command1_Click()
     // The invoice carries the customer handed over.
     s.CustomerPrintDefault = 1;
     details->setPrintCustomer(true);
-    hide();
+    // Transaction Details is enabled before the register goes, so that the keyboard the
+    // register gives up goes to it, in front of the sales journal: the sale stays in sight
+    // under the discount calculator that may come up for it next.
     details->detailsWindow().setEnabled(true);
+    hide();
     const bool refund = details->transactionType() == a.text(1032);
     if (s.RegeneratingTransaction == 1) {
         // A regenerated sale keeps its stored discount, recalled after this.

@@ -19,6 +19,7 @@
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "support/PseudoTerminal.h"
+#include "support/Stacking.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "road/RoadFixture.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <functional>
 
 using namespace qv;
@@ -166,6 +168,12 @@ bool nextSale(qvtest::TestApp& t, ColourTouchScreen& screen)
     if (Form7* m = manager(t))
         QTest::mouseClick(m->Command1, Qt::LeftButton);
     return keyboard() == screen.Text18 && screen.isEnabled();
+}
+
+// A money text as the installation shows it, read back as a number.
+double value(QString text, const QString& symbol)
+{
+    return text.replace(symbol, QStringLiteral(".")).toDouble();
 }
 
 QString money(const char* dotted, const QString& symbol)
@@ -305,6 +313,39 @@ private slots:
         QCOMPARE(summary.value(QStringLiteral("Discount")).toDouble(), -1.1);
         QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 9.9);
         QCOMPARE(summary.value(QStringLiteral("Customer")).toString(), QStringLiteral("C7"));
+        QVERIFY(nextSale(t, screen));
+    }
+
+    // The register's OK hands a customer with a standard discount to the sale: the
+    // discount calculator comes up in front of Transaction Details, which stays in sight
+    // over the sales journal, so that the sale it discounts is in view; the calculator's
+    // OK gives Transaction Details the keyboard back.
+    void discountCalculatorComesUpOverTheSale()
+    {
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openShop(t, QStringLiteral("."), [&] {
+            addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+        });
+        qvtest::Stacking stacking;
+        QVERIFY(sell(t, {{croissant, QStringLiteral("5")}}));
+        Form17* details = done(t);
+        QVERIFY(details);
+        QTest::mouseClick(details->Command12, Qt::LeftButton);
+        Form11* customers = shown<Form11>(t);
+        QVERIFY(customers);
+        QTest::mouseClick(customers->Command1, Qt::LeftButton);
+        Form58* calculator = shown<Form58>(t);
+        QVERIFY(calculator);
+        QVERIFY(details->isVisible());
+        const QStringList order = stacking.names();
+        QVERIFY2(order.endsWith(QStringLiteral("Form58")), qPrintable(order.join(QLatin1Char(' '))));
+        const qsizetype detailsAt = order.lastIndexOf(QStringLiteral("Form17"));
+        QVERIFY2(detailsAt == order.size() - 2, qPrintable(order.join(QLatin1Char(' '))));
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(calculator));
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QVERIFY(!t.app().loadedForm<Form58>());
+        QCOMPARE(keyboard(), details->CashTendered);
+        QVERIFY(payCash(t, *details, QStringLiteral("10")));
         QVERIFY(nextSale(t, screen));
     }
 
@@ -748,6 +789,62 @@ private slots:
         QCOMPARE(posting.value(QStringLiteral("CustomerSurname")).toString(), QStringLiteral("Green"));
         QCOMPARE(posting.value(QStringLiteral("Balance")).toDouble(), -11.0);
         QVERIFY(nextSale(t, screen));
+    }
+
+    void tillTaxIsTheTaxCharged_data() { bothSymbols(); }
+
+    // Ten espressos (19.80 with 1.80 of tax) charged to a customer with a standard
+    // discount of 10 %, taken on the discount calculator: the till counts the tax the
+    // summary stores (after the discount), and the till window's takings view shows it;
+    // after a next sale without discount, the two still agree.
+    void tillTaxIsTheTaxCharged()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openShop(t, symbol, [&] {
+            addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+        });
+        QVERIFY(sell(t, {{espresso, QStringLiteral("10")}}));
+        Form17* details = done(t);
+        QVERIFY(details);
+        details->TransactionType->setFocus();
+        QTest::keyClick(details->TransactionType, Qt::Key_Down);
+        Form11* customers = shown<Form11>(t);
+        QVERIFY(customers);
+        QTest::mouseClick(customers->Command1, Qt::LeftButton);
+        Form58* calculator = shown<Form58>(t);
+        QVERIFY(calculator);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QVERIFY(details->isEnabled());
+        QVERIFY(value(details->SaleDiscount->text(), symbol) < 0);
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QVERIFY(shown<TransComplete>(t));
+        const double charged = summaries(t).value(0).value(QStringLiteral("NetTax")).toDouble();
+        QVERIFY(charged > 0 && charged < 1.8);
+        QCOMPARE(till(t, "N7"), charged);
+        QVERIFY(nextSale(t, screen));
+
+        QVERIFY(sell(t, {{espresso, QString()}}));
+        details = done(t);
+        QVERIFY(details);
+        QVERIFY(payCash(t, *details, QStringLiteral("5")));
+        QVERIFY(nextSale(t, screen));
+        double stored = 0;
+        for (const QVariantMap& s : summaries(t))
+            stored += s.value(QStringLiteral("NetTax")).toDouble();
+        QCOMPARE(till(t, "N7"), std::round(stored * 10000) / 10000);
+
+        QTest::keyClick(keyboard(), Qt::Key_F4);
+        Form14* menu = shown<Form14>(t);
+        QVERIFY(menu);
+        QTest::mouseClick(menu->Image2, Qt::LeftButton);
+        Form18* tillWindow = shown<Form18>(t);
+        QVERIFY(tillWindow);
+        QTest::mouseClick(tillWindow->Command3, Qt::LeftButton);
+        QCOMPARE(tillWindow->Text10->text(), inForm(QString::number(stored, 'f', 2), symbol));
+        QTest::mouseClick(tillWindow->Command3, Qt::LeftButton);
+        QTest::mouseClick(tillWindow->Command2, Qt::LeftButton);
+        QVERIFY(!tillWindow->isVisible());
     }
 
     void tillHoldsWhatCameIn_data() { bothSymbols(); }
