@@ -19,4 +19,12 @@ QColor warningRed();
 // Black or white, whichever reads better on `background`: one of them always does.
 QColor textColourOn(const QColor& background);
 
+// How far two colours stand apart, from 1:1 (the same) to 21:1 (black on white); text
+// reads on a background at 4.5:1 and above.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// `text` when it stands out from `background` by `minimum` or more, otherwise black or
+// white, whichever reads.
+QColor readableTextColour(const QColor& text, const QColor& background, double minimum = 4.5);
+
 } // namespace qv

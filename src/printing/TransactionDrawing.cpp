@@ -462,8 +462,13 @@ public:
     {
         switch (t.type) {
         case TransactionType::CashSale: at(L, lang(770) + QLatin1Char(' ') + t.tenderSummary, true); break;
-        case TransactionType::Charge:
         case TransactionType::Refund:
+            // A refund given without details prints no empty details line.
+            if (t.payments.trimmed().isEmpty())
+                break;
+            at(L, lang(677) + QStringLiteral(": ") + t.payments, true);
+            break;
+        case TransactionType::Charge:
         case TransactionType::JobCosting: at(L, lang(677) + QStringLiteral(": ") + t.payments, true); break;
         case TransactionType::Other: end(); break;
         }

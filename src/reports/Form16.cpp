@@ -761,7 +761,18 @@ void Form16::Print(ReportKind kind)
     ReportSurface::finishPrinter(a, canvas, &lastPrinted);
     if (group && f.value->count() > 0)
         f.value->setCurrentIndex(0);
-    DisableButtons();
+    if (group) {
+        // The passes generated the selection again for each value: it is no longer the
+        // one the operator generated.
+        DisableButtons();
+        return;
+    }
+    // The report printed is still the selection generated: it can be exported as it
+    // was printed. Viewing or printing it again takes a new Generate.
+    for (Frame& each : m_frames) {
+        each.view->setEnabled(false);
+        each.print->setEnabled(false);
+    }
 }
 
 // ---- Exports ----------------------------------------------------------------------------------

@@ -389,13 +389,17 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
         ReportRows rows(app, selection);
         const int columns = rows.columnCount();
         const QStringList titles = exportTitles(app, selection.kind, columns);
+        sqlite3_stmt* s = rows.statement();
+        // A column without a title of its own is named by its field, so that a program
+        // reading the file by its header finds every column.
         QStringList header;
-        for (const QString& t : titles)
-            header << (t.isEmpty() ? QString() : QLatin1Char('"') + t + QLatin1Char('"'));
+        for (int i = 0; i < columns; ++i) {
+            const QString t = titles.value(i).isEmpty() ? QString::fromUtf8(sqlite3_column_name(s, i)) : titles.value(i);
+            header << QLatin1Char('"') + t + QLatin1Char('"');
+        }
         QByteArray out = header.join(QLatin1Char(',')).toUtf8() + "\r\n";
         constexpr qsizetype chunk = 1 << 20;
         out.reserve(chunk + (1 << 16));
-        sqlite3_stmt* s = rows.statement();
         while (rows.next()) {
             for (int i = 0; i < columns; ++i) {
                 if (i)

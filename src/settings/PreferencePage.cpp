@@ -292,6 +292,9 @@ bool PreferencePage::ReturnFromPreferences()
     endGuidedHelp();
     st.TouchFontsApplied = 0;
     st.CurrencySymbol = a.settings().field(QStringLiteral("Global3"), QStringLiteral("Currency")).toString();
+    // The sale screens' status bar says whether QuickSell is on: it tells the switch as
+    // the POS page now stores it, not as it was when the program started.
+    st.QuickSellAtStart = a.settings().flag(QStringLiteral("QuickSell"));
     // 6. The sales archive used by Regenerate.
     if (variantFlag(a.settings().field(QStringLiteral("Local"), QStringLiteral("YN2")))) {
         st.SalesArchiveFolder = st.RegeneratePathAtStart;

@@ -317,8 +317,10 @@ TableDef printSettings()
     // Report column layouts (two-tax set for Sales, the plain Stock variant).
     addLayout(f, QStringLiteral("SSales"), {}, QStringLiteral("ScreenSalesColumns"),
               {{1, 8}, {2, 35}, {3, 70}, {4, 87}, {12, 114}, {15, 131}, {18, 149}});
+    // The sales reports give the stock number room for 13 digits (a shop that numbers its
+    // stock by the barcode) before the item name.
     addLayout(f, QStringLiteral("SDay"), {}, QStringLiteral("ScreenSalesReportColumns"),
-              {{1, 8}, {2, 33}, {3, 44}, {4, 57}, {5, 84}, {6, 117}, {10, 131}, {11, 150}});
+              {{1, 8}, {2, 33}, {3, 44}, {4, 64}, {5, 84}, {6, 117}, {10, 131}, {11, 150}});
     addLayout(f, QStringLiteral("SSum"), {}, QStringLiteral("ScreenSummaryReportColumns"),
               {{1, 8}, {2, 33}, {3, 54}, {4, 70}, {5, 87}, {8, 140}, {11, 122}, {22, 149}, {23, 105}});
     addLayout(f, QStringLiteral("SStock"), {}, QStringLiteral("ScreenStockColumns"),
@@ -326,7 +328,7 @@ TableDef printSettings()
     addLayout(f, QStringLiteral("PSales"), {}, QStringLiteral("PrinterSalesColumns"),
               {{1, 8}, {2, 43}, {3, 87}, {4, 105}, {12, 131}, {15, 157}, {18, 184}});
     addLayout(f, QStringLiteral("PDay"), {}, QStringLiteral("PrinterSalesReportColumns"),
-              {{1, 8}, {2, 40}, {3, 53}, {4, 70}, {5, 105}, {6, 145}, {10, 162}, {11, 185}});
+              {{1, 8}, {2, 40}, {3, 53}, {4, 78}, {5, 105}, {6, 145}, {10, 162}, {11, 185}});
     addLayout(f, QStringLiteral("PSum"), {}, QStringLiteral("PrinterSummaryReportColumns"),
               {{1, 8}, {2, 40}, {3, 64}, {4, 80}, {5, 96}, {8, 149}, {11, 131}, {22, 157}, {23, 114}});
     addLayout(f, QStringLiteral("PStock"), {}, QStringLiteral("PrinterStockColumns"),

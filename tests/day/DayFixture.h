@@ -622,6 +622,7 @@ public:
         shownFigures[QStringLiteral("EFTPOS")] = till->Text5->text();
         shownFigures[QStringLiteral("other")] = till->Text7->text();
         shownFigures[QStringLiteral("invoice")] = till->Text8->text();
+        shownFigures[QStringLiteral("tax")] = till->Text10->text();
         QTest::mouseClick(till->Command3, Qt::LeftButton);
         QTest::mouseClick(till->Command2, Qt::LeftButton);
         if (shown<qv::Form7>() && !managerOk())
@@ -1032,6 +1033,7 @@ struct ReportTotals
     QString recordsAmount; // Sales Records, total of the amount column (line totals incl tax)
     QString summaryGross;  // Sales Summary, total of the gross column
     QString summaryDue;    // Sales Summary, total of the total column
+    QString summaryTax;    // Sales Summary, total of the tax column
     double exportAmount = 0; // the same sums in the text exports
     double exportGross = 0;
     double exportDue = 0;
@@ -1130,6 +1132,7 @@ inline ReportTotals reportTotals(Till& till, const QString& adminPassword)
     const qv::CanvasItemList summary = printAndExport(qv::ReportKind::SalesSummary);
     r.summaryGross = layouts.isPrinted(3) ? totalAt(summary, label, layouts.x(3)) : QStringLiteral("<not placed>");
     r.summaryDue = layouts.isPrinted(8) ? totalAt(summary, label, layouts.x(8)) : QStringLiteral("<not placed>");
+    r.summaryTax = layouts.isPrinted(11) ? totalAt(summary, label, layouts.x(11)) : QStringLiteral("<not placed>");
     r.exportGross = exportSum(a, qv::ReportKind::SalesSummary, QStringLiteral("Summary"), QStringLiteral("GrossTaxed"), r.error);
     r.exportDue = exportSum(a, qv::ReportKind::SalesSummary, QStringLiteral("Summary"), QStringLiteral("TotalTaxed"), r.error);
     QTest::mouseClick(reports->Command1, Qt::LeftButton);

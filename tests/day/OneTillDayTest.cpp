@@ -52,6 +52,72 @@ private slots:
         const QStringList reports = reportFaults(till, symbol);
         verify(f, reports, till.roadFaults, till.quickSellFaults, knownFaults());
     }
+
+    void cardSaleAndDiscountedChargeAgreeWithTheTill_data() { bothDecimalSymbols(); }
+
+    // Two sales the shop makes on its first day: a card payment at the floor limit a new
+    // folder has (none set), which asks no question; a charge to Rivera with her standard
+    // discount of 10 %, whose tax the till counts as the summary stores it. The till
+    // window's tax, the summaries and the Sales Summary report agree after the charge and
+    // after the next sale.
+    void cardSaleAndDiscountedChargeAgreeWithTheTill()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        printingSession(t.app()).recordOnly = true;
+        Till till(t.app(), t.dialogs(), symbol);
+        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+
+        Sale card;
+        card.what = QStringLiteral("card sale at the default floor limit");
+        Till::Payment byCard;
+        byCard.card = -1;
+        t.dialogs().clear();
+        QVERIFY2(till.sellByScan(card, QStringLiteral("4000000000013"), QStringLiteral("Espresso"), 2)
+                     && till.doneAndPay(card, byCard),
+                 qPrintable(till.error));
+        const QList<int> asked = t.dialogs().messageNumbers();
+        QVERIFY2(!asked.contains(2476) && !asked.contains(1286), qPrintable(till.lastMessage()));
+
+        Sale charge;
+        charge.what = QStringLiteral("charge to Rivera");
+        charge.normalDiscount = 10;
+        Till::Payment toRivera;
+        toRivera.customer = QStringLiteral("Rivera");
+        QVERIFY2(till.sellByScan(charge, QStringLiteral("4000000000242"), QStringLiteral("Banana Bread"), 3)
+                     && till.sellByScan(charge, QStringLiteral("4000000000051"), QStringLiteral("Flat White"), 2)
+                     && till.doneAndPay(charge, toRivera),
+                 qPrintable(till.error));
+        QVERIFY(t.row(DataFile::Sales, QStringLiteral("Summary"), QStringLiteral("\"Customer\" = '100'"))
+                    .value(QStringLiteral("Discount"))
+                    .toDouble()
+                < 0);
+        taxAgrees(t, till, symbol, "after the charge");
+
+        QVERIFY2(plainSale(till, 0), qPrintable(till.error));
+        taxAgrees(t, till, symbol, "after the next sale");
+    }
+
+private:
+    // The tax the till window shows on its takings view, the tax the till record holds,
+    // the Sales Summary report's tax total and the tax the summaries store: one figure.
+    static void taxAgrees(qvtest::TestApp& t, Till& till, const QString& symbol, const char* when)
+    {
+        Database& sales = t.db(DataFile::Sales);
+        const double stored = sales.scalar(QStringLiteral("SELECT TOTAL(\"NetTax\") FROM \"Summary\"")).toDouble();
+        const QString expected = written(stored, symbol);
+        const std::map<QString, QString> shown = till.tillWindow();
+        QVERIFY2(!shown.empty(), qPrintable(till.error));
+        QCOMPARE(QStringLiteral("%1: %2").arg(QLatin1String(when), shown.at(QStringLiteral("tax"))),
+                 QStringLiteral("%1: %2").arg(QLatin1String(when), expected));
+        const double n7 = t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"N7\" FROM \"Global3\"")).toDouble();
+        QCOMPARE(written(n7, symbol), expected);
+        const ReportTotals report = reportTotals(till, AdminPassword);
+        QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+        QCOMPARE(QStringLiteral("%1: %2").arg(QLatin1String(when), report.summaryTax),
+                 QStringLiteral("%1: %2").arg(QLatin1String(when), expected));
+    }
 };
 
 QV_TEST(OneTillDayTest)

@@ -22,6 +22,7 @@
 #include "checkout/Form18.h"
 #include "checkout/Form58.h"
 #include "registers/Form11.h"
+#include "support/Stacking.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
 #include "shell/Form14.h"
@@ -592,39 +593,7 @@ QStringList overlapFaults(const QWidget& window)
 
 // The order the windows lie in on the screen, the front one last: a window comes to the
 // front as it is shown and as it is raised (the window system keeps no order offscreen).
-class Stacking : public QObject
-{
-public:
-    Stacking() { qApp->installEventFilter(this); }
-    ~Stacking() override { qApp->removeEventFilter(this); }
-
-    // The shown windows, the front one last.
-    QList<QWidget*> shown() const
-    {
-        QList<QWidget*> windows;
-        for (const QPointer<QWidget>& w : m_order)
-            if (w && w->isVisible() && !w->isMinimized())
-                windows << w.data();
-        return windows;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if ((event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)) {
-                m_order.removeAll(w);
-                m_order.removeAll(nullptr);
-                m_order << w;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QList<QPointer<QWidget>> m_order;
-};
+using qvtest::Stacking;
 
 QString windowName(const QWidget* w)
 {
@@ -1323,6 +1292,31 @@ private slots:
                                                   .arg(size.height())
                                                   .arg(languageWanted().isEmpty() ? QString() : QLatin1Char(' ') + languageWanted())
                                               + faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The sale grid shows its last column (the reference number) whole, beside the line
+    // total, without scrolling: at 1024 x 768 too, where the grid is narrower.
+    void saleGridShowsItsLastColumnWhole()
+    {
+        auto shop = std::make_unique<Shop>();
+        Form55& pc = shop->priceComputer();
+        pc.AcceptSaleLine();
+        auto* screen = qobject_cast<ColourTouchScreen*>(shop->app().state().ActiveTouchScreen.data());
+        QVERIFY(screen);
+        screen->ToggleSaleGrid();
+        QCoreApplication::processEvents();
+        auto* grid = screen->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QVERIFY(grid && grid->isVisible());
+        int last = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                last = c;
+        QVERIFY(last >= 0);
+        const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
+        const int room = grid->viewport()->width();
+        shop.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(right <= room, qPrintable(QStringLiteral("the last column ends at %1 px, the grid shows %2 px").arg(right).arg(room)));
     }
 
     // The inventory window shows an item's name and its 13-digit barcode whole, in browse

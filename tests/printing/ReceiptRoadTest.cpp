@@ -525,6 +525,51 @@ private slots:
         }
     }
 
+    void refundSlipPrintsDetailsOnlyWhenGiven_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("roll");
+        QTest::addColumn<QString>("typed");
+        for (const QString symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            const QByteArray s = symbol == QLatin1String(".") ? "point" : "comma";
+            for (const bool roll : {true, false}) {
+                const QByteArray r = roll ? ", roll" : ", A4";
+                QTest::newRow(s + r + ", no details") << symbol << roll << QString();
+                QTest::newRow(s + r + ", details") << symbol << roll << QStringLiteral("Faulty cork");
+            }
+        }
+    }
+
+    // A wine brought back (a quantity of -1): the refund slip prints the details typed on
+    // Transaction Details under their caption, and no empty details line when none were
+    // typed. The next sale prints as before.
+    void refundSlipPrintsDetailsOnlyWhenGiven()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, roll);
+        QFETCH(QString, typed);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, symbol, {{QStringLiteral("CashSaleToRollPrinter"), roll ? 1 : 0}});
+        QVERIFY(sell(t, screen, WineCode, QStringLiteral("-1")));
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+        QCOMPARE(details->AmountDue->text(), inForm(QStringLiteral("-11.50"), symbol));
+        if (!typed.isEmpty())
+            typeInto(details->TransactionDetailsText, typed);
+        QVERIFY(complete(t, *details));
+        const CanvasItemList paper = onlyCopy(t);
+        QVERIFY(!paper.empty());
+        const QString caption = t.app().text(677) + QStringLiteral(":");
+        QStringList detailLines;
+        for (const CanvasItem& it : paper)
+            if (it.kind == CanvasItem::Kind::Text && it.text.startsWith(caption))
+                detailLines << it.text.simplified();
+        if (typed.isEmpty())
+            QVERIFY2(detailLines.isEmpty(), qPrintable(detailLines.join(QLatin1Char('|'))));
+        else
+            QCOMPARE(detailLines, QStringList{caption + QLatin1Char(' ') + typed});
+    }
+
     void invoiceToAnAccountCustomerCarriesTheCustomer_data()
     {
         QTest::addColumn<QString>("symbol");

@@ -177,9 +177,10 @@ private slots:
         QCOMPARE(line.at(layouts.x(21)), money("-95.00")); // 5.00 and -100.00 drawn
         QCOMPARE(line.at(layouts.x(23)), money("150.00")); // 100.00 and 50.00 drawn
         QCOMPARE(line.at(layouts.x(16)), money("20.00"));
-        // After a report every button waits for the next Generate.
+        // After a report View and Print wait for the next Generate; a printed report can
+        // still be exported as it was printed, a viewed one not.
         QVERIFY(!fr.view->isEnabled());
-        QVERIFY(!fr.textExport->isEnabled());
+        QCOMPARE(fr.textExport->isEnabled(), bool(toPrinter));
     }
 
     // The Sales Records totals: quantity as a plain number, amounts formatted; the Group
@@ -217,7 +218,7 @@ private slots:
         QCOMPARE(fr.value->currentText(), QStringLiteral("Ann"));
     }
 
-    // The text export: the header of quoted titles with the untitled columns empty, one
+    // The text export: the header of quoted titles, the untitled columns named by their field, one
     // line per record with every field by its stored position, CR LF; a value holding a
     // comma or quote is quoted so that the columns stay in place. The folder is made.
     void textExportKeepsEveryFieldInItsColumn()
@@ -258,7 +259,12 @@ private slots:
         QCOMPARE(header.size(), 51);
         QCOMPARE(header[0], QByteArray("\"STN\""));
         QCOMPARE(header[5], ('"' + t.app().text(623) + '"').toUtf8());
-        QVERIFY(header[19].isEmpty() && header[26].isEmpty() && header[48].isEmpty());
+        // A column without a title is named by its field: the header names every column.
+        const QStringList fields = t.db(DataFile::Sales).columns(QStringLiteral("Transactions"));
+        for (int i : {19, 26, 48})
+            QCOMPARE(header[i], ('"' + fields.value(i) + '"').toUtf8());
+        for (const QByteArray& h : header)
+            QVERIFY2(h.size() > 2 && h.startsWith('"') && h.endsWith('"'), h.constData());
         QCOMPARE(header[27], ('"' + t.app().text(630) + '"').toUtf8());
         // Every titled column of the sale-line and inwards-goods exports names a column of
         // its own (the summary's tender columns repeat by their fixed title numbers).
@@ -512,10 +518,11 @@ private slots:
         QFETCH(bool, toPrinter);
         TestApp t;
         prepare(t);
-        // A shop's ordinary figures: a full date and time, five-figure references and
-        // amounts in the thousands.
+        // A shop's ordinary figures: a full date and time, five-figure references, a stock
+        // number of 13 digits (a shop that numbers its stock by the barcode) and amounts in
+        // the thousands.
         addLine(t, QStringLiteral("2026-12-05T14:35:07"), 10234, QStringLiteral("Banana Bread"), 12, 1234.56,
-                {{QStringLiteral("StockNo"), QStringLiteral("100234")}, {QStringLiteral("Unit"), QStringLiteral("each")},
+                {{QStringLiteral("StockNo"), QStringLiteral("9300633001234")}, {QStringLiteral("Unit"), QStringLiteral("each")},
                  {QStringLiteral("Tax1"), 112.23}, {QStringLiteral("Tax2"), 0.0}, {QStringLiteral("Tax"), 112.23},
                  {QStringLiteral("Profit"), 456.78}, {QStringLiteral("UserName"), QStringLiteral("Manager")},
                  {QStringLiteral("Customer"), QStringLiteral("1024")}, {QStringLiteral("CashSale"), 1}});
@@ -549,6 +556,34 @@ private slots:
         QVERIFY(totalsLine(drawn, t.app().text(1020) + (toPrinter ? QStringLiteral(" $") : QStringLiteral("$"))).items.size() > 0);
         const QStringList overlaps = overlappingTexts(drawn);
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
+    }
+
+    // A report printed can be exported as it was printed: Print leaves the export buttons
+    // usable, and the export writes the records printed; View and Print wait for the next
+    // Generate.
+    void printLeavesTheExportsUsable()
+    {
+        TestApp t;
+        prepare(t);
+        addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Tea"), 2, 4.4);
+        Form16& f = openReports(t);
+        f.recordPrintsOnly = true;
+        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        QTest::mouseClick(fr.print, Qt::LeftButton);
+        QVERIFY(!f.lastPrinted.empty());
+        QVERIFY(!fr.view->isEnabled() && !fr.print->isEnabled());
+        QVERIFY(fr.textExport->isEnabled() && fr.excelExport->isEnabled());
+        t.dialogs().clear();
+        QTest::mouseClick(fr.textExport, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1229, 1337}));
+        QFile file(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[1].contains(",Tea,"));
     }
 
     void inwardsGoodsValueIsCostTimesQuantity()

@@ -5,13 +5,22 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "sale/items/Form55.h"
+#include "settings/Form5.h"
+#include "settings/PageFixture.h"
+#include "settings/PreferencePage.h"
+#include "settings/Prefs2.h"
+#include "shell/Form14.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "sale/touch/StatusBar.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 
 using namespace qv;
@@ -104,6 +113,46 @@ private slots:
                 QTest::mouseClick(screen.StatusBar1, Qt::LeftButton);
         }
         QCOMPARE(stockPanel, a.text(649) + QStringLiteral(": ") + a.text(levelsOn ? 2001 : 2002));
+    }
+
+    // QuickSell ticked on the POS Settings page (Main Menu, preferences, the page's OK):
+    // the status bar's transaction set says it is on at once, without a restart; unticked
+    // again, off.
+    void quickSellShownAsThePosPageStoresIt()
+    {
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = startOnDemoShop(t);
+        App& a = t.app();
+        for (const bool on : {true, false}) {
+            QTest::mouseClick(screen.Image6, Qt::LeftButton);
+            Form14* menu = a.loadedForm<Form14>();
+            QVERIFY(menu && menu->isVisible());
+            pagetest::answerAdminPrompt(a, QString());
+            QTest::mouseClick(menu->Image14, Qt::LeftButton);
+            Form5* general = a.loadedForm<Form5>();
+            QVERIFY(general && general->isVisible());
+            QTest::mouseClick(general->pageButton(PreferencePage::Page::Prefs2), Qt::LeftButton);
+            Prefs2* page = a.loadedForm<Prefs2>();
+            QVERIFY(page && page->isVisible());
+            for (int tab = 0; tab < page->TabStrip1->count() && !page->Check8->isVisible(); ++tab)
+                page->TabStrip1->setCurrentIndex(tab);
+            if (page->Check8->isChecked() != on)
+                QTest::mouseClick(page->Check8, Qt::LeftButton, {}, QPoint(5, page->Check8->height() / 2));
+            QCOMPARE(page->Check8->isChecked(), on);
+            QTest::mouseClick(page->OkButton, Qt::LeftButton);
+            if (Form14* back = a.loadedForm<Form14>(); back && back->isVisible())
+                QTest::mouseClick(back->Command1, Qt::LeftButton);
+            QVERIFY(screen.isVisible() && screen.isEnabled());
+
+            QString quickSell;
+            for (int click = 0; click < 2 && quickSell.isEmpty(); ++click) {
+                if (screen.StatusBar1->panelText(1).startsWith(a.text(1001).left(3)))
+                    quickSell = screen.StatusBar1->panelText(5);
+                else
+                    QTest::mouseClick(screen.StatusBar1, Qt::LeftButton);
+            }
+            QCOMPARE(quickSell, a.text(330) + QStringLiteral(": ") + a.text(on ? 2001 : 2002));
+        }
     }
 
 private:

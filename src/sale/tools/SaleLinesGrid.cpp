@@ -11,8 +11,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -90,6 +93,29 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     }
 }
 
+void FitSaleLinesColumns(QTableView& grid)
+{
+    constexpr int item = 5; // the item's name: the one column that can be narrower
+    const QAbstractItemModel* model = grid.model();
+    if (!model || model->columnCount() <= item || grid.isColumnHidden(item))
+        return;
+    // The room inside the frame, beside the row header and a vertical scroll bar (the
+    // grid is a few rows high: a sale of more lines scrolls).
+    const int header = grid.verticalHeader()->isHidden() ? 0 : grid.verticalHeader()->sizeHint().width();
+    const int room = grid.width() - 2 * grid.frameWidth() - header
+        - grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    int used = 0;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grid.isColumnHidden(c))
+            used += grid.columnWidth(c);
+    if (used <= room)
+        return;
+    // On a small screen the item's column gives up what the grid lacks, down to a third of
+    // its width, so that the last column (the reference number) shows whole.
+    const int width = grid.columnWidth(item);
+    grid.setColumnWidth(item, std::max(width / 3, width - (used - room)));
+}
+
 void LayOutSaleLinesColumns(App& app, QTableView& grid, QStandardItemModel& model)
 {
     const int columns = model.columnCount();
@@ -129,6 +155,7 @@ void LayOutSaleLinesColumns(App& app, QTableView& grid, QStandardItemModel& mode
         if (position < columns && !grid.itemDelegateForColumn(position))
             grid.setItemDelegateForColumn(position, new CurrencyDelegate(app, &grid));
     }
+    FitSaleLinesColumns(grid);
     // Every cell is read-only: the model's items cannot be edited and the view starts no editor.
     grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
 }

@@ -22,5 +22,8 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
 // reference shown with short captions of their own (the amounts in the station's money
 // format with the currency symbol), every other column hidden.
 void LayOutSaleLinesColumns(App& app, QTableView& grid, QStandardItemModel& model);
+// The shown columns made to fit the grid's width, the item's name narrower when they do
+// not, so that the last column shows whole; run again when the grid changes size.
+void FitSaleLinesColumns(QTableView& grid);
 
 } // namespace qv

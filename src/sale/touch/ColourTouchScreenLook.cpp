@@ -6,6 +6,7 @@
 #include "core/GroupTitles.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
+#include "platform/ReadableColours.h"
 #include "sale/touch/ItemButtons.h"
 
 
@@ -73,6 +74,15 @@ void ColourTouchScreen::applyGroupPage(int firstTitle, bool pageOne)
             groupButton(k)->setBackColour(ItemButtons::defaultBackColour(a));
         else if (const auto c = paletteColourOf(v))
             groupButton(k)->setBackColour(*c);
+    }
+    // A caption in a colour that does not read on its button (black, the default, on
+    // purple) is drawn in black or white instead, whichever reads. The captions are large
+    // and bold: 3:1 reads for them, so a shop's red on grey stays red.
+    for (int k = 0; k < count; ++k) {
+        ColourButton* b = groupButton(k);
+        if (b && b->backColour().isValid())
+            b->setTextColour(readableTextColour(b->textColour().isValid() ? b->textColour() : QColor(Qt::black),
+                                                b->backColour(), 3.0));
     }
 }
 

@@ -813,6 +813,8 @@ void TouchScreenWindow::ShiftGrid()
     }
     const Place& to = isRaised ? normal : raised;
     placeGrid(to.top, to.left, to.height, to.width);
+    // The columns laid out again for the grid's new width.
+    Form1DBGrid1ColumnsStuff();
 }
 
 // ---- Picture buttons ---------------------------------------------------------------------------

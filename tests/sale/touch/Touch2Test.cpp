@@ -153,7 +153,8 @@ private slots:
     }
 
     // Group colours by page: 100 is the default button colour, a value outside the
-    // palette leaves the colour, an empty text colour is black.
+    // palette leaves the colour, an empty text colour is black where black reads; on a
+    // dark button (dark red, purple) the caption is white.
     void groupCaptionColours()
     {
         TestApp t;
@@ -161,7 +162,8 @@ private slots:
         // The colours as the group editor stores them; the start reads them.
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"ButtonColor1\" = '100', \"ButtonColor2\" = '4', "
                                                   "\"ButtonColor3\" = '99', \"TextColor1\" = '12', \"TextColor2\" = NULL, "
-                                                  "\"TextColor3\" = '100', \"ButtonColor21\" = '2'"));
+                                                  "\"TextColor3\" = '100', \"ButtonColor21\" = '2', "
+                                                  "\"ButtonColor4\" = '5', \"ButtonColor5\" = '14'"));
         Touch2& s = open<Touch2>(t);
         // The default button colour: the start-up window's back colour, taken as it showed.
         const QColor standard = QApplication::palette().color(QPalette::Window);
@@ -170,8 +172,11 @@ private slots:
         QCOMPARE(s.groupButton(1)->backColour(), QColor(128, 0, 0));
         QVERIFY(!s.groupButton(2)->backColour().isValid());
         QCOMPARE(s.groupButton(0)->textColour(), QColor(255, 0, 0));
-        QCOMPARE(s.groupButton(1)->textColour(), QColor(0, 0, 0));
+        QCOMPARE(s.groupButton(1)->textColour(), QColor(255, 255, 255));
         QVERIFY(!s.groupButton(2)->textColour().isValid());
+        QCOMPARE(s.groupButton(3)->backColour(), QColor(128, 0, 128));
+        QCOMPARE(s.groupButton(3)->textColour(), QColor(255, 255, 255));
+        QCOMPARE(s.groupButton(4)->textColour(), QColor(0, 0, 0)); // on light yellow
 
         QTest::mouseClick(s.Command100, Qt::LeftButton);
         QCOMPARE(s.groupButton(0)->backColour(), QColor(0, 128, 0));
