@@ -112,6 +112,10 @@ Screen& startUp(qvtest::TestApp& t, Data data = Data::Local)
     storeSetting(t, QStringLiteral("ColourTouchScreenOn"), colour);
     storeSetting(t, QStringLiteral("UseLargeButtons"), large);
     storeSetting(t, QStringLiteral("StartupMode"), t.app().text(1068));
+    // Remote needs the server's folder on the Networking page: here the data folder is the
+    // server's too.
+    if (data == Data::Remote && t.app().settings().text(QStringLiteral("RemotePrefsFolder")).trimmed().isEmpty())
+        storeSetting(t, QStringLiteral("RemotePrefsFolder"), t.folder());
     // The till program names itself so; the start takes the name as the windows' title.
     QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
     // The start loads the shop's language file: it holds the texts the test set.
