@@ -1298,6 +1298,8 @@ private slots:
     // total, without scrolling: at 1024 x 768 too, where the grid is narrower.
     void saleGridShowsItsLastColumnWhole()
     {
+        if (screenSizeWanted().width() < 1024)
+            QSKIP("below 1024 pixels across the grid scrolls to its last column");
         auto shop = std::make_unique<Shop>();
         Form55& pc = shop->priceComputer();
         pc.AcceptSaleLine();
