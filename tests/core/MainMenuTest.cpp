@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
+#include "platform/ProgramLauncher.h"
 #include "shell/Form14.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
@@ -22,7 +23,15 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QToolButton>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 using namespace qv;
 using namespace pagetest;
@@ -338,6 +347,46 @@ private slots:
             QCOMPARE(shownInformation().size(), 1);
         }
         QCOMPARE(t->dialogs().messageNumbers(), (QList<int>{1251, 1251, 1251}));
+    }
+
+    // The label writer started from the menu is reaped once it ends, even where the till is
+    // the first process of its system (a container), which is handed every process left
+    // without its parent: no finished process stays behind as the till's child.
+    void labelWriterStartedFromTheMenuIsReapedWhenItEnds()
+    {
+        const QString programs = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+        if (!QFileInfo(QDir(programs).filePath(QStringLiteral("QVBarcode"))).isExecutable())
+            QSKIP("the label writer is not built beside the tests");
+        QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
+        auto asBefore = qScopeGuard([] {
+            ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+            ProgramLauncher::setProgramFolder({});
+        });
+        ProgramLauncher::setProgramFolder(programs);
+        const auto labelWriters = [] {
+            QList<qint64> found;
+            for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray line = stat.readAll();
+                const qsizetype close = line.lastIndexOf(')');
+                const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+                if (line.contains("(QVBarcode)") && rest.size() > 1 && rest[1].toLongLong() == ::getpid())
+                    found << entry.toLongLong();
+            }
+            return found;
+        };
+
+        Form14& menu = openMenu();
+        QTest::mouseClick(menu.Command5, Qt::LeftButton);
+        QVERIFY(t->dialogs().messageNumbers().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(labelWriters().size(), 1, 10000);
+        const qint64 pid = labelWriters().first();
+        QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
+        // Gone altogether, not left as a finished child.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
+        QVERIFY(app().isLoaded<Form14>());
     }
 
     void fitsTheSmallScreen()
