@@ -56,6 +56,8 @@ QList<DataFolderStart::Problem> prepare(App& app)
     const start::CleanEnd cleanEnd = begin(app);
     const QList<start::Problem> problems = checkAndOpen(app, start::allDataFiles(), cleanEnd);
     tell(app, problems);
+    if (problems.isEmpty())
+        start::removeLeftSuperJournals(app.dataFolder());
     return problems;
 }
 
@@ -80,6 +82,8 @@ QList<DataFolderStart::Problem> TwoSteps::rest()
     if (folderNamed)
         problems.removeIf([](const start::Problem& p) { return p.kind == start::Problem::Kind::FolderNotWritable; });
     tell(m_app, m_settings + problems);
+    if ((m_settings + problems).isEmpty())
+        start::removeLeftSuperJournals(m_app.dataFolder());
     return problems;
 }
 

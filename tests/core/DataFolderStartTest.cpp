@@ -5,7 +5,10 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
+#include "support/DataFileDamage.h"
 #include "support/TestApp.h"
+#include "utility/UtilityStart.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/TestRegistry.h"
 
 #include <QCryptographicHash>
@@ -446,6 +449,77 @@ private slots:
         Start start(t.folder());
         QVERIFY2(start.ok, qPrintable(start.shownText()));
         QCOMPARE(start.app->data().local(DataFile::Sales).scalar(QStringLiteral("SELECT count(*) FROM \"Summary\"")).toInt(), 0);
+    }
+
+    // Commits across two files cut short leave super-journals that no journal names once
+    // the journals are rolled back; a start whose files are sound removes them, so that
+    // they do not pile up. The cut commits are not in the files.
+    void superJournalsOfCommitsCutShortAreRemoved_data()
+    {
+        QTest::addColumn<bool>("utility");
+        QTest::newRow("till or label writer") << false;
+        QTest::newRow("maintenance program") << true;
+    }
+    void superJournalsOfCommitsCutShortAreRemoved()
+    {
+        QFETCH(bool, utility);
+        qvtest::TestApp t;
+        t.app().data().closeAll();
+        QMap<QString, QByteArray> before = qvtest::fingerprints(t.folder());
+        QStringList left;
+        for (int i = 0; i < 3; ++i) {
+            const QString superJournal = qvtest::interruptCommitAcrossFiles(t.folder());
+            QVERIFY(!superJournal.isEmpty());
+            left << QFileInfo(superJournal).fileName();
+        }
+        const auto superJournals = [&] { return QDir(t.folder()).entryList({QStringLiteral("*-mj*")}, QDir::Files); };
+        QCOMPARE(superJournals().size(), 3);
+        QVERIFY(superJournals().contains(left.last()));
+        // The last commit's journals wait to be rolled back.
+        QVERIFY(QFileInfo(t.path(QStringLiteral("Sales.db-journal"))).size() > 0);
+        QVERIFY(QFileInfo(t.path(QStringLiteral("Stock.db-journal"))).size() > 0);
+
+        auto d = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs* dialogs = d.get();
+        App app(t.folder(), std::move(d));
+        if (utility) {
+            UtilityStart::TwoSteps start(app);
+            QVERIFY(start.settings().isEmpty());
+            QVERIFY(start.rest().isEmpty());
+        } else {
+            DataFolderStart::TwoStepStart start(app);
+            QVERIFY(start.settings());
+            QVERIFY(start.rest());
+        }
+        QVERIFY(dialogs->calls.isEmpty());
+        QCOMPARE(superJournals(), QStringList());
+        QCOMPARE(app.data().local(DataFile::Sales).scalar(QStringLiteral("SELECT count(*) FROM \"Transactions\"")).toInt(), 0);
+        app.data().closeAll();
+        // The data files are byte for byte as before the cut commits.
+        QMap<QString, QByteArray> after = qvtest::fingerprints(t.folder());
+        for (QMap<QString, QByteArray>* prints : {&before, &after})
+            prints->removeIf([](const auto& it) { return !it.key().endsWith(QLatin1String(".db")); });
+        QCOMPARE(after, before);
+    }
+
+    // While another program writes a data file, a super-journal listing that file's
+    // journal may be the one of its commit under way: nothing is removed until it is done.
+    void superJournalIsKeptWhileAFileIsWritten()
+    {
+        qvtest::TestApp t;
+        t.app().data().closeAll();
+        const QString superJournal = qvtest::interruptCommitAcrossFiles(t.folder());
+        QVERIFY(!superJournal.isEmpty());
+        Database writer(t.app().data().localPath(DataFile::Stock));
+        writer.open();
+        writer.begin();
+        writer.exec(QStringLiteral("INSERT INTO \"Inventory\" (\"Item\") VALUES ('in hand')"));
+        QCOMPARE(DataFolderStart::removeLeftSuperJournals(t.folder()), 0);
+        QVERIFY(QFileInfo::exists(superJournal));
+        writer.rollback();
+        writer.close();
+        QCOMPARE(DataFolderStart::removeLeftSuperJournals(t.folder()), 1);
+        QVERIFY(!QFileInfo::exists(superJournal));
     }
 
     // Read-only marks are cleared before any database is opened, so a copied-in data

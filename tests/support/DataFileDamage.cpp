@@ -12,6 +12,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qvtest {
 
 void fillInventoryPages(TestApp& t)
@@ -61,6 +67,71 @@ void damageDataFile(const QString& path, const QString& how)
             f.write(QByteArray(200, '\x7f'));
         }
     }
+}
+
+namespace {
+
+// A file system layer over SQLite's own that kills the process once the super-journal of
+// a commit has been synced to disk.
+sqlite3_vfs* realVfs = nullptr;
+sqlite3_io_methods superJournalMethods;
+const sqlite3_io_methods* realSuperJournalMethods = nullptr;
+
+int syncThenDie(sqlite3_file* file, int flags)
+{
+    const int rc = realSuperJournalMethods->xSync(file, flags);
+    ::raise(SIGKILL);
+    return rc;
+}
+
+int openWatched(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    const int rc = realVfs->xOpen(realVfs, name, file, flags, outFlags);
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_SUPER_JOURNAL) && file->pMethods) {
+        realSuperJournalMethods = file->pMethods;
+        superJournalMethods = *file->pMethods;
+        superJournalMethods.xSync = syncThenDie;
+        file->pMethods = &superJournalMethods;
+    }
+    return rc;
+}
+
+} // namespace
+
+QString interruptCommitAcrossFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList before = dir.entryList({QStringLiteral("*-mj*")}, QDir::Files);
+    const QByteArray sales = QFile::encodeName(dir.filePath(QStringLiteral("Sales.db")));
+    const QByteArray stock = QFile::encodeName(dir.filePath(QStringLiteral("Stock.db")));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        realVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs watched = *realVfs;
+        watched.zName = "qv-cut-commit";
+        watched.xOpen = openWatched;
+        sqlite3_vfs_register(&watched, 1);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(sales.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        const QByteArray sql = "ATTACH DATABASE '" + stock + "' AS stock;"
+                               "BEGIN;"
+                               "INSERT INTO \"Transactions\" (\"RefNumber\", \"Description\") VALUES (77, 'cut short');"
+                               "INSERT INTO stock.\"Inventory\" (\"Item\") VALUES ('cut short');"
+                               "COMMIT;";
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        ::_exit(2); // the commit went through: it was not cut
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+        return {};
+    const QStringList after = dir.entryList({QStringLiteral("*-mj*")}, QDir::Files);
+    for (const QString& name : after) {
+        if (!before.contains(name))
+            return dir.filePath(name);
+    }
+    return {};
 }
 
 QString messageOfAWholeCheck(const QString& folder)

@@ -27,6 +27,14 @@ QMap<QString, QByteArray> fingerprints(const QString& folder);
 // page past the first overwritten).
 void damageDataFile(const QString& path, const QString& how);
 
+// Cuts short a commit that spans Sales.db and Stock.db (a sale line and its stock
+// movement) the way a killed program or a power cut does: in a process of its own, killed
+// outright just after SQLite has written the commit's super-journal and before the
+// journals of the two files name it. The folder keeps that super-journal
+// (`Sales.db-mj…`) and the two journals. Returns the super-journal's path (empty when the
+// commit could not be cut there).
+QString interruptCommitAcrossFiles(const QString& folder);
+
 // The message a start that checks every data file before any window gives for the
 // folder (empty when it finds nothing).
 QString messageOfAWholeCheck(const QString& folder);

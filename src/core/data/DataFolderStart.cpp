@@ -13,16 +13,19 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <vector>
 #include <optional>
 #include <sys/stat.h>
@@ -190,7 +193,152 @@ QString joined(std::initializer_list<QString> parts)
     return out.join(QLatin1Char(' '));
 }
 
+// The super-journal a rollback journal names at its end, as SQLite writes it when a
+// commit spans several files; empty when it names none.
+QByteArray superJournalNamedBy(const QString& journal)
+{
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = f.size();
+    if (size < 16 || !f.seek(size - 16))
+        return {};
+    const QByteArray tail = f.read(16);
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    if (tail.size() != 16 || tail.mid(8) != magic)
+        return {};
+    const auto word = [&tail](int i) {
+        return quint32(quint8(tail[i])) << 24 | quint32(quint8(tail[i + 1])) << 16 | quint32(quint8(tail[i + 2])) << 8
+               | quint32(quint8(tail[i + 3]));
+    };
+    const quint32 length = word(0);
+    quint32 sum = word(4);
+    if (length == 0 || length > 65536 || qint64(length) > size - 16 || !f.seek(size - 16 - length))
+        return {};
+    QByteArray name = f.read(length);
+    if (name.size() != qsizetype(length))
+        return {};
+    for (const char c : std::as_const(name))
+        sum -= quint32(int(static_cast<signed char>(c)));
+    if (sum != 0)
+        return {};
+    const qsizetype end = name.indexOf('\0');
+    if (end >= 0)
+        name.truncate(end);
+    return name;
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// A connection holding the write lock of a database file (no other program writes it
+// meanwhile), or none when another holds it or the file cannot be opened.
+class WriteLock
+{
+public:
+    explicit WriteLock(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            m_held = true;
+    }
+    ~WriteLock()
+    {
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
+
 } // namespace
+
+int removeLeftSuperJournals(const QString& dataFolder)
+{
+    // SQLite names a super-journal after the main file: "-mj", six hexadecimal digits,
+    // a 9 and two more.
+    static const QRegularExpression pattern(QStringLiteral("^(.+)-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    const QDir folder(dataFolder);
+    QStringList superJournals;
+    QStringList dataPaths;
+    for (DataFile file : allDataFiles())
+        dataPaths << findCaseInsensitive(dataFolder, canonicalFileName(file));
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (m.hasMatch() && QFileInfo::exists(folder.filePath(m.captured(1)))
+            && std::any_of(dataPaths.cbegin(), dataPaths.cend(), [&](const QString& p) {
+                   return QFileInfo(p).fileName().compare(m.captured(1), Qt::CaseInsensitive) == 0;
+               }))
+            superJournals << folder.absoluteFilePath(name);
+    }
+    if (superJournals.isEmpty())
+        return 0;
+
+    // Every data file of the folder held against writers: a commit under way on any of
+    // them owns its super-journal. Taking the hold rolls back a journal left hot, as any
+    // reader of the file does; a journal left that is not hot names no commit to finish.
+    std::vector<std::unique_ptr<WriteLock>> held;
+    for (const QString& path : std::as_const(dataPaths)) {
+        if (!QFileInfo::exists(path))
+            continue;
+        held.push_back(std::make_unique<WriteLock>(path));
+        if (!held.back()->held())
+            return 0;
+    }
+    const auto ours = [&](const QString& database) {
+        return std::any_of(dataPaths.cbegin(), dataPaths.cend(), [&](const QString& p) { return sameFile(p, database); });
+    };
+    int removed = 0;
+    for (const QString& superJournal : std::as_const(superJournals)) {
+        QFile f(superJournal);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // It lists the journals of the files the commit wrote, each ended by a zero byte.
+        const QList<QByteArray> journals = f.read(1 << 20).split('\0');
+        f.close();
+        bool needed = false;
+        std::vector<std::unique_ptr<WriteLock>> others;
+        for (const QByteArray& entry : journals) {
+            if (entry.isEmpty())
+                continue;
+            const QString journal = QFile::decodeName(entry);
+            if (!QFileInfo::exists(journal))
+                continue;
+            if (!journal.endsWith(QLatin1String("-journal"))) {
+                needed = true;
+                break;
+            }
+            // A file of another folder (a server's) is held against writers as well.
+            const QString database = journal.chopped(8);
+            if (!ours(database)) {
+                others.push_back(std::make_unique<WriteLock>(database));
+                if (!others.back()->held()) {
+                    needed = true;
+                    break;
+                }
+            }
+            if (QFileInfo::exists(journal)
+                && sameFile(QFile::decodeName(superJournalNamedBy(journal)), superJournal)) {
+                needed = true;
+                break;
+            }
+        }
+        if (!needed && QFile::remove(superJournal))
+            ++removed;
+    }
+    return removed;
+}
 
 void warmUp()
 {
@@ -491,7 +639,10 @@ bool prepare(App& app)
 {
     begin(app);
     const QList<Problem> problems = checkAndOpen(app, allDataFiles(), takeCleanEnd(app.dataFolder()));
-    return problems.isEmpty() || refuse(app, problems);
+    if (!problems.isEmpty())
+        return refuse(app, problems);
+    removeLeftSuperJournals(app.dataFolder());
+    return true;
 }
 
 TwoStepStart::TwoStepStart(App& app)
@@ -519,6 +670,8 @@ bool TwoStepStart::rest()
 {
     const QList<Problem> problems = checkAndOpen(m_app, dataFilesButSettings(), m_cleanEnd);
     m_passed = problems.isEmpty();
+    if (m_passed)
+        removeLeftSuperJournals(m_app.dataFolder());
     return m_passed || refuse(m_app, problems);
 }
 

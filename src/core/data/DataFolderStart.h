@@ -90,6 +90,14 @@ CleanEnd takeCleanEnd(const QString& dataFolder);
 QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd = {},
                               DataFiles* keep = nullptr);
 
+// Removes the super-journals (`Sales.db-mj…` and the like) that commits across several
+// data files left in the folder when they were cut short, once no journal names them: a
+// start whose files are sound calls it. Nothing is removed while another program writes
+// any data file of the folder (or a file of another folder that a super-journal lists),
+// nor one that a journal still names; a journal left hot is rolled back first. Returns
+// how many were removed.
+int removeLeftSuperJournals(const QString& dataFolder);
+
 // What checking and opening the data files needs before the first file, made ahead on a
 // thread of its own (WarmUp) while the program starts: the tables the files must hold.
 void warmUp();
