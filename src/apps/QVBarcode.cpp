@@ -1,5 +1,6 @@
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/FolderUsers.h"
 #include "labelwriter/LabelWriterStart.h"
 #include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
@@ -23,6 +24,13 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         qv::App app(folder, std::make_unique<qv::QtDialogs>());
+        // Held for the whole run: Utility restores, compacts or imports only while no
+        // program has the folder open, and a program does not start while it does.
+        qv::FolderUsers::Presence presence(folder, QApplication::applicationName());
+        if (presence.utilityWorking()) {
+            app.message(1359, qv::Icon::Critical);
+            return 1;
+        }
         // Before any database is opened: read-only marks cleared, language files in place,
         // and the settings file, all the splash reads, checked; the other data files are
         // checked with the splash in sight, before the main window is made. A file that is

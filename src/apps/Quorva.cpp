@@ -1,6 +1,7 @@
 #include "shell/ShellWiring.h"
 #include "core/data/App.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/FolderUsers.h"
 #include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
 
@@ -24,6 +25,13 @@ int main(int argc, char* argv[])
     bool checked = false;
     {
         qv::App app(folder, std::make_unique<qv::QtDialogs>());
+        // Held for the whole run: Utility restores, compacts or imports only while no
+        // program has the folder open, and a program does not start while it does.
+        qv::FolderUsers::Presence presence(folder, QApplication::applicationName());
+        if (presence.utilityWorking()) {
+            app.message(1359, qv::Icon::Critical);
+            return 1;
+        }
         // Before any database is opened: read-only marks cleared, language files in place,
         // and the settings file, all the start-up window reads, checked. The other data
         // files are checked once the window is up, the window inert until they pass. A

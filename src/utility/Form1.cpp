@@ -7,6 +7,7 @@
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "utility/DataFileCopy.h"
+#include "utility/FolderHold.h"
 #include "utility/Form8.h"
 #include "utility/Maintenance.h"
 #include "utility/WebUpdate.h"
@@ -425,6 +426,10 @@ void Form1::Command1_Click()
 
 void Form1::Command4_Click()
 {
+    // Compacting rewrites each file: never under a program that has it open.
+    const auto hold = FolderHold::take(app());
+    if (!hold)
+        return;
     Check8->setEnabled(false);
     if (app().message(2090, Icon::Question, Buttons::YesNo, app().text(2091)) != Answer::Yes) {
         Check8->setEnabled(true);
@@ -488,6 +493,11 @@ void Form1::Command3_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return;
     }
+    // The restore replaces the data files whole: a program that has them open would go on
+    // with the files it had, and its sales would be lost.
+    const auto hold = FolderHold::take(app());
+    if (!hold)
+        return;
     Maintenance::Restore restore(app(), folder);
     QString copied;
     if (WebUpdate != 1) {
@@ -619,6 +629,15 @@ void Form1::Command5_Click()
     };
     if (QuorvaPath.isEmpty() || !QFileInfo(QuorvaPath).isDir()) {
         stop(app().text(2122), 2122, Icon::None);
+        return;
+    }
+    // The update ends with a restore: it starts only while no program has the folder open,
+    // and keeps the folder until that restore is done.
+    const auto hold = FolderHold::take(app());
+    if (!hold) {
+        busy.release();
+        EnableAll();
+        WebUpdate = 0;
         return;
     }
     // The update ends with a restore of the folder's safety copy into this data folder:

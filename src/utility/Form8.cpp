@@ -1,4 +1,5 @@
 #include "utility/Form8.h"
+#include "utility/FolderHold.h"
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
@@ -485,6 +486,11 @@ void Form8::Command5_Click()
         app().message(2110, Icon::Exclamation, Buttons::Ok, app().text(2111));
         return;
     }
+    // An import writes into the shop's tables: never while a program has them open, whose
+    // sales and stock counts would cross it.
+    const auto hold = FolderHold::take(app());
+    if (!hold)
+        return;
     const QString table = Combo21->currentText().trimmed();
     if (app().messageText(app().text(2112) + QLatin1Char(' ') + table + QLatin1Char(' ') + app().text(2113),
                           Icon::Question, Buttons::YesNo, app().text(1304), 2112)
