@@ -13,6 +13,7 @@
 #include "platform/ReadableColours.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -622,10 +623,42 @@ void RecordFilter::Command1_Click()
     LinkedTable& linked = m.linked();
     LabelRunState& r = m.run();
     const LabelRunState before = r;
+    if (m_running)
+        return; // the query is still running: its Cancel stops it
     bool ok = true;
     if (Option1->isChecked()) {
-        // The user's own query runs, on the read-only link and as one SELECT only.
-        ok = linked.openQuery(Text1->toPlainText());
+        // The user's own query runs, on the read-only link and as one SELECT only, within
+        // the limits of rows and time; its Cancel (or the close box) stops it.
+        m_running = true;
+        m_stopAsked = false;
+        const QList<QWidget*> inputs{Combo3, Option1, Option2, Combo6, Combo5, Combo1, Combo2, Frame1, Command1};
+        for (QWidget* w : inputs)
+            w->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ok = linked.openQuery(Text1->toPlainText(), [this] { return m_stopAsked; });
+        QApplication::restoreOverrideCursor();
+        for (QWidget* w : inputs)
+            w->setEnabled(true);
+        Combo6->setEnabled(Option1->isChecked());
+        Combo5->setEnabled(Option1->isChecked());
+        m_running = false;
+        if (linked.stopped() != LinkedTable::Stopped::No) {
+            const LinkedTable::QueryLimits& limits = linked.queryLimits();
+            QString text;
+            int number = 2326;
+            if (linked.stopped() == LinkedTable::Stopped::RowLimit) {
+                number = 2324;
+                text = app().text(number).arg(limits.rows);
+            } else if (linked.stopped() == LinkedTable::Stopped::TimeLimit) {
+                number = 2325;
+                text = app().text(number).arg(limits.milliseconds / 1000.0);
+            } else {
+                text = app().text(number);
+            }
+            app().messageText(text, Icon::Exclamation, Buttons::Ok, QStringLiteral("Record Filter"), number);
+            Text1->setFocus();
+            return;
+        }
         if (ok) {
             r.FilterEndValue = Combo5->currentText();
             r.QueryFilterOn = 1;
@@ -673,6 +706,11 @@ void RecordFilter::Command1_Click()
 
 void RecordFilter::Command2_Click()
 {
+    if (m_running) {
+        // Stops the query; the window stays, with the records as they were.
+        m_stopAsked = true;
+        return;
+    }
     QVBarcodeMain& m = main();
     m.Combo6->setEnabled(true);
     m.Label13->setEnabled(true);

@@ -153,6 +153,8 @@ protected:
 private:
     QVBarcodeMain& main() const;
     bool m_loading = false;
+    bool m_running = false;   // the query runs (its events handled meanwhile)
+    bool m_stopAsked = false; // Cancel pressed while it ran
 };
 
 // The preview window `Form61`: the canvas one sheet of labels is drawn on, or the grid

@@ -2,12 +2,18 @@
 
 #include "platform/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -112,31 +118,100 @@ bool LinkedTable::openTable(const QString& name)
     return load(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name.trimmed())));
 }
 
-bool LinkedTable::openQuery(const QString& sql)
+bool LinkedTable::openQuery(const QString& sql, const std::function<bool()>& stopAsked)
 {
+    m_stopped = Stopped::No;
     QString why;
     if (!isSingleSelect(sql, &why)) {
         m_error = why;
         return false;
     }
-    return load(sql);
+    return load(sql, true, stopAsked);
 }
 
-bool LinkedTable::load(const QString& sql)
+namespace {
+
+// What SQLite's progress handler looks at while a limited query runs.
+struct Watch
+{
+    QElapsedTimer running;
+    QElapsedTimer sinceEvents;
+    int milliseconds = 0;
+    const std::function<bool()>* stopAsked = nullptr;
+    LinkedTable::Stopped why = LinkedTable::Stopped::No;
+
+    // Whether the query must stop now; the window's events are handled every tenth of a
+    // second meanwhile.
+    bool mustStop()
+    {
+        if (running.elapsed() > milliseconds) {
+            why = LinkedTable::Stopped::TimeLimit;
+            return true;
+        }
+        if (*stopAsked && sinceEvents.elapsed() >= 100) {
+            sinceEvents.restart();
+            QCoreApplication::processEvents();
+            if ((*stopAsked)()) {
+                why = LinkedTable::Stopped::Asked;
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver()->handle();
+    if (qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+} // namespace
+
+bool LinkedTable::load(const QString& sql, bool limited, const std::function<bool()>& stopAsked)
 {
     if (m_connection.isEmpty()) {
         m_error = QStringLiteral("no database");
         return false;
     }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    Watch watch;
+    watch.milliseconds = m_limits.milliseconds;
+    watch.stopAsked = &stopAsked;
+    watch.running.start();
+    watch.sinceEvents.start();
+    sqlite3* handle = limited ? handleOf(db) : nullptr;
+    if (handle)
+        sqlite3_progress_handler(
+            handle, 1000, [](void* w) { return static_cast<Watch*>(w)->mustStop() ? 1 : 0; }, &watch);
+    const auto noHandler = qScopeGuard([handle] {
+        if (handle)
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+    });
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
+        m_stopped = watch.why;
         m_error = q.lastError().text();
         return false;
     }
     std::vector<QSqlRecord> rows;
-    while (q.next())
+    while (q.next()) {
+        if (limited && (qsizetype(rows.size()) >= m_limits.rows || watch.mustStop())) {
+            if (watch.why == Stopped::No)
+                watch.why = Stopped::RowLimit;
+            break;
+        }
         rows.push_back(q.record());
+    }
+    // Stopped by the handler or by the loop: the rows made so far are dropped.
+    if (watch.why != Stopped::No) {
+        m_stopped = watch.why;
+        m_error = QStringLiteral("the query was stopped");
+        return false;
+    }
     const QSqlRecord shape = q.record();
     m_fields.clear();
     for (int i = 0; i < shape.count(); ++i)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace qv {
@@ -33,9 +34,25 @@ public:
 
     // A cursor on the whole table or view; false (cursor unchanged) when there is none.
     bool openTable(const QString& name);
+    // How much a query the user wrote may take: a query that never ends (a recursive WITH
+    // without its end) would otherwise keep every row it makes until memory runs out.
+    struct QueryLimits
+    {
+        int rows = 100000;
+        int milliseconds = 20000;
+    };
+    void setQueryLimits(const QueryLimits& limits) { m_limits = limits; }
+    const QueryLimits& queryLimits() const { return m_limits; }
+    // Why the last query ended before its last row.
+    enum class Stopped { No, RowLimit, TimeLimit, Asked };
+    Stopped stopped() const { return m_stopped; }
+
     // A cursor on a query the user wrote: one SELECT statement only. False, with error(),
     // for anything else or a query the database refuses; the cursor is unchanged then.
-    bool openQuery(const QString& sql);
+    // The query stops at the limits, or when `stopAsked` says so: the window's events are
+    // handled while it runs, so that the operator can stop it. A stopped query is false
+    // too, with stopped() saying why, and leaves the cursor unchanged.
+    bool openQuery(const QString& sql, const std::function<bool()>& stopAsked = {});
     bool isOpen() const { return m_cursorOpen; }
     void close();
     QString error() const { return m_error; }
@@ -60,7 +77,7 @@ public:
     static bool isSingleSelect(const QString& sql, QString* why = nullptr);
 
 private:
-    bool load(const QString& sql);
+    bool load(const QString& sql, bool limited = false, const std::function<bool()>& stopAsked = {});
 
     QString m_connection;
     QString m_path;
@@ -69,6 +86,8 @@ private:
     int m_pos = -1;
     bool m_cursorOpen = false;
     QString m_error;
+    QueryLimits m_limits;
+    Stopped m_stopped = Stopped::No;
 };
 
 } // namespace qv

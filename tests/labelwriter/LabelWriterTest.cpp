@@ -440,6 +440,56 @@ private slots:
         QCOMPARE(textsOf(c, 1).first(), QStringLiteral("Cappuccino"));
     }
 
+    // A query that never ends (a recursive WITH without its end) stops at the row limit or
+    // the time limit, or when the operator presses Cancel while it runs, with a message
+    // each; the records are as before it, the window stays, and a sound query runs after.
+    void endlessFilterStops_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("milliseconds");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("says");
+        QTest::addColumn<QString>("saysAlso");
+        const QString endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ");
+        QTest::newRow("rows without end") << endless + "SELECT i AS Item FROM n" << 20000 << false << 2324 << "100000";
+        QTest::newRow("no row ever") << endless + "SELECT i AS Item FROM n WHERE i < 0" << 800 << false << 2325 << "0.8";
+        QTest::newRow("cancelled while it runs") << endless + "SELECT i AS Item FROM n WHERE i < 0" << 20000 << true
+                                                 << 2326 << "";
+    }
+    void endlessFilterStops()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, milliseconds);
+        QFETCH(bool, cancel);
+        QFETCH(int, says);
+        QFETCH(QString, saysAlso);
+        Writer w;
+        QTest::mouseClick(w.allowLinks().Command1, Qt::LeftButton);
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Espresso"));
+        w.main->linked().setQueryLimits({100000, milliseconds});
+        QTest::mouseClick(w.main->Command2, Qt::LeftButton);
+        RecordFilter& f = w.t.app().form<RecordFilter>();
+        QVERIFY(f.isVisible());
+        f.Text1->setPlainText(query);
+        w.t.dialogs().clear();
+        if (cancel)
+            QTimer::singleShot(300, f.Command2, [&f] { QTest::mouseClick(f.Command2, Qt::LeftButton); });
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(w.t.dialogs().messageNumbers(), QList<int>{says});
+        QVERIFY(w.t.dialogs().calls.first().message.text.contains(saysAlso));
+        QVERIFY(f.isVisible() && f.Command1->isEnabled() && f.Text1->isEnabled());
+        QCOMPARE(w.main->linked().rowCount(), 26);
+        QCOMPARE(w.main->run().QueryFilterOn, 0);
+        QCOMPARE(w.main->Text2->text(), QStringLiteral("Espresso"));
+
+        // A query with an end runs as always.
+        f.Text1->setPlainText(QStringLiteral("SELECT * FROM Inventory WHERE Item LIKE 'C%' ORDER BY Item"));
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(w.main->linked().rowCount(), 9);
+        QCOMPARE(w.main->run().QueryFilterOn, 1);
+    }
+
     // A filter that matches no record prints nothing (no sheet fed, no label of the
     // item shown before) and says so; preview alike.
     void filterMatchingNothing()
