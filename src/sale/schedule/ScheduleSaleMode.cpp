@@ -101,7 +101,11 @@ ScheduleSaleMode::ScheduleSaleMode(Form56& schedule)
     connect(Command83, &QPushButton::clicked, this, [this] { m_schedule.PreCommand83(); });
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command6, &QPushButton::clicked, this, [this] { PrintOrder(m_app); });
-    connect(Check1, &QCheckBox::clicked, this, [this](bool on) { setAutoReturn(on); });
+    connect(Check1, &QCheckBox::clicked, this, [this](bool on) {
+        setAutoReturn(on);
+        // The scan box has the keyboard again for the next code.
+        m_schedule.ScheduleScanBox->setFocus();
+    });
     connect(f.ScheduleScanBox, &QLineEdit::textEdited, this, [this] { m_app.state().SuppressAutoReturn = 1; });
     // The entry part comes and goes with the scan box: shown in the sale mode, hidden
     // while the window is only the journal.

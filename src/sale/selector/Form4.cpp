@@ -307,8 +307,15 @@ void Form4::buildControls()
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { LeaveStockSelector(); });
     connect(Command7, &QPushButton::clicked, this, [this] { OpenScheduleFromSelector(); });
-    connect(Command9, &QPushButton::clicked, this, [this] { DuplicateC9Click(); });
-    connect(Command10, &QPushButton::clicked, this, [this] { DuplicateC10Click(); });
+    // The step buttons open no window: the entry box has the keyboard again after them.
+    connect(Command9, &QPushButton::clicked, this, [this] {
+        DuplicateC9Click();
+        Text18->setFocus();
+    });
+    connect(Command10, &QPushButton::clicked, this, [this] {
+        DuplicateC10Click();
+        Text18->setFocus();
+    });
     Command8 = new QPushButton(this);
     Command8->setObjectName(QStringLiteral("Command8"));
     Command8->setFlat(true);
@@ -691,6 +698,7 @@ void Form4::Command3_Click()
 {
     // The stock count of the record shown, read afresh.
     UpdateDetails();
+    Text18->setFocus();
 }
 
 // ---- Selling -------------------------------------------------------------------------------

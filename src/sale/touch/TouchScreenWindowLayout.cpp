@@ -369,6 +369,10 @@ void TouchScreenWindow::buildPictureColumn()
     place(Command84, 8880, 4800, 615, 255);
     Command84->installEventFilter(this);
     Command85->installEventFilter(this);
+    // Like the item and group buttons, Auto/Man and Grid never take the keyboard from the
+    // entry box: the scanner's next code and its Enter go there.
+    Command84->setFocusPolicy(Qt::NoFocus);
+    Command85->setFocusPolicy(Qt::NoFocus);
     Image4 = pictureButton(this, QStringLiteral("Image4"), QStyle::SP_DialogCloseButton, QString());
     place(Image4, 8940, 5160, 495, 495);
     connect(Image6, &QToolButton::clicked, this, [this] { ShowMainMenu(); });
@@ -390,6 +394,8 @@ void TouchScreenWindow::buildGridAndHelp()
     DBGrid1->setToolTip(QStringLiteral("Click to move grid"));
     DBGrid1->viewport()->installEventFilter(this);
     DBGrid1->installEventFilter(this);
+    // A click moves the grid; the entry box keeps the keyboard.
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
     place(DBGrid1, 120, 5760, 7455, 975);
     DBGrid1->hide();
 

@@ -9,6 +9,8 @@
 #include "road/RoadFixture.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
+#include "sale/schedule/ScheduleSaleMode.h"
+#include "sale/selector/Form4.h"
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/TouchScreenWindow.h"
 #include "settings/PageFixture.h"
@@ -19,8 +21,13 @@
 #include "support/TestRegistry.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -107,6 +114,72 @@ void chooseInMainMenu(qvtest::TestApp& t, TouchScreenWindow& screen, const QStri
     QTest::mouseClick(menu->Command1, Qt::LeftButton);
 }
 
+// A press on a button of the sale screens that opens no window of its own, or a road
+// that leaves the touch screen and comes back to it.
+enum class Press {
+    Grid,
+    AutoMan,
+    GroupPage,
+    GroupButton,
+    GridShifted,
+    StatusBar,
+    StockSelectorAndBack,
+    ScheduleAndBack,
+    SelectorNext,
+    SelectorRefresh,
+    SelectorAutoMan,
+    ScheduleAutoReturn,
+    ScheduleAutoMan,
+};
+
+void press(qvtest::TestApp& t, TouchScreenWindow& screen, Press what)
+{
+    App& a = t.app();
+    switch (what) {
+    case Press::Grid: QTest::mouseClick(screen.Command85, Qt::LeftButton); break;
+    case Press::AutoMan: QTest::mouseClick(screen.Command84, Qt::LeftButton); break;
+    case Press::GroupPage: QTest::mouseClick(screen.Command100, Qt::LeftButton); break;
+    case Press::GroupButton: QTest::mouseClick(screen.groupButton(1), Qt::LeftButton); break;
+    case Press::GridShifted:
+        QTest::mouseClick(screen.Command85, Qt::LeftButton);
+        QTest::mouseClick(screen.DBGrid1->viewport(), Qt::LeftButton);
+        break;
+    case Press::StatusBar: QTest::mouseClick(screen.StatusBar1, Qt::LeftButton); break;
+    case Press::StockSelectorAndBack:
+        QTest::mouseClick(screen.Image13, Qt::LeftButton);
+        QVERIFY(a.form<Form4>().isVisible());
+        QTest::mouseClick(a.form<Form4>().Command5, Qt::LeftButton);
+        QVERIFY(screen.isVisible());
+        break;
+    case Press::ScheduleAndBack:
+        QTest::mouseClick(screen.Image12, Qt::LeftButton);
+        QVERIFY(a.form<Form56>().isVisible());
+        QTest::mouseClick(a.form<Form56>().Command1, Qt::LeftButton);
+        QVERIFY(screen.isVisible());
+        break;
+    case Press::SelectorNext:
+    case Press::SelectorRefresh:
+    case Press::SelectorAutoMan: {
+        QTest::mouseClick(screen.Image13, Qt::LeftButton);
+        Form4& selector = a.form<Form4>();
+        QVERIFY(selector.isVisible());
+        QPushButton* b = what == Press::SelectorNext ? selector.Command9
+                       : what == Press::SelectorRefresh ? selector.Command3
+                                                        : selector.Command4;
+        QTest::mouseClick(b, Qt::LeftButton);
+        break;
+    }
+    case Press::ScheduleAutoReturn:
+    case Press::ScheduleAutoMan: {
+        QTest::mouseClick(screen.Image12, Qt::LeftButton);
+        ScheduleSaleMode& mode = a.form<Form56>().saleMode();
+        QTest::mouseClick(what == Press::ScheduleAutoReturn ? static_cast<QWidget*>(mode.Check1) : mode.Command4,
+                          Qt::LeftButton);
+        break;
+    }
+    }
+}
+
 } // namespace
 
 class SaleScreenRoadTest : public QObject
@@ -163,6 +236,129 @@ private slots:
         if (!transactionSetShown(a, *screen->StatusBar1))
             QTest::mouseClick(screen->StatusBar1, Qt::LeftButton);
         QCOMPARE(levelShown(a, *screen), a.text(740));
+    }
+
+    void aScanAfterASideButtonSells_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("what");
+        const std::pair<Press, const char*> presses[] = {
+            {Press::Grid, "Grid"},
+            {Press::AutoMan, "Auto/Man"},
+            {Press::GroupPage, "group page"},
+            {Press::GroupButton, "group button"},
+            {Press::GridShifted, "grid moved"},
+            {Press::StatusBar, "status bar"},
+            {Press::StockSelectorAndBack, "Stock Selector and back"},
+            {Press::ScheduleAndBack, "schedule and back"},
+        };
+        for (int k = 0; k < int(std::size(kKinds)); ++k)
+            for (const auto& [what, name] : presses)
+                QTest::newRow(QByteArray(kKinds[k].className + 4) + ", " + name) << k << int(what);
+        // The other two sale screens' buttons of the same kind, reached from the standard
+        // colour screen.
+        const std::pair<Press, const char*> others[] = {
+            {Press::SelectorNext, "Stock Selector, >"},
+            {Press::SelectorRefresh, "Stock Selector, Refresh Quantity"},
+            {Press::SelectorAutoMan, "Stock Selector, Auto/Man"},
+            {Press::ScheduleAutoReturn, "schedule, Auto-return"},
+            {Press::ScheduleAutoMan, "schedule, Auto/Man"},
+        };
+        for (const auto& [what, name] : others)
+            QTest::newRow(name) << 0 << int(what);
+    }
+
+    // After a press on a button that opens no window, the scanner's code and its Enter go
+    // to the entry box of the screen in front: the code makes a line.
+    void aScanAfterASideButtonSells()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, what);
+        qvtest::TestApp t;
+        TouchScreenWindow* screen = startScreen(t, kKinds[kind]);
+        QVERIFY(screen);
+        road::confirmFloat(t);
+        t.dialogs().clear();
+        press(t, *screen, Press(what));
+        QCoreApplication::processEvents();
+        QWidget* keyboard = QApplication::focusWidget();
+        QVERIFY2(keyboard && qobject_cast<QLineEdit*>(keyboard),
+                 qPrintable(QStringLiteral("the keyboard is on %1")
+                                .arg(keyboard ? keyboard->objectName() : QStringLiteral("nothing"))));
+        QTest::keyClicks(keyboard, QStringLiteral("4000000000013"));
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        if (Form55* pc = road::priceComputer(t))
+            road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        const QList<QVariantMap> lines = road::openLines(t);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Espresso"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>());
+    }
+
+    void anUnknownCodeIsReplacedByTheNextScan_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("where");
+        for (int k = 0; k < int(std::size(kKinds)); ++k)
+            QTest::newRow(kKinds[k].className + 4) << k << QStringLiteral("touch screen");
+        QTest::newRow("Stock Selector") << 0 << QStringLiteral("Stock Selector");
+        QTest::newRow("schedule") << 0 << QStringLiteral("schedule");
+    }
+
+    // A code no item has: message 1297, answered on a real message box with Enter, and
+    // the code stays in the entry box with its whole text selected, so that the scanner's
+    // next code replaces it and sells.
+    void anUnknownCodeIsReplacedByTheNextScan()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, where);
+        qvtest::TestApp t;
+        TouchScreenWindow* screen = startScreen(t, kKinds[kind]);
+        QVERIFY(screen);
+        road::confirmFloat(t);
+        QLineEdit* entry = screen->Text18;
+        if (where == QLatin1String("Stock Selector")) {
+            QTest::mouseClick(screen->Image13, Qt::LeftButton);
+            entry = t.app().form<Form4>().Text18;
+        } else if (where == QLatin1String("schedule")) {
+            QTest::mouseClick(screen->Image12, Qt::LeftButton);
+            entry = t.app().form<Form56>().ScheduleScanBox;
+        }
+        t.dialogs().clear();
+        // The message comes up as a box of its own, which takes the keyboard until its OK.
+        t.dialogs().whileShown = [](const Message& m) {
+            QWidget* behind = QApplication::activeWindow();
+            QMessageBox box(QMessageBox::Warning, m.title, m.text, QMessageBox::Ok, behind);
+            QTimer::singleShot(0, &box, [&box] {
+                box.activateWindow();
+                QTest::keyClick(&box, Qt::Key_Return);
+            });
+            box.exec();
+            // The window manager gives the window behind the box its activation back.
+            if (behind)
+                behind->activateWindow();
+        };
+        const auto scanAtTheKeyboard = [](const QString& code) {
+            QCoreApplication::processEvents();
+            QWidget* keyboard = QApplication::focusWidget();
+            QVERIFY(keyboard);
+            QTest::keyClicks(keyboard, code);
+            QTest::keyClick(keyboard, Qt::Key_Return);
+        };
+        scanAtTheKeyboard(QStringLiteral("4000000099999"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1297});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
+        QCOMPARE(entry->selectedText(), QStringLiteral("4000000099999"));
+
+        scanAtTheKeyboard(QStringLiteral("4000000000013"));
+        if (Form55* pc = road::priceComputer(t))
+            road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1297});
+        const QList<QVariantMap> lines = road::openLines(t);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Espresso"));
     }
 
     void pageArrowsAtTheEdgeOfAPage_data()
