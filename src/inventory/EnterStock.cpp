@@ -655,6 +655,9 @@ bool EnterStock::eventFilter(QObject* watched, QEvent* event)
             Command2->setEnabled(false);
             setDefault(Command3);
             setEditBoxesEnabled(false);
+            // The code shown (the first item's as the window opens, a code just rejected)
+            // is replaced by the next scan, not added to.
+            QMetaObject::invokeMethod(Combo1->lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (watched == Text2) {

@@ -172,6 +172,40 @@ private slots:
         QCOMPARE(item(t, milk).value("StockCount").toDouble(), 1.0);
     }
 
+    // A scanner types into whatever holds the keyboard, without first clearing the box:
+    // the code box takes each scan cleanly as the window opens, after an unknown code and
+    // after a delivery, its text selected or empty.
+    void theCodeBoxTakesEachScanCleanly()
+    {
+        TestApp t;
+        prepareShop(t);
+        for (const auto& [name, code] : {std::pair{"Other", "111"}, std::pair{"Bread", "222"}})
+            t.addItem({{QStringLiteral("Item"), QString::fromLatin1(name)},
+                       {QStringLiteral("BarcodeNo"), QString::fromLatin1(code)}});
+        EnterStock& g = openGoods(t);
+        const auto scanned = [&](const QString& code) {
+            QCoreApplication::processEvents();
+            QWidget* keyboard = QApplication::focusWidget();
+            QVERIFY(keyboard == g.Combo1 || keyboard == g.Combo1->lineEdit());
+            const QLineEdit* box = g.Combo1->lineEdit();
+            QVERIFY2(box->text().isEmpty() || box->selectedText() == box->text(), qPrintable(box->text()));
+            QTest::keyClicks(keyboard, code);
+            QTest::keyClick(keyboard, Qt::Key_Return);
+        };
+        scanned(QStringLiteral("222"));
+        QCOMPARE(g.Label16->text(), QStringLiteral("Bread"));
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        typeInto(g.Text2, QStringLiteral("2"));
+        QTest::keyClick(g.Text2, Qt::Key_Return);
+        QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("InwardsGoods")).size(), 1);
+
+        scanned(QStringLiteral("999"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1210});
+        scanned(QStringLiteral("111"));
+        QCOMPARE(g.Label16->text(), QStringLiteral("Other"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1210});
+    }
+
     // A linked item moves its parent's stock; a link to a missing parent is refused and
     // nothing of the delivery is stored.
     void linkedItems()
