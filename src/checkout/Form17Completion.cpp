@@ -368,6 +368,9 @@ bool Form17::CompleteTransaction()
     ReleaseInterlockFlag3(a);
     ReleaseInterlockFlag2(a);
     ReleaseInterlockFlag1(a);
+    // The details belonged to the transaction just stored (its receipt printed them): the
+    // next one in this slot starts without them.
+    s.CurrentSimulDetail.clear();
 
     hide();
     a.form<TransComplete>().ShowAfterTransaction();
@@ -451,6 +454,7 @@ bool Form17::CancelTransaction()
 
     // ---- The sale is void from here on ----
     s.TransactionOpen = 0;
+    s.CurrentSimulDetail.clear();
     s.TransactionCompleted = 1;
     s.TransactionHasLines = 0;
     if (s.SaleScreenMode == 4)

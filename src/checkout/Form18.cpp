@@ -355,6 +355,11 @@ void Form18::leave()
     // first scan lands in its entry box.
     if (Form* screen = m_saleScreen.data()) {
         m_saleScreen.clear();
+        // The help this window ended leaves the sale screen too.
+        if (s.WizardActive == 0) {
+            for (WizardPanel* panel : screen->findChildren<WizardPanel*>())
+                panel->hide();
+        }
         a.handOver(*screen, m_saleEntry.data());
         return;
     }

@@ -161,6 +161,9 @@ void Form7::activationSteps()
     // 1-3: wizard start, manager, options, accounting status
     Frame5->setVisible(s.WizardActive == 0);
     Image101->setVisible(s.WizardActive == 0);
+    // A help ended on another window leaves no topic being chosen here.
+    if (s.WizardActive == 0)
+        Frame2->setEnabled(true);
     if (s.SimulTransEnabled == 1)
         Command5->setEnabled(true);
     if (s.TransactionOpen == 0 && s.SaleScreenMode != 56)
@@ -480,6 +483,19 @@ bool Form7::eventFilter(QObject* watched, QEvent* event)
         // The window sees F4 and F5 before its controls.
         if (KeyDown(key->key()))
             return true;
+        // Enter on the transaction chosen in the number box or the list resumes it.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == Combo1) {
+                showNumber(Combo1->currentText().trimmed());
+                Combo1_Click();
+                Command1_Click();
+                return true;
+            }
+            if (watched == List2 && List2->currentItem()) {
+                List2_DblClick();
+                return true;
+            }
+        }
     }
     if (event->type() == QEvent::FocusIn) {
         if (watched == Text1) {
@@ -944,6 +960,7 @@ void Form7::endLogInWizard()
     hideWizardPanel();
     Image101->show();
     Frame5->show();
+    Frame2->setEnabled(true);
     s.WizardActive = 0;
 }
 

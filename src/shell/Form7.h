@@ -41,6 +41,9 @@ public:
     explicit Form7(App& app);
     ~Form7() override;
 
+    // The window's width in twips of the design screen.
+    static constexpr double ManagerWidth = 9480;
+
     void Form_Load() override;
     void Form_Activate() override;
     // Another window took the operator: the help panel goes.

@@ -31,7 +31,7 @@ void Form7::buildControls()
 {
     setWindowTitle(QStringLiteral("please wait ..."));
     // The whole window lies on the 9600-twip design screen.
-    setTwipGeometry(60, 1800, 9480, SimultaneousTransactions::DetailsHiddenHeight);
+    setTwipGeometry(60, 1800, ManagerWidth, SimultaneousTransactions::DetailsHiddenHeight);
 
     buildLogIn();
     buildTransactionManager();
@@ -115,6 +115,7 @@ void Form7::buildTransactionManager()
 
     List2 = named<QListWidget>(this, "List2", 120, 2580, 8160, 1380);
     List2->hide();
+    List2->installEventFilter(this);
     connect(List2, &QListWidget::itemClicked, this, [this] { List2_Click(); });
     connect(List2, &QListWidget::itemDoubleClicked, this, [this] { List2_DblClick(); });
 
@@ -185,14 +186,24 @@ void Form7::buildGuidedHelp()
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
 
     WizardPanelOptions panel;
-    panel.afterHide = [this] { Command1->setFocus(); };
+    // With the topic list gone (a topic typed into its box hides it) nothing else would
+    // give the main buttons back.
+    panel.afterHide = [this] {
+        if (Frame7->isHidden())
+            Frame2->setEnabled(true);
+        Command1->setFocus();
+    };
     panel.afterQuit = [this] {
         Frame5->show();
         Image101->show();
+        Frame2->setEnabled(true);
+        Command1->setFocus();
     };
     Frame1000 = new WizardPanel(app(), this, panel);
     Frame1000->setObjectName(QStringLiteral("Frame1000"));
-    Frame1000->place(120, 60);
+    // At the right-hand end, clear of the log-in, OK, Prefs, Sales and Job Costing and Auto
+    // Trans Manager that the log-in help names.
+    Frame1000->place(ManagerWidth - WizardPanel::LargeWidth, 60);
     Frame1000->hide();
 
     auto* tips = new HelpTooltips(app(), this);

@@ -1,6 +1,7 @@
 #include "shell/Form14.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
+#include "core/NumericGuards.h"
 #include "core/Passwords.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
@@ -10,17 +11,22 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleFixture.h"
+#include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/GuidedHelp.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "TillRoad.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -682,6 +688,85 @@ private slots:
         QVERIFY(f.Frame2->isEnabled());
     }
 
+    void everyEndOfTheHelpGivesTheButtonsBack_data()
+    {
+        QTest::addColumn<QString>("start"); // "typed": a letter typed into the topic box
+        QTest::addColumn<QString>("end");
+        QTest::newRow("typed, Quit") << "typed" << "quit";
+        QTest::newRow("typed, Hide") << "typed" << "hide";
+        QTest::newRow("typed, close box") << "typed" << "close";
+        QTest::newRow("log-in topic, Quit") << "chosen" << "quit";
+        QTest::newRow("topic list, Cancel") << "list" << "cancel";
+    }
+
+    // However the help started at the log-in ends, OK, Prefs, Sales and Job Costing work
+    // again, and OK logs in to the sale screen.
+    void everyEndOfTheHelpGivesTheButtonsBack()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        Station st;
+        Form7& f = st.showManager();
+        QTest::mouseClick(f.Image101, Qt::LeftButton);
+        if (start == QLatin1String("typed")) {
+            f.Combo2->lineEdit()->selectAll();
+            QTest::keyClicks(f.Combo2->lineEdit(), QStringLiteral("L"));
+            QVERIFY(f.Frame1000->isVisible());
+        } else if (start == QLatin1String("chosen")) {
+            f.Combo2->setCurrentIndex(f.Combo2->findData(1603));
+            QTest::mouseClick(f.Command8, Qt::LeftButton);
+            QVERIFY(f.Frame1000->isVisible());
+        }
+        if (end == QLatin1String("quit"))
+            QTest::mouseClick(f.Frame1000->Command1001, Qt::LeftButton);
+        else if (end == QLatin1String("hide"))
+            QTest::mouseClick(f.Frame1000->Command1000, Qt::LeftButton);
+        else if (end == QLatin1String("close"))
+            QTest::mouseClick(f.Image4, Qt::LeftButton);
+        else
+            QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QVERIFY(f.Frame1000->isHidden());
+        for (QWidget* w : std::initializer_list<QWidget*>{f.Command1, f.Command2, f.Option1, f.Option4})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(f.Command1));
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_Return);
+        QVERIFY(!f.isVisible());
+        QVERIFY(road::confirmFloat(st.t));
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(st.touch->Text18));
+    }
+
+    // The log-in help lies clear of the controls it names.
+    void logInHelpLeavesItsControlsClear()
+    {
+        Station st;
+        Form7& f = st.showManager();
+        qvtest::startGuidedHelp(st.t, 1603);
+        QVERIFY(f.Frame1000->isVisible());
+        const QRect panel = f.Frame1000->geometry();
+        QVERIFY(f.rect().contains(panel));
+        for (QWidget* w : std::initializer_list<QWidget*>{f.Command1, f.Command2, f.Command7, f.Command3, f.Option1,
+                                                          f.Option4, f.List1, f.Text1, f.Check2}) {
+            const QRect named(w->mapTo(&f, QPoint(0, 0)), w->size());
+            QVERIFY2(!panel.intersects(named), qPrintable(w->objectName()));
+        }
+    }
+
+    // Confirming the float ends the help: its panel leaves the sale screen as well, and the
+    // entry box has the keyboard.
+    void confirmingTheFloatTakesTheHelpOffTheSaleScreen()
+    {
+        Station st;
+        qvtest::startGuidedHelp(st.t, 1601);
+        Form7& f = *st.app().loadedForm<Form7>();
+        f.noticePauses = false;
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QVERIFY(st.touch->Frame1000->isVisible());
+        QVERIFY(road::confirmFloat(st.t));
+        QCOMPARE(st.state().WizardActive, qint16(0));
+        QVERIFY(st.touch->Frame1000->isHidden());
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(st.touch->Text18));
+    }
+
     void idleWaitBacksUpOnce_data()
     {
         QTest::addColumn<double>("minutes");
@@ -752,6 +837,174 @@ private slots:
         QCOMPARE(st.t.dialogs().messageNumbers(), (QList<int>{1294, 1223}));
         QVERIFY(st.app().settings().flag(QStringLiteral("InventoryLevelsOn")));
         QCOMPARE(st.state().MaintainStockLevels, qint16(1));
+    }
+
+    void theSlotChosenIsResumed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("number typed, Enter") << "typed";
+        QTest::newRow("number stepped to, Enter") << "stepped";
+        QTest::newRow("list entry, OK") << "list";
+        QTest::newRow("list entry, Enter") << "list enter";
+        QTest::newRow("list entry double-clicked") << "list double";
+    }
+
+    // Two sales parked in slots 1 and 2; the manager offers slot 1, the operator chooses 2:
+    // exactly slot 2 comes back, with its line and its totals, and takes the next line.
+    void theSlotChosenIsResumed()
+    {
+        QFETCH(QString, how);
+        qvtest::TestApp t;
+        road::fillShop(t);
+        tillroad::startTill(t);
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+        Form7* m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command4, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kCroissant));
+        const double croissant = t.app().state().RunningTotal;
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+        m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("1"));
+
+        if (how == QLatin1String("typed") || how == QLatin1String("stepped")) {
+            QTest::mouseClick(m->Combo1->lineEdit(), Qt::LeftButton);
+            QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(m->Combo1));
+            if (how == QLatin1String("typed")) {
+                QTest::keyClick(m->Combo1, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(m->Combo1, QStringLiteral("2"));
+            } else {
+                QTest::keyClick(m->Combo1, Qt::Key_Down);
+            }
+            QCOMPARE(m->Combo1->currentText(), QStringLiteral("2"));
+            QTest::keyClick(tillroad::keyboard(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(m->Check3, Qt::LeftButton);
+            QVERIFY(m->List2->isVisible());
+            QCOMPARE(m->List2->count(), 2);
+            const QRect entry = m->List2->visualItemRect(m->List2->item(1));
+            if (how == QLatin1String("list double")) {
+                // A double click: a first click, then the second one.
+                QTest::mouseClick(m->List2->viewport(), Qt::LeftButton, {}, entry.center());
+                QTest::mouseDClick(m->List2->viewport(), Qt::LeftButton, {}, entry.center());
+            } else {
+                QTest::mouseClick(m->List2->viewport(), Qt::LeftButton, {}, entry.center());
+                QCOMPARE(m->Combo1->currentText(), QStringLiteral("2"));
+            }
+            if (how == QLatin1String("list double")) {
+            } else if (how == QLatin1String("list")) {
+                QTest::mouseClick(m->Command1, Qt::LeftButton);
+            } else {
+                m->List2->setFocus();
+                QTest::keyClick(m->List2, Qt::Key_Return);
+            }
+        }
+        QVERIFY(!road::manager(t));
+        RuntimeState& s = t.app().state();
+        QCOMPARE(s.CurrentStn, qint16(2));
+        QVERIFY(qFuzzyCompare(s.RunningTotal, croissant));
+        Form56* schedule = t.app().loadedForm<Form56>();
+        QVERIFY(schedule && schedule->isVisible());
+        QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+        QCOMPARE(schedule->saleMode().Text16->text(), formatMoney(t.app(), croissant));
+
+        // The next line joins slot 2; slot 1 keeps its own.
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEarlGrey));
+        QMap<int, QStringList> bySlot;
+        for (const QVariantMap& line : road::openLines(t))
+            bySlot[line.value(QStringLiteral("STN")).toInt()] << line.value(QStringLiteral("Description")).toString();
+        QCOMPARE(bySlot.value(1), QStringList{QStringLiteral("Espresso")});
+        QCOMPARE(bySlot.value(2), (QStringList{QStringLiteral("Croissant"), QStringLiteral("Earl Grey")}));
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+    }
+
+    void aNewSlotShowsAnEmptySaleAtOnce_data()
+    {
+        QTest::addColumn<bool>("resumedFirst");
+        QTest::newRow("from a sale on the touch screen") << false;
+        QTest::newRow("from a resumed sale on the schedule") << true;
+    }
+
+    // New and OK beside a parked sale: the sale screen in front shows zero totals at once,
+    // not the parked sale's, and the next line starts the new slot.
+    void aNewSlotShowsAnEmptySaleAtOnce()
+    {
+        QFETCH(bool, resumedFirst);
+        qvtest::TestApp t;
+        road::fillShop(t);
+        tillroad::startTill(t);
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
+        if (resumedFirst) {
+            QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+            Form7* m = road::manager(t);
+            QVERIFY(m);
+            m->noticePauses = false;
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
+            QVERIFY(t.app().loadedForm<Form56>() && t.app().loadedForm<Form56>()->isVisible());
+            QVERIFY(t.app().state().RunningTotal > 0);
+            // The schedule's TouchScreen key back to the touch screen, which shows the sale.
+            QTest::keyClick(tillroad::keyboard(), Qt::Key_F11);
+            QVERIFY(t.app().state().RunningTotal > 0);
+        }
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+        Form7* m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command4, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(!road::manager(t));
+        QCOMPARE(t.app().state().CurrentStn, qint16(2));
+        QCOMPARE(t.app().state().RunningTotal, 0.0);
+        QWidget* entry = tillroad::keyboard();
+        QVERIFY(entry);
+        const QString zero = formatMoney(t.app(), 0);
+        int totals = 0;
+        for (QLineEdit* box : entry->window()->findChildren<QLineEdit*>()) {
+            const QString name = box->objectName();
+            if (box->isVisible() && (name == QLatin1String("Text16") || name == QLatin1String("Text17"))) {
+                QCOMPARE(box->text(), zero);
+                ++totals;
+            }
+        }
+        QCOMPARE(totals, 2);
+        if (auto* label = entry->window()->findChild<QLabel*>(QStringLiteral("Label5")); label && label->isVisible())
+            QCOMPARE(label->text().toDouble(), 0.0);
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kCroissant));
+        QCOMPARE(road::openLines(t).last().value(QStringLiteral("STN")).toInt(), 2);
+    }
+
+    // A slot given details ("Table 4") and completed: the next sales start without them.
+    void aCompletedSlotsDetailsGo()
+    {
+        qvtest::TestApp t;
+        road::fillShop(t);
+        tillroad::startTill(t);
+        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
+        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
+        Form7* m = road::manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        m->Text3->setFocus();
+        QTest::keyClicks(m->Text3, QStringLiteral("Table 4"));
+        QTest::mouseClick(m->Command5, Qt::LeftButton);
+        QCOMPARE(road::openLines(t).first().value(QStringLiteral("SimulDetail")).toString(), QStringLiteral("Table 4"));
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(tillroad::payCash(t, QStringLiteral("5")));
+        for (int sale = 0; sale < 2; ++sale) {
+            m = road::manager(t);
+            QVERIFY(m);
+            QCOMPARE(m->Text3->text(), QString());
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
+            QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEarlGrey));
+            QCOMPARE(road::openLines(t).first().value(QStringLiteral("SimulDetail")).toString(), QString());
+            QVERIFY(!t.app().state().CurrentSimulDetail.contains(QStringLiteral("Table")));
+            QVERIFY(tillroad::payCash(t, QStringLiteral("5")));
+        }
     }
 
     // A sale resumed while another one stays parked, then completed: the manager comes
