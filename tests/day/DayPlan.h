@@ -93,8 +93,10 @@ enum Event : unsigned {
     Reprint = 128,
     AccountPayment = 256,
     QuickSell = 512,
+    ScansAfterSideButtons = 1024,
+    ResumeWithEnter = 2048,
 };
-constexpr unsigned WholeDay = 1023;
+constexpr unsigned WholeDay = 1023 | ScansAfterSideButtons | ResumeWithEnter;
 
 // The lines of plain sale `i`: one to three items, by the road `i` chooses.
 inline bool sellLines(Till& till, Sale& sale, int i)
@@ -146,6 +148,115 @@ inline bool plainSale(Till& till, int i)
     if (!sellLines(till, sale, i))
         return till.fail(sale.what + QStringLiteral(": ") + till.error);
     return till.doneAndPay(sale, paymentOf(i));
+}
+
+// One sale scanned on the touch screen between presses of its side buttons (Grid on and
+// off, Auto/Man there and back, the Stock Selector and the schedule and back again by
+// their TouchScreen buttons), each press followed by a scan that must sell; then a code no
+// item has, and the good code scanned over it.
+inline bool scansAfterSideButtons(Till& till)
+{
+    Sale sale;
+    sale.what = QStringLiteral("scans after the side buttons");
+    if (!till.toTouchScreen())
+        return false;
+    ColourTouchScreen* screen = till.touch();
+    const auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); };
+    const std::pair<const char*, std::function<void()>> presses[] = {
+        {"Grid", [&] { click(screen->Command85); }},
+        {"Auto/Man twice", [&] {
+             click(screen->Command84);
+             click(screen->Command84);
+         }},
+        {"the Stock Selector and back", [&] {
+             click(screen->Image13);
+             if (Form4* selector = till.shown<Form4>())
+                 click(selector->Command5);
+         }},
+        {"the schedule and back", [&] {
+             click(screen->Image12);
+             if (Form56* schedule = till.shown<Form56>())
+                 click(schedule->Command1);
+         }},
+        {"Grid again", [&] { click(screen->Command85); }},
+    };
+    int k = 0;
+    for (const auto& [name, pressing] : presses) {
+        pressing();
+        const Product& p = products[(3 * k++) % productCount];
+        if (!till.atTouchScreen() || !till.sellByScan(sale, QString::fromLatin1(p.code), QString::fromLatin1(p.item)))
+            return till.fail(QStringLiteral("a scan after %1: %2").arg(QLatin1String(name), till.error));
+    }
+
+    // A code no item has: message 1297, and the scanner's next code replaces it.
+    const qsizetype shownBefore = till.d.messageNumbers().size();
+    QWidget* entry = keyboard();
+    QTest::keyClicks(entry, QStringLiteral("4000000099990"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    const QList<int> shown = till.d.messageNumbers().mid(shownBefore);
+    if (shown != QList<int>{1297})
+        return till.fail(
+            QStringLiteral("an unknown code did not give message 1297 alone (%1)").arg(till.lastMessage()));
+    if (!till.atTouchScreen())
+        return false;
+    if (!till.sellByScan(sale, QStringLiteral("4000000000129"), QStringLiteral("Earl Grey")))
+        return till.fail(QStringLiteral("the scan after an unknown code: ") + till.error);
+    Till::Payment cash;
+    cash.cash = -1;
+    return till.doneAndPay(sale, cash);
+}
+
+// A sale parked (F5), New and OK: the new slot's totals are zero at once; a sale in the new
+// slot parked in its turn; the first one chosen on the manager's number box and resumed
+// with Enter, added to and paid; then the second one, which the manager offers next.
+inline bool resumeWithEnter(Till& till)
+{
+    Sale parked;
+    parked.what = QStringLiteral("parked sale resumed with Enter");
+    if (!till.toTouchScreen()
+        || !till.sellByScan(parked, QStringLiteral("4000000000211"), QStringLiteral("Croissant")))
+        return false;
+    const qint16 parkedSlot = till.s().CurrentStn;
+    QTest::keyClick(keyboard(), Qt::Key_F5);
+    Form7* m = till.shown<Form7>();
+    if (!m)
+        return till.fail(QStringLiteral("F5 did not bring up the transaction manager"));
+    m->noticePauses = false;
+    QTest::mouseClick(m->Command4, Qt::LeftButton);
+    QTest::mouseClick(m->Command1, Qt::LeftButton);
+    if (!till.atTouchScreen())
+        return false;
+    const QString zero = written(0, till.symbol);
+    if (till.touch()->Text16->text() != zero || till.touch()->Text17->text() != zero)
+        return till.fail(QStringLiteral("the new slot shows the totals %1 and %2")
+                             .arg(till.touch()->Text17->text(), till.touch()->Text16->text()));
+
+    Sale other;
+    other.what = QStringLiteral("sale in a new slot, parked in its turn");
+    if (!till.sellByScan(other, QStringLiteral("4000000000068"), QStringLiteral("Americano"), 2))
+        return false;
+    QTest::keyClick(keyboard(), Qt::Key_F5);
+    m = till.shown<Form7>();
+    if (!m)
+        return till.fail(QStringLiteral("F5 did not bring up the transaction manager"));
+    m->noticePauses = false;
+    QTest::mouseClick(m->Combo1->lineEdit(), Qt::LeftButton);
+    if (keyboard() != m->Combo1)
+        return till.fail(QStringLiteral("a click did not give the number box the keyboard"));
+    QTest::keyClick(m->Combo1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m->Combo1, QString::number(parkedSlot));
+    QTest::keyClick(keyboard(), Qt::Key_Return);
+    if (till.shown<Form7>())
+        return till.fail(QStringLiteral("Enter on the number box left the manager up"));
+    if (till.s().CurrentStn != parkedSlot)
+        return till.fail(QStringLiteral("Enter resumed slot %1, not %2").arg(till.s().CurrentStn).arg(parkedSlot));
+    Till::Payment cash;
+    cash.cash = -1;
+    // The manager's OK after it resumes the other one.
+    if (!till.sellByScan(parked, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar"))
+        || !till.doneAndPay(parked, cash))
+        return false;
+    return till.doneAndPay(other, cash);
 }
 
 // The sales of a day: `plain` plain sales and the events asked for among them.
@@ -288,6 +399,14 @@ inline bool sellDay(Till& till, int plain, unsigned events, int firstIndex = 0)
                 if (!till.setQuickSell(false, AdminPassword))
                     return false;
             }
+            break;
+        case 23:
+            if ((events & ScansAfterSideButtons) && !scansAfterSideButtons(till))
+                return false;
+            break;
+        case 25:
+            if ((events & ResumeWithEnter) && !resumeWithEnter(till))
+                return false;
             break;
         default: break;
         }
