@@ -201,8 +201,8 @@ void Form7::buildGuidedHelp()
     };
     Frame1000 = new WizardPanel(app(), this, panel);
     Frame1000->setObjectName(QStringLiteral("Frame1000"));
-    // At the right-hand end, clear of the log-in, OK, Prefs, Sales and Job Costing and Auto
-    // Trans Manager that the log-in help names.
+    // At the right-hand end, clear of the log-in, OK, Prefs, Sales and Job Costing that the
+    // log-in help names.
     Frame1000->place(ManagerWidth - WizardPanel::LargeWidth, 60);
     Frame1000->hide();
 

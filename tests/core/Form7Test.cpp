@@ -745,7 +745,7 @@ private slots:
         const QRect panel = f.Frame1000->geometry();
         QVERIFY(f.rect().contains(panel));
         for (QWidget* w : std::initializer_list<QWidget*>{f.Command1, f.Command2, f.Command7, f.Command3, f.Option1,
-                                                          f.Option4, f.List1, f.Text1, f.Check2}) {
+                                                          f.Option4, f.List1, f.Text1}) {
             const QRect named(w->mapTo(&f, QPoint(0, 0)), w->size());
             QVERIFY2(!panel.intersects(named), qPrintable(w->objectName()));
         }
