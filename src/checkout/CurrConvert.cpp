@@ -9,6 +9,7 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/Sound.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -286,7 +287,7 @@ void CurrConvert::Command3_Click()
                       .arg(sets.join(QStringLiteral(", "))),
                   values);
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
     }
     setEditing(false);
     if (m_tenderMode)

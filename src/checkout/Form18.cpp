@@ -17,6 +17,7 @@
 #include "printing/TransactionPrinting.h"
 #include "printing/ReportSurface.h"
 #include "platform/ReadableColours.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -311,7 +312,7 @@ void Form18::LoadFromRecord()
                 Text10->clear();
         }
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
     }
     Text2->setText(formatMoney(a, 0));
     Text9->setText(formatMoney(a, 0));
@@ -335,7 +336,7 @@ void Form18::ConfirmTillBalance()
         storeBalance(prefs);
         tx.commit();
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
     }
     LoadFromRecord();
@@ -391,7 +392,7 @@ void Form18::EmptyTillThing()
         tx.commit();
         m_kept = kept;
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
     }
     LoadFromRecord();
@@ -422,7 +423,7 @@ void Form18::RestoreTillBalances()
         storeBalance(prefs);
         tx.commit();
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
     }
     m_kept.reset();

@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "platform/Database.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QSqlQuery>
 
@@ -98,7 +99,7 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
         result.ok = true;
     } catch (const DbError& e) {
         result = Result{};
-        result.error = e.message();
+        result.error = describeFailure(app, e);
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -170,12 +171,12 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                                             .arg(transactions);
             QSqlQuery insert(db.handle());
             if (!insert.prepare(insertLine))
-                throw DbError(insert.lastError().text());
+                db.failed(insert, insertLine);
             for (const QVariantList& values : lines) {
                 for (int i = 0; i < values.size(); ++i)
                     insert.bindValue(i, values.at(i));
                 if (!insert.exec())
-                    throw DbError(insert.lastError().text());
+                    db.failed(insert, insertLine);
                 ++result.linesStored;
                 step(Step::LineStored);
             }
@@ -272,7 +273,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         step(Step::Committed);
     } catch (const DbError& e) {
         result = Result{};
-        result.error = e.message();
+        result.error = describeFailure(app, e);
         connection.drop();
     }
     return result;

@@ -101,7 +101,7 @@ public:
     struct Result
     {
         bool ok = false;
-        QString error;    // the database's message on failure
+        QString error;    // the failure in the operator's words (describeFailure)
         int linesStored = 0;
         bool stored = false; // rows were written (not job costing or a reprint)
     };

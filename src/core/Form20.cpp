@@ -10,6 +10,7 @@
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -403,7 +404,7 @@ void Form20::AddRow_Click()
         added = q.lastInsertId().toLongLong();
     } catch (const DbError& e) {
         // A field that must be given a value has no default: nothing is added.
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
     }
     reloadTable(added);
@@ -426,7 +427,7 @@ void Form20::DeleteRow_Click()
     try {
         m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), {m_rowIds[row]});
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
     }
     reloadTable(next);
 }

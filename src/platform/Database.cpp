@@ -2,7 +2,10 @@
 #include "platform/SqliteStatements.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -10,9 +13,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace qv {
 
@@ -25,6 +32,204 @@ QString quoteIdentifier(const QString& name)
 
 namespace {
 QAtomicInt connectionCounter;
+
+// ---- Damage met during the run ----
+//
+// A file SQLite finds damaged is marked by its path and identity. Every connection of the
+// program has an authorizer that refuses, while the mark holds, each statement that would
+// write to a marked file; marking a file makes every connection prepare its statements
+// again, so that one prepared before the damage was met is refused as well.
+
+struct Identity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Identity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+struct Damage
+{
+    std::optional<Identity> identity;
+    QString cause;
+};
+
+struct DamageMarks
+{
+    QMutex mutex;
+    QHash<QString, Damage> files;          // by canonical path
+    std::unordered_set<sqlite3*> connections; // every open connection of the program
+};
+
+DamageMarks& damageMarks()
+{
+    static DamageMarks marks;
+    return marks;
+}
+
+QAtomicInt anyDamage;
+
+QString canonicalPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// SQLite's words when it found the file damaged; nothing when it is not marked, or was
+// put in place whole since.
+std::optional<QString> damageOf(const QString& path)
+{
+    if (!anyDamage.loadAcquire())
+        return std::nullopt;
+    const QString key = canonicalPath(path);
+    const std::optional<Identity> now = identityOf(key);
+    const QMutexLocker lock(&damageMarks().mutex);
+    const auto it = damageMarks().files.constFind(key);
+    if (it == damageMarks().files.constEnd() || it->identity != now)
+        return std::nullopt;
+    return it->cause;
+}
+
+// The file behind a schema of the connection ("main" or an attached alias); empty for the
+// temporary schema.
+QString fileOfSchema(sqlite3* h, const char* schema)
+{
+    const char* file = sqlite3_db_filename(h, schema);
+    return file ? QString::fromUtf8(file) : QString();
+}
+
+bool writes(int action)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The file whose write the authorizer refused last on this thread.
+thread_local QString refusedFile;
+
+int refuseWritesToDamagedFiles(void* handle, int action, const char* table, const char*, const char* schema,
+                               const char*)
+{
+    if (!anyDamage.loadRelaxed() || !schema || !writes(action))
+        return SQLITE_OK;
+    // SQLite asks about the schema table's columns as if updated when a statement reads a
+    // table-valued pragma; its own changes (CREATE, DROP) are asked about on their own.
+    if (table && (qstricmp(table, "sqlite_master") == 0 || qstricmp(table, "sqlite_schema") == 0))
+        return SQLITE_OK;
+    const QString file = fileOfSchema(static_cast<sqlite3*>(handle), schema);
+    if (file.isEmpty() || !damageOf(file))
+        return SQLITE_OK;
+    refusedFile = file;
+    return SQLITE_DENY;
+}
+
+void markDamaged(const QString& path, const QString& cause)
+{
+    const QString key = canonicalPath(path);
+    std::vector<sqlite3*> connections;
+    {
+        const QMutexLocker lock(&damageMarks().mutex);
+        damageMarks().files.insert(key, Damage{identityOf(key), cause});
+        anyDamage.storeRelease(1);
+        connections.assign(damageMarks().connections.begin(), damageMarks().connections.end());
+    }
+    // Setting the authorizer again makes the connection prepare each statement anew at its
+    // next run, through the authorizer.
+    for (sqlite3* h : connections)
+        sqlite3_set_authorizer(h, refuseWritesToDamagedFiles, h);
+}
+
+// The files a statement reads or writes, found by preparing it again with an authorizer
+// that notes each schema it names; empty when it cannot be prepared.
+QStringList filesOfStatement(sqlite3* h, const QString& sql)
+{
+    QSet<QByteArray> schemas;
+    const auto note = [](void* out, int, const char*, const char*, const char* schema, const char*) {
+        if (schema)
+            static_cast<QSet<QByteArray>*>(out)->insert(QByteArray(schema));
+        return SQLITE_OK;
+    };
+    sqlite3_set_authorizer(h, note, &schemas);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr);
+    sqlite3_finalize(s);
+    sqlite3_set_authorizer(h, refuseWritesToDamagedFiles, h);
+    QStringList files;
+    if (rc != SQLITE_OK)
+        return files;
+    for (const QByteArray& schema : std::as_const(schemas)) {
+        const QString file = fileOfSchema(h, schema.constData());
+        if (!file.isEmpty() && !files.contains(file))
+            files << file;
+    }
+    return files;
+}
+
+// Every file of the connection: its own and those attached, by schema.
+QList<std::pair<QByteArray, QString>> filesOfConnection(sqlite3* h)
+{
+    QList<std::pair<QByteArray, QString>> files;
+    for (int i = 0; const char* schema = sqlite3_db_name(h, i); ++i) {
+        const QString file = fileOfSchema(h, schema);
+        if (!file.isEmpty())
+            files.append({QByteArray(schema), file});
+    }
+    return files;
+}
+
+// Whether SQLite's quick check of one schema of the connection finds no fault.
+bool passesQuickCheck(sqlite3* h, const QByteArray& schema)
+{
+    const QByteArray sql = "PRAGMA " + quoteIdentifier(QString::fromUtf8(schema)).toUtf8() + ".quick_check(1)";
+    sqlite3_stmt* s = nullptr;
+    bool sound = sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK
+                 && sqlite3_step(s) == SQLITE_ROW
+                 && qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "ok") == 0;
+    sqlite3_finalize(s);
+    return sound;
+}
+
+// The damaged one among the files a failed statement touched: when it touched several,
+// those SQLite's quick check faults (all of them when it faults none).
+QStringList damagedAmong(sqlite3* h, const QStringList& files)
+{
+    if (files.size() < 2)
+        return files;
+    QStringList damaged;
+    for (const auto& [schema, file] : filesOfConnection(h)) {
+        if (files.contains(file) && !passesQuickCheck(h, schema))
+            damaged << file;
+    }
+    return damaged.isEmpty() ? files : damaged;
+}
 
 // Statements prepared through the C API, per connection; finalized before the connection
 // closes (SQLite refuses to close a connection with live statements).
@@ -91,10 +296,12 @@ sqlite3_stmt* prepareKept(sqlite3* handle, const QString& sql)
 {
     sqlite3_stmt* s = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
+    const int rc =
+        sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+    if (rc != SQLITE_OK) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
         sqlite3_finalize(s);
-        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
+        statementFailed(handle, rc, error, sql);
     }
     return s;
 }
@@ -215,16 +422,50 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
     }
 }
 
-bool stepRow(Database& db, sqlite3_stmt* statement)
+bool stepRow(Database&, sqlite3_stmt* statement)
 {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    const QString error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+    sqlite3* h = sqlite3_db_handle(statement);
+    const QString error = QString::fromUtf8(sqlite3_errmsg(h));
     sqlite3_reset(statement);
-    throw DbError(QStringLiteral("%1: %2 [%3]").arg(db.path(), error, QString::fromUtf8(sqlite3_sql(statement))));
+    statementFailed(h, rc, error, QString::fromUtf8(sqlite3_sql(statement)));
+}
+
+void statementFailed(sqlite3* handle, int rc, const QString& cause, const QString& sql, const QString& driverText,
+                     const QString& file)
+{
+    const int code = rc & 0xff;
+    QString where = file;
+    QString said = cause;
+    bool damaged = false;
+    if (code == SQLITE_AUTH && !refusedFile.isEmpty()) {
+        // A write the authorizer refused: its file was found damaged before.
+        where = std::exchange(refusedFile, QString());
+        said = damageOf(where).value_or(cause);
+        damaged = true;
+    } else {
+        QStringList files = where.isEmpty() ? filesOfStatement(handle, sql) : QStringList{where};
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+            if (files.isEmpty()) {
+                for (const auto& schemaFile : filesOfConnection(handle))
+                    files << schemaFile.second;
+            }
+            files = damagedAmong(handle, files);
+            for (const QString& f : std::as_const(files))
+                markDamaged(f, cause);
+            damaged = !files.isEmpty();
+        }
+        // A statement on several files names the connection's own (a commit, a full disk).
+        where = files.size() == 1 ? files.first() : fileOfSchema(handle, "main");
+    }
+    QString detail = driverText.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(driverText);
+    if (!sql.isEmpty())
+        detail += QStringLiteral(" [%1]").arg(sql);
+    throw DbError(where, code, said, detail, damaged);
 }
 
 QVariant columnValue(sqlite3_stmt* statement, int i)
@@ -333,8 +574,12 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
     if (!db.open())
         throw DbError(QStringLiteral("%1: %2").arg(m_path, db.lastError().text()));
     sqlite3* h = handleOf(db);
-    if (h)
+    if (h) {
         sqlite3_busy_handler(h, waitForLock, nullptr);
+        sqlite3_set_authorizer(h, refuseWritesToDamagedFiles, h);
+        const QMutexLocker lock(&damageMarks().mutex);
+        damageMarks().connections.insert(h);
+    }
     if (firstLook && (!h || !firstLook(h))) {
         close();
         return false;
@@ -350,8 +595,11 @@ void Database::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (sqlite3* h = handleOf(db))
+        if (sqlite3* h = handleOf(db)) {
             finalizeStatements(h);
+            const QMutexLocker lock(&damageMarks().mutex);
+            damageMarks().connections.erase(h);
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
@@ -370,12 +618,26 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+        failed(q, sql);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (!q.exec())
-        throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+        failed(q, sql);
     return q;
+}
+
+void Database::failed(const QSqlQuery& query, const QString& text)
+{
+    const QString sql = text.isEmpty() ? query.lastQuery() : text;
+    const QSqlError error = query.lastError();
+    sqlite3* h = handleOf(handle());
+    if (!h)
+        throw DbError(QStringLiteral("%1: %2 [%3]").arg(m_path, error.text(), sql));
+    bool known = false;
+    int rc = error.nativeErrorCode().toInt(&known);
+    if (!known)
+        rc = sqlite3_errcode(h);
+    statementFailed(h, rc, error.databaseText(), sql, error.driverText());
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
@@ -432,7 +694,22 @@ void Database::attach(const QString& path, const QString& alias)
     if (!openBursts().empty())
         if (sqlite3* h = handleOf(handle()))
             endReadBurst(h);
-    exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(alias)), {path});
+    const QString sql = QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(alias));
+    if (!isOpen())
+        open();
+    QSqlQuery q(handle());
+    if (q.prepare(sql)) {
+        q.addBindValue(path);
+        if (q.exec())
+            return;
+    }
+    // The statement names no file of its own: the one attached is the one at fault.
+    const QSqlError error = q.lastError();
+    bool known = false;
+    int rc = error.nativeErrorCode().toInt(&known);
+    if (!known)
+        rc = sqlite3_errcode(nativeHandle(*this));
+    statementFailed(nativeHandle(*this), rc, error.databaseText(), sql, error.driverText(), path);
 }
 
 void Database::detach(const QString& alias)
@@ -480,6 +757,21 @@ QString Database::columnName(const QString& table, const QString& column)
             return c;
     }
     return {};
+}
+
+DbError::DbError(const QString& file, int code, const QString& cause, const QString& detail, bool damaged)
+    : std::runtime_error(
+          (file.isEmpty() ? cause + detail : QStringLiteral("%1: %2%3").arg(file, cause, detail)).toStdString())
+    , m_message(file.isEmpty() ? cause : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), cause))
+    , m_file(file)
+    , m_cause(cause)
+    , m_code(code)
+    , m_damaged(damaged)
+{}
+
+bool isDamaged(const QString& path)
+{
+    return damageOf(path).has_value();
 }
 
 } // namespace qv

@@ -16,16 +16,47 @@ struct sqlite3;
 
 namespace qv {
 
-// A database statement failed. `what()` carries the SQLite message; callers show their
-// own language text and keep working, or let a transaction roll back.
+// A database statement failed. `what()` carries everything known of it, for the log: the
+// file, SQLite's words, the driver's text and the statement. `message()` is what an
+// operator may read: for a statement SQLite refused, the data file's path and SQLite's
+// words only; for any other failure the text it was made with. Callers show their own
+// language text and keep working, or let a transaction roll back.
 class DbError : public std::runtime_error
 {
 public:
     explicit DbError(const QString& message)
         : std::runtime_error(message.toStdString())
+        , m_message(message)
     {}
-    QString message() const { return QString::fromStdString(what()); }
+    // A statement SQLite refused with result `code` on the data file `file` (its path);
+    // `detail` is the driver's text and the statement.
+    DbError(const QString& file, int code, const QString& cause, const QString& detail, bool damaged);
+
+    QString message() const { return m_message; }
+    // The data file the statement failed on; empty when the failure is not SQLite's.
+    const QString& file() const { return m_file; }
+    // SQLite's primary result code (SQLITE_FULL, SQLITE_CORRUPT...); 0 for other failures.
+    int code() const { return m_code; }
+    // SQLite's own words for the failure (for a damaged file, those it said when it first
+    // found the damage).
+    const QString& cause() const { return m_cause; }
+    // The file is damaged: SQLite found it so in this run, now or before.
+    bool damaged() const { return m_damaged; }
+
+private:
+    QString m_message;
+    QString m_file;
+    QString m_cause;
+    int m_code = 0;
+    bool m_damaged = false;
 };
+
+// Whether SQLite found the data file at `path` damaged in this run (a statement on it
+// failed with SQLITE_CORRUPT or SQLITE_NOTADB). Nothing is written to such a file again in
+// the run: every statement that would write to it fails with a damaged() DbError, so that
+// what it would have stored stays where it is (an open sale stays open). The mark follows
+// the file itself: a file put in its place whole (a restore) is not marked.
+bool isDamaged(const QString& path);
 
 // Quotes an SQL identifier ("Group", "Temporary" and friends are keywords in SQLite).
 QString quoteIdentifier(const QString& name);
@@ -53,6 +84,9 @@ public:
 
     // Runs one statement with bound values. Throws DbError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    // Throws the DbError of a statement run on handle() directly that failed (`sql`: its
+    // text, when not the query's last).
+    [[noreturn]] void failed(const QSqlQuery& query, const QString& sql = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 

@@ -72,6 +72,9 @@ void Recordset::load()
         m_shape = q.record();
         while (q.next())
             m_rows.push_back(q.record());
+        // A row that cannot be read ends Qt's walk as the last row would: never a short list.
+        if (q.lastError().isValid())
+            m_db->failed(q, m_sql);
     }
     m_pos = RecordCount() > 0 ? 0 : -1;
 }
@@ -287,6 +290,8 @@ QVector<qint64> Recordset::matchingIds(const QString& where, const QVariantList&
     QVector<qint64> out;
     while (q.next())
         out.push_back(q.value(0).toLongLong());
+    if (q.lastError().isValid())
+        m_db->failed(q, sql);
     return out;
 }
 

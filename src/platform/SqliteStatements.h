@@ -22,6 +22,14 @@ sqlite3* nativeHandle(Database& db);
 // handed out reset with its bindings cleared. Throws DbError when it cannot be prepared.
 sqlite3_stmt* cachedStatement(Database& db, const QString& sql);
 
+// Every statement that fails comes here and throws its DbError: the data file it failed
+// on is found (an attached file by its path, never its alias), and a file SQLite finds
+// damaged (SQLITE_CORRUPT, SQLITE_NOTADB) is marked so (isDamaged). `rc` is SQLite's
+// result, `cause` its words; `sql` and the driver's text go to what() only. `file` names
+// the file when the statement cannot (an ATTACH).
+[[noreturn]] void statementFailed(sqlite3* handle, int rc, const QString& cause, const QString& sql,
+                                  const QString& driverText = {}, const QString& file = {});
+
 // Binds a value the way Qt's driver binds it (null, integer, real, text, blob).
 void bindValue(sqlite3_stmt* statement, int index, const QVariant& value);
 // Steps once: true for a row, false when done. Throws DbError on failure (the statement is

@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "printing/Form21.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -251,7 +252,7 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
         t.customer = request.customer ? *request.customer : customerByNumber(app, field(r, "Customer"));
     } catch (const DbError& e) {
         if (error)
-            *error = e.message();
+            *error = describeFailure(app, e);
         return std::nullopt;
     }
     const RuntimeState& s = app.state();

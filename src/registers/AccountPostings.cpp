@@ -6,6 +6,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QSqlQuery>
 
@@ -119,7 +120,7 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
         r.newBalance = balance;
         app.state().RestoreTillAfterReceipt = 1;
     } catch (const DbError& e) {
-        r.error = e.message();
+        r.error = describeFailure(app, e);
     }
     return r;
 }
@@ -174,7 +175,7 @@ Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 
         tx.commit();
         r.ok = true;
     } catch (const DbError& e) {
-        r.error = e.message();
+        r.error = describeFailure(app, e);
     }
     return r;
 }
@@ -196,7 +197,7 @@ Result deleteRecords(App& app, const QString& table, const QList<qint64>& rows)
         tx.commit();
         r.ok = true;
     } catch (const DbError& e) {
-        r.error = e.message();
+        r.error = describeFailure(app, e);
     }
     return r;
 }

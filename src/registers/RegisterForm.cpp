@@ -13,6 +13,7 @@
 #include "platform/ReadableColours.h"
 #include "platform/SqliteStatements.h"
 #include "registers/AccountPostings.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -364,7 +365,7 @@ void RegisterForm::Command2_Click()
                 m_rs->Update();
             }
         } catch (const DbError& e) {
-            a.messageText(a.text(2383) + QStringLiteral("\n") + e.message(), Icon::Exclamation, Buttons::Ok, {}, 2383);
+            a.messageText(describeFailure(a, a.text(2383), e), Icon::Exclamation, Buttons::Ok, {}, 2383);
             return;
         }
         afterSave();
@@ -405,7 +406,7 @@ void RegisterForm::Command2_Click()
     } catch (const DbError& e) {
         ReleaseInterlockFlag2(a);
         m_holdsFlag = false;
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
     }
     m_mode = Mode::Adding;

@@ -11,6 +11,7 @@
 #include "registers/Form11.h"
 #include "printing/ReportDates.h"
 #include "printing/ReportSurface.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -279,7 +280,7 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
             canvas.Print();
         }
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Exclamation);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
     }
     canvas.Print();
     canvas.setFontBold(true);

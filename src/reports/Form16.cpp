@@ -16,6 +16,7 @@
 #include "reports/ReportExport.h"
 #include "core/ports/SaleScreen.h"
 #include "printing/ReportSurface.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -662,7 +663,7 @@ void Form16::View(ReportKind kind)
             pass.progress = progress.callback();
             drawReportPass(a, canvas, *f.selection, pass);
         } catch (const DbError& e) {
-            a.messageText(e.message(), Icon::Exclamation);
+            a.messageText(describeFailure(a, e), Icon::Exclamation);
             break;
         }
         if (pass.ended || pass.stopped)
@@ -734,7 +735,7 @@ void Form16::Print(ReportKind kind)
             pass.progress = progress.callback();
             drawReportPass(a, canvas, *f.selection, pass);
         } catch (const DbError& e) {
-            a.messageText(e.message(), Icon::Exclamation);
+            a.messageText(describeFailure(a, e), Icon::Exclamation);
             failed = true;
             break;
         }
@@ -797,7 +798,7 @@ void Form16::runExport(const ReportSelection& selection,
         StopDialog progress(*this, ReportRows::count(a, selection));
         r = write(progress.callback());
     } catch (const DbError& e) {
-        r.error = e.message();
+        r.error = describeFailure(a, e);
     }
     QApplication::restoreOverrideCursor();
     if (r.stopped)

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Modules.h"
 #include "reports/modules/XlsxModule.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -429,7 +430,7 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
             throw DbError(file.errorString());
         r.ok = true;
     } catch (const DbError& e) {
-        r.error = e.message();
+        r.error = describeFailure(app, e);
         r.records = 0;
     }
     return r;
@@ -551,7 +552,7 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
         r.ok = true;
     } catch (const DbError& e) {
         discard();
-        r.error = e.message();
+        r.error = describeFailure(app, e);
         r.records = 0;
     }
     return r;

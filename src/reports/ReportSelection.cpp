@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/SqliteStatements.h"
 #include "printing/ReportDates.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -138,11 +139,12 @@ ReportRows::ReportRows(App& app, const ReportSelection& selection, const QString
     // window events through, and nothing they run may reset or replace it.
     sqlite3* handle = nativeHandle(m_db);
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr);
+    if (rc != SQLITE_OK) {
         const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
-        throw DbError(QStringLiteral("%1 [%2]").arg(error, sql));
+        statementFailed(handle, rc, error, sql);
     }
     for (int i = 0; i < selection.params.size(); ++i)
         bindValue(m_statement, i + 1, selection.params.at(i));
@@ -242,7 +244,7 @@ bool deleteSelection(App& app, const ReportSelection& selection, int* deleted, Q
         ok = true;
     } catch (const DbError& e) {
         if (error)
-            *error = e.message();
+            *error = describeFailure(app, e);
     }
     if (sales)
         ReleaseInterlockFlag1(app);

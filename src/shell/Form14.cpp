@@ -9,6 +9,7 @@
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
@@ -19,6 +20,7 @@
 #include "sale/items/Form56.h"
 #include "core/frmAbout.h"
 #include "platform/Controls.h"
+#include "platform/Database.h"
 #include "platform/ProgramLauncher.h"
 #include "sale/touch/TouchScreen.h"
 #include "settings/Form5.h"
@@ -650,8 +652,10 @@ void Form14::Command22_Click()
         if (!scheduleShown)
             schedule.hide();
         a.show(*this);
-        a.messageText(a.text(1244) + QLatin1Char('\n') + QString::fromStdString(e.what()), Icon::Exclamation,
-                      Buttons::Ok, {}, 1244);
+        const auto* failure = dynamic_cast<const DbError*>(&e);
+        a.messageText(failure ? describeFailure(a, a.text(1244), *failure)
+                              : a.text(1244) + QLatin1Char('\n') + QString::fromStdString(e.what()),
+                      Icon::Exclamation, Buttons::Ok, {}, 1244);
         a.handOver(*this, List1);
         return;
     }

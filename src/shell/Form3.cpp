@@ -26,6 +26,7 @@
 #include "sale/selector/Form4.h"
 #include "sale/touch/TouchScreen.h"
 #include "platform/Controls.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -675,7 +676,7 @@ void Form3::Command3_Click()
     try {
         startupGlobal()->exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Critical);
+        a.messageText(describeFailure(a, e), Icon::Critical);
         return;
     }
     if (!startUtility || !startUtility(a)) {
@@ -899,7 +900,7 @@ void Form3::Check1_Click()
             if (!m_globalDb)
                 app().settings().load(QStringLiteral("Global"));
         } catch (const DbError& e) {
-            app().messageText(e.message(), Icon::Critical);
+            app().messageText(describeFailure(app(), e), Icon::Critical);
         }
         Check1->setChecked(on);
     }
@@ -921,7 +922,7 @@ void Form3::Check3_Click()
         a.settings().setValue(QStringLiteral("ColourTouchScreenOn"), Check3->isChecked());
         a.settings().store(QStringLiteral("Local"));
     } catch (const DbError& e) {
-        a.messageText(e.message(), Icon::Critical);
+        a.messageText(describeFailure(a, e), Icon::Critical);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "utility/Maintenance.h"
 #include "utility/PricePanel.h"
 #include "platform/ReadableColours.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -420,7 +421,7 @@ void Form8::Command3_Click()
                     int(Check4->isChecked()), int(Check5->isChecked())});
         t.commit();
     } catch (const DbError& e) {
-        app().messageText(app().text(2105) + QStringLiteral("\n\n") + e.message(), Icon::Exclamation, Buttons::Ok,
+        app().messageText(describeFailure(app(), app().text(2105), e), Icon::Exclamation, Buttons::Ok,
                           app().text(2106), 2105);
     }
 }

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -676,8 +677,9 @@ private slots:
     // them): Regenerate lists each, and the reprint of each prints its own line only.
     // The next sale takes a number above every stored one.
     // A reprint whose stored sale cannot be read whole (a damaged sales file) posts none
-    // of its lines: the operator is told why and stays at the list; the sale screen is as
-    // it was, and the next sale takes the next number.
+    // of its lines: the operator is told why, naming the file, and stays at the list; the
+    // sale screen is as it was. The sales file takes nothing more in this run, even mended
+    // under the running program: the next sale stays open.
     void aReprintOfAnUnreadableSaleSaysWhyAndChangesNothing_data()
     {
         QTest::addColumn<QString>("symbol");
@@ -709,6 +711,7 @@ private slots:
 
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1244});
         QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("malformed")));
+        QVERIFY(t.dialogs().calls.first().message.text.contains(QDir::toNativeSeparators(damaged.path)));
         Form17* details = a.loadedForm<Form17>();
         QVERIFY(!details || !details->isVisible());
         QVERIFY(openLines(t).isEmpty());
@@ -721,9 +724,11 @@ private slots:
         QVERIFY(screen.isVisible() && screen.isEnabled());
         QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
         damaged.mend();
-        QCOMPARE(sale(t, {QStringLiteral("Apple Juice")}, Pay::Cash), 2);
-        QCOMPARE(printedItems(t).size(), printed + 1);
-        QCOMPARE(printedItems(t).last(), QStringList{QStringLiteral("Apple Juice")});
+        t.dialogs().calls.clear();
+        QCOMPARE(sale(t, {QStringLiteral("Apple Juice")}, Pay::Cash), -1);
+        QVERIFY(t.dialogs().messageNumbers().contains(2190));
+        QCOMPARE(openLines(t).size(), 1);
+        QCOMPARE(printedItems(t).size(), printed);
     }
 
     void storedSalesSharingANumberReprintApart_data()

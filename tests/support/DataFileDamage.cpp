@@ -9,6 +9,7 @@
 #include "platform/ScriptedDialogs.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -17,16 +18,43 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace qvtest {
+
+QString inventoryPageCode(int i)
+{
+    return QStringLiteral("29%1").arg(i, 11, 10, QLatin1Char('0'));
+}
 
 void fillInventoryPages(TestApp& t)
 {
     qv::Database& stock = t.db(qv::DataFile::Stock);
     stock.begin();
-    for (int i = 0; i < 400; ++i)
-        t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i)}});
+    for (int i = 0; i < inventoryPageItems; ++i)
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i)},
+                   {QStringLiteral("BarcodeNo"), inventoryPageCode(i)}});
     stock.commit();
+    t.app().data().closeAll();
+}
+
+void fillSalesPages(TestApp& t, int rows)
+{
+    qv::Database& sales = t.db(qv::DataFile::Sales);
+    const QString day = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    sales.begin();
+    for (int i = 1; i <= rows; ++i)
+        t.insertRow(qv::DataFile::Sales, QStringLiteral("Transactions"),
+                    {{QStringLiteral("RefNumber"), i},
+                     {QStringLiteral("SaleDate"), day},
+                     {QStringLiteral("Description"), QStringLiteral("Line %1 of an earlier sale").arg(i)},
+                     {QStringLiteral("Quantity"), 1.0},
+                     {QStringLiteral("Price"), 1.0},
+                     {QStringLiteral("TotalPrice"), 1.0},
+                     {QStringLiteral("PriceTaxed"), 1.0},
+                     {QStringLiteral("TotalPriceTaxed"), 1.0}});
+    sales.commit();
     t.app().data().closeAll();
 }
 
@@ -132,6 +160,31 @@ QString interruptCommitAcrossFiles(const QString& folder)
             return dir.filePath(name);
     }
     return {};
+}
+
+void damagePagesKeepingStamp(const QString& path, double from, double to)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("no file to damage");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite))
+            qFatal("the file to damage cannot be written");
+        const qint64 pageSize = 4096;
+        const qint64 pages = f.size() / pageSize;
+        // The page's header too: SQLite finds the damage whenever it loads the page, also
+        // for a write that only appends to it.
+        const qint64 first = qMax<qint64>(1, qint64(pages * from));
+        const qint64 end = qMin<qint64>(pages, qint64(pages * to));
+        for (qint64 page = first; page < end; ++page) {
+            f.seek(page * pageSize);
+            f.write(QByteArray(200, '\x7f'));
+        }
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        qFatal("the damaged file's time cannot be given back");
 }
 
 QString messageOfAWholeCheck(const QString& folder)

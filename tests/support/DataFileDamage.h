@@ -15,8 +15,15 @@ class ScriptedDialogs;
 
 namespace qvtest {
 
-// Fills the inventory until its table spans many pages, and closes every file.
+// Fills the inventory until its table spans many pages, and closes every file. Item i is
+// "Item i with a longer name to fill pages" with the barcode inventoryPageCode(i).
 void fillInventoryPages(TestApp& t);
+QString inventoryPageCode(int i);
+constexpr int inventoryPageItems = 400;
+
+// Fills the sales records with `rows` stored lines of sales made earlier today (under
+// numbers 1..rows) until the table spans many pages, and closes every file.
+void fillSalesPages(TestApp& t, int rows = 3000);
 
 // Every file of the folder (not its subfolders) by name, each with a digest of its bytes:
 // two looks compare equal when nothing was written.
@@ -34,6 +41,11 @@ void damageDataFile(const QString& path, const QString& how);
 // (`Sales.db-mj…`) and the two journals. Returns the super-journal's path (empty when the
 // commit could not be cut there).
 QString interruptCommitAcrossFiles(const QString& folder);
+// Damages the pages of a data file from `from` to `to` (fractions of its length: 0.75 to
+// 1 for its last quarter, where no table begins) and gives it back its size and time of
+// change: the file looks as the last clean end left it, and a start's cheap check, which
+// reads only the first pages of each table, passes.
+void damagePagesKeepingStamp(const QString& path, double from, double to);
 
 // The message a start that checks every data file before any window gives for the
 // folder (empty when it finds nothing).

@@ -421,6 +421,9 @@ void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince)
         const QString path = findCaseInsensitive(dataFolder, it.key());
         if (QFileInfo::exists(path + QStringLiteral("-journal")))
             continue;
+        // Damage met during the run: the next start reads the file whole and refuses it.
+        if (isDamaged(path))
+            continue;
         if (unchangedSince && unchangedSince->files.value(it.key()) != *it)
             continue;
         record += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")

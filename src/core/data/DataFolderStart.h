@@ -71,8 +71,9 @@ CleanEnd stampsNow(const QString& dataFolder);
 
 // Records the folder's data files as a run that ends cleanly leaves them. Called when a
 // program ends normally, once it has closed its databases. A file with an unfinished
-// transaction (its rollback journal is there) is left out; so is, when `unchangedSince`
-// is given, every file that is not as it records.
+// transaction (its rollback journal is there) is left out, and so is a file SQLite found
+// damaged during the run (isDamaged); so is, when `unchangedSince` is given, every file
+// that is not as it records.
 void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince = nullptr);
 
 // Reads what the last clean end recorded and removes the record, so that a run that

@@ -158,9 +158,11 @@ bool holdsAll(Database& db, const QList<const TableDef*>& tables)
     const auto prepared = [&](const QString& sql) {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr) != SQLITE_OK) {
+        const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString error = QString::fromUtf8(sqlite3_errmsg(h));
             sqlite3_finalize(s);
-            throw DbError(QStringLiteral("%1: %2 [%3]").arg(db.path(), QString::fromUtf8(sqlite3_errmsg(h)), sql));
+            statementFailed(h, rc, error, sql);
         }
         return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(s, sqlite3_finalize);
     };

@@ -440,7 +440,8 @@ void Form55::ActivatePriceComputer()
             // names the number: nothing was done to the stock.
             PriceComputerBack();
             if (n.outcome == PriceComputer::Numbering::Outcome::Failed)
-                a.message(2470, Icon::Exclamation);
+                a.messageText(a.text(2470) + QStringLiteral("\n\n") + n.error, Icon::Exclamation, Buttons::Ok, {},
+                              2470);
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QSqlQuery>
 
@@ -221,7 +222,7 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
         result.number = qint32(number);
     } catch (const DbError& e) {
         result.outcome = Numbering::Outcome::Failed;
-        result.error = e.message();
+        result.error = describeFailure(app, e);
     }
     return result;
 }

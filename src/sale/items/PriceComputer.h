@@ -77,7 +77,7 @@ public:
         enum class Outcome { Taken, GaveUp, Failed };
         Outcome outcome = Outcome::Failed;
         qint32 number = 0;
-        QString error; // the database's message when Failed
+        QString error; // the failure in the operator's words (describeFailure) when Failed
         bool ok() const { return outcome == Outcome::Taken; }
     };
 

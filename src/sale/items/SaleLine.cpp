@@ -15,6 +15,7 @@
 #include "sale/items/PriceComputer.h"
 #include "sale/touch/TouchScreen.h"
 #include "platform/BusyCursor.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QApplication>
 #include <QDate>
@@ -214,7 +215,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         result.ok = true;
     } catch (const DbError& e) {
         result = StoreResult{};
-        result.error = e.message();
+        result.error = describeFailure(app, e);
     }
     return result;
 }
@@ -303,8 +304,12 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored, bool reposted)
     const std::optional<double> unitIncl = boxNumber(pc.LineUnitPriceInclTax, symbol);
     const std::optional<double> unitIncl1 = boxNumber(pc.LineUnitPriceTax1, symbol);
 
-    auto fail = [&] {
-        app.message(1298, Icon::Exclamation);
+    // `why`: the database's failure, told after the message's own sentence.
+    auto fail = [&](const QString& why = {}) {
+        if (why.isEmpty())
+            app.message(1298, Icon::Exclamation);
+        else
+            app.messageText(app.text(1298) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 1298);
         UnloadAtLowestSpeed(app, preferenceWindows());
         pc.Text24->setText(QStringLiteral("0"));
         pc.PriceComputerBack();
@@ -410,7 +415,7 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored, bool reposted)
         const StoreResult stored = store(app, writeRow ? &row : nullptr,
                                          moveStock ? std::optional<StockRequest>(StockRequest{row.Description, *q}) : std::nullopt);
         if (!stored.ok)
-            return fail();
+            return fail(stored.error);
     }
 
     // ---- Committed: the line is part of the transaction from here on ----

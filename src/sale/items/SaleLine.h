@@ -74,7 +74,7 @@ public:
     struct StoreResult
     {
         bool ok = false;
-        QString error;         // the database's message on failure
+        QString error;         // the failure in the operator's words (describeFailure)
         bool itemFound = false; // an inventory record carries the line's name
         InventoryRecord::StockMove move;
         qint64 temporaryRowId = -1;

@@ -2,6 +2,7 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
@@ -187,6 +188,13 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
         return LookUpResult::Nothing;
     RuntimeState& st = app.state();
 
+    // An inventory that cannot be read is said so, naming its file: the code stays in the
+    // box for another try.
+    const auto unread = [&app](const DbError& e) {
+        app.messageText(describeFailure(app, app.text(UnreadItemText), e), Icon::Exclamation, Buttons::Ok, {},
+                        UnreadItemText);
+        return LookUpResult::NotFound;
+    };
     qint64 found = -1;
     try {
         // A barcode that matches only without regard to case is no match: the code may
@@ -194,6 +202,8 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
         found = findExact(query, QStringLiteral("BarcodeNo"), code);
         if (found < 0)
             found = findExact(query, QStringLiteral("StockNo"), code);
+    } catch (const DbError& e) {
+        return unread(e);
     } catch (const std::exception&) {
         // The inventory could not be read (a failing disk or share): the operator is told
         // the scan was not taken and scans again.
@@ -219,6 +229,8 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
             if (choice.rowId() >= 0 && choice.rowId() != found)
                 query.moveToRecord(choice.rowId());
         }
+    } catch (const DbError& e) {
+        return unread(e);
     } catch (const std::exception&) {
         app.message(UnreadItemText, Icon::Exclamation);
         return LookUpResult::NotFound;

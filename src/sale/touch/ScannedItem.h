@@ -68,7 +68,8 @@ constexpr int UnreadItemText = 2490;
 enum class LookUpResult {
     Nothing,          // empty box: nothing changed
     NotFound,         // message 1297 was shown (or `UnreadItemText`, the inventory could
-                      // not be read): select the box's text and focus it
+                      // not be read, with the data file at fault): select the box's text
+                      // and focus it
     ShowPriceComputer // the current item is filled: show `Form55`, write `RunningExclTax`
                       // and `RunningTotal` into `Text17`/`Text16`, empty `Text18`
 };
@@ -76,7 +77,8 @@ enum class LookUpResult {
 // The barcode and stock-number lookup of the entry box `Text18` (`Command101`, Enter).
 // Finds, in the item query's order, the first record whose `BarcodeNo` equals `code`
 // character for character, else the first whose `StockNo` does (the code a bound value);
-// message 1297 when neither does. A shared barcode (`CommonBC`) lets the operator choose
+// message 1297 when neither does; when the inventory cannot be read, `UnreadItemText`
+// with the data file at fault. A shared barcode (`CommonBC`) lets the operator choose
 // through `hooks.chooseItem`. A Force Auto item in Man mode (or Force Man in Auto mode)
 // sets `AutoModeForced` (`ManModeForced`) and switches the mode. Then sets `CurrentCost`
 // and runs ScannerF1 with the query on the record sold. The current item is complete when

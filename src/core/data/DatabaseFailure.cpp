@@ -1,0 +1,33 @@
+#include "core/data/DatabaseFailure.h"
+
+#include "core/data/App.h"
+#include "platform/Database.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace qv {
+
+Q_LOGGING_CATEGORY(databaseFailures, "qv.database")
+
+QString describeFailure(App& app, const DbError& error)
+{
+    qCWarning(databaseFailures).noquote() << QString::fromUtf8(error.what());
+    if (error.file().isEmpty())
+        return error.message();
+    QStringList parts{app.text(2160), QDir::toNativeSeparators(error.file()),
+                      app.text(error.damaged() ? 2162 : 2174)};
+    if (!error.cause().isEmpty())
+        parts << error.cause();
+    QString text = parts.join(QLatin1Char(' '));
+    if (error.damaged())
+        text += QStringLiteral("\n\n") + app.text(2167);
+    return text;
+}
+
+QString describeFailure(App& app, const QString& lead, const DbError& error)
+{
+    return lead + QStringLiteral("\n\n") + describeFailure(app, error);
+}
+
+} // namespace qv

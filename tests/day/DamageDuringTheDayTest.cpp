@@ -1,0 +1,325 @@
+// Damage a start does not see, met during the day: a data file broken in pages the start's
+// cheap check does not read, its size and time kept as the last clean end left them. The
+// first statement that meets the damage names the file and says that Utility restores it;
+// nothing more is stored in the file (an open sale stays open, nothing is lost); and the
+// clean end leaves the file out of its record, so that the next start reads it whole and
+// refuses it. Other database failures name the file too, with the SQL in the log only.
+
+#include "DayPlan.h"
+
+#include "core/data/DataFolderStart.h"
+#include "core/data/DatabaseFailure.h"
+#include "sale/touch/ScannedItem.h"
+#include "support/DataFileDamage.h"
+#include "support/ExpectedDrops.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+using namespace qv;
+using namespace day;
+
+namespace {
+
+QString nativePath(qvtest::TestApp& t, DataFile file)
+{
+    return QDir::toNativeSeparators(t.app().data().localPath(file));
+}
+
+// The last message shown.
+Message lastShown(const ScriptedDialogs& d)
+{
+    for (auto c = d.calls.crbegin(); c != d.calls.crend(); ++c)
+        if (c->kind == ScriptedDialogs::Call::Show)
+            return c->message;
+    return {};
+}
+
+// A message that names `path` as damaged, in the start's words, and says that Utility
+// restores it; no statement, no driver's text, no attach alias.
+bool namesTheDamage(App& a, const QString& text, const QString& path)
+{
+    return text.contains(a.text(2160) + QLatin1Char(' ') + path + QLatin1Char(' ') + a.text(2162))
+           && text.contains(a.text(2167));
+}
+
+bool showsNoStatement(const QString& text)
+{
+    static const QRegularExpression statement(
+        QStringLiteral("SELECT|INSERT|UPDATE|DELETE|Unable to|\\[|\"f\\d\"|\\bmain\\.|\\btmp\\."));
+    return !statement.match(text).hasMatch();
+}
+
+// The record of the last clean end, as the next start reads it: the files it lists.
+QStringList cleanEndFiles(const QString& folder)
+{
+    QFile f(QDir(folder).filePath(QStringLiteral(".clean-end")));
+    QStringList names;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty())
+                names << QString::fromUtf8(line.split('\t').first());
+    }
+    return names;
+}
+
+// The program as a start finds the shop's folder after a run that ended cleanly, with
+// `file` then damaged in the pages from `from` to `to`, its size and time kept. The start
+// checks the folder as every start does and passes: the cheap check does not read those
+// pages.
+struct DamagedAfterACleanEnd
+{
+    DamagedAfterACleanEnd(qvtest::TestApp& t, DataFile file, double from, double to)
+    {
+        t.app().data().closeAll();
+        DataFolderStart::recordCleanEnd(t.folder());
+        qvtest::damagePagesKeepingStamp(t.app().data().localPath(file), from, to);
+        app = qvtest::programOn(t.folder(), dialogs);
+        started = DataFolderStart::prepare(*app);
+        printingSession(*app).recordOnly = true;
+    }
+
+    // The run ends cleanly (the program gone, the clean end recorded as main() records
+    // it); the next start reads `file` whole and refuses it, naming it as damaged.
+    void nextStartRefuses(qvtest::TestApp& t, DataFile file)
+    {
+        const QString path = nativePath(t, file);
+        app.reset();
+        DataFolderStart::recordCleanEnd(t.folder());
+        const QStringList recorded = cleanEndFiles(t.folder());
+        QVERIFY2(!recorded.isEmpty(), "the clean end recorded nothing");
+        QVERIFY2(!recorded.contains(canonicalFileName(file).toLower()), qPrintable(recorded.join(QLatin1Char(' '))));
+        const QString refusal = qvtest::messageOfAWholeCheck(t.folder());
+        QVERIFY2(refusal.contains(path + QLatin1Char(' ') + t.app().text(2162)), qPrintable(refusal));
+    }
+
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<App> app;
+    bool started = false;
+};
+
+} // namespace
+
+class DamageDuringTheDayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void completionOnADamagedSalesFile_data() { bothDecimalSymbols(); }
+
+    // The sales file broken where the next stored line goes. The sale is scanned and paid;
+    // its storing meets the damage: the message names the sales file and Utility, the
+    // sale stays open on Transaction Details with its lines, and the sales file is as it
+    // was. A second OK is refused alike. The next start refuses the file.
+    void completionOnADamagedSalesFile()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        qvtest::fillSalesPages(t);
+        DamagedAfterACleanEnd program(t, DataFile::Sales, 0.75, 1);
+        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
+        const QString sales = nativePath(t, DataFile::Sales);
+        const QByteArray salesBefore = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
+
+        Till till(*program.app, *program.dialogs, symbol);
+        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        Sale sale;
+        sale.what = QStringLiteral("a scanned sale");
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso"), 2),
+                 qPrintable(till.error));
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000129"), QStringLiteral("Earl Grey")),
+                 qPrintable(till.error));
+        program.dialogs->clear();
+        Form17* details = till.done();
+        QVERIFY(details);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(!till.pay(sale, *details, Till::Payment{-1}));
+            const Message shown = lastShown(*program.dialogs);
+            QCOMPARE(shown.number, 2190);
+            QVERIFY2(shown.text.startsWith(program.app->text(2190)), qPrintable(shown.text));
+            QVERIFY2(namesTheDamage(*program.app, shown.text, sales), qPrintable(shown.text));
+            QVERIFY2(showsNoStatement(shown.text), qPrintable(shown.text));
+            QVERIFY(details->isVisible());
+            QVERIFY(!till.shown<TransComplete>());
+            QWidget* keys = day::keyboard();
+            QVERIFY(keys && keys->window() == details);
+            // The sale is still open, whole.
+            const QString station = QStringLiteral("\"STN\" = %1").arg(till.s().CurrentStn);
+            QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"), station).size(), 2);
+            program.dialogs->clear();
+        }
+        QCOMPARE(qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db")), salesBefore);
+        program.nextStartRefuses(t, DataFile::Sales);
+    }
+
+    // The sales file broken in pages no sale writes to. The report over the sales records
+    // meets the damage and names the file and Utility (no statement). A sale after it,
+    // whose lines would go to sound pages, is still not stored in the damaged file: it
+    // stays open. The next start refuses the file.
+    void reportOverDamageStopsTheStoringInTheFile()
+    {
+        const QString symbol = QStringLiteral(".");
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        qvtest::fillSalesPages(t);
+        DamagedAfterACleanEnd program(t, DataFile::Sales, 0.35, 0.55);
+        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
+        const QString sales = nativePath(t, DataFile::Sales);
+        const QByteArray salesBefore = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
+
+        Till till(*program.app, *program.dialogs, symbol);
+        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        Form14* menu = till.mainMenu();
+        QVERIFY2(menu, qPrintable(till.error));
+        answerAdminPrompt(*program.app, AdminPassword);
+        QTest::mouseClick(menu->Image9, Qt::LeftButton);
+        Form16* reports = till.shown<Form16>();
+        QVERIFY(reports);
+        reports->recordPrintsOnly = true;
+        Form16::Frame& records = reports->frame(ReportKind::SalesRecords);
+        if (!records.allItems->isChecked())
+            records.allItems->click();
+        program.dialogs->clear();
+        QTest::mouseClick(records.generate, Qt::LeftButton);
+        QTest::mouseClick(records.print, Qt::LeftButton);
+        const Message shown = lastShown(*program.dialogs);
+        QVERIFY2(namesTheDamage(*program.app, shown.text, sales), qPrintable(shown.text));
+        QVERIFY2(showsNoStatement(shown.text), qPrintable(shown.text));
+        QTest::mouseClick(reports->Command1, Qt::LeftButton);
+        QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+
+        Sale sale;
+        sale.what = QStringLiteral("a sale after the report");
+        QVERIFY2(till.sellByButton(sale, QStringLiteral("Coffee"), QStringLiteral("Espresso")), qPrintable(till.error));
+        program.dialogs->clear();
+        QVERIFY(!till.doneAndPay(sale, Till::Payment{-1}));
+        const Message refused = lastShown(*program.dialogs);
+        QCOMPARE(refused.number, 2190);
+        QVERIFY2(namesTheDamage(*program.app, refused.text, sales), qPrintable(refused.text));
+        QVERIFY(till.shown<Form17>());
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+        QCOMPARE(qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db")), salesBefore);
+        program.nextStartRefuses(t, DataFile::Sales);
+    }
+
+    void scanOfABrokenItem_data() { bothDecimalSymbols(); }
+
+    // The inventory broken where its last items lie. Their barcode scanned: the message
+    // says that the scanned item could not be read, names the stock file and Utility; no
+    // Price Computer, the code stays in the entry box, which holds the keyboard. A sound
+    // item sold next takes stock, which the damaged file no longer gives: the line is
+    // refused, naming the file, and nothing is stored. The next start refuses the file.
+    void scanOfABrokenItem()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        qvtest::fillInventoryPages(t);
+        DamagedAfterACleanEnd program(t, DataFile::Stock, 0.75, 1);
+        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
+        const QString stock = nativePath(t, DataFile::Stock);
+
+        Till till(*program.app, *program.dialogs, symbol);
+        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        ColourTouchScreen* screen = till.touch();
+        program.dialogs->clear();
+        const QString code = qvtest::inventoryPageCode(qvtest::inventoryPageItems - 1);
+        QTest::keyClicks(screen->Text18, code);
+        QTest::keyClick(screen->Text18, Qt::Key_Return);
+        const Message shown = lastShown(*program.dialogs);
+        QCOMPARE(shown.number, UnreadItemText);
+        QVERIFY2(shown.text.startsWith(program.app->text(UnreadItemText)), qPrintable(shown.text));
+        QVERIFY2(namesTheDamage(*program.app, shown.text, stock), qPrintable(shown.text));
+        QVERIFY2(showsNoStatement(shown.text), qPrintable(shown.text));
+        QVERIFY(!till.shown<Form55>());
+        QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+        QCOMPARE(screen->Text18->text(), code);
+        QCOMPARE(screen->Text18->selectedText(), code);
+
+        const auto espresso = [&t] {
+            return t.db(DataFile::Stock)
+                .scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Espresso'"))
+                .toDouble();
+        };
+        const double stockBefore = espresso();
+        program.dialogs->clear();
+        QVERIFY(pressButtons(*screen, QStringLiteral("Coffee"), QStringLiteral("Espresso")));
+        Form55* pc = till.shown<Form55>();
+        QVERIFY(pc);
+        QTest::keyClick(day::keyboard(), Qt::Key_Return);
+        const Message refused = lastShown(*program.dialogs);
+        QCOMPARE(refused.number, 1298);
+        QVERIFY2(refused.text.startsWith(program.app->text(1298)), qPrintable(refused.text));
+        QVERIFY2(namesTheDamage(*program.app, refused.text, stock), qPrintable(refused.text));
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 0);
+        QCOMPARE(espresso(), stockBefore);
+        program.nextStartRefuses(t, DataFile::Stock);
+    }
+
+    void fullDiskNamesTheFile_data() { bothDecimalSymbols(); }
+
+    // The settings file refuses the till figures of a completion as a full disk does. The
+    // message keeps its own sentence and names the settings file by its path with SQLite's
+    // words; the statement and the driver's text go to the log only. The sale stays open;
+    // with the room back the same OK stores it, and the file is not taken for damaged.
+    void fullDiskNamesTheFile()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        printingSession(t.app()).recordOnly = true;
+        Till till(t.app(), t.dialogs(), symbol);
+        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        Sale sale;
+        sale.what = QStringLiteral("a sale on a full disk");
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),
+                 qPrintable(till.error));
+        Database& prefs = t.db(DataFile::Prefs);
+        prefs.exec(QStringLiteral("CREATE TRIGGER full BEFORE UPDATE ON \"Global3\" "
+                                  "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        Form17* details = till.done();
+        QVERIFY(details);
+        t.dialogs().clear();
+        // The log has it all: the file, SQLite's words, the driver's text and the statement.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "Prefs\\.db: database or disk is full \\(.+\\) \\[UPDATE .*Global3")));
+        QVERIFY(!till.pay(sale, *details, Till::Payment{-1}));
+        const Message shown = lastShown(t.dialogs());
+        QCOMPARE(shown.number, 2190);
+        const QString expected = t.app().text(2190) + QStringLiteral("\n\n") + t.app().text(2160) + QLatin1Char(' ')
+                                 + nativePath(t, DataFile::Prefs) + QLatin1Char(' ') + t.app().text(2174)
+                                 + QStringLiteral(" database or disk is full");
+        QCOMPARE(shown.text, expected);
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+
+        prefs.exec(QStringLiteral("DROP TRIGGER full"));
+        t.dialogs().clear();
+        QVERIFY2(till.completeDetails(sale, *details), qPrintable(till.error));
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 0);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+        QVERIFY(!isDamaged(t.app().data().localPath(DataFile::Prefs)));
+    }
+
+private:
+    static bool pressButtons(ColourTouchScreen& screen, const QString& group, const QString& item)
+    {
+        bool pressed = false;
+        for (int k = 0; k < screen.groupButtonCount() && !pressed; ++k)
+            if (screen.groupButton(k) && screen.groupButton(k)->caption() == group) {
+                QTest::mouseClick(screen.groupButton(k), Qt::LeftButton);
+                pressed = true;
+            }
+        for (int slot = 0; slot < screen.itemButtonCount() && pressed; ++slot)
+            if (screen.itemCaption(slot) == item) {
+                QTest::mouseClick(screen.itemButton(slot), Qt::LeftButton);
+                return true;
+            }
+        return false;
+    }
+};
+
+QV_TEST(DamageDuringTheDayTest)
+#include "DamageDuringTheDayTest.moc"
