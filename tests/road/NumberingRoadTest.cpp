@@ -725,8 +725,13 @@ private slots:
         QCOMPARE(keyboard(), static_cast<QWidget*>(screen.Text18));
         damaged.mend();
         t.dialogs().calls.clear();
-        QCOMPARE(sale(t, {QStringLiteral("Apple Juice")}, Pay::Cash), -1);
+        sell(t, {QStringLiteral("Apple Juice")}, QStringLiteral("1"));
+        Form17* next = done(t);
+        QVERIFY(next);
+        typeInto(next->CashTendered, QStringLiteral("100"));
+        QCOMPARE(complete(t, *next), -1);
         QVERIFY(t.dialogs().messageNumbers().contains(2190));
+        QVERIFY(next->isVisible());
         QCOMPARE(openLines(t).size(), 1);
         QCOMPARE(printedItems(t).size(), printed);
     }

@@ -164,7 +164,7 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
                                   {QStringLiteral("Customer"), q.value(7)}};
         }
         if (q.lastError().isValid())
-            throw DbError(QStringLiteral("%1: %2").arg(sales.path(), q.lastError().text()));
+            sales.failed(q);
     }
     s.RegeneratingTransaction = 1;
     s.RegenSummaryRow = sale.summaryRow;
