@@ -15,21 +15,6 @@ using namespace ioerr;
 
 enum class Kind { Cash, Charge, Refund };
 
-struct Shop
-{
-    explicit Shop(const QString& symbol)
-        : symbol(symbol)
-        , till(t.app(), t.dialogs(), symbol)
-    {
-        day::prepareShop(t, symbol);
-        qvtest::switchInterlockOn(t.app());
-        printingSession(t.app()).recordOnly = true;
-    }
-    QString symbol;
-    qvtest::TestApp t;
-    day::Till till;
-};
-
 inline int openLines(day::Till& till)
 {
     return till.db(DataFile::LocalTmp)

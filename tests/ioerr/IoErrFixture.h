@@ -353,4 +353,21 @@ inline QStringList openSaleFaults(day::Till& till)
     return out;
 }
 
+// A shop of the day's fixture under the decimal symbol given, with the interlock on and
+// printouts recorded: one till whose steps the loops repeat.
+struct Shop
+{
+    explicit Shop(const QString& symbol)
+        : symbol(symbol)
+        , till(t.app(), t.dialogs(), symbol)
+    {
+        day::prepareShop(t, symbol);
+        qvtest::switchInterlockOn(t.app());
+        printingSession(t.app()).recordOnly = true;
+    }
+    QString symbol;
+    qvtest::TestApp t;
+    day::Till till;
+};
+
 } // namespace ioerr

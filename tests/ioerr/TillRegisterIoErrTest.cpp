@@ -14,21 +14,6 @@ using namespace ioerr;
 
 namespace {
 
-struct Shop
-{
-    explicit Shop(const QString& symbol)
-        : symbol(symbol)
-        , till(t.app(), t.dialogs(), symbol)
-    {
-        day::prepareShop(t, symbol);
-        qvtest::switchInterlockOn(t.app());
-        printingSession(t.app()).recordOnly = true;
-    }
-    QString symbol;
-    qvtest::TestApp t;
-    day::Till till;
-};
-
 QVariantMap till3(day::Till& till)
 {
     return day::rowsOf(till.db(DataFile::Prefs), QStringLiteral("SELECT * FROM \"Global3\"")).value(0);
