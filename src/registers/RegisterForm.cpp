@@ -793,7 +793,7 @@ void RegisterForm::FillValueList()
                     values << shown;
             }
             m_valueList = ValueList(std::move(values));
-            List2->addItems(m_valueList.values());
+            List2->setValues(m_valueList.values());
         });
     }
     Text14->clear();
@@ -814,22 +814,21 @@ void RegisterForm::SearchTextChanged(const QString& text)
         return;
     }
     List2->setCurrentRow(-1);
-    List2->clearSelection();
 }
 
 void RegisterForm::List2_Click()
 {
     App& a = app();
-    QListWidgetItem* item = List2->currentItem();
-    if (!item)
+    const QString picked = List2->currentText();
+    if (List2->currentRow() < 0)
         return;
     bool numeric = false;
     for (const FindEntry& e : m_findEntries)
         if (e.field == Text32)
             numeric = e.numeric;
-    QVariant value = item->text();
+    QVariant value = picked;
     if (numeric) {
-        const std::optional<double> v = readTypedNumber(a, item->text());
+        const std::optional<double> v = readTypedNumber(a, picked);
         if (!v) {
             a.message(m_customers ? 1277 : 1262, Icon::Exclamation);
             return;

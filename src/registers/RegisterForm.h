@@ -4,6 +4,7 @@
 #include "platform/PrintCanvas.h"
 #include "platform/Recordset.h"
 #include "registers/ValueList.h"
+#include "registers/ValueListBox.h"
 
 #include <QSet>
 
@@ -130,7 +131,7 @@ public:
 
     QGroupBox* Frame2 = nullptr; // find
     QListWidget* List1 = nullptr;
-    QListWidget* List2 = nullptr;
+    ValueListBox* List2 = nullptr;
     QLineEdit* Text14 = nullptr;
     QPushButton* Command3 = nullptr;
     QGroupBox* Frame3 = nullptr; // navigation

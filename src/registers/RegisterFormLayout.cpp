@@ -138,12 +138,8 @@ void RegisterForm::buildFind()
                              220, 3200, 480);
     label7->setWordWrap(true);
     List1 = named<QListWidget>(Frame2, "List1", 120, 740, 1600, 1460);
-    List2 = named<QListWidget>(Frame2, "List2", 1800, 1060, 1520, 1140);
+    List2 = named<ValueListBox>(Frame2, "List2", 1800, 1060, 1520, 1140);
     List1->setSortingEnabled(true);
-    // The value list comes sorted (ValueList): a sorted widget would place each of
-    // thousands of values by itself. Its rows are one line each, so the view need not
-    // lay out every value's text to know its height.
-    List2->setUniformItemSizes(true);
     Text14 = box(Frame2, "Text14", 1800, 740, 1520);
     Text14->setStyleSheet(QStringLiteral("background: yellow"));
     Command3 = makeButton(Frame2, "Command3", m_customers ? QStringLiteral("Re&set") : QStringLiteral("&Reset"), 120, 2260, 1000,
@@ -224,7 +220,7 @@ void RegisterForm::connectControls()
             this->app().message(1287, Icon::Information);
     });
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
-    connect(List2, &QListWidget::itemClicked, this, [this] { List2_Click(); });
+    connect(List2, &ValueListBox::valueClicked, this, [this] { List2_Click(); });
     connect(Text14, &QLineEdit::textChanged, this, [this](const QString& t) { SearchTextChanged(t); });
     connect(Command3, &QPushButton::clicked, this, [this] { Reset(); });
     connect(Combo2, qOverload<int>(&QComboBox::activated), this, [this] { Combo2_Click(); });

@@ -38,6 +38,23 @@ QStringList listTexts(QListWidget* list)
     return out;
 }
 
+QStringList listTexts(ValueListBox* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->text(i);
+    return out;
+}
+
+// Clicks the find value `value` in the register's value list, as the operator picks it.
+void clickValue(RegisterForm& f, const QString& value)
+{
+    const int row = listTexts(f.List2).indexOf(value);
+    QVERIFY2(row >= 0, qPrintable(value));
+    f.List2->scrollTo(f.List2->model()->index(row, 0));
+    QTest::mouseClick(f.List2->viewport(), Qt::LeftButton, {}, f.List2->visualRect(f.List2->model()->index(row, 0)).center());
+}
+
 void chooseFindField(RegisterForm& f, const QString& caption)
 {
     const QList<QListWidgetItem*> found = f.List1->findItems(caption, Qt::MatchExactly);
@@ -241,19 +258,17 @@ private slots:
         chooseFindField(f, t.app().text(750));
         QCOMPARE(listTexts(f.List2).size(), 3);
         QTest::keyClicks(f.Text14, QStringLiteral("SM"));
-        QVERIFY(f.List2->currentItem());
-        QVERIFY(f.List2->currentItem()->text().startsWith(QStringLiteral("s"), Qt::CaseInsensitive));
+        QVERIFY(f.List2->currentRow() >= 0);
+        QVERIFY(f.List2->currentText().startsWith(QStringLiteral("s"), Qt::CaseInsensitive));
         QCOMPARE(cursorSurnames(f).size(), 2); // the text compare ignores case
         typeInto(f.Text14, QStringLiteral("x"));
-        QVERIFY(!f.List2->currentItem() || f.List2->selectedItems().isEmpty());
+        QVERIFY(f.List2->currentRow() < 0 || !f.List2->selectionModel()->hasSelection());
 
-        f.List2->setCurrentItem(f.List2->findItems(QStringLiteral("O'Brien"), Qt::MatchExactly).first());
-        f.List2_Click();
+        clickValue(f, QStringLiteral("O'Brien"));
         QCOMPARE(cursorSurnames(f), QStringList{QStringLiteral("O'Brien")});
 
         chooseFindField(f, t.app().text(1001));
-        f.List2->setCurrentItem(f.List2->findItems(QStringLiteral("2"), Qt::MatchExactly).first());
-        f.List2_Click();
+        clickValue(f, QStringLiteral("2"));
         QCOMPARE(cursorSurnames(f), QStringList{QStringLiteral("Smith")});
 
         // Sorting by city orders a city's records by surname.
