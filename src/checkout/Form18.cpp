@@ -1,5 +1,6 @@
 #include "checkout/Form18.h"
 
+#include "printing/ReportDates.h"
 #include "core/ports/MainMenu.h"
 #include "core/data/Ports.h"
 #include "core/ports/TransactionManager.h"
@@ -10,6 +11,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 #include "core/HelpTooltips.h"
 #include "core/WizardPanel.h"
 #include "platform/Database.h"
@@ -529,7 +531,7 @@ void Form18::drawTillReport(PrintCanvas& c) const
     row(a.text(1149), Text10->isEnabled() ? Text10 : nullptr);
     c.Print();
     ReportSurface::left(c, left, a.text(1021) + QLatin1Char(' ')
-                                     + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy")));
+                                     + ReportDates::stamp(QDateTime::currentDateTime(), a.language().locale()));
     c.Print();
 }
 

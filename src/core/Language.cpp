@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/LanguageLocale.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -100,6 +101,9 @@ bool LoadLanguageFile(App& app)
         if (!table.loadFile(languageFilePath(app, defaultLanguage())))
             table.clear();
     }
+    // Dates and Qt's own buttons and dialogs speak the language the texts are in.
+    table.setLocale(languageLocale(loaded ? app.state().LanguageInUse : defaultLanguage()));
+    useQtTranslations(table.locale());
     unloadNetworkingPage(app);
     return loaded;
 }

@@ -1,5 +1,6 @@
 #include "inventory/InventoryPrinting.h"
 
+#include "printing/ReportDates.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -7,6 +8,7 @@
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 #include "core/ports/PrintPreviewWindow.h"
 #include "inventory/Form60.h"
 #include "platform/Controls.h"
@@ -46,10 +48,11 @@ InventoryPrinterChooser& inventoryPrinterChooser()
 
 namespace {
 
-// Dates as the prints show them ("05 Mar 2026"), in English whatever the machine's locale.
-QString printedDate(const QDate& d)
+// Dates as the prints show them ("05 Mar 2026"), with the month names of the shop's
+// language whatever the machine's locale.
+QString printedDate(App& app, const QDate& d)
 {
-    return QLocale::c().toString(d, QStringLiteral("dd MMM yyyy"));
+    return ReportDates::format(d, app.language().locale());
 }
 
 double number(const QVariant& v)
@@ -74,7 +77,7 @@ void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::functi
         layouts.PreOption208Click();
     const double scale = screen ? layouts.ScreenLayoutScale() : 1.0;
     const double left = st.number(QStringLiteral("A4LeftMarginMm")) * 57 * scale;
-    s.ReportDateStamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+    s.ReportDateStamp = ReportDates::stamp(QDateTime::currentDateTime(), app.language().locale());
     const QString fontName = screen ? QStringLiteral("Times New Roman") : st.text(QStringLiteral("GeneralPrintFontName"));
     const double size = st.number(screen ? QStringLiteral("ScreenPrintFontSize") : QStringLiteral("PrinterFontSize"));
     const QString money = s.NormalFormat;
@@ -440,7 +443,7 @@ SupplierOrder::PageEnd SupplierOrder::drawPage(PrintCanvas& c, qint64 orderNumbe
     const QChar dec = decimalSymbol(app);
     auto fmt = [&](double v) { return NumberText::format(v, money, dec); };
 
-    at("DateX", "DateY", printedDate(QDate::currentDate()));
+    at("DateX", "DateY", printedDate(app, QDate::currentDate()));
     at("OrderNoX", "OrderNoY", QString::number(orderNumber));
     at("OrderedByX", "OrderedByY", app.state().CurrentUserName);
     at("SCompanyX", "SCompanyY", m_company);
@@ -572,7 +575,7 @@ void SupplierOrder::drawTotals(PrintCanvas& c, const QString& moreNotes, const Q
             d = QDate::fromString(requiredDate.trimmed(), Qt::ISODate);
         c.setCurrentX(mm("ReqdDateX") * u);
         c.setCurrentY(mm("ReqdDateY") * u);
-        c.Print(d.isValid() ? printedDate(d) : requiredDate);
+        c.Print(d.isValid() ? printedDate(m_app, d) : requiredDate);
     }
     const double x = mm("SubTotInclTaxX");
     if (x <= 0)

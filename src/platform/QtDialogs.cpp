@@ -6,27 +6,63 @@
 
 namespace qv {
 
-Answer QtDialogs::show(const Message& message, Buttons buttons)
+std::unique_ptr<QMessageBox> QtDialogs::messageBox(const Message& message, Buttons buttons, QWidget* parent)
 {
-    QMessageBox box(parentWidget());
-    box.setText(message.text);
-    box.setWindowTitle(message.title);
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setText(message.text);
+    box->setWindowTitle(message.title);
     switch (message.icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case Icon::Critical: box->setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box->setIcon(QMessageBox::Question); break;
+    case Icon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
     }
+    // The standard buttons take their captions from Qt's translations of the language.
     switch (buttons) {
-    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case Buttons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     }
     if (message.defaultNo && (buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel))
-        box.setDefaultButton(QMessageBox::No);
-    switch (box.exec()) {
+        box->setDefaultButton(QMessageBox::No);
+    return box;
+}
+
+std::unique_ptr<QInputDialog> QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                                  bool masked, QWidget* parent)
+{
+    auto box = std::make_unique<QInputDialog>(parent);
+    box->setWindowTitle(title);
+    box->setLabelText(prompt);
+    box->setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    box->setTextValue(defaultText);
+    return box;
+}
+
+std::unique_ptr<QFileDialog> QtDialogs::fileChooser(FileChoice choice, const QString& title, const QString& folder,
+                                                    const QString& filter, QWidget* parent)
+{
+    auto box = std::make_unique<QFileDialog>(parent, title, folder, filter);
+    switch (choice) {
+    case FileChoice::Open: box->setFileMode(QFileDialog::ExistingFile); break;
+    case FileChoice::Save:
+        box->setAcceptMode(QFileDialog::AcceptSave);
+        box->setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileChoice::Folder:
+        box->setFileMode(QFileDialog::Directory);
+        box->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    return box;
+}
+
+Answer QtDialogs::show(const Message& message, Buttons buttons)
+{
+    const std::unique_ptr<QMessageBox> box = messageBox(message, buttons, parentWidget());
+    switch (box->exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
@@ -37,27 +73,36 @@ Answer QtDialogs::show(const Message& message, Buttons buttons)
 std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText,
                                         bool masked)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parentWidget(), title, prompt,
-                                               masked ? QLineEdit::Password : QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    const std::unique_ptr<QInputDialog> box = inputBox(prompt, title, defaultText, masked, parentWidget());
+    if (box->exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box->textValue();
 }
+
+namespace {
+
+QString chosenFile(QFileDialog& box)
+{
+    if (box.exec() != QDialog::Accepted)
+        return {};
+    return box.selectedFiles().value(0);
+}
+
+} // namespace
 
 QString QtDialogs::openFileName(const QString& title, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parentWidget(), title, folder, filter);
+    return chosenFile(*fileChooser(FileChoice::Open, title, folder, filter, parentWidget()));
 }
 
 QString QtDialogs::saveFileName(const QString& title, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parentWidget(), title, folder, filter);
+    return chosenFile(*fileChooser(FileChoice::Save, title, folder, filter, parentWidget()));
 }
 
 QString QtDialogs::folderName(const QString& title, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(parentWidget(), title, folder);
+    return chosenFile(*fileChooser(FileChoice::Folder, title, folder, QString(), parentWidget()));
 }
 
 std::optional<int> QtDialogs::choosePrinter(const QStringList& printers, int current)

@@ -2,6 +2,12 @@
 
 #include "platform/Dialogs.h"
 
+#include <memory>
+
+class QFileDialog;
+class QInputDialog;
+class QMessageBox;
+
 namespace qv {
 
 // The real dialogs: Qt message boxes, input boxes and file choosers.
@@ -16,6 +22,14 @@ public:
     QString folderName(const QString& title, const QString& folder) override;
     std::optional<int> choosePrinter(const QStringList& printers, int current) override;
     std::optional<int> chooseOne(const QString& title, const QStringList& choices) override;
+
+    // The dialogs as they are shown, made but not yet shown (tests read their texts).
+    static std::unique_ptr<QMessageBox> messageBox(const Message& message, Buttons buttons, QWidget* parent);
+    static std::unique_ptr<QInputDialog> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                                  bool masked, QWidget* parent);
+    enum class FileChoice { Open, Save, Folder };
+    static std::unique_ptr<QFileDialog> fileChooser(FileChoice choice, const QString& title, const QString& folder,
+                                                    const QString& filter, QWidget* parent);
 };
 
 } // namespace qv

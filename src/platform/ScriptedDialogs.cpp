@@ -15,10 +15,11 @@ Answer ScriptedDialogs::show(const Message& message, Buttons buttons)
 std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& defaultText,
                                               bool masked)
 {
-    Q_UNUSED(title);
     Q_UNUSED(defaultText);
     Q_UNUSED(masked);
-    calls.push_back({Call::Input, {}, Buttons::Ok, prompt, {}});
+    Message box;
+    box.title = title;
+    calls.push_back({Call::Input, box, Buttons::Ok, prompt, {}});
     if (!inputs.isEmpty())
         return inputs.dequeue();
     return std::nullopt;

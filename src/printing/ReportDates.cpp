@@ -6,17 +6,22 @@
 
 namespace qv::ReportDates {
 
-QString format(const QDate& date)
+QString format(const QDate& date, const QLocale& locale)
 {
-    return QLocale::c().toString(date, QStringLiteral("dd MMM yyyy"));
+    return locale.toString(date, QStringLiteral("dd MMM yyyy"));
 }
 
-QString formatMoment(const QDateTime& when)
+QString formatMoment(const QDateTime& when, const QLocale& locale)
 {
-    return QLocale::c().toString(when, QStringLiteral("dd MMM yyyy HH:mm:ss"));
+    return locale.toString(when, QStringLiteral("dd MMM yyyy HH:mm:ss"));
 }
 
-std::optional<QDate> parse(const QString& text)
+QString stamp(const QDateTime& when, const QLocale& locale)
+{
+    return locale.toString(when, QStringLiteral("hh:mm, dd MMM yyyy"));
+}
+
+std::optional<QDate> parse(const QString& text, const QLocale& locale)
 {
     const QString t = text.simplified();
     if (t.isEmpty())
@@ -25,12 +30,15 @@ std::optional<QDate> parse(const QString& text)
                                    QStringLiteral("dd/MM/yyyy"),  QStringLiteral("d/M/yyyy"),   QStringLiteral("yyyy-MM-dd"),
                                    QStringLiteral("dd.MM.yyyy"),  QStringLiteral("d.M.yyyy"),   QStringLiteral("dd-MM-yyyy"),
                                    QStringLiteral("d/M/yy"),      QStringLiteral("MMM d, yyyy"), QStringLiteral("d-MMM-yyyy")};
-    for (const QString& f : forms) {
-        QDate d = QLocale::c().toDate(t, f);
-        if (d.isValid()) {
-            if (f == QLatin1String("d/M/yy") && d.year() < 1950)
-                d = d.addYears(100);
-            return d;
+    // The language's month names first (the boxes show them), then English ones.
+    for (const QLocale& names : {locale, QLocale::c()}) {
+        for (const QString& f : forms) {
+            QDate d = names.toDate(t, f);
+            if (d.isValid()) {
+                if (f == QLatin1String("d/M/yy") && d.year() < 1950)
+                    d = d.addYears(100);
+                return d;
+            }
         }
     }
     const QDate local = QLocale::system().toDate(t, QLocale::ShortFormat);
@@ -42,10 +50,10 @@ std::optional<QDate> parse(const QString& text)
     return std::nullopt;
 }
 
-std::optional<QDateTime> parseMoment(const QString& text)
+std::optional<QDateTime> parseMoment(const QString& text, const QLocale& locale)
 {
     const QString t = text.simplified();
-    if (const std::optional<QDate> d = parse(t))
+    if (const std::optional<QDate> d = parse(t, locale))
         return QDateTime(*d, QTime(0, 0));
     const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
     if (iso.isValid())
@@ -58,7 +66,7 @@ std::optional<QDateTime> parseMoment(const QString& text)
         if (!time.isValid())
             time = QTime::fromString(timeText, QStringLiteral("H:mm"));
         if (time.isValid()) {
-            if (const std::optional<QDate> d = parse(t.left(lastSpace)))
+            if (const std::optional<QDate> d = parse(t.left(lastSpace), locale))
                 return QDateTime(*d, time);
         }
     }
@@ -75,12 +83,13 @@ QString upperBound(const QDate& end)
     return end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void keepRangeBoxes(QLineEdit* start, QLineEdit* end)
+void keepRangeBoxes(QLineEdit* start, QLineEdit* end, const QLocale& locale)
 {
     for (QLineEdit* box : {start, end}) {
-        QObject::connect(box, &QLineEdit::editingFinished, box, [box, start] {
-            const std::optional<QDate> d = parse(box->text());
-            box->setText(d ? format(*d) : box == start ? QStringLiteral("01/01/1960") : format(QDate::currentDate()));
+        QObject::connect(box, &QLineEdit::editingFinished, box, [box, start, locale] {
+            const std::optional<QDate> d = parse(box->text(), locale);
+            box->setText(d ? format(*d, locale)
+                           : box == start ? QStringLiteral("01/01/1960") : format(QDate::currentDate(), locale));
         });
     }
 }

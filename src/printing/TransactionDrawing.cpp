@@ -1,5 +1,6 @@
 #include "printing/TransactionDrawing.h"
 
+#include "printing/ReportDates.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
@@ -10,6 +11,7 @@
 #include "printing/ReportLayouts.h"
 
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -118,12 +120,12 @@ public:
     {
         if (!t.reportDateStamp.isEmpty())
             return t.reportDateStamp;
-        return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+        return ReportDates::stamp(QDateTime::currentDateTime(), app.language().locale());
     }
     QString saleDateText() const
     {
         const QDateTime d = t.saleDate.isValid() ? t.saleDate : QDateTime::currentDateTime();
-        return QLocale::c().toString(d, QStringLiteral("dd MMM yyyy"));
+        return ReportDates::format(d.date(), app.language().locale());
     }
 
     // The conversion text of the amount due: "   (" + currency + converted amount + ")".

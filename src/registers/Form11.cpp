@@ -8,6 +8,7 @@
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 #include "core/ports/TransactionDetails.h"
 #include "platform/Controls.h"
 #include "registers/AccountPostings.h"
@@ -96,7 +97,7 @@ Form11::Form11(App& app)
     Command17 = makeButton(Frame6, "Command17", QStringLiteral("Print &History"), 1800, y, 1500, 375);
     Frame6->hide();
     Text35->setText(QStringLiteral("01/01/1960"));
-    Text36->setText(ReportDates::format(QDate::currentDate()));
+    Text36->setText(ReportDates::format(QDate::currentDate(), app.language().locale()));
 
     DecimalEntryGuard::install(app, Text27, true);
     connect(Text27, &QLineEdit::textChanged, this, [this] { ReceivedChanged(); });
@@ -108,7 +109,7 @@ Form11::Form11(App& app)
     connect(Command17, &QPushButton::clicked, this, [this] { Command17_Click(); });
     for (QLineEdit* d : {Text35, Text36})
         d->installEventFilter(this);
-    ReportDates::keepRangeBoxes(Text35, Text36);
+    ReportDates::keepRangeBoxes(Text35, Text36, app.language().locale());
     for (QLineEdit* b : {Text25, Text26, Text27})
         b->installEventFilter(this);
 }
@@ -364,7 +365,7 @@ void Form11::Command16_Click()
     Frame6->show();
     Frame6->raise();
     setDefaultButton(Command11);
-    Text25->setText(ReportDates::formatMoment(QDateTime::currentDateTime()));
+    Text25->setText(ReportDates::formatMoment(QDateTime::currentDateTime(), a.language().locale()));
     Text26->clear();
     Text28->setText(formatMoney(a, readTypedNumber(a, Text30->text()).value_or(0)));
     Text27->setText(QStringLiteral("0"));
@@ -407,7 +408,7 @@ bool Form11::PostReceipt()
     const double amount = readTypedNumber(a, Text27->text()).value_or(0);
     if (Text26->text().isEmpty() && amount == 0)
         return true;
-    const std::optional<QDateTime> when = ReportDates::parseMoment(Text25->text());
+    const std::optional<QDateTime> when = ReportDates::parseMoment(Text25->text(), a.language().locale());
     if (!when) {
         a.message(2380, Icon::Exclamation);
         Text25->setFocus();
@@ -441,7 +442,7 @@ void Form11::Command18_Click()
     Text26->clear();
     Text27->setText(QStringLiteral("0"));
     Text29->setText(formatMoney(a, 0));
-    Text25->setText(ReportDates::formatMoment(QDateTime::currentDateTime()));
+    Text25->setText(ReportDates::formatMoment(QDateTime::currentDateTime(), a.language().locale()));
 }
 
 void Form11::Command11_Click()

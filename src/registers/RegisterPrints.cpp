@@ -6,6 +6,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
 #include "registers/Form11.h"
@@ -31,9 +32,9 @@ double printSize(App& app)
     return size > 0 ? size : 9;
 }
 
-QString stamp()
+QString stamp(App& app)
 {
-    return QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+    return ReportDates::stamp(QDateTime::currentDateTime(), app.language().locale());
 }
 
 QString printFontName(App& app)
@@ -95,7 +96,7 @@ void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
 {
     App& a = app();
     using namespace ReportSurface;
-    const QString stampText = stamp();
+    const QString stampText = stamp(a);
     a.state().ReportDateStamp = stampText;
     if (toPrinter) {
         printerHeading(a, canvas);
@@ -206,7 +207,7 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
 {
     App& a = app();
     using namespace ReportSurface;
-    const QString stampText = stamp();
+    const QString stampText = stamp(a);
     a.state().ReportDateStamp = stampText;
     const bool layby = Check5->isChecked();
     if (toPrinter) {
@@ -250,8 +251,8 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
     canvas.Print();
 
     // The same date range on both surfaces; the end day is included whole.
-    const QDate start = ReportDates::parse(Text35->text()).value_or(QDate(1960, 1, 1));
-    const QDate end = ReportDates::parse(Text36->text()).value_or(QDate::currentDate());
+    const QDate start = ReportDates::parse(Text35->text(), a.language().locale()).value_or(QDate(1960, 1, 1));
+    const QDate end = ReportDates::parse(Text36->text(), a.language().locale()).value_or(QDate::currentDate());
     double charged = 0, received = 0;
     try {
         Database& db = databaseFor(a, QStringLiteral("InvoiceRecord"));

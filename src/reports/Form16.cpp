@@ -8,6 +8,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
@@ -191,7 +192,7 @@ Form16::Form16(App& app)
     Text24 = named<QLineEdit>(dates, "Text24", 840, 590, 1420, 300);
     Check1 = named<QCheckBox>(dates, "Check1", 2300, 590, 1040, 300);
     Check1->setText(QStringLiteral("All dates"));
-    Text24->setText(ReportDates::format(QDate::currentDate()));
+    Text24->setText(ReportDates::format(QDate::currentDate(), app.language().locale()));
 
     auto* exports = named<QGroupBox>(this, "Frame7", 3600, 600, 4695, 975);
     exports->setTitle(QStringLiteral("Export Dataset"));
@@ -233,10 +234,10 @@ Form16::Form16(App& app)
         dates->findChild<QLabel*>(QStringLiteral("Label6"))->setEnabled(!on);
     });
     connect(Text23, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (const std::optional<QDate> d = ReportDates::parse(t))
+        if (const std::optional<QDate> d = ReportDates::parse(t, this->app().language().locale()))
             LastReportStartDate = *d;
     });
-    ReportDates::keepRangeBoxes(Text23, Text24);
+    ReportDates::keepRangeBoxes(Text23, Text24, app.language().locale());
     refuseCloseBox();
     DisableButtons();
 }
@@ -362,11 +363,11 @@ void Form16::Form_Activate()
 {
     if (Text23->text().isEmpty()) {
         LastReportStartDate = QDate::currentDate();
-        Text23->setText(ReportDates::format(LastReportStartDate));
+        Text23->setText(ReportDates::format(LastReportStartDate, app().language().locale()));
     } else {
-        Text23->setText(ReportDates::format(LastReportStartDate));
-        if (const std::optional<QDate> end = ReportDates::parse(Text24->text()))
-            Text24->setText(ReportDates::format(*end));
+        Text23->setText(ReportDates::format(LastReportStartDate, app().language().locale()));
+        if (const std::optional<QDate> end = ReportDates::parse(Text24->text(), app().language().locale()))
+            Text24->setText(ReportDates::format(*end, app().language().locale()));
     }
 }
 
@@ -515,8 +516,8 @@ bool Form16::Generate(ReportKind kind)
         a.message(1320, Icon::Information);
     ReportCriteria c;
     c.allDates = Check1->isChecked();
-    c.start = ReportDates::parse(Text23->text()).value_or(QDate());
-    c.end = ReportDates::parse(Text24->text()).value_or(QDate());
+    c.start = ReportDates::parse(Text23->text(), a.language().locale()).value_or(QDate());
+    c.end = ReportDates::parse(Text24->text(), a.language().locale()).value_or(QDate());
     c.allItems = f.allItems->isChecked();
     c.queryField = f.queryField;
     c.op = f.op->currentText();
@@ -576,9 +577,9 @@ QString Form16::dateLine(ReportKind kind) const
     const bool goods = kind == ReportKind::InwardsGoods;
     if (Check1->isChecked())
         return a.text(goods ? 789 : 1015);
-    auto shown = [](const QString& t) {
-        const std::optional<QDate> d = ReportDates::parse(t);
-        return d ? ReportDates::format(*d) : t;
+    auto shown = [&a](const QString& t) {
+        const std::optional<QDate> d = ReportDates::parse(t, a.language().locale());
+        return d ? ReportDates::format(*d, a.language().locale()) : t;
     };
     return a.text(goods ? 205 : 1013) + QLatin1Char(' ') + shown(ReportStartDate) + QLatin1Char(' ') + a.text(1014)
         + QLatin1Char(' ') + shown(ReportEndDate);
@@ -637,7 +638,7 @@ void Form16::View(ReportKind kind)
     bool going = true;
     while (going) {
         a.state().ReportDateStamp
-            = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+            = ReportDates::stamp(QDateTime::currentDateTime(), a.language().locale());
         PrintCanvas& canvas = ReportSurface::openCanvas(a, titleText(kind));
         CanvasFont font;
         font.size = size;
@@ -693,7 +694,7 @@ void Form16::Print(ReportKind kind)
     PrintCanvas& canvas = *printer;
     selectReportLayout(a, kind, true);
     const double margin = reportMargin(a, true);
-    const QString stampText = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+    const QString stampText = ReportDates::stamp(QDateTime::currentDateTime(), a.language().locale());
     a.state().ReportDateStamp = stampText;
     const double size = reportFontSize(a, true);
     if (a.settings().flag(QStringLiteral("PrintCompanyDetails"))) {

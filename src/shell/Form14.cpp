@@ -1,4 +1,5 @@
 #include "shell/Form14.h"
+#include "printing/ReportDates.h"
 #include "checkout/SimultaneousTransactions.h"
 
 #include "core/ExitProgram.h"
@@ -14,6 +15,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 #include "sale/items/Regenerate.h"
 #include "core/SerialNumber.h"
 #include "core/NumericGuards.h"
@@ -596,7 +598,7 @@ void Form14::List1_Click()
     step([&] {
         const RegenerationDetails d = regenerationDetails(a, regenerationDatabase(a), listedSale(item));
         if (d.summaryFound) {
-            Label13->setText(QLocale::c().toString(d.date, QStringLiteral("dd MMM yyyy")));
+            Label13->setText(ReportDates::format(d.date, a.language().locale()));
             Label14->setText(formatMoney(a, d.total));
             Label18->setText(d.type);
         }

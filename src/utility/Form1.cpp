@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/LanguageLocale.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
@@ -234,8 +235,13 @@ void Form1::LoadLanguageFile()
     const QString path = findCaseInsensitive(ProgramFolder, QStringLiteral("language/%1.txt").arg(name));
     // A missing or unreadable file leaves the built-in captions on the windows and the
     // shipped English messages, never blank ones.
-    if (app().language().applyFile(path) < 0)
+    if (app().language().applyFile(path) < 0) {
         LanguageIsDefault = 1;
+        name = QLatin1String(LanguageTexts::DefaultLanguage);
+    }
+    // Dates and Qt's own buttons and dialogs speak the language the texts are in.
+    app().language().setLocale(languageLocale(name));
+    useQtTranslations(app().language().locale());
 }
 
 void Form1::ApplyLanguageTexts()

@@ -3,11 +3,16 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "platform/QtDialogs.h"
+#include "printing/ReportDates.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -301,6 +306,60 @@ private slots:
         QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
         QCOMPARE(t.app().language().loadedText(1), QString());
         QCOMPARE(t.app().text(1), QStringLiteral("&OK")); // never a blank caption
+    }
+
+    // The start that loads a shipped language also makes Qt's own texts (the standard
+    // buttons of every question, the file choosers) and the month names of dates speak
+    // it; a start in English brings back Qt's English.
+    void qtTextsAndMonthNamesFollowTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("open");
+        QTest::addColumn<QString>("date");
+        const auto row = [](const char* language, const char* yes, const char* cancel, const char* open, const char* date) {
+            QTest::newRow(language) << QString::fromUtf8(language) << QString::fromUtf8(yes) << QString::fromUtf8(cancel)
+                                    << QString::fromUtf8(open) << QString::fromUtf8(date);
+        };
+        row("German", "&Ja", "Abbrechen", "&Öffnen", "16 Dez. 2026");
+        row("French", "&Oui", "Annuler", "&Ouvrir", "16 déc. 2026");
+        row("Spanish", "&Sí", "Cancelar", "&Abrir", "16 dic 2026");
+        row("Italian", "&Sì", "Annulla", "&Apri", "16 dic 2026");
+        row("Portuguese", "&Sim", "Cancelar", "&Abrir", "16 dez. 2026");
+        row("English", "&Yes", "Cancel", "&Open", "16 Dec 2026");
+    }
+
+    void qtTextsAndMonthNamesFollowTheChosenLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, yes);
+        QFETCH(QString, cancel);
+        QFETCH(QString, open);
+        QFETCH(QString, date);
+        const auto shown = [](App& app) {
+            const auto box = QtDialogs::messageBox(Message{0, QStringLiteral("?"), Icon::Question, app.state().AppTitle},
+                                                   Buttons::YesNoCancel, nullptr);
+            const auto chooser = QtDialogs::fileChooser(QtDialogs::FileChoice::Open, QString(), QString(), QString(), nullptr);
+            return QStringList{box->button(QMessageBox::Yes)->text(), box->button(QMessageBox::Cancel)->text(),
+                               chooser->labelText(QFileDialog::Accept),
+                               ReportDates::format(QDate(2026, 12, 16), app.language().locale())};
+        };
+        {
+            qvtest::TestApp t;
+            t.installLanguageFiles();
+            ensureSettingsRecord(t);
+            setLanguageSetting(t, language);
+            SelectLanguage(t.app());
+            QCOMPARE(shown(t.app()), (QStringList{yes, cancel, open, date}));
+        }
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        ensureSettingsRecord(t);
+        setLanguageSetting(t, QStringLiteral("English Default"));
+        SelectLanguage(t.app());
+        QCOMPARE(shown(t.app()), (QStringList{QStringLiteral("&Yes"), QStringLiteral("Cancel"), QStringLiteral("&Open"),
+                                              QStringLiteral("16 Dec 2026")}));
     }
 
     void shippedFileHoldsATextForEveryNumberInUse()

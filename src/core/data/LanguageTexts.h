@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -50,6 +51,11 @@ public:
     // Forgets every text loaded from a file: the built-in English texts show.
     void clear();
 
+    // The locale of the language loaded (see languageLocale): the month and day names of
+    // the dates shown and printed. English until a language is chosen.
+    const QLocale& locale() const { return m_locale; }
+    void setLocale(const QLocale& locale) { m_locale = locale; }
+
     // Applies whatever items the file holds (up to 2500), even when it is short; returns
     // how many were taken, or -1 when the file cannot be read.
     int applyFile(const QString& path);
@@ -94,6 +100,7 @@ private:
     QVector<QString> m_texts;
     std::vector<FileText> m_fileTexts;
     std::vector<QByteArray> m_files;
+    QLocale m_locale{QLocale::English, QLocale::UnitedKingdom};
 };
 
 } // namespace qv

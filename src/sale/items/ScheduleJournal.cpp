@@ -1,9 +1,11 @@
 #include "sale/items/ScheduleJournal.h"
 
+#include "printing/ReportDates.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/LanguageTexts.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/SaleLine.h"
 #include "printing/ReportLayouts.h"
@@ -91,7 +93,7 @@ void ScheduleJournal::Form56PrintHeaders()
 {
     RuntimeState& s = m_app.state();
     reportLayouts(m_app).PreOption201Click();
-    s.ReportDateStamp = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("hh:mm, dd MMM yyyy"));
+    s.ReportDateStamp = ReportDates::stamp(QDateTime::currentDateTime(), m_app.language().locale());
 
     m_canvas.setForeColor(paletteColour(0));
     setJournalFont();
