@@ -240,11 +240,14 @@ void Form17::buildPrintControls(double y)
     // The print destination, the copies and the print options.
     Command9 = button(this, QStringLiteral("Command9"), QStringLiteral("To&ggle Printers"));
     setTwipGeometry(Command9, tx, y, 1700, 380);
+    // The destination ends where the copies caption begins: a long one ("Imprim. A
+    // sélectionnée") would otherwise run into it.
+    constexpr double copiesLeft = 8300 - 680, destinationLeft = tx + 1720;
     Label25 = label(this, QStringLiteral("Label25"), QStringLiteral("Printing is OFF"));
-    setTwipGeometry(Label25, tx + 1800, y + 40, 2500, 300);
+    setTwipGeometry(Label25, destinationLeft, y + 40, copiesLeft - 40 - destinationLeft, 300);
     Label11 = label(this, QStringLiteral("Label11"), QStringLiteral("copies"));
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTwipGeometry(Label11, 8300 - 900, y + 40, 860, 300);
+    setTwipGeometry(Label11, copiesLeft, y + 40, 640, 300);
     Combo2 = new QComboBox(this);
     Combo2->setObjectName(QStringLiteral("Combo2"));
     Combo2->setEditable(true);
@@ -435,6 +438,8 @@ void Form17::applyLanguageTexts()
             b->setText(text);
     }
     Image2->setToolTip(a.text(1402));
+    Image2->setText(a.text(492));
+    namedLabel("Label34")->setText(a.text(491));
     Image10->setToolTip(a.text(1403));
     Image10->setText(a.text(1403));
     Frame1000->Command1001->setText(a.text(119));

@@ -208,6 +208,7 @@ void Form18::Form_Load()
     ScaleFormToScreen(a, *this);
     if (!a.state().LanguageIsDefault) {
         setWindowTitle(a.text(208));
+        Image1->setText(a.text(488));
         Image1->setToolTip(a.text(1410));
         TakingsNote->setText(a.text(405));
         BalanceNote->setText(a.text(406));

@@ -423,7 +423,10 @@ void Form60::applyCaptions()
         {"CommandDelete", 104}, {"Command23", 105}, {"CommandQuit", 60}, {"Label47", 1134}, {"Label49", 629},
         {"Label51", 1004}, {"Label54", 1135}, {"Label50", 1024}, {"Label2", 434}, {"Label46", 1136}, {"Command30", 2}, {"Command32", 2}, {"Label43", 1138}, {"Label44", 1139}, {"ActivateLink", 1140},
         {"CommonBC", 1141}, {"Command18", 82}, {"Command27", 97}, {"Command29", 117}, {"Command31", 118},
-        {"Check16", 1143}, {"Check17", 1137}, {"Check19", 2033}, {"Check20", 2034}};
+        {"Check16", 1143}, {"Check17", 1137}, {"Check19", 2033}, {"Check20", 2034},
+        {"Label10", 864}, {"Label16", 685}, {"Label17", 686}, {"Label32", 877}, {"Label23", 641},
+        // A built-in caption the window had no text for.
+        {"Label45", 486}};
     for (const auto& [name, n] : captions)
         step([&] { set(name, n); });
     const std::pair<QGroupBox*, int> frames[] = {{Frame10, 288}, {Frame11, 336}, {Frame4, 269}, {Frame6, 270},
@@ -437,6 +440,8 @@ void Form60::applyCaptions()
     }
     for (QCheckBox* c : UseSpecial)
         c->setText(ap.text(876));
+    for (QCheckBox* c : Exempt)
+        c->setText(ap.text(487));
     step([&] { Image12->setToolTip(ap.text(1411)); });
     step([&] { Frame1000->Command1001->setText(ap.text(119)); });
     step([&] { Frame1000->Command1000->setText(ap.text(120)); });

@@ -97,7 +97,7 @@ void Form60::buildPricePanel()
     };
     const Row rows[] = {{"Label27", QStringLiteral("Input Price"), inputs, Input, &Label27},
                         {"Label10", QStringLiteral("Profit %"), profits, Profit, nullptr},
-                        {"Label16", QStringLiteral("Excl tax"), excls, Excl, nullptr},
+                        {"Label16", QStringLiteral("Excl Tax"), excls, Excl, nullptr},
                         {"Label17", QStringLiteral("Incl tax"), incls, Incl, nullptr},
                         {"Label11", QStringLiteral("Tax 1 %"), tax1s, Tax1, &Label11},
                         {"Label30", QStringLiteral("Tax 2 %"), tax2s, Tax2, &Label30}};

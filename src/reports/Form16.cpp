@@ -331,6 +331,9 @@ void Form16::Form_Load()
             f.view->setText(a.text(50));
             f.print->setText(a.text(51));
         }
+        // The inwards goods exports had no texts of their own.
+        m_frames[2].textExport->setText(a.text(494));
+        m_frames[2].excelExport->setText(a.text(495));
     }
     for (Frame& f : m_frames) {
         for (const QueryColumn& c : queryColumns(f.kind))

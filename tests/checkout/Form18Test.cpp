@@ -184,6 +184,7 @@ private slots:
                            "(other than automatically through sales), ensure the change is entered in the second box "
                            "below. Includes electronic receipts."));
         QCOMPARE(till.Image1->toolTip(), text(1410, "Empty Till"));
+        QCOMPARE(till.Image1->text(), text(488, "Empty Till"));
         const std::tuple<QLineEdit*, int, const char*> boxes[] = {
             {till.StartBalance, 662, "Float"},  {till.Text2, 663, "Addition"},     {till.Text9, 664, "Withdrawal"},
             {till.Text1, 665, "Net additions/withdrawals"}, {till.Turnover, 666, "Turnover"},

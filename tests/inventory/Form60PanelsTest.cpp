@@ -183,8 +183,9 @@ private slots:
         QVERIFY(f.HelpPicture[2]->isVisible());
     }
 
-    // Another language names the frames, the order quantity and the list label; the
-    // default language keeps the built-in captions, which are its own English texts.
+    // Another language names the frames, the order quantity, the list label, the query
+    // label, the price rows and the tax-exempt boxes; the default language keeps the
+    // built-in captions, which are its own English texts.
     void captionsFromTheLanguage_data()
     {
         QTest::addColumn<bool>("defaultLanguage");
@@ -197,7 +198,7 @@ private slots:
         TestApp t;
         prepareShop(t);
         App& a = t.app();
-        const int numbers[] = {269, 270, 271, 272, 273, 247, 288, 336, 341, 342, 1135, 434};
+        const int numbers[] = {269, 270, 271, 272, 273, 247, 288, 336, 341, 342, 1135, 434, 864, 685, 686, 877, 486, 487};
         QMap<int, QString> english;
         for (int n : numbers)
             english.insert(n, a.text(n));
@@ -221,8 +222,13 @@ private slots:
                                                        {f.Frame5, 342}};
         for (const auto& [frame, n] : frames)
             QCOMPARE(frame->title(), caption(n));
-        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("Label54"))->text(), caption(1135));
-        QCOMPARE(f.findChild<QLabel*>(QStringLiteral("Label2"))->text(), caption(434));
+        const std::pair<const char*, int> labels[] = {{"Label54", 1135}, {"Label2", 434},  {"Label10", 864},
+                                                      {"Label16", 685},  {"Label17", 686}, {"Label32", 877},
+                                                      {"Label45", 486}};
+        for (const auto& [name, n] : labels)
+            QCOMPARE(f.findChild<QLabel*>(QLatin1String(name))->text(), caption(n));
+        for (const QCheckBox* exempt : f.Exempt)
+            QCOMPARE(exempt->text(), caption(487));
     }
 
     // The guided help shows the inventory steps, the two halves of one sentence joined,

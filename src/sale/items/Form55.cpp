@@ -283,6 +283,8 @@ void Form55::applyCaptions()
     Label12->setText(a.text(987));
     Image4->setToolTip(a.text(1412));
     Image5->setToolTip(a.text(1412));
+    Image4->setText(a.text(489));
+    Image5->setText(a.text(490));
     Image2->setText(a.text(1032));
     Image10->setText(a.text(1403));
     Frame1000->Command1001->setText(a.text(119));

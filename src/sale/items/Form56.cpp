@@ -73,6 +73,7 @@ Form56::Form56(App& app)
     m_journal = std::make_unique<ScheduleJournal>(app, ScheduleCanvas->canvas());
     m_journal->onItemCountChanged = [this](double count) {
         Label5->setText(NumberText::general(count));
+        Label6->setText(this->app().text(count == 1 ? 493 : 1061));
     };
     m_journal->onCleared = [this] { Label1->hide(); };
 }
@@ -83,6 +84,9 @@ void Form56::Form_Load()
 {
     ScaleFormToScreen(app(), *this);
     if (!app().state().LanguageIsDefault) {
+        setWindowTitle(app().text(223));
+        Label1->setText(app().text(691));
+        Label6->setText(app().text(1061));
         Command1->setText(app().text(25));
     }
     app().state().ScheduleLoaded = 1;
