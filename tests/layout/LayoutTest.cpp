@@ -34,6 +34,7 @@
 #include "core/IPBox.h"
 #include "core/Language.h"
 #include "core/data/App.h"
+#include "core/data/LanguageLocale.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -45,6 +46,8 @@
 #include "labelwriter/LabelWindows.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/Database.h"
+#include "platform/PrintCanvas.h"
+#include "printing/PrintPreview.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
@@ -59,6 +62,8 @@
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "settings/PreferencePage.h"
+#include "platform/QtDialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "utility/UtilityMain.h"
@@ -71,7 +76,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHash>
@@ -86,6 +96,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -736,18 +749,333 @@ QStringList acceleratorFaults(const QWidget& window, App& app)
     return faults;
 }
 
+// ---- Words left in English ------------------------------------------------------------------
+
+// Under a translation every text the program shows comes from the language: a text that
+// equals the same control's text under English fails when it holds a word of three
+// letters or more, but for words that are the same in that language. Names of things
+// the shop stored (items, groups, its company) are the shop's own, in whatever language
+// it wrote them.
+
+// A window's texts, each under the control and the part of it that shows it.
+using Texts = QMap<QString, QString>;
+
+// Words a language writes as English does: the same word there, a unit, a name.
+const QHash<QString, QStringList>& sameWords()
+{
+    static const QStringList everywhere{
+        QStringLiteral("OK"),       QStringLiteral("Quorva"), QStringLiteral("QVBarcode"), QStringLiteral("Quorvanta"),
+        QStringLiteral("Utility"),  QStringLiteral("EFTPOS"), QStringLiteral("Arial"),     QStringLiteral("Times"),
+        QStringLiteral("Roman"),    QStringLiteral("Courier"), QStringLiteral("USD"),      QStringLiteral("EUR"),
+        QStringLiteral("GBP"),      QStringLiteral("AUD"),    QStringLiteral("NZD"),       QStringLiteral("CUPS"),
+        QStringLiteral("PDF"),      QStringLiteral("CSV"),    QStringLiteral("Excel"),     QStringLiteral("xlsx"),
+        QStringLiteral("txt"),      QStringLiteral("Sage"),   QStringLiteral("Windows"),   QStringLiteral("Linux"),
+        QStringLiteral("Code"),     QStringLiteral("Menu"),   QStringLiteral("Euro"),      QStringLiteral("Auto"),
+        // Names of database formats, SQL words and character codes, written as they are.
+        QStringLiteral("DESC"),     QStringLiteral("LIKE"),   QStringLiteral("ODBC"),      QStringLiteral("dBase"),
+        QStringLiteral("Paradox"),  QStringLiteral("FoxPro"), QStringLiteral("Btrieve"),   QStringLiteral("Access"),
+        QStringLiteral("Chr"),      QStringLiteral("Hex"),    QStringLiteral("Dec"),       QStringLiteral("Oct"),
+        QStringLiteral("Alpha"),    QStringLiteral("American"), QStringLiteral("Express"), QStringLiteral("Visa"),
+        QStringLiteral("Mastercard"), QStringLiteral("Diners"),
+    };
+    static const QHash<QString, QStringList> words = [] {
+        QHash<QString, QStringList> w;
+        w.insert(QStringLiteral("German"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Start"), QStringLiteral("Status"), QStringLiteral("Info"), QStringLiteral("Name"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Modem"), QStringLiteral("Server"), QStringLiteral("Computer"), QStringLiteral("Barcode"), QStringLiteral("Layout"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Backup"), QStringLiteral("Update"), QStringLiteral("Software"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("System"), QStringLiteral("Text"), QStringLiteral("Navigation")});
+        w.insert(QStringLiteral("French"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Menu"), QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Transactions"), QStringLiteral("Transaction"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Code"), QStringLiteral("Modem"), QStringLiteral("Serveur"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Pages"), QStringLiteral("Page"), QStringLiteral("Note"), QStringLiteral("Notes"), QStringLiteral("Options"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Format"), QStringLiteral("Test"), QStringLiteral("Solde"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("Local"), QStringLiteral("copies"), QStringLiteral("Navigation")});
+        w.insert(QStringLiteral("Spanish"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Error"), QStringLiteral("General"), QStringLiteral("Normal"), QStringLiteral("Final"), QStringLiteral("Local"), QStringLiteral("Modem"), QStringLiteral("Capital")});
+        w.insert(QStringLiteral("Italian"), everywhere + QStringList{QStringLiteral("Stock"), QStringLiteral("File"), QStringLiteral("Computer"), QStringLiteral("Password"), QStringLiteral("Backup"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Modem"), QStringLiteral("Standard"), QStringLiteral("Report"), QStringLiteral("Server"), QStringLiteral("Layout"), QStringLiteral("Totale"), QStringLiteral("Software")});
+        w.insert(QStringLiteral("Portuguese"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Normal"), QStringLiteral("Local"), QStringLiteral("Final"), QStringLiteral("Modem"), QStringLiteral("Backup"), QStringLiteral("Software")});
+        return w;
+    }();
+    return words;
+}
+
+// The words of three letters or more of a text that are not the same in `language`.
+QStringList englishWords(const QString& text, const QString& language)
+{
+    static const QRegularExpression words(QStringLiteral("[[:alpha:]]{3,}"));
+    const QStringList same = sameWords().value(language);
+    QStringList out;
+    for (auto it = words.globalMatch(text); it.hasNext();) {
+        const QString word = it.next().captured();
+        if (!same.contains(word, Qt::CaseInsensitive))
+            out << word;
+    }
+    return out;
+}
+
+void addText(Texts& texts, const QString& key, const QString& text)
+{
+    if (!text.trimmed().isEmpty())
+        texts.insert(key, text);
+}
+
+void collectTexts(const QWidget* parent, Texts& texts)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden() || isInternal(w))
+            continue;
+        const QString name = nameOf(w);
+        addText(texts, name, shownText(w));
+        addText(texts, name + QStringLiteral(" tooltip"), w->toolTip());
+        if (const auto* combo = qobject_cast<const QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                addText(texts, QStringLiteral("%1 entry %2").arg(name).arg(i + 1), combo->itemText(i));
+        if (const auto* tabs = qobject_cast<const QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                addText(texts, QStringLiteral("%1 tab %2").arg(name).arg(i + 1), plain(tabs->tabText(i)));
+        const auto* view = qobject_cast<const QAbstractItemView*>(w);
+        if (view && view->model() && !qobject_cast<const QHeaderView*>(w)) {
+            const QAbstractItemModel* model = view->model();
+            const auto* table = qobject_cast<const QTableView*>(w);
+            const int rows = std::min(model->rowCount(), 200);
+            for (int c = 0; c < model->columnCount(); ++c) {
+                if (table && table->isColumnHidden(c))
+                    continue;
+                addText(texts, QStringLiteral("%1 column %2").arg(name).arg(c + 1),
+                        model->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < rows; ++r)
+                    addText(texts, QStringLiteral("%1 row %2 column %3").arg(name).arg(r + 1).arg(c + 1),
+                            model->index(r, c).data(Qt::DisplayRole).toString());
+            }
+        }
+        if (!qobject_cast<const QComboBox*>(w))
+            collectTexts(w, texts);
+    }
+}
+
+Texts windowTexts(const QWidget& window)
+{
+    Texts texts;
+    addText(texts, QStringLiteral("title"), window.windowTitle());
+    collectTexts(&window, texts);
+    return texts;
+}
+
+// The captions of a dialog Qt lays out itself (its parts carry Qt's own names): its
+// labels and buttons. Its lists show files, not texts of the program.
+void collectDialogCaptions(const QWidget* parent, Texts& texts)
+{
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow() || w->isHidden())
+            continue;
+        if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w))
+            addText(texts, nameOf(w), shownText(w));
+        collectDialogCaptions(w, texts);
+    }
+}
+
+// The questions and messages shown along the way as the real dialogs show them, their
+// buttons (Qt's own texts) included.
+Texts dialogTexts(const ScriptedDialogs& dialogs)
+{
+    Texts texts;
+    for (int i = 0; i < dialogs.calls.size(); ++i) {
+        const ScriptedDialogs::Call& call = dialogs.calls[i];
+        const QString key = QStringLiteral("dialog %1").arg(i + 1);
+        std::unique_ptr<QDialog> box;
+        switch (call.kind) {
+        case ScriptedDialogs::Call::Show: box = QtDialogs::messageBox(call.message, call.buttons, nullptr); break;
+        case ScriptedDialogs::Call::Input:
+            box = QtDialogs::inputBox(call.prompt, call.message.title, QString(), false, nullptr);
+            break;
+        case ScriptedDialogs::Call::OpenFile:
+            box = QtDialogs::fileChooser(QtDialogs::FileChoice::Open, call.prompt, QString(), QString(), nullptr);
+            break;
+        case ScriptedDialogs::Call::SaveFile:
+            box = QtDialogs::fileChooser(QtDialogs::FileChoice::Save, call.prompt, QString(), QString(), nullptr);
+            break;
+        case ScriptedDialogs::Call::Folder:
+            box = QtDialogs::fileChooser(QtDialogs::FileChoice::Folder, call.prompt, QString(), QString(), nullptr);
+            break;
+        case ScriptedDialogs::Call::Choose:
+            addText(texts, key + QStringLiteral(" title"), call.prompt);
+            for (int c = 0; c < call.choices.size(); ++c)
+                addText(texts, QStringLiteral("%1 choice %2").arg(key).arg(c + 1), call.choices[c]);
+            break;
+        case ScriptedDialogs::Call::Printer: break; // the printers' own names
+        }
+        if (!box)
+            continue;
+        // Laid out as it is shown, so that the buttons Qt adds are there.
+        box->ensurePolished();
+        box->adjustSize();
+        Texts shown;
+        addText(shown, QStringLiteral("title"), box->windowTitle());
+        collectDialogCaptions(box.get(), shown);
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            texts.insert(key + QLatin1Char(' ') + it.key(), it.value());
+    }
+    return texts;
+}
+
+// Every text the shop's data files hold (names it gave, values it stored), the longest
+// first.
+QStringList storedTexts(qvtest::TestApp& t)
+{
+    QSet<QString> texts;
+    for (DataFile file : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp}) {
+        Database& db = t.db(file);
+        QSqlQuery tables = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        QStringList names;
+        while (tables.next())
+            names << tables.value(0).toString();
+        for (const QString& table : std::as_const(names)) {
+            QSqlQuery columns = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+            QStringList fields;
+            while (columns.next())
+                fields << columns.value(1).toString();
+            for (const QString& field : std::as_const(fields)) {
+                QSqlQuery values = db.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE typeof(%1) = 'text' LIMIT 2000")
+                                               .arg(quoteIdentifier(field), quoteIdentifier(table)));
+                while (values.next())
+                    texts << values.value(0).toString().trimmed();
+            }
+        }
+    }
+    // The names of its tables and fields (the database editor lists them) and of its
+    // language files, and the program's own name.
+    for (DataFile file : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp}) {
+        QSqlQuery q = t.db(file).exec(QStringLiteral(
+            "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table'"));
+        while (q.next())
+            texts << q.value(0).toString() << q.value(1).toString();
+    }
+    for (const QString& f : QDir(t.path(QStringLiteral("language"))).entryList({QStringLiteral("*.txt")}, QDir::Files))
+        texts << QFileInfo(f).completeBaseName();
+    texts << QStringLiteral("Custom") << QCoreApplication::applicationName();
+    QStringList longestFirst(texts.cbegin(), texts.cend());
+    std::sort(longestFirst.begin(), longestFirst.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return longestFirst;
+}
+
+// A text without the names and values the shop stored that it holds (an item's name, the
+// shop's name for its tax: "GST %").
+QString withoutStored(QString text, const QStringList& stored)
+{
+    for (const QString& value : stored)
+        if (value.size() >= 3 && text.contains(value))
+            text.replace(value, QStringLiteral(" "));
+    return text;
+}
+
+// The texts of `shown` (in `language`) that are as `english` shows them in the same
+// place and hold a word that is not the same in the language.
+QStringList englishFaults(const Texts& english, const Texts& shown, const QString& language, const QStringList& stored)
+{
+    QStringList faults;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        // A path names a folder of the machine, in no language.
+        if (english.value(it.key()) != it.value() || QDir::isAbsolutePath(it.value()))
+            continue;
+        if (!englishWords(withoutStored(it.value(), stored), language).isEmpty())
+            faults << QStringLiteral("%1 is English: \"%2\"").arg(it.key(), it.value());
+    }
+    return faults;
+}
+
+// The label writer reads no language file: its windows show fixed English texts.
+bool readsNoLanguage(const char* window)
+{
+    return QByteArray(window).startsWith("QVBarcode");
+}
+
+// Windows whose texts are still being given numbers and translations in `languages`
+// (comma-separated; "*" for all): the words they leave in English are listed as the
+// walk meets them ("still English:"), without failing it. A window leaves this list once
+// its texts are done; the list does not grow.
+struct StillEnglish
+{
+    const char* window;
+    const char* languages;
+};
+const StillEnglish kStillEnglish[] = {
+    {"start-up (Form3), waiting for Local or Remote", "*"},
+    {"colour touch screen (Touch2) with the sale grid", "*"},
+    {"colour touch screen, large buttons (Touch2LB)", "*"},
+    {"plain touch screen (Touch1) with the sale grid", "*"},
+    {"plain touch screen, large buttons (Touch1LB)", "*"},
+    {"Price Computer (Form55)", "*"},
+    {"Price Computer (Form55) warning of low stock", "*"},
+    {"Sales Schedule (Form56)", "*"},
+    {"Sales Schedule (Form56) as the sale screen", "*"},
+    {"Stock Selector (Form4)", "*"},
+    {"Stock Selector (Form4) choosing among items of one barcode", "*"},
+    {"Non-Inventory Items (Form15)", "*"},
+    {"on-screen keypad (Keypad)", "*"},
+    {"Main Menu (Form14)", "*"},
+    {"Transaction Details (Form17) asking for a card number", "*"},
+    {"Discount calculator (Form58)", "*"},
+    {"Currency Convertor (CurrConvert) taking a foreign tender", "*"},
+    {"Currency Convertor (CurrConvert) editing the rates", "*"},
+    {"Customer Register (Form11)", "*"},
+    {"Customer Register (Form11) with its receipts panel", "*"},
+    {"Suppliers Register (Form99)", "*"},
+    {"Reports (Form16)", "*"},
+    {"General page (Form5), tab 1", "German"},
+    {"General page (Form5), tab 2", "German"},
+    {"General page (Form5), tab 3", "*"},
+    {"General page (Form5), tab 4", "German,Italian"},
+    {"POS page (Prefs2), tab 1", "*"},
+    {"POS page (Prefs2), tab 3", "*"},
+    {"Printing 1 page (Prefs3), tab 1", "*"},
+    {"Printing 1 page (Prefs3), tab 3", "*"},
+    {"Printing 1 page (Prefs3), editing the summary layout", "*"},
+    {"Printing 3 page (Prefs5), tab 1", "*"},
+    {"Printing 3 page (Prefs5), tab 2", "*"},
+    {"Networking page (MorePrefs)", "*"},
+    {"database editor (Form20)", "*"},
+    {"start-up road: the touch screen, the till window and the transaction manager", "French,Spanish,Portuguese"},
+    {"start-up road in the Stock Selector's start mode: the transaction manager", "French,Spanish,Portuguese"},
+    {"start-up road in the Sales Schedule's start mode: the transaction manager", "French,Spanish,Portuguese"},
+    {"transaction manager (Form7) with all details", "French,Spanish,Portuguese"},
+    {"transaction manager (Form7) choosing a wizard topic", "French,Spanish,Portuguese"},
+    {"Transaction Details (Form17)", "French"},
+    {"Transaction Details (Form17) printing on printer A", "French"},
+    {"Transaction Details (Form17) of a refund", "French"},
+    {"inventory (Form60)", "*"},
+    {"About box (frmAbout)", "*"},
+    {"Utility main window", "*"},
+    {"inventory (Form60) editing, with the links, the picture chooser and the price entry", "*"},
+    {"inventory (Form60) adding, asking for the order item cost", "*"},
+    {"inventory (Form60) choosing the supplier of an order form", "*"},
+    {"inwards goods (EnterStock) choosing among items sharing a barcode", "*"},
+    {"group editor (GroupsColor)", "*"},
+};
+
+bool stillEnglish(const char* window)
+{
+    for (const StillEnglish& w : kStillEnglish)
+        if (qstrcmp(w.window, window) == 0
+            && (qstrcmp(w.languages, "*") == 0
+                || QString::fromLatin1(w.languages).split(QLatin1Char(',')).contains(languageWanted())))
+            return true;
+    return false;
+}
+
+// The English check is made in a translation, not in the English files themselves.
+bool checksEnglish()
+{
+    const QString language = languageWanted();
+    return !language.isEmpty() && !language.startsWith(QLatin1String("English"));
+}
+
 // ---- The windows, each opened as the shop meets it ----------------------------------------
 
 struct Shop
 {
     qvtest::TestApp t;
-    Shop()
+    // The shop in `language` (empty: the built-in English).
+    explicit Shop(const QString& language = languageWanted())
     {
         t.installLanguageFiles();
         if (!fillDemoShop(t.app()))
             qFatal("the demo shop was not filled");
         // The language chosen in Preferences, as the start-up reads it.
-        if (const QString language = languageWanted(); !language.isEmpty())
+        if (!language.isEmpty())
             t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ?"), {language});
         // The texts the start-up loads, for the windows opened without it.
         SelectLanguage(t.app());
@@ -1025,6 +1353,15 @@ QList<Window> windows()
              return f;
          }},
         {"Transaction Details (Form17)", [](Shop& s) -> QWidget& { return s.transactionDetails(); }},
+        {"Transaction Details (Form17) printing on printer A",
+         [](Shop& s) -> QWidget& {
+             Form17& f = s.transactionDetails();
+             // Toggle Printers walks off, printer A, printer B.
+             const QString printerA = s.app().text(807) + QStringLiteral(" A ") + s.app().text(1053);
+             for (int i = 0; i < 3 && f.Label25->text() != printerA; ++i)
+                 QTest::mouseClick(f.Command9, Qt::LeftButton);
+             return f;
+         }},
         {"Transaction Details (Form17) asking for a card number",
          [](Shop& s) -> QWidget& {
              Form17& f = s.transactionDetails();
@@ -1267,11 +1604,37 @@ private slots:
     void nothingIsCutOffOrOffScreen()
     {
         QFETCH(int, window);
+        const QList<Window> all = windows();
+        const Window& opened = all[window];
+        // The same window under English first, opened the same way, for its texts.
+        Texts englishTexts;
+        const bool checkEnglish = checksEnglish() && !readsNoLanguage(opened.name);
+        if (checkEnglish) {
+            auto inEnglish = std::make_unique<Shop>(QString());
+            QWidget& w = opened.open(*inEnglish);
+            QCoreApplication::processEvents();
+            englishTexts = windowTexts(w);
+            englishTexts.insert(dialogTexts(inEnglish->t.dialogs()));
+            if (w.testAttribute(Qt::WA_DeleteOnClose))
+                w.close();
+            inEnglish.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         auto shop = std::make_unique<Shop>();
         Stacking stacking;
-        QWidget& w = windows()[window].open(*shop);
+        QWidget& w = opened.open(*shop);
         QCoreApplication::processEvents();
         QStringList faults = layoutFaults(w);
+        if (checkEnglish) {
+            Texts shown = windowTexts(w);
+            shown.insert(dialogTexts(shop->t.dialogs()));
+            const QStringList english = englishFaults(englishTexts, shown, languageWanted(), storedTexts(shop->t));
+            if (stillEnglish(opened.name))
+                for (const QString& text : english)
+                    qInfo().noquote() << "still English:" << text;
+            else
+                faults << english;
+        }
         faults << readabilityFaults(w);
         faults << overlapFaults(w);
         faults << stackingFaults(stacking);
@@ -1319,6 +1682,71 @@ private slots:
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(right <= room, qPrintable(QStringLiteral("the last column ends at %1 px, the grid shows %2 px").arg(right).arg(room)));
+    }
+
+    // A sale's receipt as the preview draws it and a sales report printed in the language hold no
+    // text left in English, and the report's date carries the language's month name.
+    void printsAreInTheLanguage()
+    {
+        if (!checksEnglish())
+            QSKIP("the English check is made under a translation (QV_LAYOUT_LANGUAGE)");
+        const auto printed = [](const QString& language, QStringList* stored) {
+            Shop s(language);
+            Texts texts;
+            const auto add = [&texts](const QString& what, const CanvasItemList& items) {
+                int n = 0;
+                for (const CanvasItem& item : items)
+                    if (item.kind == CanvasItem::Kind::Text)
+                        addText(texts, QStringLiteral("%1 text %2").arg(what).arg(++n), item.text);
+            };
+            // The sale's receipt as Transaction Details' Preview draws it.
+            Form17& details = s.transactionDetails();
+            QTest::mouseClick(details.Command16, Qt::LeftButton);
+            if (PrintPreview* preview = s.app().loadedForm<PrintPreview>()) {
+                add(QStringLiteral("receipt"), preview->canvas().items());
+                QTest::mouseClick(preview->Command1, Qt::LeftButton);
+            }
+            Form16& reports = s.app().form<Form16>();
+            s.app().show(reports);
+            reports.recordPrintsOnly = true;
+            Form16::Frame& summary = reports.frame(ReportKind::SalesSummary);
+            summary.allItems->click();
+            QTest::mouseClick(summary.generate, Qt::LeftButton);
+            QTest::mouseClick(summary.print, Qt::LeftButton);
+            add(QStringLiteral("report"), reports.lastPrinted);
+            if (stored)
+                *stored = storedTexts(s.t);
+            return texts;
+        };
+        const Texts english = printed(QString(), nullptr);
+        QStringList stored;
+        const Texts shown = printed(languageWanted(), &stored);
+        const auto holds = [](const Texts& texts, const char* what) {
+            return std::any_of(texts.keyBegin(), texts.keyEnd(), [what](const QString& key) { return key.startsWith(QLatin1String(what)); });
+        };
+        QVERIFY2(holds(english, "receipt") && holds(english, "report") && holds(shown, "receipt") && holds(shown, "report"),
+                 "a receipt and a report were printed in both languages");
+        // Texts are matched by what they say, wherever they stand: a translation may
+        // break its lines elsewhere.
+        Texts englishByText;
+        for (const QString& text : english)
+            englishByText.insert(text, text);
+        Texts shownByText;
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            shownByText.insert(it.value(), it.key());
+        QStringList faults;
+        for (auto it = shownByText.cbegin(); it != shownByText.cend(); ++it)
+            if (englishByText.contains(it.key()) && !englishWords(withoutStored(it.key(), stored), languageWanted()).isEmpty())
+                faults << QStringLiteral("%1 is English: \"%2\"").arg(it.value(), it.key());
+        const QString month = languageLocale(languageWanted()).toString(QDate::currentDate(), QStringLiteral("MMM yyyy"));
+        bool dated = false;
+        for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+            dated = dated || (it.key().startsWith(QLatin1String("report")) && it.value().contains(month));
+        if (!dated)
+            faults << QStringLiteral("the report carries no date with \"%1\"").arg(month);
+        for (const QString& fault : std::as_const(faults))
+            qInfo().noquote() << "fault:" << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
     }
 
     // The inventory window shows an item's name and its 13-digit barcode whole, in browse
