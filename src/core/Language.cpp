@@ -86,10 +86,11 @@ bool LoadLanguageFile(App& app)
     const bool loaded = !path.isEmpty() && table.loadFile(path, &items);
     if (!loaded) {
         if (items >= 0) {
-            app.messageText(QStringLiteral("The language file %1 holds %2 texts where %3 are expected, so its texts "
-                                           "would stand in the wrong places. The built-in English texts are used.")
+            app.messageText(QStringLiteral("The language file %1 holds %2 texts where %3 to %4 are expected, so its "
+                                           "texts would stand in the wrong places. The built-in English texts are used.")
                                 .arg(QDir::toNativeSeparators(path))
                                 .arg(items)
+                                .arg(LanguageTexts::LeastCount)
                                 .arg(LanguageTexts::Count),
                             Icon::Exclamation);
         } else {

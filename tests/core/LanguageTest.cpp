@@ -149,18 +149,23 @@ private slots:
         QCOMPARE(table.text(3), QStringLiteral("x"));
         QCOMPARE(table.text(4), QStringLiteral(" two"));
         QCOMPARE(table.text(0), QString());
-        QCOMPARE(table.text(2501), QString());
+        QCOMPARE(table.text(2601), QString());
     }
 
-    void fileNotOf2500ItemsFailsAndKeepsTheTable()
+    // A whole file holds 2500 to 2600 items: one made with the first 2500 is read, and the
+    // numbers past its end show the built-in English even where a longer file loaded
+    // before it gave them texts. Fewer or more items are refused, the table unchanged.
+    void fileOfOtherThan2500To2600ItemsFailsAndKeepsTheTable()
     {
         QTemporaryDir dir;
         const QString shortFile = dir.filePath(QStringLiteral("short.txt"));
         const QString fullFile = dir.filePath(QStringLiteral("full.txt"));
-        writeFile(shortFile, languageFile(2499, "Short"));
+        const QString firstFile = dir.filePath(QStringLiteral("first.txt"));
         const QString longFile = dir.filePath(QStringLiteral("long.txt"));
-        writeFile(fullFile, languageFile(2500, "Full") + "\r\n\r\n");
-        writeFile(longFile, languageFile(2500, "Long") + "2501: beyond the table\r\n");
+        writeFile(shortFile, languageFile(2499, "Short"));
+        writeFile(fullFile, languageFile(2600, "Full") + "\r\n\r\n");
+        writeFile(firstFile, languageFile(2500, "First") + "\r\n");
+        writeFile(longFile, languageFile(2600, "Long") + "2601: beyond the table\r\n");
 
         LanguageTexts table;
         table.setText(5, QStringLiteral("before"));
@@ -172,14 +177,24 @@ private slots:
         QCOMPARE(items, -1);
         // A text too many would put every text after it in another's place.
         QVERIFY(!table.loadFile(longFile, &items));
-        QCOMPARE(items, 2501);
+        QCOMPARE(items, 2601);
         QCOMPARE(table.loadedText(1), QString());
 
         // Empty lines after the last text are no texts.
         QVERIFY(table.loadFile(fullFile, &items));
-        QCOMPARE(items, 2500);
+        QCOMPARE(items, 2600);
         QCOMPARE(table.text(1), QStringLiteral("Full 1"));
         QCOMPARE(table.text(2500), QStringLiteral("Full 2500"));
+        QCOMPARE(table.text(2600), QStringLiteral("Full 2600"));
+
+        QVERIFY(table.loadFile(firstFile, &items));
+        QCOMPARE(items, 2500);
+        QCOMPARE(table.text(2500), QStringLiteral("First 2500"));
+        for (int n : {2501, 2600}) {
+            QCOMPARE(table.loadedText(n), QString());
+            QCOMPARE(table.text(n), LanguageTexts::builtInText(n));
+            QVERIFY(!table.text(n).isEmpty());
+        }
 
         // The last resort takes whatever a short file holds.
         LanguageTexts partial;
@@ -210,6 +225,7 @@ private slots:
         qvtest::TestApp t;
         t.installLanguageFiles();
         ensureSettingsRecord(t);
+        // A shop's own file made for the first 2500 texts: the later numbers speak English.
         writeFile(t.path(QStringLiteral("language/Custom.txt")), languageFile(2500, "Custom"));
         setLanguageSetting(t, QStringLiteral("Custom"));
 
@@ -218,6 +234,9 @@ private slots:
         QCOMPARE(t.app().state().LanguageInUse, QStringLiteral("Custom"));
         QCOMPARE(t.app().state().LanguageIsDefault, qint16(0));
         QCOMPARE(t.app().text(1242), QStringLiteral("Custom 1242"));
+        QCOMPARE(t.app().text(2500), QStringLiteral("Custom 2500"));
+        QCOMPARE(t.app().text(2501), LanguageTexts::builtInText(2501));
+        QCOMPARE(t.app().text(2600), LanguageTexts::builtInText(2600));
         QCOMPARE(storedLanguageSetting(t), QStringLiteral("Custom"));
         QVERIFY(t.dialogs().calls.isEmpty());
     }
@@ -228,12 +247,12 @@ private slots:
         QTest::addColumn<QByteArray>("chosenFile"); // empty: no file at all
         QTest::addColumn<QString>("said");          // empty: the message of a missing file
 
-        const QString counted = QStringLiteral("holds %1 texts where 2500 are expected");
+        const QString counted = QStringLiteral("holds %1 texts where 2500 to 2600 are expected");
         QTest::newRow("file missing") << QStringLiteral("Custom") << QByteArray() << QString();
         QTest::newRow("file one item short")
             << QStringLiteral("German") << languageFile(2499, "German") << counted.arg(2499);
         QTest::newRow("file with a line added at its top")
-            << QStringLiteral("German") << QByteArray("\r\n" + languageFile(2500, "German")) << counted.arg(2501);
+            << QStringLiteral("German") << QByteArray("\r\n" + languageFile(2600, "German")) << counted.arg(2601);
         QTest::newRow("name reaching outside the folder") << QStringLiteral("../Prefs") << QByteArray() << QString();
     }
 
@@ -288,7 +307,7 @@ private slots:
         SelectLanguage(t.app());
 
         QCOMPARE(t.dialogs().calls.size(), 1);
-        QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("holds 2501 texts")));
+        QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("holds 2601 texts")));
         QCOMPARE(t.app().text(1), QStringLiteral("&OK"));
         QCOMPARE(t.app().text(2), LanguageTexts::builtInText(2));
         QCOMPARE(t.app().language().loadedText(1), QString());

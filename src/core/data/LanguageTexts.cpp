@@ -246,13 +246,17 @@ bool LanguageTexts::loadFile(const QString& path, int* itemCount)
     if (!readWhole(path, content))
         return false;
     std::vector<Span> items = itemSpans(content);
-    while (items.size() > std::size_t(Count) && decode(content, items.back()).trimmed().isEmpty())
+    while (items.size() > std::size_t(LeastCount) && decode(content, items.back()).trimmed().isEmpty())
         items.pop_back();
     if (itemCount)
         *itemCount = int(items.size());
-    if (items.size() != std::size_t(Count))
+    if (items.size() < std::size_t(LeastCount) || items.size() > std::size_t(Count))
         return false;
-    takeSpans(content, items);
+    const int taken = takeSpans(content, items);
+    // A file made before the table grew lacks the last numbers: they show the built-in
+    // English, not what an earlier file gave them.
+    for (int n = taken + 1; n <= Count; ++n)
+        setTaken(n, QString());
     return true;
 }
 
