@@ -57,18 +57,28 @@ struct Samples
         return v[v.size() / 2];
     }
     double median() const { return medianOf(ms); }
+    // The timing that `p` of all (0.95: 95 %) do not pass, the nearest one there is.
+    static double percentileOf(std::vector<double> v, double p)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+    }
+    static double maxOf(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
     // The noise of three runs: the runs cut into three parts in the order they ran, the
-    // spread of the parts' medians against the median of all (0 with fewer than three runs).
-    double noise() const
+    // spread of the parts' figures against the figure of all (0 with fewer than three runs).
+    // The figure is the median unless another is given (a percentile, the longest).
+    double noise(const std::function<double(const std::vector<double>&)>& figure = medianOf) const
     {
         if (ms.size() < 3)
             return 0;
         std::vector<double> parts;
         const size_t n = ms.size() / 3;
         for (size_t p = 0; p < 3; ++p)
-            parts.push_back(medianOf(std::vector<double>(ms.begin() + long(p * n),
-                                                         p == 2 ? ms.end() : ms.begin() + long((p + 1) * n))));
-        const double all = median();
+            parts.push_back(figure(
+                std::vector<double>(ms.begin() + long(p * n), p == 2 ? ms.end() : ms.begin() + long((p + 1) * n))));
+        const double all = figure(ms);
         return all > 0 ? (*std::max_element(parts.begin(), parts.end()) - *std::min_element(parts.begin(), parts.end())) / all
                        : 0;
     }
@@ -110,6 +120,20 @@ inline bool checkRatio(const QString& name, const Samples& subject, const Sample
     if (passed)
         exitStatus() = 1;
     return !passed;
+}
+
+// A figure that has a most it may be (a time's 95th percentile, the longest time), with the
+// noise of that figure: " (goal G ms, noise N%)", marked when the figure passes the goal by
+// more than the noise, which makes the benchmark end with status 1.
+inline QString checkLimit(double figure, double goalMs, double noise)
+{
+    const bool passed = figure > goalMs * (1.0 + noise);
+    if (passed)
+        exitStatus() = 1;
+    return QStringLiteral(" (goal %1 ms, noise %2%)%3")
+        .arg(goalMs, 0, 'f', 0)
+        .arg(noise * 100, 0, 'f', 0)
+        .arg(passed ? QStringLiteral(" PAST THE GOAL") : QString());
 }
 
 // The same against a fixed reference (a time the goal names), without noise of its own.

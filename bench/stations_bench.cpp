@@ -5,7 +5,9 @@
 // manager's OK after it. Afterwards the folder is checked as the two-till day checks it:
 // every number its own, every station's sales stored with its own lines, the stock and
 // the till figures exact, SQLite's integrity check clean on every data file. One line per
-// count; the program ends with status 1 when any run was not exact.
+// count; with four stations the 95th percentile and the longest sale stand beside their
+// goals. The program ends with status 1 when any run was not exact or a goal was passed by
+// more than the noise.
 //
 // Arguments: the seconds each count sells (default 20), then the counts (default 1 2 4 8).
 // The folder lies in TMPDIR (TMPDIR=/dev/shm leaves the disk's syncs out of the figures);
@@ -58,6 +60,7 @@ int runStation(const QString& folder, int station, int seconds)
     if (!std::fgets(line, sizeof line, stdin))
         return 2;
     QJsonArray times;
+    QJsonArray ends;
     QElapsedTimer clock;
     clock.start();
     if (started) {
@@ -66,10 +69,12 @@ int runStation(const QString& folder, int station, int seconds)
             if (!plainSale(till, station * 7 + i))
                 break;
             times.append((clock.nsecsElapsed() - begun) / 1e6);
+            ends.append(clock.nsecsElapsed() / 1e6);
         }
     }
     QJsonObject out = toJson(till, receipts(app, itemNames()));
     out.insert(QStringLiteral("times"), times);
+    out.insert(QStringLiteral("ends"), ends);
     out.insert(QStringLiteral("elapsed"), clock.nsecsElapsed() / 1e6);
     QJsonArray messages;
     for (const ScriptedDialogs::Call& c : scripted.calls)
@@ -83,19 +88,23 @@ int runStation(const QString& folder, int station, int seconds)
     return 0;
 }
 
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
+// The goal with four stations, the count a shop sharing its folder is told about: a sale from
+// its first line to the manager's OK within half a second for 95 in 100, none over two.
+constexpr int GoalCount = 4;
+constexpr double GoalP95Ms = 500;
+constexpr double GoalMaxMs = 2000;
 
 // `count` stations selling for `seconds`; prints the line and returns whether all was exact.
+// With four stations the line carries the goals too; one passed sets the exit status.
 bool runCount(int count, int seconds)
 {
     qvtest::TestApp t;
     prepareShop(t, Symbol);
+    // Stock delivered for the whole run: an item below its minimum stock blinks the Price
+    // Computer's notice for half a second on every line, as it should, and the figures
+    // would tell how far the run had sold the shop's stock down rather than how the
+    // stations share the folder.
+    t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = 1000000"));
     // The interlock as a shop with several tills has it; QV_STATIONS_WITHOUT_INTERLOCK=1
     // leaves the stations to SQLite's own locks, for comparison.
     if (!qEnvironmentVariableIsSet("QV_STATIONS_WITHOUT_INTERLOCK"))
@@ -145,7 +154,8 @@ bool runCount(int count, int seconds)
     QList<int> tillOf;
     QList<Receipt> printed;
     QList<std::pair<QString, double>> payments;
-    std::vector<double> times;
+    // Every sale's time and when it ended, the stations having started together.
+    std::vector<std::pair<double, double>> timed;
     double perMinute = 0;
     for (int n = 0; n < count; ++n) {
         QFile file(reportPath(t.folder(), n));
@@ -164,8 +174,9 @@ bool runCount(int count, int seconds)
         printed << d.receipts;
         payments << d.payments;
         const QJsonArray ms = o.value(QStringLiteral("times")).toArray();
-        for (const QJsonValue& v : ms)
-            times.push_back(v.toDouble());
+        const QJsonArray ends = o.value(QStringLiteral("ends")).toArray();
+        for (qsizetype k = 0; k < ms.size(); ++k)
+            timed.emplace_back(ends.at(k).toDouble(), ms.at(k).toDouble());
         const double elapsed = o.value(QStringLiteral("elapsed")).toDouble();
         if (elapsed > 0)
             perMinute += ms.size() * 60000.0 / elapsed;
@@ -210,13 +221,30 @@ bool runCount(int count, int seconds)
     }
 
     const bool exact = faults.isEmpty();
+    // In the order the sales ended, so that the noise compares the run's beginning, middle
+    // and end.
+    std::sort(timed.begin(), timed.end());
+    qvbench::Samples times;
+    for (const auto& [end, ms] : timed)
+        times.add(ms);
+    const double p95 = qvbench::Samples::percentileOf(times.ms, 0.95);
+    const double longest = qvbench::Samples::maxOf(times.ms);
+    QString p95Goal;
+    QString maxGoal;
+    if (count == GoalCount) {
+        const auto p95Of = [](const std::vector<double>& v) { return qvbench::Samples::percentileOf(v, 0.95); };
+        p95Goal = qvbench::checkLimit(p95, GoalP95Ms, times.noise(p95Of));
+        maxGoal = qvbench::checkLimit(longest, GoalMaxMs, times.noise(qvbench::Samples::maxOf));
+    }
     QTextStream(stdout) << QStringLiteral(
-                               "stations %1: %2 sales/min, p50 %3 ms, p95 %4 ms, max %5 ms, exact %6 (load %7)\n")
+                               "stations %1: %2 sales/min, p50 %3 ms, p95 %4 ms%5, max %6 ms%7, exact %8 (load %9)\n")
                                .arg(count)
                                .arg(qRound(perMinute))
-                               .arg(percentile(times, 0.5), 0, 'f', 0)
-                               .arg(percentile(times, 0.95), 0, 'f', 0)
-                               .arg(times.empty() ? 0.0 : *std::max_element(times.begin(), times.end()), 0, 'f', 0)
+                               .arg(times.median(), 0, 'f', 0)
+                               .arg(p95, 0, 'f', 0)
+                               .arg(p95Goal)
+                               .arg(longest, 0, 'f', 0)
+                               .arg(maxGoal)
                                .arg(exact ? QStringLiteral("yes") : QStringLiteral("no"))
                                .arg(qvbench::loadAverage());
     for (const QString& f : faults.mid(0, 8) + notes.mid(0, 3))
@@ -270,5 +298,5 @@ int main(int argc, char** argv)
     bool exact = true;
     for (int count : counts)
         exact = runCount(count, seconds) && exact;
-    return exact ? 0 : 1;
+    return exact ? qvbench::exitStatus() : 1;
 }
