@@ -722,21 +722,6 @@ void Form55::Image5_Click()
 
 // ---- Accepting, refund, price change, Back -------------------------------------------------
 
-bool Form55::AcceptSaleLine()
-{
-    return SaleLine::AcceptSaleLine(*this);
-}
-
-bool Form55::AutoAcceptSaleLine()
-{
-    return SaleLine::AutoAcceptSaleLine(*this);
-}
-
-bool Form55::RefundSaleLine()
-{
-    return SaleLine::RefundSaleLine(*this);
-}
-
 void Form55::ChangeLinePrice()
 {
     App& a = app();

@@ -2,6 +2,7 @@
 
 #include "core/ports/PriceComputerWindow.h"
 #include "platform/Form.h"
+#include "sale/items/SaleLine.h"
 #include "sale/items/ScheduleJournal.h"
 
 #include <QPointer>
@@ -63,6 +64,10 @@ public:
     // The refund picture Image2: the line with its quantity negated.
     bool RefundSaleLine();
     void Image2_Click() { RefundSaleLine(); }
+    // AcceptSaleLine for a line of a stored sale posted again as the open sale (the Main
+    // Menu's regeneration): its quantity is the stored one, 0 included, so no quantity is
+    // asked for and the sale comes back with every line it was stored with.
+    bool AcceptRepostedLine();
     // Change Price [F5] (Command4): the administrator password when price changing is
     // restricted, then the price form in price-change mode.
     void ChangeLinePrice();
@@ -194,6 +199,21 @@ private:
     bool worksUnseen() const;
     // Back's release of interlock flag 1 gives back only a take of this window's own.
     void releaseOwnFlag1();
+
+    // ---- Accepting the line shown (Form55Accept.cpp) ----------------------------------
+    // The line the boxes hold, with `quantity` read from the quantity box; nullopt when a
+    // unit price cannot be read.
+    std::optional<SaleLine::Entry> lineEntry(double quantity) const;
+    // Accepts the line shown; with `stored`, the re-post of that stored line (nothing is
+    // written and no flag is needed). `reposted`: the quantity is a stored line's, taken as
+    // it stands (a number, 0 included).
+    bool acceptLine(const SaleLine::StoredLine* stored, bool reposted);
+    bool refuseQuantity();
+    bool failLine(const QString& why = {});
+    void showAccepting(int mode);
+    void showAcceptedLine(const SaleLine::Acceptance& accepted);
+    void showStockAfterLine(int mode, double quantity);
+    void returnToSaleScreen(int mode);
 
     Sound* m_sound = nullptr;
     bool m_parked = false;

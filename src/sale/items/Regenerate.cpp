@@ -178,7 +178,7 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
         const SaleLine::RepostTexts t = SaleLine::repostTexts(app, row);
         Form55& pc = SaleLine::enterRepostTexts(app, t);
         pc.LineQuantity->setText(t.quantity);
-        if (!SaleLine::AcceptRepostedLine(pc))
+        if (!pc.AcceptRepostedLine())
             break; // a line that cannot be posted ends the walk there
         ++posted;
     }

@@ -80,30 +80,9 @@ Database& saleLineConnection(App& app)
     return connection->get(app);
 }
 
-std::optional<double> boxNumber(const QLineEdit* box, QChar decimalSymbol)
-{
-    return box ? NumberText::read(box->text(), decimalSymbol) : std::nullopt;
-}
-
-void setEntryColour(QLineEdit* box, bool busy)
-{
-    if (!box)
-        return;
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, busy ? QColor(255, 0, 0) : QColor(255, 255, 255));
-    box->setPalette(p);
-}
-
 QLineEdit* entryBoxOf(QWidget* screen)
 {
     return screen ? screen->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
-}
-
-// The preference pages, unloaded after each line at the lowest speed level.
-QStringList preferenceWindows()
-{
-    return {QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"), QStringLiteral("Prefs4"),
-            QStringLiteral("MorePrefs")};
 }
 
 Form* loadedStockSelector(App& app)
@@ -253,110 +232,24 @@ void SaleLine::UnloadAtLowestSpeed(App& app, const QStringList& windowNames)
 
 void SaleLine::colourEntryBox(App& app, int mode, bool busy)
 {
-    setEntryColour(entryBoxOf(saleScreen(app, mode)), busy);
+    colourEntryBox(entryBoxOf(saleScreen(app, mode)), busy);
+}
+
+void SaleLine::colourEntryBox(QLineEdit* box, bool busy)
+{
+    if (!box)
+        return;
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, busy ? QColor(255, 0, 0) : QColor(255, 255, 255));
+    box->setPalette(p);
 }
 
 // ---- Accepting ----------------------------------------------------------------------------
 
-bool SaleLine::AcceptSaleLine(Form55& pc)
+SaleLine::TemporaryRow SaleLine::temporaryRow(App& app, const Entry& e, const PriceComputer::LineValues& v)
 {
-    return accept(pc, nullptr);
-}
-
-bool SaleLine::AcceptRepostedLine(Form55& pc)
-{
-    return accept(pc, nullptr, true);
-}
-
-bool SaleLine::accept(Form55& pc, const StoredLine* stored, bool reposted)
-{
-    App& app = pc.app();
-    RuntimeState& s = app.state();
-    if (pc.m_accepting)
-        return false;
-    pc.m_accepting = true;
-    struct Done
-    {
-        Form55& pc;
-        ~Done() { pc.m_accepting = false; }
-    } done{pc};
-    BusyCursor busy;
-    const int mode = s.SaleScreenMode;
-    const QChar symbol = decimalSymbol(app);
-
-    // The quantity first: a refused line writes nothing and changes no total.
-    const std::optional<double> q = boxNumber(pc.LineQuantity, symbol);
-    if (!q || (*q == 0 && !reposted)) {
-        colourEntryBox(app, mode, false);
-        app.message(1276, Icon::Exclamation);
-        pc.setQuantityText(s.PriceComputerQuantity);
-        UnloadAtLowestSpeed(app, preferenceWindows());
-        if (pc.worksUnseen()) {
-            // Nothing can be corrected on a window that is not shown: back to the sale screen.
-            pc.PriceComputerBack();
-        } else {
-            pc.LineQuantity->setFocus();
-            pc.LineQuantity->selectAll();
-        }
-        return false;
-    }
-    const std::optional<double> unitExcl = boxNumber(pc.LineUnitPriceExclTax, symbol);
-    const std::optional<double> unitIncl = boxNumber(pc.LineUnitPriceInclTax, symbol);
-    const std::optional<double> unitIncl1 = boxNumber(pc.LineUnitPriceTax1, symbol);
-
-    // `why`: the database's failure, told after the message's own sentence.
-    auto fail = [&](const QString& why = {}) {
-        if (why.isEmpty())
-            app.message(1298, Icon::Exclamation);
-        else
-            app.messageText(app.text(1298) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 1298);
-        UnloadAtLowestSpeed(app, preferenceWindows());
-        pc.Text24->setText(QStringLiteral("0"));
-        pc.PriceComputerBack();
-        pc.Label15->hide();
-        return false;
-    };
-    if (!unitExcl || !unitIncl || !unitIncl1)
-        return fail();
-
-    colourEntryBox(app, mode, true);
-    if (mode == 4) {
-        if (Form* selector = saleScreen(app, 4)) {
-            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label27")))
-                label->show();
-            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label31")))
-                label->setText(pc.LineTotalInclTax->text());
-        }
-    }
-    s.LastLinePrice = 0;
-    if (s.LogInLineAccepted != 1)
-        pc.sound().play(QStringLiteral("type.wav"), Sound::Wait::UntilEnd);
-    pc.FirstTouch = 0;
-    pc.Label15->setText(app.text(690));
-    pc.Label15->show();
-
-    PriceComputer::LineInput in;
-    in.quantity = *q;
-    in.unitExclTax = *unitExcl;
-    in.unitInclTax = *unitIncl;
-    in.unitInclTax1 = *unitIncl1;
-    in.unitCost = boxNumber(pc.Text7, symbol).value_or(0);
-    in.tax1Factor = s.Tax1Factor;
-    in.tax2Factor = s.Tax2Factor;
-    PriceComputer::LineValues v = PriceComputer::lineValues(in, s.NormalFormat, symbol);
-    if (stored) {
-        // The profit and the tax differences of a stored line are its own: the cost and
-        // the rates behind them are no longer at hand.
-        v.profit = stored->profit;
-        v.tax1Diff = stored->tax1Diff;
-        v.tax2Diff = stored->tax2Diff;
-    }
-
-    // The original price: what a price change left in Text24, else the price shown, with
-    // the sign of the line.
-    const double shownOriginal = boxNumber(pc.Text24, symbol).value_or(0);
-    const double original = shownOriginal != 0 ? shownOriginal : (*q > 0 ? *unitIncl : -*unitIncl);
-
+    const RuntimeState& s = app.state();
+    const PriceComputer::LineInput& in = e.amounts;
     TemporaryRow row;
     row.STN = s.CurrentStn;
     row.SimulDetail = s.CurrentSimulDetail;
@@ -370,194 +263,66 @@ bool SaleLine::accept(Form55& pc, const StoredLine* stored, bool reposted)
     row.Group = s.CurrentGroup;
     row.Category = s.CurrentCategory;
     row.UserName = s.CurrentUserName;
-    row.Quantity = *q;
-    row.StockNo = pc.LineStockNo->text();
-    row.Description = pc.LineItem->text();
-    row.Price = *unitExcl;
-    row.Unit = pc.LineUnit->text();
-    row.PriceTaxed = *unitIncl;
-    row.N4 = original;
-    row.N3 = boxNumber(pc.Text25, symbol).value_or(0);
-    row.Gross_ = *unitExcl;
+    row.Quantity = in.quantity;
+    row.StockNo = e.stockNo;
+    row.Description = e.item;
+    row.Price = in.unitExclTax;
+    row.Unit = e.unit;
+    row.PriceTaxed = in.unitInclTax;
+    // The original price: what a price change left, else the price shown, with the sign
+    // of the line.
+    row.N4 = e.originalPrice != 0 ? e.originalPrice : (in.quantity > 0 ? in.unitInclTax : -in.unitInclTax);
+    row.N3 = e.priceChangeDiscount;
+    row.Gross_ = in.unitExclTax;
     row.TotalPrice = v.totalExclTax;
     row.Customer = s.SaleCustomer.isValid() ? s.SaleCustomer : QVariant(QString());
     row.RefNumber = s.CurrentRefNumber;
     row.Profit = v.profit;
+    return row;
+}
+
+SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const StoredLine* stored)
+{
+    RuntimeState& s = app.state();
+    Acceptance result;
+    result.values = PriceComputer::lineValues(entry.amounts, s.NormalFormat, decimalSymbol(app));
+    PriceComputer::LineValues& v = result.values;
+    if (stored) {
+        // The profit and the tax differences of a stored line are its own: the cost and
+        // the rates behind them are no longer at hand.
+        v.profit = stored->profit;
+        v.tax1Diff = stored->tax1Diff;
+        v.tax2Diff = stored->tax2Diff;
+    }
 
     const bool writeRow = !stored && s.LogInLineAccepted != 1;
     // Stock is kept for plain sales while inventory levels are on (not in job costing, not
     // for a sale already switched to invoice).
-    const bool stockKept = stockLevelsKept(app) && s.TransactionKind == 1;
-    const std::optional<double> lowStock = boxNumber(pc.Text22, symbol);
-    const bool moveStock = stockKept && s.RegeneratingTransaction != 1 && s.LogInLineAccepted != 1 && s.NisCaller != 1
-        && !(lowStock && *lowStock == InventoryRecord::NotCounted);
-
-    // A stored line being re-posted writes nothing, so it waits for no other station.
-    if (!stored && !AcquireInterlockFlag1(app)) {
-        // The operator gave up waiting: nothing is written. A line on a window that is
-        // shown stays there to be tried again; one worked unseen goes back to the sale
-        // screen, which would otherwise stay disabled behind a window nobody sees.
-        colourEntryBox(app, mode, false);
-        pc.Label15->hide();
-        if (pc.worksUnseen())
-            pc.PriceComputerBack();
-        return false;
-    }
-    pc.m_heldFlag1 = !stored;
-    // Flag 1 is held to the end of the acceptance (Back may give it back earlier).
-    struct Flag1Hold
-    {
-        Form55& pc;
-        ~Flag1Hold() { pc.releaseOwnFlag1(); }
-    } flag1{pc};
+    result.stockKept = stockLevelsKept(app) && s.TransactionKind == 1;
+    const bool counted = !(entry.lowStockLevel && *entry.lowStockLevel == InventoryRecord::NotCounted);
+    const bool moveStock = !stored && result.stockKept && s.RegeneratingTransaction != 1
+        && s.LogInLineAccepted != 1 && s.NisCaller != 1 && counted;
 
     if (writeRow || moveStock) {
-        const StoreResult stored = store(app, writeRow ? &row : nullptr,
-                                         moveStock ? std::optional<StockRequest>(StockRequest{row.Description, *q}) : std::nullopt);
-        if (!stored.ok)
-            return fail(stored.error);
+        const TemporaryRow row = temporaryRow(app, entry, v);
+        const std::optional<StockRequest> stock =
+            moveStock ? std::optional<StockRequest>(StockRequest{row.Description, row.Quantity}) : std::nullopt;
+        const StoreResult done = store(app, writeRow ? &row : nullptr, stock);
+        if (!done.ok) {
+            result.error = done.error;
+            return result;
+        }
     }
 
     // ---- Committed: the line is part of the transaction from here on ----
     s.TransactionOpen = 1;
     s.TransactionCompleted = 0;
     s.TransactionHasLines = 1;
-    pc.ClearText1 = 0;
-    pc.Text1DontSetFocus = 0;
-
-    pc.Text8->setText(NumberText::general(v.profit, symbol));
-    pc.Text19->setText(v.totalExclTaxText);
-    pc.LineTotalInclTax->setText(v.totalInclTaxText);
-    pc.Text10->setText(v.totalInclTax1Text);
-    if (v.taxRate)
-        pc.TaxRateCalc = *v.taxRate;
-
     // A stored line brings its own tax differences back into the sale's totals.
     PriceComputer::addToRunningTotals(s, v, writeRow || stored);
-    pc.RunningProfit->setText(NumberText::general(boxNumber(pc.RunningProfit, symbol).value_or(0) + v.profit, symbol));
-    pc.RunningTotalInclTaxDisplay->setText(NumberText::format(s.RunningTotal, s.NormalFormat, symbol));
-    pc.Text11->setText(NumberText::format(s.RunningInclTax1, s.NormalFormat, symbol));
-    pc.RunningTotalExclTaxDisplay->setText(NumberText::format(s.RunningExclTax, s.NormalFormat, symbol));
-    pc.Text25->setText(QStringLiteral("0"));
-
-    if (stockKept) {
-        if (s.RegeneratingTransaction != 1) {
-            const double before = PriceComputer::numberOf(s.CurrentStockCount, symbol).value_or(0);
-            const double alarm = PriceComputer::numberOf(s.CurrentLowStockAlarm, symbol).value_or(0);
-            pc.Text21->setText(NumberText::general(before, symbol));
-            pc.Text22->setText(NumberText::general(alarm, symbol));
-            pc.Text23->setText(NumberText::general(before - *q, symbol));
-            if (before - *q < alarm) {
-                pc.Label3->setText(app.text(1050));
-                pc.Label3->show();
-            }
-        }
-        pc.Text21->setText(pc.Text23->text());
-        if (mode == 56) {
-            app.show(app.form<Form56>());
-        } else if (mode == 4) {
-            if (s.CancelledInStockSelector == 1)
-                s.SkipNextActivation = 1;
-            if (Form* selector = saleScreen(app, 4))
-                app.show(*selector);
-        } else if (mode == 1 && s.CancelledInStockSelector == 1) {
-            s.SkipNextActivation = 1;
-        }
-    }
-
-    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
-    if (mode == 1 && touch) {
-        if (writeRow)
-            touch->RefreshSaleGrid();
-        if (s.SaleGridVisible == 0 && app.settings().flag(QStringLiteral("AutoShowGrid"))) {
-            if (touch->DBGrid1 && !touch->DBGrid1->isVisible())
-                touch->ToggleSaleGrid();
-            s.SaleGridVisible = 1;
-        }
-    }
-
-    Form56& schedule = app.form<Form56>();
-    schedule.journal().PrintLine(pc.journalLine());
-
-    pc.setQuantityText(s.PriceComputerQuantity);
-    s.LowStockAlarmSounded = 0;
-    s.NisCaller = 0;
-    pc.hide();
-
-    // Back to the sale screen.
-    if (schedule.AutoReturnToTouch()) {
-        if (s.RegeneratingTransaction == 0) {
-            const bool forced = s.AutoModeForced == 1 || s.ManModeForced == 1;
-            if (forced) {
-                s.AutoModeForced = 0;
-                s.ManModeForced = 0;
-            }
-            if (mode == 1) {
-                s.PriceComputerAuto = 0;
-                if (touch) {
-                    app.show(*touch);
-                    setEntryColour(touch->Text18, false);
-                    if (touch->Text17)
-                        touch->Text17->setText(formatMoney(app, s.RunningExclTax));
-                    if (touch->Text16)
-                        touch->Text16->setText(formatMoney(app, s.RunningTotal));
-                    if (forced)
-                        touch->ToggleTransManagerMode();
-                    app.handOver(*touch, touch->Text18);
-                }
-            } else if (mode == 4) {
-                if (Form* selector = saleScreen(app, 4)) {
-                    app.show(*selector);
-                    setEntryColour(entryBoxOf(selector), false);
-                    if (forced)
-                        QMetaObject::invokeMethod(selector, "ToggleTransManagerMode");
-                    app.handOver(*selector, entryBoxOf(selector));
-                }
-            } else if (mode == 56) {
-                app.show(schedule);
-                setEntryColour(schedule.ScheduleScanBox, false);
-                if (forced)
-                    QMetaObject::invokeMethod(&schedule, "ToggleTransManagerMode");
-                app.handOver(schedule, schedule.ScheduleScanBox);
-            }
-        }
-    } else {
-        // Without Auto-return the journal comes up after each line.
-        app.show(schedule);
-        app.handOver(schedule, schedule.ScheduleScanBox);
-    }
-
-    pc.releaseOwnFlag1();
-    QStringList unloaded = preferenceWindows();
-    if (s.RegeneratingTransaction != 1)
-        unloaded << QStringLiteral("Form14");
-    UnloadAtLowestSpeed(app, unloaded);
-    pc.Text24->setText(QStringLiteral("0"));
-    pc.Label15->hide();
-    return true;
-}
-
-bool SaleLine::AutoAcceptSaleLine(Form55& pc)
-{
-    const bool accepted = AcceptSaleLine(pc);
-    pc.app().state().PriceComputerAuto = 1;
-    return accepted;
-}
-
-bool SaleLine::RefundSaleLine(Form55& pc)
-{
-    App& app = pc.app();
-    const QChar symbol = decimalSymbol(app);
-    const std::optional<double> q = boxNumber(pc.LineQuantity, symbol);
-    if (!q || *q == 0) {
-        app.message(1276, Icon::Exclamation);
-        pc.setQuantityText(app.state().PriceComputerQuantity);
-        pc.LineQuantity->setFocus();
-        pc.LineQuantity->selectAll();
-        return false;
-    }
-    pc.setQuantityText(NumberText::general(-*q, symbol));
-    return AcceptSaleLine(pc);
+    result.rowWritten = writeRow;
+    result.ok = true;
+    return result;
 }
 
 // ---- Resuming ----------------------------------------------------------------------------
@@ -646,7 +411,7 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
 
     const qint16 before = s.LogInLineAccepted;
     s.LogInLineAccepted = 1;
-    const bool accepted = accept(pc, &*line, true);
+    const bool accepted = pc.acceptLine(&*line, true);
     s.LogInLineAccepted = before;
     return accepted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inventory/InventoryRecord.h"
+#include "sale/items/PriceComputer.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,8 @@
 #include <QVariantMap>
 
 #include <optional>
+
+class QLineEdit;
 
 namespace qv {
 
@@ -22,9 +25,10 @@ class Form55;
 // localtmp.db and the inventory in Stock.db, so accepting works on a connection of its
 // own to the stock file with the open-sale file attached (alias "saleLines"); one COMMIT
 // (rollback journal, so SQLite's super-journal makes it atomic across the two files)
-// stores both or neither. It runs under interlock flag 1. The quantity is checked before
-// anything is written, and the running totals, the boxes and the journal change only
-// after the commit: a failure shows message 1298 and leaves nothing half-written.
+// stores both or neither, under interlock flag 1. The rule works on a plain line entry;
+// the Price Computer fills it from its boxes, checks the quantity before anything is
+// written, and changes its boxes and the journal only after the commit: a failure shows
+// message 1298 and leaves nothing half-written.
 class SaleLine
 {
 public:
@@ -86,14 +90,44 @@ public:
     // stored unless all of it is.
     static StoreResult store(App& app, const TemporaryRow* row, const std::optional<StockRequest>& stock);
 
-    // ---- The Price Computer's procedures ------------------------------------------------
-    static bool AcceptSaleLine(Form55& pc);
-    static bool AutoAcceptSaleLine(Form55& pc);
-    static bool RefundSaleLine(Form55& pc);
-    // AcceptSaleLine for a line of a stored sale posted again as the open sale (the Main
-    // Menu's regeneration): its quantity is the stored one, 0 included, so no quantity is
-    // asked for and the sale comes back with every line it was stored with.
-    static bool AcceptRepostedLine(Form55& pc);
+    struct StoredLine;
+
+    // ---- Accepting ----------------------------------------------------------------------
+    // One sale line as accepting reads it, whatever filled it (the Price Computer from its
+    // boxes, a stored line re-posted): the item, the quantity and unit values, and what a
+    // price change left.
+    struct Entry
+    {
+        QString stockNo;
+        QString item;
+        QString unit;
+        PriceComputer::LineInput amounts;
+        double originalPrice = 0;       // unit price incl tax before a price change; 0: none
+        double priceChangeDiscount = 0; // what a price change took off
+        // The item's low-stock level; `InventoryRecord::NotCounted` for an item whose
+        // stock is not counted.
+        std::optional<double> lowStockLevel;
+    };
+
+    struct Acceptance
+    {
+        bool ok = false;
+        QString error; // the failure in the operator's words (describeFailure)
+        PriceComputer::LineValues values;
+        bool rowWritten = false; // a `Temporary` row was stored
+        bool stockKept = false;  // stock levels are kept for this sale
+    };
+
+    // Accepts a line into the open transaction: its values, the `Temporary` row and the
+    // stock movement in one transaction, then the transaction's state and running totals.
+    // Interlock flag 1 is the caller's to hold while this writes. With `stored`, the
+    // re-post of that stored line: its profit and tax differences are its own and nothing
+    // is written. A line logged in (`LogInLineAccepted`) writes no row either; stock moves
+    // only for a plain sale while levels are kept, outside a regeneration and for an item
+    // whose stock is counted. On a failure nothing is stored and no total changes.
+    static Acceptance accept(App& app, const Entry& entry, const StoredLine* stored = nullptr);
+    // The open-sale row of a line with its values, from the transaction in hand.
+    static TemporaryRow temporaryRow(App& app, const Entry& entry, const PriceComputer::LineValues& values);
 
     // ---- Resuming a transaction -------------------------------------------------------
     // The box texts a stored `Temporary` row gives the Price Computer when it is re-posted:
@@ -162,11 +196,8 @@ public:
     // accepted, white again after.
     static void colourEntryBox(App& app, int mode, bool busy);
 
-private:
-    // AcceptSaleLine; with `stored`, the re-post of that stored line: its amounts are
-    // taken as they are, nothing is written and no flag is needed. `reposted`: the quantity
-    // is a stored line's, taken as it stands (a number, 0 included).
-    static bool accept(Form55& pc, const StoredLine* stored, bool reposted = false);
+    // An entry box turned red while a line is being accepted, white again after.
+    static void colourEntryBox(QLineEdit* box, bool busy);
 };
 
 } // namespace qv

@@ -1,0 +1,322 @@
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "platform/BusyCursor.h"
+#include "platform/NumberText.h"
+#include "platform/Sound.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/items/SaleLine.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QTableView>
+
+namespace qv {
+
+namespace {
+
+// The preference pages, unloaded after each line at the lowest speed level.
+QStringList preferenceWindows()
+{
+    return { QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"), QStringLiteral("Prefs4"),
+             QStringLiteral("MorePrefs") };
+}
+
+QLineEdit* entryBoxOf(QWidget* screen)
+{
+    return screen ? screen->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
+}
+
+} // namespace
+
+bool Form55::AcceptSaleLine()
+{
+    return acceptLine(nullptr, false);
+}
+
+bool Form55::AcceptRepostedLine()
+{
+    return acceptLine(nullptr, true);
+}
+
+bool Form55::AutoAcceptSaleLine()
+{
+    const bool accepted = AcceptSaleLine();
+    app().state().PriceComputerAuto = 1;
+    return accepted;
+}
+
+bool Form55::RefundSaleLine()
+{
+    App& a = app();
+    const QChar symbol = decimalSymbol(a);
+    const std::optional<double> q = NumberText::read(LineQuantity->text(), symbol);
+    if (!q || *q == 0) {
+        a.message(1276, Icon::Exclamation);
+        setQuantityText(a.state().PriceComputerQuantity);
+        LineQuantity->setFocus();
+        LineQuantity->selectAll();
+        return false;
+    }
+    setQuantityText(NumberText::general(-*q, symbol));
+    return AcceptSaleLine();
+}
+
+std::optional<SaleLine::Entry> Form55::lineEntry(double quantity) const
+{
+    const QChar symbol = decimalSymbol(app());
+    const RuntimeState& s = app().state();
+    auto read = [symbol](const QLineEdit* box) { return NumberText::read(box->text(), symbol); };
+    const std::optional<double> unitExcl = read(LineUnitPriceExclTax);
+    const std::optional<double> unitIncl = read(LineUnitPriceInclTax);
+    const std::optional<double> unitIncl1 = read(LineUnitPriceTax1);
+    if (!unitExcl || !unitIncl || !unitIncl1)
+        return std::nullopt;
+    SaleLine::Entry e;
+    e.stockNo = LineStockNo->text();
+    e.item = LineItem->text();
+    e.unit = LineUnit->text();
+    e.amounts.quantity = quantity;
+    e.amounts.unitExclTax = *unitExcl;
+    e.amounts.unitInclTax = *unitIncl;
+    e.amounts.unitInclTax1 = *unitIncl1;
+    e.amounts.unitCost = read(Text7).value_or(0);
+    e.amounts.tax1Factor = s.Tax1Factor;
+    e.amounts.tax2Factor = s.Tax2Factor;
+    e.originalPrice = read(Text24).value_or(0);
+    e.priceChangeDiscount = read(Text25).value_or(0);
+    e.lowStockLevel = read(Text22);
+    return e;
+}
+
+bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
+{
+    if (m_accepting)
+        return false;
+    const QScopedValueRollback<bool> accepting(m_accepting, true);
+    BusyCursor busy;
+    App& a = app();
+    RuntimeState& s = a.state();
+    const int mode = s.SaleScreenMode;
+
+    // The quantity first: a refused line writes nothing and changes no total.
+    const std::optional<double> q = NumberText::read(LineQuantity->text(), decimalSymbol(a));
+    if (!q || (*q == 0 && !reposted))
+        return refuseQuantity();
+    const std::optional<SaleLine::Entry> entry = lineEntry(*q);
+    if (!entry)
+        return failLine();
+
+    showAccepting(mode);
+    // A stored line being re-posted writes nothing, so it waits for no other station.
+    if (!stored && !AcquireInterlockFlag1(a)) {
+        // The operator gave up waiting: nothing is written. A line on a window that is
+        // shown stays there to be tried again; one worked unseen goes back to the sale
+        // screen, which would otherwise stay disabled behind a window nobody sees.
+        SaleLine::colourEntryBox(a, mode, false);
+        Label15->hide();
+        if (worksUnseen())
+            PriceComputerBack();
+        return false;
+    }
+    m_heldFlag1 = !stored;
+    // Flag 1 is held to the end of the acceptance (Back may give it back earlier).
+    struct Flag1Hold
+    {
+        Form55& pc;
+        ~Flag1Hold() { pc.releaseOwnFlag1(); }
+    } flag1 { *this };
+
+    const SaleLine::Acceptance accepted = SaleLine::accept(a, *entry, stored);
+    if (!accepted.ok)
+        return failLine(accepted.error);
+
+    showAcceptedLine(accepted);
+    if (accepted.stockKept)
+        showStockAfterLine(mode, *q);
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (mode == 1 && touch) {
+        if (accepted.rowWritten)
+            touch->RefreshSaleGrid();
+        if (s.SaleGridVisible == 0 && a.settings().flag(QStringLiteral("AutoShowGrid"))) {
+            if (touch->DBGrid1 && !touch->DBGrid1->isVisible())
+                touch->ToggleSaleGrid();
+            s.SaleGridVisible = 1;
+        }
+    }
+    a.form<Form56>().journal().PrintLine(journalLine());
+
+    setQuantityText(s.PriceComputerQuantity);
+    s.LowStockAlarmSounded = 0;
+    s.NisCaller = 0;
+    hide();
+    returnToSaleScreen(mode);
+
+    releaseOwnFlag1();
+    QStringList unloaded = preferenceWindows();
+    if (s.RegeneratingTransaction != 1)
+        unloaded << QStringLiteral("Form14");
+    SaleLine::UnloadAtLowestSpeed(a, unloaded);
+    Text24->setText(QStringLiteral("0"));
+    Label15->hide();
+    return true;
+}
+
+bool Form55::refuseQuantity()
+{
+    App& a = app();
+    SaleLine::colourEntryBox(a, a.state().SaleScreenMode, false);
+    a.message(1276, Icon::Exclamation);
+    setQuantityText(a.state().PriceComputerQuantity);
+    SaleLine::UnloadAtLowestSpeed(a, preferenceWindows());
+    if (worksUnseen()) {
+        // Nothing can be corrected on a window that is not shown: back to the sale screen.
+        PriceComputerBack();
+    } else {
+        LineQuantity->setFocus();
+        LineQuantity->selectAll();
+    }
+    return false;
+}
+
+bool Form55::failLine(const QString& why)
+{
+    // `why`: the database's failure, told after the message's own sentence.
+    App& a = app();
+    if (why.isEmpty())
+        a.message(1298, Icon::Exclamation);
+    else
+        a.messageText(a.text(1298) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 1298);
+    SaleLine::UnloadAtLowestSpeed(a, preferenceWindows());
+    Text24->setText(QStringLiteral("0"));
+    PriceComputerBack();
+    Label15->hide();
+    return false;
+}
+
+void Form55::showAccepting(int mode)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    SaleLine::colourEntryBox(a, mode, true);
+    if (mode == 4) {
+        if (Form* selector = SaleLine::saleScreen(a, 4)) {
+            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label27")))
+                label->show();
+            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label31")))
+                label->setText(LineTotalInclTax->text());
+        }
+    }
+    s.LastLinePrice = 0;
+    if (s.LogInLineAccepted != 1)
+        sound().play(QStringLiteral("type.wav"), Sound::Wait::UntilEnd);
+    FirstTouch = 0;
+    Label15->setText(a.text(690));
+    Label15->show();
+}
+
+void Form55::showAcceptedLine(const SaleLine::Acceptance& accepted)
+{
+    App& a = app();
+    const RuntimeState& s = a.state();
+    const QChar symbol = decimalSymbol(a);
+    const PriceComputer::LineValues& v = accepted.values;
+    ClearText1 = 0;
+    Text1DontSetFocus = 0;
+    Text8->setText(NumberText::general(v.profit, symbol));
+    Text19->setText(v.totalExclTaxText);
+    LineTotalInclTax->setText(v.totalInclTaxText);
+    Text10->setText(v.totalInclTax1Text);
+    if (v.taxRate)
+        TaxRateCalc = *v.taxRate;
+    const double profitBefore = NumberText::read(RunningProfit->text(), symbol).value_or(0);
+    RunningProfit->setText(NumberText::general(profitBefore + v.profit, symbol));
+    RunningTotalInclTaxDisplay->setText(NumberText::format(s.RunningTotal, s.NormalFormat, symbol));
+    Text11->setText(NumberText::format(s.RunningInclTax1, s.NormalFormat, symbol));
+    RunningTotalExclTaxDisplay->setText(NumberText::format(s.RunningExclTax, s.NormalFormat, symbol));
+    Text25->setText(QStringLiteral("0"));
+}
+
+void Form55::showStockAfterLine(int mode, double q)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    const QChar symbol = decimalSymbol(a);
+    if (s.RegeneratingTransaction != 1) {
+        const double before = PriceComputer::numberOf(s.CurrentStockCount, symbol).value_or(0);
+        const double alarm = PriceComputer::numberOf(s.CurrentLowStockAlarm, symbol).value_or(0);
+        Text21->setText(NumberText::general(before, symbol));
+        Text22->setText(NumberText::general(alarm, symbol));
+        Text23->setText(NumberText::general(before - q, symbol));
+        if (before - q < alarm) {
+            Label3->setText(a.text(1050));
+            Label3->show();
+        }
+    }
+    Text21->setText(Text23->text());
+    if (mode == 56) {
+        a.show(a.form<Form56>());
+    } else if (mode == 4) {
+        if (s.CancelledInStockSelector == 1)
+            s.SkipNextActivation = 1;
+        if (Form* selector = SaleLine::saleScreen(a, 4))
+            a.show(*selector);
+    } else if (mode == 1 && s.CancelledInStockSelector == 1) {
+        s.SkipNextActivation = 1;
+    }
+}
+
+void Form55::returnToSaleScreen(int mode)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Form56& schedule = a.form<Form56>();
+    if (!schedule.AutoReturnToTouch()) {
+        // Without Auto-return the journal comes up after each line.
+        a.show(schedule);
+        a.handOver(schedule, schedule.ScheduleScanBox);
+        return;
+    }
+    if (s.RegeneratingTransaction != 0)
+        return;
+    const bool forced = s.AutoModeForced == 1 || s.ManModeForced == 1;
+    if (forced) {
+        s.AutoModeForced = 0;
+        s.ManModeForced = 0;
+    }
+    if (mode == 1) {
+        s.PriceComputerAuto = 0;
+        if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
+            a.show(*touch);
+            SaleLine::colourEntryBox(touch->Text18, false);
+            if (touch->Text17)
+                touch->Text17->setText(formatMoney(a, s.RunningExclTax));
+            if (touch->Text16)
+                touch->Text16->setText(formatMoney(a, s.RunningTotal));
+            if (forced)
+                touch->ToggleTransManagerMode();
+            a.handOver(*touch, touch->Text18);
+        }
+    } else if (mode == 4) {
+        if (Form* selector = SaleLine::saleScreen(a, 4)) {
+            a.show(*selector);
+            SaleLine::colourEntryBox(entryBoxOf(selector), false);
+            if (forced)
+                QMetaObject::invokeMethod(selector, "ToggleTransManagerMode");
+            a.handOver(*selector, entryBoxOf(selector));
+        }
+    } else if (mode == 56) {
+        a.show(schedule);
+        SaleLine::colourEntryBox(schedule.ScheduleScanBox, false);
+        if (forced)
+            QMetaObject::invokeMethod(&schedule, "ToggleTransManagerMode");
+        a.handOver(schedule, schedule.ScheduleScanBox);
+    }
+}
+
+} // namespace qv
