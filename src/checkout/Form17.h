@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checkout/CompletionChecks.h"
 #include "checkout/SaleStore.h"
 #include "checkout/SaleSums.h"
 #include "core/ports/TransactionDetails.h"
@@ -322,6 +323,13 @@ private:
     void lockPayment(bool locked);
     void lockForCard(bool locked);
     void openCashDrawerAfterSale();
+    // What the checks before completing read, from the boxes and the settings.
+    CompletionFigures completionFigures() const;
+    // Makes one check before completing: asks its question or tells its refusal and acts on
+    // the answer. True when the completion goes on.
+    bool passCompletionCheck(const CompletionCheck& check);
+    // The EFTPOS amount, asked about, sent to the terminal and confirmed; a second OK completes.
+    void sendEftposAmount(const CompletionCheck& check);
     SaleStore::Type currentType() const;
     QString typeText(SaleStore::Type type) const;
     QLineEdit* tender(int i) const;

@@ -34,10 +34,6 @@ namespace qv {
 
 namespace {
 
-// "The card amount is above the card floor limit." (the customer's credit limit has its own
-// warning, text 1286).
-constexpr int kFloorLimitText = 2476;
-
 QLineEdit* entryBoxOf(QWidget* window)
 {
     return window ? window->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
@@ -200,7 +196,6 @@ bool Form17::CompleteTransaction()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    Settings& set = a.settings();
     s.TenderFilledIn = 0;
     const bool regenerating = s.RegeneratingTransaction == 1;
     // The sale is completed in the view excluding tax, as it is stored.
@@ -211,95 +206,10 @@ bool Form17::CompleteTransaction()
 
     if (!regenerating) {
         SaveTenders();
-        std::array<double, 5>& kept = savedTenders(a);
-        // Card floor limit. A limit of 0 is none set: no card tender is asked about until
-        // the shop enters one (a new folder's 0 would otherwise ask at every card sale).
-        const double floorLimit = set.number(QStringLiteral("CardFloorLimit"));
-        if (floorLimit > 0 && value(CardTendered) > floorLimit) {
-            // The warning blinks twice, with a beep each time, beside the question.
-            runSteps(3, 500, [this](int step) {
-                Label18->setVisible(step % 2 == 0);
-                if (step % 2 == 1)
-                    Sound::beep();
-            });
-            const Answer go = a.messageText(a.text(kFloorLimitText) + QLatin1Char(' ') + a.text(1304), Icon::Question,
-                                            Buttons::YesNo, {}, kFloorLimitText);
-            stopSteps();
-            Label18->hide();
-            if (go != Answer::Yes) {
-                setBox(CardTendered, 0.0);
-                kept[2] = 0;
-                focusCashBox();
+        const CompletionFigures figures = completionFigures();
+        for (CompletionCheck c = completionCheck(figures); c; c = completionCheck(figures, c.kind)) {
+            if (!passCompletionCheck(c))
                 return false;
-            }
-        }
-        // The customer's standard discount, not yet given in this sale.
-        if (SaleDiscount->isHidden() && s.CustomerStandardDiscount > 0 && Command1->isEnabled()
-            && a.message(1303, Icon::Question, Buttons::YesNo) == Answer::Yes) {
-            OpenDiscountCalculator();
-            return false;
-        }
-        // Ask to continue.
-        if (value(EftposTendered) == 0 && set.flag(QStringLiteral("AskBeforeCompleting"))) {
-            if (a.message(1304, Icon::Question, Buttons::YesNo) != Answer::Yes) {
-                focusCashBox();
-                return false;
-            }
-        }
-        // The EFTPOS amount goes to the terminal; a second OK completes.
-        if (value(EftposTendered) > 0 && !m_eftposSent) {
-            if (!set.flag(QStringLiteral("SendToEftpos"))) {
-                a.message(1217, Icon::Exclamation);
-                setBox(EftposTendered, 0.0);
-                kept[3] = 0;
-                focusCashBox();
-                return false;
-            }
-            // The amount as money ("25.00", never the "025" typed): asked about, then sent.
-            setBox(EftposTendered, value(EftposTendered));
-            const QString amount = EftposTendered->text();
-            if (a.messageText(a.text(1305) + QLatin1Char(' ') + s.CurrencySymbol + QLatin1Char(' ') + amount
-                                  + QStringLiteral(". ") + a.text(1304),
-                              Icon::Question, Buttons::YesNo, {}, 1305)
-                != Answer::Yes) {
-                setBox(EftposTendered, 0.0);
-                kept[3] = 0;
-                focusCashBox();
-                return false;
-            }
-            SerialPort port;
-            if (!port.open(set.text(QStringLiteral("EftposPort")).trimmed(), set.text(QStringLiteral("EftposPortSettings")))
-                || !port.output(amount)) {
-                a.message(1279, Icon::Exclamation);
-                return false;
-            }
-            port.close();
-            if (a.messageText(a.text(1308) + s.CurrencySymbol + QLatin1Char(' ') + amount + QStringLiteral(". ")
-                                  + a.text(1307),
-                              Icon::Question, Buttons::YesNo, {}, 1308)
-                != Answer::Yes) {
-                a.message(1218, Icon::Exclamation);
-                setBox(EftposTendered, 0.0);
-                kept[3] = 0;
-                focusCashBox();
-                return false;
-            }
-            m_eftposSent = true;
-            lockPayment(true);
-            Recalculate();
-            Command3->setFocus();
-            return false;
-        }
-        // Underpaid.
-        if ((m_type == SaleStore::Type::CashSale || m_type == SaleStore::Type::Charge) && value(AmountDue) > 0
-            && value(ReceivedAmount) < value(AmountDue)) {
-            a.message(1219, Icon::Exclamation);
-            m_eftposSent = false;
-            lockPayment(false);
-            Recalculate();
-            focusCashBox();
-            flashOwing();
-            return false;
         }
         // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering.
         if (!AcquireInterlockFlag1(a)) {
@@ -377,6 +287,124 @@ bool Form17::CompleteTransaction()
     if (a.loadedForm<Form17>() == this)
         a.unload(*this);
     return true;
+}
+
+CompletionFigures Form17::completionFigures() const
+{
+    App& a = app();
+    Settings& set = a.settings();
+    CompletionFigures f;
+    f.type = m_type;
+    f.amountDue = value(AmountDue);
+    f.received = value(ReceivedAmount);
+    f.cardTendered = value(CardTendered);
+    f.eftposTendered = value(EftposTendered);
+    f.cardFloorLimit = set.number(QStringLiteral("CardFloorLimit"));
+    f.customerStandardDiscount = a.state().CustomerStandardDiscount;
+    f.discountOpen = SaleDiscount->isHidden() && Command1->isEnabled();
+    f.askBeforeCompleting = set.flag(QStringLiteral("AskBeforeCompleting"));
+    f.sendToEftpos = set.flag(QStringLiteral("SendToEftpos"));
+    f.eftposSent = m_eftposSent;
+    return f;
+}
+
+bool Form17::passCompletionCheck(const CompletionCheck& c)
+{
+    App& a = app();
+    using Kind = CompletionCheck::Kind;
+    // A refusal clears the tender it names, in the box and among the kept tenders.
+    auto refuse = [&] {
+        std::array<double, 5>& kept = savedTenders(a);
+        if (c.clears == CompletionCheck::Box::CardTendered) {
+            setBox(CardTendered, 0.0);
+            kept[2] = 0;
+        } else if (c.clears == CompletionCheck::Box::EftposTendered) {
+            setBox(EftposTendered, 0.0);
+            kept[3] = 0;
+        }
+        if (c.focus == CompletionCheck::Box::CashTendered)
+            focusCashBox();
+        return false;
+    };
+    switch (c.kind) {
+    case Kind::FloorLimit: {
+        // The warning blinks twice, with a beep each time, beside the question.
+        runSteps(3, 500, [this](int step) {
+            Label18->setVisible(step % 2 == 0);
+            if (step % 2 == 1)
+                Sound::beep();
+        });
+        const Answer go =
+            a.messageText(a.text(c.text) + QLatin1Char(' ') + a.text(1304), Icon::Question, Buttons::YesNo, {}, c.text);
+        stopSteps();
+        Label18->hide();
+        return go == Answer::Yes || refuse();
+    }
+    case Kind::StandardDiscount:
+        if (a.message(c.text, Icon::Question, Buttons::YesNo) != Answer::Yes)
+            return true;
+        OpenDiscountCalculator();
+        return false;
+    case Kind::AskToContinue:
+        return a.message(c.text, Icon::Question, Buttons::YesNo) == Answer::Yes || refuse();
+    case Kind::EftposOff:
+        a.message(c.text, Icon::Exclamation);
+        return refuse();
+    case Kind::EftposToSend:
+        sendEftposAmount(c);
+        return false;
+    case Kind::Underpaid:
+        a.message(c.text, Icon::Exclamation);
+        m_eftposSent = false;
+        lockPayment(false);
+        Recalculate();
+        focusCashBox();
+        flashOwing();
+        return false;
+    case Kind::None:
+        break;
+    }
+    return true;
+}
+
+void Form17::sendEftposAmount(const CompletionCheck& c)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Settings& set = a.settings();
+    auto refuse = [&] {
+        setBox(EftposTendered, 0.0);
+        savedTenders(a)[3] = 0;
+        focusCashBox();
+    };
+    // The amount as money ("25.00", never the "025" typed): asked about, then sent.
+    setBox(EftposTendered, value(EftposTendered));
+    const QString amount = EftposTendered->text();
+    if (a.messageText(a.text(c.text) + QLatin1Char(' ') + s.CurrencySymbol + QLatin1Char(' ') + amount
+                          + QStringLiteral(". ") + a.text(1304),
+                      Icon::Question, Buttons::YesNo, {}, c.text)
+        != Answer::Yes) {
+        refuse();
+        return;
+    }
+    SerialPort port;
+    if (!port.open(set.text(QStringLiteral("EftposPort")).trimmed(), set.text(QStringLiteral("EftposPortSettings")))
+        || !port.output(amount)) {
+        a.message(1279, Icon::Exclamation);
+        return;
+    }
+    port.close();
+    if (a.messageText(a.text(1308) + s.CurrencySymbol + QLatin1Char(' ') + amount + QStringLiteral(". ") + a.text(1307),
+                      Icon::Question, Buttons::YesNo, {}, 1308)
+        != Answer::Yes) {
+        a.message(1218, Icon::Exclamation);
+        refuse();
+        return;
+    }
+    m_eftposSent = true;
+    lockPayment(true);
+    Recalculate();
+    Command3->setFocus();
 }
 
 void Form17::focusCashBox()
