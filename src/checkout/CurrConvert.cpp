@@ -71,12 +71,14 @@ CurrConvert::CurrConvert(App& app)
     }
     const double by = 480 + 10 * rowStep + 120;
     auto* totalCaption = new QLabel(QStringLiteral("Total "), this);
+    totalCaption->setObjectName(QStringLiteral("Label16"));
     setTwipGeometry(totalCaption, xs[3], by, columnWidth, 300);
     Label11 = new QLabel(QStringLiteral("0.0000"), this);
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTwipGeometry(Label11, xs[4], by, columnWidth, boxHeight);
     auto* required = new QLabel(QStringLiteral("Required:"), this);
+    required->setObjectName(QStringLiteral("Label18"));
     setTwipGeometry(required, xs[0], by, columnWidth, 300);
     ConvertRequiredAmount = box(QStringLiteral("Text51"), xs[1], by);
     ConvertRequiredAmount->setReadOnly(true);
@@ -120,11 +122,16 @@ void CurrConvert::Form_Load()
         Command2->setText(a.text(2));
         Command3->setText(a.text(10));
         Command4->setText(a.text(7));
+        const std::pair<const char*, int> captions[] = {{"Heading0", 602}, {"Heading2", 604}, {"Heading3", 605},
+                                                        {"Label16", 620},  {"Label18", 621},  {"Label20", 622}};
+        for (const auto& [name, n] : captions)
+            if (auto* l = findChild<QLabel*>(QLatin1String(name)))
+                l->setText(a.text(n));
     }
     if (auto* h = findChild<QLabel*>(QStringLiteral("Heading4")))
         h->setText(a.state().CurrencySymbol);
     if (auto* h = findChild<QLabel*>(QStringLiteral("Heading1")))
-        h->setText(QStringLiteral("Rate/") + a.state().CurrencySymbol);
+        h->setText(a.text(603) + QLatin1Char('/') + a.state().CurrencySymbol);
 }
 
 void CurrConvert::Form_Activate()

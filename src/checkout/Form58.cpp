@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QScopedValueRollback>
 
+#include <utility>
+
 namespace qv {
 
 Form58::Form58(App& app)
@@ -154,6 +156,9 @@ void Form58::Form_Load()
         Option3->setText(a.text(693));
         NetTotalCaption->setText(a.text(795));
         StandardDiscountCaption->setText(a.text(697));
+        for (const auto& [name, n] : {std::pair{"Label1", 694}, std::pair{"Label2", 695}})
+            if (auto* l = findChild<QLabel*>(QLatin1String(name)))
+                l->setText(a.text(n));
         Command1->setText(a.text(1));
         Command2->setText(a.text(8));
     }

@@ -44,9 +44,10 @@ frmAbout::frmAbout(App& app)
     lblDescription->setWordWrap(true);
     Line1 = named<QFrame>(this, "Line1", 240, 2160, 5250, 30);
     Line1->setFrameShape(QFrame::HLine);
-    cmdOK = makeButton(this, "cmdOK", QStringLiteral("OK"), 4080, 2460, 1410, 420);
+    // Wide enough for the System Info caption in every language.
+    cmdOK = makeButton(this, "cmdOK", QStringLiteral("OK"), 3690, 2460, 1800, 420);
     cmdOK->setDefault(true);
-    cmdSysInfo = makeButton(this, "cmdSysInfo", QStringLiteral("&System Info..."), 4080, 2980, 1410, 420);
+    cmdSysInfo = makeButton(this, "cmdSysInfo", QStringLiteral("&System Info..."), 3690, 2980, 1800, 420);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     startTool = [](const QString& program) { return QProcess::startDetached(program, {}); };
@@ -54,12 +55,13 @@ frmAbout::frmAbout(App& app)
 
 void frmAbout::Form_Load()
 {
-    // The About box keeps its built-in captions in every language.
-    const QString title = app().state().AppTitle;
-    setWindowTitle(QStringLiteral("About ") + title);
+    App& a = app();
+    const QString title = a.state().AppTitle;
+    setWindowTitle(a.text(2512).arg(title));
     lblTitle->setText(title);
-    lblVersion->setText(QStringLiteral("Version ") + appVersion());
-    lblDescription->setText(title + QLatin1Char(' ') + buildDescription() + QLatin1Char('.'));
+    lblVersion->setText(a.text(2511) + QLatin1Char(' ') + appVersion());
+    lblDescription->setText(title + QLatin1Char(' ') + buildDescription(a.text(2513)) + QLatin1Char('.'));
+    cmdSysInfo->setText(a.text(2514));
     // A fixed dialog in the middle of the screen, over the menu that opened it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

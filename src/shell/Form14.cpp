@@ -244,6 +244,8 @@ void Form14::applyLanguageTexts()
     Frame1000->Command1001->setText(a.text(119));
     Frame1000->Command1000->setText(a.text(120));
     Command24->setToolTip(a.text(1432) + QLatin1Char(' ') + a.state().AppTitle);
+    Image101->setToolTip(a.text(2509));
+    Image107->setToolTip(a.text(2510));
 }
 
 void Form14::Form_Activate()

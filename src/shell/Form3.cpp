@@ -139,7 +139,6 @@ void Form3::showBeforeLoad()
 {
     App& a = app();
     showTitle();
-    Label4->setText(QStringLiteral("Version ") + appVersion());
     // The stored language's texts when its file is whole; the load chooses the language
     // again and deals with a file that is missing or short.
     step([&] {
@@ -309,7 +308,6 @@ void Form3::Form_Load()
     step([&] { settlePriceLevel(); });
     // Loading the Main Menu for the price level also reads its "Allow Tooltips" box.
     step([&] { TooltipsFromSetting(a); });
-    Label4->setText(QStringLiteral("Version ") + appVersion());
     if (!m_scaledBeforeLoad) {
         step([&] { ScaleFormToScreen(a, *this); });
     } else {
@@ -454,6 +452,7 @@ void Form3::applyLanguageTexts()
 void Form3::showBuildTexts()
 {
     App& a = app();
+    Label4->setText(a.text(2511) + QLatin1Char(' ') + appVersion());
     if (auto* l = findChild<QLabel*>(QStringLiteral("Label5")))
         l->setText(a.text(612).arg(QSysInfo::WordSize));
     // "Download the latest version" holds only where the web update can install one: with

@@ -780,10 +780,10 @@ const QHash<QString, QStringList>& sameWords()
     };
     static const QHash<QString, QStringList> words = [] {
         QHash<QString, QStringList> w;
-        w.insert(QStringLiteral("German"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Start"), QStringLiteral("Status"), QStringLiteral("Info"), QStringLiteral("Name"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Modem"), QStringLiteral("Server"), QStringLiteral("Computer"), QStringLiteral("Barcode"), QStringLiteral("Layout"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Backup"), QStringLiteral("Update"), QStringLiteral("Software"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("System"), QStringLiteral("Text"), QStringLiteral("Navigation")});
-        w.insert(QStringLiteral("French"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Menu"), QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Transactions"), QStringLiteral("Transaction"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Code"), QStringLiteral("Modem"), QStringLiteral("Serveur"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Pages"), QStringLiteral("Page"), QStringLiteral("Note"), QStringLiteral("Notes"), QStringLiteral("Options"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Format"), QStringLiteral("Test"), QStringLiteral("Solde"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("Local"), QStringLiteral("copies"), QStringLiteral("Navigation")});
+        w.insert(QStringLiteral("German"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Start"), QStringLiteral("Status"), QStringLiteral("Info"), QStringLiteral("Name"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Modem"), QStringLiteral("Server"), QStringLiteral("Computer"), QStringLiteral("Barcode"), QStringLiteral("Layout"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Backup"), QStringLiteral("Update"), QStringLiteral("Software"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("System"), QStringLiteral("Text"), QStringLiteral("Navigation"), QStringLiteral("International"), QStringLiteral("Login")});
+        w.insert(QStringLiteral("French"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Menu"), QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Transactions"), QStringLiteral("Transaction"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Code"), QStringLiteral("Modem"), QStringLiteral("Serveur"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Pages"), QStringLiteral("Page"), QStringLiteral("Note"), QStringLiteral("Notes"), QStringLiteral("Options"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Format"), QStringLiteral("Test"), QStringLiteral("Solde"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("Local"), QStringLiteral("copies"), QStringLiteral("Navigation"), QStringLiteral("International"), QStringLiteral("Mode")});
         w.insert(QStringLiteral("Spanish"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Error"), QStringLiteral("General"), QStringLiteral("Normal"), QStringLiteral("Final"), QStringLiteral("Local"), QStringLiteral("Modem"), QStringLiteral("Capital")});
-        w.insert(QStringLiteral("Italian"), everywhere + QStringList{QStringLiteral("Stock"), QStringLiteral("File"), QStringLiteral("Computer"), QStringLiteral("Password"), QStringLiteral("Backup"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Modem"), QStringLiteral("Standard"), QStringLiteral("Report"), QStringLiteral("Server"), QStringLiteral("Layout"), QStringLiteral("Totale"), QStringLiteral("Software")});
+        w.insert(QStringLiteral("Italian"), everywhere + QStringList{QStringLiteral("Stock"), QStringLiteral("File"), QStringLiteral("Computer"), QStringLiteral("Password"), QStringLiteral("Backup"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Modem"), QStringLiteral("Standard"), QStringLiteral("Report"), QStringLiteral("Server"), QStringLiteral("Layout"), QStringLiteral("Totale"), QStringLiteral("Software"), QStringLiteral("Barcode")});
         w.insert(QStringLiteral("Portuguese"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Normal"), QStringLiteral("Local"), QStringLiteral("Final"), QStringLiteral("Modem"), QStringLiteral("Backup"), QStringLiteral("Software")});
         return w;
     }();
@@ -936,7 +936,7 @@ QStringList storedTexts(qvtest::TestApp& t)
         }
     }
     // The names of its tables and fields (the database editor lists them) and of its
-    // language files, and the program's own name.
+    // language files, and the names of the program and of the label writer.
     for (DataFile file : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp}) {
         QSqlQuery q = t.db(file).exec(QStringLiteral(
             "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p WHERE m.type = 'table'"));
@@ -945,7 +945,7 @@ QStringList storedTexts(qvtest::TestApp& t)
     }
     for (const QString& f : QDir(t.path(QStringLiteral("language"))).entryList({QStringLiteral("*.txt")}, QDir::Files))
         texts << QFileInfo(f).completeBaseName();
-    texts << QStringLiteral("Custom") << QCoreApplication::applicationName();
+    texts << QStringLiteral("Custom") << QCoreApplication::applicationName() << QStringLiteral("QV Barcode");
     QStringList longestFirst(texts.cbegin(), texts.cend());
     std::sort(longestFirst.begin(), longestFirst.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
@@ -993,24 +993,6 @@ struct StillEnglish
     const char* languages;
 };
 const StillEnglish kStillEnglish[] = {
-    {"start-up (Form3), waiting for Local or Remote", "*"},
-    {"colour touch screen (Touch2) with the sale grid", "*"},
-    {"colour touch screen, large buttons (Touch2LB)", "*"},
-    {"plain touch screen (Touch1) with the sale grid", "*"},
-    {"plain touch screen, large buttons (Touch1LB)", "*"},
-    {"Price Computer (Form55)", "*"},
-    {"Price Computer (Form55) warning of low stock", "*"},
-    {"Sales Schedule (Form56)", "*"},
-    {"Sales Schedule (Form56) as the sale screen", "*"},
-    {"Stock Selector (Form4)", "*"},
-    {"Stock Selector (Form4) choosing among items of one barcode", "*"},
-    {"Non-Inventory Items (Form15)", "*"},
-    {"on-screen keypad (Keypad)", "*"},
-    {"Main Menu (Form14)", "*"},
-    {"Transaction Details (Form17) asking for a card number", "*"},
-    {"Discount calculator (Form58)", "*"},
-    {"Currency Convertor (CurrConvert) taking a foreign tender", "*"},
-    {"Currency Convertor (CurrConvert) editing the rates", "*"},
     {"Customer Register (Form11)", "*"},
     {"Customer Register (Form11) with its receipts panel", "*"},
     {"Suppliers Register (Form99)", "*"},
@@ -1028,17 +1010,7 @@ const StillEnglish kStillEnglish[] = {
     {"Printing 3 page (Prefs5), tab 2", "*"},
     {"Networking page (MorePrefs)", "*"},
     {"database editor (Form20)", "*"},
-    {"start-up road: the touch screen, the till window and the transaction manager", "French,Spanish,Portuguese"},
-    {"start-up road in the Stock Selector's start mode: the transaction manager", "French,Spanish,Portuguese"},
-    {"start-up road in the Sales Schedule's start mode: the transaction manager", "French,Spanish,Portuguese"},
-    {"transaction manager (Form7) with all details", "French,Spanish,Portuguese"},
-    {"transaction manager (Form7) choosing a wizard topic", "French,Spanish,Portuguese"},
-    {"Transaction Details (Form17)", "French"},
-    {"Transaction Details (Form17) printing on printer A", "French"},
-    {"Transaction Details (Form17) of a refund", "French"},
     {"inventory (Form60)", "*"},
-    {"About box (frmAbout)", "*"},
-    {"Utility main window", "*"},
     {"inventory (Form60) editing, with the links, the picture chooser and the price entry", "*"},
     {"inventory (Form60) adding, asking for the order item cost", "*"},
     {"inventory (Form60) choosing the supplier of an order form", "*"},

@@ -21,9 +21,9 @@ QString buildPlatform()
 #endif
 }
 
-QString buildDescription()
+QString buildDescription(const QString& words)
 {
-    return QStringLiteral("%1-bit Point-of-Sale system for %2 (%3)")
+    return QString(words)
         .arg(QSysInfo::WordSize)
         .arg(buildPlatform(), QSysInfo::buildCpuArchitecture());
 }

@@ -94,6 +94,8 @@ ScheduleSaleMode::ScheduleSaleMode(Form56& schedule)
         Command83->setText(a.text(26));
         Command6->setText(a.text(69));
         Check1->setText(a.text(692));
+        Text17->setToolTip(a.text(685));
+        Text16->setToolTip(a.text(686));
     }
     Command4->setText(a.text(a.settings().flag(QStringLiteral("AutoEntryMode")) ? 27 : 68));
     Check1->setChecked(f.AutoReturnToTouch());

@@ -80,7 +80,7 @@ void Form15::buildControls()
         return b;
     };
     Text1 = row(QStringLiteral("Label6"), QStringLiteral("Item Name"), QStringLiteral("Text1"));
-    Text1->setText(QStringLiteral("Sundry"));
+    Text1->setText(app().text(2505));
     setTwipGeometry(Text1, bx, 480, 3600, 330);
     Text2 = row(QStringLiteral("Label5"), QStringLiteral("Inventory or Barcode No"), QStringLiteral("Text2"));
     Text5 = row(QStringLiteral("Label9"), QStringLiteral("unit"), QStringLiteral("Text5"));
@@ -319,7 +319,7 @@ void Form15::activateNis()
     setCostShown(true);
     setGrey(Text4, true);
     Combo1->setCurrentIndex(0);
-    Text1->setText(QStringLiteral("Sundry"));
+    Text1->setText(a.text(2505));
     Text1->setFocus();
 }
 

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -109,7 +111,13 @@ void Keypad::Form_Load()
 
 void Keypad::ButtonEtcTexts()
 {
-    setWindowTitle(app().text(331).remove(QLatin1Char('&')));
+    App& a = app();
+    setWindowTitle(a.text(331).remove(QLatin1Char('&')));
+    // The keys that name what they do; the others show the characters they type.
+    for (const auto& [number, text] : {std::pair{4, 2506}, std::pair{48, 2507}, std::pair{51, 2508}, std::pair{50, 2515}}) {
+        if (QPushButton* b = key(number))
+            b->setText(a.text(text));
+    }
 }
 
 QPushButton* Keypad::key(int number) const

@@ -18,7 +18,7 @@ SelectItemChooser::SelectItemChooser(App& app, QWidget& host, const QString& fra
     : QObject(&host)
     , m_app(app)
 {
-    Frame = new QGroupBox(QStringLiteral("Select Item"), &host);
+    Frame = new QGroupBox(app.text(2504), &host);
     Frame->setObjectName(frameName);
     // It lies over the screen's other controls.
     Frame->setAutoFillBackground(true);

@@ -434,6 +434,9 @@ void TouchScreenWindow::applyLanguageTexts()
 {
     App& a = app();
     step([&] { Frame4->setTitle(a.text(236)); });
+    step([&] { Frame9->setTitle(a.text(2501)); });
+    step([&] { Command100->setToolTip(a.text(2502)); });
+    step([&] { DBGrid1->setToolTip(a.text(2503)); });
     step([&] { Command84->setText(a.text(27)); });
     step([&] { Command83->setText(a.text(26)); });
     step([&] { Command85->setText(a.text(124)); });
