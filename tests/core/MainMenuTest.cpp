@@ -13,6 +13,7 @@
 #include "platform/ProgramLauncher.h"
 #include "shell/Form14.h"
 #include "support/ShopSteps.h"
+#include "support/Programs.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -354,7 +355,7 @@ private slots:
     // without its parent: no finished process stays behind as the till's child.
     void labelWriterStartedFromTheMenuIsReapedWhenItEnds()
     {
-        const QString programs = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+        const QString programs = qvtest::programFolder();
         if (!QFileInfo(QDir(programs).filePath(QStringLiteral("QVBarcode"))).isExecutable())
             QSKIP("the label writer is not built beside the tests");
         QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);

@@ -7,11 +7,11 @@
 #include "platform/Database.h"
 #include "platform/ProgramLauncher.h"
 #include "support/TestApp.h"
+#include "support/Programs.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -36,11 +36,6 @@ void flushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The programs are built side by side in bin/, next to the tests' own folder.
-QString programFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
-}
 
 // The bytes of every data file of a folder.
 QMap<QString, QByteArray> dataFileBytes(App& app)
@@ -61,19 +56,6 @@ int busyFlag(qvtest::TestApp& t)
     return t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt();
 }
 
-template<class Condition>
-bool waitFor(Condition done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
 } // namespace
 
 class UtilityBusyTest : public QObject
@@ -86,7 +68,7 @@ class UtilityBusyTest : public QObject
     {
         qint64 pid = 0;
         f.startUtility = [&](App& a) {
-            const ProgramLauncher::Result r = ProgramLauncher::start(QStringLiteral("Utility"), a.dataFolder(), programFolder());
+            const ProgramLauncher::Result r = ProgramLauncher::start(QStringLiteral("Utility"), a.dataFolder(), qvtest::programFolder());
             pid = r.pid;
             return r.started;
         };
@@ -95,7 +77,7 @@ class UtilityBusyTest : public QObject
         [&] {
             QVERIFY(pid > 0);
             QCOMPARE(busyFlag(t), 1);
-            QVERIFY(waitFor([&] { return UtilityBusy::utilityRunning(t.folder()); }));
+            QVERIFY(QTest::qWaitFor([&] { return UtilityBusy::utilityRunning(t.folder()); }, 20000));
             QTest::mouseClick(f.Command4, Qt::LeftButton);
             QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1359});
             QCOMPARE(f.stage(), Form3::Stage::Waiting);
@@ -106,7 +88,7 @@ class UtilityBusyTest : public QObject
 private slots:
     void init()
     {
-        if (!QFileInfo(QDir(programFolder()).filePath(QStringLiteral("Utility"))).isExecutable())
+        if (!QFileInfo(QDir(qvtest::programFolder()).filePath(QStringLiteral("Utility"))).isExecutable())
             QSKIP("the Utility program is not built beside the tests");
     }
 
@@ -119,8 +101,8 @@ private slots:
         Form3& f = startUp(t.app());
         const qint64 pid = importRunsUtility(t, f);
         QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
-        QVERIFY(waitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }));
-        QVERIFY(waitFor([&] { return busyFlag(t) == 0; }));
+        QVERIFY(QTest::qWaitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return busyFlag(t) == 0; }, 20000));
         t.dialogs().clear();
         QTest::mouseClick(f.Command4, Qt::LeftButton);
         QVERIFY(t.dialogs().messageNumbers().isEmpty() || !t.dialogs().messageNumbers().contains(1359));
@@ -134,7 +116,7 @@ private slots:
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        const QString utility = QDir(programFolder()).filePath(QStringLiteral("Utility"));
+        const QString utility = QDir(qvtest::programFolder()).filePath(QStringLiteral("Utility"));
         QProcess first;
         first.setWorkingDirectory(t.folder());
         first.start(utility, {});
@@ -143,7 +125,7 @@ private slots:
             first.terminate();
             first.waitForFinished(10000);
         });
-        QVERIFY(waitFor([&] { return UtilityBusy::utilityRunning(t.folder()); }));
+        QVERIFY(QTest::qWaitFor([&] { return UtilityBusy::utilityRunning(t.folder()); }, 20000));
         // As the main program's Import does before it starts Utility.
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
         t.app().data().closeAll();
@@ -181,7 +163,7 @@ private slots:
             Form3& f = startUp(t.app());
             const qint64 pid = importRunsUtility(t, f);
             QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
-            QVERIFY(waitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }));
+            QVERIFY(QTest::qWaitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }, 20000));
             QCOMPARE(busyFlag(t), 1);
             t.app().unload(f);
             flushDeletes();

@@ -3,12 +3,12 @@
 #include "core/data/DataFiles.h"
 #include "core/data/FolderUsers.h"
 #include "support/DataFileDamage.h"
+#include "support/Programs.h"
 #include "support/TestRegistry.h"
 #include "utility/Form8.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -27,24 +27,6 @@ using namespace utiltest;
 // program has ended (even killed outright) the same task goes ahead.
 namespace {
 
-// The programs are built side by side in bin/, next to the tests' own folder.
-QString program(const QString& name)
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absoluteFilePath(name);
-}
-
-template<class Condition>
-bool waitFor(Condition done, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // The bytes of the data files (the folder's *.db), by name.
 QMap<QString, QByteArray> dataFilePrints(const QString& folder)
@@ -96,8 +78,8 @@ class FolderInUseTest : public QObject
 private slots:
     void init()
     {
-        if (!QFileInfo(program(QStringLiteral("Quorva"))).isExecutable()
-            || !QFileInfo(program(QStringLiteral("QVBarcode"))).isExecutable())
+        if (!QFileInfo(qvtest::programPath(QStringLiteral("Quorva"))).isExecutable()
+            || !QFileInfo(qvtest::programPath(QStringLiteral("QVBarcode"))).isExecutable())
             QSKIP("the programs are not built beside the tests");
     }
 
@@ -136,14 +118,14 @@ private slots:
         QProcess other;
         other.setWorkingDirectory(t.folder());
         other.setProcessChannelMode(QProcess::ForwardedChannels);
-        other.start(program(running), {});
+        other.start(qvtest::programPath(running), {});
         QVERIFY(other.waitForStarted());
         auto stop = qScopeGuard([&] {
             other.kill();
             other.waitForFinished(10000);
         });
         const FolderUsers::User expected{running, QSysInfo::machineHostName(), other.processId()};
-        QVERIFY(waitFor([&] { return FolderUsers::openBy(t.folder()) == QList<FolderUsers::User>{expected}; }));
+        QVERIFY(QTest::qWaitFor([&] { return FolderUsers::openBy(t.folder()) == QList<FolderUsers::User>{expected}; }, 20000));
         // The program has checked the files and waits for its operator.
         QTest::qWait(500);
         const auto before = dataFilePrints(t.folder());
@@ -196,7 +178,7 @@ private slots:
             t.app().data().closeAll();
             before = dataFilePrints(t.folder());
             other.setWorkingDirectory(t.folder());
-            other.start(program(QStringLiteral("Quorva")), {});
+            other.start(qvtest::programPath(QStringLiteral("Quorva")), {});
             QVERIFY(other.waitForStarted());
             // Its refusal waits for an answer; it holds nothing meanwhile.
             QTest::qWait(1500);
