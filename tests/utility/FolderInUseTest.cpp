@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <utility>
 
 using namespace qv;
 using namespace utiltest;
@@ -126,9 +127,14 @@ private slots:
         });
         const FolderUsers::User expected{running, QSysInfo::machineHostName(), other.processId()};
         QVERIFY(QTest::qWaitFor([&] { return FolderUsers::openBy(t.folder()) == QList<FolderUsers::User>{expected}; }, 20000));
-        // The program has checked the files and waits for its operator.
-        QTest::qWait(500);
-        const auto before = dataFilePrints(t.folder());
+        // The program has checked the files and marked its start, and waits for its operator:
+        // its files stay as they are (on a loaded machine that can take seconds).
+        QMap<QString, QByteArray> before = dataFilePrints(t.folder());
+        QVERIFY(QTest::qWaitFor([&] {
+            QTest::qWait(700);
+            const QMap<QString, QByteArray> now = dataFilePrints(t.folder());
+            return std::exchange(before, now) == now;
+        }, 20000));
         QVERIFY(!before.isEmpty());
 
         runTask(t, f, task);
