@@ -17,7 +17,9 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/file.h>
 
 using namespace qv;
 
@@ -151,6 +153,45 @@ private slots:
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
         QCOMPARE(busyFlag(t), 0);
+    }
+
+    // A lock the file system refuses. EACCES (SMB from Linux 5.5) and EAGAIN/EWOULDBLOCK
+    // say that another Utility holds the folder: this one must not run, and the flag
+    // counts. ENOLCK, EOPNOTSUPP and EINVAL say that nothing can be locked here: Utility
+    // runs, and the flag's value decides.
+    void refusedLockIsHeldUnlessNothingCanBeLocked_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("EWOULDBLOCK") << int(EWOULDBLOCK) << true;
+        QTest::newRow("EAGAIN") << int(EAGAIN) << true;
+        QTest::newRow("EACCES") << int(EACCES) << true;
+        QTest::newRow("ENOLCK") << int(ENOLCK) << false;
+        QTest::newRow("EOPNOTSUPP") << int(EOPNOTSUPP) << false;
+        QTest::newRow("EINVAL") << int(EINVAL) << false;
+    }
+    void refusedLockIsHeldUnlessNothingCanBeLocked()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, elsewhere);
+        qvtest::TestApp t;
+        static int refusal = 0;
+        refusal = error;
+        UtilityBusy::setLockCall([](int, int operation) {
+            if (operation & LOCK_UN)
+                return 0;
+            errno = refusal;
+            return -1;
+        });
+        const auto restore = qScopeGuard([] { UtilityBusy::setLockCall(nullptr); });
+        const UtilityBusy::RunningMark mark(t.folder());
+        QCOMPARE(mark.heldElsewhere(), elsewhere);
+        QVERIFY(!mark.held());
+        // Held, or no locks at all: either way the flag is not passed over as free.
+        QVERIFY(UtilityBusy::utilityRunning(t.folder()));
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+        QVERIFY(UtilityBusy::isBusy(t.db(DataFile::Prefs)));
+        QCOMPARE(busyFlag(t), 1);
     }
 
     // A Utility that is killed cannot clear the flag: its 1 counts as free, and the next

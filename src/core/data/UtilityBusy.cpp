@@ -16,6 +16,35 @@ namespace qv {
 
 namespace UtilityBusy {
 
+namespace {
+
+LockCall lockCall = ::flock;
+
+// Whether a refused lock means "this file system has no locks" rather than "another holds
+// it". Network file systems refuse a held lock with EACCES or EAGAIN as well as
+// EWOULDBLOCK; only these say that nothing can be locked.
+bool noLocksHere(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// The lock call, tried again when a signal cut it short.
+int lockFile(int fd, int operation)
+{
+    int result;
+    do
+        result = lockCall(fd, operation);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+void setLockCall(LockCall call)
+{
+    lockCall = call ? call : ::flock;
+}
+
 QString lockPath(const QString& dataFolder)
 {
     return QDir(dataFolder).filePath(QStringLiteral("Utility.lock"));
@@ -26,10 +55,10 @@ RunningMark::RunningMark(const QString& dataFolder)
     const int fd = ::open(QFile::encodeName(lockPath(dataFolder)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (lockFile(fd, LOCK_EX | LOCK_NB) != 0) {
         // Another Utility runs on this folder and holds the mark already (or the file
         // system offers no locks, where nothing can be told).
-        m_elsewhere = errno == EWOULDBLOCK;
+        m_elsewhere = !noLocksHere(errno);
         ::close(fd);
         return;
     }
@@ -39,7 +68,7 @@ RunningMark::RunningMark(const QString& dataFolder)
 RunningMark::~RunningMark()
 {
     if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
+        lockCall(m_fd, LOCK_UN);
         ::close(m_fd);
     }
 }
@@ -50,8 +79,8 @@ bool utilityRunning(const QString& dataFolder)
     if (fd < 0)
         return false; // no Utility has ever run here
     bool running = false;
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
-        ::flock(fd, LOCK_UN);
+    if (lockFile(fd, LOCK_SH | LOCK_NB) == 0)
+        lockCall(fd, LOCK_UN);
     else
         running = true; // held; or no locks on this file system, where the flag decides
     ::close(fd);

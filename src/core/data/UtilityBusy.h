@@ -15,6 +15,11 @@ class Database;
 // its lock). A 1 left by a `Utility` that is no longer running counts as free.
 namespace UtilityBusy {
 
+// The call that locks the lock file (flock by default): a file system whose locks fail in
+// their own ways is played by another.
+using LockCall = int (*)(int fd, int operation);
+void setLockCall(LockCall call);
+
 // The lock file of a data folder.
 QString lockPath(const QString& dataFolder);
 
