@@ -156,6 +156,8 @@ void Form20::Form_Load()
         for (const auto& [name, n] : texts)
             findChild<QLabel*>(QLatin1String(name))->setText(a.text(n));
         Command2->setText(a.text(14));
+        AddRow->setText(a.text(2562));
+        DeleteRow->setText(a.text(2563));
         Command1->setText(a.text(1));
     }
     m_origFontSize = DBGrid1->font().pointSizeF();

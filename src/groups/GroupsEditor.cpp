@@ -150,6 +150,12 @@ void GroupsEditor::applyLanguageTexts()
         if (!t.isEmpty())
             label->setText(t);
     }
+    // The colour columns' heads, on the editor that has them.
+    for (auto [n, name] : {std::pair{957, "Label2"}, {957, "Label6"}, {959, "Label57"}, {959, "Label3"}}) {
+        const QString t = a.text(n);
+        if (auto* label = findChild<QLabel*>(QLatin1String(name)); label && !t.isEmpty())
+            label->setText(t);
+    }
     textOr(1, Command1);
     textOr(119, Frame1000->Command1001);
     textOr(120, Frame1000->Command1000);

@@ -152,6 +152,7 @@ void EnterStock::Form_Load()
         const std::pair<QWidget*, int> captions[] = {{Check1, 640}, {Command2, 9}, {Command1, 7}};
         setWindowTitle(a.text(205));
         Frame1->setTitle(a.text(206));
+        Frame7->setTitle(a.text(2504));
         Label1->setText(a.text(635));
         for (const auto& [w, n] : captions)
             if (auto* b = qobject_cast<QAbstractButton*>(w))

@@ -425,10 +425,19 @@ void Form60::applyCaptions()
         {"CommonBC", 1141}, {"Command18", 82}, {"Command27", 97}, {"Command29", 117}, {"Command31", 118},
         {"Check16", 1143}, {"Check17", 1137}, {"Check19", 2033}, {"Check20", 2034},
         {"Label10", 864}, {"Label16", 685}, {"Label17", 686}, {"Label32", 877}, {"Label23", 641},
+        {"Label25", 766}, {"Label35", 879}, {"Label22", 880},
         // A built-in caption the window had no text for.
         {"Label45", 486}};
     for (const auto& [name, n] : captions)
         step([&] { set(name, n); });
+    // Built-in captions the window had no texts for. The sort and list buttons' texts
+    // carry no key: in a translation the window's other captions take every letter of them.
+    const std::pair<QAbstractButton*, int> buttons[] = {
+        {Check7, 2554},   {Command13, 2555}, {Command2, 2556}, {Command1, 2557}, {Command12, 2558},
+        {Command3, 2559}, {Command11, 2560}, {Command22, 2561}, {Command28, 2551}};
+    for (const auto& [button, n] : buttons)
+        step([&] { button->setText(ap.text(n)); });
+    step([&] { set("Label48", 2569); });
     const std::pair<QGroupBox*, int> frames[] = {{Frame10, 288}, {Frame11, 336}, {Frame4, 269}, {Frame6, 270},
                                                  {Frame7, 271},  {Frame3, 272},  {Frame2, 273}, {Frame1, 247},
                                                  {Frame8, 341},  {Frame5, 342}};

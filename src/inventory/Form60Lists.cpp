@@ -130,16 +130,18 @@ void Form60::buildLists()
     QWidget* f = Frame3;
     // Rows 280 twips apart, so that the lists fit below the record buttons.
     const double r1 = 250, r2 = r1 + 280, r3 = r2 + 280, r4 = r3 + 280, r5 = r4 + 280;
-    makeLabel(f, "Label25", QStringLiteral("Sort by"), 60, r1 + 15, 860, 255);
-    Combo3 = named<QComboBox>(f, "Combo3", 940, r1, 1560, 270);
+    // The captions have room for their longer translations ("Sortierung", "nach:",
+    // "Registros:").
+    makeLabel(f, "Label25", QStringLiteral("Sort by"), 60, r1 + 15, 960, 255);
+    Combo3 = named<QComboBox>(f, "Combo3", 1040, r1, 1480, 270);
     Combo3->setEditable(true);
     Combo3->setInsertPolicy(QComboBox::NoInsert);
-    makeLabel(f, "Label22", QStringLiteral("by:"), 2540, r1 + 15, 330, 255);
-    Label23 = makeLabel(f, "Label23", QStringLiteral("Group"), 2880, r1 + 15, 1260, 255);
-    makeLabel(f, "Label35", QStringLiteral("Records:"), 4160, r1 + 15, 840, 255);
-    Label34 = makeLabel(f, "Label34", QString(), 5000, r1 + 15, 440, 255);
-    makeLabel(f, "Label32", QStringLiteral("Query by"), 60, r2 + 15, 860, 255);
-    Combo4 = named<QComboBox>(f, "Combo4", 940, r2, 1560, 270);
+    makeLabel(f, "Label22", QStringLiteral("by:"), 2540, r1 + 15, 500, 255);
+    Label23 = makeLabel(f, "Label23", QStringLiteral("Group"), 3050, r1 + 15, 1050, 255);
+    makeLabel(f, "Label35", QStringLiteral("Records:"), 4110, r1 + 15, 900, 255);
+    Label34 = makeLabel(f, "Label34", QString(), 5020, r1 + 15, 420, 255);
+    makeLabel(f, "Label32", QStringLiteral("Query by"), 60, r2 + 15, 960, 255);
+    Combo4 = named<QComboBox>(f, "Combo4", 1040, r2, 1480, 270);
     Combo5 = named<QComboBox>(f, "Combo5", 2540, r2, 660, 270);
     Text36 = named<QLineEdit>(f, "Text36", 3240, r2, 1060, 270);
     Command19 = makeButton(f, "Command19", QStringLiteral("Run &Query"), 4340, r2, 1100, 270);

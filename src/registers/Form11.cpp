@@ -64,8 +64,8 @@ Form11::Form11(App& app)
         return b;
     };
     // The date and time need the width of the panel; their caption is a short word.
-    makeLabel(Frame6, "Label10", QStringLiteral("Date"), 120, y + 30, 560, 255);
-    Text25 = named<QLineEdit>(Frame6, "Text25", 700, y, 2620, 285);
+    makeLabel(Frame6, "Label10", QStringLiteral("Date"), 120, y + 30, 660, 255);
+    Text25 = named<QLineEdit>(Frame6, "Text25", 800, y, 2520, 285);
     y += 330;
     Text26 = row("Label16", QStringLiteral("Details"), "Text26");
     Text27 = row("Label18", QStringLiteral("Received"), "Text27");
@@ -128,6 +128,11 @@ void Form11::Form_Load()
         Command12->setText(a.text(56));
         Command14->setText(a.text(53));
         Command17->setText(a.text(54));
+        const std::pair<const char*, int> labels[] = {{"Label21", 427}, {"Label10", 768}, {"Label16", 677},
+                                                      {"Label18", 770}, {"Label20", 772}, {"Label19", 773}};
+        for (const auto& [name, n] : labels)
+            if (auto* label = Frame6->findChild<QLabel*>(QLatin1String(name)))
+                label->setText(a.text(n));
     }
 }
 

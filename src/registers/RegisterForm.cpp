@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -92,6 +93,15 @@ void RegisterForm::Form_Load()
         Check7->setText(a.text(m_customers ? 755 : 776));
         Check4->setText(a.text(m_customers ? 756 : 777));
         DataCaption->setText(a.text(m_customers ? 767 : 780));
+        const std::pair<const char*, int> labels[] = {
+            {"Label3", m_customers ? 747 : 775}, {"Label17", 748}, {"Label15", 749}, {"Label1", 750},
+            {"Label2", 751}, {"Label8", 752}, {"Label4", 753}, {"Label5", 754}, {"Label11a", 757}, {"Label12", 758},
+            {"Label29", 759}, {"Label9", m_customers ? 760 : 778}, {"Label14", 761}, {"Label27", 667},
+            {"Label26", 766}, {"Label7", 2553}};
+        for (const auto& [name, n] : labels)
+            if (auto* label = findChild<QLabel*>(QLatin1String(name)))
+                label->setText(a.text(n));
+        Command20->setText(a.text(2552));
     }
     // The window is centred on the screen.
     if (const QScreen* screen = QApplication::primaryScreen()) {

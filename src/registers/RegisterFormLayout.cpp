@@ -158,8 +158,9 @@ void RegisterForm::buildNavigation()
     DataCaption->setAlignment(Qt::AlignCenter);
     DataNext = makeButton(Frame3, "DataNext", QStringLiteral(">"), 2520, 260, 400, 330);
     DataLast = makeButton(Frame3, "DataLast", QStringLiteral(">|"), 2940, 260, 400, 330);
-    makeLabel(Frame3, "Label26", QStringLiteral("Sort by"), 120, 760, 800, 255);
-    Combo2 = named<QComboBox>(Frame3, "Combo2", 960, 720, 2380, 315);
+    // Room for the caption's longer translations ("Sortierung", "Ordina per").
+    makeLabel(Frame3, "Label26", QStringLiteral("Sort by"), 120, 760, 1040, 255);
+    Combo2 = named<QComboBox>(Frame3, "Combo2", 1200, 720, 2140, 315);
 }
 
 void RegisterForm::buildUserFields()

@@ -351,6 +351,9 @@ void Form5::ApplyLanguageTexts()
         {"Label3", 905},  {"Label1", 906},  {"Label2", 907},   {"Label27", 908}};
     for (const auto& [name, n] : labels)
         set(findChild<QLabel*>(QLatin1String(name)), n);
+    // The font sample's word, until the shop types its own.
+    if (Text33->text() == QLatin1String("Sample"))
+        Text33->setText(a.text(2568));
     Frame1000->Command1001->setText(a.text(119));
     Frame1000->Command1000->setText(a.text(120));
 }

@@ -207,11 +207,14 @@ void MorePrefs::ApplyLanguageTexts()
     const std::pair<const char*, int> labels[] = {
         {"Label21", 447}, {"Label10", 912}, {"Label1", 448},  {"Label6", 913},  {"Label5", 914}, {"Label4", 669},
         {"Label11", 670}, {"Label7", 916},  {"Label2", 917},  {"Label3", 703},  {"Label13", 704}, {"Label9", 918},
-        {"Label8", 919},  {"Label16", 920}, {"Label14", 921}, {"Label12", 449}, {"Label15", 450}, {"Frame2Caption", 285}};
+        {"Label8", 919},  {"Label16", 920}, {"Label14", 921}, {"Label12", 449}, {"Label15", 450}, {"Frame2Caption", 285},
+        {"Frame1", 2566}};
     for (const auto& [name, n] : labels) {
         if (auto* l = findChild<QLabel*>(QLatin1String(name)); l && !a.text(n).isEmpty())
             l->setText(a.text(n));
     }
+    if (!a.text(2567).isEmpty())
+        Image7->setText(a.text(2567));
     const std::pair<QCheckBox*, int> boxes[] = {{Chk04, 922}, {Check1, 923}, {Check6, 1112}, {Check3, 924}};
     for (const auto& [c, n] : boxes) {
         if (!a.text(n).isEmpty())

@@ -697,7 +697,7 @@ void Prefs3::ApplyLanguageTexts()
         {"Label2", 1082},   {"Label12", 1083},  {"Label58", 1097},  {"Label5", 1097},  {"Frame19", 308},
         {"Label60", 974},   {"Label54", 975},   {"Label56", 645},   {"Label57", 636},  {"Label59", 620},
         {"Label14", 1094},  {"Label1", 978},    {"Command7", 113},  {"Command2", 113}, {"Frame1", 309},
-        {"Check204", 471},  {"Label3", 979},    {"Command3", 36},   {"Check5", 976}});
+        {"Check204", 471},  {"Label3", 979},    {"Command3", 36},   {"Check5", 976},   {"Check101", 2565}});
     if (!m_editing && !app().text(EditText).isEmpty())
         Command201->setText(app().text(EditText));
 }

@@ -77,8 +77,10 @@ Prefs5::Prefs5(App& app)
         makeLabel(frame, across, QStringLiteral("Across"), 2800, 660, 780, 300);
         makeLabel(frame, down, QStringLiteral("Down"), 3620, 660, 780, 300);
         if (twoColumns) {
-            makeLabel(frame, "", QStringLiteral("Across"), 7240, 660, 780, 300);
-            makeLabel(frame, "", QStringLiteral("Down"), 8060, 660, 780, 300);
+            // The second column's headings are named after the first's, so that the
+            // language gives them the same texts.
+            makeLabel(frame, (QByteArray(across) + 'b').constData(), QStringLiteral("Across"), 7240, 660, 780, 300);
+            makeLabel(frame, (QByteArray(down) + 'b').constData(), QStringLiteral("Down"), 8060, 660, 780, 300);
         }
     };
 
@@ -283,7 +285,7 @@ void Prefs5::ApplyLanguageTexts()
         {"Label31", 630},  {"Label27", 828},  {"Label28", 829},  {"Label29", 830},  {"Label50", 852},
         {"Label20", 857},  {"Label42", 768},  {"Label43", 711},  {"Label38", 860},  {"Label54", 861},
         {"Label53", 716},  {"Label44", 714},  {"Label46", 875},  {"Label47", 909},  {"Check2", 943},
-        {"Check1", 944}});
+        {"Check1", 944},   {"Label2b", 718},  {"Label19b", 718}, {"Label3b", 719},  {"Label51b", 719}});
 }
 
 } // namespace qv

@@ -107,6 +107,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cmath>
@@ -774,6 +775,7 @@ const QHash<QString, QStringList>& sameWords()
         // Names of database formats, SQL words and character codes, written as they are.
         QStringLiteral("DESC"),     QStringLiteral("LIKE"),   QStringLiteral("ODBC"),      QStringLiteral("dBase"),
         QStringLiteral("Paradox"),  QStringLiteral("FoxPro"), QStringLiteral("Btrieve"),   QStringLiteral("Access"),
+        QStringLiteral("III"),      QStringLiteral("Text"),
         QStringLiteral("Chr"),      QStringLiteral("Hex"),    QStringLiteral("Dec"),       QStringLiteral("Oct"),
         QStringLiteral("Alpha"),    QStringLiteral("American"), QStringLiteral("Express"), QStringLiteral("Visa"),
         QStringLiteral("Mastercard"), QStringLiteral("Diners"),
@@ -829,9 +831,10 @@ void collectTexts(const QWidget* parent, Texts& texts)
         if (view && view->model() && !qobject_cast<const QHeaderView*>(w)) {
             const QAbstractItemModel* model = view->model();
             const auto* table = qobject_cast<const QTableView*>(w);
+            const auto* tree = qobject_cast<const QTreeView*>(w);
             const int rows = std::min(model->rowCount(), 200);
             for (int c = 0; c < model->columnCount(); ++c) {
-                if (table && table->isColumnHidden(c))
+                if ((table && table->isColumnHidden(c)) || (tree && tree->isColumnHidden(c)))
                     continue;
                 addText(texts, QStringLiteral("%1 column %2").arg(name).arg(c + 1),
                         model->headerData(c, Qt::Horizontal).toString());
@@ -981,51 +984,6 @@ QStringList englishFaults(const Texts& english, const Texts& shown, const QStrin
 bool readsNoLanguage(const char* window)
 {
     return QByteArray(window).startsWith("QVBarcode");
-}
-
-// Windows whose texts are still being given numbers and translations in `languages`
-// (comma-separated; "*" for all): the words they leave in English are listed as the
-// walk meets them ("still English:"), without failing it. A window leaves this list once
-// its texts are done; the list does not grow.
-struct StillEnglish
-{
-    const char* window;
-    const char* languages;
-};
-const StillEnglish kStillEnglish[] = {
-    {"Customer Register (Form11)", "*"},
-    {"Customer Register (Form11) with its receipts panel", "*"},
-    {"Suppliers Register (Form99)", "*"},
-    {"Reports (Form16)", "*"},
-    {"General page (Form5), tab 1", "German"},
-    {"General page (Form5), tab 2", "German"},
-    {"General page (Form5), tab 3", "*"},
-    {"General page (Form5), tab 4", "German,Italian"},
-    {"POS page (Prefs2), tab 1", "*"},
-    {"POS page (Prefs2), tab 3", "*"},
-    {"Printing 1 page (Prefs3), tab 1", "*"},
-    {"Printing 1 page (Prefs3), tab 3", "*"},
-    {"Printing 1 page (Prefs3), editing the summary layout", "*"},
-    {"Printing 3 page (Prefs5), tab 1", "*"},
-    {"Printing 3 page (Prefs5), tab 2", "*"},
-    {"Networking page (MorePrefs)", "*"},
-    {"database editor (Form20)", "*"},
-    {"inventory (Form60)", "*"},
-    {"inventory (Form60) editing, with the links, the picture chooser and the price entry", "*"},
-    {"inventory (Form60) adding, asking for the order item cost", "*"},
-    {"inventory (Form60) choosing the supplier of an order form", "*"},
-    {"inwards goods (EnterStock) choosing among items sharing a barcode", "*"},
-    {"group editor (GroupsColor)", "*"},
-};
-
-bool stillEnglish(const char* window)
-{
-    for (const StillEnglish& w : kStillEnglish)
-        if (qstrcmp(w.window, window) == 0
-            && (qstrcmp(w.languages, "*") == 0
-                || QString::fromLatin1(w.languages).split(QLatin1Char(',')).contains(languageWanted())))
-            return true;
-    return false;
 }
 
 // The English check is made in a translation, not in the English files themselves.
@@ -1600,12 +1558,7 @@ private slots:
         if (checkEnglish) {
             Texts shown = windowTexts(w);
             shown.insert(dialogTexts(shop->t.dialogs()));
-            const QStringList english = englishFaults(englishTexts, shown, languageWanted(), storedTexts(shop->t));
-            if (stillEnglish(opened.name))
-                for (const QString& text : english)
-                    qInfo().noquote() << "still English:" << text;
-            else
-                faults << english;
+            faults << englishFaults(englishTexts, shown, languageWanted(), storedTexts(shop->t));
         }
         faults << readabilityFaults(w);
         faults << overlapFaults(w);
