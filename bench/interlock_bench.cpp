@@ -19,16 +19,15 @@ int main(int argc, char* argv[])
 
     bool ok = true;
     const double pair = qvbench::medianMs(2000, [&] {
-        ok = lock.acquire(3) && ok;
-        lock.release(3);
+        const qv::InterlockHold flag3(t.app(), 3);
+        ok = bool(flag3) && ok;
     });
     qvbench::report(QStringLiteral("interlock take + release, uncontended (data folder: %1)").arg(t.folder()), pair);
 
     const double nested = qvbench::medianMs(2000, [&] {
-        ok = lock.acquire(1) && ok;
-        ok = lock.acquire(1) && ok; // counted, no file access
-        lock.release(1);
-        lock.release(1);
+        const qv::InterlockHold outer(t.app(), 1);
+        const qv::InterlockHold inner(t.app(), 1); // counted, no file access
+        ok = outer && inner && ok;
     });
     qvbench::report(QStringLiteral("interlock nested take + two releases"), nested);
 

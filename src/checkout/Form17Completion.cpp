@@ -72,14 +72,13 @@ void Form17::enterReprint()
         showDestination(TogglePrinters(a));
     // The stored sale is read under flag 1, given back on every way out.
     bool recalled = false;
-    if (AcquireInterlockFlag1(a)) {
+    if (const InterlockHold flag1{a, 1}) {
         const bool withCustomer = !s.RegenCustomerNo.toString().isEmpty();
         // With a customer the register opens over this window by itself, finds that
         // customer, hands it back and brings back what the sale was stored with.
         if (withCustomer)
             OpenCustomerRegister();
         recalled = (withCustomer || RecallStoredSale()) && recallStoredType();
-        ReleaseInterlockFlag1(a);
     }
     if (!recalled)
         a.message(1278, Icon::Information);
@@ -198,6 +197,16 @@ bool Form17::CompleteTransaction()
     RuntimeState& s = a.state();
     s.TenderFilledIn = 0;
     const bool regenerating = s.RegeneratingTransaction == 1;
+    // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering (a reprint
+    // takes none). They are given back before anything is told and before the next screen.
+    InterlockHold stockFlag;
+    InterlockHold registersFlag;
+    InterlockHold numberingFlag;
+    const auto giveBackFlags = [&] {
+        numberingFlag.release();
+        registersFlag.release();
+        stockFlag.release();
+    };
     // The sale is completed in the view excluding tax, as it is stored.
     if (Check204->isChecked()) {
         Check204->setChecked(false);
@@ -211,19 +220,12 @@ bool Form17::CompleteTransaction()
             if (!passCompletionCheck(c))
                 return false;
         }
-        // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering.
-        if (!AcquireInterlockFlag1(a)) {
-            focusCashBox();
-            return false;
-        }
-        if (!AcquireInterlockFlag2(a)) {
-            ReleaseInterlockFlag1(a);
-            focusCashBox();
-            return false;
-        }
-        if (!AcquireInterlockFlag3(a)) {
-            ReleaseInterlockFlag2(a);
-            ReleaseInterlockFlag1(a);
+        stockFlag = InterlockHold(a, 1);
+        if (stockFlag)
+            registersFlag = InterlockHold(a, 2);
+        if (registersFlag)
+            numberingFlag = InterlockHold(a, 3);
+        if (!numberingFlag) {
             focusCashBox();
             return false;
         }
@@ -244,9 +246,7 @@ bool Form17::CompleteTransaction()
     }
     if (!stored.ok) {
         // Nothing was stored: the sale stays open here as it was.
-        ReleaseInterlockFlag3(a);
-        ReleaseInterlockFlag2(a);
-        ReleaseInterlockFlag1(a);
+        giveBackFlags();
         a.messageText(a.text(2190) + QStringLiteral("\n\n") + stored.error, Icon::Exclamation, Buttons::Ok, {}, 2190);
         m_eftposSent = false;
         lockPayment(false);
@@ -275,9 +275,7 @@ bool Form17::CompleteTransaction()
     // A reprint moves no money: the drawer stays shut.
     if (!sale.regenerating)
         openCashDrawerAfterSale();
-    ReleaseInterlockFlag3(a);
-    ReleaseInterlockFlag2(a);
-    ReleaseInterlockFlag1(a);
+    giveBackFlags();
     // The details belonged to the transaction just stored (its receipt printed them): the
     // next one in this slot starts without them.
     s.CurrentSimulDetail.clear();
@@ -453,26 +451,26 @@ bool Form17::CancelTransaction()
     }
     s.TenderFilledIn = 0;
 
-    // Flag 1 guards the stock and the open lines, flag 3 the numbering the sale releases.
-    if (!AcquireInterlockFlag1(a)) {
-        focusCashBox();
-        return false;
-    }
-    if (!AcquireInterlockFlag3(a)) {
-        ReleaseInterlockFlag1(a);
-        focusCashBox();
-        return false;
-    }
     SaleCancellation::Result cancelled;
     {
+        // Flag 1 guards the stock and the open lines, flag 3 the numbering the sale
+        // releases; both are given back before anything is told.
+        const InterlockHold stockFlag(a, 1);
+        if (!stockFlag) {
+            focusCashBox();
+            return false;
+        }
+        const InterlockHold numberingFlag(a, 3);
+        if (!numberingFlag) {
+            focusCashBox();
+            return false;
+        }
         BusyCursor busy;
         // Regenerated lines never took stock, nor does job costing.
         const bool returnStock = a.settings().flag(QStringLiteral("InventoryLevelsOn")) && s.JobCostingMode == 0
             && s.RegeneratingTransaction != 1;
         cancelled = SaleCancellation::cancel(a, s.CurrentStn, returnStock);
     }
-    ReleaseInterlockFlag3(a);
-    ReleaseInterlockFlag1(a);
     if (!cancelled.ok) {
         // Nothing was deleted and no stock moved: the sale stays open here.
         a.message(1277, Icon::Exclamation);

@@ -69,21 +69,16 @@ qint64 StoreTransactionCounter(App& app)
         const QString global = quoteIdentifier(tableNameFor(app, QStringLiteral("Global")));
         const QString ref = quoteIdentifier(QStringLiteral("RefNumber"));
         // Another station must not number a sale between the read and the write.
-        if (!AcquireInterlockFlag3(app))
+        const InterlockHold flag3(app, 3);
+        if (!flag3)
             return;
-        try {
-            const QVariant highest = sales.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(ref, summary));
-            if (!highest.isNull()) {
-                const qint64 current = prefs.scalar(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(ref, global)).toLongLong();
-                const qint64 value = std::max(current, highest.toLongLong());
-                prefs.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(global, ref), {value});
-                stored = value;
-            }
-        } catch (...) {
-            ReleaseInterlockFlag3(app);
-            throw;
+        const QVariant highest = sales.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(ref, summary));
+        if (!highest.isNull()) {
+            const qint64 current = prefs.scalar(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(ref, global)).toLongLong();
+            const qint64 value = std::max(current, highest.toLongLong());
+            prefs.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(global, ref), {value});
+            stored = value;
         }
-        ReleaseInterlockFlag3(app);
     });
     return stored;
 }

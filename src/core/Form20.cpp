@@ -140,10 +140,7 @@ Form20::Form20(App& app)
     Combo2->installEventFilter(this);
 }
 
-Form20::~Form20()
-{
-    releaseFlag();
-}
+Form20::~Form20() = default;
 
 void Form20::Form_Load()
 {
@@ -189,19 +186,10 @@ void Form20::Combo3_Click()
     bindSelectedTable();
 }
 
-void Form20::releaseFlag()
-{
-    if (m_flag == 1)
-        ReleaseInterlockFlag1(app());
-    else if (m_flag == 2)
-        ReleaseInterlockFlag2(app());
-    m_flag = 0;
-}
-
 void Form20::bindSelectedTable()
 {
     App& a = app();
-    releaseFlag();
+    m_flag.release();
     const int index = Combo1->currentIndex();
     if (index < 0 || index >= int(std::size(kChoices)))
         return; // a text that matches no choice binds nothing new
@@ -225,13 +213,11 @@ void Form20::bindSelectedTable()
     step([&] {
         Database& db = databaseFor(a, QLatin1String(choice.table));
         const QString table = tableNameFor(a, QLatin1String(choice.table));
-        if (choice.flag == 1 && AcquireInterlockFlag1(a))
-            m_flag = 1;
-        else if (choice.flag == 2 && AcquireInterlockFlag2(a))
-            m_flag = 2;
+        if (choice.flag == 1 || choice.flag == 2)
+            m_flag = InterlockHold(a, choice.flag);
         // Without its flag a shared table may change under another station's update:
         // it is shown, not edited.
-        setEditing(m_flag == choice.flag, QLatin1String(choice.table) != QLatin1String("conversion"));
+        setEditing(m_flag.flag() == choice.flag, QLatin1String(choice.table) != QLatin1String("conversion"));
         GridCaption->setText(a.text(choice.caption));
         const QStringList columns = db.columns(table);
         QString sortField = Combo2->currentText();
@@ -457,7 +443,7 @@ void Form20::Command2_Click()
         m_keyField.clear();
         if (!showTable(*db, found, {}, false))
             throw DbError(QStringLiteral("table %1 cannot be read").arg(table));
-        releaseFlag();
+        m_flag.release();
         setEditing(true, true);
         m_external = std::move(db);
         GridCaption->setText(QDir::toNativeSeparators(path) + QLatin1Char(' ') + found);
@@ -482,7 +468,7 @@ void Form20::Command1_Click()
 {
     App& a = app();
     a.state().WizardActive = 0;
-    releaseFlag();
+    m_flag.release();
     if (MainMenu* menu = loadedPort<MainMenu>(a)) {
         a.show(menu->menuWindow());
         menu->menuWindow().setEnabled(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/Interlock.h"
 #include "platform/Form.h"
 
 #include <QAbstractItemView>
@@ -72,7 +73,7 @@ public:
     // The table shown: its file and name, and the interlock flag held for it (0 none).
     QString currentPath() const { return m_path; }
     QString currentTable() const { return m_table; }
-    int heldFlag() const { return m_flag; }
+    int heldFlag() const { return m_flag.flag(); }
     // False while a shared table is shown without its flag: it is only looked at.
     bool editable() const { return m_editable; }
 
@@ -82,7 +83,6 @@ protected:
 private:
     struct Choice;
     void bindSelectedTable();
-    void releaseFlag();
     bool showTable(Database& db, const QString& table, const QString& sortField, bool sorted);
     void showCurrentCell();
     void setEditing(bool editable, bool rowsChange);
@@ -98,7 +98,7 @@ private:
     QList<qint64> m_rowIds;
     Database* m_db = nullptr;
     std::unique_ptr<Database> m_external;
-    int m_flag = 0;
+    InterlockHold m_flag;
     bool m_editable = true;
     bool m_sorted = false;
     QAbstractItemView::EditTriggers m_editTriggers;

@@ -29,7 +29,8 @@ qint64 highestIn(App& app, const QString& table)
 SerialNumberReset ResetSerialNumber(App& app, qint32 next)
 {
     SerialNumberReset result;
-    if (!AcquireInterlockFlag3(app))
+    InterlockHold flag3(app, 3);
+    if (!flag3)
         return result;
     try {
         // Under the flag that numbers sales, so that no number is taken in between.
@@ -47,7 +48,7 @@ SerialNumberReset ResetSerialNumber(App& app, qint32 next)
     } catch (const std::exception&) {
         result.outcome = SerialNumberReset::Outcome::Failed;
     }
-    ReleaseInterlockFlag3(app);
+    flag3.release();
     if (result.stored())
         app.state().CurrentRefNumber = next;
     return result;

@@ -244,7 +244,8 @@ bool GroupsEditor::storeRecord()
     // A renamed group takes its items along: an item belongs to the button whose title its
     // group names. The items change under the stock flag, in the commit of the titles.
     const QList<std::pair<QString, QString>> renamed = renamedGroups();
-    if (!renamed.isEmpty() && !AcquireInterlockFlag1(a))
+    const InterlockHold flag1 = renamed.isEmpty() ? InterlockHold() : InterlockHold(a, 1);
+    if (!renamed.isEmpty() && !flag1)
         return false;
     bool stored = false;
     try {
@@ -290,8 +291,6 @@ bool GroupsEditor::storeRecord()
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }
-    if (!renamed.isEmpty())
-        ReleaseInterlockFlag1(a);
     return stored;
 }
 

@@ -457,7 +457,8 @@ void EnterStock::Command2_Click()
     Database& db = databaseFor(a, QStringLiteral("Inventory"));
     const QString table = inventoryTable(a);
     const QString t = quoteIdentifier(table);
-    if (!AcquireInterlockFlag1(a))
+    InterlockHold flag1(a, 1);
+    if (!flag1)
         return;
 
     qint64 moved = -1;
@@ -549,11 +550,11 @@ void EnterStock::Command2_Click()
                 rowValues);
         tx.commit();
     } catch (const DbError&) {
-        ReleaseInterlockFlag1(a);
+        flag1.release();
         a.message(problem == QStringLiteral("parent") ? 2341 : 2342, Icon::Exclamation);
         return;
     }
-    ReleaseInterlockFlag1(a);
+    flag1.release();
 
     // The inventory window showing this item takes the new cost (its profits follow).
     if (Form60* inventory = a.loadedForm<Form60>()) {

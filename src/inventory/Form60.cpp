@@ -88,11 +88,7 @@ Form60::Form60(App& app)
     });
 }
 
-Form60::~Form60()
-{
-    if (m_flagHeld)
-        ReleaseInterlockFlag1(app());
-}
+Form60::~Form60() = default;
 
 void Form60::linkRule()
 {
@@ -185,10 +181,7 @@ void Form60::Form_Activate()
 void Form60::Form_Unload(bool& cancel)
 {
     Q_UNUSED(cancel);
-    if (m_flagHeld) {
-        ReleaseInterlockFlag1(app());
-        m_flagHeld = false;
-    }
+    m_editFlag.release();
 }
 
 // ---- Entry keys -----------------------------------------------------------------------------
@@ -282,10 +275,7 @@ void Form60::CommandQuit_Click()
     RuntimeState& s = ap.state();
     s.GroupsEditorFromInventory = 0;
     s.WizardActive = 0;
-    if (m_flagHeld) {
-        ReleaseInterlockFlag1(ap);
-        m_flagHeld = false;
-    }
+    m_editFlag.release();
     m_findMode = false;
     s.SaleGridVisible = 0;
     clearAutomaticTicks(false);

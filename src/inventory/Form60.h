@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/Interlock.h"
 #include "core/ports/InventoryWindow.h"
 #include "inventory/PriceFormulas.h"
 #include "platform/Form.h"
@@ -378,7 +379,8 @@ private:
     bool m_text21LF = false;
     std::array<bool, 4> m_owns{};
     bool m_gridShown = false;
-    bool m_flagHeld = false;
+    InterlockHold m_gridFlag; // flag 1 while the grid is shown
+    InterlockHold m_editFlag; // flag 1 while a record is added or edited
     bool m_findMode = false;
     bool m_browseDirty = false;
     bool m_linksFilled = false;

@@ -670,7 +670,8 @@ void Form60::ToggleInventoryGrid()
 {
     m_findMode = false;
     if (!m_gridShown) {
-        if (!AcquireInterlockFlag1(app()))
+        m_gridFlag = InterlockHold(app(), 1);
+        if (!m_gridFlag)
             return;
         m_gridShown = true;
         DBGrid1->raise();
@@ -688,7 +689,7 @@ void Form60::ToggleInventoryGrid()
     });
     DBGrid1->hide();
     step([this] { showRecord(); });
-    ReleaseInterlockFlag1(app());
+    m_gridFlag.release();
     for (QWidget* w : std::initializer_list<QWidget*>{Command23, AddNew, CancelAdd, CommandDelete, Command18})
         w->setEnabled(true);
 }

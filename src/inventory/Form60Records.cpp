@@ -219,7 +219,8 @@ void Form60::writeBrowseChanges()
     if (!m_browseDirty || m_state != State::Browsing || !m_list || m_list->isEOF() || m_list->isBOF())
         return;
     m_browseDirty = false;
-    if (!AcquireInterlockFlag1(a()))
+    const InterlockHold flag1(a(), 1);
+    if (!flag1)
         return;
     try {
         m_list->Edit();
@@ -232,7 +233,6 @@ void Form60::writeBrowseChanges()
         m_list->CancelUpdate();
         a().message(1277, Icon::Exclamation);
     }
-    ReleaseInterlockFlag1(a());
 }
 
 // ---- Locking ----------------------------------------------------------------------------------
@@ -309,10 +309,7 @@ void Form60::cancelEdit()
     markEditing(false);
     Option1->setChecked(true);
     step([this] { showRecord(); });
-    if (m_flagHeld) {
-        ReleaseInterlockFlag1(ap);
-        m_flagHeld = false;
-    }
+    m_editFlag.release();
     setDefaultButton(CommandQuit);
     playType();
 }
@@ -326,9 +323,9 @@ void Form60::startAdding()
     Command29->setEnabled(m_previousItemHeld);
     m_findMode = false;
     const bool priceEntry = st.flag(QStringLiteral("EnterSellingPriceAsPrice"));
-    if (!AcquireInterlockFlag1(ap))
+    m_editFlag = InterlockHold(ap, 1);
+    if (!m_editFlag)
         return;
-    m_flagHeld = true;
     m_rowBeforeAdd = m_list && !m_list->isEOF() && !m_list->isBOF() ? m_list->currentRowId() : -1;
     Check14->setChecked(false);
     m_state = State::Adding;
@@ -467,11 +464,11 @@ void Form60::CancelAdd_Click()
             AddNew->setText(ap.text(102));
             return;
         }
-        if (!AcquireInterlockFlag1(ap)) {
+        m_editFlag = InterlockHold(ap, 1);
+        if (!m_editFlag) {
             AddNew->setText(ap.text(102));
             return;
         }
-        m_flagHeld = true;
         CancelAdd->setText(ap.text(122));
         m_state = State::Editing;
         setEntryLocked(false);
@@ -498,10 +495,7 @@ void Form60::CancelAdd_Click()
         m_state = State::Browsing;
         setBrowseControlsEnabled(true);
         CommandQuit->setEnabled(true);
-        if (m_flagHeld) {
-            ReleaseInterlockFlag1(ap);
-            m_flagHeld = false;
-        }
+        m_editFlag.release();
         step([this] {
             if (m_list && (m_rowBeforeAdd < 0 || !m_list->moveToRowId(m_rowBeforeAdd)))
                 m_list->MoveFirst();
@@ -579,10 +573,7 @@ void Form60::finishStore()
     setBrowseControlsEnabled(true);
     CancelAdd->setEnabled(true);
     Option1->setChecked(true);
-    if (m_flagHeld) {
-        ReleaseInterlockFlag1(a());
-        m_flagHeld = false;
-    }
+    m_editFlag.release();
 }
 
 void Form60::writeBoxesInto(Recordset& rs, bool adding)
@@ -766,7 +757,8 @@ void Form60::CommandDelete_Click()
         });
         return;
     }
-    if (!AcquireInterlockFlag1(ap))
+    InterlockHold flag1(ap, 1);
+    if (!flag1)
         return;
     Database& db = m_list->database();
     const qint64 id = m_list->currentRowId();
@@ -783,7 +775,7 @@ void Form60::CommandDelete_Click()
                                                           ap.text(InventoryRecord::PlaceholderNotesAfterDelete), m_table);
         tx.commit();
     } catch (const DbError&) {
-        ReleaseInterlockFlag1(ap);
+        flag1.release();
         ap.message(1283, Icon::Exclamation);
         // Nothing was deleted: the window stays on the item it had, which its boxes still
         // show. Only a list read inside the undone delete, without the item, is read again;
@@ -798,7 +790,7 @@ void Form60::CommandDelete_Click()
         }
         return;
     }
-    ReleaseInterlockFlag1(ap);
+    flag1.release();
     setBrowseControlsEnabled(true);
     step([this, placeholder] {
         if (placeholder >= 0) {

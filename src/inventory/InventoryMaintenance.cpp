@@ -76,7 +76,8 @@ void TrashInventoryDatabase(App& app, QWidget* menu)
         app.message(1248, Icon::Information);
         return;
     }
-    if (!AcquireInterlockFlag1(app)) {
+    InterlockHold flag1(app, 1);
+    if (!flag1) {
         app.message(1248, Icon::Information);
         backToMenu();
         return;
@@ -96,7 +97,7 @@ void TrashInventoryDatabase(App& app, QWidget* menu)
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }
-    ReleaseInterlockFlag1(app);
+    flag1.release();
     QApplication::restoreOverrideCursor();
     if (!done) {
         app.message(2346, Icon::Exclamation);

@@ -544,14 +544,13 @@ SupplierOrder::PageEnd SupplierOrder::drawPage(PrintCanvas& c, qint64 orderNumbe
         position = c.CurrentY();
         // Printed on paper: the item is no longer waiting to be ordered.
         if (paper && st.fieldFlag(QStringLiteral("PrintSettings3"), QStringLiteral("YN1"))) {
-            if (AcquireInterlockFlag1(app)) {
+            if (const InterlockHold flag1{app, 1}) {
                 step([&] {
                     databaseFor(app, QStringLiteral("Inventory"))
                         .exec(QStringLiteral("UPDATE %1 SET \"YN3\" = 0 WHERE rowid = ?")
                                   .arg(quoteIdentifier(m_window.listTable())),
                               {l.rowId});
                 });
-                ReleaseInterlockFlag1(app);
             }
         }
         ++next;
@@ -729,7 +728,8 @@ void SupplierOrder::PrintSupplierOrder()
     // The number is reserved before the first page is drawn: one statement under flag 3,
     // so two stations printing at once never print the same number.
     qint64 number = 0;
-    if (!AcquireInterlockFlag3(app))
+    InterlockHold flag3(app, 3);
+    if (!flag3)
         return;
     try {
         Database& db = databaseFor(app, QStringLiteral("Global"));
@@ -738,11 +738,11 @@ void SupplierOrder::PrintSupplierOrder()
         number = db.scalar(QStringLiteral("SELECT \"N5\" FROM \"Global\" LIMIT 1")).toLongLong();
         tx.commit();
     } catch (const DbError&) {
-        ReleaseInterlockFlag3(app);
+        flag3.release();
         app.message(2348, Icon::Exclamation);
         return;
     }
-    ReleaseInterlockFlag3(app);
+    flag3.release();
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     app.state().OrderFormOnPreview = 1;

@@ -48,26 +48,6 @@ struct Work
     }
 };
 
-// Flag 2 for the length of one write; refused when the operator gave up waiting.
-class Flag2
-{
-public:
-    explicit Flag2(App& app)
-        : m_app(app)
-        , m_held(AcquireInterlockFlag2(app))
-    {}
-    ~Flag2()
-    {
-        if (m_held)
-            ReleaseInterlockFlag2(m_app);
-    }
-    bool held() const { return m_held; }
-
-private:
-    App& m_app;
-    bool m_held;
-};
-
 } // namespace
 
 QString storedDate(const QDateTime& when)
@@ -82,8 +62,9 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
         r.error = app.text(2380);
         return r;
     }
-    Flag2 flag(app);
-    if (!flag.held()) {
+    // Flag 2 for the length of the write; refused when the operator gave up waiting.
+    const InterlockHold flag2(app, 2);
+    if (!flag2) {
         r.error = app.text(2381);
         return r;
     }
@@ -157,8 +138,9 @@ PostingsSummary summarizePostings(App& app, const QString& customerNo)
 Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 customerRow)
 {
     Result r;
-    Flag2 flag(app);
-    if (!flag.held()) {
+    // Flag 2 for the length of the write; refused when the operator gave up waiting.
+    const InterlockHold flag2(app, 2);
+    if (!flag2) {
         r.error = app.text(2381);
         return r;
     }
@@ -183,8 +165,9 @@ Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 
 Result deleteRecords(App& app, const QString& table, const QList<qint64>& rows)
 {
     Result r;
-    Flag2 flag(app);
-    if (!flag.held()) {
+    // Flag 2 for the length of the write; refused when the operator gave up waiting.
+    const InterlockHold flag2(app, 2);
+    if (!flag2) {
         r.error = app.text(2381);
         return r;
     }

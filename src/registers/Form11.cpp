@@ -4,7 +4,6 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
-#include "core/data/Interlock.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -240,7 +239,7 @@ void Form11::Command1_Click()
     if (s.WizardTopic == a.text(1616)) {
         s.WizardActive = 0;
     }
-    ReleaseInterlockFlag2(a);
+    m_recordFlag.release();
     s.CustomerReportToCanvas = 0;
     s.CustomerChosenForSale = 1;
     TransactionDetails* details = loadedPort<TransactionDetails>(a);
@@ -313,7 +312,7 @@ void Form11::Command7_Click()
         s.WizardActive = 0;
     if (mode() != Mode::Browse)
         Command6_Click();
-    ReleaseInterlockFlag2(a);
+    m_recordFlag.release();
     s.CustomerReportToCanvas = 0;
     s.CustomerChosenForSale = 0;
     s.CustomerRegisterFromDetails = 0;

@@ -4,7 +4,6 @@
 #include "core/ports/TransactionManager.h"
 #include "core/ports/TransactionDetails.h"
 #include "core/data/App.h"
-#include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/ports/SalesJournal.h"
 
@@ -36,7 +35,7 @@ void Form99::Command1_Click()
     s.WizardActive = 0;
     if (mode() != Mode::Browse)
         Command6_Click();
-    ReleaseInterlockFlag2(a);
+    m_recordFlag.release();
     s.SupplierReportToCanvas = 0;
     if (Form* touch = s.ActiveTouchScreen.data()) {
         a.show(*touch);

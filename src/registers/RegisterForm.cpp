@@ -384,9 +384,9 @@ void RegisterForm::Command2_Click()
 
     // First press: a new record with the next sequence number. The number is taken under
     // flag 2, so that two stations never propose the same one.
-    if (!AcquireInterlockFlag2(a))
+    m_recordFlag = InterlockHold(a, 2);
+    if (!m_recordFlag)
         return;
-    m_holdsFlag = true;
     Combo2->setCurrentText(a.text(1001));
     Text33 = QStringLiteral("N10");
     qlonglong next = 1;
@@ -406,16 +406,14 @@ void RegisterForm::Command2_Click()
         while (postingsCarry(QString::number(next)) || recordCarries(QString::number(next), -1))
             ++next;
         if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"N10\" = ? LIMIT 1").arg(table), {next}).isValid()) {
-            ReleaseInterlockFlag2(a);
-            m_holdsFlag = false;
+            m_recordFlag.release();
             a.message(1264, Icon::Exclamation);
             setDefaultButton(Command1);
             return;
         }
         m_rs->AddNew();
     } catch (const DbError& e) {
-        ReleaseInterlockFlag2(a);
-        m_holdsFlag = false;
+        m_recordFlag.release();
         a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
     }
@@ -596,10 +594,7 @@ void RegisterForm::backToBrowse()
     lockDetails(true);
     enableWindowButtons(true);
     setDefaultButton(Command1);
-    if (m_holdsFlag) {
-        ReleaseInterlockFlag2(a);
-        m_holdsFlag = false;
-    }
+    m_recordFlag.release();
 }
 
 void RegisterForm::Command19_Click()
@@ -612,9 +607,9 @@ void RegisterForm::Command19_Click()
         ShowRecord();
         return;
     }
-    if (!AcquireInterlockFlag2(a))
+    m_recordFlag = InterlockHold(a, 2);
+    if (!m_recordFlag)
         return;
-    m_holdsFlag = true;
     m_heldTitles.clear();
     for (QLineEdit* t : {Text19, Text20, Text21, Text22, Text23})
         m_heldTitles << t->text();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/Interlock.h"
 #include "platform/Form.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Recordset.h"
@@ -238,6 +239,8 @@ protected:
     QList<FindEntry> m_findEntries;
     ValueList m_valueList; // what List2 shows, for the search box
     QList<std::pair<int, QString>> m_sortEntries;
+    // Interlock flag 2 while a record is open (from the new record's number on).
+    InterlockHold m_recordFlag;
 
     bool m_customers;
     Mode m_mode = Mode::Browse;
@@ -248,7 +251,6 @@ protected:
     QString m_orderBy;
     QSet<QLineEdit*> m_blue;
     bool m_showing = false;
-    bool m_holdsFlag = false;
     QStringList m_heldTitles;
 };
 

@@ -224,8 +224,10 @@ qint64 ReportRows::count(App& app, const ReportSelection& selection)
 
 bool deleteSelection(App& app, const ReportSelection& selection, int* deleted, QString* error)
 {
+    // Sales rows go under flag 1, as the open lines do.
     const bool sales = selection.kind != ReportKind::InwardsGoods;
-    if (sales && !AcquireInterlockFlag1(app)) {
+    const InterlockHold flag1 = sales ? InterlockHold(app, 1) : InterlockHold();
+    if (sales && !flag1) {
         if (error)
             *error = app.text(2381);
         return false;
@@ -246,8 +248,6 @@ bool deleteSelection(App& app, const ReportSelection& selection, int* deleted, Q
         if (error)
             *error = describeFailure(app, e);
     }
-    if (sales)
-        ReleaseInterlockFlag1(app);
     return ok;
 }
 

@@ -618,11 +618,12 @@ void Form7::Command4_Click()
     RuntimeState& s = a.state();
     s.CurrentStn = 1;
     IssueNewTrans = 1;
-    const bool held = AcquireInterlockFlag1(a);
-    PopulateF7Combo1();
-    step([&] { s.CurrentStn = qint16(m_lines->nextFreeNumber()); });
-    if (held)
-        ReleaseInterlockFlag1(a);
+    {
+        // Numbered with or without the flag: a refused take only leaves it unguarded.
+        const InterlockHold flag1(a, 1);
+        PopulateF7Combo1();
+        step([&] { s.CurrentStn = qint16(m_lines->nextFreeNumber()); });
+    }
     showNumber(QString::number(s.CurrentStn));
     Text3->clear();
     Command1->setDefault(true);
@@ -638,7 +639,8 @@ void Form7::Combo1_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    if (!AcquireInterlockFlag1(a))
+    const InterlockHold flag1(a, 1);
+    if (!flag1)
         return;
     std::optional<QString> detail;
     bool ok = false;
@@ -657,17 +659,16 @@ void Form7::Combo1_Click()
     }
     Text3->setText(detail ? *detail : s.CurrentSimulDetail);
     UpdateCaption();
-    ReleaseInterlockFlag1(a);
 }
 
 void Form7::Command5_Click()
 {
     App& a = app();
-    if (!AcquireInterlockFlag1(a))
+    const InterlockHold flag1(a, 1);
+    if (!flag1)
         return;
     step([&] { m_lines->writeDetail(Text3->text()); });
     UpdateCaption();
-    ReleaseInterlockFlag1(a);
 }
 
 void Form7::Command7_Click()
@@ -784,13 +785,14 @@ void Form7::Command6_Click()
 
     hideWizardPanel();
     s.WizardActive = 0;
-    if (!AcquireInterlockFlag1(a))
+    InterlockHold flag1(a, 1);
+    if (!flag1)
         return;
     try {
         m_lines->clearAll(returnStock);
     } catch (const DbError&) {
         // Nothing was deleted and no stock moved.
-        ReleaseInterlockFlag1(a);
+        flag1.release();
         a.message(1277, Icon::Exclamation);
         return;
     }
@@ -815,7 +817,7 @@ void Form7::Command6_Click()
     PopulateF7Combo1();
     Frame3->hide();
     UpdateCaption();
-    ReleaseInterlockFlag1(a);
+    flag1.release();
 
     if (s.TooltipsAllowed == 1)
         a.message(1249, Icon::Information);

@@ -178,7 +178,8 @@ private slots:
         qv::CopyNetworkSettingsToState(other);
         Interlock::of(t.app()).setTiming(Fast);
         Interlock::of(t.app()).setBeep({});
-        QVERIFY(Interlock::of(other).acquire(1));
+        InterlockHold theirFlag(other, 1);
+        QVERIFY(theirFlag);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("Cost"), 2.5}});
 
         Form20& f = openEditor(t);
@@ -200,7 +201,7 @@ private slots:
         QCOMPARE(f.DBGrid1->item(0, 0)->text(), item);
 
         // Once the other station is done, choosing the table again takes the flag and edits.
-        Interlock::of(other).release(1);
+        theirFlag.release();
         choose(f, 917);
         QCOMPARE(f.heldFlag(), 1);
         QVERIFY(f.editable() && f.AddRow->isEnabled());

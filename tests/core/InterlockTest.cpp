@@ -27,6 +27,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <sys/file.h>
 
 using namespace qv;
@@ -63,7 +66,8 @@ int runStation(const QByteArray& plan)
     Interlock& lock = Interlock::of(app);
     lock.setTiming(Fast);
     lock.setBeep({});
-    if (!lock.acquire(flag))
+    InterlockHold held(app, flag);
+    if (!held)
         return 2;
     std::fputs(mode == "hold" ? "held\n" : "took\n", stdout);
     std::fflush(stdout);
@@ -72,7 +76,7 @@ int runStation(const QByteArray& plan)
         if (!std::fgets(line, sizeof line, stdin))
             return 3;
     }
-    lock.release(flag);
+    held.release();
     std::fputs("released\n", stdout);
     std::fflush(stdout);
     return 0;
@@ -220,22 +224,24 @@ private slots:
         storeInterlockSetting(t->app(), false);
         CopyNetworkSettingsToState(t->app());
         QCOMPARE(t->app().state().InterlockSwitch, qint16(0));
-        QVERIFY(AcquireInterlockFlag1(t->app()));
+        InterlockHold flag1(t->app(), 1);
+        QVERIFY(flag1);
         QCOMPARE(t->app().state().FlagHeld1, qint16(0));
         QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN1.txt"))));
-        ReleaseInterlockFlag1(t->app());
+        flag1.release();
         QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN1.txt"))));
     }
 
     void takeAndReleaseWriteTheFileAsPeersReadIt()
     {
         RuntimeState& s = t->app().state();
-        QVERIFY(AcquireInterlockFlag3(t->app())); // the missing file is created
+        InterlockHold flag3(t->app(), 3); // the missing file is created
+        QVERIFY(flag3);
         QCOMPARE(content(3), QByteArray(" 1\r\n"));
         QCOMPARE(s.FlagValue3, qint16(1));
         QCOMPARE(s.FlagHeld3, qint16(1));
         QCOMPARE(beeps, 0);
-        ReleaseInterlockFlag3(t->app());
+        flag3.release();
         QCOMPARE(content(3), QByteArray(" 0\r\n"));
         QCOMPARE(s.FlagValue3, qint16(0));
         QCOMPARE(s.FlagHeld3, qint16(0));
@@ -244,39 +250,48 @@ private slots:
     void releaseOfAFlagNotHeldWritesNothing()
     {
         writeFlag(2, " 1\r\n");
-        ReleaseInterlockFlag2(t->app());
-        QVERIFY(theirs().acquire(2));
-        ReleaseInterlockFlag2(t->app()); // the other station's flag
+        InterlockHold().release(); // a hold of nothing
+        const InterlockHold theirFlag(*other, 2);
+        QVERIFY(theirFlag);
+        // This station gives up waiting for the other station's flag: its hold is empty.
+        mine().setTiming({20, 21, 40, 100});
+        t->dialogs().answers.enqueue(Answer::No);
+        InterlockHold refused(t->app(), 2);
+        QVERIFY(!refused);
+        refused.release();
         QCOMPARE(content(2), QByteArray(" 1\r\n"));
         QVERIFY(theirs().holds(2));
     }
 
     void nestedTakeCountsInsteadOfWaitingForItself()
     {
-        QVERIFY(AcquireInterlockFlag1(t->app()));
-        QVERIFY(AcquireInterlockFlag1(t->app()));
+        InterlockHold outer(t->app(), 1);
+        InterlockHold inner(t->app(), 1);
+        QVERIFY(outer && inner);
         QCOMPARE(beeps, 0);
         QCOMPARE(mine().takeCount(1), 2);
-        ReleaseInterlockFlag1(t->app());
+        inner.release();
         QCOMPARE(content(1), QByteArray(" 1\r\n"));
         QCOMPARE(t->app().state().FlagHeld1, qint16(1));
 
         // Still held: the other station cannot have it.
         theirs().setTiming({20, 21, 40, 100});
         otherDialogs->answers.enqueue(Answer::No);
-        QVERIFY(!theirs().acquire(1));
+        QVERIFY(!InterlockHold(*other, 1));
         QCOMPARE(other->state().FlagHeld1, qint16(0));
 
-        ReleaseInterlockFlag1(t->app());
+        outer.release();
         QCOMPARE(content(1), QByteArray(" 0\r\n"));
-        QVERIFY(theirs().acquire(1));
+        QVERIFY(InterlockHold(*other, 1));
     }
 
     void waitingStationTakesTheFlagOnceItIsGivenBack()
     {
-        QVERIFY(theirs().acquire(2));
-        QTimer::singleShot(150, this, [this] { theirs().release(2); });
-        QVERIFY(AcquireInterlockFlag2(t->app()));
+        auto theirFlag = std::make_shared<InterlockHold>(*other, 2);
+        QVERIFY(*theirFlag);
+        QTimer::singleShot(150, this, [theirFlag] { theirFlag->release(); });
+        const InterlockHold flag2(t->app(), 2);
+        QVERIFY(flag2);
         QVERIFY(beeps > 0); // it polled while the other held it
         QVERIFY(!theirs().holds(2));
         QCOMPARE(t->app().state().FlagHeld2, qint16(1));
@@ -286,10 +301,11 @@ private slots:
 
     void longWaitAsksTheOperator()
     {
-        QVERIFY(theirs().acquire(3));
+        const InterlockHold theirFlag(*other, 3);
+        QVERIFY(theirFlag);
         mine().setTiming({20, 21, 40, 100});
         t->dialogs().answers << Answer::Yes << Answer::No;
-        QVERIFY(!AcquireInterlockFlag3(t->app()));
+        QVERIFY(!InterlockHold(t->app(), 3));
         QCOMPARE(t->dialogs().calls.size(), 2);
         const auto& asked = t->dialogs().calls.first();
         QCOMPARE(asked.buttons, Buttons::YesNo);
@@ -303,7 +319,8 @@ private slots:
     void resetWritesZerosButLiveHoldersKeepTheirFlags()
     {
         RuntimeState& s = t->app().state();
-        QVERIFY(AcquireInterlockFlag1(t->app()));
+        InterlockHold flag1(t->app(), 1);
+        QVERIFY(flag1);
         writeFlag(2, "1\r\n\r\n\r\n"); // left by a station that is gone, written by another tool
         ReadInterlockFlags(t->app()); // as a start reads the flags left set
         QCOMPARE(s.FlagValue2, qint16(1));
@@ -316,20 +333,22 @@ private slots:
 
         theirs().setTiming({20, 21, 40, 100});
         otherDialogs->answers.enqueue(Answer::No);
-        QVERIFY(!theirs().acquire(1)); // this station is alive and still locks it
-        QVERIFY(theirs().acquire(2));
+        QVERIFY(!InterlockHold(*other, 1)); // this station is alive and still locks it
+        const InterlockHold theirFlag(*other, 2);
+        QVERIFY(theirFlag);
 
-        ReleaseInterlockFlag1(t->app());
+        flag1.release();
         QCOMPARE(content(1), QByteArray(" 0\r\n"));
         QCOMPARE(s.FlagHeld1, qint16(0));
     }
 
     void endOfTransactionGivesBackOnlyThisStationsFlags()
     {
-        QVERIFY(AcquireInterlockFlag1(t->app()));
-        QVERIFY(AcquireInterlockFlag1(t->app()));
-        QVERIFY(AcquireInterlockFlag3(t->app()));
-        QVERIFY(theirs().acquire(2));
+        InterlockHold outer(t->app(), 1);
+        InterlockHold inner(t->app(), 1);
+        InterlockHold flag3(t->app(), 3);
+        const InterlockHold theirFlag(*other, 2);
+        QVERIFY(outer && inner && flag3 && theirFlag);
         ReleaseHeldInterlockFlags(t->app());
         QCOMPARE(content(1), QByteArray(" 0\r\n"));
         QCOMPARE(content(2), QByteArray(" 1\r\n"));
@@ -337,6 +356,130 @@ private slots:
         QVERIFY(!mine().holds(1));
         QVERIFY(!mine().holds(3));
         QVERIFY(theirs().holds(2));
+    }
+
+    // A hold gives its flag back whichever way its update ends, and only once.
+    void holdGivesBackOnEveryWayOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"return", "exception", "release", "assigned over", "moved on"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void holdGivesBackOnEveryWayOut()
+    {
+        QFETCH(QString, way);
+        App& a = t->app();
+        const auto heldNow = [&] {
+            return mine().holds(1) && content(1) == QByteArray(" 1\r\n") && a.state().FlagHeld1 == 1;
+        };
+        bool held = false;
+        if (way == QLatin1String("return")) {
+            const auto update = [&] {
+                const InterlockHold flag1(a, 1);
+                held = flag1 && heldNow();
+                if (held)
+                    return true;
+                return false;
+            };
+            QVERIFY(update());
+        } else if (way == QLatin1String("exception")) {
+            try {
+                const InterlockHold flag1(a, 1);
+                held = flag1 && heldNow();
+                throw std::runtime_error("the update failed");
+            } catch (const std::runtime_error&) {
+                QVERIFY(!mine().holds(1)); // given back before the failure is handled
+            }
+        } else if (way == QLatin1String("release")) {
+            InterlockHold flag1(a, 1);
+            held = flag1 && heldNow();
+            flag1.release();
+            QVERIFY(!flag1);
+            flag1.release(); // a second time gives back nothing more
+        } else if (way == QLatin1String("assigned over")) {
+            InterlockHold flag1(a, 1);
+            held = flag1 && heldNow();
+            flag1 = InterlockHold();
+            QVERIFY(!flag1);
+            QVERIFY(!mine().holds(1));
+        } else {
+            std::optional<InterlockHold> first(std::in_place, a, 1);
+            InterlockHold second(std::move(*first));
+            QVERIFY(!*first);
+            first.reset(); // the hold moved from ends: the take went with the move
+            held = second && second.flag() == 1 && heldNow() && mine().takeCount(1) == 1;
+        }
+        QVERIFY(held);
+        QVERIFY(!mine().holds(1));
+        QCOMPARE(mine().takeCount(1), 0);
+        QCOMPARE(content(1), QByteArray(" 0\r\n"));
+        QCOMPARE(a.state().FlagHeld1, qint16(0));
+        QVERIFY(InterlockHold(*other, 1)); // the other station takes it at once
+    }
+
+    // Two flags held one inside the other (the numbering inside an update of the stock):
+    // each goes back at the end of its own hold.
+    void nestedHoldsOfTwoFlagsGiveBackEachItsOwn()
+    {
+        App& a = t->app();
+        theirs().setTiming({20, 21, 40, 100});
+        {
+            const InterlockHold stock(a, 1);
+            QVERIFY(stock);
+            {
+                const InterlockHold numbering(a, 3);
+                QVERIFY(numbering);
+                QCOMPARE(content(1), QByteArray(" 1\r\n"));
+                QCOMPARE(content(3), QByteArray(" 1\r\n"));
+            }
+            QCOMPARE(content(3), QByteArray(" 0\r\n"));
+            QVERIFY(!mine().holds(3) && mine().holds(1));
+            QVERIFY(InterlockHold(*other, 3));
+            otherDialogs->answers.enqueue(Answer::No);
+            QVERIFY(!InterlockHold(*other, 1));
+            QCOMPARE(content(1), QByteArray(" 1\r\n"));
+        }
+        QCOMPARE(content(1), QByteArray(" 0\r\n"));
+        QVERIFY(!mine().holds(1));
+        QVERIFY(beeps == 0);
+    }
+
+    // A hold whose take went back another way (the end of a transaction gives back all this
+    // station holds) or that counted no take (the interlock was off) gives back nothing
+    // when it ends: the flag taken again since for an update in hand stays held.
+    void holdGivesBackOnlyItsOwnTake_data()
+    {
+        QTest::addColumn<bool>("switchedOff");
+        QTest::newRow("given back by the end of the transaction") << false;
+        QTest::newRow("taken while the interlock was off") << true;
+    }
+    void holdGivesBackOnlyItsOwnTake()
+    {
+        QFETCH(bool, switchedOff);
+        App& a = t->app();
+        std::optional<InterlockHold> earlier;
+        if (switchedOff) {
+            storeInterlockSetting(a, false);
+            CopyNetworkSettingsToState(a);
+            earlier.emplace(a, 1);
+            storeInterlockSetting(a, true);
+            CopyNetworkSettingsToState(a);
+        } else {
+            earlier.emplace(a, 1);
+            ReleaseHeldInterlockFlags(a);
+        }
+        QVERIFY(*earlier);
+        QVERIFY(!mine().holds(1));
+
+        const InterlockHold now(a, 1);
+        QVERIFY(now);
+        earlier.reset();
+        QVERIFY(mine().holds(1));
+        QCOMPARE(content(1), QByteArray(" 1\r\n"));
+        QCOMPARE(a.state().FlagHeld1, qint16(1));
+        theirs().setTiming({20, 21, 40, 100});
+        otherDialogs->answers.enqueue(Answer::No);
+        QVERIFY(!InterlockHold(*other, 1));
     }
 
     // The station's test button on the Price Computer prints the flag files' paths, then
@@ -354,8 +497,9 @@ private slots:
 
         // Flag 2 taken by this station; flag 1 written by another station since this one
         // last read it; flag 3 taken, then written free by another tool behind its back.
-        QVERIFY(AcquireInterlockFlag2(t->app()));
-        QVERIFY(AcquireInterlockFlag3(t->app()));
+        InterlockHold flag2(t->app(), 2);
+        InterlockHold flag3(t->app(), 3);
+        QVERIFY(flag2 && flag3);
         const auto write = [](const QString& path, const QByteArray& text) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -373,8 +517,8 @@ private slots:
         QCOMPARE(s.FlagValue2, qint16(1));
         QCOMPARE(s.FlagValue3, qint16(0));
         QVERIFY(!QFile::exists(t->path(QStringLiteral("FlagN2.txt")))); // the shared folder's files were used
-        ReleaseInterlockFlag2(t->app());
-        ReleaseInterlockFlag3(t->app());
+        flag2.release();
+        flag3.release();
     }
 
     void readsFlagFilesLikePeers_data()
@@ -403,10 +547,11 @@ private slots:
         const QString shared = startOnSharedSettings();
         QCOMPARE(t->app().state().FlagFilePath1, shared + QStringLiteral("/FlagN1.txt"));
         QVERIFY(QDir(shared).removeRecursively());
-        QVERIFY(AcquireInterlockFlag1(t->app()));
+        InterlockHold flag1(t->app(), 1);
+        QVERIFY(flag1);
         QCOMPARE(beeps, 0);
         QCOMPARE(t->app().state().FlagHeld1, qint16(1));
-        ReleaseInterlockFlag1(t->app());
+        flag1.release();
         QCOMPARE(t->app().state().FlagHeld1, qint16(0));
     }
 
@@ -414,13 +559,14 @@ private slots:
 
     void anotherProcessWaitsWhileThisStationHolds()
     {
-        QVERIFY(AcquireInterlockFlag3(t->app()));
+        InterlockHold flag3(t->app(), 3);
+        QVERIFY(flag3);
         QProcess* p = station("take", 3);
         QVERIFY(p->waitForStarted());
         QTest::qWait(400);
         QCOMPARE(p->state(), QProcess::Running);
         QVERIFY(p->readAllStandardOutput().isEmpty());
-        ReleaseInterlockFlag3(t->app());
+        flag3.release();
         QVERIFY(ended(p));
         QCOMPARE(p->exitCode(), 0);
         QCOMPARE(p->readAllStandardOutput(), QByteArray("took\nreleased\n"));
@@ -433,7 +579,8 @@ private slots:
         QVERIFY(waitForLine(p, "held"));
         QCOMPARE(content(1), QByteArray(" 1\r\n"));
         QTimer::singleShot(300, p, [p] { p->write("go\n"); });
-        QVERIFY(AcquireInterlockFlag1(t->app()));
+        const InterlockHold flag1(t->app(), 1);
+        QVERIFY(flag1);
         QVERIFY(beeps > 0);
         QVERIFY(ended(p));
         QCOMPARE(p->exitCode(), 0);
@@ -547,12 +694,13 @@ private slots:
         writeFlag(1, file);
         mine().setTiming({20, 21, 40, 100});
         t->dialogs().answers.enqueue(Answer::No);
-        QCOMPARE(AcquireInterlockFlag1(t->app()), taken);
+        InterlockHold flag1(t->app(), 1);
+        QCOMPARE(bool(flag1), taken);
         QCOMPARE(t->app().state().FlagHeld1, qint16(taken ? 1 : 0));
         QCOMPARE(content(1), taken ? QByteArray(" 1\r\n") : file);
         // A busy flag is waited for until the operator gives up.
         QCOMPARE(t->dialogs().calls.size(), taken ? 0 : 1);
-        ReleaseInterlockFlag1(t->app());
+        flag1.release();
     }
 
     void flagLeftByAKilledProcessIsTakenAtOnce()
@@ -562,7 +710,8 @@ private slots:
         p->kill();
         QVERIFY(p->waitForFinished(5000));
         QCOMPARE(content(2), QByteArray(" 1\r\n")); // the dead station's 1 stays in the file
-        QVERIFY(AcquireInterlockFlag2(t->app()));
+        const InterlockHold flag2(t->app(), 2);
+        QVERIFY(flag2);
         QCOMPARE(beeps, 0);
         QCOMPARE(t->app().state().FlagHeld2, qint16(1));
     }

@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
+#include "platform/DroppedFailure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qv {
 
@@ -336,6 +338,7 @@ void Interlock::take(int flag, int fd)
         writeFd(fd, 1);
     held.fd = fd;
     held.takes = 1;
+    ++m_rounds[flag - 1];
     valueOf(flag) = 1;
     heldOf(flag) = 1;
 }
@@ -434,12 +437,62 @@ QStringList Interlock::show()
     return lines;
 }
 
-bool AcquireInterlockFlag1(App& app) { return Interlock::of(app).acquire(1); }
-bool AcquireInterlockFlag2(App& app) { return Interlock::of(app).acquire(2); }
-bool AcquireInterlockFlag3(App& app) { return Interlock::of(app).acquire(3); }
-void ReleaseInterlockFlag1(App& app) { Interlock::of(app).release(1); }
-void ReleaseInterlockFlag2(App& app) { Interlock::of(app).release(2); }
-void ReleaseInterlockFlag3(App& app) { Interlock::of(app).release(3); }
+InterlockHold::InterlockHold(App& app, int flag)
+{
+    Interlock& lock = Interlock::of(app);
+    if (!lock.acquire(flag))
+        return;
+    m_lock = &lock;
+    m_flag = flag;
+    // Taken with the interlock on: the take was counted and is this hold's to give back.
+    if (lock.holds(flag))
+        m_round = lock.round(flag);
+}
+
+InterlockHold::~InterlockHold()
+{
+    release();
+}
+
+InterlockHold::InterlockHold(InterlockHold&& other) noexcept
+    : m_lock(std::move(other.m_lock))
+    , m_flag(std::exchange(other.m_flag, 0))
+    , m_round(std::exchange(other.m_round, 0))
+{
+    other.m_lock.clear();
+}
+
+InterlockHold& InterlockHold::operator=(InterlockHold&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_lock = std::move(other.m_lock);
+        other.m_lock.clear();
+        m_flag = std::exchange(other.m_flag, 0);
+        m_round = std::exchange(other.m_round, 0);
+    }
+    return *this;
+}
+
+void InterlockHold::release() noexcept
+{
+    Interlock* lock = m_lock.data();
+    const int flag = std::exchange(m_flag, 0);
+    const quint64 round = std::exchange(m_round, 0);
+    m_lock.clear();
+    // A lock already gone gave everything back; a round that ended without this hold (the
+    // end of a transaction) has nothing of its take left.
+    if (!lock || round == 0 || !lock->holds(flag) || lock->round(flag) != round)
+        return;
+    try {
+        lock->release(flag);
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
+    } catch (...) {
+        logDroppedFailure(QStringLiteral("interlock flag %1 could not be given back").arg(flag));
+    }
+}
+
 void ReleaseHeldInterlockFlags(App& app) { Interlock::of(app).releaseHeld(); }
 void ResetInterlockFlags(App& app) { Interlock::of(app).reset(); }
 void ResetInterlockFlags(App& app, const QList<int>& flags) { Interlock::of(app).reset(flags); }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -37,9 +38,9 @@ class App;
 // its update.
 //
 // A station never waits for itself: taking a flag it already holds counts the take, and
-// the flag is given back when the releases match the takes. Releasing a flag this station
-// does not hold does nothing, so cancel paths may release freely. Only flags this station
-// holds are ever written 0 by a release.
+// the flag is given back when the releases match the takes. Only flags this station holds
+// are ever written 0 by a release. Every take is an `InterlockHold`, which gives its take
+// back on every way out; nothing else can give one back.
 class Interlock : public QObject
 {
     Q_OBJECT
@@ -60,13 +61,9 @@ public:
 
     ~Interlock() override;
 
-    // Takes flag 1..3; true once this station holds it (or at once while the interlock is
-    // off), false when the operator gave up waiting.
-    [[nodiscard]] bool acquire(int flag);
-    // Gives back one take of a flag this station holds; nothing otherwise.
-    void release(int flag);
     // Gives back every flag this station holds, whatever the number of takes (the end of
-    // a transaction). Flags of other stations are left alone.
+    // a transaction). Flags of other stations are left alone. A hold whose take went this
+    // way gives back nothing later, even when the flag has been taken again since.
     void releaseHeld();
     // Writes 0 into the files of `flags` (all three unless named), whoever holds them (the
     // operator's reset). The held marks are unchanged; a flag held by a live station stays
@@ -103,7 +100,18 @@ public:
     static void setLockCall(LockCall call);
 
 private:
+    friend class InterlockHold;
+
     explicit Interlock(App& app);
+
+    // Takes flag 1..3; true once this station holds it (or at once while the interlock is
+    // off), false when the operator gave up waiting.
+    [[nodiscard]] bool acquire(int flag);
+    // Gives back one take of a flag this station holds; nothing otherwise.
+    void release(int flag);
+    // Counts each time the flag goes from free to held by this station: a take belongs to
+    // the round it was counted in.
+    quint64 round(int flag) const { return m_rounds[flag - 1]; }
 
     struct Held
     {
@@ -124,18 +132,42 @@ private:
 
     App& m_app;
     std::array<Held, FlagCount> m_held;
+    std::array<quint64, FlagCount> m_rounds{};
     Timing m_timing;
     std::function<void()> m_beep;
 };
 
-// The interlock under the names the windows use. The acquires return false only when the
-// operator gave up waiting; the caller then leaves its update undone.
-[[nodiscard]] bool AcquireInterlockFlag1(App& app);
-[[nodiscard]] bool AcquireInterlockFlag2(App& app);
-[[nodiscard]] bool AcquireInterlockFlag3(App& app);
-void ReleaseInterlockFlag1(App& app);
-void ReleaseInterlockFlag2(App& app);
-void ReleaseInterlockFlag3(App& app);
+// One take of an interlock flag, given back when the hold ends by any way out (a return,
+// an exception, the end of the window that owns it), when it is released early, or when
+// another hold is moved into it. A hold is false when the operator gave up waiting (the
+// caller then leaves its update undone) and when it holds nothing; such a hold gives
+// nothing back. While the interlock is off a take succeeds at once, counts nothing and
+// gives nothing back. A take that the end of the transaction already gave back is not
+// given back a second time.
+class InterlockHold
+{
+public:
+    InterlockHold() = default; // holds nothing
+    // Takes flag 1..3, waiting for other stations as the interlock does.
+    InterlockHold(App& app, int flag);
+    ~InterlockHold();
+    InterlockHold(InterlockHold&& other) noexcept;
+    InterlockHold& operator=(InterlockHold&& other) noexcept;
+    InterlockHold(const InterlockHold&) = delete;
+    InterlockHold& operator=(const InterlockHold&) = delete;
+
+    explicit operator bool() const { return m_flag != 0; }
+    // The flag taken; 0 when nothing is held.
+    int flag() const { return m_flag; }
+    // Gives the take back now; nothing when there is none.
+    void release() noexcept;
+
+private:
+    QPointer<Interlock> m_lock;
+    int m_flag = 0;
+    quint64 m_round = 0; // the flag's round the take was counted in; 0 when none was counted
+};
+
 void ReleaseHeldInterlockFlags(App& app);
 void ResetInterlockFlags(App& app);
 // Writes 0 into the files of the flags named (the start-up's reset of flags left set).

@@ -740,14 +740,6 @@ void Form55::ChangeLinePrice()
     Form15::ShowPriceChange(a, asked);
 }
 
-void Form55::releaseOwnFlag1()
-{
-    if (m_heldFlag1) {
-        m_heldFlag1 = false;
-        ReleaseInterlockFlag1(app());
-    }
-}
-
 void Form55::PriceComputerBack()
 {
     App& a = app();
@@ -759,7 +751,6 @@ void Form55::PriceComputerBack()
     s.LowStockAlarmSounded = 0;
     Text24->setText(QStringLiteral("0"));
     Text25->setText(QStringLiteral("0"));
-    releaseOwnFlag1();
 
     if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode)) {
         a.show(*screen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/Interlock.h"
 #include "core/ports/PriceComputerWindow.h"
 #include "platform/Form.h"
 #include "sale/items/SaleLine.h"
@@ -197,8 +198,6 @@ private:
     void pause(int ms);
     // Whether the window is to work unseen now.
     bool worksUnseen() const;
-    // Back's release of interlock flag 1 gives back only a take of this window's own.
-    void releaseOwnFlag1();
 
     // ---- Accepting the line shown (Form55Accept.cpp) ----------------------------------
     // The line the boxes hold, with `quantity` read from the quantity box; nullopt when a
@@ -209,7 +208,9 @@ private:
     // it stands (a number, 0 included).
     bool acceptLine(const SaleLine::StoredLine* stored, bool reposted);
     bool refuseQuantity();
-    bool failLine(const QString& why = {});
+    // Tells why the line failed and goes back to the sale screen; `lineFlag` (the line's
+    // flag 1) is given back once the failure has been told, before the sale screen comes.
+    bool failLine(const QString& why = {}, InterlockHold lineFlag = {});
     void showAccepting(int mode);
     void showAcceptedLine(const SaleLine::Acceptance& accepted);
     void showStockAfterLine(int mode, double quantity);
@@ -219,7 +220,6 @@ private:
     bool m_parked = false;
     bool m_activating = false;
     bool m_accepting = false;
-    bool m_heldFlag1 = false;
     bool m_settingQuantity = false;
     QString m_quantityBefore; // the quantity text before the last change
 };

@@ -16,6 +16,8 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -113,8 +115,12 @@ bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
         return failLine();
 
     showAccepting(mode);
-    // A stored line being re-posted writes nothing, so it waits for no other station.
-    if (!stored && !AcquireInterlockFlag1(a)) {
+    // Flag 1 from the writing of the line to the end of the acceptance. A stored line being
+    // re-posted writes nothing, so it waits for no other station.
+    InterlockHold flag1;
+    if (!stored)
+        flag1 = InterlockHold(a, 1);
+    if (!stored && !flag1) {
         // The operator gave up waiting: nothing is written. A line on a window that is
         // shown stays there to be tried again; one worked unseen goes back to the sale
         // screen, which would otherwise stay disabled behind a window nobody sees.
@@ -124,17 +130,9 @@ bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
             PriceComputerBack();
         return false;
     }
-    m_heldFlag1 = !stored;
-    // Flag 1 is held to the end of the acceptance (Back may give it back earlier).
-    struct Flag1Hold
-    {
-        Form55& pc;
-        ~Flag1Hold() { pc.releaseOwnFlag1(); }
-    } flag1 { *this };
-
     const SaleLine::Acceptance accepted = SaleLine::accept(a, *entry, stored);
     if (!accepted.ok)
-        return failLine(accepted.error);
+        return failLine(accepted.error, std::move(flag1));
 
     showAcceptedLine(accepted);
     if (accepted.stockKept)
@@ -157,7 +155,7 @@ bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
     hide();
     returnToSaleScreen(mode);
 
-    releaseOwnFlag1();
+    flag1.release();
     QStringList unloaded = preferenceWindows();
     if (s.RegeneratingTransaction != 1)
         unloaded << QStringLiteral("Form14");
@@ -184,7 +182,7 @@ bool Form55::refuseQuantity()
     return false;
 }
 
-bool Form55::failLine(const QString& why)
+bool Form55::failLine(const QString& why, InterlockHold lineFlag)
 {
     // `why`: the database's failure, told after the message's own sentence.
     App& a = app();
@@ -194,6 +192,7 @@ bool Form55::failLine(const QString& why)
         a.messageText(a.text(1298) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 1298);
     SaleLine::UnloadAtLowestSpeed(a, preferenceWindows());
     Text24->setText(QStringLiteral("0"));
+    lineFlag.release();
     PriceComputerBack();
     Label15->hide();
     return false;

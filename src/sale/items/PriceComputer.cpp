@@ -23,19 +23,6 @@ double throughFormat(double value, const QString& format, QChar decimalSymbol, Q
     return NumberText::roundToFormat(value, format);
 }
 
-// Gives flag 3 back on every way out of the numbering.
-class Flag3Guard
-{
-public:
-    explicit Flag3Guard(App& app)
-        : m_app(app)
-    {}
-    ~Flag3Guard() { ReleaseInterlockFlag3(m_app); }
-
-private:
-    App& m_app;
-};
-
 } // namespace
 
 std::optional<double> PriceComputer::numberOf(const QVariant& value, QChar decimalSymbol)
@@ -150,11 +137,12 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
 {
     RuntimeState& s = app.state();
     Numbering result;
-    if (!AcquireInterlockFlag3(app)) {
+    // Flag 3 is held to the end of the numbering, whichever way it ends.
+    const InterlockHold flag3(app, 3);
+    if (!flag3) {
         result.outcome = Numbering::Outcome::GaveUp;
         return result;
     }
-    Flag3Guard flag3(app);
 
     try {
         Database& prefs = databaseFor(app, QStringLiteral("Global"));
