@@ -138,6 +138,18 @@ private slots:
         f.amountDue = -10;
         QTest::newRow("money back") << f << QStringList();
 
+        // Passed one after another, the questions come in the window's order.
+        f = paid;
+        f.cardFloorLimit = 40;
+        f.cardTendered = 50;
+        f.discountOpen = true;
+        f.customerStandardDiscount = 5;
+        f.askBeforeCompleting = true;
+        QTest::newRow("floor limit, discount, then the question")
+            << f
+            << QStringList { QStringLiteral("floor limit 2476 asked card cash"),
+                             QStringLiteral("standard discount 1303 asked - -"),
+                             QStringLiteral("ask 1304 asked - cash") };
         // Everything at once comes in the window's order.
         f = paid;
         f.cardFloorLimit = 100;
