@@ -339,8 +339,7 @@ void Form60::choosePictureFolder(const QString& folder)
 {
     QDir dir(folder);
     if (!dir.exists() || !dir.isReadable()) {
-        a().messageText(QStringLiteral("Please insert image file disk or choose alternative path."), Icon::Exclamation,
-                        Buttons::Ok, QStringLiteral("No Media Installed"));
+        a().message(2534, Icon::Exclamation, Buttons::Ok, a().text(2535));
         return;
     }
     Text48->setText(dir.absolutePath());

@@ -37,12 +37,12 @@ void UpdateInventoryDatabase(App& app)
         app.message(2343, Icon::Exclamation);
         return;
     }
-    QString text = QString::number(result.updated) + QStringLiteral(" records updated.");
+    QString text = app.text(2538).arg(result.updated);
     if (result.withoutCost > 0)
         text += QStringLiteral(" ") + app.text(2344).arg(result.withoutCost);
     if (result.failed > 0)
         text += QStringLiteral(" ") + app.text(2345).arg(result.failed);
-    app.messageText(text, Icon::Information);
+    app.messageText(text, Icon::Information, Buttons::Ok, {}, 2538);
 }
 
 void OpenInventoryWindow(App& app)

@@ -841,7 +841,7 @@ void Form16::ExcelExport(ReportKind kind)
         : kind == ReportKind::SalesSummary                ? QStringLiteral("XLSummary")
                                                           : QStringLiteral("XLInwardsGoods");
     QString path = a.dialogs().saveFileName(a.text(1228), QDir(folder).filePath(name + QStringLiteral(".xlsx")),
-                                            QStringLiteral("Excel workbooks (*.xlsx)"));
+                                            a.text(2540));
     if (path.isEmpty()) {
         a.message(1318, Icon::Information);
         return;

@@ -439,12 +439,12 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
 namespace {
 
 // The spreadsheet library's calls; throws when the workbook module cannot be loaded.
-const XlsxCalls& workbookCalls()
+const XlsxCalls& workbookCalls(App& app)
 {
     QString why;
     const auto calls = reinterpret_cast<const XlsxCalls* (*)()>(Modules::entry(QV_XLSX_MODULE, QV_XLSX_ENTRY, &why));
     if (!calls)
-        throw DbError(QStringLiteral("Workbooks cannot be written here: %1").arg(why));
+        throw DbError(app.text(2548).arg(why));
     return *calls();
 }
 
@@ -464,7 +464,7 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
         QFile::remove(temporary);
     };
     try {
-        xlsx = &workbookCalls();
+        xlsx = &workbookCalls(app);
         QDir().mkpath(QFileInfo(path).absolutePath());
         ReportRows rows(app, selection);
         const int columns = rows.columnCount();
@@ -475,7 +475,7 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
         options.constant_memory = LXW_TRUE;
         workbook = xlsx->workbook_new_opt(file.constData(), &options);
         if (!workbook)
-            throw DbError(QStringLiteral("The workbook could not be created."));
+            throw DbError(app.text(2549));
         lxw_worksheet* sheet = xlsx->workbook_add_worksheet(workbook, nullptr);
         lxw_format* bold = xlsx->workbook_add_format(workbook);
         xlsx->format_set_bold(bold);
@@ -548,7 +548,7 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
             throw DbError(QString::fromUtf8(xlsx->lxw_strerror(error)));
         QFile::remove(path);
         if (!QFile::rename(temporary, path))
-            throw DbError(QStringLiteral("The workbook could not be saved as %1.").arg(path));
+            throw DbError(app.text(2550).arg(QDir::toNativeSeparators(path)));
         r.ok = true;
     } catch (const DbError& e) {
         discard();

@@ -13,12 +13,9 @@ namespace qv {
 
 namespace {
 
-const QString kQuestion = QStringLiteral(
-    "It appears your print positioning twips require conversion to millimetres, which are now used exclusively "
-    "(from Version 1.9.3). To have Quorvanta convert your twips now, click YES (highly recommended). NOTE: To avoid a "
-    "repeat of this message and possible print settings errors, please check that no mm value exceeds 999 following "
-    "conversion.");
-const QString kRefused = QStringLiteral("Print settings unchanged. Please check and adjust before further use.");
+// The offer to convert and what a refusal leaves behind.
+constexpr int kQuestionText = 2536;
+constexpr int kRefusedText = 2537;
 
 QStringList series(const QString& prefix, const QString& suffix = {})
 {
@@ -92,10 +89,10 @@ void OfferTwipsConversion(App& app)
     }
     if (!offer)
         return;
-    if (app.messageText(kQuestion, Icon::Exclamation, Buttons::YesNo) == Answer::Yes)
+    if (app.message(kQuestionText, Icon::Exclamation, Buttons::YesNo) == Answer::Yes)
         ConvertTwipsToMillimetres(app);
     else
-        app.messageText(kRefused, Icon::None);
+        app.message(kRefusedText, Icon::None);
 }
 
 } // namespace qv

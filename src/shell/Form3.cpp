@@ -685,7 +685,7 @@ void Form3::Command3_Click()
         } catch (const DbError& e) {
             logDroppedFailure(e);
         }
-        a.messageText(QStringLiteral("Utility could not be started."), Icon::Critical);
+        a.message(2533, Icon::Critical);
     }
 }
 

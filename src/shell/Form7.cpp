@@ -174,7 +174,7 @@ void Form7::activationSteps()
     // The outside accounting interface is not part of this system: its status reads
     // "DISABLED" whenever it is shown.
     Label9->setVisible(s.SageStatusHidden != 1);
-    Label9->setText(QStringLiteral("DISABLED"));
+    Label9->setText(app().text(2539));
     Check1->setChecked(false);
 
     // 4: Auto Trans Manager from this station's record

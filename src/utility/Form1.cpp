@@ -709,8 +709,8 @@ void Form1::Command5_Click()
         refused = app().text(2319);
     else if (!signature.ok)
         refused = signature.error;
-    else
-        WebUpdate::verify(file.body, signature.body, key, &refused);
+    else if (const int why = WebUpdate::verify(file.body, signature.body, key))
+        refused = app().text(why);
     if (refused.isEmpty()) {
         QSaveFile out(updater);
         if (!out.open(QIODevice::WriteOnly) || out.write(file.body) != file.body.size() || !out.commit())
@@ -778,13 +778,13 @@ QString Form1::askUpdateSource(QString& server, QString& key)
     const QUrl address = WebUpdate::addressOf(*typedServer, WebUpdate::updaterName());
     if (!address.isValid() || address.host().isEmpty()
         || (address.scheme() != QLatin1String("https") && address.scheme() != QLatin1String("http")))
-        return QStringLiteral("%1: no address of an update server").arg(typedServer->trimmed());
+        return app().text(WebUpdate::AddressIsNoServerText).arg(typedServer->trimmed());
     const std::optional<QString> typedKey = app().dialogs().input(app().text(2336), title, key.trimmed());
     if (!typedKey || typedKey->trimmed().isEmpty())
         return app().text(2319);
     const QString fingerprint = WebUpdate::keyFingerprint(typedKey->trimmed());
     if (fingerprint.isEmpty())
-        return QStringLiteral("the trusted key for updates is not a key");
+        return app().text(WebUpdate::KeyIsNoKeyText);
     // The owner compares the fingerprint with the one the publisher gave: a key typed in
     // from a false source would let its holder run programs here.
     if (app().messageText(app().text(2337) + QStringLiteral("\n\n") + fingerprint, Icon::Question, Buttons::YesNo,
@@ -799,7 +799,7 @@ QString Form1::askUpdateSource(QString& server, QString& key)
         stored = prefs.scalar(QStringLiteral("SELECT \"UpdateKey\" FROM \"WebUpdate\"")).toString();
     });
     if (stored != typedKey->trimmed())
-        return QStringLiteral("%1: the server and key could not be stored").arg(app().data().localPath(DataFile::Prefs));
+        return app().text(WebUpdate::SourceNotStoredText).arg(app().data().localPath(DataFile::Prefs));
     server = typedServer->trimmed();
     key = typedKey->trimmed();
     return {};

@@ -88,36 +88,26 @@ QString keyFingerprint(const QString& publicKey)
     return groups.join(QLatin1Char(' '));
 }
 
-bool verify(const QByteArray& content, const QByteArray& signature, const QString& publicKey, QString* error)
+int verify(const QByteArray& content, const QByteArray& signature, const QString& publicKey)
 {
-    if (sodium_init() < 0) {
-        *error = QStringLiteral("the signature check cannot start");
-        return false;
-    }
-    if (publicKey.trimmed().isEmpty()) {
-        *error = QStringLiteral("no trusted key for updates is set");
-        return false;
-    }
+    if (sodium_init() < 0)
+        return SignatureCheckCannotStartText;
+    if (publicKey.trimmed().isEmpty())
+        return NoTrustedKeyText;
     const QByteArray key = decodeKeyText(publicKey.toLatin1(), crypto_sign_PUBLICKEYBYTES);
-    if (key.size() != int(crypto_sign_PUBLICKEYBYTES)) {
-        *error = QStringLiteral("the trusted key for updates is not a key");
-        return false;
-    }
+    if (key.size() != int(crypto_sign_PUBLICKEYBYTES))
+        return KeyIsNoKeyText;
     const QByteArray sig
         = signature.size() == int(crypto_sign_BYTES) ? signature : decodeKeyText(signature, crypto_sign_BYTES);
-    if (sig.size() != int(crypto_sign_BYTES)) {
-        *error = QStringLiteral("the signature of the update is missing or malformed");
-        return false;
-    }
+    if (sig.size() != int(crypto_sign_BYTES))
+        return SignatureMalformedText;
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(sig.constData()),
                                     reinterpret_cast<const unsigned char*>(content.constData()),
                                     static_cast<unsigned long long>(content.size()),
                                     reinterpret_cast<const unsigned char*>(key.constData()))
-        != 0) {
-        *error = QStringLiteral("the update does not match its signature");
-        return false;
-    }
-    return true;
+        != 0)
+        return SignatureMismatchText;
+    return 0;
 }
 
 QStringList backupQuorvaFiles(const QString& programFolder, const QString& programFileFolder,

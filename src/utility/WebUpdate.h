@@ -47,15 +47,28 @@ Download fetch(const QUrl& url, int timeoutMs = 30000,
                const std::function<void(qint64 received, qint64 total)>& progress = {},
                qint64 maxBytes = MaximumUpdaterSize, int deadlineMs = DownloadDeadlineMs);
 
+// The language texts of the reasons an update or its source is refused: a server typed
+// that is no address, a key that is not one, a server and key that were not stored, a
+// signature check that cannot start, no key set, a signature missing or malformed, an
+// update that does not match its signature.
+inline constexpr int AddressIsNoServerText = 2541;
+inline constexpr int KeyIsNoKeyText = 2542;
+inline constexpr int SourceNotStoredText = 2543;
+inline constexpr int SignatureCheckCannotStartText = 2544;
+inline constexpr int NoTrustedKeyText = 2545;
+inline constexpr int SignatureMalformedText = 2546;
+inline constexpr int SignatureMismatchText = 2547;
+
 // The fingerprint of a public key for people to compare with the publisher's: the first
 // 16 bytes of the SHA-256 of the key, in groups of four hex digits. Empty when `publicKey`
 // is not a key.
 QString keyFingerprint(const QString& publicKey);
 
 // Checks `content` against the Ed25519 `signature` (64 bytes, or their Base64 or hex
-// text) with the trusted public key `publicKey` (32 bytes as hex or Base64 text). False
-// with the reason when the key is missing or malformed or the signature does not match.
-bool verify(const QByteArray& content, const QByteArray& signature, const QString& publicKey, QString* error);
+// text) with the trusted public key `publicKey` (32 bytes as hex or Base64 text). 0 when
+// it matches; else the number of the language text that gives the reason: the check
+// cannot start, the key is missing or malformed, the signature is or does not match.
+int verify(const QByteArray& content, const QByteArray& signature, const QString& publicKey);
 
 // Makes the safety copy of the installation in `programFolder` into its
 // `WebUpdateBackup` folder, emptied first so that nothing of an earlier update is

@@ -238,6 +238,7 @@ private slots:
         f.startUtility = [](App&) { return false; };
         f.Command3_Click();
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("N6")).toInt(), 0);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1359, 2533}));
         f.Command4_Click();
         flushDeletes();
     }

@@ -311,6 +311,8 @@ private slots:
         QCOMPARE(asked.buttons, Buttons::YesNo);
         QVERIFY(asked.message.text.contains(QStringLiteral("flag 3")));
         QVERIFY(asked.message.text.contains(QStringLiteral("FlagN3.txt")));
+        QVERIFY(asked.message.text.endsWith(t->app().text(2532)));
+        QCOMPARE(t->dialogs().messageNumbers(), (QList<int>{2530, 2530}));
         QCOMPARE(t->app().state().FlagHeld3, qint16(0));
         QVERIFY(theirs().holds(3));
         QCOMPARE(content(3), QByteArray(" 1\r\n"));

@@ -11,6 +11,8 @@
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeView>
 
 using namespace qv;
 using namespace qvtest;
@@ -229,6 +232,33 @@ private slots:
             QCOMPARE(f.findChild<QLabel*>(QLatin1String(name))->text(), caption(n));
         for (const QCheckBox* exempt : f.Exempt)
             QCOMPARE(exempt->text(), caption(487));
+    }
+
+    // A picture folder that has gone by the time it is clicked in the chooser: the
+    // message and its title come from the language, and the folder is not taken.
+    void pictureFolderGoneIsTold()
+    {
+        TestApp t;
+        prepareShop(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}});
+        Form60& f = openInventory(t);
+        f.CancelAdd->click();
+        QTest::mouseClick(f.Command33, Qt::LeftButton);
+        QVERIFY(f.Frame11->isVisible());
+        const QString gone = t.path(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkpath(gone));
+        auto* folders = qobject_cast<QFileSystemModel*>(f.Dir1->model());
+        QVERIFY(folders);
+        const QModelIndex i = folders->index(gone);
+        QVERIFY(i.isValid());
+        f.Dir1->scrollTo(i);
+        const QString before = f.Text48->text();
+        QVERIFY(QDir(gone).removeRecursively());
+        t.dialogs().clear();
+        QTest::mouseClick(f.Dir1->viewport(), Qt::LeftButton, {}, f.Dir1->visualRect(i).center());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2534});
+        QCOMPARE(t.dialogs().calls.last().message.title, t.app().text(2535));
+        QCOMPARE(f.Text48->text(), before);
     }
 
     // The guided help shows the inventory steps, the two halves of one sentence joined,

@@ -83,6 +83,7 @@ private slots:
         QTest::mouseClick(menu.Command24, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers().first(), 1335);
         QVERIFY(t.dialogs().calls.last().message.text.startsWith(QStringLiteral("1 records updated.")));
+        QCOMPARE(t.dialogs().messageNumbers().last(), 2538);
         QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory")).value("PriceExclTax").toDouble(), 12.0);
     }
 

@@ -1163,6 +1163,22 @@ QList<Window> windows()
              s.touchScreen(false, true, Shop::Road::ManagerUp);
              return *s.app().loadedForm<Form7>();
          }},
+        {"start-up road with the accounting option revealed: the transaction manager and its interface status",
+         [](Shop& s) -> QWidget& {
+             Form3& startUp = s.app().form<Form3>();
+             startUp.setAutoOkDelay(-1);
+             s.app().show(startUp);
+             QTest::keyClicks(startUp.Text1, QStringLiteral("VURN"));
+             startUp.Command1_Click();
+             if (s.app().state().SageStatusHidden != 0)
+                 qFatal("the code word did not reveal the accounting option");
+             startUp.Command4_Click();
+             Form7* manager = s.app().loadedForm<Form7>();
+             if (!manager || !manager->Label9->isVisible())
+                 qFatal("the transaction manager did not show the interface status");
+             manager->noticePauses = false;
+             return *manager;
+         }},
         {"start-up road: the till window after the transaction manager's OK",
          [](Shop& s) -> QWidget& {
              s.touchScreen(false, true, Shop::Road::TillUp);

@@ -2,6 +2,7 @@
 #include "XlsxReader.h"
 #include "printing/Form61.h"
 #include "reports/ReportDrawing.h"
+#include "core/data/LanguageTexts.h"
 #include "reports/ReportExport.h"
 #include "printing/ReportLayouts.h"
 #include "support/TestRegistry.h"
@@ -391,6 +392,29 @@ private slots:
         QFile earlier(path);
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("earlier workbook"));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
+    }
+
+    // A finished workbook that cannot take the name chosen (a folder stands there) is
+    // told in the language's words, and nothing of it is left behind.
+    void workbookThatCannotTakeItsNameIsTold()
+    {
+        TestApp t;
+        prepare(t);
+        addManyLines(t, 3);
+        const QString path = t.path(QStringLiteral("out/sales.xlsx"));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/kept")));
+        t.app().language().setText(2550, QStringLiteral("Nicht gespeichert als %1."));
+        ReportCriteria c;
+        c.start = QDate(2024, 3, 5);
+        c.end = QDate(2024, 3, 5);
+        c.allItems = true;
+        c.sortField = QStringLiteral("SaleDate");
+        const ReportSelection selection = *ReportSelection::make(t.app(), ReportKind::SalesRecords, c);
+        const ReportExport::Result r = ReportExport::writeWorkbook(t.app(), selection, path, {});
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(QStringLiteral("Nicht gespeichert als %1.").arg(path)), qPrintable(r.error));
+        QVERIFY(QFileInfo(path + QStringLiteral("/kept")).isDir());
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
     }
 

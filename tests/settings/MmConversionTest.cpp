@@ -90,6 +90,7 @@ private slots:
         QCOMPARE(t.dialogs().calls.size(), 2);
         QCOMPARE(t.dialogs().calls.last().message.text,
                  QStringLiteral("Print settings unchanged. Please check and adjust before further use."));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2536, 2537}));
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("PrintSettings")).value(QStringLiteral("SSales1")).toInt(), 8550);
         QVERIFY(positionsLookLikeTwips(t.app()));
     }

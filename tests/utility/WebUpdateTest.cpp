@@ -340,17 +340,19 @@ private slots:
     void refusedUpdateStartsNothing_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("signed by another key") << QStringLiteral("other key");
-        QTest::newRow("changed after signing") << QStringLiteral("changed");
-        QTest::newRow("no signature on the server") << QStringLiteral("no signature");
-        QTest::newRow("updater missing") << QStringLiteral("missing");
-        QTest::newRow("exactly 100000 bytes") << QStringLiteral("short");
-        QTest::newRow("no trusted key set") << QStringLiteral("no key");
-        QTest::newRow("server not there") << QStringLiteral("no server");
+        QTest::addColumn<int>("reason"); // the language text that says why; 0: told by the download
+        QTest::newRow("signed by another key") << QStringLiteral("other key") << 2547;
+        QTest::newRow("changed after signing") << QStringLiteral("changed") << 2547;
+        QTest::newRow("no signature on the server") << QStringLiteral("no signature") << 0;
+        QTest::newRow("updater missing") << QStringLiteral("missing") << 0;
+        QTest::newRow("exactly 100000 bytes") << QStringLiteral("short") << 0;
+        QTest::newRow("no trusted key set") << QStringLiteral("no key") << 2319;
+        QTest::newRow("server not there") << QStringLiteral("no server") << 0;
     }
     void refusedUpdateStartsNothing()
     {
         QFETCH(QString, kind);
+        QFETCH(int, reason);
         qvtest::TestApp t;
         t.installLanguageFiles();
         fillShop(t);
@@ -380,6 +382,8 @@ private slots:
         t.dialogs().inputs.enqueue(t.folder());
         QTest::mouseClick(f.Command5, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1271}));
+        if (reason)
+            QCOMPARE(t.dialogs().calls.last().message.text, t.app().text(1271) + QStringLiteral("\n\n") + t.app().text(reason));
         QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("qvupdate"))));
         QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("updater-ran"))));
         QVERIFY(Shop(t) == before);

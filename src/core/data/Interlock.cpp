@@ -32,6 +32,8 @@ Interlock::LockCall lockCall = ::flock;
 
 // "Waiting for another station ... (flag %1)".
 constexpr int WaitingText = 2236;
+// The question after a long wait: who holds the flag, how it is freed, whether to wait on.
+constexpr int KeepWaitingText = 2530;
 
 // The lock call, tried again when a signal cut it short.
 int lockFile(int fd, int operation)
@@ -268,14 +270,12 @@ void Interlock::pause(int ms)
 
 bool Interlock::askToKeepWaiting(int flag, int waitedMs)
 {
-    const QString text =
-        QStringLiteral("Interlock flag %1 (%2) has been held by another station for %3 seconds.\n\n"
-                       "If that station has stopped, closing its program frees the flag.\n\n"
-                       "Keep waiting? (No leaves this update undone.)")
-            .arg(flag)
-            .arg(QDir::toNativeSeparators(flagPath(flag)))
-            .arg(waitedMs / 1000);
-    return m_app.messageText(text, Icon::Question, Buttons::YesNo) == Answer::Yes;
+    const QString held = m_app.text(KeepWaitingText)
+                             .arg(QString::number(flag), QDir::toNativeSeparators(flagPath(flag)),
+                                  QString::number(waitedMs / 1000));
+    const QString text = held + QStringLiteral("\n\n") + m_app.text(KeepWaitingText + 1) + QStringLiteral("\n\n")
+                         + m_app.text(KeepWaitingText + 2);
+    return m_app.messageText(text, Icon::Question, Buttons::YesNo, {}, KeepWaitingText) == Answer::Yes;
 }
 
 bool Interlock::acquire(int flag)
