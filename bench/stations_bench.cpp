@@ -51,6 +51,8 @@ int runStation(const QString& folder, int station, int seconds)
     auto dialogs = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& scripted = *dialogs;
     App app(folder, std::move(dialogs));
+    // The windows reach one another through the ports, served as in the program.
+    qv::provideShellPorts(app);
     printingSession(app).recordOnly = true;
     Till till(app, scripted, Symbol);
     const bool started = till.startDay(OpeningFloat);
@@ -273,8 +275,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     otherNotes = qInstallMessageHandler(quietNotes);
     QApplication application(argc, argv);
-    // The windows reach one another through the ports, served as in the program.
-    qv::provideShellPorts();
     // The shop's administrator password is hashed once, at the cheapest cost.
     qv::Passwords::setHashCost(qv::Passwords::minimumHashCost());
     const QString station = qEnvironmentVariable(StationVariable);

@@ -18,13 +18,13 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const qv::FontListWarmUp fonts(fontConfiguration);
     QApplication::setApplicationName(QStringLiteral("Quorva"));
-    qv::provideShellPorts();
     // The data folder is the folder the program starts in.
     const QString folder = QDir::currentPath();
     int result = 0;
     bool checked = false;
     {
         qv::App app(folder, std::make_unique<qv::QtDialogs>());
+        qv::provideShellPorts(app);
         // Held for the whole run: Utility restores, compacts or imports only while no
         // program has the folder open, and a program does not start while it does.
         qv::FolderUsers::Presence presence(folder, QApplication::applicationName());

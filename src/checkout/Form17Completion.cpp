@@ -2,7 +2,6 @@
 
 #include "printing/CashDrawer.h"
 #include "checkout/Form58.h"
-#include "checkout/LoadedWindows.h"
 #include "checkout/SaleCancellation.h"
 #include "checkout/TransComplete.h"
 #include "core/NumericGuards.h"
@@ -17,7 +16,9 @@
 #include "platform/SerialPort.h"
 #include "platform/Sound.h"
 #include "printing/TransactionPrinting.h"
-#include "core/ports/SalesJournal.h"
+#include "core/ports/ProgramWindows.h"
+#include "core/ports/SalesSchedule.h"
+#include "core/ports/StockSelector.h"
 #include "sale/items/SaleLine.h"
 #include "core/ports/SaleScreen.h"
 
@@ -31,22 +32,6 @@
 #include <QRadioButton>
 
 namespace qv {
-
-namespace {
-
-QLineEdit* entryBoxOf(QWidget* window)
-{
-    return window ? window->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
-}
-
-const QStringList& preferencePages()
-{
-    static const QStringList pages{QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"),
-                                   QStringLiteral("Prefs4"), QStringLiteral("MorePrefs")};
-    return pages;
-}
-
-} // namespace
 
 void Form17::lockForReprint()
 {
@@ -420,15 +405,15 @@ void Form17::showSaleScreen()
     App& a = app();
     RuntimeState& s = a.state();
     if (s.SaleScreenMode == 4 && s.RegeneratingTransaction != 1) {
-        if (Form* selector = loadedWindow(a, QStringLiteral("Form4"))) {
-            a.show(*selector);
-            a.handOver(*selector, entryBoxOf(selector));
+        if (StockSelector* selector = loadedPort<StockSelector>(a)) {
+            a.show(selector->selectorWindow());
+            a.handOver(selector->selectorWindow(), selector->entryBox());
         }
     } else if (s.SaleScreenMode == 56 && s.RegeneratingTransaction != 1) {
         s.SuppressAutoReturn = 1;
-        SalesJournal& schedule = port<SalesJournal>(a);
-        a.show(schedule.journalWindow());
-        a.handOver(schedule.journalWindow(), schedule.scanBox());
+        SalesSchedule& schedule = port<SalesSchedule>(a);
+        a.show(schedule.scheduleWindow());
+        a.handOver(schedule.scheduleWindow(), schedule.scanBox());
     } else if (SaleScreen* touch = asSaleScreen(s.ActiveTouchScreen.data())) {
         // The page is filled again, so that the stock counts on it are fresh.
         s.GroupJustLoaded = 1;
@@ -485,8 +470,8 @@ bool Form17::CancelTransaction()
     s.TransactionHasLines = 0;
     if (s.SaleScreenMode == 4)
         s.CancelledInStockSelector = 1;
-    if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
-        schedule->journalWindow().setEnabled(true);
+    if (SalesSchedule* schedule = loadedPort<SalesSchedule>(a))
+        schedule->scheduleWindow().setEnabled(true);
     s.RefNumberAllocated = 0;
     s.ReturnViaSchedule = 1;
     s.TransDetailsFilled = 0;
@@ -509,9 +494,9 @@ bool Form17::CancelTransaction()
             screen->setEnabled(false);
     }
 
-    for (const QString& page : preferencePages())
+    for (ProgramWindow page : salePreferencePages())
         unloadWindow(a, page);
-    unloadWindow(a, QStringLiteral("Form14"));
+    unloadWindow(a, ProgramWindow::MainMenu);
     if (a.loadedForm<Form17>() == this)
         a.unload(*this);
     return true;
@@ -529,11 +514,11 @@ void Form17::BackToSaleScreen()
     showSaleScreen();
     if (s.SaleScreenMode == 56) {
         // The schedule takes entries again.
-        if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
+        if (SalesSchedule* schedule = loadedPort<SalesSchedule>(a))
             schedule->scanBox()->show();
     }
-    QStringList unloaded = preferencePages();
-    unloaded << QStringLiteral("Form14");
+    QList<ProgramWindow> unloaded = salePreferencePages();
+    unloaded << ProgramWindow::MainMenu;
     SaleLine::UnloadAtLowestSpeed(a, unloaded);
     if (a.loadedForm<Form17>() == this)
         a.unload(*this);

@@ -6,8 +6,10 @@
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/ports/PriceComputerWindow.h"
+#include "core/ports/ProgramWindows.h"
 #include "core/ports/SaleScreen.h"
-#include "core/ports/SalesJournal.h"
+#include "core/ports/SalesSchedule.h"
+#include "core/ports/StockSelector.h"
 #include "core/ports/TransactionManager.h"
 #include "platform/Database.h"
 #include "sale/items/PriceComputer.h"
@@ -16,7 +18,6 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include "checkout/LoadedWindows.h"
 #include "platform/ReadableColours.h"
 
 #include <QLineEdit>
@@ -78,10 +79,11 @@ void TransComplete::ShowAfterTransaction()
     // Whatever this station still holds is free after a transaction; other stations'
     // flags stay as they are.
     ReleaseHeldInterlockFlags(a);
-    unloadWindow(a, QStringLiteral("Form11"));
+    unloadWindow(a, ProgramWindow::CustomerRegister);
     if (s.SpeedLevel == a.text(413) || s.SpeedLevel == a.text(414)) {
-        for (const char* name : {"Form5", "Prefs2", "Prefs3", "Prefs4", "MorePrefs", "Form14"})
-            unloadWindow(a, QString::fromLatin1(name));
+        for (ProgramWindow window : salePreferencePages())
+            unloadWindow(a, window);
+        unloadWindow(a, ProgramWindow::MainMenu);
     }
     a.show(*this);
     activateWindow();
@@ -102,14 +104,20 @@ void TransComplete::ContinueAfterDone()
 
     const bool regenerating = s.RegeneratingTransaction == 1;
     Form* screen = nullptr;
+    QLineEdit* entry = nullptr;
     if (s.SaleScreenMode == 1 || regenerating) {
         s.SaleScreenMode = 1;
         s.GroupJustLoaded = 1;
         screen = qobject_cast<Form*>(s.ActiveTouchScreen.data());
+        if (SaleScreen* touch = asSaleScreen(screen))
+            entry = touch->entryBox();
     } else if (s.SaleScreenMode == 4) {
-        screen = loadedWindow(a, QStringLiteral("Form4"));
+        if (StockSelector* selector = loadedPort<StockSelector>(a)) {
+            screen = &selector->selectorWindow();
+            entry = selector->entryBox();
+        }
     } else if (s.SaleScreenMode == 56) {
-        Form& schedule = port<SalesJournal>(a).journalWindow();
+        Form& schedule = port<SalesSchedule>(a).scheduleWindow();
         a.show(schedule);
         schedule.setEnabled(false);
     }
@@ -117,7 +125,7 @@ void TransComplete::ContinueAfterDone()
         a.show(*screen);
         screen->setEnabled(true);
         screen->repaint();
-        if (auto* entry = screen->findChild<QLineEdit*>(QStringLiteral("Text18")))
+        if (entry)
             entry->setFocus();
     }
     // Where no transaction manager comes up, the sale screen keeps the keyboard.
@@ -134,12 +142,12 @@ void CloseSaleWindows(App& a)
 {
     PriceComputer::clearCurrentItem(a.state());
     a.state().CurrentPriceTax1 = 0;
-    unloadWindow(a, QStringLiteral("Form11"));
-    unloadWindow(a, QStringLiteral("Form99"));
+    unloadWindow(a, ProgramWindow::CustomerRegister);
+    unloadWindow(a, ProgramWindow::SupplierRegister);
     if (PriceComputerWindow* pc = loadedPort<PriceComputerWindow>(a))
         a.unload(pc->priceComputerWindow());
-    if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
-        a.unload(schedule->journalWindow());
+    if (SalesSchedule* schedule = loadedPort<SalesSchedule>(a))
+        a.unload(schedule->scheduleWindow());
 }
 
 Form* ShowLogInBetweenTransactions(App& a)

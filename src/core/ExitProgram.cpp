@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/ProgramWindows.h"
 #include "platform/Controls.h"
 #include "platform/ProgramLauncher.h"
 
@@ -12,36 +13,50 @@
 
 namespace qv {
 
-bool unloadWindowByName(App& app, const QString& name)
+namespace {
+
+// One place of the order in which the program's end unloads the windows: a window of the
+// program, or the sale screen or group editor in use.
+struct ExitPlace
 {
-    const QByteArray className = QByteArrayLiteral("qv::") + name.toLatin1();
-    for (Form* f : app.loadedForms()) {
-        if (f->objectName() == name || className == f->metaObject()->className()) {
-            app.unload(*f);
-            return true;
-        }
-    }
-    return false;
+    enum Kind { Window, SaleScreen, GroupEditor } kind = Window;
+    ProgramWindow window = ProgramWindow::Calculator;
+};
+
+constexpr ExitPlace place(ProgramWindow window)
+{
+    return {ExitPlace::Window, window};
 }
+
+} // namespace
 
 void UnloadAllForms(App& app)
 {
-    static const char* const order[] = {
-        "Calculator", "CurrConvert", "EnterStock", "", "Form10", "Form11", "Form12", "Form14", "Form15", "Form16",
-        "Form17", "Form18", "*", "Form20", "Form21", "Form3", "Form4", "Form5", "Form55", "Form56", "Form58", "Form6",
-        "Form60", "Form61", "Form7", "Form99", "frmAbout", "MorePrefs", "Prefs2", "Prefs3", "Prefs4", "Prefs5",
-        "IPBox", "Keypad", "TransComplete"};
+    using W = ProgramWindow;
+    static constexpr ExitPlace order[] = {
+        place(W::Calculator),         place(W::CurrencyConvertor), place(W::InwardsGoods),
+        {ExitPlace::SaleScreen},      place(W::Backdrop),          place(W::CustomerRegister),
+        place(W::PrinterTypes),       place(W::MainMenu),          place(W::NonInventoryItems),
+        place(W::Reports),            place(W::TransactionDetails), place(W::Till),
+        {ExitPlace::GroupEditor},     place(W::DatabaseEditor),    place(W::TitleAndFooters),
+        place(W::StartUp),            place(W::StockSelector),     place(W::GeneralPreferences),
+        place(W::PriceComputer),      place(W::SalesSchedule),     place(W::DiscountCalculator),
+        place(W::Users),              place(W::Inventory),         place(W::ReportCanvas),
+        place(W::TransactionManager), place(W::SupplierRegister),  place(W::About),
+        place(W::Networking),         place(W::PosSettings),       place(W::Printing1),
+        place(W::Printing2),          place(W::Printing3),         place(W::AdminPassword),
+        place(W::Keypad),             place(W::DoneConfirmation)};
     RuntimeState& s = app.state();
-    for (const char* name : order) {
+    for (const ExitPlace& p : order) {
         step([&] {
-            if (name[0] == '\0') {
+            if (p.kind == ExitPlace::SaleScreen) {
                 if (Form* screen = s.ActiveTouchScreen.data())
                     app.unload(*screen);
-            } else if (name[0] == '*') {
+            } else if (p.kind == ExitPlace::GroupEditor) {
                 if (Form* groups = s.ActiveGroupsForm.data())
                     app.unload(*groups);
             } else {
-                unloadWindowByName(app, QLatin1String(name));
+                unloadWindow(app, p.window);
             }
         });
     }
@@ -55,8 +70,9 @@ void UnloadAllForms(App& app)
 
 void UnloadPreferenceForms(App& app)
 {
-    for (const char* name : {"Form5", "Prefs2", "Prefs3", "Prefs4", "Prefs5", "MorePrefs"})
-        unloadWindowByName(app, QLatin1String(name));
+    for (ProgramWindow page : {ProgramWindow::GeneralPreferences, ProgramWindow::PosSettings, ProgramWindow::Printing1,
+                               ProgramWindow::Printing2, ProgramWindow::Printing3, ProgramWindow::Networking})
+        unloadWindow(app, page);
 }
 
 qint64 StoreTransactionCounter(App& app)

@@ -16,9 +16,6 @@ class App;
 void UnloadAllForms(App& app);
 // Unloads the six preference pages in order.
 void UnloadPreferenceForms(App& app);
-// Unloads the loaded window whose name (object name or class) is `name`; true when one
-// was unloaded.
-bool unloadWindowByName(App& app, const QString& name);
 
 // Stores the transaction counter in step with the stored sales: under interlock flag 3,
 // Global.RefNumber becomes the larger of itself and the highest Summary.RefNumber (a

@@ -6,6 +6,7 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/ProgramWindows.h"
 #include "platform/Database.h"
 
 #include <QDir>
@@ -38,11 +39,7 @@ void storeLanguageSetting(App& app, const QString& name)
 // there, it is dropped so that its next use loads it with them.
 void unloadNetworkingPage(App& app)
 {
-    for (Form* f : app.loadedForms()) {
-        const QString cls = QString::fromLatin1(f->metaObject()->className());
-        if (f->objectName() == QLatin1String("MorePrefs") || cls == QLatin1String("qv::MorePrefs"))
-            app.unload(*f);
-    }
+    unloadWindow(app, ProgramWindow::Networking);
 }
 
 } // namespace

@@ -154,14 +154,14 @@ CashDrawer::Outcome CashDrawer::open(App& app, const Options& options, QString* 
     return Outcome::Opened;
 }
 
-void OpenCashDrawerFromSaleScreen(App& app, QWidget* screen)
+void OpenCashDrawerFromSaleScreen(App& app, QWidget* screen, QWidget* entry)
 {
     CashDrawer::Options options;
     options.caller = screen;
     CashDrawer::open(app, options);
     if (screen) {
         screen->setEnabled(true);
-        if (auto* entry = screen->findChild<QLineEdit*>(QStringLiteral("Text18")))
+        if (entry)
             entry->setFocus();
     }
 }

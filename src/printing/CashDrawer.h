@@ -43,7 +43,7 @@ public:
 
 // The drawer of the sale screens (the "Open Drawer [F8]" picture and F8): asks the
 // password when till access is restricted, tells when no drawer is set up or it fails,
-// and gives the keyboard back to the entry box of the active touch screen.
-void OpenCashDrawerFromSaleScreen(App& app, QWidget* screen);
+// and gives the keyboard back to the sale screen's `entry` box.
+void OpenCashDrawerFromSaleScreen(App& app, QWidget* screen, QWidget* entry);
 
 } // namespace qv

@@ -8,7 +8,7 @@
 #include "printing/PrintPreview.h"
 #include "platform/Printers.h"
 #include "printing/TransactionDrawing.h"
-#include "core/ports/SalesJournal.h"
+#include "core/ports/SalesSchedule.h"
 #include "platform/BusyCursor.h"
 
 #include <QApplication>
@@ -226,14 +226,14 @@ PrintOutcome PrintTransaction(App& app, qint32 refNumber, const PrintRequest& re
 
 void JournalTotals(App& app, const TransactionPrint& t)
 {
-    SalesJournal* schedule = loadedPort<SalesJournal>(app);
+    SalesSchedule* schedule = loadedPort<SalesSchedule>(app);
     if (!schedule)
         return;
-    PrintCanvas& journal = schedule->journalCanvas();
+    PrintCanvas& journal = schedule->scheduleCanvas();
     journal.setFontBold(false);
     drawInvoiceTotals(app, journal, t, PrintMedium::Journal);
     journal.Print(QString(), PrintCanvas::NewLine);
-    schedule->journalWindow().setWindowTitle(app.text(t.type == TransactionType::JobCosting ? 326 : 223));
+    schedule->scheduleWindow().setWindowTitle(app.text(t.type == TransactionType::JobCosting ? 326 : 223));
 }
 
 PrintOutcome PrintGatheredTransaction(App& app, const TransactionPrint& t, int copies)

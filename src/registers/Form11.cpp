@@ -8,6 +8,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/LanguageTexts.h"
+#include "core/ports/SaleScreen.h"
 #include "core/ports/TransactionDetails.h"
 #include "platform/Controls.h"
 #include "registers/AccountPostings.h"
@@ -272,7 +273,7 @@ void Form11::Command1_Click()
         hide();
         if (Form* touch = s.ActiveTouchScreen.data()) {
             a.show(*touch);
-            a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+            a.handOver(*touch, saleEntryBox(touch));
         }
         return;
     }
@@ -325,7 +326,7 @@ void Form11::Command7_Click()
         a.unload(*this);
         if (touch) {
             a.show(*touch);
-            a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+            a.handOver(*touch, saleEntryBox(touch));
         }
         return;
     }

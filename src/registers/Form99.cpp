@@ -2,10 +2,11 @@
 
 #include "core/data/Ports.h"
 #include "core/ports/TransactionManager.h"
+#include "core/ports/SaleScreen.h"
 #include "core/ports/TransactionDetails.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
-#include "core/ports/SalesJournal.h"
+#include "core/ports/SalesSchedule.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -39,7 +40,7 @@ void Form99::Command1_Click()
     s.SupplierReportToCanvas = 0;
     if (Form* touch = s.ActiveTouchScreen.data()) {
         a.show(*touch);
-        a.handOver(*touch, touch->findChild<QLineEdit*>(QStringLiteral("Text18")));
+        a.handOver(*touch, saleEntryBox(touch));
     }
     a.unload(*this);
 }
@@ -67,8 +68,8 @@ void Form99::Form_Resize(bool minimized)
     if (minimized) {
         if (TransactionDetails* details = loadedPort<TransactionDetails>(a))
             details->detailsWindow().hide();
-        if (SalesJournal* schedule = loadedPort<SalesJournal>(a))
-            schedule->journalWindow().lower();
+        if (SalesSchedule* schedule = loadedPort<SalesSchedule>(a))
+            schedule->scheduleWindow().lower();
         if (touch)
             touch->hide();
         if (TransactionManager* manager = loadedPort<TransactionManager>(a))

@@ -1,5 +1,6 @@
 #include "shell/Form14.h"
 #include "printing/ReportDates.h"
+#include "checkout/Form17.h"
 #include "checkout/SimultaneousTransactions.h"
 
 #include "core/ExitProgram.h"
@@ -24,8 +25,14 @@
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/ProgramLauncher.h"
+#include "sale/selector/Form4.h"
 #include "sale/touch/TouchScreen.h"
 #include "settings/Form5.h"
+#include "settings/MorePrefs.h"
+#include "settings/Prefs2.h"
+#include "settings/Prefs3.h"
+#include "settings/Prefs4.h"
+#include "settings/Prefs5.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -212,8 +219,11 @@ void Form14::Form_Load()
             s.TooltipsAllowed = 1;
     });
     // The preference pages read their rows afresh when next opened.
-    for (const char* page : {"Prefs2", "Prefs3", "Prefs4", "Prefs5", "MorePrefs"})
-        step([&] { unloadWindowByName(a, QLatin1String(page)); });
+    step([&] { a.unload<Prefs2>(); });
+    step([&] { a.unload<Prefs3>(); });
+    step([&] { a.unload<Prefs4>(); });
+    step([&] { a.unload<Prefs5>(); });
+    step([&] { a.unload<MorePrefs>(); });
 }
 
 void Form14::applyLanguageTexts()
@@ -364,7 +374,7 @@ void Form14::Image5_Click()
         return;
     }
     a.show(a.form<Form10>());
-    unloadWindowByName(a, QStringLiteral("MorePrefs"));
+    a.unload<MorePrefs>();
     a.state().InventoryFormActivated = 0;
     mainMenuAreas().inventory(a);
     leave();
@@ -524,7 +534,7 @@ void Form14::Command4_Click()
 {
     App& a = app();
     step([&] { enterAutoEntryForRegeneration(a); });
-    unloadWindowByName(a, QStringLiteral("Form4"));
+    a.unload<Form4>();
     // Simultaneous open transactions first have to be finished: this till's own. Another
     // running till's open sale is its own business and never mixes with what is
     // regenerated here.
@@ -637,7 +647,7 @@ void Form14::Command22_Click()
     if (!item)
         return;
     const StoredSaleEntry sale = listedSale(item);
-    unloadWindowByName(a, QStringLiteral("Form17"));
+    a.unload<Form17>();
     s.ScheduleReturnMode = 56;
     if (!regenerableType(a, Label18->text())) {
         a.message(1245, Icon::Information);

@@ -46,14 +46,9 @@ namespace qv {
 using form7::stockSelector;
 using form7::touchScreen;
 
-// The Stock Selector is a window of a later issue, found by its name when loaded.
-Form* form7::stockSelector(App& app)
+Form4* form7::stockSelector(App& app)
 {
-    for (Form* f : app.loadedForms()) {
-        if (f->objectName() == QLatin1String("Form4"))
-            return f;
-    }
-    return nullptr;
+    return app.loadedForm<Form4>();
 }
 
 TouchScreen* form7::touchScreen(App& app)

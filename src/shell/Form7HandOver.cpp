@@ -229,8 +229,8 @@ void Form7::newTransactionHandOver()
     s.RefNumberOnResume = 0;
     switch (s.SaleScreenMode) {
     case 4:
-        if (Form* selector = stockSelector(a)) {
-            a.handOver(*selector, selector->findChild<QLineEdit*>(QStringLiteral("Text18")));
+        if (Form4* selector = stockSelector(a)) {
+            a.handOver(*selector, selector->Text18);
             selector->repaint();
         }
         break;

@@ -5,13 +5,13 @@
 namespace qv {
 
 class App;
-class Form;
+class Form4;
 class TouchScreen;
 
 namespace form7 {
 
-// The Stock Selector when it is loaded, found by its name.
-Form* stockSelector(App& app);
+// The Stock Selector when it is loaded.
+Form4* stockSelector(App& app);
 // The touch screen of the sale screen mode in force, if any.
 TouchScreen* touchScreen(App& app);
 

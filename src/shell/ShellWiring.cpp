@@ -3,11 +3,19 @@
 #include "shell/Form3.h"
 #include "shell/Form7.h"
 #include "core/Form10.h"
+#include "core/Form20.h"
+#include "core/Form6.h"
+#include "core/IPBox.h"
+#include "core/frmAbout.h"
+#include "core/ports/ProgramWindows.h"
 #include "core/data/App.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "inventory/EnterStock.h"
 #include "inventory/Form60.h"
 #include "inventory/InventoryMaintenance.h"
+#include "printing/Form21.h"
+#include "printing/Form61.h"
 #include "printing/PrintPreview.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
@@ -15,13 +23,20 @@
 #include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
 #include "checkout/Form18.h"
+#include "checkout/Form58.h"
+#include "checkout/TransComplete.h"
 #include "groups/GroupsEditor.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/plain/Touch1.h"
+#include "sale/selector/Form4.h"
+#include "sale/tools/Calculator.h"
+#include "sale/tools/Form15.h"
+#include "sale/tools/Keypad.h"
 #include "sale/plain/Touch1LB.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
+#include "settings/Form12.h"
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PreferencePage.h"
@@ -45,11 +60,57 @@ TouchScreen& saleScreenFor(App& app, bool colour, bool largeButtons)
 namespace {
 
 template<class Port, class Window>
-void serve()
+void serve(App& app)
 {
-    providePort<Port>([](App& a) -> Port& { return a.form<Window>(); },
-                           [](const App& a) -> Port* { return a.loadedForm<Window>(); });
+    providePort<Port>(app, [](App& a) -> Port& { return a.form<Window>(); },
+                      [](const App& a) -> Port* { return a.loadedForm<Window>(); });
 }
+
+// Each window the routines below the shell name, by its class.
+class ShellWindows final : public ProgramWindows
+{
+public:
+    Form* loadedWindow(const App& a, ProgramWindow window) const override
+    {
+        using W = ProgramWindow;
+        switch (window) {
+        case W::Calculator: return a.loadedForm<Calculator>();
+        case W::CurrencyConvertor: return a.loadedForm<CurrConvert>();
+        case W::InwardsGoods: return a.loadedForm<EnterStock>();
+        case W::Backdrop: return a.loadedForm<Form10>();
+        case W::CustomerRegister: return a.loadedForm<Form11>();
+        case W::PrinterTypes: return a.loadedForm<Form12>();
+        case W::MainMenu: return a.loadedForm<Form14>();
+        case W::NonInventoryItems: return a.loadedForm<Form15>();
+        case W::Reports: return a.loadedForm<Form16>();
+        case W::TransactionDetails: return a.loadedForm<Form17>();
+        case W::Till: return a.loadedForm<Form18>();
+        case W::DatabaseEditor: return a.loadedForm<Form20>();
+        case W::TitleAndFooters: return a.loadedForm<Form21>();
+        case W::StartUp: return a.loadedForm<Form3>();
+        case W::StockSelector: return a.loadedForm<Form4>();
+        case W::GeneralPreferences: return a.loadedForm<Form5>();
+        case W::PosSettings: return a.loadedForm<Prefs2>();
+        case W::Printing1: return a.loadedForm<Prefs3>();
+        case W::Printing2: return a.loadedForm<Prefs4>();
+        case W::Printing3: return a.loadedForm<Prefs5>();
+        case W::Networking: return a.loadedForm<MorePrefs>();
+        case W::PriceComputer: return a.loadedForm<Form55>();
+        case W::SalesSchedule: return a.loadedForm<Form56>();
+        case W::DiscountCalculator: return a.loadedForm<Form58>();
+        case W::Users: return a.loadedForm<Form6>();
+        case W::Inventory: return a.loadedForm<Form60>();
+        case W::ReportCanvas: return a.loadedForm<Form61>();
+        case W::TransactionManager: return a.loadedForm<Form7>();
+        case W::SupplierRegister: return a.loadedForm<Form99>();
+        case W::About: return a.loadedForm<frmAbout>();
+        case W::AdminPassword: return a.loadedForm<IPBox>();
+        case W::Keypad: return a.loadedForm<Keypad>();
+        case W::DoneConfirmation: return a.loadedForm<TransComplete>();
+        }
+        return nullptr;
+    }
+};
 
 } // namespace
 
@@ -63,20 +124,25 @@ void showStartUpWindowBeforeChecks(App& app, std::function<bool()> checks)
     Form3::showBeforeChecks(app, std::move(checks));
 }
 
-void provideShellPorts()
+void provideShellPorts(App& app)
 {
-    serve<MainMenu, Form14>();
-    serve<TransactionManager, Form7>();
-    serve<TransactionDetails, Form17>();
-    serve<TillWindow, Form18>();
-    serve<CustomerRegister, Form11>();
-    serve<SupplierRegister, Form99>();
-    serve<Reports, Form16>();
-    serve<PriceComputerWindow, Form55>();
-    serve<SalesJournal, Form56>();
-    serve<PrintPreviewWindow, PrintPreview>();
-    serve<InventoryWindow, Form60>();
+    serve<MainMenu, Form14>(app);
+    serve<TransactionManager, Form7>(app);
+    serve<TransactionDetails, Form17>(app);
+    serve<TillWindow, Form18>(app);
+    serve<CustomerRegister, Form11>(app);
+    serve<SupplierRegister, Form99>(app);
+    serve<Reports, Form16>(app);
+    serve<PriceComputerWindow, Form55>(app);
+    serve<SalesSchedule, Form56>(app);
+    serve<PrintPreviewWindow, PrintPreview>(app);
+    serve<InventoryWindow, Form60>(app);
+    serve<StockSelector, Form4>(app);
+    static ShellWindows windows;
+    providePort<ProgramWindows>(app, [](App&) -> ProgramWindows& { return windows; },
+                                [](const App&) -> ProgramWindows* { return &windows; });
     providePort<GroupEditorWindow>(
+        app,
         [](App& a) -> GroupEditorWindow& {
             return static_cast<GroupsEditor&>(groupEditorFor(a, a.state().ColourTouchScreen == 1));
         },
@@ -86,7 +152,7 @@ void provideShellPorts()
             return a.loadedForm<GroupsNoColor>();
         });
     setPreferencePagesRegistration(&registerPreferencePages);
-    providePort<Preferences>([](App& a) -> Preferences& { return preferencePages(a); },
+    providePort<Preferences>(app, [](App& a) -> Preferences& { return preferencePages(a); },
                              [](const App& a) -> Preferences* {
                                  return a.findChild<PreferencePages*>(QStringLiteral("PreferencePages"),
                                                                       Qt::FindDirectChildrenOnly);

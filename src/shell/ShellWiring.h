@@ -24,9 +24,9 @@ void showStartUpWindow(App& app);
 // ends with 1 when they fail.
 void showStartUpWindowBeforeChecks(App& app, std::function<bool()> checks);
 
-// Says which window serves each port (App::port); every program that opens the windows
-// calls it once before the first one.
-void provideShellPorts();
+// Says which window serves each port (core/data/Ports.h) for this application object;
+// every program that opens the windows calls it once, before the first one.
+void provideShellPorts(App& app);
 
 class PreferencePages;
 // Registers the six preference page windows and what the return to the sale screen calls.

@@ -1,4 +1,5 @@
 #include "shell/Form3.h"
+#include "shell/ShellWiring.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
@@ -55,6 +56,7 @@ struct Start
         auto d = std::make_unique<ScriptedDialogs>();
         dialogs = d.get();
         app = std::make_unique<App>(folder, std::move(d));
+        provideShellPorts(*app);
         ok = DataFolderStart::prepare(*app);
     }
     QString shownText() const { return dialogs->calls.isEmpty() ? QString() : dialogs->calls.first().message.text; }
@@ -482,6 +484,7 @@ private slots:
         auto d = std::make_unique<ScriptedDialogs>();
         ScriptedDialogs* dialogs = d.get();
         App app(t.folder(), std::move(d));
+        provideShellPorts(app);
         if (utility) {
             UtilityStart::TwoSteps start(app);
             QVERIFY(start.settings().isEmpty());

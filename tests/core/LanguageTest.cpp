@@ -1,4 +1,6 @@
 #include "core/Language.h"
+#include "core/data/Ports.h"
+#include "core/ports/ProgramWindows.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -90,6 +92,17 @@ public:
         setObjectName(QStringLiteral("MorePrefs"));
     }
 };
+
+// The stand-in is the Networking page of the application it is served to.
+class StandInWindows final : public ProgramWindows
+{
+public:
+    Form* loadedWindow(const App& app, ProgramWindow window) const override
+    {
+        return window == ProgramWindow::Networking ? app.loadedForm<NetworkingPageStandIn>() : nullptr;
+    }
+};
+StandInWindows standInWindows;
 
 } // namespace
 
@@ -268,6 +281,9 @@ private slots:
             writeFile(t.path(QStringLiteral("language/%1.txt").arg(setting)), chosenFile);
         setLanguageSetting(t, setting);
         t.app().form<NetworkingPageStandIn>();
+        providePort<ProgramWindows>(
+            t.app(), [](App&) -> ProgramWindows& { return standInWindows; },
+            [](const App&) -> ProgramWindows* { return &standInWindows; });
 
         SelectLanguage(t.app());
 

@@ -1,4 +1,5 @@
 #include "shell/Form3.h"
+#include "shell/ShellWiring.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
@@ -174,6 +175,7 @@ private slots:
         {
             auto d = std::make_unique<ScriptedDialogs>();
             App app(t.folder(), std::move(d));
+            provideShellPorts(app);
             QVERIFY(DataFolderStart::prepare(app));
             Form3& f = app.form<Form3>();
             f.setAutoOkDelay(-1);
@@ -195,6 +197,7 @@ private slots:
             // The stored scale made unlike the screen's, to see it stored again.
             auto d = std::make_unique<ScriptedDialogs>();
             App app(t.folder(), std::move(d));
+            provideShellPorts(app);
             const auto [table, field] = app.settings().location(QStringLiteral("ScreenLayoutScale"));
             app.settings().storeField(table, field, QStringLiteral("1"));
         }

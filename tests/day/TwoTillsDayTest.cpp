@@ -6,6 +6,7 @@
 
 #include "DayPlan.h"
 
+#include "shell/ShellWiring.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -145,6 +146,7 @@ private slots:
         auto dialogs = std::make_unique<ScriptedDialogs>();
         ScriptedDialogs& scripted = *dialogs;
         App app(folder, std::move(dialogs));
+        provideShellPorts(app);
         printingSession(app).recordOnly = true;
         Till till(app, scripted, symbol);
         // The halves differ in their roads and in the events among their sales.

@@ -4,6 +4,7 @@
 #include "core/data/App.h"
 #include "settings/Form5.h"
 #include "settings/PreferencePage.h"
+#include "shell/ShellWiring.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/TestApp.h"
 
@@ -90,7 +91,9 @@ inline void tick(QAbstractButton* b)
 // A second App on the same data folder: what a restart of the program reads.
 inline std::unique_ptr<qv::App> restarted(qvtest::TestApp& t)
 {
-    return std::make_unique<qv::App>(t.folder(), std::make_unique<qv::ScriptedDialogs>());
+    auto app = std::make_unique<qv::App>(t.folder(), std::make_unique<qv::ScriptedDialogs>());
+    qv::provideShellPorts(*app);
+    return app;
 }
 
 // Enters a value as the operator does: a check box is ticked ("tick"), a box or an

@@ -48,6 +48,7 @@ struct Findings
     QList<Include> windowHeaders; // a window header included from another folder than its own and the shell
     QList<QPair<QString, QString>> twoWay; // features that include each other
     QStringList unknownLayers;    // folders the order does not place
+    QStringList windowLookups;    // "file:line: text" of each window found by its name or class name
 };
 
 QString describe(const QList<Include>& includes)
@@ -108,6 +109,29 @@ Findings scanIncludes(const QString& src)
     }
 
     Findings found;
+    // A window is reached through a port, a signal or its class, never found by a name:
+    // an object name compared or looked up in a list, a class name read from the meta
+    // object or asked with inherits(), or a search of the children for a window class.
+    static const QRegularExpression byName(QStringLiteral(
+        "objectName\\(\\)\\s*[!=]=|[!=]=\\s*[\\w.>-]*objectName\\(\\)|contains\\([^;{}\\n]*objectName\\(\\)\\s*\\)"
+        "|metaObject\\(\\)\\s*->\\s*className\\(\\)|\\binherits\\s*\\(\\s*\"|\\bfindChild(?:ren)?\\s*<\\s*(?:\\w+::)*(\\w+)\\s*\\*"));
+    for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
+        const QString& text = t.value();
+        for (auto m = byName.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            const QString searched = match.captured(1);
+            if (!searched.isEmpty() && searched != QLatin1String("Form") && !isWindow(searched))
+                continue; // a control or a service searched for, not a window
+            const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), match.capturedStart());
+            const QString lookup = QStringLiteral("%1:%2: %3")
+                                       .arg(t.key())
+                                       .arg(text.left(match.capturedStart()).count(QLatin1Char('\n')) + 1)
+                                       .arg(text.mid(lineStart, lineEnd < 0 ? -1 : lineEnd - lineStart).trimmed());
+            if (found.windowLookups.isEmpty() || found.windowLookups.constLast() != lookup)
+                found.windowLookups << lookup; // a line that looks up twice is named once
+        }
+    }
     QSet<QPair<QString, QString>> uses;
     QSet<QString> unknown;
     const QStringList& order = layerOrder();
@@ -223,6 +247,70 @@ private slots:
         QCOMPARE(found.windowHeaders.size(), windowHeaders);
         QCOMPARE(found.twoWay.size(), twoWay);
         QVERIFY(found.unknownLayers.isEmpty());
+    }
+
+    // The scanner's look-ups of windows by name: what it must report and what it must let
+    // pass (a window's own controls and the services kept on the application object).
+    void scannerFindsWindowsLookedUpByName_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("lookups");
+
+        const auto in = [](const QString& body) {
+            return QStringLiteral("#include \"platform/Form.h\"\nvoid f(App& app)\n{\n%1\n}\n").arg(body);
+        };
+        QTest::newRow("an object name compared")
+            << in(QStringLiteral("    for (Form* f : app.loadedForms())\n        if (f->objectName() == QLatin1String(\"Form4\"))\n            app.unload(*f);"))
+            << QStringList{QStringLiteral("sale/Walk.cpp:5: if (f->objectName() == QLatin1String(\"Form4\"))")};
+        QTest::newRow("a name compared with an object name")
+            << in(QStringLiteral("    if (name != w->objectName()) return;"))
+            << QStringList{QStringLiteral("sale/Walk.cpp:4: if (name != w->objectName()) return;")};
+        QTest::newRow("an object name looked up in a list")
+            << in(QStringLiteral("    if (names.contains(f->objectName()))\n        app.unload(*f);"))
+            << QStringList{QStringLiteral("sale/Walk.cpp:4: if (names.contains(f->objectName()))")};
+        QTest::newRow("a class name read or asked")
+            << in(QStringLiteral("    const char* c = w->metaObject()->className();\n    bool b = w->inherits(\"qv::Form7\");"))
+            << QStringList{QStringLiteral("sale/Walk.cpp:4: const char* c = w->metaObject()->className();"),
+                           QStringLiteral("sale/Walk.cpp:5: bool b = w->inherits(\"qv::Form7\");")};
+        QTest::newRow("a window searched among the children")
+            << in(QStringLiteral("    auto* s = app.findChild<qv::Screen*>();\n    auto all = w->findChildren<Form*>();"))
+            << QStringList{QStringLiteral("sale/Walk.cpp:4: auto* s = app.findChild<qv::Screen*>();"),
+                           QStringLiteral("sale/Walk.cpp:5: auto all = w->findChildren<Form*>();")};
+        QTest::newRow("controls, services and names set or shown pass")
+            << in(QStringLiteral("    findChild<QLabel*>(QStringLiteral(\"Label2\"))->hide();\n"
+                                 "    app.findChild<Interlock*>(QString(), Qt::FindDirectChildrenOnly);\n"
+                                 "    setObjectName(QStringLiteral(\"Form4\"));\n"
+                                 "    if (w->objectName().startsWith(QLatin1String(\"qt_\"))) return;\n"
+                                 "    if (list.contains(x)) {\n        log(w->objectName());\n    }"))
+            << QStringList{};
+    }
+
+    void scannerFindsWindowsLookedUpByName()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, lookups);
+        QTemporaryDir dir;
+        const Findings found = scanIncludes(
+            writeTree(dir, {{QStringLiteral("platform/Form.h"), QStringLiteral("class Form : public QWidget {};")},
+                            {QStringLiteral("sale/Screen.h"), QStringLiteral("class Screen : public Form {};")},
+                            {QStringLiteral("sale/Walk.cpp"), code}}));
+        QCOMPARE(found.windowLookups, lookups);
+    }
+
+    // No window of src/ is found by its name: each is reached through a port, a signal the
+    // shell connects or, in its own feature and the shell, its class.
+    void sourcesLookUpNoWindowByName()
+    {
+        const QString src = qvtest::sourceDir() + QStringLiteral("/src");
+        QVERIFY2(QFileInfo(src + QStringLiteral("/platform")).isDir(), qPrintable(src));
+        const Findings found = scanIncludes(src);
+        // Each one on a line of its own as well: the failure's text is cut short.
+        for (const QString& lookup : found.windowLookups)
+            qWarning("window looked up by name: %s", qPrintable(lookup));
+        QVERIFY2(found.windowLookups.isEmpty(),
+                 qPrintable(QStringLiteral("%1 windows looked up by name or class name (none allowed):\n  %2")
+                                .arg(found.windowLookups.size())
+                                .arg(found.windowLookups.join(QStringLiteral("\n  ")))));
     }
 
     // The source tree as it stands. Each count may only fall: an include that runs back up

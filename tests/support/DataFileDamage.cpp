@@ -5,6 +5,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
+#include "shell/ShellWiring.h"
 #include "platform/Database.h"
 #include "platform/ScriptedDialogs.h"
 
@@ -200,7 +201,9 @@ std::unique_ptr<qv::App> programOn(const QString& folder, qv::ScriptedDialogs*& 
 {
     auto d = std::make_unique<qv::ScriptedDialogs>();
     dialogs = d.get();
-    return std::make_unique<qv::App>(folder, std::move(d));
+    auto app = std::make_unique<qv::App>(folder, std::move(d));
+    qv::provideShellPorts(*app);
+    return app;
 }
 
 DamagedFolder::DamagedFolder(int file, const QString& how)

@@ -23,10 +23,10 @@ TestApp::TestApp(bool createFiles)
     : m_dir(std::make_unique<QTemporaryDir>())
     , m_folder(m_dir->path())
 {
-    qv::provideShellPorts();
     auto dialogs = std::make_unique<qv::ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
+    qv::provideShellPorts(*m_app);
     if (createFiles)
         m_app->data().createAll();
 }
@@ -34,10 +34,10 @@ TestApp::TestApp(bool createFiles)
 TestApp::TestApp(const QString& existingFolder)
     : m_folder(existingFolder)
 {
-    qv::provideShellPorts();
     auto dialogs = std::make_unique<qv::ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
+    qv::provideShellPorts(*m_app);
 }
 
 TestApp::~TestApp()

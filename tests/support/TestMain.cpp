@@ -3,7 +3,6 @@
 
 #include "core/Passwords.h"
 #include "platform/DroppedFailure.h"
-#include "shell/ShellWiring.h"
 
 #include <QApplication>
 #include <QList>
@@ -109,8 +108,6 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The windows reach one another through the ports, served as in the program.
-    qv::provideShellPorts();
     // Every password hash of the tests goes through the real code at the cheapest cost
     // libsodium allows; the tests of the cost itself set it back where they need it.
     qv::Passwords::setHashCost(qv::Passwords::minimumHashCost());

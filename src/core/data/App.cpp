@@ -1,6 +1,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/LanguageTexts.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Form.h"
@@ -13,6 +14,7 @@ App::App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs)
     , m_data(std::make_unique<DataFiles>(dataFolder))
     , m_language(std::make_unique<LanguageTexts>())
     , m_dialogs(std::move(dialogs))
+    , m_ports(std::make_unique<PortProviders>())
 {
     m_state->SetGlobalVariablesToZero();
     m_state->StartFolder = m_data->dataFolder();

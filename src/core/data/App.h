@@ -16,6 +16,7 @@ namespace qv {
 class DataFiles;
 class Form;
 class LanguageTexts;
+class PortProviders;
 class Settings;
 struct RuntimeState;
 
@@ -34,6 +35,10 @@ public:
     Settings& settings();
     LanguageTexts& language() { return *m_language; }
     Dialogs& dialogs() { return *m_dialogs; }
+    // Which window serves each port (core/data/Ports.h), said by the program for this
+    // application object.
+    PortProviders& ports() { return *m_ports; }
+    const PortProviders& ports() const { return *m_ports; }
     const QString& dataFolder() const;
 
     // Text n of the language table.
@@ -96,6 +101,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<LanguageTexts> m_language;
     std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<PortProviders> m_ports;
     std::map<std::type_index, QPointer<Form>> m_forms;
 };
 

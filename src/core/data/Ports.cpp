@@ -1,34 +1,46 @@
 #include "core/data/Ports.h"
 
-#include <map>
-#include <stdexcept>
-#include <string>
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <memory>
 #include <utility>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
 
 namespace qv {
 
 namespace {
 
-std::map<std::type_index, PortProvider>& providers()
+// The port's name as the source spells it ("qv::MainMenu"), where the compiler can say.
+QByteArray portName(std::type_index port)
 {
-    static std::map<std::type_index, PortProvider> all;
-    return all;
+#if __has_include(<cxxabi.h>)
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(port.name(), nullptr, nullptr, &status), std::free);
+    if (status == 0 && name)
+        return QByteArray(name.get());
+#endif
+    return QByteArray(port.name());
 }
 
 } // namespace
 
-const PortProvider& portProvider(std::type_index port)
+const PortProvider& PortProviders::provider(std::type_index port) const
 {
-    const auto& all = providers();
-    auto it = all.find(port);
-    if (it == all.end())
-        throw std::logic_error(std::string("no window serves the port ") + port.name());
+    auto it = m_providers.find(port);
+    if (it == m_providers.end())
+        qFatal("no window serves the port %s in this application: the program did not say which",
+               portName(port).constData());
     return it->second;
 }
 
-void setPortProvider(std::type_index port, PortProvider provider)
+void PortProviders::set(std::type_index port, PortProvider provider)
 {
-    providers()[port] = std::move(provider);
+    m_providers[port] = std::move(provider);
 }
 
 } // namespace qv

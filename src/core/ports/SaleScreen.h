@@ -43,4 +43,11 @@ inline SaleScreen* asSaleScreen(QObject* window)
     return dynamic_cast<SaleScreen*>(window);
 }
 
+// The entry box of a sale screen; nullptr for another window or none.
+inline QLineEdit* saleEntryBox(QObject* window)
+{
+    SaleScreen* screen = asSaleScreen(window);
+    return screen ? screen->entryBox() : nullptr;
+}
+
 } // namespace qv

@@ -10,6 +10,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/ProgramWindows.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
@@ -484,7 +485,7 @@ void Form55::ActivatePriceComputer()
     Label15->hide();
 
     Label6->setText(s.UseStockNumbers == 1 ? a.text(643) : a.text(684));
-    SaleLine::UnloadAtLowestSpeed(a, {QStringLiteral("Prefs2")});
+    SaleLine::UnloadAtLowestSpeed(a, {ProgramWindow::PosSettings});
     Label3->hide();
 
     s.Tax1Factor = 1;

@@ -2,7 +2,10 @@
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Ports.h"
 #include "core/data/Settings.h"
+#include "core/ports/ProgramWindows.h"
+#include "core/ports/StockSelector.h"
 #include "platform/BusyCursor.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
@@ -23,15 +26,9 @@ namespace qv {
 namespace {
 
 // The preference pages, unloaded after each line at the lowest speed level.
-QStringList preferenceWindows()
+QList<ProgramWindow> preferenceWindows()
 {
-    return { QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"), QStringLiteral("Prefs4"),
-             QStringLiteral("MorePrefs") };
-}
-
-QLineEdit* entryBoxOf(QWidget* screen)
-{
-    return screen ? screen->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
+    return salePreferencePages();
 }
 
 } // namespace
@@ -156,9 +153,9 @@ bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
     returnToSaleScreen(mode);
 
     flag1.release();
-    QStringList unloaded = preferenceWindows();
+    QList<ProgramWindow> unloaded = preferenceWindows();
     if (s.RegeneratingTransaction != 1)
-        unloaded << QStringLiteral("Form14");
+        unloaded << ProgramWindow::MainMenu;
     SaleLine::UnloadAtLowestSpeed(a, unloaded);
     Text24->setText(QStringLiteral("0"));
     Label15->hide();
@@ -302,12 +299,12 @@ void Form55::returnToSaleScreen(int mode)
             a.handOver(*touch, touch->Text18);
         }
     } else if (mode == 4) {
-        if (Form* selector = SaleLine::saleScreen(a, 4)) {
-            a.show(*selector);
-            SaleLine::colourEntryBox(entryBoxOf(selector), false);
+        if (StockSelector* selector = loadedPort<StockSelector>(a)) {
+            a.show(selector->selectorWindow());
+            SaleLine::colourEntryBox(selector->entryBox(), false);
             if (forced)
-                QMetaObject::invokeMethod(selector, "ToggleTransManagerMode");
-            a.handOver(*selector, entryBoxOf(selector));
+                selector->ToggleTransManagerMode();
+            a.handOver(selector->selectorWindow(), selector->entryBox());
         }
     } else if (mode == 56) {
         a.show(schedule);

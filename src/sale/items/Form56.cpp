@@ -6,6 +6,7 @@
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/StockSelector.h"
 #include "core/ports/TransactionDetails.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
@@ -139,13 +140,10 @@ void Form56::LeaveSalesSchedule()
     s.TransDetailsOpen = 0;
 
     if (s.SaleScreenMode == 4) {
-        // The Stock Selector is a window of its own, found by its name among the loaded ones.
         lower();
-        for (Form* f : app().loadedForms()) {
-            if (f->objectName() == QLatin1String("Form4")) {
-                app().show(*f);
-                app().handOver(*f, f->findChild<QLineEdit*>(QStringLiteral("Text18")));
-            }
+        if (StockSelector* selector = loadedPort<StockSelector>(app())) {
+            app().show(selector->selectorWindow());
+            app().handOver(selector->selectorWindow(), selector->entryBox());
         }
     } else if (TouchScreen* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
         const bool fromSchedule = s.SaleScreenMode == 56;
@@ -208,7 +206,7 @@ void Form56::keyPressEvent(QKeyEvent* event)
     Form::keyPressEvent(event);
 }
 
-PrintCanvas& Form56::journalCanvas()
+PrintCanvas& Form56::scheduleCanvas()
 {
     return m_journal->canvas();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ports/SalesJournal.h"
+#include "core/ports/SalesSchedule.h"
 #include "platform/Form.h"
 #include "sale/items/ScheduleJournal.h"
 
@@ -18,7 +18,7 @@ class ScheduleSaleMode;
 // The Sales Schedule: the journal of the sale in progress, drawn on `ScheduleCanvas` by
 // the ScheduleJournal, with its item count, its scan box and its TouchScreen button.
 // Its own sale mode (scan entry, keys, Done, activation) is ScheduleSaleMode.
-class Form56 : public Form, public SalesJournal
+class Form56 : public Form, public SalesSchedule
 {
     Q_OBJECT
 public:
@@ -35,9 +35,9 @@ public:
 
     ScheduleJournal& journal() { return *m_journal; }
 
-    Form& journalWindow() override { return *this; }
+    Form& scheduleWindow() override { return *this; }
     QLineEdit* scanBox() override { return ScheduleScanBox; }
-    PrintCanvas& journalCanvas() override;
+    PrintCanvas& scheduleCanvas() override;
 
     // Headings and column titles on the journal (the journal's routines, under the names
     // other windows call).

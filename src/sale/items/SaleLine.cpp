@@ -6,6 +6,8 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/ProgramWindows.h"
+#include "core/ports/StockSelector.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
@@ -87,11 +89,8 @@ QLineEdit* entryBoxOf(QWidget* screen)
 
 Form* loadedStockSelector(App& app)
 {
-    for (Form* f : app.loadedForms()) {
-        if (f->objectName() == QLatin1String("Form4") || QLatin1String(f->metaObject()->className()).endsWith(QLatin1String("Form4")))
-            return f;
-    }
-    return nullptr;
+    StockSelector* selector = loadedPort<StockSelector>(app);
+    return selector ? &selector->selectorWindow() : nullptr;
 }
 
 // A stored amount: a number, or a text written with "."; an empty field is 0.
@@ -220,14 +219,12 @@ Form* SaleLine::saleScreen(App& app, int mode)
     }
 }
 
-void SaleLine::UnloadAtLowestSpeed(App& app, const QStringList& windowNames)
+void SaleLine::UnloadAtLowestSpeed(App& app, const QList<ProgramWindow>& windows)
 {
     if (app.state().SpeedLevel != app.text(413))
         return;
-    for (Form* f : app.loadedForms()) {
-        if (windowNames.contains(f->objectName()))
-            app.unload(*f);
-    }
+    for (ProgramWindow window : windows)
+        unloadWindow(app, window);
 }
 
 void SaleLine::colourEntryBox(App& app, int mode, bool busy)

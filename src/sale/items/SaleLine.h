@@ -17,6 +17,7 @@ namespace qv {
 class App;
 class Form;
 class Form55;
+enum class ProgramWindow;
 
 // Accepting a sale line: the open-sale row of `Temporary`, the stock movement of the item
 // or its parent, the running totals, the journal line and the way back to the sale screen.
@@ -189,9 +190,9 @@ public:
     // The window of a sale-screen mode: 1 the active touch screen, 4 the Stock Selector
     // (when loaded), 56 the Sales Schedule (loaded on demand). Null when there is none.
     static Form* saleScreen(App& app, int mode);
-    // At the lowest speed level (`SpeedLevel` equal to text 413) the windows named are
-    // unloaded when loaded (preference pages, the Main Menu), found by their object names.
-    static void UnloadAtLowestSpeed(App& app, const QStringList& windowNames);
+    // At the lowest speed level (`SpeedLevel` equal to text 413) the windows given are
+    // unloaded when loaded (preference pages, the Main Menu).
+    static void UnloadAtLowestSpeed(App& app, const QList<ProgramWindow>& windows);
     // Its entry box (`Text18` on every sale screen) turned red while a line is being
     // accepted, white again after.
     static void colourEntryBox(App& app, int mode, bool busy);

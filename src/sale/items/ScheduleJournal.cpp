@@ -6,6 +6,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/LanguageTexts.h"
+#include "core/ports/ProgramWindows.h"
 #include "platform/PrintCanvas.h"
 #include "sale/items/SaleLine.h"
 #include "printing/ReportLayouts.h"
@@ -228,7 +229,7 @@ void ScheduleJournal::PrintLine(const Line& line)
     else
         DUALTAXESPrintForm55Values(line);
     m_canvas.Print();
-    SaleLine::UnloadAtLowestSpeed(m_app, {QStringLiteral("Prefs3")});
+    SaleLine::UnloadAtLowestSpeed(m_app, {ProgramWindow::Printing1});
     m_canvas.setForeColor(paletteColour(0));
 }
 

@@ -11,8 +11,10 @@
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/ProgramWindows.h"
 #include "core/ports/TillWindow.h"
 #include "core/ports/TransactionDetails.h"
+#include "core/ports/TransactionManager.h"
 #include "platform/Database.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Sound.h"
@@ -322,7 +324,7 @@ void Form4::buildControls()
     Command8->setFocusPolicy(Qt::NoFocus);
     setTwipGeometry(Command8, 0, 0, 120, 120);
     connect(Command8, &QPushButton::clicked, this, [this] { ShowStateFlagsSelector(app(), Surface->canvas()); });
-    connect(Image2, &QToolButton::clicked, this, [this] { OpenCashDrawerFromSaleScreen(app(), this); });
+    connect(Image2, &QToolButton::clicked, this, [this] { OpenCashDrawerFromSaleScreen(app(), this, Text18); });
     connect(Image4, &QToolButton::clicked, this, [this] { ConfirmExitFromSaleScreen(); });
     connect(Image15, &QToolButton::clicked, this, [this] { ShowTransactionManager(); });
 
@@ -460,11 +462,9 @@ void Form4::Form_Activate()
     refreshCaption();
     Command3_Click();
     if (s.SpeedLevel == a.text(413)) {
-        for (Form* f : a.loadedForms())
-            if (QStringList{QStringLiteral("Form5"), QStringLiteral("Prefs2"), QStringLiteral("Prefs3"),
-                            QStringLiteral("Prefs4"), QStringLiteral("MorePrefs"), QStringLiteral("Form14")}
-                    .contains(f->objectName()))
-                a.unload(*f);
+        for (ProgramWindow window : salePreferencePages())
+            unloadWindow(a, window);
+        unloadWindow(a, ProgramWindow::MainMenu);
     }
     showTillOnFirstSaleScreen(a, *this, Text18);
 }
@@ -818,9 +818,7 @@ QString Form4::StepStationPriceGroup(App& a, bool* stepped)
     s.CurrentPriceGroup = level;
     // The Main Menu keeps the station's price group in its box: it goes, and shows the
     // new group when it comes again.
-    for (Form* f : a.loadedForms())
-        if (f->objectName() == QLatin1String("Form14"))
-            a.unload(*f);
+    unloadWindow(a, ProgramWindow::MainMenu);
     return level;
 }
 
@@ -928,13 +926,12 @@ void Form4::OpenScheduleFromSelector()
 void Form4::ShowTransactionManager()
 {
     App& a = app();
-    for (Form* f : a.loadedForms()) {
-        if (f->objectName() == QLatin1String("Form7")) {
-            a.show(*f);
-            f->repaint();
-            setEnabled(false);
-            return;
-        }
+    if (TransactionManager* manager = loadedPort<TransactionManager>(a)) {
+        Form& f = manager->managerWindow();
+        a.show(f);
+        f.repaint();
+        setEnabled(false);
+        return;
     }
     if (auto* touch = qobject_cast<TouchScreen*>(a.state().ActiveTouchScreen.data())) {
         touch->ShowTransactionManager();

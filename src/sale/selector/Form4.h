@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/StockSelector.h"
 #include "platform/Form.h"
 
 #include <QStringList>
@@ -38,7 +39,7 @@ class Sound;
 // or types or scans a code into the entry box, whose details follow each keystroke, and
 // Enter sells it. Selling goes through the Price Computer as on every sale screen.
 // While it is the sale screen `SaleScreenMode` is 4.
-class Form4 : public Form
+class Form4 : public Form, public StockSelector
 {
     Q_OBJECT
 public:
@@ -77,7 +78,9 @@ public:
     // ---- Selling, modes, leaving ----------------------------------------------------------
     void SelectStockItem();            // Select [Enter], double click on a value
     Q_INVOKABLE void Command4_Click(); // Auto / Man
-    Q_INVOKABLE void ToggleTransManagerMode() { Command4_Click(); }
+    Q_INVOKABLE void ToggleTransManagerMode() override { Command4_Click(); }
+    Form& selectorWindow() override { return *this; }
+    QLineEdit* entryBox() override { return Text18; }
     void CyclePriceGroup();            // F6
     // The station's price group one step on (A, B, C, Special, A ...), stored, and made
     // the current one; a group that is none of the four stays. Returns the group now in

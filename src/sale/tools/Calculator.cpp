@@ -6,6 +6,9 @@
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/PriceComputerWindow.h"
+#include "core/ports/ProgramWindows.h"
+#include "core/ports/TransactionDetails.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QCoreApplication>
@@ -371,13 +374,16 @@ Form* Calculator::callerWindow() const
     const int caller = app().state().CalculatorCaller;
     if (caller == TouchScreen)
         return app().state().ActiveTouchScreen.data();
-    const QString name = caller == TransactionDetails ? QStringLiteral("Form17")
-                         : caller == PriceComputer    ? QStringLiteral("Form55")
-                         : caller == DiscountCalculator ? QStringLiteral("Form58")
-                                                        : QString();
-    for (Form* f : app().loadedForms())
-        if (f->objectName() == name)
-            return f;
+    if (caller == TransactionDetails) {
+        qv::TransactionDetails* details = loadedPort<qv::TransactionDetails>(app());
+        return details ? &details->detailsWindow() : nullptr;
+    }
+    if (caller == PriceComputer) {
+        PriceComputerWindow* pc = loadedPort<PriceComputerWindow>(app());
+        return pc ? &pc->priceComputerWindow() : nullptr;
+    }
+    if (caller == DiscountCalculator)
+        return loadedWindow(app(), ProgramWindow::DiscountCalculator);
     return nullptr;
 }
 

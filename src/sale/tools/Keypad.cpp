@@ -4,7 +4,9 @@
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/TransactionDetails.h"
 #include "sale/tools/Form15.h"
 
 #include <QLineEdit>
@@ -243,11 +245,10 @@ QWidget* Keypad::callerWindow(int callerId) const
 {
     if (m_caller)
         return m_caller;
-    const QString name = callerId == 15 ? QStringLiteral("Form15") : QStringLiteral("Form17");
-    for (Form* f : app().loadedForms())
-        if (f->objectName() == name)
-            return f;
-    return nullptr;
+    if (callerId == 15)
+        return app().loadedForm<Form15>();
+    TransactionDetails* details = loadedPort<TransactionDetails>(app());
+    return details ? &details->detailsWindow() : nullptr;
 }
 
 void Keypad::Command49_Click()

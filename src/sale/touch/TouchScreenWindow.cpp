@@ -10,6 +10,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/ProgramWindows.h"
 #include "core/ports/TillWindow.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -57,19 +58,6 @@
 namespace qv {
 
 namespace {
-
-// Unloads a loaded window by its name (the windows of the preference pages, the Main
-// Menu, Transaction Details), whatever its class; a window that is not loaded is skipped.
-void unloadWindowNamed(App& app, const QString& name)
-{
-    const QByteArray className = QByteArrayLiteral("qv::") + name.toLatin1();
-    for (Form* f : app.loadedForms()) {
-        if (f->objectName() == name || className == f->metaObject()->className()) {
-            app.unload(*f);
-            return;
-        }
-    }
-}
 
 // Number of the language texts of the four price levels, in the order F6 steps them.
 constexpr int kPriceLevelTexts[] = {869, 870, 871, 740};
@@ -240,7 +228,7 @@ void TouchScreenWindow::Form_Load()
     Form1Load = 1;
     // The item query and the sale lines find their files by the data-path rule
     // (remote stock or open-sale table when the settings say so) each time they read.
-    unloadWindowNamed(a, QStringLiteral("MorePrefs"));
+    unloadWindow(a, ProgramWindow::Networking);
     step([&] {
         Form55& pc = a.form<Form55>();
         pc.PlacePriceComputer();
@@ -251,7 +239,7 @@ void TouchScreenWindow::Form_Load()
         auto is = [scale](double v) { return std::abs(scale - v) < 1e-6; };
         s.PreviewPageBottom = is(1) ? 380 : is(1.25) ? 500 : is(1.6) ? 630 : is(1.8) ? 750 : 880;
     });
-    unloadWindowNamed(a, QStringLiteral("Prefs3"));
+    unloadWindow(a, ProgramWindow::Printing1);
     StatusBar1->setPanelText(6, clockPanelText(QDateTime::currentDateTime()));
     Timer1->start();
 }
@@ -383,12 +371,13 @@ void TouchScreenWindow::ActivateTouchScreen()
             Form1DBGrid1ColumnsStuff();
         });
     }
-    unloadWindowNamed(a, QStringLiteral("Form17"));
+    unloadWindow(a, ProgramWindow::TransactionDetails);
     if (s.TransactionCompleted == 1)
         step([&] { RefreshSaleGrid(); });
     if (s.SpeedLevel == a.text(413)) {
-        for (const char* name : {"Form5", "Prefs2", "Prefs3", "Prefs4", "MorePrefs", "Form14"})
-            unloadWindowNamed(a, QString::fromLatin1(name));
+        for (ProgramWindow window : salePreferencePages())
+            unloadWindow(a, window);
+        unloadWindow(a, ProgramWindow::MainMenu);
     }
     {
         QPalette p = Text18->palette();
@@ -696,7 +685,7 @@ void TouchScreenWindow::NextPriceLevel()
 {
     App& a = app();
     // The Main Menu keeps the station's price group in its box and stores it when it goes.
-    unloadWindowNamed(a, QStringLiteral("Form14"));
+    unloadWindow(a, ProgramWindow::MainMenu);
     Settings& settings = a.settings();
     QString level = settings.text(QStringLiteral("StationPriceGroup"));
     const int n = int(std::size(kPriceLevelTexts));
@@ -894,7 +883,7 @@ void TouchScreenWindow::SwitchToSalesSchedule()
 
 void TouchScreenWindow::OpenCashDrawer()
 {
-    OpenCashDrawerFromSaleScreen(app(), this);
+    OpenCashDrawerFromSaleScreen(app(), this, Text18);
 }
 
 void TouchScreenWindow::Image10_Click()
