@@ -53,7 +53,7 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
             QSqlQuery q = db.exec(QStringLiteral("SELECT \"Description\", \"Quantity\", %3 FROM %1%2 ORDER BY rowid")
                                       .arg(lines, where, taken),
                                   params);
-            while (q.next()) {
+            while (nextRow(q)) {
                 OpenLine line{q.value(0).toString(), q.value(1).toDouble(), std::nullopt, 0};
                 if (!q.value(3).isNull()) {
                     line.stockRowId = q.value(2).toLongLong();

@@ -149,7 +149,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                                                      "WHERE \"STN\" = ? ORDER BY rowid")
                                           .arg(temporary),
                                       {sale.stn});
-                while (q.next()) {
+                while (nextRow(q)) {
                     const double tax = q.value(0).toDouble();
                     const double tax1 = q.value(1).toDouble();
                     const double totalPrice = q.value(2).toDouble();

@@ -269,7 +269,7 @@ QList<OpenSaleLines::OpenLine> OpenSaleLines::readAll()
                               .arg(quoteIdentifier(QStringLiteral("STN")), quoteIdentifier(QStringLiteral("SimulDetail")),
                                    temporaryTable(m_app)));
     QList<OpenLine> lines;
-    while (q.next())
+    while (nextRow(q))
         lines << OpenLine{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString()};
     return lines;
 }
@@ -333,7 +333,7 @@ QList<QVariantMap> OpenSaleLines::linesOf(int stn)
                               .arg(temporaryTable(m_app), quoteIdentifier(QStringLiteral("STN"))),
                           {stn});
     QList<QVariantMap> rows;
-    while (q.next()) {
+    while (nextRow(q)) {
         const QSqlRecord r = q.record();
         QVariantMap row;
         for (int c = 0; c < r.count(); ++c)

@@ -259,21 +259,32 @@ bool Form20::showTable(Database& db, const QString& table, const QString& sortFi
     QSqlQuery q = db.exec(sql);
     QStringList kinds;
     QSqlQuery info = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
-    while (info.next())
+    while (nextRow(info))
         kinds << info.value(2).toString();
+
+    // Every row is read before the grid changes: a read that fails leaves it as it was,
+    // never showing part of the table as the whole.
+    QList<qint64> ids;
+    QList<QStringList> cells;
+    while (nextRow(q)) {
+        ids << q.value(0).toLongLong();
+        QStringList texts;
+        for (int c = 0; c < columns.size(); ++c)
+            texts << cellText(q.value(c + 1));
+        cells << texts;
+    }
 
     ++m_loading;
     DBGrid1->clear();
     DBGrid1->setColumnCount(int(columns.size()));
     DBGrid1->setHorizontalHeaderLabels(columns);
     DBGrid1->setRowCount(0);
-    m_rowIds.clear();
+    m_rowIds = ids;
     int row = 0;
-    while (q.next()) {
+    for (const QStringList& texts : std::as_const(cells)) {
         DBGrid1->insertRow(row);
-        m_rowIds << q.value(0).toLongLong();
-        for (int c = 0; c < columns.size(); ++c)
-            DBGrid1->setItem(row, c, new QTableWidgetItem(cellText(q.value(c + 1))));
+        for (int c = 0; c < texts.size(); ++c)
+            DBGrid1->setItem(row, c, new QTableWidgetItem(texts.at(c)));
         ++row;
     }
     --m_loading;

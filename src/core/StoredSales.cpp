@@ -26,7 +26,7 @@ QList<StoredSaleEntry> regenerationSales(Database& sales)
 {
     QList<StoredSaleEntry> entries;
     QSqlQuery q = sales.exec(QStringLiteral("SELECT rowid, \"RefNumber\" FROM \"Summary\" ORDER BY rowid"));
-    while (q.next())
+    while (nextRow(q))
         entries << StoredSaleEntry{q.value(0).toLongLong(), q.value(1).toLongLong()};
     return entries;
 }

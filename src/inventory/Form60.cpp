@@ -127,8 +127,11 @@ void Form60::refillSuppliers()
         Database& db = databaseFor(a(), QStringLiteral("Suppliers"));
         const QString t = quoteIdentifier(configuredTableNameFor(a(), QStringLiteral("Suppliers")));
         QSqlQuery q = db.exec(QStringLiteral("SELECT \"Company\" FROM %1 ORDER BY \"Company\"").arg(t));
-        while (q.next())
-            Combo9->addItem(q.value(0).toString());
+        // A list cut short by a failed read is not shown as the whole.
+        QStringList companies;
+        while (nextRow(q))
+            companies << q.value(0).toString();
+        Combo9->addItems(companies);
     });
     Combo9->setEditText(keep);
 }
@@ -304,7 +307,7 @@ void Form60::FillLinksList()
         QSqlQuery q = m_list->database().exec(
             QStringLiteral("SELECT \"Item\" FROM %1%2 ORDER BY %3").arg(quoteIdentifier(m_table), where, order), m_params);
         QStringList names;
-        while (q.next())
+        while (nextRow(q))
             names << q.value(0).toString();
         Combo7->addItems(names);
     });

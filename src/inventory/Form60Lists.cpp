@@ -280,8 +280,11 @@ void Form60::showSupplierChooser()
         Database& db = databaseFor(app(), QStringLiteral("Suppliers"));
         QSqlQuery q = db.exec(QStringLiteral("SELECT \"Company\" FROM %1")
                                   .arg(quoteIdentifier(configuredTableNameFor(app(), QStringLiteral("Suppliers")))));
-        while (q.next())
-            companies << q.value(0).toString();
+        // A list cut short by a failed read is not shown as the whole.
+        QStringList read;
+        while (nextRow(q))
+            read << q.value(0).toString();
+        companies = read;
     });
     std::stable_sort(companies.begin(), companies.end(), lessNoCase);
     Combo8->addItems(companies);
@@ -606,11 +609,14 @@ void Form60::PopulateFindValues()
         m_list->MoveFirst();
         QSqlQuery q = m_list->database().exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                                   .arg(quoteIdentifier(m_findField), quoteIdentifier(m_table)));
-        while (q.next()) {
+        QStringList read;
+        while (nextRow(q)) {
             const QString v = q.value(0).toString();
             if (!v.isEmpty())
-                values << v;
+                read << v;
         }
+        // A list cut short by a failed read is not shown as the whole.
+        values = read;
     });
     std::stable_sort(values.begin(), values.end(), lessNoCase);
     {

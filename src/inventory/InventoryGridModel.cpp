@@ -27,7 +27,7 @@ void InventoryGridModel::setList(Database& db, const QString& table, const QStri
     m_numeric = QVector<bool>(m_columns.size(), false);
     try {
         QSqlQuery info = db.exec(QStringLiteral("SELECT \"name\", \"type\" FROM pragma_table_info(?)"), {table});
-        while (info.next()) {
+        while (nextRow(info)) {
             const int c = int(m_columns.indexOf(info.value(0).toString()));
             const QString type = info.value(1).toString().toUpper();
             if (c >= 0)
@@ -46,9 +46,11 @@ void InventoryGridModel::setList(Database& db, const QString& table, const QStri
     sql += QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? QStringLiteral("rowid") : orderBy + QStringLiteral(", rowid"));
     try {
         QSqlQuery q = db.exec(sql, params);
-        while (q.next())
+        while (nextRow(q))
             m_ids.append(q.value(0).toLongLong());
     } catch (const DbError& e) {
+        // A list cut short by a failed read is not shown as the whole.
+        m_ids.clear();
         logDroppedFailure(e);
     }
     endResetModel();

@@ -198,13 +198,22 @@ bool LinkedTable::load(const QString& sql, bool limited, const std::function<boo
         return false;
     }
     std::vector<QSqlRecord> rows;
-    while (q.next()) {
-        if (limited && (qsizetype(rows.size()) >= m_limits.rows || watch.mustStop())) {
-            if (watch.why == Stopped::No)
-                watch.why = Stopped::RowLimit;
-            break;
+    try {
+        while (nextRow(q)) {
+            if (limited && (qsizetype(rows.size()) >= m_limits.rows || watch.mustStop())) {
+                if (watch.why == Stopped::No)
+                    watch.why = Stopped::RowLimit;
+                break;
+            }
+            rows.push_back(q.record());
         }
-        rows.push_back(q.record());
+    } catch (const DbError& e) {
+        // Interrupted by the handler, or a row that could not be read: never a short list.
+        if (watch.why == Stopped::No) {
+            m_stopped = Stopped::No;
+            m_error = e.message();
+            return false;
+        }
     }
     // Stopped by the handler or by the loop: the rows made so far are dropped.
     if (watch.why != Stopped::No) {

@@ -239,12 +239,17 @@ std::unordered_map<sqlite3*, QHash<QString, sqlite3_stmt*>>& statementCache()
     return cache;
 }
 
-sqlite3* handleOf(const QSqlDatabase& db)
+sqlite3* handleOf(const QSqlDriver* driver)
 {
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    const QVariant v = driver ? driver->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    return handleOf(db.driver());
 }
 
 // How long a statement waits for another station's lock before it fails as busy.
@@ -640,6 +645,25 @@ void Database::failed(const QSqlQuery& query, const QString& text)
     statementFailed(h, rc, error.databaseText(), sql, error.driverText());
 }
 
+bool nextRow(QSqlQuery& query)
+{
+    if (query.next())
+        return true;
+    // QSqlQuery::next() says false both past the last row and when a row could not be
+    // read; only the error tells them apart.
+    const QSqlError error = query.lastError();
+    if (!error.isValid())
+        return false;
+    sqlite3* h = handleOf(query.driver());
+    if (!h)
+        throw DbError(QStringLiteral("%1 [%2]").arg(error.text(), query.lastQuery()));
+    bool known = false;
+    int rc = error.nativeErrorCode().toInt(&known);
+    if (!known)
+        rc = sqlite3_errcode(h);
+    statementFailed(h, rc, error.databaseText(), query.lastQuery(), error.driverText());
+}
+
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q = exec(sql, params);
@@ -729,7 +753,7 @@ QStringList Database::tables()
 {
     QStringList out;
     QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
-    while (q.next())
+    while (nextRow(q))
         out << q.value(0).toString();
     return out;
 }
@@ -742,7 +766,7 @@ QStringList Database::columns(const QString& table)
         return *it;
     QStringList out;
     QSqlQuery q = exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
-    while (q.next())
+    while (nextRow(q))
         out << q.value(1).toString();
     if (!out.isEmpty())
         m_columnCache.insert(key, out);

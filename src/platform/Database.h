@@ -58,6 +58,12 @@ private:
 // the file itself: a file put in its place whole (a restore) is not marked.
 bool isDamaged(const QString& path);
 
+// Moves `query` (run through Database::exec or on Database::handle()) to its next row:
+// true on a row, false past the last. A row that cannot be read (an I/O error, a damaged
+// page, a lock) throws its DbError as any failed statement does: a walk that stops short
+// must never pass for all the rows there are.
+bool nextRow(QSqlQuery& query);
+
 // Quotes an SQL identifier ("Group", "Temporary" and friends are keywords in SQLite).
 QString quoteIdentifier(const QString& name);
 

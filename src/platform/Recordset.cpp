@@ -70,11 +70,8 @@ void Recordset::load()
     } else {
         QSqlQuery q = m_db->exec(m_sql, m_params);
         m_shape = q.record();
-        while (q.next())
+        while (nextRow(q))
             m_rows.push_back(q.record());
-        // A row that cannot be read ends Qt's walk as the last row would: never a short list.
-        if (q.lastError().isValid())
-            m_db->failed(q, m_sql);
     }
     m_pos = RecordCount() > 0 ? 0 : -1;
 }
@@ -288,10 +285,8 @@ QVector<qint64> Recordset::matchingIds(const QString& where, const QVariantList&
     sql += QLatin1Char('(') + where + QLatin1Char(')');
     QSqlQuery q = m_db->exec(sql, m_params + params);
     QVector<qint64> out;
-    while (q.next())
+    while (nextRow(q))
         out.push_back(q.value(0).toLongLong());
-    if (q.lastError().isValid())
-        m_db->failed(q, sql);
     return out;
 }
 

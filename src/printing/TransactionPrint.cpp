@@ -140,7 +140,7 @@ std::vector<PrintLine> openSaleLines(App& app, int stn)
     std::vector<PrintLine> lines;
     Database& db = databaseFor(app, QStringLiteral("Temporary"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Temporary\" WHERE STN = ? ORDER BY rowid"), {stn});
-    while (q.next())
+    while (nextRow(q))
         lines.push_back(lineFromTemporaryRow(q.record()));
     return lines;
 }
@@ -152,7 +152,7 @@ std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow
     const StoredSaleLines own = storedSaleLines(db, StoredSaleEntry{summaryRow, refNumber});
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Transactions\" WHERE %1 ORDER BY rowid").arg(own.where),
                           own.params);
-    while (q.next()) {
+    while (nextRow(q)) {
         const QSqlRecord r = q.record();
         PrintLine l = commonLineFields(r);
         const double q1 = l.quantity.value_or(0);

@@ -262,7 +262,7 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
                                   .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("InvoiceRecord"))),
                                        layby ? QStringLiteral(" AND \"Layby\" <> 0") : QString()),
                               {Text31->text(), ReportDates::lowerBound(start), ReportDates::upperBound(end)});
-        while (q.next()) {
+        while (nextRow(q)) {
             charged += q.value(1).toDouble();
             received += q.value(2).toDouble();
             if (!toPrinter && pageFull(a, canvas) && !nextCanvasPage(a, canvas, this))
@@ -281,7 +281,9 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
             canvas.Print();
         }
     } catch (const DbError& e) {
+        // Totals of the entries read before the failure would pass for the account's.
         a.messageText(describeFailure(a, e), Icon::Exclamation);
+        return;
     }
     canvas.Print();
     canvas.setFontBold(true);

@@ -394,9 +394,12 @@ void Form16::QueryColumnChosen(ReportKind kind)
                 Database& db = databaseFor(a, table);
                 QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                           .arg(quoteIdentifier(field), quoteIdentifier(tableNameFor(a, table))));
-                while (q.next())
+                // A list cut short by a failed read is not shown as the whole.
+                QStringList read;
+                while (nextRow(q))
                     if (!q.value(0).isNull() && !q.value(0).toString().isEmpty())
-                        values << q.value(0).toString();
+                        read << q.value(0).toString();
+                values << read;
             });
         };
         auto selectionColumn = [&](ReportKind from, const QString& field) {
@@ -406,9 +409,12 @@ void Form16::QueryColumnChosen(ReportKind kind)
                 Database& db = ReportSelection::database(a, from);
                 QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteIdentifier(field), sel.selectSql()),
                                       sel.params);
-                while (q.next())
+                // A list cut short by a failed read is not shown as the whole.
+                QStringList read;
+                while (nextRow(q))
                     if (!q.value(0).isNull() && !q.value(0).toString().isEmpty())
-                        values << q.value(0).toString();
+                        read << q.value(0).toString();
+                values << read;
             });
         };
         switch (chosen->source) {

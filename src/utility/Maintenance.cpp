@@ -31,7 +31,7 @@ QStringList backupColumns(Database& db, const QString& schema, const QString& ta
 {
     QStringList out;
     QSqlQuery q = db.exec(QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, quoteIdentifier(table)));
-    while (q.next())
+    while (nextRow(q))
         out << q.value(1).toString();
     return out;
 }

@@ -110,7 +110,7 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
         QList<Item> items;
         {
             QSqlQuery q = stock.exec(QStringLiteral("SELECT %1 FROM \"Inventory\" ORDER BY rowid").arg(quoted.join(QLatin1Char(','))));
-            while (q.next()) {
+            while (nextRow(q)) {
                 Item it;
                 it.rowid = q.value(0).toLongLong();
                 it.cost = number(q.value(1));

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <sqlite3.h>
 
 namespace ioerr {
@@ -162,7 +163,7 @@ inline QStringList runLoop(qvtest::TestApp& t, const Operation& op,
 
     if (!cleanRun(op.name + QStringLiteral(", without a fault")))
         return findings;
-    int counts[int(FaultyVfs::Kind::Delete) + 1] = {};
+    int counts[std::size(FaultyVfs::AllKinds)] = {};
     for (FaultyVfs::Kind kind : FaultyVfs::AllKinds)
         counts[int(kind)] = FaultyVfs::operations(kind);
 

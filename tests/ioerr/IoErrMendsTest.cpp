@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 using namespace qv;
 using namespace ioerr;
 
@@ -23,6 +25,55 @@ private slots:
     // transaction, can make SQLite roll the whole transaction back itself: the rollback
     // that follows finds nothing to do and logs no failure, nothing is stored, and the
     // next transaction on the connection stores.
+    // A row that cannot be read ends a walk with the statement's failure, never as the
+    // last row would: each read of a walk over many pages fails in turn, and the walk
+    // either reads every row or throws, naming the file.
+    void walkCutShortByAFailedReadFails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        const int rows = 500;
+        {
+            Database db(path);
+            db.open();
+            db.exec(QStringLiteral("CREATE TABLE t (v, padding)"));
+            Transaction tx(db);
+            for (int i = 0; i < rows; ++i)
+                db.exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {i, QString(100, QLatin1Char('x'))});
+            tx.commit();
+        }
+        int cutShort = 0;
+        for (int n = 1;; ++n) {
+            // A connection of its own each time: the rows come from the disk.
+            Database db(path);
+            db.open();
+            int read = 0;
+            bool threw = false;
+            FaultyVfs::arm(FaultyVfs::Kind::Read, n);
+            try {
+                QSqlQuery q = db.exec(QStringLiteral("SELECT v FROM t ORDER BY rowid"));
+                while (nextRow(q))
+                    ++read;
+            } catch (const DbError& e) {
+                threw = true;
+                QCOMPARE(QFileInfo(e.file()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+                QCOMPARE(e.code(), SQLITE_IOERR);
+                if (read > 0)
+                    ++cutShort;
+            }
+            FaultyVfs::disarm();
+            if (!FaultyVfs::fired()) {
+                QVERIFY(!threw);
+                QCOMPARE(read, rows);
+                break;
+            }
+            QVERIFY2(threw || read == rows, qPrintable(QStringLiteral("read %1: %2 rows of %3").arg(n).arg(read).arg(rows)));
+            QVERIFY(n < 1000);
+        }
+        // Some faults fell inside the walk, after rows had been read.
+        QVERIFY(cutShort > 0);
+    }
+
     void rollbackAfterSqliteEndedTheTransaction_data()
     {
         QTest::addColumn<int>("kind");

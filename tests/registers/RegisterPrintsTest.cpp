@@ -1,6 +1,8 @@
 #include "RegisterFixture.h"
 #include "registers/Form11.h"
 #include "printing/Form61.h"
+#include "core/data/DataFiles.h"
+#include "support/FaultyVfs.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -40,6 +42,8 @@ class RegisterPrintsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FaultyVfs::install(); }
+
     // The list of all customers totals every balance; the debtors list leaves out the
     // records whose balance is 0, credits included in it. On the canvas and on paper.
     void listTotalsTheBalancesListed_data()
@@ -153,6 +157,61 @@ private slots:
         QVERIFY(!shown.contains(QStringLiteral("first day")));
         QVERIFY(shown.contains(QStringLiteral("last day")));
         QCOMPARE(after(drawn, label, 0), QStringLiteral("12.00"));
+    }
+
+    // A read that fails while the account history walks the postings is reported, and no
+    // totals are drawn: those of the postings read before it would pass for the account's.
+    // Every read of the drawing fails in turn, the files opened anew each time so that
+    // the postings are read from the disk.
+    void historyWithAFailedReadShowsNoShortTotals()
+    {
+        TestApp t;
+        prepare(t);
+        addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), 0, 1);
+        // Enough postings to fill many pages of the file.
+        const int postings = 200;
+        for (int i = 0; i < postings; ++i)
+            t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                        {{QStringLiteral("CustomerNo"), QStringLiteral("C1")},
+                         {QStringLiteral("Date"), QStringLiteral("2024-01-10T10:00:00")},
+                         {QStringLiteral("Invoice"), -2.0}, {QStringLiteral("Received"), 1.0},
+                         {QStringLiteral("Layby"), 0},
+                         {QStringLiteral("Details"), QStringLiteral("posting %1 ").arg(i).repeated(8)}});
+        Form11& f = t.app().form<Form11>();
+        t.app().show(f);
+        f.recordPrintsOnly = true;
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        typeInto(f.Text35, QStringLiteral("1 Jan 2024"));
+        typeInto(f.Text36, QStringLiteral("31 Jan 2024"));
+        const QString label = t.app().text(1020) + QStringLiteral(" $");
+        int failed = 0;
+        for (int n = 1;; ++n) {
+            t.app().data().closeAll();
+            const qsizetype from = t.dialogs().calls.size();
+            FaultyVfs::arm(FaultyVfs::Kind::Read, n);
+            QTest::mouseClick(f.Command14, Qt::LeftButton);
+            FaultyVfs::disarm();
+            const bool met = FaultyVfs::fired();
+            Form61* shown = t.app().loadedForm<Form61>();
+            const CanvasItemList drawn = shown ? shown->canvas().items() : CanvasItemList{};
+            if (shown)
+                QTest::mouseClick(shown->Command1, Qt::LeftButton);
+            const bool told = t.dialogs().calls.size() > from;
+            const QString charged = after(drawn, label, 0);
+            if (!charged.isEmpty()) {
+                // Totals drawn are the account's whole, whatever else failed on the way.
+                QCOMPARE(charged, QStringLiteral("-400.00"));
+                QCOMPARE(after(drawn, label, 1), QStringLiteral("200.00"));
+            } else {
+                QVERIFY2(told, qPrintable(QStringLiteral("read %1: no totals and no message").arg(n)));
+                ++failed;
+            }
+            if (!met)
+                break;
+            QVERIFY2(n < 10000, "the fault is still met far past the reads of a drawing");
+        }
+        // Some of the reads failed inside the walk.
+        QVERIFY(failed > 0);
     }
 };
 

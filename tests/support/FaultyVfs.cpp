@@ -11,7 +11,7 @@ namespace qvtest {
 namespace {
 
 // Writes and full disks are the same operation, counted once.
-enum Counter { Writes, Syncs, Truncates, Locks, Deletes, Counters };
+enum Counter { Writes, Syncs, Truncates, Locks, Deletes, Reads, Counters };
 
 Counter counterOf(FaultyVfs::Kind kind)
 {
@@ -27,6 +27,8 @@ Counter counterOf(FaultyVfs::Kind kind)
         return Locks;
     case FaultyVfs::Kind::Delete:
         return Deletes;
+    case FaultyVfs::Kind::Read:
+        return Reads;
     }
     return Writes;
 }
@@ -46,6 +48,8 @@ int errorOf(FaultyVfs::Kind kind)
         return SQLITE_IOERR_LOCK;
     case FaultyVfs::Kind::Delete:
         return SQLITE_IOERR_DELETE;
+    case FaultyVfs::Kind::Read:
+        return SQLITE_IOERR_READ;
     }
     return SQLITE_IOERR;
 }
@@ -101,6 +105,8 @@ int xClose(sqlite3_file* f)
 }
 int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
 {
+    if (const int rc = meet(Reads))
+        return rc;
     return realOf(f)->pMethods->xRead(realOf(f), buf, amount, offset);
 }
 int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
@@ -384,6 +390,8 @@ QString FaultyVfs::name(Kind kind)
         return QStringLiteral("lock");
     case Kind::Delete:
         return QStringLiteral("delete");
+    case Kind::Read:
+        return QStringLiteral("read");
     }
     return {};
 }

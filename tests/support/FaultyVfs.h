@@ -1,7 +1,7 @@
 #pragma once
 
 // A SQLite file system for tests, in the way SQLite's own test suite fails its I/O: it
-// passes every call to the default file system and, when armed, fails the Nth write,
+// passes every call to the default file system and, when armed, fails the Nth read, write,
 // sync, truncate, lock or delete of any file from then on (or every one from the Nth, a
 // fault that persists). Installed as the process's default, so that every connection the
 // program opens afterwards (through Qt's driver too, which uses the same libsqlite3) goes
@@ -21,9 +21,10 @@ public:
         Truncate, // xTruncate fails with SQLITE_IOERR_TRUNCATE
         Lock, // xLock fails with SQLITE_IOERR_LOCK
         Delete, // xDelete (a journal's end) fails with SQLITE_IOERR_DELETE
+        Read, // xRead fails with SQLITE_IOERR_READ
     };
     static constexpr Kind AllKinds[]
-        = { Kind::Write, Kind::Full, Kind::Sync, Kind::Truncate, Kind::Lock, Kind::Delete };
+        = { Kind::Write, Kind::Full, Kind::Sync, Kind::Truncate, Kind::Lock, Kind::Delete, Kind::Read };
 
     // Registers the file system as the default once; connections opened before keep theirs.
     static void install();

@@ -68,7 +68,7 @@ Binder::Kind fieldKind(Database& db, const QString& table, const QString& field)
     if (column.isEmpty())
         throw std::invalid_argument(QStringLiteral("no field %1 in table %2").arg(field, table).toStdString());
     QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
-    while (q.next()) {
+    while (nextRow(q)) {
         if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
             return kindOfDeclaredType(q.value(2).toString());
     }

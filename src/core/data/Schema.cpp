@@ -215,7 +215,7 @@ void Schema::apply(Database& db, DataFile file) const
     QSet<QString> indexes;
     {
         QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
-        while (q.next())
+        while (nextRow(q))
             indexes.insert(q.value(0).toString().toLower());
     }
     for (const TableDef* t : tablesOf(file)) {

@@ -154,7 +154,7 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
                                                 "WHERE %1 ORDER BY rowid")
                                      .arg(lines.where),
                                  lines.params);
-        while (q.next()) {
+        while (nextRow(q)) {
             // The stored line in the shape the re-posting texts read: its unit price excl
             // tax is the line's Price. A quantity of 0 gives no tax per unit.
             stored << QVariantMap{{QStringLiteral("Quantity"), q.value(0)},   {QStringLiteral("StockNo"), q.value(1)},
@@ -163,8 +163,6 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
                                   {QStringLiteral("Tax"), q.value(5)},         {QStringLiteral("Tax1"), q.value(6)},
                                   {QStringLiteral("Customer"), q.value(7)}};
         }
-        if (q.lastError().isValid())
-            sales.failed(q);
     }
     s.RegeneratingTransaction = 1;
     s.RegenSummaryRow = sale.summaryRow;

@@ -568,8 +568,11 @@ void Form4::setCursor(const QString& where, const QVariantList& params)
     QSqlQuery q = db.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
                               .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory"))), where),
                           params);
-    while (q.next())
-        m_rows.push_back(q.value(0).toLongLong());
+    // The rows are taken only when all were read: a short list would pass for the whole.
+    std::vector<qint64> rows;
+    while (nextRow(q))
+        rows.push_back(q.value(0).toLongLong());
+    m_rows = std::move(rows);
     m_pos = 0;
 }
 

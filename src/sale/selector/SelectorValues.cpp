@@ -151,7 +151,7 @@ std::vector<SelectorValues::Entry> SelectorValues::read(const QString& where, co
                                        where.isEmpty() ? QString() : QStringLiteral(" AND ") + where, dir)
                                   .arg(limit),
                               params);
-    while (q.next())
+    while (nextRow(q))
         out.push_back(Entry{boxText(q.value(0)), q.value(1).toLongLong()});
     return out;
 }

@@ -66,7 +66,7 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)));
     const QSqlRecord record = q.record();
     QList<QList<QStandardItem*>> rows;
-    while (q.next()) {
+    while (nextRow(q)) {
         QList<QStandardItem*> row;
         row.reserve(record.count());
         for (int c = 0; c < record.count(); ++c) {

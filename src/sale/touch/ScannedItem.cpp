@@ -126,7 +126,7 @@ SelectItemChoice::SelectItemChoice(ItemQuery& query, const QString& code, qint64
             .arg(quoteIdentifier(query.tableName()), quoteIdentifier(QStringLiteral("Item")),
                  quoteIdentifier(QStringLiteral("BarcodeNo")), query.orderBy()),
         {code, code, foundRowId});
-    while (q.next()) {
+    while (nextRow(q)) {
         const qint64 id = q.value(0).toLongLong();
         if (id == foundRowId)
             m_index = int(m_entries.size());
