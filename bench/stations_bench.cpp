@@ -201,6 +201,7 @@ bool runCount(int count, int seconds)
         auto dialogs = std::make_unique<ScriptedDialogs>();
         ScriptedDialogs& scripted = *dialogs;
         App checkerApp(t.folder(), std::move(dialogs));
+        qv::provideShellPorts(checkerApp);
         printingSession(checkerApp).recordOnly = true;
         Till checker(checkerApp, scripted, Symbol);
         if (checker.startDay(OpeningFloat)) {
