@@ -101,17 +101,30 @@ QString configuredTableName(const RuntimeState& s, const QString& table)
     return configured.isEmpty() ? table : configured;
 }
 
-QStringList missingRemoteDataFiles(App& app)
+namespace {
+
+// The files a Remote connection would use, by the path rule with `RemotePathsInUse`
+// taken as 1: absolute, in table order, a file shared by several tables more than once.
+QStringList remoteTablePaths(App& app)
 {
     RuntimeState s = app.state();
     s.RemotePathsInUse = 1;
-    QStringList missing;
+    QStringList paths;
     for (const char* table : {"Global", "Groups", "conversion", "Inventory", "Transactions", "Customers", "Suppliers",
                               "Temporary"}) {
         const TableLocation loc = locateTable(s, QLatin1String(table));
-        if (loc.path.isEmpty())
-            continue;
-        const QString path = QFileInfo(app.data().resolve(loc.path)).absoluteFilePath();
+        if (!loc.path.isEmpty())
+            paths << QFileInfo(app.data().resolve(loc.path)).absoluteFilePath();
+    }
+    return paths;
+}
+
+} // namespace
+
+QStringList missingRemoteDataFiles(App& app)
+{
+    QStringList missing;
+    for (const QString& path : remoteTablePaths(app)) {
         if (!QFileInfo(path).isFile() && !missing.contains(path))
             missing << path;
     }
@@ -120,21 +133,15 @@ QStringList missingRemoteDataFiles(App& app)
 
 QStringList remoteDataFolders(App& app)
 {
-    RuntimeState s = app.state();
-    s.RemotePathsInUse = 1;
     QStringList folders;
-    for (const char* table : {"Global", "Groups", "conversion", "Inventory", "Transactions", "Customers", "Suppliers",
-                              "Temporary"}) {
-        const TableLocation loc = locateTable(s, QLatin1String(table));
-        if (loc.path.isEmpty())
-            continue;
-        const QString folder = QFileInfo(app.data().resolve(loc.path)).absolutePath();
+    for (const QString& path : remoteTablePaths(app)) {
+        const QString folder = QFileInfo(path).absolutePath();
         if (!folders.contains(folder))
             folders << folder;
     }
     // The flag files lie in the settings folder, whatever its table's switch says.
-    const QString flags =
-        QFileInfo(app.data().resolve(joinDataPath(s.PrefsFolder, QStringLiteral("FlagN1.txt")))).absolutePath();
+    const QString flagFile = joinDataPath(app.state().PrefsFolder, QStringLiteral("FlagN1.txt"));
+    const QString flags = QFileInfo(app.data().resolve(flagFile)).absolutePath();
     if (!folders.contains(flags))
         folders << flags;
     return folders;
