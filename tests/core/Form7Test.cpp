@@ -15,6 +15,7 @@
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/GuidedHelp.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "TillRoad.h"
@@ -147,6 +148,16 @@ struct Station
         QVERIFY(salefixture::open(t, QStringLiteral("1")).AcceptSaleLine());
     }
 };
+
+// Two sales open on the demo shop, reached as the operator reaches them: an Espresso
+// parked in slot 1 (F5, New, OK) and a Croissant begun in slot 2, in hand.
+bool openTwoSales(qvtest::TestApp& t)
+{
+    road::fillShop(t);
+    tillroad::startTill(t);
+    return tillroad::sellAtKeyboard(t, tillroad::kEspresso) && qvtest::parkTheSale(t.app())
+           && tillroad::sellAtKeyboard(t, tillroad::kCroissant);
+}
 
 } // namespace
 
@@ -353,10 +364,8 @@ private slots:
         if (Form56* journal = t.app().loadedForm<Form56>(); journal && journal->isVisible())
             QTest::keyClick(tillroad::keyboard(), Qt::Key_F11);
         QCOMPARE(tillroad::keyboard(), static_cast<QWidget*>(screen.Text18));
-        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-        m = road::manager(t);
+        m = qvtest::callUpManager(t.app());
         QVERIFY(m);
-        m->noticePauses = false;
         QVERIFY(m->Frame3->isVisible());
         QCOMPARE(m->Combo1->currentText(), QStringLiteral("1"));
         QCOMPARE(m->Text3->text(), QStringLiteral("Table 1"));
@@ -855,21 +864,10 @@ private slots:
     {
         QFETCH(QString, how);
         qvtest::TestApp t;
-        road::fillShop(t);
-        tillroad::startTill(t);
-        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
-        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-        Form7* m = road::manager(t);
-        QVERIFY(m);
-        m->noticePauses = false;
-        QTest::mouseClick(m->Command4, Qt::LeftButton);
-        QTest::mouseClick(m->Command1, Qt::LeftButton);
-        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kCroissant));
+        QVERIFY(openTwoSales(t));
         const double croissant = t.app().state().RunningTotal;
-        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-        m = road::manager(t);
+        Form7* m = qvtest::callUpManager(t.app());
         QVERIFY(m);
-        m->noticePauses = false;
         QCOMPARE(m->Combo1->currentText(), QStringLiteral("1"));
 
         if (how == QLatin1String("typed") || how == QLatin1String("stepped")) {
@@ -940,10 +938,8 @@ private slots:
         tillroad::startTill(t);
         QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
         if (resumedFirst) {
-            QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-            Form7* m = road::manager(t);
+            Form7* m = qvtest::callUpManager(t.app());
             QVERIFY(m);
-            m->noticePauses = false;
             QTest::mouseClick(m->Command1, Qt::LeftButton);
             QVERIFY(t.app().loadedForm<Form56>() && t.app().loadedForm<Form56>()->isVisible());
             QVERIFY(t.app().state().RunningTotal > 0);
@@ -951,12 +947,7 @@ private slots:
             QTest::keyClick(tillroad::keyboard(), Qt::Key_F11);
             QVERIFY(t.app().state().RunningTotal > 0);
         }
-        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-        Form7* m = road::manager(t);
-        QVERIFY(m);
-        m->noticePauses = false;
-        QTest::mouseClick(m->Command4, Qt::LeftButton);
-        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(qvtest::parkTheSale(t.app()));
         QVERIFY(!road::manager(t));
         QCOMPARE(t.app().state().CurrentStn, qint16(2));
         QCOMPARE(t.app().state().RunningTotal, 0.0);
@@ -985,10 +976,8 @@ private slots:
         road::fillShop(t);
         tillroad::startTill(t);
         QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
-        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-        Form7* m = road::manager(t);
+        Form7* m = qvtest::callUpManager(t.app());
         QVERIFY(m);
-        m->noticePauses = false;
         m->Text3->setFocus();
         QTest::keyClicks(m->Text3, QStringLiteral("Table 4"));
         QTest::mouseClick(m->Command5, Qt::LeftButton);
@@ -1014,22 +1003,10 @@ private slots:
     void enterOnTheManagerAfterAResumedSale()
     {
         qvtest::TestApp t;
-        road::fillShop(t);
-        tillroad::startTill(t);
-        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kEspresso));
-        // Parked: F5, New, OK, and a second sale begun.
-        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-        Form7* m = road::manager(t);
-        QVERIFY(m);
-        m->noticePauses = false;
-        QTest::mouseClick(m->Command4, Qt::LeftButton);
-        QTest::mouseClick(m->Command1, Qt::LeftButton);
-        QVERIFY(tillroad::sellAtKeyboard(t, tillroad::kCroissant));
+        QVERIFY(openTwoSales(t));
         // The first one resumed (the manager offers it) and paid.
-        QTest::keyClick(tillroad::keyboard(), Qt::Key_F5);
-        m = road::manager(t);
+        Form7* m = qvtest::callUpManager(t.app());
         QVERIFY(m);
-        m->noticePauses = false;
         QTest::mouseClick(m->Command1, Qt::LeftButton);
         QVERIFY(tillroad::payCash(t, QStringLiteral("5")));
 

@@ -2,6 +2,7 @@
 
 #include "shell/Form14.h"
 #include "shell/Form3.h"
+#include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
@@ -9,6 +10,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -108,6 +110,30 @@ void connectWithNetworking(qv::App& app, const QVariantMap& fields, bool remote)
     storeNetworking(app, fields);
     qv::CopyNetworkSettingsToState(app);
     qv::UseRemotePaths(app, remote);
+}
+
+qv::Form7* callUpManager(qv::App& app)
+{
+    QCoreApplication::processEvents();
+    QWidget* keys = QApplication::focusWidget();
+    if (!keys)
+        return nullptr;
+    QTest::keyClick(keys, Qt::Key_F5);
+    qv::Form7* manager = app.loadedForm<qv::Form7>();
+    if (!manager || !manager->isVisible())
+        return nullptr;
+    manager->noticePauses = false;
+    return manager;
+}
+
+bool parkTheSale(qv::App& app)
+{
+    qv::Form7* manager = callUpManager(app);
+    if (!manager)
+        return false;
+    QTest::mouseClick(manager->Command4, Qt::LeftButton);
+    QTest::mouseClick(manager->Command1, Qt::LeftButton);
+    return !manager->isVisible();
 }
 
 } // namespace qvtest

@@ -1,15 +1,17 @@
 #pragma once
 
-// Steps a shop takes outside the sale road that tests need to reach a state: the shop's
-// money format, currency and language taken in by the start-up window, the help tooltips
-// switched in the Main Menu, the shop's language file.
+// Steps a shop takes that tests need to reach a state: the shop's money format, currency
+// and language taken in by the start-up window, the help tooltips switched in the Main
+// Menu, the shop's language file, the transaction manager called up over a sale and the
+// sale parked there.
 
 #include <QString>
 #include <QVariantMap>
 
 namespace qv {
 class App;
-}
+class Form7;
+} // namespace qv
 
 namespace qvtest {
 
@@ -56,5 +58,14 @@ void storeNetworking(qv::App& app, const QVariantMap& fields);
 // settings before its Local or Remote, then the connection settled as Remote settles it
 // (`remote`: the remote folders in use) or as Local does.
 void connectWithNetworking(qv::App& app, const QVariantMap& fields, bool remote);
+
+// The transaction manager called up over the sale in hand as the operator calls it: F5 at
+// whatever holds the keyboard. Its notices do not pause. Null when it did not come up.
+qv::Form7* callUpManager(qv::App& app);
+
+// The sale in hand parked as the operator parks it: the manager called up as above, New,
+// then OK; the next sale begins in the next free slot. False when the manager did not come
+// up or did not go.
+bool parkTheSale(qv::App& app);
 
 } // namespace qvtest
