@@ -65,20 +65,25 @@ QStringList cleanEndFiles(const QString& folder)
     return names;
 }
 
-// The program as a start finds the shop's folder after a run that ended cleanly, with
-// `file` then damaged in the pages from `from` to `to`, its size and time kept. The start
-// checks the folder as every start does and passes: the cheap check does not read those
-// pages.
+// The program as a start finds the shop's folder (the day's shop with `symbol`) after a
+// run that ended cleanly, with `file` (the sales or the stock file, filled first with
+// pages of its records) then damaged in the pages from `from` to `to`, its size and time
+// kept. The start checks the folder as every start does and passes: the cheap check does
+// not read those pages.
 struct DamagedAfterACleanEnd
 {
-    DamagedAfterACleanEnd(qvtest::TestApp& t, DataFile file, double from, double to)
+    DamagedAfterACleanEnd(qvtest::TestApp& t, const QString& symbol, DataFile file, double from, double to)
     {
+        prepareShop(t, symbol);
+        if (file == DataFile::Sales)
+            qvtest::fillSalesPages(t);
+        else
+            qvtest::fillInventoryPages(t);
         t.app().data().closeAll();
         DataFolderStart::recordCleanEnd(t.folder());
         qvtest::damagePagesKeepingStamp(t.app().data().localPath(file), from, to);
         app = qvtest::programOn(t.folder(), dialogs);
         started = DataFolderStart::prepare(*app);
-        printingSession(*app).recordOnly = true;
     }
 
     // The run ends cleanly (the program gone, the clean end recorded as main() records
@@ -117,15 +122,13 @@ private slots:
     {
         QFETCH(QString, symbol);
         qvtest::TestApp t;
-        prepareShop(t, symbol);
-        qvtest::fillSalesPages(t);
-        DamagedAfterACleanEnd program(t, DataFile::Sales, 0.75, 1);
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Sales, 0.75, 1);
         QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
         const QString sales = nativePath(t, DataFile::Sales);
         const QByteArray salesBefore = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
 
         Till till(*program.app, *program.dialogs, symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
         Sale sale;
         sale.what = QStringLiteral("a scanned sale");
         QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso"), 2),
@@ -163,15 +166,13 @@ private slots:
     {
         const QString symbol = QStringLiteral(".");
         qvtest::TestApp t;
-        prepareShop(t, symbol);
-        qvtest::fillSalesPages(t);
-        DamagedAfterACleanEnd program(t, DataFile::Sales, 0.35, 0.55);
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Sales, 0.35, 0.55);
         QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
         const QString sales = nativePath(t, DataFile::Sales);
         const QByteArray salesBefore = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
 
         Till till(*program.app, *program.dialogs, symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
         Form14* menu = till.mainMenu();
         QVERIFY2(menu, qPrintable(till.error));
         answerAdminPrompt(*program.app, AdminPassword);
@@ -216,14 +217,12 @@ private slots:
     {
         QFETCH(QString, symbol);
         qvtest::TestApp t;
-        prepareShop(t, symbol);
-        qvtest::fillInventoryPages(t);
-        DamagedAfterACleanEnd program(t, DataFile::Stock, 0.75, 1);
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Stock, 0.75, 1);
         QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
         const QString stock = nativePath(t, DataFile::Stock);
 
         Till till(*program.app, *program.dialogs, symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
         ColourTouchScreen* screen = till.touch();
         program.dialogs->clear();
         const QString code = qvtest::inventoryPageCode(qvtest::inventoryPageItems - 1);
@@ -270,9 +269,8 @@ private slots:
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         prepareShop(t, symbol);
-        printingSession(t.app()).recordOnly = true;
         Till till(t.app(), t.dialogs(), symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
         Sale sale;
         sale.what = QStringLiteral("a sale on a full disk");
         QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),

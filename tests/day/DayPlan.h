@@ -81,6 +81,15 @@ inline void prepareShop(qvtest::TestApp& t, const QString& symbol)
                  {QStringLiteral("Balance"), 0.0}});
 }
 
+// The day begun at `till` as the shop begins it: the prints kept to the printing record
+// (no printer is reached), then the start-up, Local, the log-in and the opening float.
+// False, with the till's error, when the road did not get there.
+inline bool beginDay(Till& till)
+{
+    printingSession(till.a).recordOnly = true;
+    return till.startDay(OpeningFloat);
+}
+
 // What a day holds beside its plain sales.
 enum Event : unsigned {
     Refund = 1,

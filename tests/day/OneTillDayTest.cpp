@@ -38,10 +38,9 @@ private slots:
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         prepareShop(t, symbol);
-        printingSession(t.app()).recordOnly = true;
         const std::map<QString, double> stockBefore = stockCounts(t.app());
         Till till(t.app(), t.dialogs(), symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
         QVERIFY2(sellDay(till, 36, WholeDay), qPrintable(till.error));
         QVERIFY(storedCount(till.sales) >= 40);
 
@@ -65,9 +64,8 @@ private slots:
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         prepareShop(t, symbol);
-        printingSession(t.app()).recordOnly = true;
         Till till(t.app(), t.dialogs(), symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
 
         Sale card;
         card.what = QStringLiteral("card sale at the default floor limit");

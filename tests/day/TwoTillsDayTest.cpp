@@ -147,12 +147,11 @@ private slots:
         ScriptedDialogs& scripted = *dialogs;
         App app(folder, std::move(dialogs));
         provideShellPorts(app);
-        printingSession(app).recordOnly = true;
         Till till(app, scripted, symbol);
         // The halves differ in their roads and in the events among their sales.
         const unsigned events = half == 0 ? (Refund | ChargeWithDiscount | Cancel | ParkAndNewSlot | Reprint)
                                           : (Charge | JobCosting | AccountPayment);
-        if (till.startDay(OpeningFloat))
+        if (beginDay(till))
             sellDay(till, 21, events, half);
         QFile file(QDir(folder).filePath(QStringLiteral("day-%1.json").arg(half)));
         QVERIFY(file.open(QIODevice::WriteOnly));
