@@ -79,6 +79,9 @@ QStringList overlappingTexts(const CanvasItemList& drawn)
     return out;
 }
 
+// The day most tests' records are on, as the date boxes take it.
+const QString recordsDay = QStringLiteral("05 Mar 2024");
+
 // Many sale lines on one day, written in one statement.
 void addManyLines(TestApp& t, int lines)
 {
@@ -87,6 +90,17 @@ void addManyLines(TestApp& t, int lines)
                        "INSERT INTO \"Transactions\" (\"SaleDate\", \"RefNumber\", \"Description\", \"Quantity\", "
                        "\"Price\", \"PriceTaxed\") SELECT '2024-03-05T09:00:00', i, 'Tea', 1, 2.5, 2.75 FROM n"),
         {lines});
+}
+
+// The Sales Records of 5 March 2024 selected over all items, by sale date.
+ReportSelection recordsOfTheDay(TestApp& t)
+{
+    ReportCriteria c;
+    c.start = QDate(2024, 3, 5);
+    c.end = QDate(2024, 3, 5);
+    c.allItems = true;
+    c.sortField = QStringLiteral("SaleDate");
+    return *ReportSelection::make(t.app(), ReportKind::SalesRecords, c);
 }
 
 // Presses Stop on the report's progress bar as soon as it shows.
@@ -110,10 +124,7 @@ void pressStopWhenShown(Form16& f)
 void exportDayToWorkbook(TestApp& t, const QString& path)
 {
     Form16& f = openReports(t);
-    setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-    Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-    fr.allItems->click();
-    QTest::mouseClick(fr.generate, Qt::LeftButton);
+    Form16::Frame& fr = generateAllItems(f, ReportKind::SalesRecords, recordsDay, recordsDay);
     t.dialogs().files << path;
     t.dialogs().clear();
     QTest::mouseClick(fr.excelExport, Qt::LeftButton);
@@ -154,10 +165,7 @@ private slots:
         addSummary(t, QStringLiteral("2024-03-07T10:00:00"), 3, {{QStringLiteral("GrossTaxed"), 1000.0}});
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("06 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesSummary);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::SalesSummary, recordsDay, QStringLiteral("06 Mar 2024"));
         CanvasItemList drawn;
         if (toPrinter) {
             QTest::mouseClick(fr.print, Qt::LeftButton);
@@ -200,7 +208,7 @@ private slots:
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"Name2\" = 'Bob', \"Name3\" = NULL"));
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
+        setDates(f, recordsDay, recordsDay);
         Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
         chooseColumn(f, ReportKind::SalesRecords, t.app().text(698));
         QCOMPARE(fr.value->currentText(), QStringLiteral("Ann"));
@@ -231,10 +239,7 @@ private slots:
         addLine(t, QStringLiteral("2024-03-05T09:00:00"), 8, QStringLiteral("Cake"), 1, 2.5);
         QDir(t.folder()).rmdir(QStringLiteral("ImportExport"));
         Form16& f = openReports(t);
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::SalesRecords, recordsDay, recordsDay);
         t.dialogs().answers << Answer::No;
         QTest::mouseClick(fr.textExport, Qt::LeftButton);
         QVERIFY(fr.textExport->isEnabled());
@@ -292,10 +297,7 @@ private slots:
         prepare(t);
         addLine(t, QStringLiteral("2024-03-05T12:00:00"), 7, QStringLiteral("Tea"), 2, 4.4);
         Form16& f = openReports(t);
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::SalesRecords, recordsDay, recordsDay);
         t.dialogs().files << QString();
         t.dialogs().clear();
         QTest::mouseClick(fr.excelExport, Qt::LeftButton);
@@ -374,12 +376,7 @@ private slots:
             QVERIFY(earlier.open(QIODevice::WriteOnly));
             earlier.write("earlier workbook");
         }
-        ReportCriteria c;
-        c.start = QDate(2024, 3, 5);
-        c.end = QDate(2024, 3, 5);
-        c.allItems = true;
-        c.sortField = QStringLiteral("SaleDate");
-        const ReportSelection selection = *ReportSelection::make(t.app(), ReportKind::SalesRecords, c);
+        const ReportSelection selection = recordsOfTheDay(t);
         QList<qint64> told;
         const ReportExport::Result r = ReportExport::writeWorkbook(t.app(), selection, path, [&](qint64 done) {
             told << done;
@@ -405,12 +402,7 @@ private slots:
         const QString path = t.path(QStringLiteral("out/sales.xlsx"));
         QVERIFY(QDir().mkpath(path + QStringLiteral("/kept")));
         t.app().language().setText(2550, QStringLiteral("Nicht gespeichert als %1."));
-        ReportCriteria c;
-        c.start = QDate(2024, 3, 5);
-        c.end = QDate(2024, 3, 5);
-        c.allItems = true;
-        c.sortField = QStringLiteral("SaleDate");
-        const ReportSelection selection = *ReportSelection::make(t.app(), ReportKind::SalesRecords, c);
+        const ReportSelection selection = recordsOfTheDay(t);
         const ReportExport::Result r = ReportExport::writeWorkbook(t.app(), selection, path, {});
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(QStringLiteral("Nicht gespeichert als %1.").arg(path)), qPrintable(r.error));
@@ -448,10 +440,7 @@ private slots:
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
         f.progressDelayMs = 0;
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::SalesRecords, recordsDay, recordsDay);
         t.dialogs().files << book;
         t.dialogs().clear();
         pressStopWhenShown(f);
@@ -489,10 +478,7 @@ private slots:
         prepare(t);
         addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Tea"), 1, 1, {{QStringLiteral("Price"), price}});
         Form16& f = openReports(t);
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::SalesRecords, recordsDay, recordsDay);
         QTest::mouseClick(fr.textExport, Qt::LeftButton);
         QFile file(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -563,10 +549,8 @@ private slots:
                      {QStringLiteral("Tax2Rate"), 0.0}, {QStringLiteral("Tax"), 120.0}, {QStringLiteral("Tax2"), 0.0}});
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
-        setDates(f, QStringLiteral("05 Dec 2026"), QStringLiteral("05 Dec 2026"));
-        Form16::Frame& fr = f.frame(ReportKind(kind));
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        const QString day = QStringLiteral("05 Dec 2026");
+        Form16::Frame& fr = generateAllItems(f, ReportKind(kind), day, day);
         CanvasItemList drawn;
         if (toPrinter) {
             QTest::mouseClick(fr.print, Qt::LeftButton);
@@ -592,10 +576,7 @@ private slots:
         addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Tea"), 2, 4.4);
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::SalesRecords);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::SalesRecords, recordsDay, recordsDay);
         QTest::mouseClick(fr.print, Qt::LeftButton);
         QVERIFY(!f.lastPrinted.empty());
         QVERIFY(!fr.view->isEnabled() && !fr.print->isEnabled());
@@ -622,10 +603,7 @@ private slots:
                      {QStringLiteral("Tax2"), 0.25}});
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05 Mar 2024"));
-        Form16::Frame& fr = f.frame(ReportKind::InwardsGoods);
-        fr.allItems->click();
-        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::InwardsGoods, recordsDay, recordsDay);
         QTest::mouseClick(fr.print, Qt::LeftButton);
         ReportLayouts& layouts = reportLayouts(t.app());
         QVERIFY(layouts.isPrinted(11));

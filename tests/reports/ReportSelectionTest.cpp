@@ -59,9 +59,7 @@ private slots:
         Form16& f = openReports(t);
         QCOMPARE(f.Text24->text(), QLocale::c().toString(QDate::currentDate(), QStringLiteral("dd MMM yyyy")));
         QVERIFY(!f.frame(ReportKind::SalesRecords).view->isEnabled());
-        setDates(f, QStringLiteral("05 Mar 2024"), QStringLiteral("05/03/2024"));
-        f.frame(ReportKind::SalesRecords).allItems->click();
-        QTest::mouseClick(f.frame(ReportKind::SalesRecords).generate, Qt::LeftButton);
+        generateAllItems(f, ReportKind::SalesRecords, QStringLiteral("05 Mar 2024"), QStringLiteral("05/03/2024"));
         QCOMPARE(selected(t, f, ReportKind::SalesRecords, QStringLiteral("Description")),
                  (QStringList{QStringLiteral("Midnight"), QStringLiteral("Morning"), QStringLiteral("Late")}));
         QVERIFY(f.frame(ReportKind::SalesRecords).view->isEnabled());

@@ -74,6 +74,17 @@ inline void setDates(qv::Form16& f, const QString& start, const QString& end)
     f.Text24->setText(end);
 }
 
+// The report of `kind` generated over all items between `start` and `end`, as the
+// operator generates it: the dates typed, All Items ticked, Generate. Its frame.
+inline qv::Form16::Frame& generateAllItems(qv::Form16& f, qv::ReportKind kind, const QString& start, const QString& end)
+{
+    setDates(f, start, end);
+    qv::Form16::Frame& fr = f.frame(kind);
+    fr.allItems->click();
+    QTest::mouseClick(fr.generate, Qt::LeftButton);
+    return fr;
+}
+
 // Chooses a query column by its caption, as a click on the list does.
 inline void chooseColumn(qv::Form16& f, qv::ReportKind kind, const QString& caption)
 {
