@@ -7,12 +7,56 @@
 #include "sale/touch/ScannedItem.h"
 #include "support/TestRegistry.h"
 
+#include <QStandardItemModel>
 #include <QTemporaryDir>
-
 #include <sqlite3.h>
 
 using namespace qv;
 using namespace ioerr;
+
+namespace {
+
+// An item of the sale grid's model that counts the items living, made from it as the
+// model's prototype.
+class CountedItem : public QStandardItem
+{
+public:
+    CountedItem() = default;
+    CountedItem(const CountedItem& other)
+        : QStandardItem(other)
+    {
+        ++living;
+        ++made;
+    }
+    ~CountedItem() override { living -= copy ? 1 : 0; }
+    QStandardItem* clone() const override
+    {
+        auto* item = new CountedItem(*this);
+        item->copy = true;
+        return item;
+    }
+    static inline int living = 0;
+    static inline int made = 0;
+
+private:
+    bool copy = false;
+};
+
+// The items a model holds: its cells and its header items.
+int itemsHeld(const QStandardItemModel& model)
+{
+    int held = 0;
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            held += model.item(r, c) ? 1 : 0;
+    for (int c = 0; c < model.columnCount(); ++c)
+        held += model.horizontalHeaderItem(c) ? 1 : 0;
+    for (int r = 0; r < model.rowCount(); ++r)
+        held += model.verticalHeaderItem(r) ? 1 : 0;
+    return held;
+}
+
+} // namespace
 
 class IoErrMendsTest : public QObject
 {
@@ -166,6 +210,91 @@ private slots:
         day::Sale sale;
         QVERIFY2(till.sellByScan(sale, QString(), QStringLiteral("Espresso")), qPrintable(till.error));
         QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+    }
+
+    // The sale grid shows the open sales' file as the touch screen's Grid button brings it
+    // up. A read failing part-way through the lines leaves the grid as it was (the
+    // failure is passed over) and frees the items made for the lines read so far: every
+    // item living is one the grid's model holds. The open sales' file is shared with
+    // another till that keeps selling, so that the lines are read from the disk.
+    void saleGridKeepsNoItemsOfAFailedFill()
+    {
+        qvtest::TestApp t;
+        day::prepareShop(t, QStringLiteral("."));
+        printingSession(t.app()).recordOnly = true;
+        day::Till till(t.app(), t.dialogs(), QStringLiteral("."));
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        day::Sale sale;
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso"))
+                     && till.sellByScan(sale, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2),
+                 qPrintable(till.error));
+
+        // The other till's open sale, written through a connection of its own.
+        Database other(till.db(DataFile::LocalTmp).path());
+        other.open();
+        int otherLines = 0;
+        const auto otherSells = [&] {
+            other.exec(QStringLiteral("INSERT INTO \"Temporary\" (\"STN\", \"RefNumber\", \"Description\", "
+                                      "\"Quantity\", \"Price\", \"TotalPrice\") VALUES (7, 9000, ?, 1, 2.5, 2.5)"),
+                       { QStringLiteral("Other till's line %1").arg(++otherLines) });
+        };
+        {
+            Transaction tx(other);
+            for (int i = 0; i < 150; ++i)
+                otherSells();
+            tx.commit();
+        }
+
+        ColourTouchScreen* screen = till.touch();
+        auto* model = qobject_cast<QStandardItemModel*>(screen->DBGrid1->model());
+        QVERIFY(model);
+        model->setItemPrototype(new CountedItem);
+        const auto lines = [&] {
+            return till.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
+        };
+        QTest::mouseClick(screen->Command85, Qt::LeftButton);
+        QVERIFY(screen->DBGrid1->isVisible());
+        QCOMPARE(model->rowCount(), lines());
+        QCOMPARE(CountedItem::living, itemsHeld(*model));
+
+        int cutShort = 0;
+        for (int n = 1;; ++n) {
+            otherSells();
+            QTest::mouseClick(screen->Command85, Qt::LeftButton);
+            QVERIFY(!screen->DBGrid1->isVisible());
+            const int shown = model->rowCount();
+            const int madeBefore = CountedItem::made;
+            {
+                // The grid's fill passes a failed read over by design.
+                const qvtest::ExpectedDrops drops { "TouchScreenWindow::ToggleSaleGrid",
+                                                    "TouchScreenWindow::Form1DBGrid1ColumnsStuff" };
+                FaultyVfs::arm(FaultyVfs::Kind::Read, n);
+                QTest::mouseClick(screen->Command85, Qt::LeftButton);
+                FaultyVfs::disarm();
+            }
+            QVERIFY(screen->DBGrid1->isVisible());
+            const QString at = QStringLiteral("read %1 failing").arg(n);
+            QVERIFY2(CountedItem::living == itemsHeld(*model),
+                     qPrintable(QStringLiteral("%1: %2 items living, the grid holds %3")
+                                    .arg(at)
+                                    .arg(CountedItem::living)
+                                    .arg(itemsHeld(*model))));
+            if (!FaultyVfs::fired()) {
+                QCOMPARE(model->rowCount(), lines());
+                break;
+            }
+            // Nothing of a short list is shown.
+            QVERIFY2(
+                model->rowCount() == shown || model->rowCount() == lines(),
+                qPrintable(
+                    QStringLiteral("%1: the grid shows %2 lines of %3").arg(at).arg(model->rowCount()).arg(lines())));
+            if (model->rowCount() == shown && CountedItem::made > madeBefore)
+                ++cutShort;
+            QVERIFY(n < 500);
+        }
+        // Some reads failed after lines had been read.
+        QVERIFY(cutShort > 0);
+        QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
     }
 
     // The transaction manager's New and OK park the sale in hand: the touch screen then

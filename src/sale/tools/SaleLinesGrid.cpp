@@ -16,6 +16,8 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -65,17 +67,19 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     const QString table = tableNameFor(app, QStringLiteral("Temporary"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)));
     const QSqlRecord record = q.record();
-    QList<QList<QStandardItem*>> rows;
+    // The items are the model's only once every line is read: a read that fails part-way
+    // frees those made so far and leaves the grid as it was. They are made as the model
+    // makes its own, from its prototype when it has one.
+    const QStandardItem* prototype = model.itemPrototype();
+    std::vector<std::vector<std::unique_ptr<QStandardItem>>> rows;
     while (nextRow(q)) {
-        QList<QStandardItem*> row;
-        row.reserve(record.count());
+        std::vector<std::unique_ptr<QStandardItem>>& row = rows.emplace_back();
+        row.reserve(size_t(record.count()));
         for (int c = 0; c < record.count(); ++c) {
-            auto* item = new QStandardItem;
+            auto& item = row.emplace_back(prototype ? prototype->clone() : new QStandardItem);
             item->setData(q.value(c), Qt::DisplayRole);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            row << item;
         }
-        rows << row;
     }
     model.clear();
     model.setColumnCount(record.count());
@@ -83,8 +87,13 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     for (int c = 0; c < record.count(); ++c)
         headers << record.fieldName(c);
     model.setHorizontalHeaderLabels(headers);
-    for (const auto& row : rows)
-        model.appendRow(row);
+    for (auto& row : rows) {
+        QList<QStandardItem*> items;
+        items.reserve(qsizetype(row.size()));
+        for (auto& item : row)
+            items << item.release();
+        model.appendRow(items);
+    }
     // The last line is the current one.
     if (model.rowCount() > 0) {
         const QModelIndex last = model.index(model.rowCount() - 1, 0);
