@@ -7,6 +7,7 @@
 #include "core/NumericGuards.h"
 #include "sale/items/Regenerate.h"
 #include "core/data/App.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
@@ -216,12 +217,26 @@ bool Form17::CompleteTransaction()
         }
     }
 
+    // Nothing was stored: the sale stays open here as it was.
+    const auto notStored = [&](const QString& why) {
+        giveBackFlags();
+        a.messageText(a.text(2190) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 2190);
+        m_eftposSent = false;
+        lockPayment(false);
+        focusCashBox();
+        return false;
+    };
     const SaleStore::Sale sale = saleToStore();
     const double unroundedDue = value(UnroundedTotal);
     // The sale as shown here, gathered before the storing clears its lines and running
     // totals: the journal's totals, the receipt's lines and a reprint (under the stored
-    // sale's own number) are drawn from it.
-    TransactionPrint shown = openTransaction(a, openSaleFigures());
+    // sale's own number) are drawn from it. Lines that cannot be read leave the sale unstored.
+    TransactionPrint shown;
+    try {
+        shown = openTransaction(a, openSaleFigures());
+    } catch (const DbError& e) {
+        return notStored(describeFailure(a, e));
+    }
     if (regenerating)
         shown.refNumber = qint32(s.RegenRefNumber);
     SaleStore::Result stored;
@@ -229,15 +244,8 @@ bool Form17::CompleteTransaction()
         BusyCursor busy;
         stored = SaleStore::store(a, sale);
     }
-    if (!stored.ok) {
-        // Nothing was stored: the sale stays open here as it was.
-        giveBackFlags();
-        a.messageText(a.text(2190) + QStringLiteral("\n\n") + stored.error, Icon::Exclamation, Buttons::Ok, {}, 2190);
-        m_eftposSent = false;
-        lockPayment(false);
-        focusCashBox();
-        return false;
-    }
+    if (!stored.ok)
+        return notStored(stored.error);
 
     // ---- The sale is stored from here on ----
     s.TransactionStored = 0;

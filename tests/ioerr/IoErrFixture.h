@@ -1,7 +1,7 @@
 #pragma once
 
 // The I/O-error loops: an operation of the program, driven through its windows, is done
-// again and again with the 1st, 2nd, ... Nth write (sync, truncate, lock, delete, full
+// again and again with the 1st, 2nd, ... Nth write (sync, truncate, lock, delete, read, full
 // disk) of its files failing, until it completes without meeting the fault. After each
 // point the files, the windows and the run are checked, then the operation is done again
 // with the fault gone and must succeed, so that the next point starts where a shop would.
@@ -15,9 +15,11 @@
 
 #include <QDirIterator>
 #include <QTableView>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sqlite3.h>
 
 namespace ioerr {
@@ -122,6 +124,10 @@ struct Operation
     // Whether the window may still hold an interlock flag after an attempt (an edit
     // that was not saved holds its flag until it is); may be empty.
     std::function<bool(int flag)> mayHold;
+    // The points of `kind` to try besides the loop's stride, chosen after the run without
+    // a fault (FaultyVfs::reads() then holds its reads): where the stride could step over
+    // the part of the operation a loop is about. May be empty.
+    std::function<QList<int>(FaultyVfs::Kind kind)> alsoAt;
 };
 
 // Runs the loop of `op` for each kind of fault: first once without a fault, counting the
@@ -129,7 +135,7 @@ struct Operation
 // the fault. Every point is checked; after a point that failed, the operation is done
 // again with the fault gone and must succeed. Returns every finding, each with its point.
 inline QStringList runLoop(qvtest::TestApp& t, const Operation& op,
-                           std::initializer_list<FaultyVfs::Kind> kinds
+                           const QList<FaultyVfs::Kind>& kinds
                            = { FaultyVfs::Kind::Write, FaultyVfs::Kind::Full, FaultyVfs::Kind::Sync,
                                FaultyVfs::Kind::Truncate, FaultyVfs::Kind::Lock, FaultyVfs::Kind::Delete })
 {
@@ -163,16 +169,28 @@ inline QStringList runLoop(qvtest::TestApp& t, const Operation& op,
 
     if (!cleanRun(op.name + QStringLiteral(", without a fault")))
         return findings;
-    int counts[std::size(FaultyVfs::AllKinds)] = {};
+    int totals[std::size(FaultyVfs::AllKinds)] = {};
     for (FaultyVfs::Kind kind : FaultyVfs::AllKinds)
-        counts[int(kind)] = FaultyVfs::operations(kind);
+        totals[int(kind)] = FaultyVfs::operations(kind);
+    std::map<int, QList<int>> extra;
+    if (op.alsoAt)
+        for (FaultyVfs::Kind kind : kinds) {
+            QList<int> at = op.alsoAt(kind);
+            std::sort(at.begin(), at.end());
+            extra[int(kind)] = at;
+        }
 
     QStringList tried;
     for (FaultyVfs::Kind kind : kinds) {
-        const int total = counts[int(kind)];
+        const int total = totals[int(kind)];
         const int stride = std::max(1, (total + PointsPerKind - 1) / PointsPerKind);
+        const QList<int>& also = extra[int(kind)];
+        const auto next = [&](int n) {
+            const auto later = std::upper_bound(also.cbegin(), also.cend(), n);
+            return later != also.cend() ? std::min(n + stride, *later) : n + stride;
+        };
         int points = 0;
-        for (int n = 1;; n += stride) {
+        for (int n = 1;; n = next(n)) {
             const Point point { kind, n };
             const QString where = op.name + QStringLiteral(", failing ") + point.name();
             QString error;

@@ -63,6 +63,10 @@ struct Plan
     std::atomic<bool> fired { false };
     std::atomic<int> kind { 0 };
     std::atomic<int> target { 0 };
+    // Noting reads, from count() to disarm().
+    std::atomic<bool> noting { false };
+    std::mutex notesLock;
+    QList<FaultyVfs::Read> notes;
 } plan;
 
 // Counts one operation; returns the error it must fail with, or SQLITE_OK.
@@ -89,6 +93,7 @@ struct File
 {
     sqlite3_file base;
     sqlite3_file* real;
+    const char* name; // SQLite keeps it until the file is closed
 };
 
 sqlite3_file* realOf(sqlite3_file* f)
@@ -107,6 +112,11 @@ int xRead(sqlite3_file* f, void* buf, int amount, sqlite3_int64 offset)
 {
     if (const int rc = meet(Reads))
         return rc;
+    if (plan.noting) {
+        const std::lock_guard<std::mutex> hold(plan.notesLock);
+        const char* name = reinterpret_cast<File*>(f)->name;
+        plan.notes.push_back({ name ? QString::fromUtf8(name) : QString(), offset });
+    }
     return realOf(f)->pMethods->xRead(realOf(f), buf, amount, offset);
 }
 int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset)
@@ -234,6 +244,7 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int
 {
     auto* file = reinterpret_cast<File*>(f);
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    file->name = name;
     file->real->pMethods = nullptr;
     file->base.pMethods = nullptr;
     const int rc = real->xOpen(real, name, file->real, flags, outFlags);
@@ -343,6 +354,7 @@ void FaultyVfs::install()
 void FaultyVfs::arm(Kind kind, int n, bool persistent)
 {
     plan.armed = false;
+    plan.noting = false;
     for (auto& c : plan.counts)
         c = 0;
     plan.kind = int(kind);
@@ -355,14 +367,27 @@ void FaultyVfs::arm(Kind kind, int n, bool persistent)
 void FaultyVfs::count()
 {
     plan.armed = false;
+    plan.noting = false;
+    {
+        const std::lock_guard<std::mutex> hold(plan.notesLock);
+        plan.notes.clear();
+    }
     for (auto& c : plan.counts)
         c = 0;
     plan.fired = false;
+    plan.noting = true;
 }
 
 void FaultyVfs::disarm()
 {
     plan.armed = false;
+    plan.noting = false;
+}
+
+QList<FaultyVfs::Read> FaultyVfs::reads()
+{
+    const std::lock_guard<std::mutex> hold(plan.notesLock);
+    return plan.notes;
 }
 
 int FaultyVfs::operations(Kind kind)

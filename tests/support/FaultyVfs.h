@@ -7,6 +7,7 @@
 // program opens afterwards (through Qt's driver too, which uses the same libsqlite3) goes
 // through it; disarmed it changes nothing.
 
+#include <QList>
 #include <QString>
 
 namespace qvtest {
@@ -32,9 +33,10 @@ public:
     // From now on, the `n`th operation of `kind` (counted from 1) fails; with `persistent`,
     // every one after it too. The counts start again from 0.
     static void arm(Kind kind, int n, bool persistent = false);
-    // Only counts, from 0, failing nothing.
+    // Only counts, from 0, failing nothing, and notes each read (see reads()).
     static void count();
-    // Fails nothing any more; the counts stay readable.
+    // Fails nothing any more; the counts stay readable. The reads noted since count()
+    // stay as they were.
     static void disarm();
 
     // Operations of `kind` since the last arm() or count().
@@ -43,6 +45,16 @@ public:
     static bool fired();
 
     static QString name(Kind kind);
+
+    // One read of a file: its path and where in the file it began.
+    struct Read
+    {
+        QString file;
+        qint64 offset = 0;
+    };
+    // The reads since the last count() until the disarm() after it, in order: the Nth
+    // is the read that arm(Kind::Read, N) fails when the same steps are taken again.
+    static QList<Read> reads();
 };
 
 } // namespace qvtest
