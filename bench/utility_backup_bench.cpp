@@ -39,8 +39,8 @@ int main(int argc, char** argv)
     const qint64 size = QFileInfo(sales.path()).size();
     QTemporaryDir target;
     const QString copy = target.filePath(QStringLiteral("Sales.db"));
-    const double plain = qvbench::medianMs(3, [&] { DataFileCopy::copyDatabase(sales.path(), copy, false); });
-    const double compact = qvbench::medianMs(3, [&] { DataFileCopy::copyDatabase(sales.path(), copy, true); });
+    const double plain = qvbench::medianMs(3, [&] { DataFileCopy::copyDatabase(t.app().language(), sales.path(), copy, false); });
+    const double compact = qvbench::medianMs(3, [&] { DataFileCopy::copyDatabase(t.app().language(), sales.path(), copy, true); });
     qvbench::report(QStringLiteral("backup %1 MB Sales.db, page copy + check").arg(size >> 20), plain);
     qvbench::report(QStringLiteral("backup %1 MB Sales.db, compacted + check").arg(size >> 20), compact);
     return 0;

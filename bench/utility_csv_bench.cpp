@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     stock.open();
 
     const double importOurs = qvbench::medianMs(3, [&] {
-        const auto r = CsvTransfer::importTable(stock, QStringLiteral("Inventory"), fields, ours,
+        const auto r = CsvTransfer::importTable(t.app().language(), stock, QStringLiteral("Inventory"), fields, ours,
                                                 CsvTransfer::Mode::ReplaceAll, {}, false);
         if (!r.ok)
             QTextStream(stderr) << r.error << "\n";

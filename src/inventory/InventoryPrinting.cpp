@@ -1,5 +1,6 @@
 #include "inventory/InventoryPrinting.h"
 
+#include "printing/CanvasFailure.h"
 #include "printing/ReportDates.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
@@ -263,7 +264,8 @@ void PrintInventoryList(Form60& f)
     const bool sent = canvas->EndDoc();
     QApplication::restoreOverrideCursor();
     if (!sent)
-        app.messageText(app.text(2347) + QLatin1Char(' ') + canvas->errorString(), Icon::Exclamation, Buttons::Ok, {}, 2347);
+        app.messageText(app.text(2347) + QLatin1Char(' ') + canvasFailure(app, *canvas), Icon::Exclamation, Buttons::Ok,
+                        {}, 2347);
     f.SortByGroup();
 }
 
@@ -771,8 +773,8 @@ void SupplierOrder::PrintSupplierOrder()
         if (end == PageEnd::Complete)
             drawTotals(*canvas, p.moreNotesBox()->text(), p.requiredDateBox()->text(), *delivery, *rate);
         if (!canvas->EndDoc())
-            app.messageText(app.text(2347) + QLatin1Char(' ') + canvas->errorString(), Icon::Exclamation, Buttons::Ok, {},
-                            2347);
+            app.messageText(app.text(2347) + QLatin1Char(' ') + canvasFailure(app, *canvas), Icon::Exclamation,
+                            Buttons::Ok, {}, 2347);
         first = false;
         if (end == PageEnd::Complete) {
             QApplication::restoreOverrideCursor();

@@ -793,6 +793,13 @@ DbError::DbError(const QString& file, int code, const QString& cause, const QStr
     , m_damaged(damaged)
 {}
 
+DbError::DbError(const QString& file, int fault, const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+    , m_file(file)
+    , m_fault(fault)
+{}
+
 bool isDamaged(const QString& path)
 {
     return damageOf(path).has_value();

@@ -31,6 +31,10 @@ public:
     // A statement SQLite refused with result `code` on the data file `file` (its path);
     // `detail` is the driver's text and the statement.
     DbError(const QString& file, int code, const QString& cause, const QString& detail, bool damaged);
+    // A data file at `file` (its path) that cannot be used before any statement runs on
+    // it: `fault` is the number of the language text that says what is wrong with it
+    // ("is missing.", "is empty."), `message` the same in English, for the log.
+    DbError(const QString& file, int fault, const QString& message);
 
     QString message() const { return m_message; }
     // The data file the statement failed on; empty when the failure is not SQLite's.
@@ -42,12 +46,16 @@ public:
     const QString& cause() const { return m_cause; }
     // The file is damaged: SQLite found it so in this run, now or before.
     bool damaged() const { return m_damaged; }
+    // The language text that says what is wrong with file() when no statement was run on
+    // it; 0 otherwise.
+    int fault() const { return m_fault; }
 
 private:
     QString m_message;
     QString m_file;
     QString m_cause;
     int m_code = 0;
+    int m_fault = 0;
     bool m_damaged = false;
 };
 

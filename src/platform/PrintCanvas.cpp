@@ -42,11 +42,11 @@ QPageLayout pdfLayout(const QPageSize& pageSize, const QMarginsF& marginsMm, QPa
 }
 
 // A new, unused "Printouts/Printout-<date>-<time>[-n].pdf" below the data folder.
-QString newPrintoutPath(const QString& dataFolder, QString* error)
+QString newPrintoutPath(const QString& dataFolder, QString* folderNotCreated)
 {
     QDir dir(dataFolder);
     if (!dir.mkpath(QStringLiteral("Printouts"))) {
-        *error = QStringLiteral("Cannot create the folder %1.").arg(dir.filePath(QStringLiteral("Printouts")));
+        *folderNotCreated = dir.filePath(QStringLiteral("Printouts"));
         return {};
     }
     const QString base = dir.filePath(QStringLiteral("Printouts/Printout-")
@@ -218,6 +218,36 @@ struct PrintCanvas::Impl
     CanvasItemList items;
     std::function<void()> changed;
     QString error;
+    PrintCanvas::Failure failure = PrintCanvas::Failure::None;
+    QString failureSubject;
+
+    // What went wrong, in English (for the log and errorString()) and as a failure with
+    // what it names (for the shop's language).
+    void fail(PrintCanvas::Failure kind, const QString& subject = {})
+    {
+        failure = kind;
+        failureSubject = subject;
+        switch (kind) {
+        case PrintCanvas::Failure::FolderNotCreated:
+            error = QStringLiteral("Cannot create the folder %1.").arg(subject);
+            break;
+        case PrintCanvas::Failure::PrinterNotUsable:
+            error = QStringLiteral("The printer %1 cannot be used.").arg(subject);
+            break;
+        case PrintCanvas::Failure::FileNotWritten:
+            error = QStringLiteral("The file %1 cannot be written.").arg(subject);
+            break;
+        case PrintCanvas::Failure::PageNotStarted:
+            error = QStringLiteral("A new page could not be started.");
+            break;
+        case PrintCanvas::Failure::DocumentNotFinished:
+            error = QStringLiteral("The document could not be finished.");
+            break;
+        case PrintCanvas::Failure::None:
+            error.clear();
+            break;
+        }
+    }
 
     // Screen and recording: the drawable size in twips; screen: its size on screen.
     QSizeF scale;
@@ -335,7 +365,7 @@ struct PrintCanvas::Impl
             return true;
         if (deviceFailed)
             return false;
-        error.clear();
+        fail(PrintCanvas::Failure::None);
         if (target == Target::Printer && printerInfo) {
             auto printer = std::make_unique<QPrinter>(*printerInfo, QPrinter::HighResolution);
             printer->setPageOrientation(layout.orientation());
@@ -343,7 +373,10 @@ struct PrintCanvas::Impl
             device = std::move(printer);
             outputFile.clear();
         } else {
-            const QString path = target == Target::Pdf ? pdfPath : newPrintoutPath(dataFolder, &error);
+            QString folderNotCreated;
+            const QString path = target == Target::Pdf ? pdfPath : newPrintoutPath(dataFolder, &folderNotCreated);
+            if (!folderNotCreated.isEmpty())
+                fail(PrintCanvas::Failure::FolderNotCreated, folderNotCreated);
             if (path.isEmpty()) {
                 deviceFailed = true;
                 return false;
@@ -358,9 +391,10 @@ struct PrintCanvas::Impl
         painter = std::make_unique<QPainter>();
         painterState = {};
         if (!painter->begin(device.get())) {
-            error = target == Target::Printer && printerInfo
-                ? QStringLiteral("The printer %1 cannot be used.").arg(printerInfo->printerName())
-                : QStringLiteral("The file %1 cannot be written.").arg(outputFile);
+            if (target == Target::Printer && printerInfo)
+                fail(PrintCanvas::Failure::PrinterNotUsable, printerInfo->printerName());
+            else
+                fail(PrintCanvas::Failure::FileNotWritten, outputFile);
             painter.reset();
             device.reset();
             outputFile.clear();
@@ -409,7 +443,7 @@ struct PrintCanvas::Impl
         mark(CanvasItem::Kind::PageBreak);
         if (painter) {
             if (!device->newPage())
-                error = QStringLiteral("A new page could not be started.");
+                fail(PrintCanvas::Failure::PageNotStarted);
         }
         ++page;
         y = 0;
@@ -555,6 +589,8 @@ QString PrintCanvas::printerName() const
 
 QString PrintCanvas::outputFile() const { return d->outputFile; }
 QString PrintCanvas::errorString() const { return d->error; }
+PrintCanvas::Failure PrintCanvas::failure() const { return d->failure; }
+QString PrintCanvas::failureSubject() const { return d->failureSubject; }
 
 double PrintCanvas::CurrentX() const { return d->currentX(); }
 double PrintCanvas::CurrentY() const { return d->y; }
@@ -743,7 +779,7 @@ bool PrintCanvas::EndDoc()
     if (d->painter) {
         if (!d->painter->end()) {
             ok = false;
-            d->error = QStringLiteral("The document could not be finished.");
+            d->fail(PrintCanvas::Failure::DocumentNotFinished);
         }
     }
     d->mark(CanvasItem::Kind::DocumentEnd);

@@ -221,6 +221,18 @@ public:
     QString outputFile() const;
     // Why the document could not be begun or ended; empty when all went well.
     QString errorString() const;
+    // The same as which failure it was and the folder, printer or file it names, for a
+    // message in the shop's language (see canvasFailure()).
+    enum class Failure {
+        None,
+        FolderNotCreated,
+        PrinterNotUsable,
+        FileNotWritten,
+        PageNotStarted,
+        DocumentNotFinished
+    };
+    Failure failure() const;
+    QString failureSubject() const;
 
     // Position, in twips from the top left corner of the drawable area.
     double CurrentX() const;

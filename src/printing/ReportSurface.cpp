@@ -1,6 +1,7 @@
 #include "printing/ReportSurface.h"
 
 #include "core/data/App.h"
+#include "printing/CanvasFailure.h"
 #include "platform/Printers.h"
 #include "printing/Form61.h"
 
@@ -63,7 +64,8 @@ bool finishPrinter(App& app, PrintCanvas& canvas, CanvasItemList* printed)
     if (canvas.target() == PrintCanvas::Target::Recording)
         return true;
     if (!canvas.EndDoc()) {
-        app.messageText(app.text(2386) + QStringLiteral("\n") + canvas.errorString(), Icon::Exclamation, Buttons::Ok, {}, 2386);
+        app.messageText(app.text(2386) + QStringLiteral("\n") + canvasFailure(app, canvas), Icon::Exclamation,
+                        Buttons::Ok, {}, 2386);
         return false;
     }
     if (!canvas.outputFile().isEmpty())

@@ -105,6 +105,10 @@ double TransactionPrint::tax2Share() const
 
 namespace {
 
+// Said inside the message that a stored transaction cannot be read for printing, when no
+// sale is stored under its number.
+constexpr int NotStoredText = 2516;
+
 // The fields an open-sale row and a stored line hold alike.
 PrintLine commonLineFields(const QSqlRecord& r)
 {
@@ -218,7 +222,7 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
             {refNumber});
         if (!q.next()) {
             if (error)
-                *error = QStringLiteral("Transaction %1 is not stored.").arg(refNumber);
+                *error = app.text(NotStoredText).arg(refNumber);
             return std::nullopt;
         }
         const QSqlRecord r = q.record();

@@ -1,5 +1,7 @@
 #include "printing/TransactionPrinting.h"
 
+#include "printing/CanvasFailure.h"
+
 #include "core/data/App.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
@@ -22,11 +24,15 @@ namespace qv {
 
 namespace {
 
+// "The print system refused the job (status %1)."
+constexpr int RefusedJobText = 2517;
+
 // What the print system said of the job just handed to it. Qt hands a finished document
 // to CUPS without looking at the answer, so a queue that refuses the job would pass
 // unnoticed; the answer of that last request is read here from the CUPS library that Qt
-// loaded. Empty when the job was accepted or the library is not there.
-QString cupsRefusal()
+// loaded. Empty when the job was accepted or the library is not there; the library's own
+// words when it has them, else the language's with the status.
+QString cupsRefusal(App& app)
 {
     using LastError = int (*)();
     using LastErrorString = const char* (*)();
@@ -39,7 +45,7 @@ QString cupsRefusal()
     if (status < 0x0400) // successful and informational statuses
         return {};
     const char* text = lastErrorString ? lastErrorString() : nullptr;
-    return text ? QString::fromLocal8Bit(text) : QStringLiteral("The print system refused the job (status %1).").arg(status, 0, 16);
+    return text ? QString::fromLocal8Bit(text) : app.text(RefusedJobText).arg(status, 0, 16);
 }
 
 // A recorded page of the size of the printer's drawable area.
@@ -58,14 +64,14 @@ struct CopyEnd
 
 // Ends the document of one copy: sent to its printer, whose print system must also have
 // taken the job, and kept by a recording session with the printer chosen for it.
-CopyEnd endCopy(PrintingSession& session, PrintCanvas& canvas, std::optional<int> printerIndex)
+CopyEnd endCopy(App& app, PrintingSession& session, PrintCanvas& canvas, std::optional<int> printerIndex)
 {
     CopyEnd end;
     end.printer = canvas.printerName();
     end.sent = canvas.EndDoc();
-    end.error = canvas.errorString();
+    end.error = canvasFailure(app, canvas);
     if (end.sent && canvas.target() == PrintCanvas::Target::Printer && !end.printer.isEmpty()) {
-        end.error = cupsRefusal();
+        end.error = cupsRefusal(app);
         end.sent = end.error.isEmpty();
     }
     if (session.recordOnly)
@@ -193,7 +199,7 @@ PrintOutcome printTransactionCopies(App& app, const TransactionPrint& t, int cop
             drawRollReceipt(app, canvas, t, PrintMedium::Paper);
         else
             drawInvoice(app, canvas, t, PrintMedium::Paper);
-        const CopyEnd end = endCopy(session, canvas, index);
+        const CopyEnd end = endCopy(app, session, canvas, index);
         if (!end.sent) {
             outcome.ok = false;
             outcome.failedPrinter = end.printer.isEmpty() ? canvas.outputFile() : end.printer;
@@ -290,7 +296,7 @@ bool PrintOrder(App& app)
     PrintingSession& session = printingSession(app);
     PrintCanvas canvas = session.recordOnly ? recordingCanvas() : PrintCanvas::printer(index, app.dataFolder());
     drawOrder(app, canvas, app.text(691));
-    const CopyEnd end = endCopy(session, canvas, index >= 0 ? std::optional<int>(index) : std::nullopt);
+    const CopyEnd end = endCopy(app, session, canvas, index >= 0 ? std::optional<int>(index) : std::nullopt);
     if (!end.sent) {
         app.messageText(app.text(2234).arg(end.printer.isEmpty() ? app.text(2233) : end.printer, end.error),
                         Icon::Exclamation, Buttons::Ok, {}, 2234);

@@ -1,5 +1,6 @@
 #include "utility/CsvTransfer.h"
 
+#include "core/data/LanguageTexts.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
 
@@ -23,6 +24,20 @@ namespace {
 // Rows between two progress reports: often enough for the bar to move on a large table,
 // seldom enough to cost nothing beside the rows themselves.
 constexpr qint64 ProgressRows = 1000;
+
+// What stops an import: a quote never closed, text after a closing quote; a field the
+// table lacks, a key field the map does not name; a record of another length than the
+// map, a value with a NUL byte or one its field cannot take, a key no record holds; a
+// file without records that would empty the table it replaces.
+constexpr int QuoteNeverClosedText = 2579;
+constexpr int TextAfterQuoteText = 2580;
+constexpr int NoSuchFieldText = 2581;
+constexpr int KeyNotMappedText = 2582;
+constexpr int ItemCountText = 2583;
+constexpr int NulByteText = 2584;
+constexpr int DoesNotFitText = 2585;
+constexpr int NoSuchKeyText = 2586;
+constexpr int WouldEmptyText = 2587;
 
 sqlite3* rawHandle(Database& db)
 {
@@ -282,7 +297,7 @@ bool Reader::next(QList<QByteArray>& items)
             for (;;) {
                 const char* q = static_cast<const char*>(memchr(m_p, '"', size_t(m_end - m_p)));
                 if (!q) {
-                    m_error = QStringLiteral("a quoted item is never closed");
+                    m_error = QuoteNeverClosedText;
                     return false;
                 }
                 item.append(m_p, int(q - m_p));
@@ -295,7 +310,7 @@ bool Reader::next(QList<QByteArray>& items)
                 break;
             }
             if (m_p < m_end && *m_p != ',' && *m_p != '\r' && *m_p != '\n') {
-                m_error = QStringLiteral("text follows a closing quote");
+                m_error = TextAfterQuoteText;
                 return false;
             }
         } else {
@@ -321,8 +336,8 @@ bool Reader::next(QList<QByteArray>& items)
     }
 }
 
-Result importTable(Database& db, const QString& table, const QStringList& fields, const QString& path, Mode mode,
-                   const QString& keyField, bool header, const Progress& progress)
+Result importTable(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
+                   const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress)
 {
     Result result;
     QFile file(path);
@@ -348,7 +363,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
             continue;
         columns[k] = db.columnName(table, f);
         if (columns[k].isEmpty()) {
-            result.error = QStringLiteral("the table has no field %1").arg(f);
+            result.error = words.text(NoSuchFieldText).arg(f);
             result.field = f;
             return result;
         }
@@ -359,7 +374,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
     if (mode == Mode::ReplaceSelected) {
         key = db.columnName(table, keyField.trimmed());
         if (key.isEmpty()) {
-            result.error = QStringLiteral("the table has no field %1").arg(keyField);
+            result.error = words.text(NoSuchFieldText).arg(keyField);
             result.field = keyField;
             return result;
         }
@@ -368,7 +383,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                 keyPosition = k;
         }
         if (keyPosition < 0) {
-            result.error = QStringLiteral("no position of the map names the key field %1").arg(key);
+            result.error = words.text(KeyNotMappedText).arg(key);
             result.field = key;
             return result;
         }
@@ -436,7 +451,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
             if (items.size() == 1 && items[0].isEmpty() && n > 1)
                 continue;
             if (items.size() != n) {
-                stop(QStringLiteral("the record holds %1 items, the map %2 positions").arg(items.size()).arg(n), -1, {});
+                stop(words.text(ItemCountText).arg(items.size()).arg(n), -1, {});
                 return result;
             }
             if (mode != Mode::ReplaceSelected) {
@@ -447,9 +462,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                     if (columns[k].isEmpty())
                         continue;
                     if (!convert(items[k], defs[k], s, ++bind)) {
-                        stop(items[k].contains('\0') ? QStringLiteral("the value holds a NUL byte")
-                                                     : QStringLiteral("the value does not fit the field"),
-                             k, items[k]);
+                        stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
                         return result;
                     }
                 }
@@ -461,11 +474,11 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                 sqlite3_stmt* f = find->get();
                 sqlite3_reset(f);
                 if (!convert(items[keyPosition], defs[keyPosition], f, 1)) {
-                    stop(QStringLiteral("the value does not fit the field"), keyPosition, items[keyPosition]);
+                    stop(words.text(DoesNotFitText), keyPosition, items[keyPosition]);
                     return result;
                 }
                 if (sqlite3_step(f) != SQLITE_ROW) {
-                    stop(QStringLiteral("no record holds this key"), keyPosition, items[keyPosition]);
+                    stop(words.text(NoSuchKeyText), keyPosition, items[keyPosition]);
                     return result;
                 }
                 const qint64 rowid = sqlite3_column_int64(f, 0);
@@ -500,9 +513,7 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
                         if (!filled[k])
                             continue;
                         if (!convert(items[k], defs[k], u, ++bind)) {
-                            stop(items[k].contains('\0') ? QStringLiteral("the value holds a NUL byte")
-                                                         : QStringLiteral("the value does not fit the field"),
-                                 k, items[k]);
+                            stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
                             return result;
                         }
                     }
@@ -517,15 +528,14 @@ Result importTable(Database& db, const QString& table, const QStringList& fields
             if (progress && stored % ProgressRows == 0)
                 progress(stored, reader.position(), content.size());
         }
-        if (!reader.error().isEmpty()) {
-            stop(reader.error(), -1, {});
+        if (reader.error()) {
+            stop(words.text(reader.error()), -1, {});
             return result;
         }
         // An empty file (or one holding only its header) would leave the table empty and
         // call that a success.
         if (mode == Mode::ReplaceAll && stored == 0) {
-            result.error = QStringLiteral("the file holds no record: replacing all records with it would empty the "
-                                          "table %1").arg(table);
+            result.error = words.text(WouldEmptyText).arg(table);
             return result;
         }
         transaction.commit();

@@ -8,6 +8,7 @@
 namespace qv {
 
 class Database;
+class LanguageTexts;
 
 // The comma-separated transfer files of the import/export window (RFC 4180): one record
 // per line ending CR LF; an item is quoted, with its double quotes doubled, only when it
@@ -52,23 +53,24 @@ enum class Mode { Append, ReplaceAll, ReplaceSelected };
 // text included), a field the table lacks or (Replace selected) a key that no row holds
 // stops the import, rolls it back and says where. Replace all with a file that holds no
 // record is refused: it would empty the table. A file that is not valid UTF-8 is read as
-// Windows-1252, never stored as broken text.
-Result importTable(Database& db, const QString& table, const QStringList& fields, const QString& path, Mode mode,
-                   const QString& keyField, bool header, const Progress& progress = {});
+// Windows-1252, never stored as broken text. Why it stopped is said in `words`.
+Result importTable(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
+                   const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress = {});
 
 // The file's text in UTF-8: as it is when it is valid UTF-8 (a byte-order mark dropped),
 // else converted from Windows-1252. `encoding` gets the name of the one used.
 QByteArray toUtf8(const QByteArray& content, QString* encoding);
 
 // Splits RFC 4180 text into records; a quoted item may span lines. False with `error`
-// on a quote that is never closed or text after a closing quote.
+// (the number of the language text that says it) on a quote that is never closed or
+// text after a closing quote.
 class Reader
 {
 public:
     explicit Reader(const QByteArray& content);
     // The next record's items; false at the end of the text or on an error.
     bool next(QList<QByteArray>& items);
-    const QString& error() const { return m_error; }
+    int error() const { return m_error; }
     qint64 record() const { return m_record; }
     // How many bytes of the text are read.
     qint64 position() const { return m_p - m_begin; }
@@ -77,7 +79,7 @@ private:
     const char* m_begin;
     const char* m_p;
     const char* m_end;
-    QString m_error;
+    int m_error = 0;
     qint64 m_record = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "utility/DataFileCopy.h"
 
+#include "core/data/LanguageTexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,16 +71,16 @@ bool syncPath(const QString& path, bool directory = false)
 }
 
 // Checks the new copy, flushes it and renames it over the target.
-Result finish(const QString& partial, const QString& target)
+Result finish(const LanguageTexts& words, const QString& partial, const QString& target)
 {
-    const Result check = integrityCheck(partial);
+    const Result check = integrityCheck(words, partial);
     if (!check) {
         QFile::remove(partial);
         return check;
     }
     if (!syncPath(partial)) {
         QFile::remove(partial);
-        return failure(QStringLiteral("%1: cannot be written to disk").arg(partial));
+        return failure(words.text(NotWrittenToDiskText).arg(partial));
     }
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
         const QString why = QString::fromLocal8Bit(strerror(errno));
@@ -91,7 +93,7 @@ Result finish(const QString& partial, const QString& target)
 
 // Copies every page of `from` into `to` with the online backup API. A write by another
 // connection to the source restarts the copy, so the result is always one snapshot.
-Result backupPages(sqlite3* from, sqlite3* to, const Progress& progress, int pages)
+Result backupPages(const LanguageTexts& words, sqlite3* from, sqlite3* to, const Progress& progress, int pages)
 {
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
@@ -114,8 +116,8 @@ Result backupPages(sqlite3* from, sqlite3* to, const Progress& progress, int pag
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
-        const QString why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("the file is in use")
-                                                                     : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString why
+            = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? words.text(InUseText) : QString::fromUtf8(sqlite3_errstr(rc));
         return failure(why);
     }
     return Result{true, {}};
@@ -123,10 +125,10 @@ Result backupPages(sqlite3* from, sqlite3* to, const Progress& progress, int pag
 
 // A source that is missing must fail rather than be created empty; opening it for writing
 // (never creating) lets SQLite roll back a journal a stopped writer left behind.
-Result openSource(Connection& c, const QString& path)
+Result openSource(const LanguageTexts& words, Connection& c, const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        return failure(QStringLiteral("%1: no such file").arg(path));
+        return failure(words.text(NoSuchFileText).arg(path));
     if (!c.ok())
         return failure(QStringLiteral("%1: %2").arg(path, c.error()));
     if (sqlite3_exec(c.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -167,10 +169,10 @@ void removePartials(const QString& folder)
     }
 }
 
-Result integrityCheck(const QString& path)
+Result integrityCheck(const LanguageTexts& words, const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        return failure(QStringLiteral("%1: no such file").arg(path));
+        return failure(words.text(NoSuchFileText).arg(path));
     Connection c(path, SQLITE_OPEN_READONLY);
     if (!c.ok())
         return failure(QStringLiteral("%1: %2").arg(path, c.error()));
@@ -196,14 +198,15 @@ bool isDatabase(const QString& path)
     return c.ok() && sqlite3_exec(c.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-Result copyDatabase(const QString& source, const QString& target, bool compact, const Progress& progress)
+Result copyDatabase(const LanguageTexts& words, const QString& source, const QString& target, bool compact,
+                    const Progress& progress)
 {
     const QString partial = partialName(target);
     QFile::remove(partial);
     QFile::remove(partial + QStringLiteral("-journal"));
     {
         Connection from(source, SQLITE_OPEN_READWRITE);
-        if (const Result r = openSource(from, source); !r)
+        if (const Result r = openSource(words, from, source); !r)
             return r;
         Result written;
         if (compact) {
@@ -217,7 +220,7 @@ Result copyDatabase(const QString& source, const QString& target, bool compact, 
             if (!to.ok())
                 written = failure(QStringLiteral("%1: %2").arg(partial, to.error()));
             else
-                written = backupPages(from.handle(), to.handle(), progress, pagesPerStep);
+                written = backupPages(words, from.handle(), to.handle(), progress, pagesPerStep);
         }
         if (!written) {
             QFile::remove(partial);
@@ -225,13 +228,13 @@ Result copyDatabase(const QString& source, const QString& target, bool compact, 
             return failure(QStringLiteral("%1: %2").arg(source, written.error));
         }
     }
-    return finish(partial, target);
+    return finish(words, partial, target);
 }
 
-Result copyBytes(const QString& source, const QString& target)
+Result copyBytes(const LanguageTexts& words, const QString& source, const QString& target)
 {
     if (!QFileInfo(source).isFile())
-        return failure(QStringLiteral("%1: no such file").arg(source));
+        return failure(words.text(NoSuchFileText).arg(source));
     // The shared lock of a read transaction keeps writers out while the bytes are read; a
     // file SQLite cannot read takes no lock and is copied as it lies.
     Connection lock(source, SQLITE_OPEN_READWRITE);
@@ -293,7 +296,8 @@ bool isSound(const QString& path)
     return tables;
 }
 
-Result replaceWhole(const QString& target, bool fromCurrent, const std::function<Result(const QString& partial)>& fill)
+Result replaceWhole(const LanguageTexts& words, const QString& target, bool fromCurrent,
+                    const std::function<Result(const QString& partial)>& fill)
 {
     const QString partial = partialName(target);
     const auto discard = [&] {
@@ -304,7 +308,7 @@ Result replaceWhole(const QString& target, bool fromCurrent, const std::function
     std::unique_ptr<Connection> current;
     if (fromCurrent) {
         current = std::make_unique<Connection>(target, SQLITE_OPEN_READWRITE);
-        if (const Result r = openSource(*current, target); !r)
+        if (const Result r = openSource(words, *current, target); !r)
             return r;
         // The write lock, held to the switch: readers go on, writers wait or fail. The
         // copy reads through a connection of its own, since SQLite copies nothing from the
@@ -314,7 +318,7 @@ Result replaceWhole(const QString& target, bool fromCurrent, const std::function
         Connection reader(target, SQLITE_OPEN_READONLY);
         Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         Result copied = !reader.ok() ? failure(reader.error())
-            : to.ok()                ? backupPages(reader.handle(), to.handle(), {}, pagesPerStep)
+            : to.ok()                ? backupPages(words, reader.handle(), to.handle(), {}, pagesPerStep)
                                      : failure(to.error());
         if (!copied) {
             discard();
@@ -328,22 +332,22 @@ Result replaceWhole(const QString& target, bool fromCurrent, const std::function
     // A rollback journal left beside a damaged file would be played into the new one.
     if (!fromCurrent)
         QFile::remove(target + QStringLiteral("-journal"));
-    const Result r = finish(partial, target);
+    const Result r = finish(words, partial, target);
     if (!r)
         discard();
     return r;
 }
 
-Result compactInPlace(const QString& path, const Progress& progress)
+Result compactInPlace(const LanguageTexts& words, const QString& path, const Progress& progress)
 {
     Result result;
     {
         Connection installed(path, SQLITE_OPEN_READWRITE);
-        if (const Result r = openSource(installed, path); !r)
+        if (const Result r = openSource(words, installed, path); !r)
             return r;
         // A damaged file is not rebuilt over itself: what VACUUM would make of it is not
         // known before it has replaced the original.
-        if (const Result r = integrityCheck(path); !r)
+        if (const Result r = integrityCheck(words, path); !r)
             return r;
         if (progress)
             progress(0, 1);
@@ -364,7 +368,7 @@ Result compactInPlace(const QString& path, const Progress& progress)
         return failure(QStringLiteral("%1: %2").arg(path, result.error));
     if (progress)
         progress(1, 1);
-    return integrityCheck(path);
+    return integrityCheck(words, path);
 }
 
 } // namespace qv::DataFileCopy

@@ -6,6 +6,8 @@
 
 namespace qv {
 
+class LanguageTexts;
+
 // Whole-file work on SQLite data files done through SQLite itself, so that a file another
 // station is writing is read as one consistent snapshot and a file being written is never
 // left half done: a new copy is built under a temporary name, checked with
@@ -15,7 +17,7 @@ namespace DataFileCopy {
 struct Result
 {
     bool ok = false;
-    QString error; // why not, in SQLite's words
+    QString error; // why not: SQLite's words, or the language's (`words` below) where SQLite said nothing
     explicit operator bool() const { return ok; }
 };
 
@@ -25,19 +27,20 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // Writes a complete copy of the database `source` at `target`, replacing a file there only
 // once the new copy is checked. `compact` rebuilds the file (VACUUM INTO) instead of
 // copying its pages (the online backup API). The source is only read.
-Result copyDatabase(const QString& source, const QString& target, bool compact, const Progress& progress = {});
+Result copyDatabase(const LanguageTexts& words, const QString& source, const QString& target, bool compact,
+                    const Progress& progress = {});
 
 // Compacts (and so repairs what SQLite can) the database at `path` in place: the file is
 // first checked, then rebuilt by SQLite's VACUUM, which writes the new content back
 // through the file's own journal under its exclusive lock, and checked again. A stop at
 // any moment leaves the old file or the new one whole; a file in use by another program,
 // a missing or a damaged one fails and is left as it was.
-Result compactInPlace(const QString& path, const Progress& progress = {});
+Result compactInPlace(const LanguageTexts& words, const QString& path, const Progress& progress = {});
 
 // Copies the file `source` byte for byte to `target` (with a rollback journal lying beside
 // it), whatever it holds: a damaged file is kept exactly as it is. A sound file is read
 // under SQLite's shared lock, so that no write of another station is caught half done.
-Result copyBytes(const QString& source, const QString& target);
+Result copyBytes(const LanguageTexts& words, const QString& source, const QString& target);
 
 // Puts a new database in place of `target` whole: built under a temporary name, from a
 // snapshot of `target` when `fromCurrent` (else from nothing), filled by `fill`, checked,
@@ -45,14 +48,15 @@ Result copyBytes(const QString& source, const QString& target);
 // lock is held, so no station's write falls between the snapshot and the switch. A file
 // that is damaged, empty or missing is replaced without being read. A failure leaves
 // `target` as it was.
-Result replaceWhole(const QString& target, bool fromCurrent, const std::function<Result(const QString& partial)>& fill);
+Result replaceWhole(const LanguageTexts& words, const QString& target, bool fromCurrent,
+                    const std::function<Result(const QString& partial)>& fill);
 
 // Whether `path` is a database that SQLite's quick check finds whole and that holds at
 // least one table.
 bool isSound(const QString& path);
 
 // `PRAGMA integrity_check` of a database file: ok when SQLite answers "ok".
-Result integrityCheck(const QString& path);
+Result integrityCheck(const LanguageTexts& words, const QString& path);
 
 // Whether `path` is an SQLite database that opens and has a readable schema.
 bool isDatabase(const QString& path);
@@ -65,6 +69,12 @@ extern int pagesPerStep;
 extern std::function<void()> afterPageStep;
 // Called every thousand steps of SQLite's virtual machine while a compaction runs.
 extern std::function<void()> afterVmSteps;
+
+// The language texts of the reasons said where SQLite says nothing: a file that is not
+// there, a copy that cannot be flushed to the disk, a source other writers keep busy.
+inline constexpr int NoSuchFileText = 2526;
+inline constexpr int NotWrittenToDiskText = 2527;
+inline constexpr int InUseText = 2528;
 
 // The temporary name beside `target` under which a new copy is built.
 QString partialName(const QString& target);

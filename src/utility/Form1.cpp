@@ -383,7 +383,7 @@ void Form1::Command1_Click()
         const QString name = Maintenance::databaseName(file);
         showFileProgress(index, count, 0, 1, name);
         const DataFileCopy::Result r = DataFileCopy::copyDatabase(
-            app().data().localPath(file), findCaseInsensitive(folder, name), compact,
+            app().language(), app().data().localPath(file), findCaseInsensitive(folder, name), compact,
             [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); });
         if (!r) {
             busy.release();
@@ -457,8 +457,10 @@ void Form1::Command4_Click()
         const QString name = Maintenance::databaseName(file);
         showFileProgress(index, count, 0, 1, name);
         if (QFileInfo(path).isFile()) {
-            const DataFileCopy::Result r = DataFileCopy::compactInPlace(
-                path, [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); });
+            const DataFileCopy::Result r
+                = DataFileCopy::compactInPlace(app().language(), path, [&](qint64 done, qint64 total) {
+                      showFileProgress(index, count, done, total, name);
+                  });
             if (!r)
                 unchanged << r.error;
         }
@@ -677,7 +679,7 @@ void Form1::Command5_Click()
     // The installation as it is now, kept whole before anything is fetched.
     Frame1->show();
     Label3->setText(app().text(347) + QLatin1Char(' ') + WebUpdate::updaterName() + QStringLiteral(" ..."));
-    const QStringList notSaved = WebUpdate::backupQuorvaFiles(QuorvaPath, QCoreApplication::applicationDirPath(),
+    const QStringList notSaved = WebUpdate::backupQuorvaFiles(app().language(), QuorvaPath, QCoreApplication::applicationDirPath(),
                                                               [&](qint64 done, qint64 total) { showProgress(done, total); });
     if (!notSaved.isEmpty()) {
         stop(app().text(2318) + QLatin1Char('\n') + notSaved.join(QLatin1Char('\n')), 2318, Icon::Exclamation);
@@ -689,12 +691,12 @@ void Form1::Command5_Click()
             showProgress(done, total);
     };
     const WebUpdate::Download file
-        = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::updaterName()), updateTimeoutMs, received,
-                           WebUpdate::MaximumUpdaterSize, updateDeadlineMs);
+        = WebUpdate::fetch(app().language(), WebUpdate::addressOf(server, WebUpdate::updaterName()), updateTimeoutMs,
+                           received, WebUpdate::MaximumUpdaterSize, updateDeadlineMs);
     WebUpdate::Download signature;
     if (file.ok)
-        signature = WebUpdate::fetch(WebUpdate::addressOf(server, WebUpdate::signatureName()), updateTimeoutMs, received,
-                                     WebUpdate::MaximumSignatureSize, updateDeadlineMs);
+        signature = WebUpdate::fetch(app().language(), WebUpdate::addressOf(server, WebUpdate::signatureName()),
+                                     updateTimeoutMs, received, WebUpdate::MaximumSignatureSize, updateDeadlineMs);
     Frame1->hide();
     hideProgress();
 

@@ -509,8 +509,9 @@ void Form8::Command5_Click()
         if (db) {
             // The number of records is known only once the file is read: the bar shows
             // how much of the file is read, with the count of rows stored so far.
-            r = CsvTransfer::importTable(*db, table, fields, transferFile(), mode, Combo2->currentText(),
-                                         Check3->isChecked(), [this](qint64 rows, qint64 done, qint64 total) {
+            r = CsvTransfer::importTable(app().language(), *db, table, fields, transferFile(), mode,
+                                         Combo2->currentText(), Check3->isChecked(),
+                                         [this](qint64 rows, qint64 done, qint64 total) {
                                              setCounter(rows);
                                              showProgress(done, total, QString::number(rows));
                                          });

@@ -1,5 +1,6 @@
 #include "utility/JetReader.h"
 
+#include "core/data/LanguageTexts.h"
 #include "platform/Database.h"
 
 #include <QDir>
@@ -20,6 +21,19 @@ namespace {
 // A stuck reader must not hold the maintenance window for ever.
 constexpr int ToolTimeoutMs = 10 * 60 * 1000;
 
+// What the reading of an Access file stops on: a tool of mdbtools that is not installed,
+// that did not finish or ended with a code; a line of its output with a quote left open,
+// with text after a closing quote, or with another number of values than the fields; an
+// output without field names; and the table the failure was found in.
+constexpr int ToolMissingText = 2588;
+constexpr int ToolUnfinishedText = 2589;
+constexpr int ExitCodeText = 2590;
+constexpr int QuoteNotClosedText = 2591;
+constexpr int TextAfterQuoteText = 2592;
+constexpr int ValueCountText = 2593;
+constexpr int NoFieldNamesText = 2594;
+constexpr int TableUnreadText = 2595;
+
 QVariant unquotedValue(const QByteArray& raw)
 {
     if (raw.isEmpty())
@@ -39,12 +53,12 @@ QVariant unquotedValue(const QByteArray& raw)
     return text;
 }
 
-bool run(const QString& tool, const QStringList& args, QByteArray* out, QString* error)
+bool run(const LanguageTexts& words, const QString& tool, const QStringList& args, QByteArray* out, QString* error)
 {
     const QString program
         = toolFolder.isEmpty() ? QStandardPaths::findExecutable(tool) : QDir(toolFolder).filePath(tool);
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
-        *error = QStringLiteral("%1 cannot be found: the package mdbtools reads Access files").arg(tool);
+        *error = words.text(ToolMissingText).arg(tool);
         return false;
     }
     QProcess p;
@@ -60,13 +74,14 @@ bool run(const QString& tool, const QStringList& args, QByteArray* out, QString*
     if (!p.waitForFinished(ToolTimeoutMs)) {
         p.kill();
         p.waitForFinished();
-        *error = QStringLiteral("%1 did not finish").arg(tool);
+        *error = words.text(ToolUnfinishedText).arg(tool);
         return false;
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        *error = QStringLiteral("%1 %2: %3").arg(tool, args.join(QLatin1Char(' ')),
-                                                 said.isEmpty() ? QStringLiteral("exit code %1").arg(p.exitCode()) : said);
+        *error = QStringLiteral("%1 %2: %3")
+                     .arg(tool, args.join(QLatin1Char(' ')),
+                          said.isEmpty() ? words.text(ExitCodeText).arg(p.exitCode()) : said);
         return false;
     }
     *out = p.readAllStandardOutput();
@@ -83,7 +98,7 @@ bool startsWith(const QString& path, qint64 offset, const QByteArray& magic)
 
 } // namespace
 
-bool parseExport(const QByteArray& text, Table* table, QString* error)
+bool parseExport(const LanguageTexts& words, const QByteArray& text, Table* table, QString* error)
 {
     table->columns.clear();
     table->rows.clear();
@@ -120,12 +135,12 @@ bool parseExport(const QByteArray& text, Table* table, QString* error)
                     ++i;
                 }
                 if (!closed) {
-                    *error = QStringLiteral("line %1: a quoted value is not closed").arg(recordLine);
+                    *error = words.text(QuoteNotClosedText).arg(recordLine);
                     return false;
                 }
                 value = QString::fromUtf8(raw);
                 if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-                    *error = QStringLiteral("line %1: text follows a closing quote").arg(line);
+                    *error = words.text(TextAfterQuoteText).arg(line);
                     return false;
                 }
             } else {
@@ -155,13 +170,13 @@ bool parseExport(const QByteArray& text, Table* table, QString* error)
             continue;
         }
         if (record.size() != table->columns.size()) {
-            *error = QStringLiteral("line %1: %2 values for %3 fields").arg(recordLine).arg(record.size()).arg(table->columns.size());
+            *error = words.text(ValueCountText).arg(recordLine).arg(record.size()).arg(table->columns.size());
             return false;
         }
         table->rows << record;
     }
     if (header) {
-        *error = QStringLiteral("no field names");
+        *error = words.text(NoFieldNamesText);
         return false;
     }
     return true;
@@ -177,10 +192,10 @@ bool isSqliteFile(const QString& path)
     return startsWith(path, 0, QByteArray("SQLite format 3\0", 16));
 }
 
-bool tableNames(const QString& path, QStringList* names, QString* error)
+bool tableNames(const LanguageTexts& words, const QString& path, QStringList* names, QString* error)
 {
     QByteArray out;
-    if (!run(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}, &out, error))
+    if (!run(words, QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}, &out, error))
         return false;
     names->clear();
     for (const QByteArray& line : out.split('\n')) {
@@ -191,10 +206,10 @@ bool tableNames(const QString& path, QStringList* names, QString* error)
     return true;
 }
 
-bool convertToSqlite(const QString& jetPath, const QString& sqlitePath, QString* error)
+bool convertToSqlite(const LanguageTexts& words, const QString& jetPath, const QString& sqlitePath, QString* error)
 {
     QStringList tables;
-    if (!tableNames(jetPath, &tables, error))
+    if (!tableNames(words, jetPath, &tables, error))
         return false;
     QFile::remove(sqlitePath);
     bool ok = false;
@@ -206,14 +221,14 @@ bool convertToSqlite(const QString& jetPath, const QString& sqlitePath, QString*
             for (const QString& name : tables) {
                 QByteArray text;
                 const QString dateFormat = QStringLiteral("%Y-%m-%d %H:%M:%S");
-                if (!run(QStringLiteral("mdb-export"),
+                if (!run(words, QStringLiteral("mdb-export"),
                          {QStringLiteral("-D"), dateFormat, QStringLiteral("-T"), dateFormat, QStringLiteral("-b"),
                           QStringLiteral("hex"), jetPath, name},
                          &text, error))
                     throw DbError(*error);
                 Table table;
-                if (!parseExport(text, &table, error))
-                    throw DbError(QStringLiteral("%1, table %2, %3").arg(QFileInfo(jetPath).fileName(), name, *error));
+                if (!parseExport(words, text, &table, error))
+                    throw DbError(words.text(TableUnreadText).arg(QFileInfo(jetPath).fileName(), name, *error));
                 QStringList columns;
                 QStringList marks;
                 for (const QString& c : table.columns) {

@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class LanguageTexts;
+
 // Reads the Access (Jet) files that older installations and their backups hold. Jet is
 // read through the mdbtools programs: `mdb-tables` lists a file's tables and
 // `mdb-export` writes each one as comma-separated text, which one reader here turns into
@@ -26,8 +28,8 @@ struct Table
 // inside stay in the value); an unquoted empty value is Null; an unquoted value is a
 // whole number, a decimal number with "." or, failing both, text. False with the line
 // number and the reason in `error` when a line does not hold one value per field or a
-// quote is left open.
-bool parseExport(const QByteArray& text, Table* table, QString* error);
+// quote is left open, said in `words`.
+bool parseExport(const LanguageTexts& words, const QByteArray& text, Table* table, QString* error);
 
 // The folder of the mdbtools programs; empty: found on the search path.
 extern QString toolFolder;
@@ -39,12 +41,12 @@ bool isSqliteFile(const QString& path);
 
 // The names of the tables of the Jet file `path`, in the file's order. False with the
 // reason when mdbtools is missing or cannot read the file.
-bool tableNames(const QString& path, QStringList* names, QString* error);
+bool tableNames(const LanguageTexts& words, const QString& path, QStringList* names, QString* error);
 
 // Writes every table of the Jet file `jetPath` with its rows into a new SQLite file at
 // `sqlitePath`, in one transaction. False with the reason when a table cannot be read,
 // leaving no file at `sqlitePath`.
-bool convertToSqlite(const QString& jetPath, const QString& sqlitePath, QString* error);
+bool convertToSqlite(const LanguageTexts& words, const QString& jetPath, const QString& sqlitePath, QString* error);
 
 } // namespace JetReader
 

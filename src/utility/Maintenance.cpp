@@ -21,6 +21,23 @@ namespace {
 
 const QLatin1String BackupAlias("backup");
 
+// What stops a language file's merge: a file that cannot be read, a backup file shorter
+// than the installed one, a file that cannot be written or replaced.
+constexpr int CannotBeReadText = 2529;
+constexpr int FewerTextsText = 2564;
+constexpr int CannotBeWrittenText = 2570;
+constexpr int CannotBeReplacedText = 2571;
+// What stops a restore of a database: it is not in the backup, no working folder for an
+// older file, no database in the file; a table or field the restore needs is missing, a
+// field of the backup fits none of an empty table, a settings table has no row.
+constexpr int NoSuchDatabaseText = 2572;
+constexpr int NoRoomText = 2573;
+constexpr int NoReadableDatabaseText = 2574;
+constexpr int TableMissingText = 2575;
+constexpr int FieldHasNoPlaceText = 2576;
+constexpr int FieldMissingText = 2577;
+constexpr int NoRowText = 2578;
+
 QString qualified(const QString& schema, const QString& table)
 {
     return schema + QLatin1Char('.') + quoteIdentifier(table);
@@ -137,12 +154,13 @@ QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, co
     return failed;
 }
 
-bool mergeLanguageFile(const QString& installed, const QString& backup, const QString& scratch, QString* error)
+bool mergeLanguageFile(const LanguageTexts& words, const QString& installed, const QString& backup,
+                       const QString& scratch, QString* error)
 {
     QFile a(installed);
     QFile b(backup);
     if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: cannot be read").arg(a.isOpen() ? backup : installed);
+        *error = words.text(CannotBeReadText).arg(a.isOpen() ? backup : installed);
         return false;
     }
     // Latin-1 keeps every byte as it is, so the merged file holds the very bytes of its
@@ -150,7 +168,7 @@ bool mergeLanguageFile(const QString& installed, const QString& backup, const QS
     const QStringList mine = LanguageTexts::parseItems(QString::fromLatin1(a.readAll()));
     const QStringList theirs = LanguageTexts::parseItems(QString::fromLatin1(b.readAll()));
     if (theirs.size() < mine.size()) {
-        *error = QStringLiteral("%1: holds %2 texts, the installed file %3").arg(backup).arg(theirs.size()).arg(mine.size());
+        *error = words.text(FewerTextsText).arg(backup).arg(theirs.size()).arg(mine.size());
         return false;
     }
     QByteArray out;
@@ -166,11 +184,11 @@ bool mergeLanguageFile(const QString& installed, const QString& backup, const QS
     }
     QSaveFile temp(scratch);
     if (!temp.open(QIODevice::WriteOnly) || temp.write(out) != out.size() || !temp.commit()) {
-        *error = QStringLiteral("%1: cannot be written").arg(scratch);
+        *error = words.text(CannotBeWrittenText).arg(scratch);
         return false;
     }
     if (!replaceFile(scratch, installed)) {
-        *error = QStringLiteral("%1: cannot be replaced").arg(installed);
+        *error = words.text(CannotBeReplacedText).arg(installed);
         return false;
     }
     QFile::remove(scratch);
@@ -204,7 +222,8 @@ bool Restore::automaticCopy(QString* folderOrError)
             continue;
         // Byte for byte: the file a restore is about to replace may be one SQLite cannot
         // read, and its bytes are all that is left of it.
-        const DataFileCopy::Result r = DataFileCopy::copyBytes(source, QDir(target).filePath(databaseName(f)));
+        const DataFileCopy::Result r
+            = DataFileCopy::copyBytes(m_app.language(), source, QDir(target).filePath(databaseName(f)));
         if (!r)
             failed << r.error;
     }
@@ -233,21 +252,21 @@ QString Restore::backupDatabase(const QString& baseName, QString* error)
     }
     QString out;
     if (found.isEmpty()) {
-        *error = QStringLiteral("%1: no such database in the backup").arg(QDir(m_folder).filePath(baseName));
+        *error = m_app.text(NoSuchDatabaseText).arg(QDir(m_folder).filePath(baseName));
     } else if (JetReader::isJetFile(found)) {
         // An Access file of an older installation is read once into an SQLite file of
         // our own beside the restore, never written.
         if (!m_scratch)
             m_scratch = std::make_unique<QTemporaryDir>();
         const QString target = QDir(m_scratch->path()).filePath(baseName.toLower() + QStringLiteral(".db"));
-        if (m_scratch->isValid() && JetReader::convertToSqlite(found, target, error))
+        if (m_scratch->isValid() && JetReader::convertToSqlite(m_app.language(), found, target, error))
             out = target;
         else if (!m_scratch->isValid())
-            *error = QStringLiteral("%1: no room for a working copy").arg(found);
+            *error = m_app.text(NoRoomText).arg(found);
     } else if (DataFileCopy::isDatabase(found)) {
         out = found;
     } else {
-        *error = QStringLiteral("%1: no readable database").arg(found);
+        *error = m_app.text(NoReadableDatabaseText).arg(found);
     }
     if (!out.isEmpty())
         m_resolved.insert(baseName.toLower(), out);
@@ -264,7 +283,7 @@ bool Restore::backupHas(const QString& baseName, const QString& table)
         if (JetReader::isJetFile(path)) {
             QStringList names;
             QString error;
-            if (!JetReader::tableNames(path, &names, &error))
+            if (!JetReader::tableNames(m_app.language(), path, &names, &error))
                 return false;
             if (table.isEmpty())
                 return true;
@@ -371,7 +390,7 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
     bool reached = false;
     bool filled = false;
     const DataFileCopy::Result replaced = DataFileCopy::replaceWhole(
-        target, DataFileCopy::isSound(target), [&](const QString& partial) -> DataFileCopy::Result {
+        m_app.language(), target, DataFileCopy::isSound(target), [&](const QString& partial) -> DataFileCopy::Result {
             reached = true;
             Database db(partial);
             try {
@@ -430,9 +449,10 @@ bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QS
             const bool inBackup = !schema.isEmpty() && backupHasTable(db, schema, step.sourceTable);
             if (current.isEmpty() || !inBackup) {
                 if (step.mustExist)
-                    throw DbError(QStringLiteral("%1: table %2 is missing")
-                                      .arg(current.isEmpty() ? db.path() : paths.value(step.source.toLower(), step.source),
-                                           current.isEmpty() ? step.table : step.sourceTable));
+                    throw DbError(
+                        m_app.text(TableMissingText)
+                            .arg(current.isEmpty() ? db.path() : paths.value(step.source.toLower(), step.source),
+                                 current.isEmpty() ? step.table : step.sourceTable));
                 continue;
             }
             const QString backupTable = backupTableName(db, schema, step.sourceTable);
@@ -452,8 +472,7 @@ bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QS
                         // Into an empty table every field must find its place: nothing
                         // of the backup can then be lost without a word.
                         if (!hadRows)
-                            throw DbError(QStringLiteral("%1: field %2 has no place in the current table")
-                                              .arg(step.table, c));
+                            throw DbError(m_app.text(FieldHasNoPlaceText).arg(step.table, c));
                         out.fieldsPassedOver << step.table + QLatin1Char('.') + c;
                         continue;
                     }
@@ -497,11 +516,11 @@ bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QS
                 QStringList sets;
                 for (const QString& c : clear) {
                     if (db.columnName(step.table, c).isEmpty())
-                        throw DbError(QStringLiteral("%1: field %2 is missing").arg(step.table, c));
+                        throw DbError(m_app.text(FieldMissingText).arg(step.table, c));
                     sets << quoteIdentifier(c) + QStringLiteral(" = ''");
                 }
                 if (!hasRow)
-                    throw DbError(QStringLiteral("%1: the table holds no row").arg(step.table));
+                    throw DbError(m_app.text(NoRowText).arg(step.table));
                 db.exec(QStringLiteral("UPDATE main.%1 SET %2 WHERE %3")
                             .arg(quoteIdentifier(step.table), sets.join(QLatin1Char(',')), firstRow));
             }
@@ -638,7 +657,7 @@ Restore::Outcome Restore::languages()
         if (!QFileInfo::exists(installed) && !QFileInfo::exists(saved))
             continue;
         QString error;
-        if (!mergeLanguageFile(installed, saved,
+        if (!mergeLanguageFile(m_app.language(), installed, saved,
                                QDir(languageFolder).filePath(QStringLiteral("templang.txt")), &error)) {
             out.ok = false;
             out.detail = error;

@@ -18,6 +18,7 @@ class Database;
 namespace qv {
 
 class App;
+class LanguageTexts;
 
 // The file work of the maintenance program's main tasks, without their window: the
 // backup folder layout, the backup of one database, the compaction of one database and
@@ -140,8 +141,9 @@ private:
 // is taken unless it is exactly five characters long. The result is written in the
 // format the language loader reads, each item on its own line, quoted when it holds a
 // comma or a line break. False (with the reason) when either file cannot be read or the
-// backup holds fewer items.
-bool mergeLanguageFile(const QString& installed, const QString& backup, const QString& scratch, QString* error);
+// backup holds fewer items, said in `words`.
+bool mergeLanguageFile(const LanguageTexts& words, const QString& installed, const QString& backup,
+                       const QString& scratch, QString* error);
 
 } // namespace Maintenance
 

@@ -1,6 +1,7 @@
 #include "utility/WebUpdate.h"
 
 #include "core/data/DataFiles.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/Schema.h"
 #include "utility/DataFileCopy.h"
 #include "utility/JetReader.h"
@@ -58,12 +59,12 @@ QUrl addressOf(const QString& base, const QString& name)
     return QUrl(b + QStringLiteral("/pub/") + name);
 }
 
-Download fetch(const QUrl& url, int timeoutMs, const std::function<void(qint64, qint64)>& progress, qint64 maxBytes,
-               int deadlineMs)
+Download fetch(const LanguageTexts& words, const QUrl& url, int timeoutMs,
+               const std::function<void(qint64, qint64)>& progress, qint64 maxBytes, int deadlineMs)
 {
     Download out;
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-        out.error = QStringLiteral("%1: no address of an update server").arg(url.toString());
+        out.error = words.text(AddressIsNoServerText).arg(url.toString());
         return out;
     }
     QString why;
@@ -72,7 +73,12 @@ Download fetch(const QUrl& url, int timeoutMs, const std::function<void(qint64, 
         out.error = QStringLiteral("%1: %2").arg(url.toString(), why);
         return out;
     }
-    out.ok = download(url, timeoutMs, progress, maxBytes, deadlineMs, &out.body, &out.error);
+    int stop = QvFetchFailed;
+    out.ok = download(url, timeoutMs, progress, maxBytes, deadlineMs, &out.body, &stop, &out.error);
+    if (stop == QvFetchPastDeadline)
+        out.error = words.text(PastDeadlineText).arg(url.toString()).arg(deadlineMs / 1000.0);
+    else if (stop == QvFetchTooLarge)
+        out.error = words.text(TooLargeText).arg(url.toString()).arg(maxBytes);
     return out;
 }
 
@@ -110,17 +116,17 @@ int verify(const QByteArray& content, const QByteArray& signature, const QString
     return 0;
 }
 
-QStringList backupQuorvaFiles(const QString& programFolder, const QString& programFileFolder,
-                              const std::function<void(qint64, qint64)>& progress)
+QStringList backupQuorvaFiles(const LanguageTexts& words, const QString& programFolder,
+                              const QString& programFileFolder, const std::function<void(qint64, qint64)>& progress)
 {
     QStringList failed;
     QDir program(programFolder);
     const QString target = program.filePath(safetyFolderName());
     // Whatever an earlier update left here must not be restored over today's data.
     if (QFileInfo::exists(target) && !QDir(target).removeRecursively())
-        return {QStringLiteral("%1: cannot be emptied").arg(target)};
+        return {words.text(CannotBeEmptiedText).arg(target)};
     if (!QDir().mkpath(target))
-        return {QStringLiteral("%1: cannot be created").arg(target)};
+        return {words.text(CannotBeCreatedText).arg(target)};
 
     QStringList databases;
     for (DataFile f : {DataFile::Customer, DataFile::LocalTmp, DataFile::Prefs, DataFile::Sales, DataFile::QVBarcode,
@@ -158,9 +164,9 @@ QStringList backupQuorvaFiles(const QString& programFolder, const QString& progr
             const QString copy = QDir(target).filePath(QFileInfo(source).fileName());
             if (JetReader::isJetFile(source)) {
                 if (!Maintenance::replaceFile(source, copy))
-                    failed << QStringLiteral("%1: cannot be copied").arg(source);
+                    failed << words.text(CannotBeCopiedText).arg(source);
             } else {
-                const DataFileCopy::Result r = DataFileCopy::copyDatabase(source, copy, false);
+                const DataFileCopy::Result r = DataFileCopy::copyDatabase(words, source, copy, false);
                 if (!r)
                     failed << r.error;
             }

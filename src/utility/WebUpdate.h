@@ -9,6 +9,8 @@
 
 namespace qv {
 
+class LanguageTexts;
+
 // The parts of the web update that work without the window: the safety copy of an
 // installation, the download, the check of what was downloaded, and the language files
 // an updater leaves in the program folder.
@@ -42,8 +44,9 @@ struct Download
 // Fetches `url` whole, waiting in an event loop so that the window keeps painting.
 // Fails on any network or HTTP error, when nothing arrives for `timeoutMs`, when the
 // whole has not arrived within `deadlineMs` (a byte now and then does not keep it
-// going), and when more than `maxBytes` come or are announced.
-Download fetch(const QUrl& url, int timeoutMs = 30000,
+// going), and when more than `maxBytes` come or are announced. The reason is said in
+// `words`, but for the network's own.
+Download fetch(const LanguageTexts& words, const QUrl& url, int timeoutMs = 30000,
                const std::function<void(qint64 received, qint64 total)>& progress = {},
                qint64 maxBytes = MaximumUpdaterSize, int deadlineMs = DownloadDeadlineMs);
 
@@ -58,6 +61,14 @@ inline constexpr int SignatureCheckCannotStartText = 2544;
 inline constexpr int NoTrustedKeyText = 2545;
 inline constexpr int SignatureMalformedText = 2546;
 inline constexpr int SignatureMismatchText = 2547;
+// The texts of a download given up: it did not end in time, it is larger than allowed.
+inline constexpr int PastDeadlineText = 2524;
+inline constexpr int TooLargeText = 2525;
+// The texts of a safety copy that cannot be made: its folder cannot be emptied or
+// created, a file cannot be copied.
+inline constexpr int CannotBeEmptiedText = 2521;
+inline constexpr int CannotBeCreatedText = 2522;
+inline constexpr int CannotBeCopiedText = 2523;
 
 // The fingerprint of a public key for people to compare with the publisher's: the first
 // 16 bytes of the SHA-256 of the key, in groups of four hex digits. Empty when `publicKey`
@@ -75,8 +86,9 @@ int verify(const QByteArray& content, const QByteArray& signature, const QString
 // restored: the main program file found in `programFileFolder`, the language files, and
 // each database of the current and the older layouts, databases copied by SQLite as one
 // consistent snapshot. Returns the databases that exist but could not be copied (with
-// the reason); a missing program or language file is passed over.
-QStringList backupQuorvaFiles(const QString& programFolder, const QString& programFileFolder,
+// the reason, in `words`); a missing program or language file is passed over.
+QStringList backupQuorvaFiles(const LanguageTexts& words, const QString& programFolder,
+                              const QString& programFileFolder,
                               const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 // Moves the language files that an updater left in `programFolder` into its language

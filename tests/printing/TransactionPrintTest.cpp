@@ -2,6 +2,8 @@
 #include "TillSteps.h"
 
 #include "checkout/Form17.h"
+#include "core/Language.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "printing/PrintPreview.h"
@@ -18,6 +20,7 @@
 #include "support/TestRegistry.h"
 
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -359,14 +362,79 @@ private slots:
         QVERIFY(t.dialogs().calls.isEmpty());
     }
 
+    // A transaction that cannot be read for printing is told, and why, in the shop's
+    // language: no sale stored under its number, or the remote sales file gone.
+    void aTransactionThatCannotBeReadIsReported_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("remoteGone");
+        for (const char* language : {"", "German", "French"}) {
+            QTest::addRow("%s: no sale under the number", language) << QString::fromLatin1(language) << false;
+            QTest::addRow("%s: the remote sales file gone", language) << QString::fromLatin1(language) << true;
+        }
+    }
     void aTransactionThatCannotBeReadIsReported()
     {
+        QFETCH(QString, language);
+        QFETCH(bool, remoteGone);
         TestApp t;
         prepare(t);
+        if (!language.isEmpty()) {
+            t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), language}});
+            SelectLanguage(t.app());
+            QVERIFY(t.app().text(2232) != LanguageTexts::builtInText(2232));
+        }
+        const QString remote = t.path(QStringLiteral("remote"));
+        QVERIFY(QDir().mkpath(remote));
+        if (remoteGone)
+            connectWithNetworking(
+                t.app(), {{QStringLiteral("YN6"), 1}, {QStringLiteral("SalesRecordsLocation"), remote}}, true);
         printingSession(t.app()).recordOnly = true;
         const PrintOutcome out = PrintTransaction(t.app(), 999, {});
         QVERIFY(!out.ok);
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2232});
+        const QString why = remoteGone ? t.app().text(2160) + QLatin1Char(' ')
+                + QDir::toNativeSeparators(QDir(remote).filePath(QStringLiteral("Sales.db"))) + QLatin1Char(' ')
+                + t.app().text(2173)
+                                       : t.app().text(2516).arg(999);
+        QCOMPARE(t.dialogs().calls.last().message.text, t.app().text(2232).arg(999).arg(why));
+        QVERIFY(!QFileInfo::exists(QDir(remote).filePath(QStringLiteral("Sales.db"))));
+    }
+
+    // Without an installed printer a print goes to the data folder's Printouts: when that
+    // folder cannot be made the sale stays stored and the message says why in the shop's
+    // language.
+    void aPrintoutFolderThatCannotBeMadeIsTold_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QString();
+        QTest::newRow("German") << QStringLiteral("German");
+        QTest::newRow("Spanish") << QStringLiteral("Spanish");
+    }
+    void aPrintoutFolderThatCannotBeMadeIsTold()
+    {
+        QFETCH(QString, language);
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("printers are installed on this machine");
+        TestApp t;
+        prepare(t);
+        if (!language.isEmpty()) {
+            t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), language}});
+            SelectLanguage(t.app());
+        }
+        QCOMPARE(t.app().text(2518) == LanguageTexts::builtInText(2518), language.isEmpty());
+        storeSale(t);
+        const QString folder = t.path(QStringLiteral("Printouts"));
+        QFile blocking(folder);
+        QVERIFY(blocking.open(QIODevice::WriteOnly));
+        blocking.close();
+        const PrintOutcome out = PrintTransaction(t.app(), Ref, {});
+        QVERIFY(!out.ok);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2230});
+        const QString text = t.dialogs().calls.last().message.text;
+        QVERIFY2(text.contains(t.app().text(2518).arg(QDir::toNativeSeparators(folder))), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Cannot create")), qPrintable(text));
+        QVERIFY(QFileInfo(folder).isFile());
     }
 
     void previewDrawsTheOpenSaleWithItsOwnRounding()

@@ -1,5 +1,6 @@
 #include "UtilityFixture.h"
 
+#include "core/data/LanguageTexts.h"
 #include "support/ExpectedDrops.h"
 #include "support/TestRegistry.h"
 #include "utility/CsvTransfer.h"
@@ -82,7 +83,7 @@ private slots:
         QList<QByteArrayList> got;
         while (r.next(items))
             got << items;
-        QVERIFY(r.error().isEmpty());
+        QCOMPARE(r.error(), 0);
         QCOMPARE(got, records);
     }
 
@@ -173,17 +174,35 @@ private slots:
         QCOMPARE(rowCount(t.db(DataFile::Stock), QStringLiteral("Inventory")), qint64(3500));
     }
 
+    // The import stops on a bad record, names it and says why in the shop's language.
     void aBadRecordStopsTheImportAndNamesIt_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("mode"); // 0 append, 1 replace all
         QTest::addColumn<qint64>("record");
         QTest::addColumn<QString>("field");
-        QTest::newRow("too few items") << QByteArray("A,1\r\nB\r\n") << 1 << qint64(2) << QString();
-        QTest::newRow("too many items") << QByteArray("A,1\r\nB,2,3\r\n") << 0 << qint64(2) << QString();
-        QTest::newRow("not a number") << QByteArray("A,1\r\nB,1.2.3\r\n") << 1 << qint64(2) << "StockCount";
-        QTest::newRow("a comma decimal") << QByteArray("A,1\r\nB,\"1,5\"\r\n") << 0 << qint64(2) << "StockCount";
-        QTest::newRow("an unclosed quote") << QByteArray("A,1\r\n\"B,2\r\n") << 1 << qint64(2) << QString();
+        QTest::addColumn<int>("reason"); // the language text that says why
+        QTest::addColumn<QStringList>("values"); // what it is filled in with
+        QTest::addColumn<QString>("language"); // empty: the built-in English
+        const QByteArray tooFew("A,1\r\nB\r\n");
+        const QByteArray notANumber("A,1\r\nB,1.2.3\r\n");
+        const QByteArray unclosed("A,1\r\n\"B,2\r\n");
+        QTest::newRow("too few items") << tooFew << 1 << qint64(2) << QString() << 2583 << QStringList{"1", "2"}
+                                       << QString();
+        QTest::newRow("too many items") << QByteArray("A,1\r\nB,2,3\r\n") << 0 << qint64(2) << QString() << 2583
+                                        << QStringList{"3", "2"} << QString();
+        QTest::newRow("not a number") << notANumber << 1 << qint64(2) << "StockCount" << 2585 << QStringList{}
+                                      << QString();
+        QTest::newRow("a comma decimal") << QByteArray("A,1\r\nB,\"1,5\"\r\n") << 0 << qint64(2) << "StockCount"
+                                         << 2585 << QStringList{} << QString();
+        QTest::newRow("an unclosed quote") << unclosed << 1 << qint64(2) << QString() << 2579 << QStringList{}
+                                           << QString();
+        QTest::newRow("German: too few items") << tooFew << 1 << qint64(2) << QString() << 2583
+                                               << QStringList{"1", "2"} << "German";
+        QTest::newRow("French: not a number") << notANumber << 0 << qint64(2) << "StockCount" << 2585
+                                              << QStringList{} << "French";
+        QTest::newRow("Portuguese: an unclosed quote") << unclosed << 0 << qint64(2) << QString() << 2579
+                                                       << QStringList{} << "Portuguese";
     }
     void aBadRecordStopsTheImportAndNamesIt()
     {
@@ -191,8 +210,13 @@ private slots:
         QFETCH(int, mode);
         QFETCH(qint64, record);
         QFETCH(QString, field);
+        QFETCH(int, reason);
+        QFETCH(QStringList, values);
+        QFETCH(QString, language);
         qvtest::TestApp t;
         fillShop(t);
+        if (!language.isEmpty())
+            chooseLanguage(t, language);
         const auto before = contents(t, DataFile::Stock);
         Form8& g = openTransfer(t, QStringLiteral("Inventory"));
         setMap(g, {QStringLiteral("Item"), QStringLiteral("StockCount")});
@@ -206,6 +230,11 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("%1 %2").arg(t.app().text(2309)).arg(record)), qPrintable(text));
         if (!field.isEmpty())
             QVERIFY2(text.contains(field), qPrintable(text));
+        QString said = t.app().text(reason);
+        for (const QString& v : values)
+            said = said.arg(v);
+        QVERIFY2(text.endsWith(QStringLiteral("\n\n") + said), qPrintable(text));
+        QCOMPARE(t.app().text(reason) == LanguageTexts::builtInText(reason), language.isEmpty());
         QCOMPARE(contents(t, DataFile::Stock), before);
     }
 

@@ -1,4 +1,5 @@
 #include "UtilityFixture.h"
+#include "core/data/LanguageTexts.h"
 
 #include "support/TestRegistry.h"
 #include "utility/DataFileCopy.h"
@@ -110,7 +111,7 @@ private slots:
         QFETCH(Rows, rows);
         JetReader::Table table;
         QString error;
-        QVERIFY2(JetReader::parseExport(text, &table, &error), qPrintable(error));
+        QVERIFY2(JetReader::parseExport(LanguageTexts(), text, &table, &error), qPrintable(error));
         QCOMPARE(table.columns, columns);
         QCOMPARE(table.rows.size(), rows.size());
         for (int i = 0; i < rows.size(); ++i) {
@@ -124,23 +125,42 @@ private slots:
         }
     }
 
+    // The reason names the line, in English and in a shipped language's own words.
     void badExportTextIsRefusedWithItsLine_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<QString>("where");
-        QTest::newRow("too few values") << QByteArray("A,B\n1,2\n3\n") << QStringLiteral("line 3");
-        QTest::newRow("too many values") << QByteArray("A,B\n\"x\ny\",2\n1,2,3\n") << QStringLiteral("line 4");
-        QTest::newRow("quote left open") << QByteArray("A,B\n1,2\n\"open,2\n") << QStringLiteral("line 3");
-        QTest::newRow("nothing at all") << QByteArray() << QStringLiteral("no field names");
+        QTest::addColumn<QString>("where"); // under English
+        QTest::addColumn<int>("reason"); // the language text that says it
+        QTest::addColumn<QStringList>("values"); // what it is filled in with
+        QTest::newRow("too few values") << QByteArray("A,B\n1,2\n3\n") << QStringLiteral("line 3") << 2593
+                                        << QStringList{"3", "1", "2"};
+        QTest::newRow("too many values") << QByteArray("A,B\n\"x\ny\",2\n1,2,3\n") << QStringLiteral("line 4") << 2593
+                                         << QStringList{"4", "3", "2"};
+        QTest::newRow("quote left open") << QByteArray("A,B\n1,2\n\"open,2\n") << QStringLiteral("line 3") << 2591
+                                         << QStringList{"3"};
+        QTest::newRow("text after a quote") << QByteArray("A,B\n\"x\"y,2\n") << QStringLiteral("line 2") << 2592
+                                            << QStringList{"2"};
+        QTest::newRow("nothing at all") << QByteArray() << QStringLiteral("no field names") << 2594 << QStringList{};
     }
     void badExportTextIsRefusedWithItsLine()
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, where);
+        QFETCH(int, reason);
+        QFETCH(QStringList, values);
         JetReader::Table table;
         QString error;
-        QVERIFY(!JetReader::parseExport(text, &table, &error));
+        QVERIFY(!JetReader::parseExport(LanguageTexts(), text, &table, &error));
         QVERIFY2(error.contains(where), qPrintable(error));
+
+        LanguageTexts german;
+        QVERIFY(german.loadFile(qvtest::sourceDir() + QStringLiteral("/data/language/German.txt")));
+        QString said = german.text(reason);
+        QVERIFY(said != LanguageTexts::builtInText(reason));
+        for (const QString& v : values)
+            said = said.arg(v);
+        QVERIFY(!JetReader::parseExport(german, text, &table, &error));
+        QCOMPARE(error, said);
     }
 
     // A backup of the oldest layout, each file found in whatever letter case it has.
@@ -271,8 +291,8 @@ private slots:
         QTemporaryDir backup;
         makeDatabase(backup.filePath(QStringLiteral("Constant.db")),
                      {{QStringLiteral("Global3"), {{QStringLiteral("Group04")}, {{QStringLiteral("0.0")}}}}});
-        QVERIFY(DataFileCopy::copyDatabase(t.path(QStringLiteral("Prefs.db")), backup.filePath(QStringLiteral("Prefs.db")),
-                                           false)
+        QVERIFY(DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Prefs.db")),
+                                           backup.filePath(QStringLiteral("Prefs.db")), false)
                     .ok);
         makeDatabase(backup.filePath(QStringLiteral("Prefs.db")),
                      {{QStringLiteral("OldUsersElsewhere"), {{QStringLiteral("x")}, {}}}});
@@ -343,14 +363,19 @@ private slots:
     void unreadableAccessBackupChangesNothing_data()
     {
         QTest::addColumn<bool>("toolsThere");
-        QTest::newRow("export fails") << true;
-        QTest::newRow("mdbtools missing") << false;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("export fails") << true << QString();
+        QTest::newRow("mdbtools missing") << false << QString();
+        QTest::newRow("French: mdbtools missing") << false << QStringLiteral("French");
     }
     void unreadableAccessBackupChangesNothing()
     {
         QFETCH(bool, toolsThere);
+        QFETCH(QString, language);
         qvtest::TestApp t;
         fillShop(t);
+        if (!language.isEmpty())
+            chooseLanguage(t, language);
         const auto before = contents(t, DataFile::Stock);
         QTemporaryDir tools;
         if (toolsThere)
@@ -369,6 +394,12 @@ private slots:
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2088}));
         const QString said = t.dialogs().calls.last().message.text;
         QVERIFY2(said.contains(toolsThere ? QStringLiteral("Groups") : QStringLiteral("mdbtools")), qPrintable(said));
+        // The missing reader is named in the shop's language.
+        if (!toolsThere)
+            QCOMPARE(said,
+                     t.app().text(2088) + QStringLiteral("\n\n")
+                         + t.app().text(2588).arg(QStringLiteral("mdb-tables")));
+        QCOMPARE(t.app().text(2588) == LanguageTexts::builtInText(2588), language.isEmpty());
         QCOMPARE(contents(t, DataFile::Stock), before);
         QVERIFY(f.Check1->isChecked());
     }

@@ -88,7 +88,7 @@ private slots:
         fillStock(t, 2000);
         QTemporaryDir backup;
         const QString target = backup.filePath(QStringLiteral("Stock.db"));
-        QVERIFY(DataFileCopy::copyDatabase(t.path(QStringLiteral("Stock.db")), target, false).ok);
+        QVERIFY(DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Stock.db")), target, false).ok);
         const auto previous = counts(target);
         const auto installed = counts(t.path(QStringLiteral("Stock.db")));
         t.addItem({{QStringLiteral("Item"), QStringLiteral("after the first backup")}});
@@ -102,22 +102,22 @@ private slots:
             };
             // A compacted copy is rebuilt in one statement: stop it when it is being checked.
             if (compact)
-                DataFileCopy::copyDatabase(t.path(QStringLiteral("Stock.db")), target, true,
+                DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Stock.db")), target, true,
                                            [](qint64 done, qint64 total) {
                                                if (done == total)
                                                    die();
                                            });
             else
-                DataFileCopy::copyDatabase(t.path(QStringLiteral("Stock.db")), target, false);
+                DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Stock.db")), target, false);
         });
         QVERIFY(killed);
-        QVERIFY(DataFileCopy::integrityCheck(target).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), target).ok);
         QCOMPARE(counts(target), previous);
-        QVERIFY(DataFileCopy::integrityCheck(t.path(QStringLiteral("Stock.db"))).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), t.path(QStringLiteral("Stock.db"))).ok);
         QCOMPARE(counts(t.path(QStringLiteral("Stock.db"))).value(QStringLiteral("Inventory")),
                  installed.value(QStringLiteral("Inventory")) + 1);
         // The next backup clears what the stopped one left.
-        QVERIFY(DataFileCopy::copyDatabase(t.path(QStringLiteral("Stock.db")), target, compact).ok);
+        QVERIFY(DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Stock.db")), target, compact).ok);
         DataFileCopy::removePartials(backup.path());
         QCOMPARE(QDir(backup.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Stock.db")});
     }
@@ -141,10 +141,10 @@ private slots:
         // A dry run on a copy counts the steps of the whole compaction.
         QTemporaryDir scratch;
         const QString copy = scratch.filePath(QStringLiteral("Stock.db"));
-        QVERIFY(DataFileCopy::copyDatabase(path, copy, false).ok);
+        QVERIFY(DataFileCopy::copyDatabase(t.app().language(), path, copy, false).ok);
         int total = 0;
         DataFileCopy::afterVmSteps = [&] { ++total; };
-        QVERIFY(DataFileCopy::compactInPlace(copy).ok);
+        QVERIFY(DataFileCopy::compactInPlace(t.app().language(), copy).ok);
         DataFileCopy::afterVmSteps = {};
         QVERIFY(total > 10);
 
@@ -155,10 +155,10 @@ private slots:
                 if (++steps == killAt)
                     die();
             };
-            DataFileCopy::compactInPlace(path);
+            DataFileCopy::compactInPlace(t.app().language(), path);
         });
         QVERIFY(killed);
-        QVERIFY(DataFileCopy::integrityCheck(path).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), path).ok);
         QCOMPARE(counts(path), before);
     }
 
@@ -167,7 +167,9 @@ private slots:
         qvtest::TestApp t;
         fillStock(t, 1500);
         QTemporaryDir backup;
-        QVERIFY(DataFileCopy::copyDatabase(t.path(QStringLiteral("Stock.db")), backup.filePath(QStringLiteral("Stock.db")), false).ok);
+        QVERIFY(DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Stock.db")),
+                                           backup.filePath(QStringLiteral("Stock.db")), false)
+                    .ok);
         const auto backupBefore = counts(backup.filePath(QStringLiteral("Stock.db")));
         t.db(DataFile::Stock).exec(QStringLiteral("DELETE FROM \"Inventory\" WHERE rowid > 100"));
         const auto before = counts(t.path(QStringLiteral("Stock.db")));
@@ -184,9 +186,9 @@ private slots:
             restore.inventory();
         });
         QVERIFY(killed);
-        QVERIFY(DataFileCopy::integrityCheck(t.path(QStringLiteral("Stock.db"))).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), t.path(QStringLiteral("Stock.db"))).ok);
         QCOMPARE(counts(t.path(QStringLiteral("Stock.db"))), before);
-        QVERIFY(DataFileCopy::integrityCheck(backup.filePath(QStringLiteral("Stock.db"))).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), backup.filePath(QStringLiteral("Stock.db"))).ok);
         QCOMPARE(counts(backup.filePath(QStringLiteral("Stock.db"))), backupBefore);
     }
 
@@ -203,7 +205,7 @@ private slots:
         }
         const auto before = counts(t.path(QStringLiteral("Stock.db")));
         const bool killed = killedInTheMiddle([&] {
-            CsvTransfer::importTable(t.db(DataFile::Stock), QStringLiteral("Inventory"),
+            CsvTransfer::importTable(t.app().language(), t.db(DataFile::Stock), QStringLiteral("Inventory"),
                                      {QStringLiteral("Item"), QStringLiteral("StockCount")}, path,
                                      CsvTransfer::Mode::ReplaceAll, {}, false, [](qint64 rows, qint64, qint64) {
                                          if (rows >= 2000)
@@ -211,7 +213,7 @@ private slots:
                                      });
         });
         QVERIFY(killed);
-        QVERIFY(DataFileCopy::integrityCheck(t.path(QStringLiteral("Stock.db"))).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), t.path(QStringLiteral("Stock.db"))).ok);
         QCOMPARE(counts(t.path(QStringLiteral("Stock.db"))), before);
     }
 };

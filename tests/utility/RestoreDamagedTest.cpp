@@ -127,7 +127,7 @@ private slots:
         QVERIFY(f.restoreSucceeded);
 
         // The file is the backup's, whole; the other files are as they were.
-        QVERIFY(DataFileCopy::integrityCheck(path).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), path).ok);
         QCOMPARE(contents(t, DataFile::Sales), salesBackedUp);
         QCOMPARE(contents(t, DataFile::Stock), stockBefore);
         // The old bytes were kept aside, exactly.

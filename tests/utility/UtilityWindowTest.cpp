@@ -160,7 +160,8 @@ private slots:
         QTest::mouseClick(f.Command1, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
         for (const char* name : {"Stock.db", "Customer.db", "Sales.db", "localtmp.db", "QVBarcode.db"}) {
-            const DataFileCopy::Result check = DataFileCopy::integrityCheck(QDir(folder).filePath(QLatin1String(name)));
+            const DataFileCopy::Result check
+                = DataFileCopy::integrityCheck(t.app().language(), QDir(folder).filePath(QLatin1String(name)));
             QVERIFY2(check.ok, qPrintable(check.error));
         }
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Prefs.db"))));
@@ -332,7 +333,7 @@ private slots:
         QTest::mouseClick(f.Command4, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2090, 2092}));
         QVERIFY(QFileInfo(stock.path()).size() < sizeBefore / 2);
-        QVERIFY(DataFileCopy::integrityCheck(stock.path()).ok);
+        QVERIFY(DataFileCopy::integrityCheck(t.app().language(), stock.path()).ok);
         QCOMPARE(contents(t, DataFile::Stock), before);
         QVERIFY(f.Check1->isChecked() && f.Check2->isChecked() && f.Check4->isChecked());
         QVERIFY(f.Check3->isChecked());
@@ -360,6 +361,42 @@ private slots:
         QCOMPARE(contents(t, DataFile::Sales), before);
     }
 
+    // A backup or restore that stops says why in the shop's language: the file to back up
+    // is gone, the backup holds no stock file.
+    void aStoppedBackupOrRestoreSaysWhyInTheShopsLanguage_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"English", "German", "Italian"}) {
+            const QString chosen = qstrcmp(language, "English") == 0 ? QString() : QString::fromLatin1(language);
+            QTest::addRow("%s: backup of a file gone", language) << false << chosen;
+            QTest::addRow("%s: restore without the stock file", language) << true << chosen;
+        }
+    }
+    void aStoppedBackupOrRestoreSaysWhyInTheShopsLanguage()
+    {
+        QFETCH(bool, restore);
+        QFETCH(QString, language);
+        qvtest::TestApp t;
+        fillShop(t);
+        if (!language.isEmpty())
+            chooseLanguage(t, language);
+        QTemporaryDir root;
+        const QString gone = t.path(QStringLiteral("QVBarcode.db"));
+        if (!restore)
+            QFile::remove(gone);
+        Form1& f = openUtility(t, root.path());
+        QCOMPARE(t.app().text(2088) == LanguageTexts::builtInText(2088), language.isEmpty());
+        f.Check11->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(restore ? f.Command3 : f.Command1, Qt::LeftButton);
+        const int told = restore ? 2088 : 2080;
+        QCOMPARE(t.dialogs().messageNumbers().last(), told);
+        const QString why = restore ? t.app().text(2572).arg(QDir(root.path()).filePath(QStringLiteral("Stock")))
+                                    : t.app().text(2526).arg(gone);
+        QCOMPARE(t.dialogs().calls.last().message.text, t.app().text(told) + QStringLiteral("\n\n") + why);
+    }
+
     void restoreWithoutTheStockFileChangesNoDatabase()
     {
         qvtest::TestApp t;
@@ -383,7 +420,9 @@ private slots:
                                                      {QStringLiteral("Name2"), QStringLiteral("Bob")}});
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ''"));
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = 'backup value'"));
-        QVERIFY(DataFileCopy::copyDatabase(t.path(QStringLiteral("Prefs.db")), root.filePath(QStringLiteral("Prefs.db")), false).ok);
+        QVERIFY(DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Prefs.db")),
+                                           root.filePath(QStringLiteral("Prefs.db")), false)
+                    .ok);
         t.writeSettingsRow(QStringLiteral("Users"), {{QStringLiteral("Name1"), QStringLiteral("Cat")},
                                                      {QStringLiteral("Name3"), QStringLiteral("Dan")},
                                                      {QStringLiteral("PW3"), QStringLiteral("secret")}});
@@ -416,7 +455,8 @@ private slots:
         writeFile(installed, "\"00001 &OK\"\r\n\"00002 Installed\"\r\n\"00003 Third\"\r\n");
         writeFile(backup, "\"00001 Yes, go on\"\r\n\"00002\"\r\n\"00003 Kept, \"\"x\"\"\"\r\n\"00004 extra\"\r\n");
         QString error;
-        QVERIFY2(Maintenance::mergeLanguageFile(installed, backup, dir.filePath(QStringLiteral("templang.txt")), &error),
+        QVERIFY2(Maintenance::mergeLanguageFile(LanguageTexts(), installed, backup,
+                                                dir.filePath(QStringLiteral("templang.txt")), &error),
                  qPrintable(error));
         const QStringList items = LanguageTexts::parseItems(readFile(installed));
         QCOMPARE(items.size(), 3);
@@ -424,8 +464,14 @@ private slots:
         QCOMPARE(items[1], QStringLiteral("00002 Installed")); // a five-character backup item keeps ours
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("templang.txt"))));
 
+        // A shorter backup is refused, and why is said in the language the merge is told in.
         writeFile(backup, "\"00001 Short\"\r\n");
-        QVERIFY(!Maintenance::mergeLanguageFile(installed, backup, dir.filePath(QStringLiteral("templang.txt")), &error));
+        LanguageTexts german;
+        QVERIFY(german.loadFile(qvtest::sourceDir() + QStringLiteral("/data/language/German.txt")));
+        QVERIFY(!Maintenance::mergeLanguageFile(german, installed, backup, dir.filePath(QStringLiteral("templang.txt")),
+                                                &error));
+        QCOMPARE(error, german.text(2564).arg(backup).arg(1).arg(3));
+        QVERIFY(german.text(2564) != LanguageTexts::builtInText(2564));
         QCOMPARE(LanguageTexts::parseItems(readFile(installed)).size(), 3);
     }
 

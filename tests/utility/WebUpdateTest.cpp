@@ -1,6 +1,7 @@
 #include "UtilityFixture.h"
 
 #include "support/TestRegistry.h"
+#include "core/data/LanguageTexts.h"
 #include "utility/WebUpdate.h"
 
 #include <QCheckBox>
@@ -251,24 +252,34 @@ private slots:
     }
 
     // A server that sends a byte now and then, or announces more than an updater can be,
-    // is given up with a message that says why; nothing is written or run.
+    // is given up with a message that says why, in the shop's language; nothing is
+    // written or run.
     void slowOrEndlessDownloadIsGivenUp_data()
     {
         QTest::addColumn<QByteArray>("head");
-        QTest::addColumn<QString>("why");
-        QTest::newRow("a byte every 300 ms") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n")
-                                             << "did not end within";
-        QTest::newRow("a terabyte announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n")
-                                              << "larger than";
-        QTest::newRow("no end announced") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
-                                          << "did not end within";
+        QTest::addColumn<int>("reason"); // the language text that says why
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("why"); // the English of it, under English
+        const QByteArray slow("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n");
+        const QByteArray huge("HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\n");
+        const QByteArray endless("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        QTest::newRow("a byte every 300 ms") << slow << 2524 << QString() << "did not end within";
+        QTest::newRow("a terabyte announced") << huge << 2525 << QString() << "larger than";
+        QTest::newRow("no end announced") << endless << 2524 << QString() << "did not end within";
+        QTest::newRow("German: a byte every 300 ms") << slow << 2524 << "German" << QString();
+        QTest::newRow("German: a terabyte announced") << huge << 2525 << "German" << QString();
+        QTest::newRow("Spanish: no end announced") << endless << 2524 << "Spanish" << QString();
     }
     void slowOrEndlessDownloadIsGivenUp()
     {
         QFETCH(QByteArray, head);
+        QFETCH(int, reason);
+        QFETCH(QString, language);
         QFETCH(QString, why);
         qvtest::TestApp t;
         fillShop(t);
+        if (!language.isEmpty())
+            chooseLanguage(t, language);
         KeyPair keys;
         TrickleServer server(head, 300, 8000);
         configure(t, server.base(), keys.publicKey);
@@ -283,7 +294,15 @@ private slots:
         QTest::mouseClick(f.Command5, Qt::LeftButton);
         QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1271}));
-        QVERIFY2(t.dialogs().calls.last().message.text.contains(why), qPrintable(t.dialogs().calls.last().message.text));
+        const QString text = t.dialogs().calls.last().message.text;
+        const QString address = WebUpdate::addressOf(server.base(), WebUpdate::updaterName()).toString();
+        const QString said = reason == 2524 ? t.app().text(reason).arg(address).arg(2)
+                                            : t.app().text(reason).arg(address).arg(WebUpdate::MaximumUpdaterSize);
+        QCOMPARE(text, t.app().text(1271) + QStringLiteral("\n\n") + said);
+        if (language.isEmpty())
+            QVERIFY2(text.contains(why), qPrintable(text));
+        else
+            QVERIFY2(t.app().text(reason) != LanguageTexts::builtInText(reason), qPrintable(text));
         QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("qvupdate"))));
         QVERIFY(Shop(t) == before);
         QVERIFY(f.Command5->isEnabled());
@@ -426,14 +445,25 @@ private slots:
     void stopsBeforeFetchingWhenNothingCanBeKept_data()
     {
         QTest::addColumn<bool>("cancelFolder");
-        QTest::newRow("folder question cancelled") << true;
-        QTest::newRow("a data file cannot be copied") << false;
+        QTest::addColumn<bool>("folderBlocked"); // a file stands where the safety copy goes
+        QTest::addColumn<QString>("language");
+        QTest::newRow("folder question cancelled") << true << false << QString();
+        QTest::newRow("a data file cannot be copied") << false << false << QString();
+        QTest::newRow("the safety folder cannot be made") << false << true << QString();
+        QTest::newRow("German: the safety folder cannot be made") << false << true << "German";
     }
     void stopsBeforeFetchingWhenNothingCanBeKept()
     {
         QFETCH(bool, cancelFolder);
+        QFETCH(bool, folderBlocked);
+        QFETCH(QString, language);
         qvtest::TestApp t;
         fillShop(t);
+        if (!language.isEmpty())
+            chooseLanguage(t, language);
+        const QString safety = t.path(QStringLiteral("WebUpdateBackup"));
+        if (folderBlocked)
+            writeFile(safety, "not a folder");
         KeyPair keys;
         UpdateServer server;
         configure(t, server.base(), keys.publicKey);
@@ -450,8 +480,12 @@ private slots:
             t.dialogs().inputs.enqueue(t.folder());
         QTest::mouseClick(f.Command5, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, cancelFolder ? 2122 : 2318}));
-        if (!cancelFolder)
+        if (folderBlocked)
+            QCOMPARE(t.dialogs().calls.last().message.text,
+                     t.app().text(2318) + QLatin1Char('\n') + t.app().text(2522).arg(safety));
+        else if (!cancelFolder)
             QVERIFY(t.dialogs().calls.last().message.text.contains(QLatin1String("Constant.db")));
+        QCOMPARE(t.app().text(2318) == LanguageTexts::builtInText(2318), language.isEmpty());
         QVERIFY(server.requested.isEmpty());
         QCOMPARE(f.WebUpdate, 0);
         QVERIFY(f.Command1->isEnabled());

@@ -55,6 +55,11 @@ FolderCreationLock::~FolderCreationLock()
 
 namespace {
 
+// What is wrong with a data file that cannot be opened, after "The data file <path>":
+// "is missing.", "is empty."
+constexpr int MissingText = 2173;
+constexpr int EmptyText = 2161;
+
 const QList<DataFile>& sixFiles()
 {
     static const QList<DataFile> files{DataFile::Prefs,    DataFile::Stock,    DataFile::Sales,
@@ -167,14 +172,14 @@ Database& DataFiles::at(const QString& path, DataFile kind)
         // Only the data folder's own files are made; a file of a remote folder that is
         // missing is an error, never a new empty file on the server.
         if (!isOwnFile(key))
-            throw DbError(QStringLiteral("%1: the file does not exist").arg(key));
+            throw DbError(key, MissingText, QStringLiteral("%1: the file does not exist").arg(key));
         // Only a new folder is filled: a file lost beside the others is never replaced by
         // an empty one, into which the next sale would go unseen.
         if (!createOnFirstStart(key))
-            throw DbError(QStringLiteral("%1: the file does not exist").arg(key));
+            throw DbError(key, MissingText, QStringLiteral("%1: the file does not exist").arg(key));
     } else if (fi.size() == 0) {
         // An emptied file is never filled afresh: its data must come back from a backup.
-        throw DbError(QStringLiteral("%1: the file is empty").arg(key));
+        throw DbError(key, EmptyText, QStringLiteral("%1: the file is empty").arg(key));
     }
     auto db = std::make_shared<Database>(key);
     db->open();
@@ -189,7 +194,7 @@ bool DataFiles::openExisting(DataFile file, const std::function<bool(sqlite3*)>&
     if (m_open.contains(key))
         return true;
     if (!QFileInfo::exists(key))
-        throw DbError(QStringLiteral("%1: the file does not exist").arg(key));
+        throw DbError(key, MissingText, QStringLiteral("%1: the file does not exist").arg(key));
     auto db = std::make_shared<Database>(key);
     if (!db->openAfter(firstLook))
         return false;

@@ -16,7 +16,7 @@ QString describeFailure(App& app, const DbError& error)
     if (error.file().isEmpty())
         return error.message();
     QStringList parts{app.text(2160), QDir::toNativeSeparators(error.file()),
-                      app.text(error.damaged() ? 2162 : 2174)};
+                      app.text(error.fault() ? error.fault() : error.damaged() ? 2162 : 2174)};
     if (!error.cause().isEmpty())
         parts << error.cause();
     QString text = parts.join(QLatin1Char(' '));

@@ -15,8 +15,9 @@ Q_DECLARE_LOGGING_CATEGORY(databaseFailures)
 // The operator's words for a database failure, in the language table's words as the start
 // names a file at fault: "The data file <path> is damaged: <SQLite's words>" with the
 // sentence that Utility restores it, or for any other failure of SQLite "The data file
-// <path> could not be read or written: <SQLite's words>". A failure that is not SQLite's
-// gives its own text. The whole failure (the statement, the driver's text) goes to the log
+// <path> could not be read or written: <SQLite's words>"; a file that could not be used
+// at all says what is wrong with it ("The data file <path> is missing."). A failure that is
+// not SQLite's gives its own text. The whole failure (the statement, the driver's text) goes to the log
 // ("qv.database"), never into the message.
 QString describeFailure(App& app, const DbError& error);
 

@@ -10,7 +10,7 @@
 
 extern "C" Q_DECL_EXPORT bool qvFetch(const QUrl& url, int timeoutMs,
                                       const std::function<void(qint64, qint64)>& progress, qint64 maxBytes,
-                                      int deadlineMs, QByteArray* body, QString* error)
+                                      int deadlineMs, QByteArray* body, int* stop, QString* error)
 {
     bool ok = false;
     QNetworkAccessManager manager;
@@ -23,16 +23,16 @@ extern "C" Q_DECL_EXPORT bool qvFetch(const QUrl& url, int timeoutMs,
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The transfer timeout starts again at every byte: only a deadline for the whole and
     // a cap on its size end a server that sends slowly or without end.
-    QString stopped;
+    int stopped = QvFetchFailed;
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        stopped = QStringLiteral("%1: the download did not end within %2 seconds").arg(url.toString()).arg(deadlineMs / 1000.0);
+        stopped = QvFetchPastDeadline;
         reply->abort();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
-        if (stopped.isEmpty() && (received > maxBytes || total > maxBytes)) {
-            stopped = QStringLiteral("%1: the download is larger than %2 bytes").arg(url.toString()).arg(maxBytes);
+        if (stopped == QvFetchFailed && (received > maxBytes || total > maxBytes)) {
+            stopped = QvFetchTooLarge;
             reply->abort();
             return;
         }
@@ -43,15 +43,14 @@ extern "C" Q_DECL_EXPORT bool qvFetch(const QUrl& url, int timeoutMs,
         deadline.start(deadlineMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!stopped.isEmpty()) {
-        *error = stopped;
-    } else if (reply->error() != QNetworkReply::NoError) {
+    *stop = stopped;
+    if (stopped == QvFetchFailed && reply->error() != QNetworkReply::NoError) {
         *error = QStringLiteral("%1: %2").arg(url.toString(), reply->errorString());
-    } else {
+    } else if (stopped == QvFetchFailed) {
         *body = reply->readAll();
         ok = body->size() <= maxBytes;
         if (!ok)
-            *error = QStringLiteral("%1: the download is larger than %2 bytes").arg(url.toString()).arg(maxBytes);
+            *stop = QvFetchTooLarge;
     }
     reply->deleteLater();
     return ok;
