@@ -13,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -117,6 +119,7 @@ public:
     void chooseCashRefund() override;
     void clearSaleDiscount() override;
     QWidget* paymentEntry() override;
+    QLineEdit* fieldBox(int field) override;
 
     // The CreditCard button and its panel.
     void Command11_Click();
@@ -278,6 +281,8 @@ private:
     // The signals: every change of an input runs the chain again, the type and the check
     // boxes take effect; and the field numbers through which the keypad writes.
     void connectChain();
+    // The boxes the keypad writes into, each with its field number.
+    std::vector<std::pair<QLineEdit*, int>> keypadFields() const;
     void addHelpTips();
     void applyLanguageTexts();
     QLabel* namedLabel(const char* name) const;

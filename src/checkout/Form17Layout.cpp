@@ -372,14 +372,7 @@ void Form17::connectChain()
         if (m_type == SaleStore::Type::Charge && s.RegeneratingTransaction != 1)
             OpenCustomerRegister();
     });
-    // The field numbers through which the on-screen keypad writes into the boxes.
-    const std::pair<QLineEdit*, int> keypadFields[] = {
-        {TransactionDetailsText, 1}, {CashOutAmount, 2},        {FeesAmount, 5},           {CashTendered, 22},
-        {ChequeTendered, 23},        {CardTendered, 24},        {EftposTendered, 25},      {OtherTendered, 26},
-        {ChequeTenderDetails, 28},   {CardTenderDetails, 29},   {EftposTenderDetails, 30}, {OtherTenderDetails, 31},
-        {CashTenderDetails, 45},     {CardNumber, 48},          {CustomerOrderNumber, 49},
-    };
-    for (const auto& [box, field] : keypadFields) {
+    for (const auto& [box, field] : keypadFields()) {
         box->setProperty("keypadField", field);
         box->installEventFilter(this);
     }
@@ -399,6 +392,26 @@ void Form17::connectChain()
     connect(Combo2, &QComboBox::editTextChanged, this, [this](const QString& text) {
         this->app().settings().setValue(QStringLiteral("PrintCopies"), text.trimmed());
     });
+}
+
+// The field numbers through which the on-screen keypad writes into the boxes.
+std::vector<std::pair<QLineEdit*, int>> Form17::keypadFields() const
+{
+    return {
+        {TransactionDetailsText, 1}, {CashOutAmount, 2},        {FeesAmount, 5},           {CashTendered, 22},
+        {ChequeTendered, 23},        {CardTendered, 24},        {EftposTendered, 25},      {OtherTendered, 26},
+        {ChequeTenderDetails, 28},   {CardTenderDetails, 29},   {EftposTenderDetails, 30}, {OtherTenderDetails, 31},
+        {CashTenderDetails, 45},     {CardNumber, 48},          {CustomerOrderNumber, 49},
+    };
+}
+
+QLineEdit* Form17::fieldBox(int field)
+{
+    for (const auto& [box, number] : keypadFields()) {
+        if (number == field)
+            return box;
+    }
+    return nullptr;
 }
 
 void Form17::addHelpTips()

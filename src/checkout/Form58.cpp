@@ -146,6 +146,15 @@ Form58::Form58(App& app)
     setCloseBoxAction([this] { CancelDiscount(); });
 }
 
+QLineEdit* Form58::calculatorBox(int field)
+{
+    switch (field) {
+    case 1: return DiscountAmountEntry;
+    case 4: return NetTotalEntry;
+    default: return nullptr;
+    }
+}
+
 void Form58::Form_Load()
 {
     App& a = app();

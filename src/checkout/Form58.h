@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ports/DiscountCalculatorWindow.h"
 #include "platform/Form.h"
 
 class QComboBox;
@@ -19,11 +20,13 @@ class Form17;
 // 0 is refused and the calculator stays open. A negative discount (a surcharge) is given
 // after a warning. It opens on the standard discount of the customer handed to the sale;
 // with price changing restricted and no password given, that is all it offers.
-class Form58 : public Form
+class Form58 : public Form, public DiscountCalculatorWindow
 {
     Q_OBJECT
 public:
     explicit Form58(App& app);
+
+    QLineEdit* calculatorBox(int field) override;
 
     void Form_Load() override;
     void Form_Activate() override;

@@ -54,7 +54,7 @@ public:
     // Refreshes the group captions of the current touch screen for the page it shows,
     // gives the keyboard to its first group button and closes the editor. Needs no open
     // editor window; without a touch screen it only closes the editor.
-    Q_INVOKABLE void MenuCaptions();
+    void MenuCaptions() override;
 
     // The field names of group i (0..39).
     static QString titleField(int i);

@@ -1,6 +1,7 @@
 #pragma once
 
 class QLineEdit;
+class QString;
 
 namespace qv {
 
@@ -16,6 +17,9 @@ public:
     virtual Form& selectorWindow() = 0;
     // The entry box for typed and scanned codes; it takes the keyboard back at the sale.
     virtual QLineEdit* entryBox() = 0;
+    // While the Price Computer accepts a line: "Processing ..." shows, and the last-line
+    // price reads the line's total.
+    virtual void showLineBeingAccepted(const QString& lineTotal) = 0;
     virtual void ToggleTransManagerMode() = 0;
 };
 

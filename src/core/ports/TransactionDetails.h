@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 namespace qv {
@@ -49,6 +50,10 @@ public:
     // Where the keyboard goes after a customer hand-over: the details box of a charge or a
     // charge refund, else the cash box.
     virtual QWidget* paymentEntry() = 0;
+    // The box a field number names, where the on-screen keypad and the calculator write
+    // (1 the details, 2 cash out, 5 fees, 22..26 the tenders, 28..31 and 45 their details,
+    // 48 the card number, 49 the order number); nullptr for another number.
+    virtual QLineEdit* fieldBox(int field) = 0;
 };
 
 } // namespace qv

@@ -756,7 +756,7 @@ void Form55::PriceComputerBack()
     if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode)) {
         a.show(*screen);
         SaleLine::colourEntryBox(a, s.SaleScreenMode, false);
-        a.handOver(*screen, screen->findChild<QLineEdit*>(QStringLiteral("Text18")));
+        a.handOver(*screen, SaleLine::entryBox(a, s.SaleScreenMode));
     }
     hide();
 }

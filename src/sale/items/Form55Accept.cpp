@@ -201,12 +201,8 @@ void Form55::showAccepting(int mode)
     RuntimeState& s = a.state();
     SaleLine::colourEntryBox(a, mode, true);
     if (mode == 4) {
-        if (Form* selector = SaleLine::saleScreen(a, 4)) {
-            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label27")))
-                label->show();
-            if (auto* label = selector->findChild<QLabel*>(QStringLiteral("Label31")))
-                label->setText(LineTotalInclTax->text());
-        }
+        if (StockSelector* selector = loadedPort<StockSelector>(a))
+            selector->showLineBeingAccepted(LineTotalInclTax->text());
     }
     s.LastLinePrice = 0;
     if (s.LogInLineAccepted != 1)
@@ -310,7 +306,7 @@ void Form55::returnToSaleScreen(int mode)
         a.show(schedule);
         SaleLine::colourEntryBox(schedule.ScheduleScanBox, false);
         if (forced)
-            QMetaObject::invokeMethod(&schedule, "ToggleTransManagerMode");
+            schedule.ToggleTransManagerMode();
         a.handOver(schedule, schedule.ScheduleScanBox);
     }
 }

@@ -6,6 +6,7 @@
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/ports/GroupEditorWindow.h"
 #include "core/ports/StockSelector.h"
 #include "core/ports/TransactionDetails.h"
 #include "platform/Database.h"
@@ -156,8 +157,8 @@ void Form56::LeaveSalesSchedule()
         s.SaleGridVisible = 0;
         if (touch->Command84)
             touch->Command84->setText(app().settings().flag(QStringLiteral("AutoEntryMode")) ? app().text(27) : app().text(68));
-        if (s.ActiveGroupsForm)
-            QMetaObject::invokeMethod(s.ActiveGroupsForm.data(), "MenuCaptions");
+        if (GroupEditorWindow* groups = asGroupEditor(s.ActiveGroupsForm.data()))
+            groups->MenuCaptions();
         if (fromSchedule || s.ResumeToTouchScreen == 1)
             s.GroupJustLoaded = 1;
         app().handOver(*touch, touch->Text18);

@@ -30,7 +30,7 @@ public:
     // transaction, the return to the sale screen before a log-in chose one.
     void Form_Activate() override;
     // Auto / Man of the sale mode (`ScheduleAutoManButton`).
-    Q_INVOKABLE void ToggleTransManagerMode();
+    void ToggleTransManagerMode();
     ScheduleSaleMode& saleMode() { return *m_saleMode; }
 
     ScheduleJournal& journal() { return *m_journal; }

@@ -82,11 +82,6 @@ Database& saleLineConnection(App& app)
     return connection->get(app);
 }
 
-QLineEdit* entryBoxOf(QWidget* screen)
-{
-    return screen ? screen->findChild<QLineEdit*>(QStringLiteral("Text18")) : nullptr;
-}
-
 Form* loadedStockSelector(App& app)
 {
     StockSelector* selector = loadedPort<StockSelector>(app);
@@ -219,6 +214,19 @@ Form* SaleLine::saleScreen(App& app, int mode)
     }
 }
 
+QLineEdit* SaleLine::entryBox(App& app, int mode)
+{
+    switch (mode) {
+    case 1: return saleEntryBox(app.state().ActiveTouchScreen.data());
+    case 4: {
+        StockSelector* selector = loadedPort<StockSelector>(app);
+        return selector ? selector->entryBox() : nullptr;
+    }
+    case 56: return app.form<Form56>().scanBox();
+    default: return nullptr;
+    }
+}
+
 void SaleLine::UnloadAtLowestSpeed(App& app, const QList<ProgramWindow>& windows)
 {
     if (app.state().SpeedLevel != app.text(413))
@@ -229,7 +237,7 @@ void SaleLine::UnloadAtLowestSpeed(App& app, const QList<ProgramWindow>& windows
 
 void SaleLine::colourEntryBox(App& app, int mode, bool busy)
 {
-    colourEntryBox(entryBoxOf(saleScreen(app, mode)), busy);
+    colourEntryBox(entryBox(app, mode), busy);
 }
 
 void SaleLine::colourEntryBox(QLineEdit* box, bool busy)

@@ -190,6 +190,9 @@ public:
     // The window of a sale-screen mode: 1 the active touch screen, 4 the Stock Selector
     // (when loaded), 56 the Sales Schedule (loaded on demand). Null when there is none.
     static Form* saleScreen(App& app, int mode);
+    // The entry box of that window, where typed and scanned codes land; null when there
+    // is none.
+    static QLineEdit* entryBox(App& app, int mode);
     // At the lowest speed level (`SpeedLevel` equal to text 413) the windows given are
     // unloaded when loaded (preference pages, the Main Menu).
     static void UnloadAtLowestSpeed(App& app, const QList<ProgramWindow>& windows);

@@ -22,6 +22,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
+#include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/SelectorValues.h"
 #include "sale/tools/SaleLinesGrid.h"
 #include "sale/tools/SaleScreenExit.h"
@@ -430,6 +431,12 @@ void Form4::showTotals()
     Label28->setText(Text16->text());
 }
 
+void Form4::showLineBeingAccepted(const QString& lineTotal)
+{
+    Label27->show();
+    Label31->setText(lineTotal);
+}
+
 void Form4::Form_Activate()
 {
     App& a = app();
@@ -782,9 +789,9 @@ void Form4::Command4_Click()
     Form55& pc = a.form<Form55>();
     const bool toAuto = Command4->text() != a.text(27);
     Command4->setText(a.text(toAuto ? 27 : 68));
+    // The schedule's Auto / Man says the same.
     if (Form56* schedule = a.loadedForm<Form56>())
-        if (auto* b = schedule->findChild<QPushButton*>(QStringLiteral("Command4")))
-            b->setText(a.text(toAuto ? 27 : 68));
+        schedule->saleMode().Command4->setText(a.text(toAuto ? 27 : 68));
     pc.setAutoEntryMode(toAuto);
     pc.PlacePriceComputer();
     s.TransManagerMode = toAuto ? QStringLiteral("Auto") : QStringLiteral("Man");

@@ -81,6 +81,7 @@ public:
     Q_INVOKABLE void ToggleTransManagerMode() override { Command4_Click(); }
     Form& selectorWindow() override { return *this; }
     QLineEdit* entryBox() override { return Text18; }
+    void showLineBeingAccepted(const QString& lineTotal) override;
     void CyclePriceGroup();            // F6
     // The station's price group one step on (A, B, C, Special, A ...), stored, and made
     // the current one; a group that is none of the four stays. Returns the group now in

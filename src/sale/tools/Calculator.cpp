@@ -6,9 +6,11 @@
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
+#include "core/ports/DiscountCalculatorWindow.h"
 #include "core/ports/PriceComputerWindow.h"
 #include "core/ports/ProgramWindows.h"
 #include "core/ports/TransactionDetails.h"
+#include "sale/items/Form55.h"
 #include "sale/touch/TouchScreen.h"
 
 #include <QCoreApplication>
@@ -35,17 +37,21 @@ const QList<int>& applyFields()
 }
 
 // Transaction Details' tender, cash-out and fees boxes by field number.
-QString transactionDetailsBox(int field)
+// The box of `caller` a field number names: Transaction Details' tender (22..26),
+// cash-out (2) and fees (5) boxes, the discount calculator's amount (1) and net total (4);
+// nullptr for another.
+QLineEdit* fieldBox(Form* caller, int callerId, int field)
 {
-    if ((field >= 22 && field <= 26) || field == 2 || field == 5)
-        return QStringLiteral("Text%1").arg(field);
-    return {};
-}
-
-// The discount calculator's amount (1) and net total (4).
-QString discountBox(int field)
-{
-    return field == 1 || field == 4 ? QStringLiteral("Text%1").arg(field) : QString();
+    if (callerId == Calculator::TransactionDetails) {
+        auto* details = dynamic_cast<TransactionDetails*>(caller);
+        const bool taken = (field >= 22 && field <= 26) || field == 2 || field == 5;
+        return details && taken ? details->fieldBox(field) : nullptr;
+    }
+    if (callerId == Calculator::DiscountCalculator) {
+        auto* discount = dynamic_cast<DiscountCalculatorWindow*>(caller);
+        return discount ? discount->calculatorBox(field) : nullptr;
+    }
+    return nullptr;
 }
 
 QString operatorSymbol(int op)
@@ -415,18 +421,15 @@ void Calculator::Command1_Click()
     switch (s.CalculatorCaller) {
     case TransactionDetails:
     case DiscountCalculator: {
-        const QString name = s.CalculatorCaller == TransactionDetails ? transactionDetailsBox(s.CalculatorTargetField)
-                                                                       : discountBox(s.CalculatorTargetField);
-        if (caller && !name.isEmpty())
-            box = caller->findChild<QLineEdit*>(name);
+        box = fieldBox(caller, s.CalculatorCaller, s.CalculatorTargetField);
         text = formatMoney(a, displayValue());
         break;
     }
     case PriceComputer:
         if (shown.endsWith(QLatin1Char('.')) || shown.endsWith(QLatin1Char(',')))
             shown.chop(1);
-        if (caller)
-            box = caller->findChild<QLineEdit*>(QStringLiteral("Text1"));
+        if (auto* pc = qobject_cast<Form55*>(caller))
+            box = pc->LineQuantity;
         text = shown;
         break;
     default:
@@ -446,11 +449,9 @@ void Calculator::OK_Click()
             if (auto* screen = qobject_cast<qv::TouchScreen*>(caller))
                 box = screen->Text18;
         } else if (s.CalculatorCaller == TransactionDetails) {
-            const QString name = transactionDetailsBox(s.CalculatorTargetField);
-            if (!name.isEmpty())
-                box = caller->findChild<QLineEdit*>(name);
+            box = fieldBox(caller, s.CalculatorCaller, s.CalculatorTargetField);
         } else if (s.CalculatorCaller == DiscountCalculator) {
-            box = caller->findChild<QLineEdit*>(QStringLiteral("Text4"));
+            box = fieldBox(caller, s.CalculatorCaller, 4);
         }
     }
     returnTo(box, QString(), false);

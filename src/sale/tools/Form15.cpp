@@ -606,7 +606,7 @@ void Form15::CancelNisEntry()
     }
     if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode)) {
         screen->setEnabled(true);
-        a.handOver(*screen, screen->findChild<QLineEdit*>(QStringLiteral("Text18")));
+        a.handOver(*screen, SaleLine::entryBox(a, s.SaleScreenMode));
     }
 }
 

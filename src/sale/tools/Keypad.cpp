@@ -52,23 +52,11 @@ const QList<int>& alphaKeys()
     return k;
 }
 
-// Boxes by caller and field: object name and whether the box takes money.
-struct TargetDef
+// The fields of Transaction Details whose boxes take money: the five tenders, cash out
+// and fees.
+bool transactionDetailsMoneyField(int field)
 {
-    const char* name;
-    bool money;
-};
-
-const std::map<int, TargetDef>& transactionDetailsTargets()
-{
-    static const std::map<int, TargetDef> t{{22, {"Text22", true}}, {23, {"Text23", true}}, {24, {"Text24", true}},
-                                            {25, {"Text25", true}}, {26, {"Text26", true}}, {2, {"Text2", true}},
-                                            {5, {"Text5", true}},   {48, {"Text48", false}}, {1, {"Text1", false}},
-                                            {28, {"Text28", false}}, {29, {"Text29", false}}, {30, {"Text30", false}},
-                                            {31, {"Text31", false}}, {45, {"Text45", false}},
-                                            // The order number keeps its field number 49; its box is Text47.
-                                            {49, {"Text47", false}}};
-    return t;
+    return (field >= 22 && field <= 26) || field == 2 || field == 5;
 }
 
 } // namespace
@@ -231,12 +219,10 @@ QLineEdit* Keypad::target(int callerId, int field, bool& money) const
         return f->keypadTarget(field);
     }
     if (callerId == 17) {
-        const auto it = transactionDetailsTargets().find(field);
-        QWidget* w = callerWindow(17);
-        if (it == transactionDetailsTargets().end() || !w)
-            return nullptr;
-        money = it->second.money;
-        return w->findChild<QLineEdit*>(QString::fromLatin1(it->second.name));
+        auto* details = dynamic_cast<TransactionDetails*>(callerWindow(17));
+        QLineEdit* box = details ? details->fieldBox(field) : nullptr;
+        money = box && transactionDetailsMoneyField(field);
+        return box;
     }
     return nullptr;
 }

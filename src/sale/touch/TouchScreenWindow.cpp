@@ -32,6 +32,7 @@
 #include "sale/touch/PageWalk.h"
 #include "sale/touch/ScannedItem.h"
 #include "sale/touch/StatusBar.h"
+#include "core/ports/GroupEditorWindow.h"
 #include "core/ports/MainMenu.h"
 #include "core/data/Ports.h"
 #include "core/ports/TransactionManager.h"
@@ -433,9 +434,8 @@ void TouchScreenWindow::ActivateTouchScreen()
 
     // The first full activation of the run.
     if (Form1Load == 1) {
-        QObject* groups = s.ActiveGroupsForm.data();
-        if (groups && groups->metaObject()->indexOfMethod("MenuCaptions()") >= 0) {
-            QMetaObject::invokeMethod(groups, "MenuCaptions");
+        if (GroupEditorWindow* groups = asGroupEditor(s.ActiveGroupsForm.data())) {
+            groups->MenuCaptions();
         } else if (Command100->text() == QLatin1String("&2")) {
             MenuCaptionsModule2();
         } else {

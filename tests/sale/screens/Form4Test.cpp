@@ -4,6 +4,7 @@
 #include "core/data/Schema.h"
 #include "platform/Database.h"
 #include "sale/items/Form56.h"
+#include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
@@ -99,6 +100,20 @@ private slots:
         QVERIFY(f.isVisible() && f.isEnabled());
         QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text18));
         QCOMPARE(f.Text16->text(), money(QStringLiteral("2.20"), symbol));
+        // The last line's price, as the Price Computer accepted it.
+        QCOMPARE(f.Label31->text(), pc.LineTotalInclTax->text());
+        QVERIFY(f.Label27->isHidden());
+
+        // Auto / Man here: the schedule, the journal behind, says the same.
+        Form56* journal = a.loadedForm<Form56>();
+        QVERIFY(journal);
+        for (int i = 0; i < 2; ++i) {
+            const QString before = f.Command4->text();
+            QTest::mouseClick(f.Command4, Qt::LeftButton);
+            QVERIFY(f.Command4->text() != before);
+            QCOMPARE(journal->saleMode().Command4->text(), f.Command4->text());
+            QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text18));
+        }
 
         // A scan: the details follow the keystrokes, Enter sells.
         typeAtKeyboard(QStringLiteral("1001"), false);

@@ -56,6 +56,16 @@ private slots:
         QVERIFY(t.dialogs().calls.isEmpty());
         QVERIFY(!a.loadedForm<Form55>() || !a.loadedForm<Form55>()->isVisible());
 
+        // Back from the Price Computer sells nothing; the schedule's box has the keyboard.
+        typeAtKeyboard(QStringLiteral("1001"));
+        QVERIFY(a.form<Form55>().isVisible());
+        QTest::mouseClick(a.form<Form55>().Command2, Qt::LeftButton);
+        QVERIFY(!a.form<Form55>().isVisible());
+        QVERIFY(schedule->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+        QVERIFY(openLines(t).isEmpty());
+        schedule->ScheduleScanBox->clear();
+
         for (const QString& code : {QStringLiteral("1001"), QStringLiteral("2002")}) {
             typeAtKeyboard(code);
             Form55& pc = a.form<Form55>();
@@ -82,6 +92,36 @@ private slots:
         QCOMPARE(details->SaleTotalInclTax->text(), money(QStringLiteral("3.30"), symbol));
         QVERIFY(schedule->ScheduleScanBox->isHidden());
         QVERIFY(schedule->saleMode().Command83->isHidden());
+    }
+
+    // An item that asks for Man entry switches the schedule from Auto for its own line;
+    // once the line is accepted the schedule is back in Auto.
+    void itemForcedToManReturnsToAuto()
+    {
+        TestApp t;
+        prepare(t);
+        addPricedItem(t, QStringLiteral("Nails"), QStringLiteral("3003"), 1, 1.1, 10, 0,
+                      {{QStringLiteral("ParentEnable10"), 1}});
+        App& a = t.app();
+        touchwin::open<Touch2>(t);
+        keyAtKeyboard(Qt::Key_F11);
+        Form56* schedule = a.loadedForm<Form56>();
+        QPushButton* autoMan = schedule->saleMode().Command4;
+        if (autoMan->text() != a.text(27))
+            QTest::mouseClick(autoMan, Qt::LeftButton);
+        QCOMPARE(autoMan->text(), a.text(27));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+
+        typeAtKeyboard(QStringLiteral("3003"));
+        Form55& pc = a.form<Form55>();
+        QVERIFY(pc.isVisible());
+        QCOMPARE(autoMan->text(), a.text(68));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(pc.LineQuantity));
+        keyAtKeyboard(Qt::Key_Return);
+        QCOMPARE(openLines(t).size(), 1);
+        QCOMPARE(autoMan->text(), a.text(27));
+        QCOMPARE(a.state().AutoModeForced + a.state().ManModeForced, 0);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
     }
 
     // Done with no line refuses with 1277 and the schedule stays the sale screen.
