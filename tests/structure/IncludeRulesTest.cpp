@@ -48,7 +48,9 @@ struct Findings
     QList<Include> windowHeaders; // a window header included from another folder than its own and the shell
     QList<QPair<QString, QString>> twoWay; // features that include each other
     QStringList unknownLayers;    // folders the order does not place
-    QStringList windowLookups;    // "file:line: text" of each window found by its name or class name
+    // "file:line: text" of each window found by its name or class name, each control of
+    // another window found by its name, and each method called by its name.
+    QStringList windowLookups;
 };
 
 QString describe(const QList<Include>& includes)
@@ -108,6 +110,114 @@ Findings scanIncludes(const QString& src)
         }
     }
 
+    const auto isWindowType = [&](const QString& cls) { return cls == QLatin1String("Form") || isWindow(cls); };
+    // The functions that give a window: declared in a header as returning one.
+    static const QRegularExpression functionLine(QStringLiteral("\\b(\\w+)\\s*[*&]\\s*(\\w+)\\s*\\("));
+    QSet<QString> windowFunctions;
+    for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
+        if (!t.key().endsWith(QLatin1String(".h")))
+            continue;
+        for (auto m = functionLine.globalMatch(t.value()); m.hasNext();) {
+            const auto match = m.next();
+            if (isWindowType(match.captured(1)))
+                windowFunctions.insert(match.captured(2));
+        }
+    }
+    // An expression that gives a window: a window loaded or cast by its class, or a call
+    // of a function that returns one.
+    static const QRegularExpression byClass(
+        QStringLiteral("\\b(?:form|loadedForm|\\w+_cast)\\s*<\\s*(?:const\\s+)?(?:\\w+::)*(\\w+)\\s*[*&]?\\s*>"));
+    static const QRegularExpression call(QStringLiteral("\\b(\\w+)\\s*\\("));
+    const auto givesWindow = [&](const QString& expression) {
+        for (auto m = byClass.globalMatch(expression); m.hasNext();) {
+            if (isWindowType(m.next().captured(1)))
+                return true;
+        }
+        for (auto m = call.globalMatch(expression); m.hasNext();) {
+            if (windowFunctions.contains(m.next().captured(1)))
+                return true;
+        }
+        return false;
+    };
+    // A name that holds a window: declared as one (a bare widget counts, since a window is
+    // handed on as one), or an auto given a window. The last declaration before `at` in the
+    // file decides; a name the file does not declare is looked up among the members the
+    // headers it includes declare.
+    const auto holdsWindow = [&](const QString& name, const QString& text, qsizetype at) {
+        const QRegularExpression declaration(
+            QStringLiteral("(?:\\bQPointer\\s*<\\s*(?:\\w+::)*(\\w+)\\s*>|\\b(?:\\w+::)*(\\w+)\\s*[*&]+)\\s*(?:const\\s+)?%1"
+                           "\\s*(=[^;]*|[;,)\\[{])")
+                .arg(name));
+        static const QStringList notTypes = {QStringLiteral("return"), QStringLiteral("delete"), QStringLiteral("new"),
+                                             QStringLiteral("case"), QStringLiteral("throw"), QStringLiteral("else")};
+        const auto typeOf = [](const QRegularExpressionMatch& d) {
+            return d.captured(1).isEmpty() ? d.captured(2) : d.captured(1);
+        };
+        const auto holds = [&](const QRegularExpressionMatch& d) {
+            const QString type = typeOf(d);
+            if (type == QLatin1String("auto"))
+                return givesWindow(d.captured(3));
+            return isWindowType(type) || type == QLatin1String("QWidget");
+        };
+        QRegularExpressionMatch last;
+        for (auto m = declaration.globalMatch(text); m.hasNext();) {
+            const auto d = m.next();
+            if (d.capturedStart() < at && !notTypes.contains(typeOf(d)))
+                last = d;
+        }
+        if (last.hasMatch())
+            return holds(last);
+        for (auto i = includeLine.globalMatch(text); i.hasNext();) {
+            for (auto m = declaration.globalMatch(texts.value(i.next().captured(1))); m.hasNext();) {
+                if (holds(m.next()))
+                    return true;
+            }
+        }
+        return false;
+    };
+    // What a member is called on, the text before `end` (just before its "->" or "."):
+    // a name, or a call with its arguments. Anything else (this, an index, a cast in
+    // brackets) is taken for no window.
+    const auto receiverIsWindow = [&](const QString& text, qsizetype end) {
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        if (end > 0 && text.at(end - 1) == QLatin1Char(')')) {
+            int depth = 0;
+            qsizetype open = end - 1;
+            for (; open >= 0; --open) {
+                if (text.at(open) == QLatin1Char(')'))
+                    ++depth;
+                else if (text.at(open) == QLatin1Char('(') && --depth == 0)
+                    break;
+            }
+            if (open <= 0)
+                return false;
+            // The function called: its name, with its class and its template arguments.
+            const auto inCallee = [&](qsizetype i) {
+                const QChar c = text.at(i);
+                if (c == QLatin1Char('>'))
+                    return i == 0 || text.at(i - 1) != QLatin1Char('-');
+                return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char(':') || c == QLatin1Char('<')
+                    || c == QLatin1Char('*') || c == QLatin1Char('&');
+            };
+            qsizetype start = open;
+            while (start > 0 && inCallee(start - 1))
+                --start;
+            const QString callee = text.mid(start, open - start);
+            static const QRegularExpression lastName(QStringLiteral("(\\w+)\\s*(?:<[^<>]*>)?$"));
+            const auto byItsClass = byClass.match(callee);
+            return (byItsClass.hasMatch() && isWindowType(byItsClass.captured(1)))
+                || windowFunctions.contains(lastName.match(callee).captured(1));
+        }
+        qsizetype start = end;
+        while (start > 0 && (text.at(start - 1).isLetterOrNumber() || text.at(start - 1) == QLatin1Char('_')))
+            --start;
+        const QString name = text.mid(start, end - start);
+        if (name.isEmpty() || name == QLatin1String("this") || name.at(0).isDigit())
+            return false;
+        return holdsWindow(name, text, start);
+    };
+
     Findings found;
     // A window is reached through a port, a signal or its class, never found by a name:
     // an object name compared or looked up in a list, a class name read from the meta
@@ -115,18 +225,35 @@ Findings scanIncludes(const QString& src)
     static const QRegularExpression byName(QStringLiteral(
         "objectName\\(\\)\\s*[!=]=|[!=]=\\s*[\\w.>-]*objectName\\(\\)|contains\\([^;{}\\n]*objectName\\(\\)\\s*\\)"
         "|metaObject\\(\\)\\s*->\\s*className\\(\\)|\\binherits\\s*\\(\\s*\"|\\bfindChild(?:ren)?\\s*<\\s*(?:\\w+::)*(\\w+)\\s*\\*"));
+    // Nor is another window's control found by its name (a window names only its own), nor
+    // a method called by its name.
+    static const QRegularExpression controlByName(
+        QStringLiteral("(?:->|\\.)\\s*findChild(?:ren)?\\s*<[^<>;]*>\\s*\\(\\s*(?!\\)|QString\\(\\)|Qt::)"));
+    static const QRegularExpression methodByName(QStringLiteral("\\binvokeMethod\\s*\\([^;\"]*?,\\s*\""));
     for (auto t = texts.cbegin(); t != texts.cend(); ++t) {
         const QString& text = t.value();
+        QList<qsizetype> at;
         for (auto m = byName.globalMatch(text); m.hasNext();) {
             const auto match = m.next();
             const QString searched = match.captured(1);
-            if (!searched.isEmpty() && searched != QLatin1String("Form") && !isWindow(searched))
+            if (!searched.isEmpty() && !isWindowType(searched))
                 continue; // a control or a service searched for, not a window
-            const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
-            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), match.capturedStart());
+            at << match.capturedStart();
+        }
+        for (auto m = controlByName.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            if (receiverIsWindow(text, match.capturedStart()))
+                at << match.capturedStart();
+        }
+        for (auto m = methodByName.globalMatch(text); m.hasNext();)
+            at << m.next().capturedStart();
+        std::sort(at.begin(), at.end());
+        for (const qsizetype start : std::as_const(at)) {
+            const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), start) + 1;
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), start);
             const QString lookup = QStringLiteral("%1:%2: %3")
                                        .arg(t.key())
-                                       .arg(text.left(match.capturedStart()).count(QLatin1Char('\n')) + 1)
+                                       .arg(text.left(start).count(QLatin1Char('\n')) + 1)
                                        .arg(text.mid(lineStart, lineEnd < 0 ? -1 : lineEnd - lineStart).trimmed());
             if (found.windowLookups.isEmpty() || found.windowLookups.constLast() != lookup)
                 found.windowLookups << lookup; // a line that looks up twice is named once
@@ -249,8 +376,9 @@ private slots:
         QVERIFY(found.unknownLayers.isEmpty());
     }
 
-    // The scanner's look-ups of windows by name: what it must report and what it must let
-    // pass (a window's own controls and the services kept on the application object).
+    // The scanner's look-ups by name: windows, another window's controls and methods called
+    // by their names are reported; a window's own controls, its frames' and the services
+    // kept on the application object pass.
     void scannerFindsWindowsLookedUpByName_data()
     {
         QTest::addColumn<QString>("code");
@@ -283,6 +411,51 @@ private slots:
                                  "    if (w->objectName().startsWith(QLatin1String(\"qt_\"))) return;\n"
                                  "    if (list.contains(x)) {\n        log(w->objectName());\n    }"))
             << QStringList{};
+        QTest::newRow("another window's control by name")
+            << in(QStringLiteral("    Form* screen = saleScreen(app, 1);\n"
+                                 "    app.handOver(*screen, screen->findChild<QLineEdit*>(QStringLiteral(\"Text18\")));"))
+            << QStringList{QStringLiteral(
+                   "sale/Walk.cpp:5: app.handOver(*screen, screen->findChild<QLineEdit*>(QStringLiteral(\"Text18\")));")};
+        QTest::newRow("a window handed in as a widget")
+            << QStringLiteral("QLineEdit* entryOf(QWidget* screen)\n{\n"
+                              "    return screen ? screen->findChild<QLineEdit*>(QStringLiteral(\"Text18\")) : nullptr;\n}\n")
+            << QStringList{QStringLiteral(
+                   "sale/Walk.cpp:3: return screen ? screen->findChild<QLineEdit*>(QStringLiteral(\"Text18\")) : nullptr;")};
+        QTest::newRow("a window a call gives")
+            << in(QStringLiteral("    app.form<qv::Screen>().findChild<QLabel*>(QStringLiteral(\"Label27\"))->show();\n"
+                                 "    port(app).screenWindow().findChild<QLabel*>(QLatin1String(name))->hide();\n"
+                                 "    Shell::saleScreen(app, 4)->findChildren<QLabel*>(QStringLiteral(\"Label31\"));"))
+            << QStringList{
+                   QStringLiteral("sale/Walk.cpp:4: app.form<qv::Screen>().findChild<QLabel*>(QStringLiteral(\"Label27\"))->show();"),
+                   QStringLiteral("sale/Walk.cpp:5: port(app).screenWindow().findChild<QLabel*>(QLatin1String(name))->hide();"),
+                   QStringLiteral("sale/Walk.cpp:6: Shell::saleScreen(app, 4)->findChildren<QLabel*>(QStringLiteral(\"Label31\"));")};
+        QTest::newRow("a window an auto or a member holds")
+            << in(QStringLiteral("#include \"sale/Screen.h\"\n"
+                                 "    auto* selector = app.loadedForm<Screen>();\n"
+                                 "    selector->findChild<QLabel*>(QStringLiteral(\"Label31\"))->setText(t);\n"
+                                 "    run.ActiveScreen->findChild<QLineEdit*>(QStringLiteral(\"Text18\"))->setFocus();"))
+            << QStringList{QStringLiteral("sale/Walk.cpp:6: selector->findChild<QLabel*>(QStringLiteral(\"Label31\"))->setText(t);"),
+                           QStringLiteral("sale/Walk.cpp:7: run.ActiveScreen->findChild<QLineEdit*>(QStringLiteral(\"Text18\"))->setFocus();")};
+        QTest::newRow("a method called by its name")
+            << in(QStringLiteral("    QMetaObject::invokeMethod(groups, \"MenuCaptions\");\n"
+                                 "    QMetaObject::invokeMethod(&schedule, \"ToggleMode\", Qt::QueuedConnection);"))
+            << QStringList{QStringLiteral("sale/Walk.cpp:4: QMetaObject::invokeMethod(groups, \"MenuCaptions\");"),
+                           QStringLiteral("sale/Walk.cpp:5: QMetaObject::invokeMethod(&schedule, \"ToggleMode\", Qt::QueuedConnection);")};
+        QTest::newRow("a window's own frames, a widget of its own and calls by pointer pass")
+            << in(QStringLiteral("#include \"sale/Screen.h\"\n"
+                                 "    Frame1->findChild<QLabel*>(QStringLiteral(\"Label8\"))->hide();\n"
+                                 "    QFrame* Frame8 = frame();\n"
+                                 "    Frame8->findChild<QLabel*>(QLatin1String(name))->hide();\n"
+                                 "    auto* dates = named<QGroupBox>(this, \"Frame3\");\n"
+                                 "    dates->findChild<QLabel*>(QStringLiteral(\"Label5\"))->setEnabled(false);\n"
+                                 "    box->parentWidget()->findChild<QLabel*>(QStringLiteral(\"Caption\"));\n"
+                                 "    Form* screen = saleScreen(app, 1);\n"
+                                 "    screen->findChildren<QPushButton*>();\n"
+                                 "    screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);\n"
+                                 "    screen->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);\n"
+                                 "    QMetaObject::invokeMethod(this, [this] { go(); }, Qt::QueuedConnection);\n"
+                                 "    QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);"))
+            << QStringList{};
     }
 
     void scannerFindsWindowsLookedUpByName()
@@ -292,7 +465,14 @@ private slots:
         QTemporaryDir dir;
         const Findings found = scanIncludes(
             writeTree(dir, {{QStringLiteral("platform/Form.h"), QStringLiteral("class Form : public QWidget {};")},
-                            {QStringLiteral("sale/Screen.h"), QStringLiteral("class Screen : public Form {};")},
+                            {QStringLiteral("sale/Screen.h"),
+                             QStringLiteral("class Screen : public Form {};\n"
+                                            "class Port { public: virtual Form& screenWindow() = 0; };\n"
+                                            "struct Shell { static Form* saleScreen(App& app, int mode); };\n"
+                                            "struct Run { QPointer<Form> ActiveScreen; };\n"
+                                            "struct Own { QFrame* Frame1; };\n")},
+                            // Another window's member of the same name, not included.
+                            {QStringLiteral("sale/Other.h"), QStringLiteral("struct Other { QWidget* Frame1; };\n")},
                             {QStringLiteral("sale/Walk.cpp"), code}}));
         QCOMPARE(found.windowLookups, lookups);
     }
