@@ -62,9 +62,9 @@ int main(int argc, char** argv)
             auto t = std::make_unique<qvtest::TestApp>();
             road::fillShop(*t);
             TouchScreenWindow& screen = road::startUpScreen(*t);
-            exitHooks().startUtility = [](App&) { return true; };
+            exitHooks(t->app()).startUtility = [](App&) { return true; };
             // The quit comes straight after the answer to the Utility question.
-            exitHooks().quit = [&] { answered = clock.nsecsElapsed(); };
+            exitHooks(t->app()).quit = [&] { answered = clock.nsecsElapsed(); };
             t->dialogs().answers.enqueue(Answer::Yes); // leave the till
             t->dialogs().answers.enqueue(Answer::No);  // no Utility
             clock.start();
@@ -72,7 +72,6 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             t.reset();
             times.push_back((clock.nsecsElapsed() - answered) / 1e6);
-            exitHooks() = {};
         }
         std::sort(times.begin(), times.end());
         qvbench::report(QStringLiteral("Quorva: last answer until the application object is gone"), times[times.size() / 2]);

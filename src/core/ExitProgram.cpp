@@ -99,10 +99,28 @@ qint64 StoreTransactionCounter(App& app)
     return stored;
 }
 
-ExitHooks& exitHooks()
+namespace {
+
+// The exit hooks of one application object, kept as its child.
+class HeldExitHooks : public QObject
 {
-    static ExitHooks hooks;
-    return hooks;
+public:
+    explicit HeldExitHooks(App& app)
+        : QObject(&app)
+    {
+        setObjectName(QStringLiteral("ExitHooks"));
+    }
+    ExitHooks hooks;
+};
+
+} // namespace
+
+ExitHooks& exitHooks(App& app)
+{
+    auto* held = app.findChild<HeldExitHooks*>(QStringLiteral("ExitHooks"), Qt::FindDirectChildrenOnly);
+    if (!held)
+        held = new HeldExitHooks(app);
+    return held->hooks;
 }
 
 void ExitProgram(App& app)
@@ -123,7 +141,7 @@ void ExitProgram(App& app)
     m.defaultNo = true;
     if (app.dialogs().show(m, Buttons::YesNo) == Answer::Yes) {
         step([&] {
-            ExitHooks& hooks = exitHooks();
+            ExitHooks& hooks = exitHooks(app);
             if (hooks.startUtility)
                 hooks.startUtility(app);
             else
@@ -131,8 +149,8 @@ void ExitProgram(App& app)
         });
     }
     // 6.
-    if (exitHooks().quit)
-        exitHooks().quit();
+    if (ExitHooks& hooks = exitHooks(app); hooks.quit)
+        hooks.quit();
     else
         QCoreApplication::quit();
 }

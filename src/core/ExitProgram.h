@@ -23,6 +23,8 @@ void UnloadPreferenceForms(App& app);
 // written (no sales stored, a file not readable, or the wait for the flag given up).
 qint64 StoreTransactionCounter(App& app);
 
+// What the end of the program does outside it, said for each application object (a test
+// says it for its own).
 struct ExitHooks
 {
     // Starts the maintenance program; by default the Utility beside the executable.
@@ -30,7 +32,7 @@ struct ExitHooks
     // Ends the event loop; by default QCoreApplication::quit().
     std::function<void()> quit;
 };
-ExitHooks& exitHooks();
+ExitHooks& exitHooks(App& app);
 
 // The counter, every window unloaded, the full backup, the offer to run Utility (message
 // 1336, No the default), and the end of the program. Each step's failure is skipped.

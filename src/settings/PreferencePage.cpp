@@ -2,6 +2,7 @@
 
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 
@@ -9,8 +10,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+
+#include <memory>
 
 namespace qv {
 
@@ -349,25 +353,32 @@ PreferencePages::PreferencePages(App& app)
     setObjectName(QStringLiteral("PreferencePages"));
 }
 
-namespace {
-
-void (*pagesRegistration)(PreferencePages&) = nullptr;
-
-} // namespace
-
-void setPreferencePagesRegistration(void (*registration)(PreferencePages& pages))
+void providePreferencePages(App& app, std::function<void(PreferencePages& pages)> registration)
 {
-    pagesRegistration = registration;
+    // Held with the App's ports: each application object has pages of its own, registered
+    // as its program said.
+    auto held = std::make_shared<QPointer<PreferencePages>>();
+    providePort<PreferencePages>(
+        app,
+        [held, registration = std::move(registration)](App& a) -> PreferencePages& {
+            if (!*held) {
+                *held = new PreferencePages(a);
+                if (registration)
+                    registration(**held);
+            }
+            return **held;
+        },
+        [held](const App&) -> PreferencePages* { return held->data(); });
 }
 
 PreferencePages& preferencePages(App& app)
 {
-    if (auto* existing = app.findChild<PreferencePages*>(QStringLiteral("PreferencePages"), Qt::FindDirectChildrenOnly))
-        return *existing;
-    auto* pages = new PreferencePages(app);
-    if (pagesRegistration)
-        pagesRegistration(*pages);
-    return *pages;
+    return port<PreferencePages>(app);
+}
+
+PreferencePages* loadedPreferencePages(const App& app)
+{
+    return loadedPort<PreferencePages>(app);
 }
 
 void PreferencePages::unloadNetworkingPage()

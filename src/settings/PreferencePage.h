@@ -214,10 +214,13 @@ private:
 };
 
 // The preference pages of the App, created on first use with the page windows and the
-// touch-screen members registered by the registration the program set.
+// touch-screen members registered by the registration the program said for it. Ends the
+// program naming them when the program said none.
 PreferencePages& preferencePages(App& app);
-// What registers the six page windows and what the return to the sale screen calls; set
-// once by the program that opens the pages.
-void setPreferencePagesRegistration(void (*registration)(PreferencePages& pages));
+// The preference pages of the App when they were created, else nullptr.
+PreferencePages* loadedPreferencePages(const App& app);
+// Says for this application object what registers the six page windows and what the
+// return to the sale screen calls; said once by the program that opens the pages.
+void providePreferencePages(App& app, std::function<void(PreferencePages& pages)> registration);
 
 } // namespace qv

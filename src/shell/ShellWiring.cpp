@@ -151,12 +151,9 @@ void provideShellPorts(App& app)
                 return colour;
             return a.loadedForm<GroupsNoColor>();
         });
-    setPreferencePagesRegistration(&registerPreferencePages);
+    providePreferencePages(app, &registerPreferencePages);
     providePort<Preferences>(app, [](App& a) -> Preferences& { return preferencePages(a); },
-                             [](const App& a) -> Preferences* {
-                                 return a.findChild<PreferencePages*>(QStringLiteral("PreferencePages"),
-                                                                      Qt::FindDirectChildrenOnly);
-                             });
+                             [](const App& a) -> Preferences* { return loadedPreferencePages(a); });
 }
 
 Form& groupEditorFor(App& app, bool colour)

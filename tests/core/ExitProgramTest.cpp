@@ -15,21 +15,23 @@ class ExitProgramTest : public QObject
 {
     Q_OBJECT
 
-    int utilityStarts = 0;
-    int quits = 0;
-
-private slots:
-    void init()
+    struct Counts
     {
-        utilityStarts = 0;
-        quits = 0;
-        exitHooks().startUtility = [this](App&) {
-            ++utilityStarts;
+        int utilityStarts = 0;
+        int quits = 0;
+    };
+
+    // The end of the program counted instead of run, for this application object.
+    static void countExits(App& app, Counts& counts)
+    {
+        exitHooks(app).startUtility = [&counts](App&) {
+            ++counts.utilityStarts;
             return true;
         };
-        exitHooks().quit = [this] { ++quits; };
+        exitHooks(app).quit = [&counts] { ++counts.quits; };
     }
-    void cleanup() { exitHooks() = {}; }
+
+private slots:
 
     void counterFollowsTheStoredSales_data()
     {
@@ -70,6 +72,12 @@ private slots:
         QFETCH(bool, yes);
         qvtest::TestApp t;
         App& a = t.app();
+        Counts counts;
+        countExits(a, counts);
+        // Another application object in the same process keeps its own hooks.
+        qvtest::TestApp other;
+        Counts otherCounts;
+        countExits(other.app(), otherCounts);
         t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", 12}});
         a.show(a.form<Form14>());
         t.dialogs().answers.enqueue(yes ? Answer::Yes : Answer::No);
@@ -81,8 +89,10 @@ private slots:
         QVERIFY(backup.exists(QStringLiteral("Sales.db")));
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1336});
         QVERIFY(t.dialogs().calls.first().message.defaultNo);
-        QCOMPARE(utilityStarts, yes ? 1 : 0);
-        QCOMPARE(quits, 1);
+        QCOMPARE(counts.utilityStarts, yes ? 1 : 0);
+        QCOMPARE(counts.quits, 1);
+        QCOMPARE(otherCounts.utilityStarts, 0);
+        QCOMPARE(otherCounts.quits, 0);
     }
 };
 

@@ -125,6 +125,29 @@ private slots:
     }
     void cleanup() { t.reset(); }
 
+    // Each application object has pages of its own, registered as its program said for
+    // it: another App told to register none leaves this one's openers as they are, and
+    // the pages come only on first use.
+    void pagesAreRegisteredForEachApp()
+    {
+        qvtest::TestApp bare;
+        providePreferencePages(bare.app(), {});
+        qvtest::TestApp shop;
+        QVERIFY(!loadedPreferencePages(shop.app()));
+        PreferencePages& pages = preferencePages(shop.app());
+        QCOMPARE(loadedPreferencePages(shop.app()), &pages);
+        QCOMPARE(&preferencePages(shop.app()), &pages);
+        for (Page page : {Page::Form5, Page::Prefs2, Page::Prefs3, Page::Prefs4, Page::Prefs5, Page::MorePrefs})
+            QVERIFY(pages.hasOpener(page));
+        QVERIFY(pages.chooseTouchScreen);
+
+        PreferencePages& none = preferencePages(bare.app());
+        QVERIFY(&none != &pages);
+        QVERIFY(!none.hasOpener(Page::Form5));
+        QVERIFY(!none.open(Page::Form5));
+        QVERIFY(!none.chooseTouchScreen);
+    }
+
     void loadRunsTheStepsInOrder_data()
     {
         QTest::addColumn<QString>("language");

@@ -391,12 +391,12 @@ private slots:
         prepare(t);
         Form4& f = openSelector(t);
         int quits = 0;
-        exitHooks().startUtility = [](App&) { return true; };
-        exitHooks().quit = [&quits] { ++quits; };
+        exitHooks(t.app()).startUtility = [](App&) { return true; };
+        exitHooks(t.app()).quit = [&quits] { ++quits; };
         t.dialogs().answers.enqueue(Answer::Yes); // leave?
         t.dialogs().answers.enqueue(Answer::No);  // run Utility?
         QTest::mouseClick(f.Image4, Qt::LeftButton);
-        exitHooks() = {};
+        exitHooks(t.app()) = {};
         QCOMPARE(quits, 1);
         QVERIFY(!t.app().isLoaded<Form4>());
     }
