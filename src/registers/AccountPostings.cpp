@@ -48,6 +48,26 @@ struct Work
     }
 };
 
+// `write` run with flag 2 held for its length. Refused when the operator gave up waiting
+// for the flag; a failed write stores nothing and the result says why.
+template<class Write>
+Result underFlag2(App& app, Write&& write)
+{
+    Result r;
+    const InterlockHold flag2(app, 2);
+    if (!flag2) {
+        r.error = app.text(2381);
+        return r;
+    }
+    try {
+        write(r);
+        r.ok = true;
+    } catch (const DbError& e) {
+        r.error = describeFailure(app, e);
+    }
+    return r;
+}
+
 } // namespace
 
 QString storedDate(const QDateTime& when)
@@ -57,18 +77,12 @@ QString storedDate(const QDateTime& when)
 
 Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
 {
-    Result r;
     if (!receipt.date.isValid()) {
+        Result r;
         r.error = app.text(2380);
         return r;
     }
-    // Flag 2 for the length of the write; refused when the operator gave up waiting.
-    const InterlockHold flag2(app, 2);
-    if (!flag2) {
-        r.error = app.text(2381);
-        return r;
-    }
-    try {
+    return underFlag2(app, [&](Result& r) {
         Work w(app, true);
         Transaction tx(w.db);
         QSqlQuery q = w.db.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", COALESCE(\"Balance\", 0) "
@@ -97,13 +111,9 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
         if (till.numRowsAffected() < 1)
             throw DbError(QStringLiteral("The till record (Global3) is missing."));
         tx.commit();
-        r.ok = true;
         r.newBalance = balance;
         app.state().RestoreTillAfterReceipt = 1;
-    } catch (const DbError& e) {
-        r.error = describeFailure(app, e);
-    }
-    return r;
+    });
 }
 
 double balanceFromPostings(App& app, const QString& customerNo)
@@ -137,14 +147,7 @@ PostingsSummary summarizePostings(App& app, const QString& customerNo)
 
 Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 customerRow)
 {
-    Result r;
-    // Flag 2 for the length of the write; refused when the operator gave up waiting.
-    const InterlockHold flag2(app, 2);
-    if (!flag2) {
-        r.error = app.text(2381);
-        return r;
-    }
-    try {
+    return underFlag2(app, [&](Result&) {
         Work w(app, false);
         Transaction tx(w.db);
         if (customerNo) {
@@ -155,34 +158,19 @@ Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 
             w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0").arg(w.customers));
         }
         tx.commit();
-        r.ok = true;
-    } catch (const DbError& e) {
-        r.error = describeFailure(app, e);
-    }
-    return r;
+    });
 }
 
 Result deleteRecords(App& app, const QString& table, const QList<qint64>& rows)
 {
-    Result r;
-    // Flag 2 for the length of the write; refused when the operator gave up waiting.
-    const InterlockHold flag2(app, 2);
-    if (!flag2) {
-        r.error = app.text(2381);
-        return r;
-    }
-    try {
+    return underFlag2(app, [&](Result&) {
         Database& db = databaseFor(app, table);
         const QString t = quoteIdentifier(tableNameFor(app, table));
         Transaction tx(db);
         for (qint64 row : rows)
             db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(t), {row});
         tx.commit();
-        r.ok = true;
-    } catch (const DbError& e) {
-        r.error = describeFailure(app, e);
-    }
-    return r;
+    });
 }
 
 } // namespace qv::Accounts
