@@ -52,6 +52,29 @@ TotalsLine totalsLine(const CanvasItemList& drawn, const QString& label, int pas
     return line;
 }
 
+// The label of a report's totals line: the word and the currency symbol, a blank between
+// them on paper.
+QString totalsLabel(TestApp& t, bool printed)
+{
+    return t.app().text(1020) + (printed ? QStringLiteral(" $") : QStringLiteral("$"));
+}
+
+// The report generated in `fr` drawn as the operator has it drawn: Print (on the printing
+// record), or View, whose canvas window comes up in the Reports window's place. Nothing
+// when the canvas did not come up so.
+CanvasItemList printOrView(TestApp& t, Form16& f, Form16::Frame& fr, bool toPrinter)
+{
+    if (toPrinter) {
+        QTest::mouseClick(fr.print, Qt::LeftButton);
+        return f.lastPrinted;
+    }
+    QTest::mouseClick(fr.view, Qt::LeftButton);
+    Form61* canvas = t.app().loadedForm<Form61>();
+    if (!canvas || !canvas->isVisible() || f.isVisible())
+        return {};
+    return canvas->canvas().items();
+}
+
 // Pairs of texts drawn on one line of one page whose extents cross, as "a | b at y".
 QStringList overlappingTexts(const CanvasItemList& drawn)
 {
@@ -166,20 +189,10 @@ private slots:
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
         Form16::Frame& fr = generateAllItems(f, ReportKind::SalesSummary, recordsDay, QStringLiteral("06 Mar 2024"));
-        CanvasItemList drawn;
-        if (toPrinter) {
-            QTest::mouseClick(fr.print, Qt::LeftButton);
-            drawn = f.lastPrinted;
-        } else {
-            QTest::mouseClick(fr.view, Qt::LeftButton);
-            Form61* canvas = t.app().loadedForm<Form61>();
-            QVERIFY(canvas && canvas->isVisible());
-            QVERIFY(!f.isVisible());
-            drawn = canvas->canvas().items();
-        }
+        const CanvasItemList drawn = printOrView(t, f, fr, toPrinter);
+        QVERIFY(!drawn.empty());
         ReportLayouts& layouts = reportLayouts(t.app());
-        const QString label = toPrinter ? t.app().text(1020) + QStringLiteral(" $") : t.app().text(1020) + QStringLiteral("$");
-        const TotalsLine line = totalsLine(drawn, label);
+        const TotalsLine line = totalsLine(drawn, totalsLabel(t, toPrinter));
         auto money = [&](const char* v) { return QString::fromLatin1(v).replace(QLatin1Char('.'), symbol); };
         QVERIFY(layouts.isPrinted(21) && layouts.isPrinted(23) && layouts.isPrinted(3));
         QCOMPARE(line.at(layouts.x(3)), money("161.50"));
@@ -216,7 +229,7 @@ private slots:
         QTest::mouseClick(fr.generate, Qt::LeftButton);
         QTest::mouseClick(fr.print, Qt::LeftButton);
         ReportLayouts& layouts = reportLayouts(t.app());
-        const QString label = t.app().text(1020) + QStringLiteral(" $");
+        const QString label = totalsLabel(t, true);
         const TotalsLine ann = totalsLine(f.lastPrinted, label, 1);
         const TotalsLine bob = totalsLine(f.lastPrinted, label, 2);
         QCOMPARE(ann.at(layouts.x(5)), QStringLiteral("3.5"));
@@ -551,17 +564,8 @@ private slots:
         f.recordPrintsOnly = true;
         const QString day = QStringLiteral("05 Dec 2026");
         Form16::Frame& fr = generateAllItems(f, ReportKind(kind), day, day);
-        CanvasItemList drawn;
-        if (toPrinter) {
-            QTest::mouseClick(fr.print, Qt::LeftButton);
-            drawn = f.lastPrinted;
-        } else {
-            QTest::mouseClick(fr.view, Qt::LeftButton);
-            Form61* canvas = t.app().loadedForm<Form61>();
-            QVERIFY(canvas);
-            drawn = canvas->canvas().items();
-        }
-        QVERIFY(totalsLine(drawn, t.app().text(1020) + (toPrinter ? QStringLiteral(" $") : QStringLiteral("$"))).items.size() > 0);
+        const CanvasItemList drawn = printOrView(t, f, fr, toPrinter);
+        QVERIFY(totalsLine(drawn, totalsLabel(t, toPrinter)).items.size() > 0);
         const QStringList overlaps = overlappingTexts(drawn);
         QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
     }
@@ -607,7 +611,7 @@ private slots:
         QTest::mouseClick(fr.print, Qt::LeftButton);
         ReportLayouts& layouts = reportLayouts(t.app());
         QVERIFY(layouts.isPrinted(11));
-        const TotalsLine line = totalsLine(f.lastPrinted, t.app().text(1020) + QStringLiteral(" $"));
+        const TotalsLine line = totalsLine(f.lastPrinted, totalsLabel(t, true));
         QCOMPARE(line.at(layouts.x(11)), QStringLiteral("10.00"));
         QCOMPARE(line.at(layouts.x(18)), QStringLiteral("1.00"));
         QCOMPARE(line.at(layouts.x(19)), QStringLiteral("0.25"));
