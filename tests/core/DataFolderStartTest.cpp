@@ -7,6 +7,7 @@
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "support/DataFileDamage.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "utility/UtilityStart.h"
 #include "platform/ScriptedDialogs.h"
@@ -119,9 +120,7 @@ private slots:
         QCOMPARE(filesIn(t.folder()).size(), 6);
 
         App& a = *start.app;
-        Form3& f = a.form<Form3>();
-        f.setAutoOkDelay(-1);
-        a.show(f);
+        Form3& f = qvtest::showStartUp(a);
         QVERIFY(start.dialogs->calls.isEmpty()); // no "language file missing"
         QCOMPARE(a.state().LanguageInUse, QStringLiteral("English Default"));
         QCOMPARE(a.text(5), QStringLiteral("&Local"));

@@ -7,6 +7,7 @@
 #include "core/data/UtilityBusy.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/Touch2LB.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -25,15 +26,6 @@
 using namespace qv;
 
 namespace {
-
-// Loads and activates the start-up window without its automatic OK.
-Form3& startUp(App& app)
-{
-    Form3& f = app.form<Form3>();
-    f.setAutoOkDelay(-1);
-    app.show(f);
-    return f;
-}
 
 void setUtilityBusy(qvtest::TestApp& t, int value)
 {
@@ -63,17 +55,21 @@ struct Server
         files.local(DataFile::Prefs);
         files.closeAll();
     }
+
+    // A field of the server's shop record set, as the server's own station left it.
+    void storeGlobal(const char* field, const QVariant& value)
+    {
+        DataFiles files(dir.path());
+        const QString sql = QStringLiteral("UPDATE \"Global\" SET \"%1\" = ?").arg(QLatin1String(field));
+        files.local(DataFile::Prefs).exec(sql, {value});
+        files.closeAll();
+    }
 };
 
 void pointPrefsAt(App& app, const QString& folder)
 {
     app.settings().setValue(QStringLiteral("RemotePrefsFolder"), folder);
     app.settings().store(QStringLiteral("Local"));
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
@@ -108,7 +104,7 @@ private slots:
         t.app().settings().store(QStringLiteral("Global3"));
         t.app().settings().setValue(QStringLiteral("ColourTouchScreenOn"), colour);
         t.app().settings().store(QStringLiteral("Local"));
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         QCOMPARE(f.stage(), Form3::Stage::Access);
         QVERIFY(f.Frame1->isHidden());
         f.Command1_Click();
@@ -127,7 +123,7 @@ private slots:
         QCOMPARE(s.FlagFilePath1, t.path(QStringLiteral("FlagN1.txt")));
         QVERIFY(!t.dialogs().messageNumbers().contains(1261));
         QVERIFY(!t.app().isLoaded<Form3>());
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     // The start screen says only what holds here: the word size of this build, a colour
@@ -159,7 +155,7 @@ private slots:
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"WebUpdate\" SET \"UpdateKey\" = ?"), {updateKey});
         SelectLanguage(t.app());
         QCOMPARE(t.app().state().LanguageInUse, language);
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
 
         const QString wordSize = QString::number(QSysInfo::WordSize);
         const QString multiUser = f.findChild<QLabel*>(QStringLiteral("Label5"))->text();
@@ -174,7 +170,7 @@ private slots:
                      qPrintable(label->text()));
         f.Command1_Click();
         f.Command4_Click();
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void okRunsByItselfWithoutAccessPassword()
@@ -186,14 +182,14 @@ private slots:
         t.app().show(f);
         QTRY_COMPARE(f.stage(), Form3::Stage::Waiting);
         f.Command4_Click();
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void utilityInUseRefusesLocalRemoteAndImport()
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         bool started = false;
         f.startUtility = [&](App&) { return started = true; };
         f.Command1_Click();
@@ -212,14 +208,14 @@ private slots:
         running.reset();
         f.Command4_Click();
         QVERIFY(t.app().state().ActiveTouchScreen);
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void importMarksTheUtilityBusy()
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         int starts = 0;
         std::unique_ptr<UtilityBusy::RunningMark> running;
         f.startUtility = [&](App& a) {
@@ -240,7 +236,7 @@ private slots:
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("N6")).toInt(), 0);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1359, 2533}));
         f.Command4_Click();
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void accessPasswordIsChecked_data()
@@ -265,7 +261,7 @@ private slots:
         if (typed == QLatin1String("=hash"))
             typed = storedPassword(t.app(), StoredPassword::Access);
 
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         QVERIFY(!f.Text1->isHidden());
         QCOMPARE(f.Text1->echoMode(), QLineEdit::Password);
         QTest::keyClicks(f.Text1, typed);
@@ -284,7 +280,7 @@ private slots:
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Text1->setText(QStringLiteral("VURN"));
         f.Command1_Click();
         QVERIFY(!f.Check2->isHidden());
@@ -306,7 +302,7 @@ private slots:
         qvtest::TestApp t;
         t.installLanguageFiles();
         writeFlag(t.path(QStringLiteral("FlagN2.txt")), 1);
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         t.dialogs().answers.enqueue(Answer(answer));
         f.Command4_Click();
@@ -315,7 +311,7 @@ private slots:
         QCOMPARE(t.dialogs().calls.first().buttons, Buttons::YesNo);
         QCOMPARE(readFile(t.path(QStringLiteral("FlagN2.txt"))), afterwards);
         QVERIFY(t.app().state().ActiveTouchScreen);
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void remoteChecksTheNetworkPassword()
@@ -325,7 +321,7 @@ private slots:
         t.installLanguageFiles();
         storePassword(t.app(), StoredPassword::Network, QStringLiteral("net-42"));
         pointPrefsAt(t.app(), server.dir.path());
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
 
         f.Text6->setText(QStringLiteral("net-41"));
@@ -342,7 +338,7 @@ private slots:
         QCOMPARE(s.RemoteDataInUse, qint16(1));
         QCOMPARE(s.FlagFilePath3, QDir(server.dir.path()).filePath(QStringLiteral("FlagN3.txt")));
         QVERIFY(s.ActiveTouchScreen);
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     // A server folder mounted so that its locks hold on this computer only is refused at
@@ -380,7 +376,7 @@ private slots:
                         .arg(folder, mount)
                         .toLocal8Bit());
         }
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.mountTable = table;
         f.Command1_Click();
         f.Command5_Click();
@@ -388,7 +384,7 @@ private slots:
         if (refused.isEmpty()) {
             QCOMPARE(s.RemotePathsInUse, qint16(1));
             QVERIFY(s.ActiveTouchScreen);
-            flushDeletes();
+            qvtest::flushDeletes();
             return;
         }
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2237});
@@ -402,28 +398,24 @@ private slots:
         QVERIFY(s.ActiveTouchScreen);
         QCOMPARE(s.RemotePathsInUse, qint16(0));
         QCOMPARE(s.FlagFilePath1, t.path(QStringLiteral("FlagN1.txt")));
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void remoteBusyFlagIsReadOnTheServer()
     {
         Server server;
-        {
-            DataFiles files(server.dir.path());
-            files.local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
-            files.closeAll();
-        }
+        server.storeGlobal("N6", 1);
         qvtest::TestApp t;
         t.installLanguageFiles();
         pointPrefsAt(t.app(), server.dir.path());
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         f.Command5_Click(); // connects to the server's record
         QVERIFY(t.app().state().ActiveTouchScreen);
         // The local record was never the one marked busy: the only message is the
         // transaction manager's notice that stock levels are not kept.
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1221});
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     // Remote with no folder on a server set says so and waits: it never runs on this
@@ -432,7 +424,7 @@ private slots:
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         QTest::mouseClick(f.Command5, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2477});
@@ -446,7 +438,7 @@ private slots:
         QTest::keyClick(&f, Qt::Key_Escape);
         QVERIFY(s.ActiveTouchScreen);
         QCOMPARE(s.RemoteDataInUse, qint16(0));
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void unreachableServerFailsAndLocalStillWorks()
@@ -456,7 +448,7 @@ private slots:
         QTemporaryDir gone;
         const QString missing = gone.path() + QStringLiteral("/no-such-server");
         pointPrefsAt(t.app(), missing);
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         f.Command5_Click();
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1203});
@@ -469,14 +461,14 @@ private slots:
         f.Command4_Click();
         QVERIFY(t.app().state().ActiveTouchScreen);
         QCOMPARE(t.app().state().RemotePathsInUse, qint16(0));
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     void simultaneousTransactionsBoxWritesGlobal()
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         QVERIFY(!f.Check1->isChecked());
         // A value set without the operator's focus is not written.
@@ -491,7 +483,7 @@ private slots:
         f.Command4_Click();
         QCOMPARE(t.app().state().SimulTransEnabled, qint16(1));
         QCOMPARE(t.app().state().SimulTransChecked, qint16(1));
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     // The choice of simultaneous transactions is the one of the Global record the station
@@ -514,17 +506,13 @@ private slots:
         QFETCH(bool, reachable);
         QFETCH(int, enabled);
         Server server;
-        {
-            DataFiles files(server.dir.path());
-            files.local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {serverOn});
-            files.closeAll();
-        }
+        server.storeGlobal("YN8", serverOn);
         qvtest::TestApp t;
         t.installLanguageFiles();
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {localOn});
         QTemporaryDir gone;
         pointPrefsAt(t.app(), reachable ? server.dir.path() : gone.path() + QStringLiteral("/no-such-server"));
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         QCOMPARE(f.Check1->isChecked(), localOn == 1);
         f.Command1_Click();
         f.Command5_Click();
@@ -539,7 +527,7 @@ private slots:
         QCOMPARE(s.SimulTransChecked, qint16(enabled));
         // Nothing was written by showing the other record's value.
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("YN8")).toInt(), localOn);
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     // A refused network password leaves the server's record alone: the window works on
@@ -547,16 +535,12 @@ private slots:
     void refusedNetworkPasswordWorksOnTheLocalRecord()
     {
         Server server;
-        {
-            DataFiles files(server.dir.path());
-            files.local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
-            files.closeAll();
-        }
+        server.storeGlobal("YN8", 1);
         qvtest::TestApp t;
         t.installLanguageFiles();
         storePassword(t.app(), StoredPassword::Network, QStringLiteral("net-42"));
         pointPrefsAt(t.app(), server.dir.path());
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         QVERIFY(!f.Check1->isChecked());
 
@@ -600,7 +584,7 @@ private slots:
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         t.dialogs().inputs << QString() << QStringLiteral("new-pw") << QStringLiteral("new-pw");
         f.Command6_Click();

@@ -305,9 +305,7 @@ private slots:
         set.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"PW1\" = ?"),
                                    {Passwords::hash(QStringLiteral("ann-pw"))});
-        Form3& startUp = t.app().form<Form3>();
-        startUp.setAutoOkDelay(-1);
-        t.app().show(startUp);
+        Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
         QTest::mouseClick(startUp.Command4, Qt::LeftButton);
 

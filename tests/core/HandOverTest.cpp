@@ -22,6 +22,7 @@
 #include "sale/touch/ColourTouchScreen.h"
 #include "settings/Form5.h"
 #include "settings/Prefs2.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -104,9 +105,7 @@ struct Shop
             qFatal("the demo shop was not filled");
         if (openSale)
             road::parkedLine(t, 1, QStringLiteral("Table 7"), QStringLiteral("Earl Grey"), QStringLiteral("4000000000129"), 2.1, 1);
-        Form3& startUp = t.app().form<Form3>();
-        startUp.setAutoOkDelay(-1);
-        t.app().show(startUp);
+        Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
         QTest::mouseClick(startUp.Command4, Qt::LeftButton);
         screen = qobject_cast<ColourTouchScreen*>(t.app().state().ActiveTouchScreen.data());

@@ -161,9 +161,7 @@ private slots:
         TestApp t;
         t.installLanguageFiles();
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN2\" = ?"), {stored});
-        Form3& startUp = t.app().form<Form3>();
-        startUp.setAutoOkDelay(-1);
-        t.app().show(startUp);
+        Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
         QTest::mouseClick(startUp.Command4, Qt::LeftButton);
         QCOMPARE(t.app().state().TooltipsAllowed, qint16(stored));

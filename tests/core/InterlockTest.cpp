@@ -8,6 +8,7 @@
 #include "sale/items/SaleFixture.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -161,9 +162,7 @@ class InterlockTest : public QObject
         set.setField(QStringLiteral("Local"), QStringLiteral("GlobalNetwork"), 1);
         set.setField(QStringLiteral("Local"), QStringLiteral("GlobalLocation"), shared);
         set.store(QStringLiteral("Local"));
-        Form3& start = t->app().form<Form3>();
-        start.setAutoOkDelay(-1);
-        t->app().show(start);
+        Form3& start = qvtest::showStartUp(t->app());
         start.Command1_Click();
         QTest::mouseClick(start.Command5, Qt::LeftButton);
         if (t->app().state().RemotePathsInUse != 1)
@@ -175,9 +174,7 @@ class InterlockTest : public QObject
     // The start-up window, its OK and Local, as a station starts.
     void startLocal()
     {
-        Form3& start = t->app().form<Form3>();
-        start.setAutoOkDelay(-1);
-        t->app().show(start);
+        Form3& start = qvtest::showStartUp(t->app());
         start.Command1_Click();
         QTest::mouseClick(start.Command4, Qt::LeftButton);
     }

@@ -20,19 +20,6 @@ using namespace qv;
 
 namespace {
 
-Form3& startUp(App& app)
-{
-    Form3& f = app.form<Form3>();
-    f.setAutoOkDelay(-1);
-    app.show(f);
-    return f;
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // A server folder holding the files named.
 struct Server
 {
@@ -78,7 +65,7 @@ private slots:
                                           {QStringLiteral("GlobalLocation"), server.dir.path()},
                                           {QStringLiteral("YN6"), 1},
                                           {QStringLiteral("SalesRecordsLocation"), server.dir.path()}});
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         f.Command1_Click();
         t.dialogs().answers.enqueue(workLocally ? Answer::Yes : Answer::No);
         QTest::mouseClick(f.Command5, Qt::LeftButton);
@@ -102,7 +89,7 @@ private slots:
             QVERIFY(s.ActiveTouchScreen);
             QCOMPARE(QFileInfo(databaseFor(t.app(), QStringLiteral("Summary")).path()),
                      QFileInfo(t.app().data().localPath(DataFile::Sales)));
-            flushDeletes();
+            qvtest::flushDeletes();
         } else {
             QCOMPARE(f.stage(), Form3::Stage::Waiting);
             QVERIFY(!s.ActiveTouchScreen);
@@ -119,7 +106,7 @@ private slots:
             QCOMPARE(s.RemotePathsInUse, qint16(1));
             QCOMPARE(QFileInfo(databaseFor(t.app(), QStringLiteral("Summary")).path()),
                      QFileInfo(server.path(QStringLiteral("Sales.db"))));
-            flushDeletes();
+            qvtest::flushDeletes();
         }
         QVERIFY(!QFileInfo::exists(server.path(QStringLiteral("Customer.db"))));
     }

@@ -8,6 +8,7 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "support/DataFileDamage.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -177,9 +178,7 @@ private slots:
             App app(t.folder(), std::move(d));
             provideShellPorts(app);
             QVERIFY(DataFolderStart::prepare(app));
-            Form3& f = app.form<Form3>();
-            f.setAutoOkDelay(-1);
-            app.show(f);
+            Form3& f = qvtest::showStartUp(app);
             for (QWidget* w : f.findChildren<QWidget*>()) {
                 if (!w->objectName().isEmpty())
                     laidOut.insert(w->objectName(), w->geometry());

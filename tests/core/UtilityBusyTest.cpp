@@ -6,6 +6,7 @@
 #include "core/data/UtilityBusy.h"
 #include "platform/Database.h"
 #include "platform/ProgramLauncher.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/Programs.h"
 #include "support/TestRegistry.h"
@@ -24,20 +25,6 @@
 using namespace qv;
 
 namespace {
-
-Form3& startUp(App& app)
-{
-    Form3& f = app.form<Form3>();
-    f.setAutoOkDelay(-1);
-    app.show(f);
-    return f;
-}
-
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 
 // The bytes of every data file of a folder.
 QMap<QString, QByteArray> dataFileBytes(App& app)
@@ -100,7 +87,7 @@ private slots:
     {
         qvtest::TestApp t;
         t.installLanguageFiles();
-        Form3& f = startUp(t.app());
+        Form3& f = qvtest::showStartUp(t.app());
         const qint64 pid = importRunsUtility(t, f);
         QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
         QVERIFY(QTest::qWaitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }, 20000));
@@ -109,7 +96,7 @@ private slots:
         QTest::mouseClick(f.Command4, Qt::LeftButton);
         QVERIFY(t.dialogs().messageNumbers().isEmpty() || !t.dialogs().messageNumbers().contains(1359));
         QVERIFY(t.app().state().ActiveTouchScreen);
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 
     // A second Utility on the same folder says that Utility is running and ends: it
@@ -201,23 +188,23 @@ private slots:
         qvtest::TestApp t;
         t.installLanguageFiles();
         {
-            Form3& f = startUp(t.app());
+            Form3& f = qvtest::showStartUp(t.app());
             const qint64 pid = importRunsUtility(t, f);
             QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
             QVERIFY(QTest::qWaitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }, 20000));
             QCOMPARE(busyFlag(t), 1);
             t.app().unload(f);
-            flushDeletes();
+            qvtest::flushDeletes();
         }
         // The next start of the program.
         t.dialogs().clear();
-        Form3& next = startUp(t.app());
+        Form3& next = qvtest::showStartUp(t.app());
         next.Command1_Click();
         QTest::mouseClick(next.Command4, Qt::LeftButton);
         QVERIFY(!t.dialogs().messageNumbers().contains(1359));
         QVERIFY(t.app().state().ActiveTouchScreen);
         QCOMPARE(busyFlag(t), 0);
-        flushDeletes();
+        qvtest::flushDeletes();
     }
 };
 

@@ -39,6 +39,7 @@
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/ShopSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -177,9 +178,7 @@ public:
     // on the till window that comes up before the first sale.
     bool startDay(double openingFloat)
     {
-        qv::Form3& startUp = a.form<qv::Form3>();
-        startUp.setAutoOkDelay(-1);
-        a.show(startUp);
+        qv::Form3& startUp = qvtest::showStartUp(a);
         startUp.Command1_Click();
         QTest::mouseClick(startUp.Command4, Qt::LeftButton);
         if (!touch())

@@ -12,6 +12,7 @@
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/TouchScreenWindow.h"
 #include "support/ExpectedDrops.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -92,9 +93,7 @@ struct Station
                         {QStringLiteral("TextColor1"), QStringLiteral("15")},
                         {QStringLiteral("ButtonColor1"), QStringLiteral("1")},
                         {QStringLiteral("ButtonColor2"), QStringLiteral("2")}});
-        Form3& startUp = app.form<Form3>();
-        startUp.setAutoOkDelay(-1);
-        app.show(startUp);
+        Form3& startUp = qvtest::showStartUp(app);
         QTest::mouseClick(startUp.Command1, Qt::LeftButton);
         QTest::mouseClick(startUp.Command4, Qt::LeftButton);
         Form7* manager = app.loadedForm<Form7>();
@@ -178,9 +177,7 @@ private slots:
         app.settings().setValue(QStringLiteral("ColourTouchScreenOn"), colour);
         app.settings().store(QStringLiteral("Local"));
         writeGroups(t, {{QStringLiteral("Group01"), QStringLiteral("Bread")}});
-        Form3& startUp = app.form<Form3>();
-        startUp.setAutoOkDelay(-1);
-        app.show(startUp);
+        Form3& startUp = qvtest::showStartUp(app);
         QCOMPARE(startUp.Check3->isChecked(), colour);
         startUp.Command1_Click();
         startUp.Command4_Click();

@@ -96,9 +96,7 @@ private slots:
         TestApp t;
         QVERIFY(fillDemoShop(t.app()));
         // The start-up window's OK takes the shop's language and money format into the run.
-        Form3& startUp = t.app().form<Form3>();
-        startUp.setAutoOkDelay(-1);
-        t.app().show(startUp);
+        Form3& startUp = qvtest::showStartUp(t.app());
         QTest::mouseClick(startUp.Command1, Qt::LeftButton);
         QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
         QVERIFY(LoadGroupTitles(t.app()));

@@ -16,6 +16,7 @@
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
 #include <QApplication>
@@ -45,9 +46,7 @@ inline void setDecimalSymbol(qvtest::TestApp& t, const QString& symbol)
 // transaction manager in front of it.
 inline qv::TouchScreenWindow& startUpScreen(qvtest::TestApp& t)
 {
-    qv::Form3& startUp = t.app().form<qv::Form3>();
-    startUp.setAutoOkDelay(-1);
-    t.app().show(startUp);
+    qv::Form3& startUp = qvtest::showStartUp(t.app());
     startUp.Command1_Click();
     QTest::mouseClick(startUp.Command4, Qt::LeftButton);
     auto* screen = qobject_cast<qv::TouchScreenWindow*>(t.app().state().ActiveTouchScreen.data());

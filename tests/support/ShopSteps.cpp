@@ -24,6 +24,14 @@
 
 namespace qvtest {
 
+qv::Form3& showStartUp(qv::App& app)
+{
+    qv::Form3& startUp = app.form<qv::Form3>();
+    startUp.setAutoOkDelay(-1);
+    app.show(startUp);
+    return startUp;
+}
+
 void startAsTheShop(qv::App& app, const ShopLocale& shop)
 {
     qv::Settings& set = app.settings();
@@ -39,9 +47,7 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     if (!QFileInfo::exists(qv::findCaseInsensitive(app.dataFolder(), QStringLiteral("language/") + shop.language + QStringLiteral(".txt"))))
         writeLanguageFile(app, app.dataFolder(), shop.language);
 
-    qv::Form3& startUp = app.form<qv::Form3>();
-    startUp.setAutoOkDelay(-1);
-    app.show(startUp);
+    qv::Form3& startUp = showStartUp(app);
     QTest::mouseClick(startUp.Command1, Qt::LeftButton);
     if (app.state().NormalFormat != shop.normalFormat || app.state().CurrencySymbol != shop.currencySymbol)
         qFatal("the start-up window's OK did not take the shop's money settings");

@@ -1,15 +1,16 @@
 #pragma once
 
-// Steps a shop takes that tests need to reach a state: the shop's money format, currency
-// and language taken in by the start-up window, the help tooltips switched in the Main
-// Menu, the shop's language file, the transaction manager called up over a sale and the
-// sale parked there.
+// Steps a shop takes that tests need to reach a state: the start-up window shown, the
+// shop's money format, currency and language taken in by it, the help tooltips switched
+// in the Main Menu, the shop's language file, the transaction manager called up over a
+// sale and the sale parked there.
 
 #include <QString>
 #include <QVariantMap>
 
 namespace qv {
 class App;
+class Form3;
 class Form7;
 } // namespace qv
 
@@ -22,6 +23,10 @@ struct ShopLocale {
     QString currencySymbol = QStringLiteral("$");
     QString language = QStringLiteral("English Default");
 };
+
+// The start-up window loaded and shown as a start shows it, with its OK left to the test:
+// the OK it presses by itself after a pause is held off.
+qv::Form3& showStartUp(qv::App& app);
 
 // Stores `shop` as the shop's settings and starts the run as every start does: the
 // start-up window loads (the run-time state begins anew and the language is loaded), and

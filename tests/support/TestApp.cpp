@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -113,6 +114,11 @@ QVariantMap TestApp::row(qv::DataFile file, const QString& table, const QString&
 {
     const auto all = rows(file, table, where, params);
     return all.isEmpty() ? QVariantMap() : all.first();
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void switchInterlockOn(qv::App& app)

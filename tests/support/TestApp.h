@@ -60,4 +60,8 @@ void switchInterlockOn(qv::App& app);
 // The source tree (for the shipped data files).
 QString sourceDir();
 
+// The objects given up with deleteLater (windows unloaded among them) deleted now, as the
+// event loop deletes them once the handler that gave them up returns.
+void flushDeletes();
+
 } // namespace qvtest
