@@ -236,7 +236,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                     .arg(global3),
                 params);
             if (till.numRowsAffected() < 1)
-                throw DbError(QStringLiteral("The till record (Global3) is missing."));
+                throw DbError(app.text(2598));
             step(Step::TillAdded);
 
             if (sale.posting) {
@@ -249,7 +249,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                                   .arg(customers),
                               {p.customerNo});
                 if (!found.next())
-                    throw DbError(QStringLiteral("The customer %1 is not in the customer register.").arg(p.customerNo));
+                    throw DbError(app.text(2599).arg(p.customerNo));
                 const qint64 customerRow = found.value(0).toLongLong();
                 const double balance = found.value(1).toDouble();
                 found.finish();

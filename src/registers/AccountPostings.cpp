@@ -109,7 +109,7 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
                 .arg(w.global3),
             {amountAsStored(receipt.amount), amountAsStored(receipt.amount), amountAsStored(receipt.amount)});
         if (till.numRowsAffected() < 1)
-            throw DbError(QStringLiteral("The till record (Global3) is missing."));
+            throw DbError(app.text(2598));
         tx.commit();
         r.newBalance = balance;
         app.state().RestoreTillAfterReceipt = 1;

@@ -1,6 +1,7 @@
 #include "checkout/SaleStore.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/ScriptedDialogs.h"
@@ -236,16 +237,26 @@ private slots:
     }
 
     // A posting that cannot be made fails the whole completion: nothing is stored, the
-    // till is as it was, and the open lines stay.
+    // till is as it was, and the open lines stay. Why is said in the shop's language.
+    void failedPostingStoresNothing_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QString();
+        QTest::newRow("German") << QStringLiteral("German");
+    }
     void failedPostingStoresNothing()
     {
+        QFETCH(QString, language);
         TestApp t;
         prepareSale(t);
+        if (!language.isEmpty())
+            t.chooseLanguage(language);
+        QCOMPARE(t.app().text(2599) == LanguageTexts::builtInText(2599), language.isEmpty());
         SaleStore::Sale sale = saleOfThreeLines(SaleStore::Type::Charge);
         sale.posting->customerNo = QStringLiteral("NOBODY");
         const SaleStore::Result r = SaleStore::store(t.app(), sale);
         QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(r.error, t.app().text(2599).arg(QStringLiteral("NOBODY")));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 0);
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 0);
         QCOMPARE(till(t, "Turnover"), 0.0);
@@ -257,6 +268,22 @@ private slots:
         QVERIFY2(again.ok, qPrintable(again.error));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
         QCOMPARE(till(t, "N6"), 6.6);
+    }
+
+    // A till record that is gone fails the completion whole, and says so in the shop's
+    // language.
+    void aMissingTillRecordStoresNothing()
+    {
+        TestApp t;
+        prepareSale(t);
+        t.chooseLanguage(QStringLiteral("Spanish"));
+        t.db(DataFile::Prefs).exec(QStringLiteral("DELETE FROM \"Global3\""));
+        const SaleStore::Result r = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::CashSale));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, t.app().text(2598));
+        QVERIFY(t.app().text(2598) != LanguageTexts::builtInText(2598));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 0);
+        QCOMPARE(count(t.db(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1")), 3);
     }
 
     // Refunds lower the cash or the invoice takings by what they pay back.

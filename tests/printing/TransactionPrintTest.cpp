@@ -2,7 +2,6 @@
 #include "TillSteps.h"
 
 #include "checkout/Form17.h"
-#include "core/Language.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
@@ -380,8 +379,7 @@ private slots:
         TestApp t;
         prepare(t);
         if (!language.isEmpty()) {
-            t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), language}});
-            SelectLanguage(t.app());
+            t.chooseLanguage(language);
             QVERIFY(t.app().text(2232) != LanguageTexts::builtInText(2232));
         }
         const QString remote = t.path(QStringLiteral("remote"));
@@ -418,10 +416,8 @@ private slots:
             QSKIP("printers are installed on this machine");
         TestApp t;
         prepare(t);
-        if (!language.isEmpty()) {
-            t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), language}});
-            SelectLanguage(t.app());
-        }
+        if (!language.isEmpty())
+            t.chooseLanguage(language);
         QCOMPARE(t.app().text(2518) == LanguageTexts::builtInText(2518), language.isEmpty());
         storeSale(t);
         const QString folder = t.path(QStringLiteral("Printouts"));

@@ -1,6 +1,7 @@
 #include "support/TestApp.h"
 #include "shell/ShellWiring.h"
 
+#include "core/Language.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
@@ -127,6 +128,13 @@ void switchInterlockOn(qv::App& app)
     const auto [table, field] = set.location(QStringLiteral("MultiUserInterlockOn"));
     set.storeField(table, field, 1);
     qv::CopyNetworkSettingsToState(app);
+}
+
+void TestApp::chooseLanguage(const QString& name)
+{
+    installLanguageFiles();
+    writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), name}});
+    qv::SelectLanguage(app());
 }
 
 void TestApp::installLanguageFiles()

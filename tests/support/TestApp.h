@@ -45,6 +45,10 @@ public:
     void writeSettingsRow(const QString& table, const QVariantMap& fields);
     // Copies the shipped language files into the data folder's language/ folder.
     void installLanguageFiles();
+    // The shop's language `name` chosen as the POS settings page stores it, with the
+    // shipped files installed, and its texts taken as the start takes them (Utility's
+    // window takes them itself as it opens).
+    void chooseLanguage(const QString& name);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -216,7 +216,7 @@ private slots:
         qvtest::TestApp t;
         fillShop(t);
         if (!language.isEmpty())
-            chooseLanguage(t, language);
+            t.chooseLanguage(language);
         const auto before = contents(t, DataFile::Stock);
         Form8& g = openTransfer(t, QStringLiteral("Inventory"));
         setMap(g, {QStringLiteral("Item"), QStringLiteral("StockCount")});

@@ -375,7 +375,7 @@ private slots:
         qvtest::TestApp t;
         fillShop(t);
         if (!language.isEmpty())
-            chooseLanguage(t, language);
+            t.chooseLanguage(language);
         const auto before = contents(t, DataFile::Stock);
         QTemporaryDir tools;
         if (toolsThere)

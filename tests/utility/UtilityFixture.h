@@ -30,14 +30,6 @@ inline qv::Form1& openUtility(qvtest::TestApp& t, const QString& backupFolder = 
     return f;
 }
 
-// The shop's language chosen as the POS settings page stores it, with the shipped language
-// files in the program folder: the maintenance window speaks it from its opening.
-inline void chooseLanguage(qvtest::TestApp& t, const QString& language)
-{
-    t.installLanguageFiles();
-    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), language}});
-}
-
 // A shop with stock, groups, customers, suppliers and sales.
 inline void fillShop(qvtest::TestApp& t, int items = 3)
 {

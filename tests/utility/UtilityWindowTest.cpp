@@ -380,7 +380,7 @@ private slots:
         qvtest::TestApp t;
         fillShop(t);
         if (!language.isEmpty())
-            chooseLanguage(t, language);
+            t.chooseLanguage(language);
         QTemporaryDir root;
         const QString gone = t.path(QStringLiteral("QVBarcode.db"));
         if (!restore)

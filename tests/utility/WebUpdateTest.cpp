@@ -279,7 +279,7 @@ private slots:
         qvtest::TestApp t;
         fillShop(t);
         if (!language.isEmpty())
-            chooseLanguage(t, language);
+            t.chooseLanguage(language);
         KeyPair keys;
         TrickleServer server(head, 300, 8000);
         configure(t, server.base(), keys.publicKey);
@@ -460,7 +460,7 @@ private slots:
         qvtest::TestApp t;
         fillShop(t);
         if (!language.isEmpty())
-            chooseLanguage(t, language);
+            t.chooseLanguage(language);
         const QString safety = t.path(QStringLiteral("WebUpdateBackup"));
         if (folderBlocked)
             writeFile(safety, "not a folder");

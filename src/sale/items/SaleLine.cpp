@@ -168,7 +168,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
                 result.move = InventoryRecord::moveStock(db, item, InventoryRecord::StockEvent::SaleAccepted, stock->quantity,
                                                          inventory);
                 if (result.move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing)
-                    throw DbError(QStringLiteral("the parent item of \"%1\" was not found").arg(stock->itemName));
+                    throw DbError(app.text(2600).arg(stock->itemName));
             }
         }
         if (row) {

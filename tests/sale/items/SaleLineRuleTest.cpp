@@ -1,4 +1,5 @@
 #include "SaleFixture.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "inventory/InventoryRecord.h"
@@ -186,9 +187,16 @@ private slots:
     }
 
     // A line whose stock cannot be moved (its parent item is gone) stores nothing and
-    // changes no total.
+    // changes no total; why is said in the shop's language.
+    void failedLineLeavesTheSaleAsItWas_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QString();
+        QTest::newRow("Italian") << QStringLiteral("Italian");
+    }
     void failedLineLeavesTheSaleAsItWas()
     {
+        QFETCH(QString, language);
         qvtest::TestApp t;
         t.addItem({ { QStringLiteral("Item"), QStringLiteral("Widget") },
                     { QStringLiteral("StockCount"), 10.0 },
@@ -196,12 +204,15 @@ private slots:
                     { QStringLiteral("Parent1"), QStringLiteral("Gone") },
                     { QStringLiteral("ParentQty1"), 2.0 } });
         prepare(t);
+        if (!language.isEmpty())
+            t.chooseLanguage(language);
+        QCOMPARE(t.app().text(2600) == LanguageTexts::builtInText(2600), language.isEmpty());
         const RuntimeState& s = t.app().state();
         const qint16 hadLines = s.TransactionHasLines;
 
         const SaleLine::Acceptance done = SaleLine::accept(t.app(), widget(1, 10, 11, 6));
         QVERIFY(!done.ok);
-        QVERIFY(!done.error.isEmpty());
+        QCOMPARE(done.error, t.app().text(2600).arg(QStringLiteral("Widget")));
         QCOMPARE(openLines(t), 0);
         QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
         QCOMPARE(s.RunningTotal, 0.0);
