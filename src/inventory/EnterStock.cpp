@@ -195,11 +195,18 @@ qint64 EnterStock::findItem(const QString& code, bool* byBarcode)
     *byBarcode = false;
     if (code.isEmpty())
         return -1;
-    Database& db = databaseFor(app(), QStringLiteral("Inventory"));
-    const QString field = Check1->isChecked() ? QStringLiteral("\"StockNo\"") : QStringLiteral("\"BarcodeNo\"");
-    const QVariant id = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                                      .arg(quoteIdentifier(inventoryTable(app())), field),
-                                  {code});
+    QVariant id;
+    try {
+        Database& db = databaseFor(app(), QStringLiteral("Inventory"));
+        const QString field = Check1->isChecked() ? QStringLiteral("\"StockNo\"") : QStringLiteral("\"BarcodeNo\"");
+        id = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                           .arg(quoteIdentifier(inventoryTable(app())), field),
+                       {code});
+    } catch (const DbError& e) {
+        // A failed read finds nothing, as a code of no item does; the log keeps why.
+        logDroppedFailure(e);
+        return -1;
+    }
     if (!id.isValid())
         return -1;
     *byBarcode = !Check1->isChecked();
@@ -311,12 +318,7 @@ void EnterStock::typingSearch()
     if (m_filling || choosing())
         return;
     bool byBarcode = false;
-    qint64 id = -1;
-    try {
-        id = findItem(Combo1->currentText(), &byBarcode);
-    } catch (const DbError& e) {
-        logDroppedFailure(e);
-    }
+    const qint64 id = findItem(Combo1->currentText(), &byBarcode);
     if (id < 0) {
         clearDetails();
         Command2->setEnabled(false);
@@ -338,12 +340,7 @@ void EnterStock::Command3_Click()
     App& a = app();
     Combo1->setEnabled(false);
     bool byBarcode = false;
-    qint64 id = -1;
-    try {
-        id = findItem(Combo1->currentText(), &byBarcode);
-    } catch (const DbError& e) {
-        logDroppedFailure(e);
-    }
+    const qint64 id = findItem(Combo1->currentText(), &byBarcode);
     if (id < 0) {
         a.message(1210, Icon::Exclamation);
         clearDetails();

@@ -79,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The item `code` names (its stock number or barcode, as Check1 says), or -1 when it
+    // names none or the read fails.
     qint64 findItem(const QString& code, bool* byBarcode);
     void clearDetails();
     void showItem(qint64 rowId);
