@@ -43,15 +43,21 @@ QString printFontName(App& app)
     return name.isEmpty() ? QStringLiteral("Arial") : name;
 }
 
-// The start of a document on the printer: the company line first.
-void printerHeading(App& app, PrintCanvas& canvas)
+// The heading font, `fontName`, at the top left of the page, where a document starts.
+void startAtTheTop(App& app, PrintCanvas& canvas, const QString& fontName)
 {
     CanvasFont f;
-    f.name = printFontName(app);
+    f.name = fontName;
     f.size = printSize(app) * 1.2;
     canvas.setFont(f);
     canvas.setCurrentX(500);
     canvas.setCurrentY(100);
+}
+
+// The start of a document on the printer: the company line first.
+void printerHeading(App& app, PrintCanvas& canvas)
+{
+    startAtTheTop(app, canvas, printFontName(app));
     canvas.Print(app.settings().text(QStringLiteral("CompanyName")));
     canvas.setFontSize(printSize(app));
 }
@@ -101,12 +107,7 @@ void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
     if (toPrinter) {
         printerHeading(a, canvas);
     } else {
-        CanvasFont f;
-        f.name = QStringLiteral("Times New Roman");
-        f.size = printSize(a) * 1.2;
-        canvas.setFont(f);
-        canvas.setCurrentX(500);
-        canvas.setCurrentY(100);
+        startAtTheTop(a, canvas, QStringLiteral("Times New Roman"));
         canvas.Print(a.settings().text(QStringLiteral("CompanyName")));
     }
     const bool all = Option1->isChecked();
@@ -215,12 +216,7 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
         canvas.setFontUnderline(false);
         canvas.setFontBold(false);
     } else {
-        CanvasFont f;
-        f.name = QStringLiteral("Times New Roman");
-        f.size = printSize(a) * 1.2;
-        canvas.setFont(f);
-        canvas.setCurrentX(500);
-        canvas.setCurrentY(100);
+        startAtTheTop(a, canvas, QStringLiteral("Times New Roman"));
     }
     QString account = a.text(1029) + QLatin1Char(' ') + Text31->text();
     if (!Text1->text().isEmpty())
