@@ -335,7 +335,8 @@ inline QStringList ledgerFaults(qv::App& a, const Ledger& start, double payments
 
 // What is wrong between the open sale in the files and the run: the station's lines and
 // the sale grid, the running total and the box showing it, the number the lines carry.
-inline QStringList openSaleFaults(day::Till& till)
+// `gridShort`: the lines the grid may lack, those stored after a refresh of it failed.
+inline QStringList openSaleFaults(day::Till& till, int gridShort = 0)
 {
     QStringList out;
     qv::RuntimeState& s = till.s();
@@ -350,7 +351,7 @@ inline QStringList openSaleFaults(day::Till& till)
     if (qv::ColourTouchScreen* screen = till.touch()) {
         // The sale grid shows every open line of the file, parked sales' too.
         const int all = tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
-        if (screen->DBGrid1 && screen->DBGrid1->model() && screen->DBGrid1->model()->rowCount() != all)
+        if (screen->DBGrid1 && screen->DBGrid1->model() && screen->DBGrid1->model()->rowCount() != all - gridShort)
             out << QStringLiteral("the sale grid shows %1 lines, the file holds %2")
                        .arg(screen->DBGrid1->model()->rowCount())
                        .arg(all);

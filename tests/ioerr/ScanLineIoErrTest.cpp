@@ -1,6 +1,8 @@
 // A scanned line accepted on the Price Computer while the writes of the open-sale and
 // stock files fail one after another: the line is in the open sale with its stock moved,
-// or neither, with a message; the grid and the running totals show what the files hold.
+// or neither, with a message; the grid and the running totals show what the files hold
+// (a grid whose refresh failed after the line was stored keeps what it showed, and shows
+// the line on its next refresh).
 
 #include "IoErrFixture.h"
 #include "support/TestRegistry.h"
@@ -28,6 +30,8 @@ private slots:
         QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
         const Ledger start = ledgerOf(t.app());
         int linesBefore = 0;
+        // Whether the grid's refresh after the line failed (the line is stored all the same).
+        bool gridNotRefreshed = false;
 
         Operation op;
         op.name = QStringLiteral("a scanned line (%1)").arg(symbol);
@@ -44,15 +48,21 @@ private slots:
             return true;
         };
         op.attempt = [&] {
+            const int shownBefore = till.touch()->DBGrid1->model()->rowCount();
+            const qvtest::ExpectedDrops refresh { "Form55::acceptLine" };
             QWidget* k = day::keyboard();
             QTest::keyClicks(k, QStringLiteral("4000000000013"));
             QTest::keyClick(k, Qt::Key_Return);
             if (till.shown<Form55>())
                 QTest::keyClick(day::keyboard(), Qt::Key_Return);
-            return !till.shown<Form55>() && till.touch()->DBGrid1->model()->rowCount() == linesBefore + 1;
+            gridNotRefreshed = refresh.seen() > 0;
+            if (gridNotRefreshed && till.touch()->DBGrid1->model()->rowCount() != shownBefore)
+                return false;
+            return !till.shown<Form55>()
+                && (gridNotRefreshed || till.touch()->DBGrid1->model()->rowCount() == linesBefore + 1);
         };
         op.check = [&](bool claimed, const QStringList& messages) {
-            QStringList out = openSaleFaults(till) + ledgerFaults(t.app(), start);
+            QStringList out = openSaleFaults(till, gridNotRefreshed ? 1 : 0) + ledgerFaults(t.app(), start);
             const int lines = till.a.data()
                                   .local(DataFile::LocalTmp)
                                   .scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = ?"),

@@ -7,6 +7,7 @@
 #include "core/ports/ProgramWindows.h"
 #include "core/ports/StockSelector.h"
 #include "platform/BusyCursor.h"
+#include "platform/DroppedFailure.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
 #include "sale/items/Form55.h"
@@ -136,8 +137,10 @@ bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
         showStockAfterLine(mode, *q);
     auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
     if (mode == 1 && touch) {
+        // The line is stored: a grid that cannot be read again keeps what it showed and
+        // is filled on its next refresh.
         if (accepted.rowWritten)
-            touch->RefreshSaleGrid();
+            step([&] { touch->RefreshSaleGrid(); });
         if (s.SaleGridVisible == 0 && a.settings().flag(QStringLiteral("AutoShowGrid"))) {
             if (touch->DBGrid1 && !touch->DBGrid1->isVisible())
                 touch->ToggleSaleGrid();
