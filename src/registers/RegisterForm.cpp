@@ -200,9 +200,12 @@ void RegisterForm::openAll()
 {
     try {
         openRecords({}, {}, {});
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // An empty register would look like one without records: the operator is told
+        // that it could not be read.
         m_rs.reset();
         ShowRecord();
+        app().messageText(describeFailure(app(), e), Icon::Exclamation);
     }
 }
 

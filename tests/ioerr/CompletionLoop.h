@@ -203,6 +203,9 @@ inline void completionLoop(Kind kind, const QString& symbol, const Plan& plan = 
         if (!details)
             return false;
         if (kind == Kind::Charge && !charged) {
+            // The station keeps the customer's price level as a preference: a store of it
+            // that fails leaves the sale at that level and is logged.
+            const qvtest::ExpectedDrops drops { "Form11::Command1_Click" };
             day::Sale sale;
             if (!till.chargeTo(sale, *details, QStringLiteral("Okafor")))
                 return false;
@@ -257,6 +260,13 @@ inline void completionLoop(Kind kind, const QString& symbol, const Plan& plan = 
             out << openSaleFaults(till);
         }
         return out;
+    };
+    // A customer register that could not be read is told and left up empty: the operator
+    // cancels it, back on Transaction Details, and charges again.
+    op.recover = [&](QString&) {
+        if (Form11* reg = till.shown<Form11>())
+            QTest::mouseClick(reg->Command7, Qt::LeftButton);
+        return true;
     };
     if (plan.alsoAt)
         op.alsoAt = [&](FaultyVfs::Kind k) { return plan.alsoAt(till, k); };
