@@ -8,6 +8,7 @@
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -496,7 +497,9 @@ bool Form7::eventFilter(QObject* watched, QEvent* event)
         if (watched == Text1) {
             Command1->setDefault(true);
         } else if (watched == Combo1) {
-            PopulateF7Combo1();
+            // Only logged: a message here would hand the focus back to the box when it
+            // closes, and a file that stays unreadable would bring it up again and again.
+            PopulateF7Combo1(false);
         } else if (watched == Command1 || watched == Command4) {
             UpdateCaption();
         }
@@ -577,12 +580,22 @@ void Form7::ShowFirstNumber()
     showNumber(QString::number(heldElsewhere(1) ? app().state().CurrentStn : 1));
 }
 
-void Form7::PopulateF7Combo1()
+bool Form7::PopulateF7Combo1(bool tell)
 {
-    RuntimeState& s = app().state();
+    App& a = app();
+    RuntimeState& s = a.state();
     Combo1->clear();
     SimultaneousTransactions::NumberList list;
-    step([&] { list = SimultaneousTransactions::numberList(m_lines->read()); });
+    bool read = true;
+    try {
+        list = SimultaneousTransactions::numberList(m_lines->read());
+    } catch (const DbError& e) {
+        read = false;
+        if (tell)
+            a.messageText(describeFailure(a, e), Icon::Exclamation);
+        else
+            logDroppedFailure(e);
+    }
     for (int n : list.numbers)
         Combo1->addItem(QString::number(n));
     if (!list.numbers.isEmpty())
@@ -593,6 +606,7 @@ void Form7::PopulateF7Combo1()
     // (a new transaction) keeps what the operator typed.
     if (const auto it = list.details.constFind(s.CurrentStn); it != list.details.constEnd())
         Text3->setText(*it);
+    return read;
 }
 
 void Form7::PopulateF7List2()
@@ -607,17 +621,30 @@ void Form7::UpdateCaption()
     setWindowTitle(SimultaneousTransactions::caption(a.text(1047), a.text(1048), Combo1->currentText(), Text3->text()));
 }
 
-void Form7::Command4_Click()
+bool Form7::Command4_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
+    const qint16 stnBefore = s.CurrentStn;
+    const QString shownBefore = Combo1->currentText();
     s.CurrentStn = 1;
     IssueNewTrans = 1;
     {
         // Numbered with or without the flag: a refused take only leaves it unguarded.
         const InterlockHold flag1(a, 1);
-        PopulateF7Combo1();
-        step([&] { s.CurrentStn = qint16(m_lines->nextFreeNumber()); });
+        const bool listed = PopulateF7Combo1();
+        try {
+            s.CurrentStn = qint16(m_lines->nextFreeNumber());
+        } catch (const DbError& e) {
+            // No number is guessed (the first may be a parked sale's): the one in hand and
+            // the one shown stay, and OK numbers the new transaction again. Told once: a
+            // list that could not be read has said why already.
+            if (listed)
+                a.messageText(describeFailure(a, e), Icon::Exclamation);
+            s.CurrentStn = stnBefore;
+            showNumber(shownBefore);
+            return false;
+        }
     }
     showNumber(QString::number(s.CurrentStn));
     Text3->clear();
@@ -628,6 +655,7 @@ void Form7::Command4_Click()
     if (Command5->isVisible())
         Command5->setEnabled(false);
     s.TransactionHasLines = 0;
+    return true;
 }
 
 void Form7::Combo1_Click()

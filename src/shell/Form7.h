@@ -59,7 +59,8 @@ public:
     void Image3_Click();   // minimise
 
     // ---- Transaction manager ------------------------------------------------------------
-    void Command4_Click(); // New
+    // New; false when no free number could be read (told, the number shown kept).
+    bool Command4_Click();
     void Command5_Click(); // Update Details
     void Command6_Click(); // Clear Data
     void Command7_Click(); // Trans Manager [F5]
@@ -76,7 +77,9 @@ public:
     void List2_Click();
     void List2_DblClick();
     void Image1_Click();   // exit
-    void PopulateF7Combo1();
+    // Lists the open transactions in the number box. A list that cannot be read is told
+    // (or, with `tell` off, only logged) and false returned.
+    bool PopulateF7Combo1(bool tell = true);
     void PopulateF7List2();
     void UpdateCaption();
 

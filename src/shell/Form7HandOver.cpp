@@ -130,7 +130,12 @@ void Form7::Command1_Click()
         activationSteps();
         Frame3->show();
         repaint();
-        Command4_Click();
+        // A new transaction that could not be numbered is not begun: the operator was
+        // told, the number OK found shows again, and OK again begins it under that.
+        if (!Command4_Click()) {
+            showNumber(n0);
+            return;
+        }
         if (!n0.isEmpty() && n0 != Combo1->currentText()) {
             a.message(1206, Icon::Information);
             return;

@@ -32,15 +32,22 @@ Form7* managerByF5(day::Till& till)
 }
 
 // F5, New and OK: the sale in hand is parked in its slot and the next sale begins in a
-// new one. True when the run stands in an empty slot other than `from`.
-bool park(day::Till& till, int from)
+// new one. True when the manager went and the run stands in a slot other than `from`
+// (read from the run alone, so that no read of the test's meets a fault still armed).
+bool parkByOk(day::Till& till, int from)
 {
     Form7* m = managerByF5(till);
     if (!m)
         return false;
     QTest::mouseClick(m->Command4, Qt::LeftButton);
     QTest::mouseClick(m->Command1, Qt::LeftButton);
-    return !till.shown<Form7>() && till.s().CurrentStn != from && linesOf(till, till.s().CurrentStn) == 0;
+    return !till.shown<Form7>() && till.s().CurrentStn != from;
+}
+
+// The park, true when the run stands in an empty slot other than `from`.
+bool park(day::Till& till, int from)
+{
+    return parkByOk(till, from) && linesOf(till, till.s().CurrentStn) == 0;
 }
 
 // F5, the parked number chosen in the manager's box and OK: the parked sale is in hand.
@@ -127,9 +134,13 @@ private slots:
             from = till.s().CurrentStn;
             return backToTheSale(till, error);
         };
-        parking.attempt = [&] { return park(till, from); };
+        parking.attempt = [&] { return parkByOk(till, from); };
         parking.check = [&](bool claimed, const QStringList& messages) {
             QStringList out = slotFaults(till, lines, lines);
+            if (claimed && linesOf(till, till.s().CurrentStn) != 0)
+                out << QStringLiteral("the new sale stands in slot %1, which holds %2 lines")
+                           .arg(till.s().CurrentStn)
+                           .arg(linesOf(till, till.s().CurrentStn));
             if (linesOf(till, parked) != lines)
                 out << QStringLiteral("the parked sale holds %1 lines of %2").arg(linesOf(till, parked)).arg(lines);
             if (!claimed && messages.isEmpty() && till.s().CurrentStn != from)
