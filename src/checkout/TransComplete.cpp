@@ -141,7 +141,7 @@ void TransComplete::ContinueAfterDone()
 void CloseSaleWindows(App& a)
 {
     PriceComputer::clearCurrentItem(a.state());
-    a.state().CurrentPriceTax1 = 0;
+    a.state().CurrentItem.priceInclTax1 = 0;
     unloadWindow(a, ProgramWindow::CustomerRegister);
     unloadWindow(a, ProgramWindow::SupplierRegister);
     if (PriceComputerWindow* pc = loadedPort<PriceComputerWindow>(a))

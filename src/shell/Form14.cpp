@@ -710,7 +710,7 @@ void Form14::Command1_Click()
     hide();
 
     // The touch screen binds its price boxes to the chosen group as the page loads again.
-    s.CurrentItemName = QString();
+    s.CurrentItem.name = QString();
     s.GroupJustLoaded = 1;
     // Closed with a transaction still to choose: nothing was regenerated.
     step([&] { restoreEntryModeAfterRegeneration(a); });

@@ -389,7 +389,7 @@ void Form3::Form_Activate()
         }
         s.TouchScreenFont = set.text(QStringLiteral("TouchFontName"));
     });
-    s.CurrentPriceTax1 = 0;
+    s.CurrentItem.priceInclTax1 = 0;
     Command6->setEnabled(false);
     QCoreApplication::processEvents();
     step([&] {

@@ -11,6 +11,27 @@
 
 namespace qv {
 
+// The item a sale screen hands to the Price Computer, as it was read from its record (or
+// typed on the non-inventory form): numbers as numbers, so that no decimal symbol comes
+// between the record and the line. A field that could not be read leaves the value it
+// had.
+struct SaleItem
+{
+    QString name;           // the inventory key Item
+    QString number;         // its stock number or barcode number (by UseStockNumbers)
+    double priceExclTax = 0; // at the active price level
+    double priceInclTax = 0; // both taxes
+    double priceInclTax1 = 0; // tax 1 only
+    double tax1Rate = 0;    // percent
+    double tax2Rate = 0;    // percent
+    QString unit;
+    double stockCount = 0;
+    double lowStockAlarm = 0; // -1000000 for a non-inventory item
+    double cost = 0;
+    QString group;          // its inventory group
+    QString category;
+};
+
 // The program-wide values the windows share while the program runs, under their own
 // names. They live as long as the program and are lost at exit; SetGlobalVariablesToZero
 // gives the start values. A "field value" is kept as the database gave it (QVariant), so
@@ -131,19 +152,7 @@ struct RuntimeState
     QString CurrentPriceGroup; // price level in use, as the display text of language text 869 (A), 870 (B), 871 (C) or 740 (special)
 
     // Current item
-    QVariant CurrentItemName; // name of the current item (the inventory key Item)
-    QVariant CurrentItemNumber; // its stock number or barcode number (by UseStockNumbers)
-    QVariant CurrentPriceExclTax; // its price excluding tax at the active price level
-    QString CurrentPriceInclTax; // its price including tax, formatted with NormalFormat
-    double CurrentPriceTax1 = 0; // its price including tax 1
-    QVariant CurrentTax1Rate; // its tax-1 rate in percent
-    QVariant CurrentTax2Rate; // its tax-2 rate in percent
-    QVariant CurrentUnit; // its unit
-    QVariant CurrentStockCount; // its stock count
-    QVariant CurrentLowStockAlarm; // its low-stock level; -1000000 for a non-inventory item
-    QVariant CurrentCost; // its cost
-    QString CurrentGroup; // its inventory group
-    QString CurrentCategory; // its category
+    SaleItem CurrentItem; // the item the Price Computer shows next, as the sale screen found it
     QString PriceComputerQuantity; // the quantity text of the Price Computer
     double LastLinePrice = 0; // price of the last line entered
     qint16 NisLineReady = 0; // 1 after the non-inventory form filled the current item

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace qv {
 
 namespace {
@@ -488,33 +490,29 @@ void Form55::ActivatePriceComputer()
     SaleLine::UnloadAtLowestSpeed(a, {ProgramWindow::PosSettings});
     Label3->hide();
 
-    s.Tax1Factor = 1;
-    s.Tax2Factor = 1;
-    const std::optional<double> exclTax = PriceComputer::numberOf(s.CurrentPriceExclTax, symbol);
-    if (exclTax)
-        s.Tax1Factor = PriceComputer::tax1Factor(s.CurrentPriceTax1, *exclTax);
-    s.Tax2Factor = PriceComputer::tax2Factor(s.CurrentTax2Rate);
-
-    // The line from the current-item state; without a usable item the line cannot open.
-    const std::optional<double> inclTax = readTypedNumber(a, s.CurrentPriceInclTax);
+    // The line from the current item; without a usable item the line cannot open.
+    const SaleItem& item = s.CurrentItem;
+    s.Tax1Factor = std::isfinite(item.priceExclTax) ? PriceComputer::tax1Factor(item.priceInclTax1, item.priceExclTax) : 1;
+    const bool pricesRead = std::isfinite(item.priceExclTax) && std::isfinite(item.priceInclTax);
+    s.Tax2Factor = PriceComputer::tax2Factor(item.tax2Rate);
     const std::optional<double> quantity = readTypedNumber(a, LineQuantity->text());
-    const QString name = s.CurrentItemName.toString();
-    if (!exclTax || !inclTax || !quantity || name.isEmpty()) {
+    if (!pricesRead || !quantity || item.name.isEmpty()) {
         PriceComputerBack();
         a.message(1297, Icon::Exclamation);
         return;
     }
-    LineStockNo->setText(s.CurrentItemNumber.toString());
-    const std::optional<double> cost = PriceComputer::numberOf(s.CurrentCost, symbol);
-    Text7->setText(cost ? NumberText::general(*cost, symbol) : s.CurrentCost.toString());
-    LineItem->setText(name);
-    LineUnitPriceExclTax->setText(formatMoney(a, *exclTax));
-    LineUnitPriceInclTax->setText(formatMoney(a, *inclTax));
-    LineUnitPriceTax1->setText(formatMoney(a, s.CurrentPriceTax1));
-    LineUnit->setText(s.CurrentUnit.toString());
+    // Counts that are no number show as 0, as an empty field does.
+    const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    LineStockNo->setText(item.number);
+    Text7->setText(std::isfinite(item.cost) ? NumberText::general(item.cost, symbol) : QVariant(item.cost).toString());
+    LineItem->setText(item.name);
+    LineUnitPriceExclTax->setText(formatMoney(a, item.priceExclTax));
+    LineUnitPriceInclTax->setText(formatMoney(a, item.priceInclTax));
+    LineUnitPriceTax1->setText(formatMoney(a, item.priceInclTax1));
+    LineUnit->setText(item.unit);
     recomputeLineTotals();
-    Text21->setText(NumberText::general(PriceComputer::numberOf(s.CurrentStockCount, symbol).value_or(0), symbol));
-    Text22->setText(NumberText::general(PriceComputer::numberOf(s.CurrentLowStockAlarm, symbol).value_or(0), symbol));
+    Text21->setText(NumberText::general(count(item.stockCount), symbol));
+    Text22->setText(NumberText::general(count(item.lowStockAlarm), symbol));
     recomputeLineTotals();
     if (s.SaleScreenMode == 1) {
         if (Form* touch = SaleLine::saleScreen(a, 1))

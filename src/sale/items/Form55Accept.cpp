@@ -20,6 +20,7 @@
 #include <QScopedValueRollback>
 #include <QTableView>
 
+#include <cmath>
 #include <utility>
 
 namespace qv {
@@ -243,8 +244,9 @@ void Form55::showStockAfterLine(int mode, double q)
     RuntimeState& s = a.state();
     const QChar symbol = decimalSymbol(a);
     if (s.RegeneratingTransaction != 1) {
-        const double before = PriceComputer::numberOf(s.CurrentStockCount, symbol).value_or(0);
-        const double alarm = PriceComputer::numberOf(s.CurrentLowStockAlarm, symbol).value_or(0);
+        const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
+        const double before = count(s.CurrentItem.stockCount);
+        const double alarm = count(s.CurrentItem.lowStockAlarm);
         Text21->setText(NumberText::general(before, symbol));
         Text22->setText(NumberText::general(alarm, symbol));
         Text23->setText(NumberText::general(before - q, symbol));

@@ -88,6 +88,12 @@ double PriceComputer::tax2Factor(const QVariant& tax2Rate)
     return 1 + rate.value_or(0) / 100;
 }
 
+double PriceComputer::tax2Factor(double tax2Rate)
+{
+    // A rate that is no number counts 0.
+    return 1 + (std::isfinite(tax2Rate) ? tax2Rate : 0) / 100;
+}
+
 void PriceComputer::addToRunningTotals(RuntimeState& s, const LineValues& line, bool lineWritten)
 {
     s.RunningExclTax += line.totalExclTax;
@@ -116,21 +122,15 @@ void PriceComputer::clearRunningTotals(RuntimeState& s)
 
 void PriceComputer::clearCurrentItem(RuntimeState& s)
 {
-    s.CurrentItemName = QStringLiteral("0");
-    s.CurrentPriceExclTax = 0;
-    s.CurrentUnit = 0;
-    s.CurrentPriceInclTax = QStringLiteral("0");
-    s.CurrentItemNumber = 0;
-    s.CurrentStockCount = 0;
-    s.CurrentLowStockAlarm = 0;
-    s.CurrentCost = 0;
     // The rates, group and category go too: a non-inventory line keeps the rates and the
     // category it finds, and must not find those of the last sale's last item.
-    s.CurrentPriceTax1 = 0;
-    s.CurrentTax1Rate = 0;
-    s.CurrentTax2Rate = 0;
-    s.CurrentGroup = QStringLiteral("0");
-    s.CurrentCategory = QStringLiteral("0");
+    const QString zero = QStringLiteral("0");
+    s.CurrentItem = SaleItem{};
+    s.CurrentItem.name = zero;
+    s.CurrentItem.unit = zero;
+    s.CurrentItem.number = zero;
+    s.CurrentItem.group = zero;
+    s.CurrentItem.category = zero;
 }
 
 PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)

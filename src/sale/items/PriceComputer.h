@@ -60,6 +60,7 @@ public:
     // price of 0); `Tax2Factor` = 1 + tax-2 rate / 100 (a rate that is no number counts 0).
     static double tax1Factor(double priceInclTax1, double priceExclTax);
     static double tax2Factor(const QVariant& tax2Rate);
+    static double tax2Factor(double tax2Rate);
 
     // Adds an accepted line to the running totals of the sale and forms the totals that
     // derive from them. The tax differences are added only for a line that was written
@@ -67,8 +68,8 @@ public:
     static void addToRunningTotals(RuntimeState& state, const LineValues& line, bool lineWritten);
     // Every running total back to 0 (a new transaction).
     static void clearRunningTotals(RuntimeState& state);
-    // The current item emptied (Done, a cancelled sale): name, prices, group and category
-    // "0"; unit, number, stock, low-stock level, cost and tax rates 0.
+    // The current item emptied (Done, a cancelled sale): name, unit, number, group and
+    // category "0"; prices, stock, low-stock level, cost and tax rates 0.
     static void clearCurrentItem(RuntimeState& state);
 
     // ---- Transaction numbering ----------------------------------------------------

@@ -265,8 +265,8 @@ SaleLine::TemporaryRow SaleLine::temporaryRow(App& app, const Entry& e, const Pr
     row.Tax2Diff = v.tax2Diff;
     row.TotalPriceTaxed = v.totalInclTax1;
     row.SaleDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    row.Group = s.CurrentGroup;
-    row.Category = s.CurrentCategory;
+    row.Group = s.CurrentItem.group;
+    row.Category = s.CurrentItem.category;
     row.UserName = s.CurrentUserName;
     row.Quantity = in.quantity;
     row.StockNo = e.stockNo;
@@ -356,9 +356,9 @@ SaleLine::RepostTexts SaleLine::repostTexts(App& app, const QVariantMap& r)
 Form55& SaleLine::enterRepostTexts(App& app, const RepostTexts& t)
 {
     RuntimeState& s = app.state();
-    s.CurrentItemName = t.item;
-    s.CurrentUnit = t.unit;
-    s.CurrentItemNumber = t.stockNo;
+    s.CurrentItem.name = t.item;
+    s.CurrentItem.unit = t.unit;
+    s.CurrentItem.number = t.stockNo;
     Form55& pc = app.form<Form55>();
     pc.LineStockNo->setText(t.stockNo);
     pc.LineItem->setText(t.item);
@@ -403,9 +403,9 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
     if (line->quantity == 0)
         return true; // nothing to add, and no tax per unit to form
 
-    s.CurrentPriceExclTax = line->gross;
-    s.CurrentPriceInclTax = t.unitInclTax;
-    s.CurrentLowStockAlarm = 0;
+    s.CurrentItem.priceExclTax = line->gross;
+    s.CurrentItem.priceInclTax = line->gross + line->tax / line->quantity;
+    s.CurrentItem.lowStockAlarm = 0;
 
     Form55& pc = enterRepostTexts(app, t);
     pc.setQuantityText(t.quantity);

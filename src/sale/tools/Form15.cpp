@@ -347,10 +347,10 @@ void Form15::activatePriceChange()
         Text7->setText(NumberText::format(100 * (*incl / *excl - 1), QStringLiteral("##.0"), decimalSymbol(a)));
     else
         Text7->setText(NumberText::format(0, QStringLiteral("##.0"), decimalSymbol(a)));
-    if (const int i = Combo1->findText(s.CurrentGroup); i >= 0)
+    if (const int i = Combo1->findText(s.CurrentItem.group); i >= 0)
         Combo1->setCurrentIndex(i);
     else
-        Combo1->setEditText(s.CurrentGroup);
+        Combo1->setEditText(s.CurrentItem.group);
     if (const auto cost = readTypedNumber(a, pc.Text7->text()))
         Text3->setText(money(*cost));
     // The entered price starts as the price in force, in the form "Incl tax?" asks for.
@@ -538,14 +538,15 @@ void Form15::ConfirmNisEntry()
         pc.Text19->setText(money(q * *excl));
         pc.LineTotalInclTax->setText(money(q * *incl));
         s.NisLineReady = 1;
-        s.CurrentGroup = Combo1->currentText();
-        s.CurrentPriceExclTax = *incl / factor;
-        s.CurrentPriceInclTax = money(*incl);
-        s.CurrentPriceTax1 = *incl;
+        SaleItem& item = s.CurrentItem;
+        item.group = Combo1->currentText();
+        item.priceExclTax = *incl / factor;
+        item.priceInclTax = *incl;
+        item.priceInclTax1 = *incl;
         // All tax of a changed line is tax 1, at the line's own rate: a tax-2 rate left
         // from the item would split the tax wrongly in the stored line.
-        s.CurrentTax1Rate = t;
-        s.CurrentTax2Rate = 0;
+        item.tax1Rate = t;
+        item.tax2Rate = 0;
         s.NisCaller = 0;
         hide();
         a.unload(*this);
@@ -560,18 +561,19 @@ void Form15::ConfirmNisEntry()
         a.message(1277, Icon::Information);
         return; // the form stays for the operator to mend the entry
     }
-    s.CurrentCost = number(Text3).value_or(0);
-    s.CurrentItemName = Text1->text();
-    s.CurrentPriceExclTax = *incl / factor;
-    s.CurrentUnit = Text5->text();
-    s.CurrentPriceInclTax = money(*incl);
-    s.CurrentGroup = Combo1->currentText();
-    s.CurrentPriceTax1 = *incl;
-    s.CurrentTax1Rate = t;
-    s.CurrentTax2Rate = 0;
-    s.CurrentItemNumber = Text2->text();
-    s.CurrentStockCount = 0;
-    s.CurrentLowStockAlarm = -1000000;
+    SaleItem& item = s.CurrentItem;
+    item.cost = number(Text3).value_or(0);
+    item.name = Text1->text();
+    item.priceExclTax = *incl / factor;
+    item.unit = Text5->text();
+    item.priceInclTax = *incl;
+    item.group = Combo1->currentText();
+    item.priceInclTax1 = *incl;
+    item.tax1Rate = t;
+    item.tax2Rate = 0;
+    item.number = Text2->text();
+    item.stockCount = 0;
+    item.lowStockAlarm = -1000000;
     s.LastLinePrice = *incl;
     s.SaleScreenReturnedFlag = 1;
     hide();

@@ -213,21 +213,21 @@ ItemButtons::Next ItemButtons::Sell(int slot)
         return Next::Nothing;
     }
 
-    RuntimeState& st = m_app.state();
-    // Numbers go over as numbers; the one text, the price including tax, is in the
-    // installation's form, which the Price Computer reads.
-    st.CurrentCost = r.ButtonCost;
-    st.CurrentItemName = caption;
-    st.CurrentPriceExclTax = r.ButtonPriceExclTax;
-    st.CurrentUnit = r.ButtonUnit;
-    st.CurrentPriceInclTax = formatMoney(m_app, readTypedNumber(m_app, r.ButtonPriceInclTax).value_or(0.0));
-    st.CurrentItemNumber = r.ButtonItemNumber;
-    st.CurrentStockCount = variantNumber(stockCount);
-    st.CurrentLowStockAlarm = r.ButtonLowStockAlarm;
-    st.CurrentGroup = s.ButtonGroups;
-    st.CurrentCategory = s.ButtonCategories;
-    st.CurrentPriceTax1 = r.ButtonPriceExclTax * (1 + r.ButtonTaxRate / 100);
-    st.CurrentTax2Rate = variantNumber(tax2Rate);
+    // The price including tax is the one the button shows: its text is read back, so that
+    // the line sells at the price the operator pressed.
+    SaleItem& item = m_app.state().CurrentItem;
+    item.cost = r.ButtonCost;
+    item.name = caption;
+    item.priceExclTax = r.ButtonPriceExclTax;
+    item.unit = r.ButtonUnit;
+    item.priceInclTax = readTypedNumber(m_app, r.ButtonPriceInclTax).value_or(0.0);
+    item.number = r.ButtonItemNumber;
+    item.stockCount = variantNumber(stockCount);
+    item.lowStockAlarm = r.ButtonLowStockAlarm;
+    item.group = s.ButtonGroups;
+    item.category = s.ButtonCategories;
+    item.priceInclTax1 = r.ButtonPriceExclTax * (1 + r.ButtonTaxRate / 100);
+    item.tax2Rate = variantNumber(tax2Rate);
     return Next::ShowPriceComputer;
 }
 

@@ -19,12 +19,9 @@ namespace {
 
 // The name of the item most recently chosen, when it is one: a text that is not empty.
 // No value, an empty text or the number 0 never match a caption, not even an empty one.
-bool isSoldItem(const QVariant& currentItemName, const QString& caption)
+bool isSoldItem(const QString& currentItemName, const QString& caption)
 {
-    if (currentItemName.typeId() != QMetaType::QString)
-        return false;
-    const QString name = currentItemName.toString();
-    return !name.isEmpty() && caption == name;
+    return !currentItemName.isEmpty() && caption == currentItemName;
 }
 
 } // namespace
@@ -162,10 +159,10 @@ void PageWalk::LoadSelectedTableNext()
         // button with the prices of the level before.
         bool soldHere = false;
         if (st.GroupJustLoaded != 1)
-            step([&] { soldHere = isSoldItem(st.CurrentItemName, m_panel.itemCaption(slot)); });
+            step([&] { soldHere = isSoldItem(st.CurrentItem.name, m_panel.itemCaption(slot)); });
         if (soldHere) {
             step([&] {
-                if (!m_query.findFirstItem(st.CurrentItemName.toString()))
+                if (!m_query.findFirstItem(st.CurrentItem.name))
                     return; // the item is gone: its old tooltip stays
                 ItemButtonSlot& s = ItemButtonTable::of(m_app).slot(slot);
                 s.ButtonTooltipTexts = page.texts.tooltip(

@@ -23,10 +23,10 @@ namespace {
 
 // A value read from the record replaces the current one; a field that could not be read
 // (no record, no such field) leaves it.
-void take(QVariant& target, const QVariant& value)
+void take(QString& target, const QVariant& value)
 {
     if (value.isValid())
-        target = value;
+        target = value.toString();
 }
 
 void takeText(QString& target, const QVariant& value)
@@ -36,7 +36,7 @@ void takeText(QString& target, const QVariant& value)
 }
 
 // A numeric field goes over as a number; an empty one as 0, never the value before.
-void takeNumber(QVariant& target, const QVariant& value)
+void takeNumber(double& target, const QVariant& value)
 {
     if (value.isValid())
         target = variantNumber(value);
@@ -64,15 +64,16 @@ qint64 findExact(ItemQuery& query, const QString& field, const QString& code)
 void ScannerF1(App& app, const ItemQuery& query)
 {
     RuntimeState& st = app.state();
+    SaleItem& item = st.CurrentItem;
     const auto guarded = [](auto&& f, const std::source_location& where = std::source_location::current()) {
         step(f, where);
     };
 
     guarded([&] {
-        takeText(st.CurrentGroup, query.field(QStringLiteral("Group")));
-        takeText(st.CurrentCategory, query.field(QStringLiteral("Category")));
+        takeText(item.group, query.field(QStringLiteral("Group")));
+        takeText(item.category, query.field(QStringLiteral("Category")));
     });
-    guarded([&] { take(st.CurrentItemName, query.field(QStringLiteral("Item"))); });
+    guarded([&] { take(item.name, query.field(QStringLiteral("Item"))); });
 
     guarded([&] {
         const PriceLevel level = priceLevelOf(app, st.CurrentPriceGroup);
@@ -93,27 +94,21 @@ void ScannerF1(App& app, const ItemQuery& query)
         } else {
             return; // a price level this system does not know: the prices stay
         }
-        takeNumber(st.CurrentPriceExclTax, query.field(excl));
-        // The price including tax is the one value handed over as text: unformatted, at
-        // its full precision, written with the installation's decimal symbol so that the
-        // Price Computer reads back the number the record holds.
-        const QVariant inclValue = query.field(incl);
-        if (inclValue.isValid())
-            st.CurrentPriceInclTax = NumberText::general(variantNumber(inclValue), decimalSymbol(app));
-        takeNumber(st.CurrentTax1Rate, query.field(rate1));
-        takeNumber(st.CurrentTax2Rate, query.field(rate2));
+        takeNumber(item.priceExclTax, query.field(excl));
+        takeNumber(item.priceInclTax, query.field(incl));
+        takeNumber(item.tax1Rate, query.field(rate1));
+        takeNumber(item.tax2Rate, query.field(rate2));
     });
-    st.CurrentPriceTax1 = variantNumber(st.CurrentPriceExclTax) * (1 + variantNumber(st.CurrentTax1Rate) / 100);
+    item.priceInclTax1 = item.priceExclTax * (1 + item.tax1Rate / 100);
 
-    guarded([&] { take(st.CurrentUnit, query.field(QStringLiteral("Unit"))); });
+    guarded([&] { take(item.unit, query.field(QStringLiteral("Unit"))); });
     guarded([&] {
-        take(st.CurrentItemNumber,
-             query.field(st.UseStockNumbers == 1 ? QStringLiteral("StockNo") : QStringLiteral("BarcodeNo")));
+        take(item.number, query.field(st.UseStockNumbers == 1 ? QStringLiteral("StockNo") : QStringLiteral("BarcodeNo")));
     });
-    guarded([&] { takeNumber(st.CurrentCost, query.field(QStringLiteral("Cost"))); });
+    guarded([&] { takeNumber(item.cost, query.field(QStringLiteral("Cost"))); });
     guarded([&] {
-        takeNumber(st.CurrentStockCount, query.field(QStringLiteral("StockCount")));
-        takeNumber(st.CurrentLowStockAlarm, query.field(QStringLiteral("LowStockAlarm")));
+        takeNumber(item.stockCount, query.field(QStringLiteral("StockCount")));
+        takeNumber(item.lowStockAlarm, query.field(QStringLiteral("LowStockAlarm")));
     });
 }
 
@@ -256,7 +251,7 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
     }
 
     try {
-        takeNumber(st.CurrentCost, query.field(QStringLiteral("Cost")));
+        takeNumber(st.CurrentItem.cost, query.field(QStringLiteral("Cost")));
     } catch (const std::exception& e) {
         logDroppedFailure(e);
     }

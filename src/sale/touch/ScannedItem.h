@@ -11,15 +11,13 @@ namespace qv {
 class App;
 class ItemQuery;
 
-// Copies the record the item query stands on into the current-item state: name, group,
+// Copies the record the item query stands on into the current item: name, group,
 // category, prices and tax rates of the active price level (or the special price, when
 // the use-special box `Check1` is ticked or the level is Special), unit, item number by
 // `UseStockNumbers`, cost, stock count and low-stock level. Takes every value from the
 // record as it is now and leaves the item-button table alone. Numeric fields go over as
-// numbers (an empty field as 0) and the price including tax as text with the
-// installation's decimal symbol, so the Price Computer reads the record's own values
-// whatever that symbol is. A field that cannot be read leaves that part of the current
-// item as it was.
+// numbers (an empty field as 0). A field that cannot be read leaves that part of the
+// current item as it was.
 void ScannerF1(App& app, const ItemQuery& query);
 
 // The "Select Item" chooser (`Frame7`) over the records that share a barcode, in the
@@ -80,7 +78,7 @@ enum class LookUpResult {
 // message 1297 when neither does; when the inventory cannot be read, `UnreadItemText`
 // with the data file at fault. A shared barcode (`CommonBC`) lets the operator choose
 // through `hooks.chooseItem`. A Force Auto item in Man mode (or Force Man in Auto mode)
-// sets `AutoModeForced` (`ManModeForced`) and switches the mode. Then sets `CurrentCost`
+// sets `AutoModeForced` (`ManModeForced`) and switches the mode. Then sets the item's cost
 // and runs ScannerF1 with the query on the record sold. The current item is complete when
 // this returns, so the window shows the Price Computer afterwards.
 LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, const EntryCodeHooks& hooks);

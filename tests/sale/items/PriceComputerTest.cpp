@@ -1,3 +1,5 @@
+#include "core/NumericGuards.h"
+#include "platform/NumberText.h"
 #include "SaleFixture.h"
 
 #include "core/data/App.h"
@@ -173,22 +175,22 @@ private slots:
                    {QStringLiteral("Category"), QStringLiteral("Red")}});
         salefixture::scan(QStringLiteral("W-1"));
         RuntimeState& s = t.app().state();
-        QCOMPARE(s.CurrentItemName.toString(), QStringLiteral("Wine"));
-        QCOMPARE(s.CurrentTax2Rate.toDouble(), 9.0);
-        QCOMPARE(s.CurrentCategory, QStringLiteral("Red"));
+        QCOMPARE(s.CurrentItem.name, QStringLiteral("Wine"));
+        QCOMPARE(s.CurrentItem.tax2Rate, 9.0);
+        QCOMPARE(s.CurrentItem.category, QStringLiteral("Red"));
         QVERIFY(salefixture::open(t, QStringLiteral("1")).AcceptSaleLine());
 
         // Done: the sale goes to Transaction Details.
         QTest::keyClick(salefixture::keyboard(), Qt::Key_F12);
         QVERIFY(t.app().isLoaded<Form17>() && t.app().form<Form17>().isVisible());
 
-        QCOMPARE(s.CurrentItemName.toString(), QStringLiteral("0"));
-        QCOMPARE(s.CurrentPriceInclTax, QStringLiteral("0"));
-        QCOMPARE(s.CurrentPriceTax1, 0.0);
-        QCOMPARE(s.CurrentTax1Rate.toDouble(), 0.0);
-        QV_NEAR(PriceComputer::tax2Factor(s.CurrentTax2Rate), 1.0);
-        QCOMPARE(s.CurrentGroup, QStringLiteral("0"));
-        QCOMPARE(s.CurrentCategory, QStringLiteral("0"));
+        QCOMPARE(s.CurrentItem.name, QStringLiteral("0"));
+        QCOMPARE(NumberText::general(s.CurrentItem.priceInclTax), QStringLiteral("0"));
+        QCOMPARE(s.CurrentItem.priceInclTax1, 0.0);
+        QCOMPARE(s.CurrentItem.tax1Rate, 0.0);
+        QV_NEAR(PriceComputer::tax2Factor(s.CurrentItem.tax2Rate), 1.0);
+        QCOMPARE(s.CurrentItem.group, QStringLiteral("0"));
+        QCOMPARE(s.CurrentItem.category, QStringLiteral("0"));
     }
 
     // Flag 3 is taken around the numbering and given back; when another station holds it

@@ -142,11 +142,11 @@ private slots:
         screens::typeAtKeyboard(QStringLiteral("900"));
         Form55* pc = t.app().loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Tea"));
-        QCOMPARE(st.CurrentPriceExclTax.toDouble(), excl);
-        QCOMPARE(st.CurrentTax1Rate.toDouble(), tax1);
-        QCOMPARE(st.CurrentTax2Rate.toDouble(), tax2);
-        QCOMPARE(st.CurrentPriceTax1, excl * (1 + tax1 / 100));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Tea"));
+        QCOMPARE(st.CurrentItem.priceExclTax, excl);
+        QCOMPARE(st.CurrentItem.tax1Rate, tax1);
+        QCOMPARE(st.CurrentItem.tax2Rate, tax2);
+        QCOMPARE(st.CurrentItem.priceInclTax1, excl * (1 + tax1 / 100));
     }
 
     // The first activation sets the font sizes of the 24 item and the 10 group buttons;

@@ -1,3 +1,5 @@
+#include "core/NumericGuards.h"
+#include "platform/NumberText.h"
 #include "core/data/DataFiles.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -198,9 +200,9 @@ private slots:
         Form55* pc = t.app().loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
         QTest::mouseClick(pc->Command2, Qt::LeftButton); // Back
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("b038"));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("b038"));
         QTest::mouseClick(s.itemButton(50), Qt::LeftButton);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("b038"));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("b038"));
         QVERIFY(!pc->isVisible());
         QVERIFY(t.dialogs().calls.isEmpty());
         QCOMPARE(keyboard(), static_cast<QWidget*>(s.Text18));
@@ -248,13 +250,13 @@ private slots:
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
         Form55* pc = a.loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Tea"));
-        QCOMPARE(st.CurrentPriceExclTax.toDouble(), excl);
-        QCOMPARE(st.CurrentPriceInclTax, incl);
-        QCOMPARE(st.CurrentPriceTax1, tax1Price);
-        QCOMPARE(st.CurrentTax2Rate.toDouble(), tax2);
-        QCOMPARE(st.CurrentStockCount.toDouble(), 9.0);
-        QCOMPARE(st.CurrentItemNumber.toString(), QStringLiteral("B-Tea"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Tea"));
+        QCOMPARE(st.CurrentItem.priceExclTax, excl);
+        QCOMPARE(formatMoney(a, st.CurrentItem.priceInclTax), incl);
+        QCOMPARE(st.CurrentItem.priceInclTax1, tax1Price);
+        QCOMPARE(st.CurrentItem.tax2Rate, tax2);
+        QCOMPARE(st.CurrentItem.stockCount, 9.0);
+        QCOMPARE(st.CurrentItem.number, QStringLiteral("B-Tea"));
         QVERIFY(t.dialogs().calls.isEmpty());
     }
 
@@ -276,7 +278,7 @@ private slots:
         QTest::mouseClick(s.itemButton(2), Qt::LeftButton); // b065
         Form55* pc = a.loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
-        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("b065"));
+        QCOMPARE(a.state().CurrentItem.name, QStringLiteral("b065"));
         QTest::mouseClick(pc->Command2, Qt::LeftButton); // Back
         QCOMPARE(keyboard(), static_cast<QWidget*>(s.Text18));
 
@@ -351,13 +353,13 @@ private slots:
         QCOMPARE(s.itemPicture(0)->toolTip(), ItemButtonTable::of(a).slot(0).ButtonTooltipTexts);
         QVERIFY(s.itemPicture(0)->toolTip().contains(QStringLiteral("a Tea $1.10")));
         QTest::mouseClick(s.itemPicture(0), Qt::LeftButton);
-        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("a Tea"));
+        QCOMPARE(a.state().CurrentItem.name, QStringLiteral("a Tea"));
         Form55* pc = a.loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
         QCOMPARE(pc->LineItem->text(), QStringLiteral("a Tea"));
         QTest::mouseClick(pc->Command2, Qt::LeftButton);
         QTest::mouseClick(s.itemPicture(3), Qt::LeftButton);
-        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("d Missing"));
+        QCOMPARE(a.state().CurrentItem.name, QStringLiteral("d Missing"));
         QTest::mouseClick(pc->Command2, Qt::LeftButton);
 
         QTest::mouseClick(s.groupButton(1), Qt::LeftButton);
@@ -389,12 +391,12 @@ private slots:
         Form55* pc = a.loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
         QTest::mouseClick(pc->Command2, Qt::LeftButton); // Back
-        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("Milk"));
+        QCOMPARE(a.state().CurrentItem.name, QStringLiteral("Milk"));
         t.db(DataFile::Stock).exec(change);
 
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1297});
-        QCOMPARE(a.state().CurrentItemName.toString(), QStringLiteral("Milk"));
+        QCOMPARE(a.state().CurrentItem.name, QStringLiteral("Milk"));
         QVERIFY(!pc->isVisible());
         QCOMPARE(keyboard(), static_cast<QWidget*>(s.Text18));
     }

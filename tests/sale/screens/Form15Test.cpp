@@ -47,7 +47,7 @@ private slots:
         typeAtKeyboard(QStringLiteral("9100"));
         keyAtKeyboard(Qt::Key_Return);
         QCOMPARE(openLines(t).size(), 1);
-        QCOMPARE(a.state().CurrentTax2Rate.toDouble(), 10.0);
+        QCOMPARE(a.state().CurrentItem.tax2Rate, 10.0);
 
         QTest::mouseClick(touch.findChild<QToolButton*>(QStringLiteral("Image5")), Qt::LeftButton);
         Form15* f = a.loadedForm<Form15>();
@@ -69,9 +69,9 @@ private slots:
         QTest::mouseClick(f->Command1, Qt::LeftButton);
         QVERIFY(!a.isLoaded<Form15>() || !a.loadedForm<Form15>()->isVisible());
         RuntimeState& s = a.state();
-        QVERIFY(qAbs(s.CurrentPriceExclTax.toDouble() - 10.0) < 1e-9);
-        QCOMPARE(s.CurrentPriceTax1, 11.2);
-        QCOMPARE(s.CurrentLowStockAlarm.toDouble(), -1000000.0);
+        QVERIFY(qAbs(s.CurrentItem.priceExclTax - 10.0) < 1e-9);
+        QCOMPARE(s.CurrentItem.priceInclTax1, 11.2);
+        QCOMPARE(s.CurrentItem.lowStockAlarm, -1000000.0);
         Form55& pc = a.form<Form55>();
         QVERIFY(pc.isVisible());
         QCOMPARE(keyboard(), static_cast<QWidget*>(pc.LineQuantity));

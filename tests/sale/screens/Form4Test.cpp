@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(details->SaleTotalInclTax->text(), money(QStringLiteral("5.28"), symbol));
         QVERIFY(!f.isEnabled());
         QCOMPARE(s.SuppressAutoReturn, qint16(1));
-        QCOMPARE(s.CurrentItemName.toString(), QStringLiteral("0"));
+        QCOMPARE(s.CurrentItem.name, QStringLiteral("0"));
         Form56* schedule = a.loadedForm<Form56>();
         QVERIFY(schedule && schedule->ScheduleScanBox->isHidden());
     }

@@ -217,18 +217,18 @@ private slots:
         QCOMPARE(screen.panel.captions.at(3), QStringLiteral("Pretzel"));
 
         QCOMPARE(screen.items.Click(3), ItemButtons::Next::ShowPriceComputer);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Pretzel"));
-        QCOMPARE(st.CurrentPriceExclTax.toDouble(), excl);
-        QCOMPARE(st.CurrentPriceInclTax, incl);
-        QVERIFY(qFuzzyCompare(st.CurrentPriceTax1, tax1Price));
-        QCOMPARE(variantNumber(st.CurrentTax2Rate), tax2);
-        QCOMPARE(st.CurrentItemNumber.toString(), QStringLiteral("9300"));
-        QCOMPARE(st.CurrentUnit.toString(), QStringLiteral("each"));
-        QCOMPARE(st.CurrentCost.toString(), QStringLiteral("3.25"));
-        QCOMPARE(variantNumber(st.CurrentStockCount), 12.0);
-        QCOMPARE(variantNumber(st.CurrentLowStockAlarm), 2.0);
-        QCOMPARE(st.CurrentGroup, QStringLiteral("G"));
-        QCOMPARE(st.CurrentCategory, QStringLiteral("Snacks"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Pretzel"));
+        QCOMPARE(st.CurrentItem.priceExclTax, excl);
+        QCOMPARE(formatMoney(t.app(), st.CurrentItem.priceInclTax), incl);
+        QVERIFY(qFuzzyCompare(st.CurrentItem.priceInclTax1, tax1Price));
+        QCOMPARE(st.CurrentItem.tax2Rate, tax2);
+        QCOMPARE(st.CurrentItem.number, QStringLiteral("9300"));
+        QCOMPARE(st.CurrentItem.unit, QStringLiteral("each"));
+        QCOMPARE(QVariant(st.CurrentItem.cost).toString(), QStringLiteral("3.25"));
+        QCOMPARE(st.CurrentItem.stockCount, 12.0);
+        QCOMPARE(st.CurrentItem.lowStockAlarm, 2.0);
+        QCOMPARE(st.CurrentItem.group, QStringLiteral("G"));
+        QCOMPARE(st.CurrentItem.category, QStringLiteral("Snacks"));
         QCOMPARE(screen.query.field(QStringLiteral("Item")).toString(), QStringLiteral("Pretzel"));
     }
 
@@ -251,18 +251,18 @@ private slots:
         pressGroup(t.app(), screen, QStringLiteral("G"));
         // Wine scanned before: its tax-1 rate is the current one.
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("W1"), {}), LookUpResult::ShowPriceComputer);
-        QCOMPARE(st.CurrentTax1Rate.toDouble(), 17.5);
+        QCOMPARE(st.CurrentItem.tax1Rate, 17.5);
         t.db(DataFile::Stock).exec(QStringLiteral(
             "UPDATE Inventory SET UseSpecial = 0, SpecExcl = 99, SpecIncl = 99, StockCount = 7, Tax2RateS = 6 WHERE Item <> 'Wine'"));
         const ItemButtonSlot before = ItemButtonTable::of(t.app()).slot(0);
 
         QCOMPARE(screen.items.Sell(0), ItemButtons::Next::ShowPriceComputer);
-        QCOMPARE(st.CurrentPriceExclTax.toDouble(), 5.0);
-        QCOMPARE(st.CurrentPriceInclTax, QStringLiteral("5.25"));
-        QVERIFY(qFuzzyCompare(st.CurrentPriceTax1, 5.25));
-        QCOMPARE(variantNumber(st.CurrentTax2Rate), 6.0);
-        QCOMPARE(variantNumber(st.CurrentStockCount), 7.0);
-        QCOMPARE(st.CurrentTax1Rate.toDouble(), 17.5);
+        QCOMPARE(st.CurrentItem.priceExclTax, 5.0);
+        QCOMPARE(formatMoney(t.app(), st.CurrentItem.priceInclTax), QStringLiteral("5.25"));
+        QVERIFY(qFuzzyCompare(st.CurrentItem.priceInclTax1, 5.25));
+        QCOMPARE(st.CurrentItem.tax2Rate, 6.0);
+        QCOMPARE(st.CurrentItem.stockCount, 7.0);
+        QCOMPARE(st.CurrentItem.tax1Rate, 17.5);
         const ItemButtonSlot& after = ItemButtonTable::of(t.app()).slot(0);
         QCOMPARE(after.ButtonTooltipTexts, before.ButtonTooltipTexts);
         QCOMPARE(after.record.ButtonPriceInclTax, before.record.ButtonPriceInclTax);
@@ -283,25 +283,25 @@ private slots:
         pressGroup(t.app(), standard, QStringLiteral("G"));
         standard.pages.Command88_Click(); // g063..g070 on buttons 1 to 8
         QCOMPARE(standard.items.Sell(7), ItemButtons::Next::ShowPriceComputer);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g070"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("g070"));
 
         QCOMPARE(standard.items.Click(20), ItemButtons::Next::Nothing);
         QVERIFY(!standard.items.slotIsCurrent(20));
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g070"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("g070"));
 
         pressGroup(t.app(), large, QStringLiteral("H")); // overwrites slots 0 to 2
         QCOMPARE(standard.panel.captions.at(0), QStringLiteral("g063"));
         QCOMPARE(standard.items.Sell(0), ItemButtons::Next::Nothing);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g070"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("g070"));
         QCOMPARE(large.items.Sell(0), ItemButtons::Next::ShowPriceComputer);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("h001"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("h001"));
 
         t.db(DataFile::Stock).exec(QStringLiteral("DELETE FROM Inventory WHERE Item = 'g068'"));
         QCOMPARE(standard.items.Sell(5), ItemButtons::Next::Nothing);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("h001"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("h001"));
 
         QCOMPARE(standard.items.Sell(6), ItemButtons::Next::ShowPriceComputer); // g069 is still there
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("g069"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("g069"));
     }
 
     // The tooltip shows only over a button that shows an item; over the picture of an

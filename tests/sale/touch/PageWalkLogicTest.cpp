@@ -286,14 +286,14 @@ private slots:
         refresh();
         // The sale ended: the step every sale screen runs at its end leaves the name "0".
         PriceComputer::clearCurrentItem(t.app().state());
-        QCOMPARE(t.app().state().CurrentItemName, QVariant(QStringLiteral("0")));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("0"));
         refresh();
         // The Main Menu closed to the sale screen: the page loads again under no name, and
         // the refresh after it passes the empty name over the empty button.
         Form14& menu = t.app().form<Form14>();
         t.app().show(menu);
         QTest::mouseClick(menu.Command1, Qt::LeftButton);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QString());
+        QCOMPARE(t.app().state().CurrentItem.name, QString());
         QCOMPARE(t.app().state().GroupJustLoaded, qint16(1));
         screen.pages.LoadSelectedTable(); // the load the close asks of the sale screen
         refresh();
@@ -318,7 +318,7 @@ private slots:
         TouchLogic screen(t.app(), 62);
         pressGroup(t.app(), screen, QStringLiteral("G"));
         QCOMPARE(screen.items.Sell(6), ItemButtons::Next::ShowPriceComputer);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("g007"));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("g007"));
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE Inventory SET StockCount = 33 WHERE Item = 'g007'"));
 
         auto& p = screen.panel;

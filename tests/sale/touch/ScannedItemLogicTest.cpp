@@ -1,3 +1,5 @@
+#include "core/NumericGuards.h"
+#include "platform/NumberText.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
@@ -90,22 +92,22 @@ private slots:
         pressGroup(t.app(), screen, QStringLiteral("G"));
         // The item before has a category.
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("S2"), {}), LookUpResult::ShowPriceComputer);
-        QCOMPARE(st.CurrentCategory, QStringLiteral("Bakery"));
+        QCOMPARE(st.CurrentItem.category, QStringLiteral("Bakery"));
 
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("S1"), {}), LookUpResult::ShowPriceComputer);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Soup"));
-        QCOMPARE(variantNumber(st.CurrentPriceExclTax), excl);
-        QCOMPARE(st.CurrentPriceInclTax, incl);
-        QCOMPARE(variantNumber(st.CurrentTax1Rate), tax1);
-        QCOMPARE(variantNumber(st.CurrentTax2Rate), tax2);
-        QVERIFY(qFuzzyCompare(st.CurrentPriceTax1, excl * (1 + tax1 / 100)));
-        QCOMPARE(st.CurrentItemNumber.toString(), number);
-        QCOMPARE(st.CurrentUnit.toString(), QStringLiteral("each"));
-        QCOMPARE(variantNumber(st.CurrentCost), 2.5);
-        QCOMPARE(variantNumber(st.CurrentStockCount), 12.0);
-        QCOMPARE(variantNumber(st.CurrentLowStockAlarm), 2.0);
-        QCOMPARE(st.CurrentGroup, QStringLiteral("G"));
-        QCOMPARE(st.CurrentCategory, QString()); // empty, not the category of the item before
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Soup"));
+        QCOMPARE(st.CurrentItem.priceExclTax, excl);
+        QCOMPARE(NumberText::general(st.CurrentItem.priceInclTax, decimalSymbol(t.app())), incl);
+        QCOMPARE(st.CurrentItem.tax1Rate, tax1);
+        QCOMPARE(st.CurrentItem.tax2Rate, tax2);
+        QVERIFY(qFuzzyCompare(st.CurrentItem.priceInclTax1, excl * (1 + tax1 / 100)));
+        QCOMPARE(st.CurrentItem.number, number);
+        QCOMPARE(st.CurrentItem.unit, QStringLiteral("each"));
+        QCOMPARE(st.CurrentItem.cost, 2.5);
+        QCOMPARE(st.CurrentItem.stockCount, 12.0);
+        QCOMPARE(st.CurrentItem.lowStockAlarm, 2.0);
+        QCOMPARE(st.CurrentItem.group, QStringLiteral("G"));
+        QCOMPARE(st.CurrentItem.category, QString()); // empty, not the category of the item before
     }
 
     void lookUp_data()
@@ -150,15 +152,15 @@ private slots:
         RuntimeState& st = t.app().state();
         // Bread sold before.
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("222"), {}), LookUpResult::ShowPriceComputer);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Bread"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Bread"));
 
         QCOMPARE(int(LookUpEntryCode(t.app(), screen.query, code, {})), result);
         if (result == int(LookUpResult::ShowPriceComputer)) {
-            QCOMPARE(st.CurrentItemName.toString(), sold);
+            QCOMPARE(st.CurrentItem.name, sold);
             QCOMPARE(screen.query.field(QStringLiteral("Item")).toString(), sold);
             QVERIFY(t.dialogs().messageNumbers().isEmpty());
         } else {
-            QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Bread"));
+            QCOMPARE(st.CurrentItem.name, QStringLiteral("Bread"));
             QCOMPARE(t.dialogs().messageNumbers(),
                      result == int(LookUpResult::NotFound) ? QList<int>{1297} : QList<int>{});
             if (result == int(LookUpResult::NotFound))
@@ -206,7 +208,7 @@ private slots:
         };
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("555"), hooks), LookUpResult::ShowPriceComputer);
         QCOMPARE(seen, (QStringList{"Cola 1L", "Cola can", "Cola can", "Cola 1L", "Cola 1L", "Cola 2L"}));
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Cola 2L"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Cola 2L"));
         QCOMPARE(chosenAtOk, qint16(1));
         QCOMPARE(st.SelectItemChosen, qint16(0));
 
@@ -224,7 +226,7 @@ private slots:
         };
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("ab5"), hooks), LookUpResult::ShowPriceComputer);
         QCOMPARE(seen, (QStringList{"Cola crate", "Cola can", "Cola 1L"}));
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Cola 1L"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Cola 1L"));
     }
 
     // Several items share a barcode, but the first in the view's order is not marked as
@@ -244,7 +246,7 @@ private slots:
         hooks.chooseItem = [&](SelectItemChoice&) { ++asked; };
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("777"), hooks), LookUpResult::ShowPriceComputer);
         QCOMPARE(asked, 0);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("Tea A"));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("Tea A"));
     }
 
     void forcedMode_data()
@@ -305,23 +307,23 @@ private slots:
         QCOMPARE(screen.panel.captions.at(0), QStringLiteral("Pie"));
 
         QCOMPARE(screen.items.Sell(0), ItemButtons::Next::ShowPriceComputer);
-        const double pressedTax2 = variantNumber(st.CurrentTax2Rate);
-        const double pressedPriceTax1 = st.CurrentPriceTax1;
+        const double pressedTax2 = st.CurrentItem.tax2Rate;
+        const double pressedPriceTax1 = st.CurrentItem.priceInclTax1;
         const ItemButtonSlot slotBefore = ItemButtonTable::of(t.app()).slot(0);
 
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("P1"), {}), LookUpResult::ShowPriceComputer);
-        QCOMPARE(variantNumber(st.CurrentTax2Rate), 4.0);
+        QCOMPARE(st.CurrentItem.tax2Rate, 4.0);
         QCOMPARE(pressedTax2, 4.0);
 
         QCOMPARE(LookUpEntryCode(t.app(), screen.query, QStringLiteral("R1"), {}), LookUpResult::ShowPriceComputer);
-        QCOMPARE(variantNumber(st.CurrentTax2Rate), 2.0);
+        QCOMPARE(st.CurrentItem.tax2Rate, 2.0);
         const ItemButtonSlot& slotAfter = ItemButtonTable::of(t.app()).slot(0);
         QCOMPARE(slotAfter.record.ButtonTaxRate, slotBefore.record.ButtonTaxRate);
         QCOMPARE(slotAfter.ButtonTooltipTexts, slotBefore.ButtonTooltipTexts);
 
         QCOMPARE(screen.items.Sell(0), ItemButtons::Next::ShowPriceComputer);
-        QCOMPARE(st.CurrentPriceTax1, pressedPriceTax1);
-        QCOMPARE(variantNumber(st.CurrentTax2Rate), 4.0);
+        QCOMPARE(st.CurrentItem.priceInclTax1, pressedPriceTax1);
+        QCOMPARE(st.CurrentItem.tax2Rate, 4.0);
     }
 
     // The lookup moves the item query, so a page arrow afterwards starts from the item

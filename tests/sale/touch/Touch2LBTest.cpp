@@ -88,7 +88,7 @@ private slots:
 
         // A press hands over the button's own slot.
         QTest::mouseClick(s.itemButton(2), Qt::LeftButton);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("i027"));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("i027"));
     }
 
     // A member or control that only the standard layout has is passed over on this screen.
@@ -104,7 +104,7 @@ private slots:
         Form55* pc = t.app().loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
         QTest::mouseClick(pc->Command2, Qt::LeftButton); // Back
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("a002"));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("a002"));
         for (int number : {25, 59, 70, 79, 80, 82}) {
             QVERIFY(!s.commandButton(number));
             QVERIFY(!s.findChild<QWidget*>(QStringLiteral("Command%1").arg(number)));
@@ -118,7 +118,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "QMetaObject::invokeMethod: No such method qv::Touch2LB::Command70_Click()");
         QVERIFY(!QMetaObject::invokeMethod(&s, "Command70_Click"));
         QCOMPARE(shownItems(s), before);
-        QCOMPARE(t.app().state().CurrentItemName.toString(), QStringLiteral("a002"));
+        QCOMPARE(t.app().state().CurrentItem.name, QStringLiteral("a002"));
         QVERIFY(!pc->isVisible());
         QVERIFY(t.dialogs().calls.isEmpty());
 

@@ -1,3 +1,5 @@
+#include "core/NumericGuards.h"
+#include "platform/NumberText.h"
 #include "support/TwipRect.h"
 #include "checkout/Form17.h"
 #include "core/ScreenScaling.h"
@@ -270,8 +272,8 @@ private slots:
         QVERIFY(!s.itemPicture(0)->inFront());
 
         QTest::mouseClick(picture, Qt::LeftButton);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Tea"));
-        QCOMPARE(st.CurrentPriceInclTax, QStringLiteral("1.10"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Tea"));
+        QCOMPARE(formatMoney(a, st.CurrentItem.priceInclTax), QStringLiteral("1.10"));
         Form55* pc = a.loadedForm<Form55>();
         QVERIFY(pc && pc->isVisible());
         QCOMPARE(pc->LineItem->text(), QStringLiteral("Tea"));
@@ -279,13 +281,13 @@ private slots:
         // The screen waits while the Price Computer holds the line; Back returns to it.
         QVERIFY(!s.isEnabled());
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Tea"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Tea"));
         QTest::mouseClick(pc->Command2, Qt::LeftButton);
         QVERIFY(s.isEnabled());
         QVERIFY(!pc->isVisible());
 
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Fish & Chips"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Fish & Chips"));
         QCOMPARE(pc->LineItem->text(), QStringLiteral("Fish & Chips"));
         pc->PriceComputerBack();
 
@@ -303,7 +305,7 @@ private slots:
         QVERIFY(shownItems(s).isEmpty());
         // An empty button leaves the item put back before as the current one.
         QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Fish & Chips"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Fish & Chips"));
         QVERIFY(!pc->isVisible());
         QApplication::sendEvent(s.itemButton(0), &enter);
         QVERIFY(s.itemButton(0)->toolTip().isEmpty());
@@ -345,8 +347,8 @@ private slots:
         s.Text18->setFocus();
         QTest::keyClicks(s.Text18, QStringLiteral("9300"));
         QTest::keyClick(s.Text18, Qt::Key_Return);
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Milk"));
-        QCOMPARE(st.CurrentCost.toDouble(), 1.5);
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Milk"));
+        QCOMPARE(st.CurrentItem.cost, 1.5);
         QVERIFY(s.Text18->text().isEmpty());
         QCOMPARE(s.Text16->text(), QStringLiteral("12.50"));
         QCOMPARE(s.Text17->text(), QStringLiteral("10.00"));
@@ -403,7 +405,7 @@ private slots:
         QCOMPARE(first, QStringLiteral("Apple green"));
         QCOMPARE(last, QStringLiteral("Apple yellow"));
         QCOMPARE(pastLast, QStringLiteral("Apple yellow"));
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("Apple yellow"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("Apple yellow"));
         QVERIFY(t.dialogs().calls.isEmpty());
         QVERIFY(s.Frame7->isHidden());
         // The locks are off again; the screen itself waits for the Price Computer.
@@ -442,7 +444,7 @@ private slots:
         QVERIFY(okKeptKeyboard);
         QVERIFY(s.Frame7->isHidden());
         QVERIFY(!s.chooserOpen());
-        QCOMPARE(t.app().state().CurrentItemName.toString(), shown);
+        QCOMPARE(t.app().state().CurrentItem.name, shown);
     }
 
     // The Grid button shows the open-sale lines of every station, nine read-only columns,
@@ -703,7 +705,7 @@ private slots:
         QCOMPARE(st.SuppressAutoReturn, qint16(1));
         QCOMPARE(st.OpenTenderKeypad, qint16(1));
         QCOMPARE(st.TransDetailsFilled, qint16(0));
-        QCOMPARE(st.CurrentItemName.toString(), QStringLiteral("0"));
+        QCOMPARE(st.CurrentItem.name, QStringLiteral("0"));
         QCOMPARE(pc.LineQuantity->text(), QStringLiteral("0"));
         QVERIFY(!s.isEnabled());
     }
