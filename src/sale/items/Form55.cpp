@@ -458,7 +458,9 @@ void Form55::ActivatePriceComputer()
         ClearText1 = 0;
         return;
     }
-    if (s.NisLineReady != 1)
+    // A line whose price was changed comes back with the changed price in its boxes.
+    const bool priceChanged = s.NisLineReady == 1;
+    if (!priceChanged)
         setQuantityText(s.PriceComputerQuantity);
     s.NisLineReady = 0;
     s.TransDetailsFilled = 0;
@@ -492,9 +494,10 @@ void Form55::ActivatePriceComputer()
 
     // The line from the current item; without a usable item the line cannot open.
     const SaleItem& item = s.CurrentItem;
-    s.Tax1Factor = std::isfinite(item.priceExclTax) ? PriceComputer::tax1Factor(item.priceInclTax1, item.priceExclTax) : 1;
+    const SaleLine::TaxFactors factors = SaleLine::taxFactors(item);
+    s.Tax1Factor = factors.tax1;
+    s.Tax2Factor = factors.tax2;
     const bool pricesRead = std::isfinite(item.priceExclTax) && std::isfinite(item.priceInclTax);
-    s.Tax2Factor = PriceComputer::tax2Factor(item.tax2Rate);
     const std::optional<double> quantity = readTypedNumber(a, LineQuantity->text());
     if (!pricesRead || !quantity || item.name.isEmpty()) {
         PriceComputerBack();
@@ -541,8 +544,11 @@ void Form55::ActivatePriceComputer()
         return;
     }
     if (autoMode && s.LogInPriceComputerPass == 0) {
-        if (!(s.SaleScreenMode == 4 && s.ResumedAtLogIn == 1))
+        if (!(s.SaleScreenMode == 4 && s.ResumedAtLogIn == 1)) {
+            // Unseen, the line is the item as it came: nobody could change it in the boxes.
+            const QScopedValueRollback<bool> fromItem(m_lineFromItem, worksUnseen() && !priceChanged);
             AutoAcceptSaleLine();
+        }
         if (s.SaleScreenMode == 56)
             s.LogInPriceComputerPass = 1;
     } else if (s.LogInPriceComputerPass == 1) {
@@ -765,19 +771,18 @@ ScheduleJournal::Line Form55::journalLine() const
 {
     App& a = app();
     auto number = [&](const QLineEdit* b) { return readTypedNumber(a, b->text()).value_or(0); };
-    ScheduleJournal::Line l;
-    l.stockNo = LineStockNo->text();
-    l.item = LineItem->text();
-    l.quantityText = LineQuantity->text();
-    l.unit = LineUnit->text();
-    l.quantity = number(LineQuantity);
-    l.unitExclTax = number(LineUnitPriceExclTax);
-    l.unitInclTax = number(LineUnitPriceInclTax);
-    l.totalInclTax1 = number(Text10);
-    l.totalExclTax = number(Text19);
-    l.totalInclTax = number(LineTotalInclTax);
-    l.taxRate = TaxRateCalc;
-    return l;
+    SaleLine::Entry e;
+    e.stockNo = LineStockNo->text();
+    e.item = LineItem->text();
+    e.unit = LineUnit->text();
+    e.amounts.quantity = number(LineQuantity);
+    e.amounts.unitExclTax = number(LineUnitPriceExclTax);
+    e.amounts.unitInclTax = number(LineUnitPriceInclTax);
+    PriceComputer::LineValues shown;
+    shown.totalExclTaxText = Text19->text();
+    shown.totalInclTaxText = LineTotalInclTax->text();
+    shown.totalInclTax1Text = Text10->text();
+    return SaleLine::journalLine(a, e, shown, LineQuantity->text(), TaxRateCalc);
 }
 
 void Form55::EUROPrintForm55Values()

@@ -69,6 +69,12 @@ public:
     // Menu's regeneration): its quantity is the stored one, 0 included, so no quantity is
     // asked for and the sale comes back with every line it was stored with.
     bool AcceptRepostedLine();
+    // Accepts a line of a stored sale re-posted (the transaction manager's resume) from its
+    // entry, without its values passing through the boxes; the journal shows its quantity
+    // as `quantityText`. No entry: the line failed to read, as a line whose boxes cannot be
+    // read fails.
+    bool acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const QString& quantityText,
+                          const SaleLine::StoredLine& stored);
     // Change Price [F5] (Command4): the administrator password when price changing is
     // restricted, then the price form in price-change mode.
     void ChangeLinePrice();
@@ -79,6 +85,9 @@ public:
     // The accepted line on the sales-schedule journal, in the euro or dual-tax layout.
     void EUROPrintForm55Values();
     void DUALTAXESPrintForm55Values();
+    // The line the boxes hold, with `quantity` read from the quantity box; nullopt when a
+    // unit price cannot be read.
+    std::optional<SaleLine::Entry> lineEntry(double quantity) const;
     // The line as the journal prints it, from the boxes.
     ScheduleJournal::Line journalLine() const;
 
@@ -200,18 +209,17 @@ private:
     bool worksUnseen() const;
 
     // ---- Accepting the line shown (Form55Accept.cpp) ----------------------------------
-    // The line the boxes hold, with `quantity` read from the quantity box; nullopt when a
-    // unit price cannot be read.
-    std::optional<SaleLine::Entry> lineEntry(double quantity) const;
-    // Accepts the line shown; with `stored`, the re-post of that stored line (nothing is
-    // written and no flag is needed). `reposted`: the quantity is a stored line's, taken as
-    // it stands (a number, 0 included).
-    bool acceptLine(const SaleLine::StoredLine* stored, bool reposted);
+    // Accepts the line shown. `reposted`: the quantity is a stored line's, taken as it
+    // stands (a number, 0 included).
+    bool acceptLine(bool reposted);
+    // Accepts `entry`, its quantity typed as `quantityText`; with `stored`, the re-post of
+    // that stored line (nothing is written and no flag is needed).
+    bool acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::StoredLine* stored);
     bool refuseQuantity();
     // Tells why the line failed and goes back to the sale screen; `lineFlag` (the line's
     // flag 1) is given back once the failure has been told, before the sale screen comes.
     bool failLine(const QString& why = {}, InterlockHold lineFlag = {});
-    void showAccepting(int mode);
+    void showAccepting(int mode, const SaleLine::Entry& entry);
     void showAcceptedLine(const SaleLine::Acceptance& accepted);
     void showStockAfterLine(int mode, double quantity);
     void returnToSaleScreen(int mode);
@@ -220,6 +228,7 @@ private:
     bool m_parked = false;
     bool m_activating = false;
     bool m_accepting = false;
+    bool m_lineFromItem = false; // the line accepted is the current item's, not the boxes'
     bool m_settingQuantity = false;
     QString m_quantityBefore; // the quantity text before the last change
 };

@@ -37,12 +37,12 @@ QList<ProgramWindow> preferenceWindows()
 
 bool Form55::AcceptSaleLine()
 {
-    return acceptLine(nullptr, false);
+    return acceptLine(false);
 }
 
 bool Form55::AcceptRepostedLine()
 {
-    return acceptLine(nullptr, true);
+    return acceptLine(true);
 }
 
 bool Form55::AutoAcceptSaleLine()
@@ -95,25 +95,46 @@ std::optional<SaleLine::Entry> Form55::lineEntry(double quantity) const
     return e;
 }
 
-bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
+bool Form55::acceptLine(bool reposted)
 {
     if (m_accepting)
         return false;
     const QScopedValueRollback<bool> accepting(m_accepting, true);
     BusyCursor busy;
     App& a = app();
-    RuntimeState& s = a.state();
-    const int mode = s.SaleScreenMode;
 
     // The quantity first: a refused line writes nothing and changes no total.
     const std::optional<double> q = NumberText::read(LineQuantity->text(), decimalSymbol(a));
     if (!q || (*q == 0 && !reposted))
         return refuseQuantity();
-    const std::optional<SaleLine::Entry> entry = lineEntry(*q);
+    const std::optional<SaleLine::Entry> entry =
+        m_lineFromItem ? SaleLine::entryFor(a, a.state().CurrentItem, *q) : lineEntry(*q);
     if (!entry)
         return failLine();
+    return acceptEntry(*entry, LineQuantity->text(), nullptr);
+}
 
-    showAccepting(mode);
+bool Form55::acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const QString& quantityText,
+                              const SaleLine::StoredLine& stored)
+{
+    if (m_accepting)
+        return false;
+    const QScopedValueRollback<bool> accepting(m_accepting, true);
+    BusyCursor busy;
+    // The quantity box takes the stored quantity, as a line typed in would, and with it the
+    // quantity the station's status shows.
+    setQuantityText(quantityText);
+    if (!entry)
+        return failLine();
+    return acceptEntry(*entry, quantityText, &stored);
+}
+
+bool Form55::acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::StoredLine* stored)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    const int mode = s.SaleScreenMode;
+    showAccepting(mode, entry);
     // Flag 1 from the writing of the line to the end of the acceptance. A stored line being
     // re-posted writes nothing, so it waits for no other station.
     InterlockHold flag1;
@@ -129,13 +150,13 @@ bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
             PriceComputerBack();
         return false;
     }
-    const SaleLine::Acceptance accepted = SaleLine::accept(a, *entry, stored);
+    const SaleLine::Acceptance accepted = SaleLine::accept(a, entry, stored);
     if (!accepted.ok)
         return failLine(accepted.error, std::move(flag1));
 
     showAcceptedLine(accepted);
     if (accepted.stockKept)
-        showStockAfterLine(mode, *q);
+        showStockAfterLine(mode, entry.amounts.quantity);
     auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
     if (mode == 1 && touch) {
         // The line is stored: a grid that cannot be read again keeps what it showed and
@@ -148,7 +169,7 @@ bool Form55::acceptLine(const SaleLine::StoredLine* stored, bool reposted)
             s.SaleGridVisible = 1;
         }
     }
-    a.form<Form56>().journal().PrintLine(journalLine());
+    a.form<Form56>().journal().PrintLine(SaleLine::journalLine(a, entry, accepted.values, quantityText, TaxRateCalc));
 
     setQuantityText(s.PriceComputerQuantity);
     s.LowStockAlarmSounded = 0;
@@ -199,14 +220,16 @@ bool Form55::failLine(const QString& why, InterlockHold lineFlag)
     return false;
 }
 
-void Form55::showAccepting(int mode)
+void Form55::showAccepting(int mode, const SaleLine::Entry& entry)
 {
     App& a = app();
     RuntimeState& s = a.state();
+    // The line total as the total box shows it.
+    const double total = entry.amounts.quantity * entry.amounts.unitInclTax;
     SaleLine::colourEntryBox(a, mode, true);
     if (mode == 4) {
         if (StockSelector* selector = loadedPort<StockSelector>(a))
-            selector->showLineBeingAccepted(LineTotalInclTax->text());
+            selector->showLineBeingAccepted(NumberText::format(total, s.NormalFormat, decimalSymbol(a)));
     }
     s.LastLinePrice = 0;
     if (s.LogInLineAccepted != 1)

@@ -46,6 +46,12 @@ std::optional<double> PriceComputer::numberOf(const QVariant& value, QChar decim
     }
 }
 
+std::optional<double> PriceComputer::asShown(double value, const QString& format, QChar decimalSymbol)
+{
+    // Written and read as the box does, so that no rule of the format is copied here.
+    return NumberText::read(NumberText::format(value, format, decimalSymbol), decimalSymbol);
+}
+
 PriceComputer::LineValues PriceComputer::lineValues(const LineInput& in, const QString& normalFormat, QChar decimalSymbol)
 {
     LineValues v;

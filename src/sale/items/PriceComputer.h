@@ -104,6 +104,12 @@ public:
     // Tops above this are off screen (parked).
     static constexpr double OffScreenTop = 15000;
 
+    // `value` as a box shows it written with `format` (the general form when empty) and
+    // reads it back under the decimal symbol: the format's rounding, or 15 significant
+    // digits in the general form. nullopt when that text reads as no number (a value that
+    // is not finite, a format with text around its digits), as the box would not.
+    static std::optional<double> asShown(double value, const QString& format, QChar decimalSymbol);
+
     // A value of the current-item state or a box as a number: numbers as they are, texts
     // read under the decimal symbol; nullopt for anything else.
     static std::optional<double> numberOf(const QVariant& value, QChar decimalSymbol);

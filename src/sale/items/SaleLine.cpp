@@ -286,6 +286,62 @@ SaleLine::TemporaryRow SaleLine::temporaryRow(App& app, const Entry& e, const Pr
     return row;
 }
 
+SaleLine::TaxFactors SaleLine::taxFactors(const SaleItem& item)
+{
+    TaxFactors f;
+    if (std::isfinite(item.priceExclTax))
+        f.tax1 = PriceComputer::tax1Factor(item.priceInclTax1, item.priceExclTax);
+    f.tax2 = PriceComputer::tax2Factor(item.tax2Rate);
+    return f;
+}
+
+std::optional<SaleLine::Entry> SaleLine::entryFor(App& app, const SaleItem& item, double quantity)
+{
+    const QChar symbol = decimalSymbol(app);
+    const QString& money = app.state().NormalFormat;
+    const std::optional<double> unitExcl = PriceComputer::asShown(item.priceExclTax, money, symbol);
+    const std::optional<double> unitIncl = PriceComputer::asShown(item.priceInclTax, money, symbol);
+    const std::optional<double> unitIncl1 = PriceComputer::asShown(item.priceInclTax1, money, symbol);
+    if (!unitExcl || !unitIncl || !unitIncl1)
+        return std::nullopt;
+    // Counts that are no number show as 0, as an empty field does.
+    const double lowStock = std::isfinite(item.lowStockAlarm) ? item.lowStockAlarm : 0;
+    const TaxFactors factors = taxFactors(item);
+    Entry e;
+    e.stockNo = item.number;
+    e.item = item.name;
+    e.unit = item.unit;
+    e.amounts.quantity = quantity;
+    e.amounts.unitExclTax = *unitExcl;
+    e.amounts.unitInclTax = *unitIncl;
+    e.amounts.unitInclTax1 = *unitIncl1;
+    e.amounts.unitCost = PriceComputer::asShown(item.cost, QString(), symbol).value_or(0);
+    e.amounts.tax1Factor = factors.tax1;
+    e.amounts.tax2Factor = factors.tax2;
+    e.lowStockLevel = PriceComputer::asShown(lowStock, QString(), symbol);
+    return e;
+}
+
+ScheduleJournal::Line SaleLine::journalLine(App& app, const Entry& e, const PriceComputer::LineValues& v,
+                                            const QString& quantityText, double taxRate)
+{
+    const QChar symbol = decimalSymbol(app);
+    const auto shown = [symbol](const QString& text) { return NumberText::read(text, symbol).value_or(0); };
+    ScheduleJournal::Line l;
+    l.stockNo = e.stockNo;
+    l.item = e.item;
+    l.quantityText = quantityText;
+    l.unit = e.unit;
+    l.quantity = e.amounts.quantity;
+    l.unitExclTax = e.amounts.unitExclTax;
+    l.unitInclTax = e.amounts.unitInclTax;
+    l.totalInclTax1 = shown(v.totalInclTax1Text);
+    l.totalExclTax = shown(v.totalExclTaxText);
+    l.totalInclTax = shown(v.totalInclTaxText);
+    l.taxRate = taxRate;
+    return l;
+}
+
 SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const StoredLine* stored)
 {
     RuntimeState& s = app.state();
@@ -385,6 +441,31 @@ std::optional<SaleLine::StoredLine> SaleLine::readStoredLine(const QVariantMap& 
     return l;
 }
 
+std::optional<SaleLine::Entry> SaleLine::repostEntry(App& app, const QVariantMap& r, const StoredLine& line)
+{
+    const QChar symbol = decimalSymbol(app);
+    const auto general = [symbol](double v) { return PriceComputer::asShown(v, QString(), symbol); };
+    const double q = line.quantity;
+    const std::optional<double> quantity = general(q);
+    const std::optional<double> unitExcl = general(line.gross);
+    const std::optional<double> unitIncl =
+        PriceComputer::asShown(line.gross + line.tax / q, app.state().NormalFormat, symbol);
+    const std::optional<double> unitIncl1 = general(line.price + line.tax1 / q);
+    if (!quantity || !unitExcl || !unitIncl || !unitIncl1)
+        return std::nullopt;
+    Entry e;
+    e.stockNo = r.value(QStringLiteral("StockNo")).toString();
+    e.item = r.value(QStringLiteral("Description")).toString();
+    e.unit = r.value(QStringLiteral("Unit")).toString();
+    e.amounts.quantity = *quantity;
+    e.amounts.unitExclTax = *unitExcl;
+    e.amounts.unitInclTax = *unitIncl;
+    e.amounts.unitInclTax1 = *unitIncl1;
+    // The line's own unit cost, as its stored profit gives it, not the last line's.
+    e.amounts.unitCost = general(amountAsStored(line.gross - line.profit / q)).value_or(0);
+    return e;
+}
+
 bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
 {
     RuntimeState& s = app.state();
@@ -403,20 +484,16 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
     if (line->quantity == 0)
         return true; // nothing to add, and no tax per unit to form
 
+    s.CurrentItem.name = t.item;
+    s.CurrentItem.unit = t.unit;
+    s.CurrentItem.number = t.stockNo;
     s.CurrentItem.priceExclTax = line->gross;
     s.CurrentItem.priceInclTax = line->gross + line->tax / line->quantity;
     s.CurrentItem.lowStockAlarm = 0;
 
-    Form55& pc = enterRepostTexts(app, t);
-    pc.setQuantityText(t.quantity);
-    // The line's own unit cost, as its stored profit gives it, not the last line's.
-    const QChar symbol = decimalSymbol(app);
-    const double cost = line->gross - line->profit / line->quantity;
-    pc.Text7->setText(NumberText::general(amountAsStored(cost), symbol));
-
     const qint16 before = s.LogInLineAccepted;
     s.LogInLineAccepted = 1;
-    const bool accepted = pc.acceptLine(&*line, true);
+    const bool accepted = app.form<Form55>().acceptStoredLine(repostEntry(app, storedRow, *line), t.quantity, *line);
     s.LogInLineAccepted = before;
     return accepted;
 }

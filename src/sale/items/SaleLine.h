@@ -2,6 +2,7 @@
 
 #include "inventory/InventoryRecord.h"
 #include "sale/items/PriceComputer.h"
+#include "sale/items/ScheduleJournal.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ namespace qv {
 class App;
 class Form;
 class Form55;
+struct SaleItem;
 enum class ProgramWindow;
 
 // Accepting a sale line: the open-sale row of `Temporary`, the stock movement of the item
@@ -26,10 +28,12 @@ enum class ProgramWindow;
 // localtmp.db and the inventory in Stock.db, so accepting works on a connection of its
 // own to the stock file with the open-sale file attached (alias "saleLines"); one COMMIT
 // (rollback journal, so SQLite's super-journal makes it atomic across the two files)
-// stores both or neither, under interlock flag 1. The rule works on a plain line entry;
-// the Price Computer fills it from its boxes, checks the quantity before anything is
-// written, and changes its boxes and the journal only after the commit: a failure shows
-// message 1298 and leaves nothing half-written.
+// stores both or neither, under interlock flag 1. The rule works on a plain line entry:
+// the Price Computer fills it from its boxes when the operator sees them, a line accepted
+// unseen takes it from the current item (entryFor) and a re-posted line from its stored
+// amounts. The Price Computer checks the quantity before anything is written, and changes
+// its boxes and the journal only after the commit: a failure shows message 1298 and
+// leaves nothing half-written.
 class SaleLine
 {
 public:
@@ -110,6 +114,29 @@ public:
         std::optional<double> lowStockLevel;
     };
 
+    // The tax factors of an item as the Price Computer forms them: `Tax1Factor` from its
+    // prices (1 when its price excluding tax is no number), `Tax2Factor` from its tax-2 rate.
+    struct TaxFactors
+    {
+        double tax1 = 1;
+        double tax2 = 1;
+    };
+    static TaxFactors taxFactors(const SaleItem& item);
+
+    // The entry of `item` sold in `quantity`, holding what the Price Computer's boxes hold
+    // once the item is shown there: the unit prices as the money format shows them, the
+    // cost and the low-stock level in the general form, the item's tax factors, no price
+    // change. A line accepted unseen is so the same line, to the last stored digit, as the
+    // one the boxes give. nullopt when a unit price does not read back from the money
+    // format, as the boxes would not.
+    static std::optional<Entry> entryFor(App& app, const SaleItem& item, double quantity);
+
+    // The line as the journal prints it: the entry's item and unit values, the line totals
+    // as their boxes show them (`values`' texts read under the decimal symbol), the
+    // quantity as it was typed and the line's tax percentage.
+    static ScheduleJournal::Line journalLine(App& app, const Entry& entry, const PriceComputer::LineValues& values,
+                                             const QString& quantityText, double taxRate);
+
     struct Acceptance
     {
         bool ok = false;
@@ -131,7 +158,8 @@ public:
     static TemporaryRow temporaryRow(App& app, const Entry& entry, const PriceComputer::LineValues& values);
 
     // ---- Resuming a transaction -------------------------------------------------------
-    // The box texts a stored `Temporary` row gives the Price Computer when it is re-posted:
+    // The box texts a stored `Temporary` row gives the Price Computer when it is re-posted
+    // (a regenerated sale's lines go through the boxes):
     // quantity, number, name, unit, unit price excl tax (`Gross_`), unit price incl tax
     // (`Gross_` + `Tax` / `Quantity`, formatted) and incl tax 1 (`Price` + `Tax1` /
     // `Quantity`, a plain number). A quantity of 0 has no tax per unit.
@@ -165,10 +193,16 @@ public:
     };
     // nullopt when any amount of the row is not a number (a damaged row).
     static std::optional<StoredLine> readStoredLine(const QVariantMap& storedRow);
+    // The entry of a stored line of quantity other than 0, as its texts (repostTexts) read
+    // back: number, name and unit as stored, the quantity and the unit prices excl tax and
+    // incl tax 1 in the general form, incl tax in the money format, and the unit cost its
+    // profit gives (`Gross_` - `Profit` / `Quantity`). nullopt when the price incl tax
+    // does not read back from the money format.
+    static std::optional<Entry> repostEntry(App& app, const QVariantMap& storedRow, const StoredLine& line);
 
     // Re-posts one stored line of a resumed transaction (the transaction manager calls it
     // for each of the transaction's rows, as read from `Temporary`): fills the current
-    // item and the Price Computer's line from the row and accepts it with
+    // item from the row and accepts the row's entry (repostEntry) with
     // `LogInLineAccepted` set, so the running totals and the journal are rebuilt while no
     // row is written and no stock moves. The line's totals come from its stored prices
     // and taxes; its profit and tax differences are its own stored ones (the differences
