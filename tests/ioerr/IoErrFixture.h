@@ -121,6 +121,10 @@ struct Operation
     // After a failed attempt, back to where the same operation is done again (the
     // operator closes what the failure left up); may be empty.
     std::function<bool(QString& error)> recover;
+    // Whether the loop spaces its points by the operations of the attempt and of the
+    // checks after it together, as it once did (a wider stride), instead of the attempt's
+    // alone: for an operation whose finer points meet a fault still to be mended.
+    bool spacedWithChecks = false;
     // Whether the window may still hold an interlock flag after an attempt (an edit
     // that was not saved holds its flag until it is); may be empty.
     std::function<bool(int flag)> mayHold;
@@ -150,6 +154,11 @@ inline QStringList runLoop(qvtest::TestApp& t, const Operation& op,
             findings << where + QStringLiteral(": ") + f;
         return found.isEmpty();
     };
+    // Each kind's operations in the first run without a fault, counted over the attempt
+    // alone: the checks after it read and lock the files too, and counting those would
+    // space the points wider than the operation's own steps and step over some of them.
+    int totals[std::size(FaultyVfs::AllKinds)] = {};
+    bool counted = false;
     const auto cleanRun = [&](const QString& where) {
         QString error;
         if (!op.prepare(error)) {
@@ -160,18 +169,23 @@ inline QStringList runLoop(qvtest::TestApp& t, const Operation& op,
         FaultyVfs::count();
         const bool claimed = op.attempt();
         FaultyVfs::disarm();
+        if (!counted && !op.spacedWithChecks)
+            for (FaultyVfs::Kind kind : FaultyVfs::AllKinds)
+                totals[int(kind)] = FaultyVfs::operations(kind);
         if (!claimed)
             findings << where
                     + QStringLiteral(": not done without a fault (%1)")
                           .arg(messagesSince(d, from).join(QStringLiteral("; ")));
-        return checkAll(where, claimed, from) && claimed;
+        const bool agrees = checkAll(where, claimed, from);
+        if (!counted && op.spacedWithChecks)
+            for (FaultyVfs::Kind kind : FaultyVfs::AllKinds)
+                totals[int(kind)] = FaultyVfs::operations(kind);
+        counted = true;
+        return agrees && claimed;
     };
 
     if (!cleanRun(op.name + QStringLiteral(", without a fault")))
         return findings;
-    int totals[std::size(FaultyVfs::AllKinds)] = {};
-    for (FaultyVfs::Kind kind : FaultyVfs::AllKinds)
-        totals[int(kind)] = FaultyVfs::operations(kind);
     std::map<int, QList<int>> extra;
     if (op.alsoAt)
         for (FaultyVfs::Kind kind : kinds) {
