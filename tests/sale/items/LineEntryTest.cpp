@@ -120,6 +120,15 @@ void storeItem(qvtest::TestApp& t, const Prices& p, int level)
     t.addItem(fields);
 }
 
+// The shop started with its decimal symbol and money format.
+void startShop(App& a, const QString& symbol, const QString& format)
+{
+    a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), symbol);
+    qvtest::ShopLocale shop;
+    shop.normalFormat = format;
+    qvtest::startAsTheShop(a, shop);
+}
+
 } // namespace
 
 // A line the Price Computer accepts unseen is built from the current item, one the
@@ -158,10 +167,7 @@ private slots:
         QFETCH(QString, format);
         qvtest::TestApp t;
         App& a = t.app();
-        a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), symbol);
-        qvtest::ShopLocale shop;
-        shop.normalFormat = format;
-        qvtest::startAsTheShop(a, shop);
+        startShop(a, symbol, format);
         storeStation(t);
         storeDisplayTime(t, 0);
         // A default quantity with decimals, as the Price Computer's default box stores it.
@@ -243,10 +249,7 @@ private slots:
         QFETCH(QString, format);
         qvtest::TestApp t;
         App& a = t.app();
-        a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), symbol);
-        qvtest::ShopLocale shop;
-        shop.normalFormat = format;
-        qvtest::startAsTheShop(a, shop);
+        startShop(a, symbol, format);
         const auto stored = [](double q, double gross, double price, double tax, double tax1) {
             return QVariantMap{{QStringLiteral("Quantity"), q},          {QStringLiteral("StockNo"), QStringLiteral("S1")},
                                {QStringLiteral("Description"), QStringLiteral("Cake")},
