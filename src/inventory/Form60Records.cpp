@@ -378,6 +378,10 @@ void Form60::startAdding()
     Check7->setEnabled(true);
 
     write(Profit[0], plain(st.number(QStringLiteral("DefaultProfitPercent"))));
+    // B, C and Special start at the cost itself, and their boxes say so: a profit box left
+    // empty would leave its level out when the cost is typed, selling at the starting cost.
+    for (int l = 1; l < 4; ++l)
+        write(Profit[l], plain(0));
     for (int l = 0; l < 4; ++l) {
         write(Tax1[l], plain(st.number(QStringLiteral("DefaultTax1Rates") + QString::number(l + 1))));
         write(Tax2[l], plain(st.number(QStringLiteral("DefaultTax2Rates") + QString::number(l + 1))));

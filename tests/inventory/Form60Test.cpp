@@ -2,6 +2,7 @@
 #include "core/GroupTitles.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
+#include "core/NumericGuards.h"
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"
@@ -121,6 +122,119 @@ private slots:
         for (const char* field : {"TaxRate", "TaxRateB", "TaxRateC", "TaxRateS", "LowStockAlarm", "Reorder"})
             QCOMPARE(r.value(QLatin1String(field)).toDouble(), demo.value(QLatin1String(field)).toDouble());
         QCOMPARE(r.value("Margin").toDouble(), demo.value("Margin").toDouble());
+    }
+
+    // The cost reprices every level from its profit whatever the order of typing: typed
+    // first, after a profit, before a profit, with AutoPrice off or on. A level whose profit
+    // the operator never touched prices from the profit its box shows, never from the 1.00
+    // the new item started with. The default profit of A is 66 %, every level taxed 12 %.
+    void costTypedAfterAddRepricesEveryLevel_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("autoPrice");
+        QTest::addColumn<QStringList>("typing"); // box, text, box, text ...
+        QTest::addColumn<QStringList>("excl");   // A, B, C, Special as shown under "."
+        QTest::addColumn<QStringList>("incl");
+        QTest::addColumn<QList<double>>("margins");
+        const QStringList untouched = {QStringLiteral("2.00"), QStringLiteral("2.00"), QStringLiteral("2.00")};
+        const QStringList untouchedIncl = {QStringLiteral("2.24"), QStringLiteral("2.24"), QStringLiteral("2.24")};
+        struct Order
+        {
+            const char* name;
+            bool autoPrice;
+            QStringList typing;
+            QStringList excl;
+            QStringList incl;
+            QList<double> margins;
+        };
+        const QString cost = QStringLiteral("cost");
+        const QString two = QStringLiteral("2");
+        const Order orders[] = {
+            {"cost alone", false, {cost, two}, QStringList{QStringLiteral("3.32")} + untouched,
+             QStringList{QStringLiteral("3.72")} + untouchedIncl, {66, 0, 0, 0}},
+            {"profit A, then cost", false, {QStringLiteral("profitA"), QStringLiteral("100"), cost, two},
+             QStringList{QStringLiteral("4.00")} + untouched, QStringList{QStringLiteral("4.48")} + untouchedIncl, {100, 0, 0, 0}},
+            {"cost, then profit A", false, {cost, two, QStringLiteral("profitA"), QStringLiteral("100")},
+             QStringList{QStringLiteral("4.00")} + untouched, QStringList{QStringLiteral("4.48")} + untouchedIncl, {100, 0, 0, 0}},
+            {"profit B, then cost", false, {QStringLiteral("profitB"), QStringLiteral("20"), cost, two},
+             {QStringLiteral("3.32"), QStringLiteral("2.40"), QStringLiteral("2.00"), QStringLiteral("2.00")},
+             {QStringLiteral("3.72"), QStringLiteral("2.69"), QStringLiteral("2.24"), QStringLiteral("2.24")}, {66, 20, 0, 0}},
+            {"cost, then profit B", false, {cost, two, QStringLiteral("profitB"), QStringLiteral("20")},
+             {QStringLiteral("3.32"), QStringLiteral("2.40"), QStringLiteral("2.00"), QStringLiteral("2.00")},
+             {QStringLiteral("3.72"), QStringLiteral("2.69"), QStringLiteral("2.24"), QStringLiteral("2.24")}, {66, 20, 0, 0}},
+            {"profit Special, then cost", false, {QStringLiteral("profitS"), QStringLiteral("40"), cost, two},
+             {QStringLiteral("3.32"), QStringLiteral("2.00"), QStringLiteral("2.00"), QStringLiteral("2.80")},
+             {QStringLiteral("3.72"), QStringLiteral("2.24"), QStringLiteral("2.24"), QStringLiteral("3.14")}, {66, 0, 0, 40}},
+            // AutoPrice at category 2: B follows A marked up 5 %, C and Special 10 %.
+            {"AutoPrice: profit A, then cost", true,
+             {QStringLiteral("category"), two, QStringLiteral("profitA"), QStringLiteral("50"), cost, two},
+             {QStringLiteral("3.00"), QStringLiteral("3.15"), QStringLiteral("3.30"), QStringLiteral("3.30")},
+             {QStringLiteral("3.36"), QStringLiteral("3.53"), QStringLiteral("3.70"), QStringLiteral("3.70")}, {50, 57.5, 65, 65}},
+            {"AutoPrice: cost, then profit A", true,
+             {QStringLiteral("category"), two, cost, two, QStringLiteral("profitA"), QStringLiteral("50")},
+             {QStringLiteral("3.00"), QStringLiteral("3.15"), QStringLiteral("3.30"), QStringLiteral("3.30")},
+             {QStringLiteral("3.36"), QStringLiteral("3.53"), QStringLiteral("3.70"), QStringLiteral("3.70")}, {50, 57.5, 65, 65}},
+            {"AutoPrice: cost alone", true, {cost, two},
+             {QStringLiteral("3.32"), QStringLiteral("3.32"), QStringLiteral("3.32"), QStringLiteral("3.32")},
+             {QStringLiteral("3.72"), QStringLiteral("3.72"), QStringLiteral("3.72"), QStringLiteral("3.72")}, {66, 66, 66, 66}},
+        };
+        for (const char* symbol : {".", ","}) {
+            for (const Order& o : orders)
+                QTest::addRow("%s, '%s'", o.name, symbol)
+                    << QString::fromLatin1(symbol) << o.autoPrice << o.typing << o.excl << o.incl << o.margins;
+        }
+    }
+    void costTypedAfterAddRepricesEveryLevel()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, autoPrice);
+        QFETCH(QStringList, typing);
+        QFETCH(QStringList, excl);
+        QFETCH(QStringList, incl);
+        QFETCH(QList<double>, margins);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DefaultAutoFill"), autoPrice ? 1 : 0}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
+        Form60& f = openInventory(t);
+        const QMap<QString, QWidget*> boxes = {{QStringLiteral("cost"), f.Text4},      {QStringLiteral("profitA"), f.Profit[0]},
+                                               {QStringLiteral("profitB"), f.Profit[1]}, {QStringLiteral("profitS"), f.Profit[3]},
+                                               {QStringLiteral("category"), f.Combo2}};
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(f.state(), Form60::State::Adding);
+        QCOMPARE(f.Check14->isChecked(), autoPrice);
+        for (qsizetype i = 0; i + 1 < typing.size(); i += 2) {
+            typeInto(boxes.value(typing[i]), typing[i + 1]);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        typeInto(f.Text1, QStringLiteral("Scone"));
+        for (int l = 0; l < 4; ++l) {
+            QCOMPARE(f.Excl[l]->text(), shown(excl[l], symbol));
+            QCOMPARE(f.Incl[l]->text(), shown(incl[l], symbol));
+        }
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(f.state(), Form60::State::Browsing);
+
+        const QVariantMap r = itemNamed(t, QStringLiteral("Scone"));
+        QCOMPARE(r.value("Cost").toDouble(), 2.0);
+        for (int l = 0; l < 4; ++l) {
+            const auto& fields = PriceFormulas::fieldsOf(PriceFormulas::Level(l));
+            QCOMPARE(r.value(QLatin1String(fields.excl)).toDouble(), excl[l].toDouble());
+            QCOMPARE(r.value(QLatin1String(fields.incl)).toDouble(), incl[l].toDouble());
+            QCOMPARE(r.value(QLatin1String(fields.margin)).toDouble(), margins[l]);
+        }
+
+        // The next item starts afresh: a cost alone prices each level from the profit it shows.
+        QTest::keyClick(&f, Qt::Key_F12);
+        typeInto(f.Text4, QStringLiteral("3"));
+        QTest::keyClick(f.Text4, Qt::Key_Tab);
+        for (int l = 0; l < 4; ++l) {
+            const std::optional<double> profit = readTypedNumber(t.app(), f.Profit[l]->text());
+            QVERIFY2(profit, qPrintable(f.Profit[l]->text()));
+            QCOMPARE(f.Excl[l]->text(), formatMoney(t.app(), 3 * (1 + *profit / 100)));
+        }
+        QTest::keyClick(&f, Qt::Key_F2);
+        QCOMPARE(f.state(), Form60::State::Browsing);
     }
 
     // Storing without a name is refused and the window stays adding; storing an edit
