@@ -1,9 +1,11 @@
 #include "inventory/EnterStock.h"
+#include "inventory/InwardsGoods.h"
 
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -253,9 +255,6 @@ void EnterStock::UpdateDetails()
     };
     QScopedValueRollback guard(m_filling, m_filling + 1);
     Text1->setText(formatMoney(a, variantNumber(v("PriceExclTax"))));
-    m_exclB = variantNumber(v("PriceExclTaxB"));
-    m_exclC = variantNumber(v("PriceExclTaxC"));
-    m_exclS = variantNumber(v("SpecExcl"));
     show(Label13, v("Group"));
     show(Label14, v("StockNo"));
     show(Label15, v("BarcodeNo"));
@@ -451,106 +450,35 @@ void EnterStock::Command2_Click()
         Text2->setFocus();
         return;
     }
-    Database& db = databaseFor(a, QStringLiteral("Inventory"));
-    const QString table = inventoryTable(a);
-    const QString t = quoteIdentifier(table);
     InterlockHold flag1(a, 1);
     if (!flag1)
         return;
 
-    qint64 moved = -1;
-    QString problem;
+    Delivery delivery;
+    delivery.item = m_item;
+    delivery.quantity = *quantity;
+    delivery.supplier = Text4->text();
+    delivery.notes = Text3->text();
+    delivery.cost = num(Text5);
+    delivery.priceExclTax = num(Text1);
+    delivery.priceInclTax = num(Text6);
+    // The profit as the price and cost give it, not as the box rounds it for showing.
+    const std::optional<double> profit = shownProfit();
+    delivery.profit = profit ? profit : num(Text7);
+    DeliveryBooking booked;
     try {
-        Transaction tx(db);
-        QSqlQuery item = db.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(t), {m_item});
-        if (!item.next())
-            throw DbError(QStringLiteral("the item is gone"));
-        auto v = [&item](const char* f) { return item.value(QLatin1String(f)); };
-        // A linked item moves its parent's stock: the parent must exist before anything
-        // of the delivery is stored.
-        if (variantFlag(v("ParentEnable1")) &&
-            InventoryRecord::findByName(db, v("Parent1").toString(), table) < 0) {
-            problem = QStringLiteral("parent");
-            throw DbError(QStringLiteral("no parent"));
-        }
-        const std::optional<double> newCost = num(Text5);
-        const double cost = newCost.value_or(variantNumber(v("Cost")));
-        QStringList sets{QStringLiteral("\"Supplier\" = ?"), QStringLiteral("\"Notes\" = ?")};
-        QVariantList values{Text4->text(), Text3->text()};
-        auto setNumber = [&sets, &values](const char* field, std::optional<double> n) {
-            if (!n)
-                return;
-            sets << quoteIdentifier(QLatin1String(field)) + QStringLiteral(" = ?");
-            values << *n;
-        };
-        setNumber("Cost", newCost);
-        setNumber("PriceExclTax", num(Text1));
-        setNumber("PriceInclTax", num(Text6));
-        // The profit as the price and cost give it, not as the box rounds it for showing.
-        const std::optional<double> profit = shownProfit();
-        setNumber("Margin", profit ? profit : num(Text7));
-        setNumber("MarginB", PriceFormulas::profit(m_exclB, cost));
-        setNumber("MarginC", PriceFormulas::profit(m_exclC, cost));
-        setNumber("SpecMargin", PriceFormulas::profit(m_exclS, cost));
-        values << m_item;
-        db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, sets.join(QStringLiteral(", "))), values);
-
-        // The stock is added to what is stored now, never to the count shown when found.
-        const InventoryRecord::StockMove move = InventoryRecord::moveStock(
-            db, m_item, InventoryRecord::StockEvent::GoodsReceived, *quantity, table);
-        if (move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing) {
-            problem = QStringLiteral("parent");
-            throw DbError(QStringLiteral("no parent"));
-        }
-        moved = move.moved() ? move.rowId : m_item;
-        db.exec(QStringLiteral("UPDATE %1 SET \"StockValue\" = COALESCE(\"Cost\", 0) * COALESCE(\"StockCount\", 0) "
-                               "WHERE rowid IN (?, ?)")
-                    .arg(t),
-                {m_item, moved});
-
-        const double q = *quantity;
-        QVariantMap row{
-            {QStringLiteral("Date"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-            {QStringLiteral("Group"), v("Group")},
-            {QStringLiteral("Item"), v("Item")},
-            {QStringLiteral("LongDescript"), v("LongDescript")},
-            {QStringLiteral("Category"), v("Category")},
-            {QStringLiteral("Unit"), v("Unit")},
-            {QStringLiteral("Supplier"), Text4->text()},
-            {QStringLiteral("BarcodeNo"), v("BarcodeNo")},
-            {QStringLiteral("StockNo"), v("StockNo")},
-            {QStringLiteral("Notes"), Text3->text()},
-            {QStringLiteral("StockCount"), q},
-            {QStringLiteral("Cost"), cost},
-            {QStringLiteral("StockValue"), cost * q},
-        };
-        const char* levels[4][4] = {{"TaxRate", "Tax2Rate", "Tax", "Tax2"},
-                                    {"TaxRateB", "Tax2RateB", "TaxB", "Tax2B"},
-                                    {"TaxRateC", "Tax2RateC", "TaxC", "Tax2C"},
-                                    {"TaxRateS", "Tax2RateS", "TaxS", "Tax2S"}};
-        for (const auto& l : levels) {
-            const double r1 = variantNumber(v(l[0]));
-            const double r2 = variantNumber(v(l[1]));
-            row.insert(QLatin1String(l[0]), r1);
-            row.insert(QLatin1String(l[1]), r2);
-            row.insert(QLatin1String(l[2]), r1 / 100 * cost * q);
-            row.insert(QLatin1String(l[3]), r2 / 100 * cost * q);
-        }
-        QStringList names;
-        QVariantList rowValues;
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-            names << quoteIdentifier(it.key());
-            rowValues << it.value();
-        }
-        db.exec(QStringLiteral("INSERT INTO \"InwardsGoods\" (%1) VALUES (%2)")
-                    .arg(names.join(QStringLiteral(", ")), QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                rowValues);
-        tx.commit();
-    } catch (const DbError&) {
+        booked = bookDelivery(databaseFor(a, QStringLiteral("Inventory")), delivery, inventoryTable(a));
+    } catch (const DbError& e) {
         flag1.release();
-        a.message(problem == QStringLiteral("parent") ? 2341 : 2342, Icon::Exclamation);
+        a.messageText(describeFailure(a, a.text(2342), e), Icon::Exclamation);
         return;
     }
+    if (booked.outcome != DeliveryBooking::Outcome::Booked) {
+        flag1.release();
+        a.message(booked.outcome == DeliveryBooking::Outcome::ParentMissing ? 2341 : 2342, Icon::Exclamation);
+        return;
+    }
+    const qint64 moved = booked.stockRow;
     flag1.release();
 
     // The inventory window showing this item takes the new cost (its profits follow).

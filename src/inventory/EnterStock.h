@@ -98,7 +98,6 @@ private:
 
     CodeListModel* m_codes = nullptr; // the code box's list
     qint64 m_item = -1;
-    double m_exclB = 0, m_exclC = 0, m_exclS = 0;
     bool m_cancelThing = false;
     int m_filling = 0;
 };
