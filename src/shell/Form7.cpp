@@ -482,8 +482,7 @@ bool Form7::eventFilter(QObject* watched, QEvent* event)
         // Enter on the transaction chosen in the number box or the list resumes it.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (watched == Combo1) {
-                showNumber(Combo1->currentText().trimmed());
-                Combo1_Click();
+                pickTransaction(Combo1->currentText().trimmed());
                 Command1_Click();
                 return true;
             }
@@ -496,9 +495,12 @@ bool Form7::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == Text1) {
             Command1->setDefault(true);
-        } else if (watched == Combo1) {
-            // Only logged: a message here would hand the focus back to the box when it
-            // closes, and a file that stays unreadable would bring it up again and again.
+        } else if (watched == Combo1 && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // Refilled at each visit, but not when the box's own list hands the keyboard
+            // back: the list closes before it tells which entry was picked, and a list
+            // refilled then loses the pick. Only logged: a message here would hand the
+            // focus back to the box when it closes, and a file that stays unreadable
+            // would bring it up again and again.
             PopulateF7Combo1(false);
         } else if (watched == Command1 || watched == Command4) {
             UpdateCaption();
@@ -658,13 +660,20 @@ bool Form7::Command4_Click()
     return true;
 }
 
-void Form7::Combo1_Click()
+void Form7::pickTransaction(const QString& number)
+{
+    showNumber(number);
+    if (Combo1_Click())
+        IssueNewTrans = 0;
+}
+
+bool Form7::Combo1_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
     const InterlockHold flag1(a, 1);
     if (!flag1)
-        return;
+        return false;
     std::optional<QString> detail;
     bool ok = false;
     const int n = Combo1->currentText().trimmed().toInt(&ok);
@@ -682,6 +691,7 @@ void Form7::Combo1_Click()
     }
     Text3->setText(detail ? *detail : s.CurrentSimulDetail);
     UpdateCaption();
+    return detail.has_value();
 }
 
 void Form7::Command5_Click()
@@ -775,8 +785,7 @@ void Form7::List2_Click()
     if (!item)
         return;
     const std::optional<int> n = SimultaneousTransactions::numberFromListEntry(item->text());
-    showNumber(n ? QString::number(*n) : QString());
-    Combo1_Click();
+    pickTransaction(n ? QString::number(*n) : QString());
     Command1->setFocus();
 }
 

@@ -64,7 +64,9 @@ public:
     void Command5_Click(); // Update Details
     void Command6_Click(); // Clear Data
     void Command7_Click(); // Trans Manager [F5]
-    void Combo1_Click();   // select the transaction in Combo1's text
+    // Selects the transaction in Combo1's text; true when it is an open one (lines carry
+    // the number) that this program now has in hand.
+    bool Combo1_Click();
     // The windows that come back here after a sale put the first number in the box: a
     // number another running program holds is not offered, the box then shows the one this
     // program has in hand.
@@ -210,6 +212,10 @@ private:
     std::optional<int> firstLineNumber();
     // Shows `number` in the number box with the box's list standing on it when listed.
     void showNumber(const QString& number);
+    // The operator picked `number` from the number box's list or the details list (or
+    // typed it and pressed Enter): it is selected, and when it is an open transaction OK
+    // resumes it, also after New had offered the next free number.
+    void pickTransaction(const QString& number);
     // True while another running program has transaction `stn` in hand.
     bool heldElsewhere(int stn);
     // The transaction in hand is this program's own: when another running program holds

@@ -94,10 +94,7 @@ void Form7::buildTransactionManager()
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Combo1));
     Combo1->installEventFilter(this);
-    connect(Combo1, &QComboBox::activated, this, [this](int index) {
-        Combo1->setEditText(Combo1->itemText(index));
-        Combo1_Click();
-    });
+    connect(Combo1, &QComboBox::activated, this, [this](int index) { pickTransaction(Combo1->itemText(index)); });
     Command4 = makeButton(Frame3, "Command4", QStringLiteral("&New"), 1980, 240, 900, 375);
     Command4->installEventFilter(this);
     Label7 = makeLabel(Frame3, "Label7", QStringLiteral("Details"), 120, 720, 840, 255);

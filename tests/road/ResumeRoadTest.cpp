@@ -12,8 +12,13 @@
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
+#include "day/DayPlan.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 using namespace qv;
@@ -85,6 +90,71 @@ void resumeThroughTheManager(qvtest::TestApp& t, ColourTouchScreen& screen)
     QTest::mouseClick(m->Command1, Qt::LeftButton);
 }
 
+// The sum of the open lines of transaction `stn`, both taxes included.
+double openTotal(day::Till& till, int stn)
+{
+    return till.db(DataFile::LocalTmp)
+        .scalar(QStringLiteral("SELECT TOTAL(\"TotalPrice\" + \"Tax\") FROM \"Temporary\" WHERE \"STN\" = ?"), {stn})
+        .toDouble();
+}
+
+// How the operator picks a parked transaction on the manager after New.
+enum class Pick { NumberListAndOk, NumberListAndEnter, DetailsListAndOk, DetailsListEnter, DetailsListDoubleClick };
+
+// The pick of transaction `stn` on the manager as the operator makes it, ending with the
+// manager's OK by a click or by Enter.
+bool pickAndResume(Form7& m, Pick pick, int stn)
+{
+    if (pick == Pick::NumberListAndOk || pick == Pick::NumberListAndEnter) {
+        // The number box's list opened by a click on its arrow, the number clicked in it.
+        QTest::mouseClick(m.Combo1, Qt::LeftButton, {}, QPoint(m.Combo1->width() - 6, m.Combo1->height() / 2));
+        QAbstractItemView* view = m.Combo1->view();
+        const int row = m.Combo1->findText(QString::number(stn));
+        if (!view->isVisible() || row < 0)
+            return false;
+        // The list takes no click in the moment after it opened (that would be the
+        // release of the opening click): the operator's hand is never that quick.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        if (view->isVisible())
+            return false;
+        if (pick == Pick::NumberListAndOk)
+            QTest::mouseClick(m.Command1, Qt::LeftButton);
+        else
+            QTest::keyClick(day::keyboard(), Qt::Key_Return);
+        return true;
+    }
+    // Show All Details, then the transaction's entry in the list below.
+    if (!m.Check3->isChecked())
+        QTest::mouseClick(m.Check3, Qt::LeftButton);
+    QListWidgetItem* entry = nullptr;
+    for (int i = 0; i < m.List2->count() && !entry; ++i)
+        if (m.List2->item(i)->text().startsWith(QString::number(stn) + QStringLiteral(" - ")))
+            entry = m.List2->item(i);
+    if (!m.List2->isVisible() || !entry)
+        return false;
+    const QPoint at = m.List2->visualItemRect(entry).center();
+    switch (pick) {
+    case Pick::DetailsListAndOk:
+        QTest::mouseClick(m.List2->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(m.Command1, Qt::LeftButton);
+        break;
+    case Pick::DetailsListEnter:
+        QTest::mouseClick(m.List2->viewport(), Qt::LeftButton, {}, at);
+        // The click gives OK the keyboard; the list takes it back for its Enter.
+        m.List2->setFocus();
+        QTest::keyClick(day::keyboard(), Qt::Key_Return);
+        break;
+    default:
+        // A double click: the first click, then the second press seen as the double one.
+        QTest::mouseClick(m.List2->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(m.List2->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(m.List2->viewport(), Qt::LeftButton, {}, at);
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 class ResumeRoadTest : public QObject
@@ -142,6 +212,88 @@ private slots:
         QVERIFY(near(s.RunningTotal, readable.total));
         QCOMPARE(screen.Text16->text(), QString::number(readable.total, 'f', 2));
         QCOMPARE(openLines(t).size(), 3);
+    }
+
+    // A parked transaction picked on the manager after New (which the manager offers
+    // first, so Enter gives it) is the one OK resumes: its lines and totals in hand, the
+    // number New had found given up. Then it is paid and the other parked sale stays.
+    void aParkedSalePickedAfterNewIsResumed_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<int>("pick");
+        QTest::newRow("number list, OK") << QStringLiteral(".") << int(Pick::NumberListAndOk);
+        QTest::newRow("number list, Enter (,)") << QStringLiteral(",") << int(Pick::NumberListAndEnter);
+        QTest::newRow("details list, OK (,)") << QStringLiteral(",") << int(Pick::DetailsListAndOk);
+        QTest::newRow("details list, Enter") << QStringLiteral(".") << int(Pick::DetailsListEnter);
+        QTest::newRow("details list, double click") << QStringLiteral(".") << int(Pick::DetailsListDoubleClick);
+    }
+
+    void aParkedSalePickedAfterNewIsResumed()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(int, pick);
+        qvtest::TestApp t;
+        day::prepareShop(t, symbol);
+        day::Till till(t.app(), t.dialogs(), symbol);
+        RuntimeState& s = t.app().state();
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+
+        // Transaction 1, "Table 4": two croissants and a granola bar, parked by New and OK.
+        day::Sale table4;
+        table4.what = QStringLiteral("table 4");
+        QVERIFY2(till.sellByScan(table4, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2)
+                     && till.sellByScan(table4, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar")),
+                 qPrintable(till.error));
+        QCOMPARE(s.CurrentStn, qint16(1));
+        const double table4Total = openTotal(till, 1);
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form7* m = till.shown<Form7>();
+        QVERIFY(m);
+        m->noticePauses = false;
+        day::typeOver(m->Text3, QStringLiteral("Table 4"));
+        QTest::mouseClick(m->Command5, Qt::LeftButton);
+        QTest::mouseClick(m->Command4, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+        QCOMPARE(s.CurrentStn, qint16(2));
+
+        // Transaction 2: an americano, then the manager again.
+        day::Sale other;
+        other.what = QStringLiteral("the americano");
+        QVERIFY2(till.sellByScan(other, QStringLiteral("4000000000068"), QStringLiteral("Americano")),
+                 qPrintable(till.error));
+        const double otherTotal = openTotal(till, 2);
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        m = till.shown<Form7>();
+        QVERIFY(m);
+        m->noticePauses = false;
+        QCOMPARE(day::keyboard(), m->Command4);
+        QTest::keyClick(day::keyboard(), Qt::Key_Return);
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("3"));
+
+        QVERIFY(pickAndResume(*m, Pick(pick), 1));
+        QVERIFY2(!till.shown<Form7>(), qPrintable(QStringLiteral("the manager stayed up, ") + till.lastMessage()));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        QCOMPARE(s.CurrentStn, qint16(1));
+        QVERIFY2(day::same(s.RunningTotal, table4Total),
+                 qPrintable(QStringLiteral("running total %1, the lines %2").arg(s.RunningTotal).arg(table4Total)));
+        Form56* schedule = till.shown<Form56>();
+        QVERIFY(schedule);
+        QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+
+        // Paid in cash: the sale stored is table 4 whole, the americano stays parked.
+        QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
+        QVERIFY2(till.doneAndPay(table4, {-1}), qPrintable(till.error));
+        const QVariantMap stored = day::rowsOf(till.db(DataFile::Sales),
+                                               QStringLiteral("SELECT \"TotalPriceTaxed\", (SELECT TOTAL(\"TotalPriceTaxed\") "
+                                                              "FROM \"Transactions\" t WHERE t.\"RefNumber\" = s.\"RefNumber\") "
+                                                              "AS \"Lines\" FROM \"Summary\" s WHERE \"RefNumber\" = ?"),
+                                               {table4.number})
+                                       .value(0);
+        QVERIFY(day::same(stored.value(QStringLiteral("TotalPriceTaxed")).toDouble(), table4Total));
+        QVERIFY(day::same(stored.value(QStringLiteral("Lines")).toDouble(), table4Total));
+        QCOMPARE(openTotal(till, 1), 0.0);
+        QVERIFY(day::same(openTotal(till, 2), otherTotal));
     }
 };
 
