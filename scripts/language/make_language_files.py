@@ -5,9 +5,9 @@ Run by hand from the repository root:
     python3 scripts/language/make_language_files.py
 
 texts.tsv holds one row per text number (number, English text, where it is used); every
-number from 1 to 2600 without a row gets the placeholder "Text <n>". The output is
+number from 1 to 3000 without a row gets the placeholder "Text <n>". The output is
 data/language/English Default.txt and data/language/English.txt (the same content):
-2600 items, item n holding text n behind the six-character lead "nnnn: ", in Windows-1252
+3000 items, item n holding text n behind the six-character lead "nnnn: ", in Windows-1252
 with CR LF line ends. An item whose text holds a comma, starts or ends with a blank, or
 would otherwise be cut by the reader is written in double quotes, lead included.
 """
@@ -15,7 +15,7 @@ import csv
 import os
 import sys
 
-COUNT = 2600
+COUNT = 3000
 LEAD = 6
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))

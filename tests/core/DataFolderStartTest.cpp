@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(shortFile.loadedText(2), QString());
         QCOMPARE(shortFile.text(5), QStringLiteral("&Local"));
         QCOMPARE(shortFile.text(0), QString());
-        QCOMPARE(shortFile.text(2601), QString());
+        QCOMPARE(shortFile.text(LanguageTexts::Count + 1), QString());
     }
 
     // An emptied or damaged data file is never used or made afresh: the start names it,

@@ -162,23 +162,26 @@ private slots:
         QCOMPARE(table.text(3), QStringLiteral("x"));
         QCOMPARE(table.text(4), QStringLiteral(" two"));
         QCOMPARE(table.text(0), QString());
-        QCOMPARE(table.text(2601), QString());
+        QCOMPARE(table.text(LanguageTexts::Count + 1), QString());
     }
 
-    // A whole file holds 2500 to 2600 items: one made with the first 2500 is read, and the
-    // numbers past its end show the built-in English even where a longer file loaded
-    // before it gave them texts. Fewer or more items are refused, the table unchanged.
-    void fileOfOtherThan2500To2600ItemsFailsAndKeepsTheTable()
+    // A whole file holds 2500 to 3000 items: one made with the first 2500 texts, one made
+    // with 2600 and one of the full table are read, and the numbers past a file's end show
+    // the built-in English even where a longer file loaded before it gave them texts.
+    // Fewer or more items are refused, the table unchanged.
+    void fileOfOtherThan2500To3000ItemsFailsAndKeepsTheTable()
     {
         QTemporaryDir dir;
         const QString shortFile = dir.filePath(QStringLiteral("short.txt"));
         const QString fullFile = dir.filePath(QStringLiteral("full.txt"));
         const QString firstFile = dir.filePath(QStringLiteral("first.txt"));
+        const QString widerFile = dir.filePath(QStringLiteral("wider.txt"));
         const QString longFile = dir.filePath(QStringLiteral("long.txt"));
         writeFile(shortFile, languageFile(2499, "Short"));
-        writeFile(fullFile, languageFile(2600, "Full") + "\r\n\r\n");
+        writeFile(fullFile, languageFile(3000, "Full") + "\r\n\r\n");
         writeFile(firstFile, languageFile(2500, "First") + "\r\n");
-        writeFile(longFile, languageFile(2600, "Long") + "2601: beyond the table\r\n");
+        writeFile(widerFile, languageFile(2600, "Wider"));
+        writeFile(longFile, languageFile(3000, "Long") + "3001: beyond the table\r\n");
 
         LanguageTexts table;
         table.setText(5, QStringLiteral("before"));
@@ -190,23 +193,33 @@ private slots:
         QCOMPARE(items, -1);
         // A text too many would put every text after it in another's place.
         QVERIFY(!table.loadFile(longFile, &items));
-        QCOMPARE(items, 2601);
+        QCOMPARE(items, 3001);
         QCOMPARE(table.loadedText(1), QString());
 
         // Empty lines after the last text are no texts.
         QVERIFY(table.loadFile(fullFile, &items));
-        QCOMPARE(items, 2600);
-        QCOMPARE(table.text(1), QStringLiteral("Full 1"));
-        QCOMPARE(table.text(2500), QStringLiteral("Full 2500"));
-        QCOMPARE(table.text(2600), QStringLiteral("Full 2600"));
+        QCOMPARE(items, 3000);
+        for (int n : {1, 2500, 2600, 2601, 3000})
+            QCOMPARE(table.text(n), QStringLiteral("Full %1").arg(n));
 
-        QVERIFY(table.loadFile(firstFile, &items));
-        QCOMPARE(items, 2500);
-        QCOMPARE(table.text(2500), QStringLiteral("First 2500"));
-        for (int n : {2501, 2600}) {
-            QCOMPARE(table.loadedText(n), QString());
-            QCOMPARE(table.text(n), LanguageTexts::builtInText(n));
-            QVERIFY(!table.text(n).isEmpty());
+        // Files made before the table grew: each is whole, and the numbers past its end
+        // show the built-in English, not the full file's texts.
+        const struct
+        {
+            const QString& path;
+            int count;
+            const char* prefix;
+        } older[] = {{widerFile, 2600, "Wider"}, {firstFile, 2500, "First"}};
+        for (const auto& file : older) {
+            QVERIFY(table.loadFile(fullFile));
+            QVERIFY(table.loadFile(file.path, &items));
+            QCOMPARE(items, file.count);
+            QCOMPARE(table.text(file.count), QStringLiteral("%1 %2").arg(QLatin1String(file.prefix)).arg(file.count));
+            for (int n : {file.count + 1, 2700, LanguageTexts::Count}) {
+                QCOMPARE(table.loadedText(n), QString());
+                QCOMPARE(table.text(n), LanguageTexts::builtInText(n));
+                QVERIFY(!table.text(n).isEmpty());
+            }
         }
 
         // The last resort takes whatever a short file holds.
@@ -250,6 +263,7 @@ private slots:
         QCOMPARE(t.app().text(2500), QStringLiteral("Custom 2500"));
         QCOMPARE(t.app().text(2501), LanguageTexts::builtInText(2501));
         QCOMPARE(t.app().text(2600), LanguageTexts::builtInText(2600));
+        QCOMPARE(t.app().text(LanguageTexts::Count), LanguageTexts::builtInText(LanguageTexts::Count));
         QCOMPARE(storedLanguageSetting(t), QStringLiteral("Custom"));
         QVERIFY(t.dialogs().calls.isEmpty());
     }
@@ -260,12 +274,12 @@ private slots:
         QTest::addColumn<QByteArray>("chosenFile"); // empty: no file at all
         QTest::addColumn<QString>("said");          // empty: the message of a missing file
 
-        const QString counted = QStringLiteral("holds %1 texts where 2500 to 2600 are expected");
+        const QString counted = QStringLiteral("holds %1 texts where 2500 to 3000 are expected");
         QTest::newRow("file missing") << QStringLiteral("Custom") << QByteArray() << QString();
         QTest::newRow("file one item short")
             << QStringLiteral("German") << languageFile(2499, "German") << counted.arg(2499);
         QTest::newRow("file with a line added at its top")
-            << QStringLiteral("German") << QByteArray("\r\n" + languageFile(2600, "German")) << counted.arg(2601);
+            << QStringLiteral("German") << QByteArray("\r\n" + languageFile(3000, "German")) << counted.arg(3001);
         QTest::newRow("name reaching outside the folder") << QStringLiteral("../Prefs") << QByteArray() << QString();
     }
 
@@ -323,7 +337,7 @@ private slots:
         SelectLanguage(t.app());
 
         QCOMPARE(t.dialogs().calls.size(), 1);
-        QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("holds 2601 texts")));
+        QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("holds 3001 texts")));
         QCOMPARE(t.app().text(1), QStringLiteral("&OK"));
         QCOMPARE(t.app().text(2), LanguageTexts::builtInText(2));
         QCOMPARE(t.app().language().loadedText(1), QString());

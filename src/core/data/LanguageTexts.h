@@ -12,9 +12,10 @@
 
 namespace qv {
 
-// The language text table: texts 1 to 2600 of the chosen language file. Every caption,
-// tooltip and message is taken from it by number. Files were first made with 2500 items;
-// such a file is still whole, and the numbers past its end show the built-in English.
+// The language text table: texts 1 to 3000 of the chosen language file. Every caption,
+// tooltip and message is taken from it by number. Files were first made with 2500 items,
+// then with 2600; such a file is still whole, and the numbers past its end show the
+// built-in English.
 //
 // A language file is Windows-1252 text read as a sequence of items: blanks before an
 // item are skipped; an item that begins with a double quote runs to the next double
@@ -25,7 +26,7 @@ namespace qv {
 class LanguageTexts
 {
 public:
-    static constexpr int Count = 2600;
+    static constexpr int Count = 3000;
     // The fewest items a whole language file holds: the count the first files were made with.
     static constexpr int LeastCount = 2500;
     static constexpr int LeadLength = 6;
@@ -33,7 +34,7 @@ public:
 
     LanguageTexts();
 
-    // Text n (1-based); empty outside 1..2600. A number the loaded files left empty (no
+    // Text n (1-based); empty outside 1..3000. A number the loaded files left empty (no
     // file, a short file, an item of six characters or fewer) gives the shipped English
     // text built into the program, so no caption or message is ever blank.
     QString text(int n) const;
@@ -41,15 +42,15 @@ public:
     QString loadedText(int n) const;
     void setText(int n, const QString& text);
 
-    // The shipped English text n, built into the program (empty outside 1..2600).
+    // The shipped English text n, built into the program (empty outside 1..3000).
     static QString builtInText(int n);
     // The resource folder holding the shipped language files (":/language").
     static QString shippedFolder();
 
     // Reads a language file whole. False, leaving the table unchanged, when the file
-    // cannot be read or holds fewer than 2500 or more than 2600 items (empty lines at its
+    // cannot be read or holds fewer than 2500 or more than 3000 items (empty lines at its
     // end aside): a line added or lost would give every later text another's place. The
-    // numbers past the end of a file of fewer than 2600 show the built-in English texts.
+    // numbers past the end of a file of fewer than 3000 show the built-in English texts.
     // `items` gets how many it holds (-1 when it cannot be read).
     bool loadFile(const QString& path, int* items = nullptr);
     // Forgets every text loaded from a file: the built-in English texts show.
@@ -60,11 +61,11 @@ public:
     const QLocale& locale() const { return m_locale; }
     void setLocale(const QLocale& locale) { m_locale = locale; }
 
-    // Applies whatever items the file holds (up to 2600), even when it is short; returns
+    // Applies whatever items the file holds (up to 3000), even when it is short; returns
     // how many were taken, or -1 when the file cannot be read.
     int applyFile(const QString& path);
 
-    // Applies items 1..2600 of `items` (fewer when the list is shorter) by the lead rule;
+    // Applies items 1..3000 of `items` (fewer when the list is shorter) by the lead rule;
     // returns how many items were taken.
     int applyItems(const QStringList& items);
 
@@ -95,7 +96,7 @@ private:
         qint32 length = 0;
     };
 
-    // Takes items 1..2600 of a file's bytes by the lead rule without making their texts:
+    // Takes items 1..3000 of a file's bytes by the lead rule without making their texts:
     // a start shows a few dozen of them, and the rest are made when asked for.
     int takeSpans(const QByteArray& bytes, const std::vector<Span>& items);
     void setTaken(int n, const QString& text);
