@@ -88,6 +88,7 @@ void Sound::listFolder() const
 
 bool Sound::play(const QString& fileName, Wait wait)
 {
+    emit asked(fileName);
     const QString path = findFile(fileName);
     if (path.isEmpty())
         return false;

@@ -42,6 +42,11 @@ public:
     // folder holds no such file.
     QString findFile(const QString& fileName) const;
 
+signals:
+    // Each sound the program asks for, heard or not (a machine without audio output, a
+    // missing file): what the program gives the operator to hear.
+    void asked(const QString& fileName);
+
 private:
     void listFolder() const;
 

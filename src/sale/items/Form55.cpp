@@ -61,6 +61,10 @@ Form55::Form55(App& app)
     setTwipGeometry(1937, 1562, 7500, 4560);
     m_sound = new Sound(app.dataFolder(), this);
     buildControls();
+    // The low-stock notice's blink: a quarter of a second in colour 14, then its own colours.
+    m_blink.setSingleShot(true);
+    m_blink.setInterval(250);
+    connect(&m_blink, &QTimer::timeout, this, [this] { Label3->setPalette(m_label3Palette); });
     // A quantity refused as too long gives back the text before it, the design's "1"
     // until the first change.
     m_quantityBefore = LineQuantity->text();
@@ -586,7 +590,16 @@ void Form55::showStockMessage()
     }
     Label3->setText(a.text(1050));
     if (s.LowStockSoundOn == 1 && s.LowStockAlarmSounded == 0) {
-        sound().play(QStringLiteral("utopia default.wav"), Sound::Wait::UntilEnd);
+        // Once per item and sale: an item that stays below its minimum all day would
+        // otherwise sound at every line of it. The sound plays on while the line goes on.
+        if (m_soundedSale != s.CurrentRefNumber) {
+            m_soundedSale = s.CurrentRefNumber;
+            m_soundedItems.clear();
+        }
+        if (!m_soundedItems.contains(s.CurrentItem.name)) {
+            m_soundedItems.insert(s.CurrentItem.name);
+            sound().play(QStringLiteral("utopia default.wav"));
+        }
         Label15->hide();
         s.LowStockAlarmSounded = 1;
     }
@@ -597,13 +610,12 @@ void Form55::showStockMessage()
 
 void Form55::blinkLabel3()
 {
-    const QPalette normal = Label3->palette();
-    QPalette yellow = normal;
+    if (!m_blink.isActive())
+        m_label3Palette = Label3->palette();
+    QPalette yellow = m_label3Palette;
     yellow.setColor(QPalette::Window, ScheduleJournal::paletteColour(14));
     Label3->setPalette(yellow);
-    pause(250);
-    Label3->setPalette(normal);
-    pause(250);
+    m_blink.start();
 }
 
 // ---- Quantity ------------------------------------------------------------------------------

@@ -6,7 +6,10 @@
 #include "sale/items/SaleLine.h"
 #include "sale/items/ScheduleJournal.h"
 
+#include <QPalette>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -201,9 +204,11 @@ private:
     void defaultQuantityChanged(const QString& text);
     void storeDefaultQuantity();
     void showStockMessage();
+    // Label3 in the palette's colour 14 for a quarter of a second, timed while the window
+    // goes on taking keys; a blink begun during another lengthens it.
     void blinkLabel3();
     void setQuantityText(const QString& text);
-    // Waits with events running but no user input (display time, blink).
+    // Waits with events running but no user input (the Auto-mode display time).
     void pause(int ms);
     // Whether the window is to work unseen now.
     bool worksUnseen() const;
@@ -231,6 +236,12 @@ private:
     bool m_lineFromItem = false; // the line accepted is the current item's, not the boxes'
     bool m_settingQuantity = false;
     QString m_quantityBefore; // the quantity text before the last change
+    QTimer m_blink;           // the end of Label3's blink
+    QPalette m_label3Palette; // Label3's own colours, given back when the blink ends
+    // The low-stock sound is heard once per item and sale: the sale's number and the items
+    // it sounded for.
+    qint32 m_soundedSale = 0;
+    QSet<QString> m_soundedItems;
 };
 
 } // namespace qv
