@@ -1,13 +1,18 @@
 // Stations selling at once on one data folder: 1, 2, 4 and 8 tills, each a process of its
 // own (this program started again) driving the till's real windows as an operator does,
-// on the demo shop with the multi-user interlock on, each selling plain sale after plain
-// sale for a bounded time. A sale is timed from its first line to the transaction
-// manager's OK after it. Afterwards the folder is checked as the two-till day checks it:
-// every number its own, every station's sales stored with its own lines, the stock and
-// the till figures exact, SQLite's integrity check clean on every data file. One line per
-// count; with four stations the 95th percentile and the longest sale stand beside their
-// goals. The program ends with status 1 when any run was not exact or a goal was passed by
-// more than the noise.
+// on the demo shop with the multi-user interlock on, each selling as a shop sells for a
+// bounded time: one to twelve lines a sale, mostly scanned, now and then by the item
+// buttons, the Stock Selector or the schedule; now and then a charge to a customer with
+// her standard discount, now and then an item brought back. Some items are below their
+// minimum stock all day, so that their lines blink the Price Computer's notice and sound
+// its alarm as a shop's do. Between two sales a station deletes the windows given up, as
+// the program's event loop does when it gets back to it. A sale is timed from its first
+// line to the transaction manager's OK after it. Afterwards the folder is checked as the
+// two-till day checks it: every number its own, every station's sales stored with their
+// own lines, the stock, the till figures and the accounts exact, SQLite's integrity check
+// clean on every data file. One line per count; with four stations the 95th percentile
+// and the longest sale stand beside their goals. The program ends with status 1 when any
+// run was not exact or a goal was passed by more than the noise.
 //
 // Arguments: the seconds each count sells (default 20), then the counts (default 1 2 4 8).
 // The folder lies in TMPDIR (TMPDIR=/dev/shm leaves the disk's syncs out of the figures);
@@ -28,6 +33,7 @@
 #include <QSqlQuery>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace qv;
@@ -37,6 +43,63 @@ namespace {
 
 const char* const StationVariable = "QV_STATIONS_BENCH_STATION";
 const QString Symbol = QStringLiteral(".");
+
+// The items below their minimum stock all day (their minimum raised above what they hold).
+const char* const LowItems[] = {"Croissant", "Green Tea", "Granola Bar"};
+
+// Units of one item a station sells in a second at most, with room to spare: a count
+// below this times the stations and seconds could run out during the run.
+constexpr int UnitsPerItemAndSecond = 4;
+
+// Sale `i` of `station`, as a shop makes it: its lines (one to twelve, few more often
+// than many), mostly scanned at the touch screen, sometimes by the item buttons, on the
+// Stock Selector or on the schedule; one sale in fifteen is charged to Rivera with her
+// standard discount and one in twenty is an item brought back and paid back in cash.
+bool shopSale(Till& till, int station, int i)
+{
+    std::mt19937 random(std::uint32_t(station * 1000003 + i));
+    const auto below = [&](int n) { return int(random() % std::uint32_t(n)); };
+    Sale sale;
+    Till::Payment payment;
+    if (below(20) == 0) {
+        const Product& p = products[below(productCount)];
+        sale.what = QStringLiteral("refund %1").arg(i);
+        if (!till.toTouchScreen()
+            || !till.sellByScan(sale, QString::fromLatin1(p.code), QString::fromLatin1(p.item), -1))
+            return till.fail(sale.what + QStringLiteral(": ") + till.error);
+        return till.doneAndPay(sale, payment);
+    }
+    const double u = std::uniform_real_distribution<double>(0, 1)(random);
+    const int lines = 1 + int(12 * u * u);
+    const int road = below(10);
+    sale.what = QStringLiteral("sale %1 of %2 lines (%3)")
+                    .arg(i)
+                    .arg(lines)
+                    .arg(QLatin1String(road < 3 ? roadName(road == 0 ? 0 : road + 1) : "scans"));
+    if (road >= 3 && !till.toTouchScreen())
+        return till.fail(sale.what + QStringLiteral(": ") + till.error);
+    for (int k = 0; k < lines; ++k) {
+        const Product& p = products[below(productCount)];
+        const double quantity = below(6) == 0 ? 2 + below(2) : 1;
+        const QString item = QString::fromLatin1(p.item);
+        bool ok = false;
+        switch (road) {
+        case 0: ok = till.sellByButton(sale, QString::fromLatin1(p.group), item, quantity); break;
+        case 1: ok = till.sellOnSelector(sale, QString::fromLatin1(p.search), item, quantity); break;
+        case 2: ok = till.sellOnSchedule(sale, QString::fromLatin1(p.code), item, quantity); break;
+        default: ok = till.sellByScan(sale, QString::fromLatin1(p.code), item, quantity); break;
+        }
+        if (!ok)
+            return till.fail(sale.what + QStringLiteral(": ") + till.error);
+    }
+    if (below(15) == 0) {
+        payment.customer = QStringLiteral("Rivera");
+        sale.normalDiscount = 10;
+    } else {
+        payment = paymentOf(i);
+    }
+    return till.doneAndPay(sale, payment);
+}
 
 QString reportPath(const QString& folder, int station)
 {
@@ -68,8 +131,11 @@ int runStation(const QString& folder, int station, int seconds)
     if (started) {
         for (int i = 0; clock.elapsed() < seconds * 1000; ++i) {
             const qint64 begun = clock.nsecsElapsed();
-            if (!plainSale(till, station * 7 + i))
+            if (!shopSale(till, station, i))
                 break;
+            // Back in the program's event loop after the manager's OK, the windows given up
+            // during the sale are deleted.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             times.append((clock.nsecsElapsed() - begun) / 1e6);
             ends.append(clock.nsecsElapsed() / 1e6);
         }
@@ -102,11 +168,15 @@ bool runCount(int count, int seconds)
 {
     qvtest::TestApp t;
     prepareShop(t, Symbol);
-    // Stock delivered for the whole run: an item below its minimum stock blinks the Price
-    // Computer's notice for half a second on every line, as it should, and the figures
-    // would tell how far the run had sold the shop's stock down rather than how the
-    // stations share the folder.
-    t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = 1000000"));
+    // The demo shop's stock, raised only where a count could run out during the run; a
+    // few items below their minimum all day.
+    const double need = double(count) * seconds * UnitsPerItemAndSecond;
+    t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = ? WHERE \"StockCount\" < ?"),
+                               {need, need});
+    for (const char* item : LowItems)
+        t.db(DataFile::Stock).exec(
+            QStringLiteral("UPDATE \"Inventory\" SET \"LowStockAlarm\" = \"StockCount\" + ? WHERE \"Item\" = ?"),
+            {need + 1, QString::fromLatin1(item)});
     // The interlock as a shop with several tills has it; QV_STATIONS_WITHOUT_INTERLOCK=1
     // leaves the stations to SQLite's own locks, for comparison.
     if (!qEnvironmentVariableIsSet("QV_STATIONS_WITHOUT_INTERLOCK"))
