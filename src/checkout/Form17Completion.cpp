@@ -174,6 +174,7 @@ void Form17::openCashDrawerAfterSale()
     options.askPassword = false; // the completion of a sale opens it without the password
     options.reportNotSetUp = false;
     options.reportFailure = false;
+    options.waitForQueue = false;
     CashDrawer::open(a, options);
 }
 

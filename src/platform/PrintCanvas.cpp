@@ -260,6 +260,9 @@ struct PrintCanvas::Impl
     QString pdfPath;                         // the PDF target's file
     QPageLayout layout;
     std::unique_ptr<QPagedPaintDevice> device;
+    // The printer set up when the canvas was made, to read its page: its first document is
+    // drawn on it rather than on a second one set up anew (each setup asks the print system).
+    std::unique_ptr<QPrinter> preparedPrinter;
     std::unique_ptr<QPainter> painter;
     PaintState painterState;
     bool deviceFailed = false;
@@ -367,7 +370,9 @@ struct PrintCanvas::Impl
             return false;
         fail(PrintCanvas::Failure::None);
         if (target == Target::Printer && printerInfo) {
-            auto printer = std::make_unique<QPrinter>(*printerInfo, QPrinter::HighResolution);
+            std::unique_ptr<QPrinter> printer = preparedPrinter
+                ? std::move(preparedPrinter)
+                : std::make_unique<QPrinter>(*printerInfo, QPrinter::HighResolution);
             printer->setPageOrientation(layout.orientation());
             printer->setDocName(QCoreApplication::applicationName());
             device = std::move(printer);
@@ -528,14 +533,16 @@ PrintCanvas PrintCanvas::printer(int index, const QString& dataFolder)
     impl->dataFolder = dataFolder;
     const QList<QPrinterInfo> installed = QPrinterInfo::availablePrinters();
     if (!installed.isEmpty()) {
-        std::optional<QPrinterInfo> chosen = Printers::at(index);
+        std::optional<QPrinterInfo> chosen;
+        if (index >= 0 && index < installed.size())
+            chosen = installed.at(index);
         if (!chosen) {
             const QPrinterInfo def = QPrinterInfo::defaultPrinter();
             chosen = def.isNull() ? installed.first() : def;
         }
         impl->printerInfo = chosen;
-        QPrinter probe(*chosen, QPrinter::HighResolution);
-        impl->layout = probe.pageLayout();
+        impl->preparedPrinter = std::make_unique<QPrinter>(*chosen, QPrinter::HighResolution);
+        impl->layout = impl->preparedPrinter->pageLayout();
         impl->layout.setOrientation(QPageLayout::Portrait);
     } else {
         impl->layout = pdfLayout(QPageSize(QPageSize::A4), defaultMarginsMm(), QPageLayout::Portrait);

@@ -3,6 +3,7 @@
 #include "core/AdminGuard.h"
 #include "core/data/App.h"
 #include "core/data/Settings.h"
+#include "platform/DroppedFailure.h"
 #include "platform/Printers.h"
 #include "platform/SerialPort.h"
 
@@ -19,11 +20,34 @@ QString setting(App& app, const char* name)
     return app.settings().text(QLatin1String(name)).trimmed();
 }
 
-bool sendRaw(App& app, const QByteArray& bytes, QString* error)
+bool sendRaw(App& app, const QByteArray& bytes, bool wait, QString* error)
 {
     const QStringList command = CashDrawer::printCommand(app, error);
     if (command.isEmpty())
         return false;
+    if (!wait) {
+        // The print command takes a fifth of a second to hand the opening to the queue,
+        // most of it its own start; the queue has the receipt before it either way.
+        auto* lp = new QProcess(&app);
+        QObject::connect(lp, &QProcess::finished, lp, [lp](int code, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || code != 0)
+                logDroppedFailure(QStringLiteral("The cash drawer's print command failed: ")
+                                  + QString::fromLocal8Bit(lp->readAllStandardError()).trimmed());
+            lp->deleteLater();
+        });
+        // A program that ends right after a sale still gives its drawer to the queue.
+        QObject::connect(&app, &QObject::destroyed, lp, [lp] { lp->waitForFinished(5000); });
+        lp->start(command.first(), command.mid(1));
+        if (!lp->waitForStarted(10000)) {
+            if (error)
+                *error = lp->errorString();
+            delete lp;
+            return false;
+        }
+        lp->write(bytes);
+        lp->closeWriteChannel();
+        return true;
+    }
     QProcess lp;
     lp.start(command.first(), command.mid(1));
     if (!lp.waitForStarted(10000)) {
@@ -140,7 +164,7 @@ CashDrawer::Outcome CashDrawer::open(App& app, const Options& options, QString* 
     case Mode::PrinterCode:
     case Mode::PrinterBlank: {
         const QByteArray bytes = printerBytes(app, m, &why);
-        ok = !bytes.isEmpty() && sendRaw(app, bytes, &why);
+        ok = !bytes.isEmpty() && sendRaw(app, bytes, options.waitForQueue, &why);
         break;
     }
     }

@@ -29,6 +29,10 @@ public:
         bool reportNotSetUp = true; // message 1279 when no drawer is set up
         bool reportFailure = true;  // message 1279 when the port or printer cannot be used
         QWidget* caller = nullptr;  // disabled while the password prompt waits
+        // Printer modes: wait until the print command has handed the opening to the queue.
+        // Without it the command, once started, finishes while the program goes on, and a
+        // failure of it is logged: the drawer of a completed sale.
+        bool waitForQueue = true;
     };
 
     // Runs one opening by the settings in force; the reason of a failure in `error`.

@@ -1214,12 +1214,13 @@ private slots:
         Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
         typeInto(details.CashTendered, QStringLiteral("20"));
         completeAndContinue(t, details);
-        QFile args(dir.filePath(QStringLiteral("args")));
-        QVERIFY(args.open(QIODevice::ReadOnly));
-        QCOMPARE(args.readAll().trimmed(), QByteArray("-d receipts -o raw"));
-        QFile sent(dir.filePath(QStringLiteral("bytes")));
-        QVERIFY(sent.open(QIODevice::ReadOnly));
-        QCOMPARE(sent.readAll(), bytes);
+        // The sale goes on while the command hands the opening to the queue.
+        const auto written = [&](const char* name) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_COMPARE(written("bytes"), bytes);
+        QCOMPARE(written("args").trimmed(), QByteArray("-d receipts -o raw"));
     }
 };
 
