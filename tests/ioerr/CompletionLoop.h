@@ -237,7 +237,7 @@ inline void completionLoop(Kind kind, const QString& symbol, const Plan& plan = 
                 out << QStringLiteral("%1 open lines left after the sale was stored").arg(openLines(till));
             if (!day::same(till.s().RunningTotal, 0))
                 out << QStringLiteral("the running total is %1 after the sale was stored").arg(till.s().RunningTotal);
-            out << receiptFaults(till, printedBefore, number, messages);
+            out << receiptFaults(till, printedBefore, number, messages) << totalsFaults(till);
         } else {
             if (messages.isEmpty())
                 out << QStringLiteral("the sale was not stored and no message said so");

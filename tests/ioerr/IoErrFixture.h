@@ -125,6 +125,9 @@ struct Operation
     // checks after it together, as it once did (a wider stride), instead of the attempt's
     // alone: for an operation whose finer points meet a fault still to be mended.
     bool spacedWithChecks = false;
+    // The kinds whose every point is tried, one after another, with no stride: for an
+    // operation each of whose reads or locks may leave the run in a state of its own.
+    QList<FaultyVfs::Kind> everyPoint;
     // Whether the window may still hold an interlock flag after an attempt (an edit
     // that was not saved holds its flag until it is); may be empty.
     std::function<bool(int flag)> mayHold;
@@ -197,7 +200,7 @@ inline QStringList runLoop(qvtest::TestApp& t, const Operation& op,
     QStringList tried;
     for (FaultyVfs::Kind kind : kinds) {
         const int total = totals[int(kind)];
-        const int stride = std::max(1, (total + PointsPerKind - 1) / PointsPerKind);
+        const int stride = op.everyPoint.contains(kind) ? 1 : std::max(1, (total + PointsPerKind - 1) / PointsPerKind);
         const QList<int>& also = extra[int(kind)];
         const auto next = [&](int n) {
             const auto later = std::upper_bound(also.cbegin(), also.cend(), n);
@@ -347,21 +350,54 @@ inline QStringList ledgerFaults(qv::App& a, const Ledger& start, double payments
     return out;
 }
 
+// The sum of the open lines of the sale in hand (the station's transaction), both taxes
+// included.
+inline double openTotal(day::Till& till)
+{
+    return sumOf(till.db(qv::DataFile::LocalTmp),
+                 QStringLiteral("SELECT TOTAL(\"TotalPrice\" + \"Tax\") FROM \"Temporary\" WHERE \"STN\" = ?"),
+                 { till.s().CurrentStn });
+}
+
+// What is wrong between the totals of the sales and the lines they count, both taxes
+// included: the running total of the sale in hand against the sum of its open lines, and
+// each stored summary's total against the sum of the lines stored under its number.
+// Every loop whose road hands a sale over or stores one checks it (openSaleFaults does).
+inline QStringList totalsFaults(day::Till& till)
+{
+    QStringList out;
+    const double open = openTotal(till);
+    // While the transaction manager is up no sale is in hand: its number box already
+    // stands on the transaction chosen, whose totals its OK counts from the lines.
+    if (!till.shown<qv::Form7>() && !day::same(till.s().RunningTotal, open))
+        out << QStringLiteral("the running total is %1, the open lines' %2").arg(till.s().RunningTotal).arg(open);
+    for (const QVariantMap& summary :
+         day::rowsOf(till.db(qv::DataFile::Sales),
+                     QStringLiteral("SELECT s.\"RefNumber\", s.\"TotalPriceTaxed\", (SELECT TOTAL(t.\"TotalPriceTaxed\") "
+                                    "FROM \"Transactions\" t WHERE t.\"RefNumber\" = s.\"RefNumber\") AS \"Lines\" "
+                                    "FROM \"Summary\" s ORDER BY s.rowid"))) {
+        const double stored = summary.value(QStringLiteral("TotalPriceTaxed")).toDouble();
+        const double lines = summary.value(QStringLiteral("Lines")).toDouble();
+        if (!day::same(stored, lines))
+            out << QStringLiteral("the summary of %1 totals %2, its stored lines %3")
+                       .arg(summary.value(QStringLiteral("RefNumber")).toInt())
+                       .arg(stored)
+                       .arg(lines);
+    }
+    return out;
+}
+
 // What is wrong between the open sale in the files and the run: the station's lines and
-// the sale grid, the running total and the box showing it, the number the lines carry.
+// the sale grid, the totals (totalsFaults) and the box showing the running total, the
+// number the lines carry.
 // `gridShort`: the lines the grid may lack, those stored after a refresh of it failed.
 inline QStringList openSaleFaults(day::Till& till, int gridShort = 0)
 {
     QStringList out;
     qv::RuntimeState& s = till.s();
     qv::Database& tmp = till.db(qv::DataFile::LocalTmp);
-    const int lines
-        = tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = ?"), { s.CurrentStn }).toInt();
-    const double total
-        = sumOf(tmp, QStringLiteral("SELECT TOTAL(\"TotalPrice\" + \"Tax\") FROM \"Temporary\" WHERE \"STN\" = ?"),
-                { s.CurrentStn });
-    if (!day::same(s.RunningTotal, total))
-        out << QStringLiteral("the running total is %1, the open lines' %2").arg(s.RunningTotal).arg(total);
+    const double total = openTotal(till);
+    out << totalsFaults(till);
     if (qv::ColourTouchScreen* screen = till.touch()) {
         // The sale grid shows every open line of the file, parked sales' too.
         const int all = tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
@@ -369,9 +405,9 @@ inline QStringList openSaleFaults(day::Till& till, int gridShort = 0)
             out << QStringLiteral("the sale grid shows %1 lines, the file holds %2")
                        .arg(screen->DBGrid1->model()->rowCount())
                        .arg(all);
-        // The touch screen's total box, while the touch screen is the sale screen (a
-        // resumed sale is on the schedule, which shows its own).
-        if (s.SaleScreenMode == 1 && screen->Text16
+        // The touch screen's total box, while the touch screen is the sale screen and holds
+        // the sale (a resumed sale is on the schedule, which shows its own).
+        if (s.SaleScreenMode == 1 && !till.shown<qv::Form7>() && screen->Text16
             && !day::same(shownNumber(screen->Text16->text(), till.symbol), total))
             out << QStringLiteral("the touch screen shows %1 as the total, the open lines' %2")
                        .arg(screen->Text16->text())
