@@ -1,5 +1,6 @@
 #include "utility/DataFileCopy.h"
 
+#include "core/data/DatabaseFailure.h"
 #include "core/data/LanguageTexts.h"
 
 #include <QDir>
@@ -70,10 +71,50 @@ bool syncPath(const QString& path, bool directory = false)
     return ok;
 }
 
-// Checks the new copy, flushes it and renames it over the target.
-Result finish(const LanguageTexts& words, const QString& partial, const QString& target)
+// The operator's words for a file SQLite finds damaged: the file named, in the language.
+// What SQLite found (its check's report, page by page) goes to the log.
+Result damaged(const LanguageTexts& words, const QString& shownAs, const QString& found)
 {
-    const Result check = integrityCheck(words, partial);
+    qCWarning(databaseFailures).noquote() << QStringLiteral("%1: %2").arg(shownAs, found);
+    return failure(QStringLiteral("%1 %2 %3").arg(words.text(2160), QDir::toNativeSeparators(shownAs), words.text(2162)));
+}
+
+// SQLite's integrity check of the file at `path`; a fault names `shownAs`, the file the
+// operator knows (the source of a copy rather than the copy being built).
+Result checkWhole(const LanguageTexts& words, const QString& path, const QString& shownAs)
+{
+    if (!QFileInfo(path).isFile())
+        return failure(words.text(NoSuchFileText).arg(path));
+    Connection c(path, SQLITE_OPEN_READONLY);
+    if (!c.ok())
+        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
+    const auto refused = [&] {
+        const int code = sqlite3_errcode(c.handle()) & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            return damaged(words, shownAs, c.error());
+        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
+    };
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(c.handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
+        return refused();
+    // The first row says "ok" or holds what the check found.
+    if (sqlite3_step(stmt) != SQLITE_ROW) {
+        const Result r = refused();
+        sqlite3_finalize(stmt);
+        return r;
+    }
+    const QString found = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (found != QLatin1String("ok"))
+        return damaged(words, shownAs, found);
+    return Result{true, {}};
+}
+
+// Checks the new copy, flushes it and renames it over the target; a fault the check
+// finds names `shownAs`.
+Result finish(const LanguageTexts& words, const QString& partial, const QString& target, const QString& shownAs)
+{
+    const Result check = checkWhole(words, partial, shownAs);
     if (!check) {
         QFile::remove(partial);
         return check;
@@ -171,23 +212,7 @@ void removePartials(const QString& folder)
 
 Result integrityCheck(const LanguageTexts& words, const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return failure(words.text(NoSuchFileText).arg(path));
-    Connection c(path, SQLITE_OPEN_READONLY);
-    if (!c.ok())
-        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(c.handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
-        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
-    QString answer;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    else
-        answer = c.error();
-    sqlite3_finalize(stmt);
-    if (answer != QLatin1String("ok"))
-        return failure(QStringLiteral("%1: %2").arg(path, answer));
-    return Result{true, {}};
+    return checkWhole(words, path, path);
 }
 
 bool isDatabase(const QString& path)
@@ -228,7 +253,7 @@ Result copyDatabase(const LanguageTexts& words, const QString& source, const QSt
             return failure(QStringLiteral("%1: %2").arg(source, written.error));
         }
     }
-    return finish(words, partial, target);
+    return finish(words, partial, target, source);
 }
 
 Result copyBytes(const LanguageTexts& words, const QString& source, const QString& target)
@@ -332,7 +357,7 @@ Result replaceWhole(const LanguageTexts& words, const QString& target, bool from
     // A rollback journal left beside a damaged file would be played into the new one.
     if (!fromCurrent)
         QFile::remove(target + QStringLiteral("-journal"));
-    const Result r = finish(words, partial, target);
+    const Result r = finish(words, partial, target, target);
     if (!r)
         discard();
     return r;

@@ -17,7 +17,8 @@ namespace DataFileCopy {
 struct Result
 {
     bool ok = false;
-    QString error; // why not: SQLite's words, or the language's (`words` below) where SQLite said nothing
+    QString error; // why not: SQLite's words, or the language's (`words` below) where SQLite said nothing or
+                   // found the file damaged
     explicit operator bool() const { return ok; }
 };
 
@@ -55,7 +56,8 @@ Result replaceWhole(const LanguageTexts& words, const QString& target, bool from
 // least one table.
 bool isSound(const QString& path);
 
-// `PRAGMA integrity_check` of a database file: ok when SQLite answers "ok".
+// `PRAGMA integrity_check` of a database file: ok when SQLite answers "ok". A file it finds
+// damaged is named as damaged in the language (`words`); what it found goes to the log.
 Result integrityCheck(const LanguageTexts& words, const QString& path);
 
 // Whether `path` is an SQLite database that opens and has a readable schema.

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -134,6 +135,34 @@ private slots:
             f.write(cleanEnd);
         }
         QCOMPARE(text, qvtest::messageOfAWholeCheck(t.folder()));
+    }
+
+    // A file broken between runs, its size and time kept, is named in the shop's language
+    // with the sentence that Utility restores it, and nothing of what SQLite's check found
+    // ("Page 3: btreeInitPage() returns error code 11"): that goes to the log. The program
+    // ends and the folder is as it was.
+    void damageIsNamedInTheShopsLanguageWithTheFindingsInTheLog()
+    {
+        qvtest::TestApp t;
+        t.chooseLanguage(QStringLiteral("German"));
+        qvtest::fillSalesPages(t);
+        const QString path = t.app().data().localPath(DataFile::Sales);
+        qvtest::damagePagesKeepingStamp(path, 0.35, 0.55);
+        const QMap<QString, QByteArray> before = qvtest::fingerprints(t.folder());
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("Sales\\.db: .*btreeInitPage\\(\\) returns error code"),
+                                            QRegularExpression::DotMatchesEverythingOption));
+        Start s(t.folder());
+        QVERIFY(s.settingsOk);
+        QCOMPARE(s.run(), 1);
+        const App& a = *s.app;
+        QCOMPARE(a.text(2162), QStringLiteral("ist beschädigt."));
+        QCOMPARE(s.shownText(), a.text(2160) + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QLatin1Char(' ')
+                                    + a.text(2162) + QStringLiteral("\n\n") + a.text(2167) + QStringLiteral("\n\n")
+                                    + a.text(2169));
+        s.app.reset();
+        QCOMPARE(qvtest::fingerprints(t.folder()), before);
     }
 
     // A damaged settings file stops the start before any window, with the message of a

@@ -710,7 +710,8 @@ private slots:
         QTest::mouseClick(menu->Command22, Qt::LeftButton);
 
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1244});
-        QVERIFY(t.dialogs().calls.first().message.text.contains(QStringLiteral("malformed")));
+        QVERIFY(t.dialogs().calls.first().message.text.contains(QDir::toNativeSeparators(damaged.path) + QLatin1Char(' ')
+                                                                + a.text(2162)));
         QVERIFY(t.dialogs().calls.first().message.text.contains(QDir::toNativeSeparators(damaged.path)));
         Form17* details = a.loadedForm<Form17>();
         QVERIFY(!details || !details->isVisible());

@@ -7,7 +7,10 @@
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -86,6 +89,68 @@ private slots:
         app.reset();
         if (file >= 0)
             QCOMPARE(text, messageOfAWholeLook(t.folder()));
+    }
+
+    // A file broken between runs, its size and time kept, is named in the shop's language
+    // wherever the maintenance program's checks meet it: at its start (with the sentence
+    // that it restores the file), when it is backed up and when it is compacted. Nothing
+    // of what SQLite's check found ("Page 3: btreeInitPage() returns error code 11") is in
+    // a message: it goes to the log. The file stays as it was, and no copy of it is kept.
+    void damageIsNamedInTheShopsLanguageWithTheFindingsInTheLog()
+    {
+        qvtest::TestApp t;
+        t.chooseLanguage(QStringLiteral("German"));
+        qvtest::fillSalesPages(t);
+        const QString path = t.app().data().localPath(DataFile::Sales);
+        qvtest::damagePagesKeepingStamp(path, 0.35, 0.55);
+        const QString backups = t.path(QStringLiteral("backups/"));
+        Form1::writeBUPath(t.path(QStringLiteral("BUPath")), backups);
+        const QByteArray damaged = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
+        // What the checks found, page by page.
+        const QRegularExpression findings(QStringLiteral("Sales\\.db: .*btreeInitPage\\(\\) returns error code"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+
+        ScriptedDialogs* dialogs = nullptr;
+        std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
+        UtilityStart::TwoSteps start(*app);
+        QVERIFY(start.settings().isEmpty());
+        Form1 window(*app);
+        window.closeWaitMs = 0;
+        window.playSound = {};
+        window.checkOnceShown([&] { QCOMPARE(start.rest().size(), 1); });
+        QTest::ignoreMessage(QtWarningMsg, findings);
+        window.show();
+        QTRY_VERIFY(window.isEnabled());
+        const QString named = app->text(2160) + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QLatin1Char(' ')
+                              + app->text(2162);
+        QCOMPARE(app->text(2162), QStringLiteral("ist beschädigt."));
+        QCOMPARE(dialogs->calls.size(), 1);
+        QCOMPARE(dialogs->calls.first().message.text, named + QStringLiteral("\n\n") + app->text(2167));
+
+        const auto onlySales = [&] {
+            for (QCheckBox* box : window.findChildren<QCheckBox*>())
+                box->setChecked(box == window.Check4);
+        };
+        // The backup copies the damaged pages as they are; the copy's check refuses it.
+        onlySales();
+        dialogs->clear();
+        QTest::ignoreMessage(QtWarningMsg, findings);
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+        QCOMPARE(dialogs->messageNumbers(), (QList<int>{2078, 2080}));
+        QCOMPARE(dialogs->calls.last().message.text, app->text(2080) + QStringLiteral("\n\n") + named);
+        QVERIFY(!QFileInfo::exists(QDir(backups).filePath(QStringLiteral("Sales.db"))));
+
+        // A damaged file is not compacted over itself.
+        onlySales();
+        dialogs->clear();
+        QTest::ignoreMessage(QtWarningMsg, findings);
+        QTest::mouseClick(window.Command4, Qt::LeftButton);
+        QCOMPARE(dialogs->messageNumbers(), (QList<int>{2090, 2302}));
+        QCOMPARE(dialogs->calls.last().message.text, app->text(2092) + QStringLiteral("\n\n") + app->text(2302)
+                                                         + QLatin1Char('\n') + named);
+        window.hide();
+        app.reset();
+        QCOMPARE(qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db")), damaged);
     }
 };
 

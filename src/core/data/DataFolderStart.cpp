@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -546,7 +547,10 @@ QString describe(App& app, const QList<Problem>& problems, bool leaving)
             restorable = true;
             break;
         case Problem::Kind::Damaged:
-            lines << joined({app.text(2160), path, app.text(2162), p.cause});
+            // What SQLite found (its check's report, page by page) means nothing to the
+            // operator: it goes to the log, the message says that the file is damaged.
+            qCWarning(databaseFailures).noquote() << QStringLiteral("%1: %2").arg(p.path, p.cause);
+            lines << joined({app.text(2160), path, app.text(2162)});
             restorable = true;
             break;
         case Problem::Kind::CannotOpen:

@@ -17,7 +17,8 @@ QString describeFailure(App& app, const DbError& error)
         return error.message();
     QStringList parts{app.text(2160), QDir::toNativeSeparators(error.file()),
                       app.text(error.fault() ? error.fault() : error.damaged() ? 2162 : 2174)};
-    if (!error.cause().isEmpty())
+    // A damaged file is said to be damaged, in the language; what SQLite found is in the log.
+    if (!error.cause().isEmpty() && !error.damaged())
         parts << error.cause();
     QString text = parts.join(QLatin1Char(' '));
     if (error.damaged())

@@ -13,7 +13,7 @@ class DbError;
 Q_DECLARE_LOGGING_CATEGORY(databaseFailures)
 
 // The operator's words for a database failure, in the language table's words as the start
-// names a file at fault: "The data file <path> is damaged: <SQLite's words>" with the
+// names a file at fault: "The data file <path> is damaged." with the
 // sentence that Utility restores it, or for any other failure of SQLite "The data file
 // <path> could not be read or written: <SQLite's words>"; a file that could not be used
 // at all says what is wrong with it ("The data file <path> is missing."). A failure that is
