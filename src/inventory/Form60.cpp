@@ -165,7 +165,7 @@ void Form60::Form_Activate()
         HelpPicture[i]->setToolTip(ap.text(helpTexts[i]));
         HelpPicture[i]->setVisible(s.TooltipsAllowed == 1);
     }
-    setComboText(Combo3, ap.text(641));
+    Combo3->setCurrentIndex(Combo3->findData(QStringLiteral("Group")));
     SortByGroup();
     if (!s.InventoryFormActivated) {
         setEntryLocked(true);

@@ -126,6 +126,8 @@ public:
     // Set when the reorder list came out empty; the supplier order reads and clears it.
     bool reorderListEmpty = false;
     QString queryField() const { return m_queryField; }
+    // The language text that names the list shown (the caption after "by:"), by number.
+    int listCaption() const { return m_listCaption; }
     int recordCountShown() const;
 
     // The window's controls, under their names.
@@ -366,6 +368,7 @@ private:
     void listOperation(int caption, int mode, const QString& selection, const QVariantList& params);
     QString orderBy() const;
     void afterListChange();
+    void showListCaption(int text);
 
     State m_state = State::Browsing;
     std::optional<Recordset> m_list;
@@ -395,6 +398,7 @@ private:
     QString m_sortField = QStringLiteral("Group");
     QString m_queryField = QStringLiteral("Item");
     QString m_findField = QStringLiteral("Item");
+    int m_listCaption = 641;
     QString m_lastCount;
     QFileSystemModel* m_dirs = nullptr;
     InventoryGridModel* m_gridModel = nullptr;

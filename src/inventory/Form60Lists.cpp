@@ -115,10 +115,33 @@ bool lessNoCase(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
-void addSorted(QComboBox* combo, QStringList texts)
+// A chooser's entries: each one's caption, and the key the window knows it by. Two
+// captions may read alike in a language, so an entry chosen is told by its key, never by
+// its words.
+using Entries = QList<std::pair<QString, QVariant>>;
+
+// The entries in alphabetical order (case-insensitive), entries of equal captions in the
+// order given.
+Entries sortedEntries(Entries entries)
 {
-    std::stable_sort(texts.begin(), texts.end(), lessNoCase);
-    combo->addItems(texts);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return lessNoCase(a.first, b.first); });
+    return entries;
+}
+
+void addEntries(QComboBox* combo, const Entries& entries)
+{
+    for (const auto& [caption, key] : entries)
+        combo->addItem(caption, key);
+}
+
+const SortDef* sortWithField(const QString& field)
+{
+    for (const SortDef& d : kSorts) {
+        if (field == QLatin1String(d.field))
+            return &d;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -184,21 +207,23 @@ void Form60::buildLists()
     Command2 = makeButton(Frame2, "Command2", QStringLiteral("Find!"), 2680, r5 - 40, 1200, 270);
     Command2->setEnabled(false);
 
-    QStringList sortTexts;
+    Entries sorts;
     for (const SortDef& d : kSorts)
-        sortTexts << ap.text(d.text);
-    addSorted(Combo3, sortTexts);
-    Combo3->setEditText(ap.text(641));
-    QStringList queryTexts;
+        sorts.append({ap.text(d.text), QLatin1String(d.field)});
+    addEntries(Combo3, sortedEntries(sorts));
+    Combo3->setCurrentIndex(Combo3->findData(QStringLiteral("Group")));
+    Entries queries;
     for (const QueryField& q : kQueryFields)
-        queryTexts << ap.text(q.text);
-    addSorted(Combo4, queryTexts);
-    Combo4->setCurrentIndex(Combo4->findText(ap.text(645)));
+        queries.append({ap.text(q.text), QLatin1String(q.field)});
+    addEntries(Combo4, sortedEntries(queries));
+    Combo4->setCurrentIndex(Combo4->findData(QStringLiteral("Item")));
     for (const char* op : kOperators)
         Combo5->addItem(QLatin1String(op));
     Combo5->setCurrentIndex(Combo5->count() - 1);
+    // The price level of the lists, by its place: A, B, C, Special.
+    int level = 0;
     for (int t : {869, 870, 871, 740})
-        Combo6->addItem(ap.text(t));
+        Combo6->addItem(ap.text(t), level++);
 
     connect(Combo3, &QComboBox::activated, this, [this] { ApplyChosenSort(); });
     connect(Command1, &QPushButton::clicked, this, [this] { SortByGroup(); });
@@ -222,7 +247,7 @@ void Form60::buildLists()
         m_findMode = true;
         Option1->setChecked(true);
         clearAutomaticTicks(true);
-        Label23->setText(app().text(1087));
+        showListCaption(1087);
         FindInventoryValue();
     });
     connect(Text14, &QLineEdit::textChanged, this, [this] { typeAhead(); });
@@ -336,7 +361,7 @@ void Form60::applySort(Sort sort)
         return;
     }
     clearAutomaticTicks(false);
-    Label23->setText(ap.text(d.text));
+    showListCaption(d.text);
     for (QPushButton* b : {Command6, Command7, Command8, Command9})
         b->setEnabled(true);
     CancelAdd->setEnabled(false);
@@ -361,7 +386,7 @@ void Form60::SortByGroup()
     clearAutomaticTicks(false);
     for (QCheckBox* c : TaxInPrice)
         c->setChecked(false);
-    Label23->setText(ap.text(641));
+    showListCaption(641);
     {
         const QSignalBlocker quiet(Text14);
         Text14->clear();
@@ -383,13 +408,14 @@ void Form60::ApplyChosenSort()
 {
     App& ap = app();
     ap.state().InventoryQueryActive = 0;
-    const QString chosen = Combo3->currentText();
-    for (const SortDef& d : kSorts) {
-        if (chosen == ap.text(d.text)) {
-            m_sortField = QLatin1String(d.field);
-            applySort(d.sort);
-            return;
-        }
+    // The entry chosen in the list; a text typed over it is taken as the first entry that
+    // reads so, and a text that none reads does nothing.
+    int row = Combo3->currentIndex();
+    if (row < 0 || Combo3->itemText(row) != Combo3->currentText())
+        row = Combo3->findText(Combo3->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (const SortDef* d = row < 0 ? nullptr : sortWithField(Combo3->itemData(row).toString())) {
+        m_sortField = QLatin1String(d->field);
+        applySort(d->sort);
     }
 }
 
@@ -404,7 +430,7 @@ void Form60::listOperation(int caption, int mode, const QString& selection, cons
     m_selectionFollows = false;
     ap.state().InventoryQueryActive = 0;
     clearAutomaticTicks(true);
-    Label23->setText(ap.text(caption));
+    showListCaption(caption);
     for (QPushButton* b : {Command6, Command7, Command8, Command9})
         b->setEnabled(true);
     if (mode > 0)
@@ -414,6 +440,12 @@ void Form60::listOperation(int caption, int mode, const QString& selection, cons
         m_list->MoveFirst();
     });
     countRecords(false);
+}
+
+void Form60::showListCaption(int text)
+{
+    m_listCaption = text;
+    Label23->setText(app().text(text));
 }
 
 void Form60::afterListChange()
@@ -440,21 +472,21 @@ void Form60::ShowNewStockList()
 void Form60::ShowSpecialsList()
 {
     App& ap = app();
-    const QString level = Combo6->currentText();
+    const int level = Combo6->currentData().isValid() ? Combo6->currentData().toInt() : -1;
     QString selection;
-    if (level == ap.text(869))
+    if (level == 0)
         selection = QStringLiteral("\"UseSpecial\" <> 0");
-    else if (level == ap.text(870))
+    else if (level == 1)
         selection = QStringLiteral("\"UseSpecialB\" <> 0");
-    else if (level == ap.text(871))
+    else if (level == 2)
         selection = QStringLiteral("\"UseSpecialC\" <> 0");
     if (selection.isEmpty()) {
         m_findMode = false;
         ApplyChosenSort();
         clearAutomaticTicks(true);
-        Label23->setText(ap.text(740));
+        showListCaption(740);
         ap.state().InventoryListMode = 6;
-        if (level == ap.text(740))
+        if (level == 3)
             ap.message(1285, Icon::Information);
         step([this] { showRecord(); });
         return;
@@ -479,10 +511,9 @@ void Form60::ShowReorderList()
 
 void Form60::ResetInventoryList()
 {
-    App& ap = app();
     m_findMode = false;
     ApplyChosenSort();
-    Label23->setText(ap.text(641));
+    showListCaption(641);
     setDefaultButton(CommandQuit);
     step([this] {
         if (!m_list || m_filter != QString()) {
@@ -497,9 +528,9 @@ void Form60::ResetInventoryList()
 
 void Form60::MapQueryField()
 {
-    const QString chosen = Combo4->currentText();
+    const QString chosen = Combo4->currentData().toString();
     for (const QueryField& q : kQueryFields) {
-        if (chosen == app().text(q.text)) {
+        if (chosen == QLatin1String(q.field)) {
             m_queryField = QLatin1String(q.field);
             return;
         }
@@ -569,24 +600,27 @@ void Form60::FillFindFields()
     App& ap = app();
     List1->clear();
     m_findMode = false;
-    QStringList texts;
+    Entries fields;
     for (const FindField& f : kFindFields)
-        texts << ap.text(f.text);
-    std::stable_sort(texts.begin(), texts.end(), lessNoCase);
-    List1->addItems(texts);
-    const int item = texts.indexOf(ap.text(645));
+        fields.append({ap.text(f.text), QLatin1String(f.field)});
+    int item = -1;
+    for (const auto& [caption, field] : sortedEntries(fields)) {
+        auto* entry = new QListWidgetItem(caption, List1);
+        entry->setData(Qt::UserRole, field);
+        if (field == QStringLiteral("Item"))
+            item = List1->row(entry);
+    }
     List1->setCurrentRow(item);
     chooseFindField(item);
 }
 
 void Form60::chooseFindField(int row)
 {
-    App& ap = app();
     if (row < 0 || row >= List1->count())
         return;
-    const QString chosen = List1->item(row)->text();
+    const QString chosen = List1->item(row)->data(Qt::UserRole).toString();
     for (const FindField& f : kFindFields) {
-        if (chosen == ap.text(f.text)) {
+        if (chosen == QLatin1String(f.field)) {
             m_findField = QLatin1String(f.field);
             applySort(f.sort);
             break;
@@ -594,7 +628,7 @@ void Form60::chooseFindField(int row)
     }
     Option1->setChecked(true);
     clearAutomaticTicks(true);
-    Label23->setText(ap.text(1087));
+    showListCaption(1087);
     PopulateFindValues();
     CancelAdd->setEnabled(true);
 }
@@ -635,7 +669,7 @@ void Form60::typeAhead()
 {
     Option1->setChecked(true);
     clearAutomaticTicks(true);
-    Label23->setText(app().text(1087));
+    showListCaption(1087);
     const QString typed = Text14->text();
     if (typed.isEmpty())
         return;

@@ -177,7 +177,7 @@ void Form60::Command9_Click()
 
 void Form60::OnErrMoveLast()
 {
-    Label23->setText(a().text(641));
+    showListCaption(641);
     Text14->clear();
     for (QPushButton* b : {Command6, Command7, Command8, Command9})
         b->setEnabled(true);
@@ -742,7 +742,7 @@ void Form60::CommandDelete_Click()
     App& ap = a();
     if (m_state != State::Browsing || !m_list)
         return;
-    if (Label23->text() == ap.text(641) && m_list->RecordCount() == 1) {
+    if (m_listCaption == 641 && m_list->RecordCount() == 1) {
         ap.message(1329, Icon::Critical, Buttons::Ok, ap.text(1330));
         return;
     }

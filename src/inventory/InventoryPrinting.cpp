@@ -164,12 +164,7 @@ void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::functi
     c.setFontBold(false);
 
     // The level of the prices.
-    const QString level = f.Combo6->currentText();
-    int levelIndex = -1;
-    const int levelTexts[4] = {869, 870, 871, 740};
-    for (int i = 0; i < 4; ++i)
-        if (level == app.text(levelTexts[i]))
-            levelIndex = i;
+    const int levelIndex = f.Combo6->currentData().isValid() ? f.Combo6->currentData().toInt() : -1;
     const bool values = f.Check16->isChecked();
 
     double costValue = 0, exclValue = 0, inclValue = 0, specialValue = 0, profit = 0, tax1 = 0, tax2 = 0;
@@ -356,10 +351,10 @@ qint64 SupplierOrder::storedOrderNumber() const
 void SupplierOrder::StartSupplierOrder()
 {
     Form60& f = m_window;
-    const int i = f.Combo3->findText(m_app.text(638));
+    const int i = f.Combo3->findData(QStringLiteral("Supplier"));
     if (i >= 0)
         f.Combo3->setCurrentIndex(i);
-    if (f.Label23->text() != m_app.text(856))
+    if (f.listCaption() != 856)
         f.ShowReorderList();
     if (f.reorderListEmpty) {
         f.reorderListEmpty = false;

@@ -11,6 +11,7 @@
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,17 +21,23 @@
 namespace invtest {
 
 // A shop with two groups, the money format given ("###,##0.00") and the decimal symbol
-// given, started as it starts: the start-up OK takes the format, "$" and the default
-// language; the group titles, stored as the group editor stores them, are read as the
-// start reads them once Local is chosen.
+// given, started as it starts: the start-up OK takes the format, "$" and the language
+// given (the default one unless said, else one of the shipped language files); the group
+// titles, stored as the group editor stores them, are read as the start reads them once
+// Local is chosen.
 inline void prepareShop(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."),
-                        const QString& format = QStringLiteral("###,##0.00"))
+                        const QString& format = QStringLiteral("###,##0.00"),
+                        const QString& language = QStringLiteral("English Default"))
 {
     qv::App& a = t.app();
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
     t.db(qv::DataFile::Stock).exec(QStringLiteral("UPDATE \"Groups\" SET \"Group01\" = 'Group 1', \"Group02\" = 'Group 2'"));
     qvtest::ShopLocale shop;
     shop.normalFormat = format;
+    if (language != shop.language) {
+        t.installLanguageFiles();
+        shop.language = language;
+    }
     qvtest::startAsTheShop(a, shop);
     if (!qv::LoadGroupTitles(a))
         qFatal("the group titles were not read");
@@ -51,6 +58,22 @@ inline void typeInto(QWidget* box, const QString& text)
         QTest::keyClick(e, Qt::Key_Backspace);
     else
         QTest::keyClicks(e, text);
+}
+
+// An entry of a chooser picked as the operator picks it from the keyboard: the list
+// opened (F4), the arrow keys down or up to the entry, Enter.
+inline void chooseEntry(QComboBox* combo, int row)
+{
+    QVERIFY(row >= 0 && row < combo->count());
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView* view = combo->view();
+    QVERIFY(view->isVisible());
+    for (int at = view->currentIndex().row(); at != row; at += at < row ? 1 : -1)
+        QTest::keyClick(view, at < row ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(!view->isVisible());
+    QCOMPARE(combo->currentIndex(), row);
 }
 
 // "1,234.50" under "." or "1.234,50" under ",": an amount as the window shows it.

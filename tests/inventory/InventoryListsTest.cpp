@@ -6,6 +6,7 @@
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -139,6 +140,65 @@ private slots:
         QCOMPARE(int(t.app().state().InventoryListMode), mode);
         QCOMPARE(f.Label23->text(), t.app().text(entry));
         QCOMPARE(f.Text1->text(), names.first());
+    }
+
+    // The category and the price category read alike in some languages (Spanish, Italian
+    // and Portuguese "Categoría"/"Categoria"): each entry of the sort and query choosers,
+    // picked from its list, still orders and selects by its own field, in every language.
+    void categoryAndPriceCategoryInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"English Default", "English", "French", "German", "Italian", "Portuguese", "Spanish"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+    void categoryAndPriceCategoryInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        TestApp t;
+        prepareShop(t, QStringLiteral("."), QStringLiteral("###,##0.00"), language);
+        QCOMPARE(t.app().state().LanguageIsDefault, qint16(language == QStringLiteral("English Default") ? 1 : 0));
+        stock(t);
+        Form60& f = openInventory(t);
+        struct Field
+        {
+            const char* field;
+            int text;
+            QStringList sorted;
+            const char* value; // queried with "="
+            QStringList selected; // in the order of this field, then the name
+        };
+        const Field fields[] = {
+            {"Category", 850, {QStringLiteral("abbey"), QStringLiteral("O'Brien"), QStringLiteral("Bolt"), QStringLiteral("Abacus")},
+             "Books", {QStringLiteral("abbey"), QStringLiteral("O'Brien")}},
+            {"PriceCat", 905, {QStringLiteral("Abacus"), QStringLiteral("abbey"), QStringLiteral("Bolt"), QStringLiteral("O'Brien")},
+             "2", {QStringLiteral("abbey")}},
+        };
+        // Where the two read alike the operator sees both entries, the category first.
+        const auto entryOf = [&t](QComboBox* chooser, const Field& field) {
+            QList<int> rows;
+            for (int row = 0; row < chooser->count(); ++row) {
+                if (chooser->itemText(row) == t.app().text(field.text))
+                    rows << row;
+            }
+            return rows.isEmpty() ? -1 : field.text == 850 ? rows.first() : rows.last();
+        };
+        for (const Field& field : fields) {
+            const QString name = QLatin1String(field.field);
+            chooseEntry(f.Combo3, entryOf(f.Combo3, field));
+            QCOMPARE(f.sortField(), name);
+            QCOMPARE(listNames(f), field.sorted);
+            QCOMPARE(f.Label23->text(), t.app().text(field.text));
+
+            chooseEntry(f.Combo4, entryOf(f.Combo4, field));
+            chooseEntry(f.Combo5, f.Combo5->findText(QStringLiteral("=")));
+            typeInto(f.Text36, QLatin1String(field.value));
+            QTest::mouseClick(f.Command19, Qt::LeftButton);
+            QCOMPARE(f.queryField(), name);
+            QCOMPARE(listNames(f), field.selected);
+            QCOMPARE(f.Text1->text(), field.selected.first());
+            QCOMPARE(int(t.app().state().InventoryQueryActive), 1);
+        }
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 
     // The four sort buttons give their orders in one press; the preset lists still order
