@@ -114,8 +114,8 @@ public:
     void returnFromPreview() override;
     double amountDue() const override;
     void setPrintCustomer(bool print) override;
-    QString transactionType() const override;
-    void setTransactionType(const QString& type) override;
+    Kind transactionKind() const override;
+    void chooseCashSale() override;
     void chooseCashRefund() override;
     void clearSaleDiscount() override;
     QWidget* paymentEntry() override;
@@ -336,6 +336,8 @@ private:
     // The EFTPOS amount, asked about, sent to the terminal and confirmed; a second OK completes.
     void sendEftposAmount(const CompletionCheck& check);
     SaleStore::Type currentType() const;
+    // The type chosen in the type list by its place: 0 a cash sale, 1 a charge.
+    void typeChosen(int index);
     QString typeText(SaleStore::Type type) const;
     QLineEdit* tender(int i) const;
     QLineEdit* tenderDetails(int i) const;

@@ -115,14 +115,35 @@ void Form17::setPrintCustomer(bool print)
     Check2->setChecked(print);
 }
 
-QString Form17::transactionType() const
+TransactionDetails::Kind Form17::transactionKind() const
 {
-    return TransactionType->currentText();
+    switch (m_type) {
+    case SaleStore::Type::CashSale: return Kind::CashSale;
+    case SaleStore::Type::Charge: return Kind::Charge;
+    case SaleStore::Type::Refund: return Kind::Refund;
+    case SaleStore::Type::JobCosting: return Kind::JobCosting;
+    }
+    return Kind::CashSale;
 }
 
-void Form17::setTransactionType(const QString& type)
+void Form17::chooseCashSale()
 {
-    TransactionType->setCurrentText(type);
+    if (m_type != SaleStore::Type::Charge)
+        return;
+    TransactionType->setCurrentIndex(0);
+    typeChosen(0);
+}
+
+void Form17::typeChosen(int index)
+{
+    RuntimeState& s = app().state();
+    if (s.TransactionKind != 4)
+        s.TransactionKind = index == 1 ? 2 : 1;
+    Recalculate();
+    // A charge goes on a customer's account: choosing it asks for the customer each time,
+    // except while a stored transaction is printed again.
+    if (m_type == SaleStore::Type::Charge && s.RegeneratingTransaction != 1)
+        OpenCustomerRegister();
 }
 
 void Form17::chooseCashRefund()
@@ -137,8 +158,7 @@ void Form17::clearSaleDiscount()
 
 QWidget* Form17::paymentEntry()
 {
-    const QString type = TransactionType->currentText();
-    return type == app().text(1031) || type == app().text(1032) ? TransactionDetailsText : CashTendered;
+    return m_type == SaleStore::Type::Charge || m_type == SaleStore::Type::Refund ? TransactionDetailsText : CashTendered;
 }
 
 void Form17::focusCash(bool selectText)

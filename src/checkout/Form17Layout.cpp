@@ -362,16 +362,7 @@ void Form17::connectChain()
                            OtherTenderDetails, TransactionDetailsText}) {
         connect(box, &QLineEdit::textChanged, this, [this] { rebuildPayments(); });
     }
-    connect(TransactionType, &QComboBox::activated, this, [this](int index) {
-        RuntimeState& s = this->app().state();
-        if (s.TransactionKind != 4)
-            s.TransactionKind = index == 1 ? 2 : 1;
-        Recalculate();
-        // A charge goes on a customer's account: choosing it asks for the customer each
-        // time, except while a stored transaction is printed again.
-        if (m_type == SaleStore::Type::Charge && s.RegeneratingTransaction != 1)
-            OpenCustomerRegister();
-    });
+    connect(TransactionType, &QComboBox::activated, this, [this](int index) { typeChosen(index); });
     for (const auto& [box, field] : keypadFields()) {
         box->setProperty("keypadField", field);
         box->installEventFilter(this);

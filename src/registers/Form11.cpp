@@ -286,7 +286,7 @@ void Form11::Command1_Click()
     // under the discount calculator that may come up for it next.
     details->detailsWindow().setEnabled(true);
     hide();
-    const bool refund = details->transactionType() == a.text(1032);
+    const bool refund = details->transactionKind() == TransactionDetails::Kind::Refund;
     if (s.RegeneratingTransaction == 1) {
         // A regenerated sale keeps its stored discount, recalled after this.
         details->clearSaleDiscount();
@@ -334,9 +334,9 @@ void Form11::Command7_Click()
     details->setPrintCustomer(false);
     details->detailsWindow().setEnabled(true);
     if (a.settings().flag(QStringLiteral("InvoiceNeedsCustomer"))) {
-        if (details->transactionType() == a.text(1031))
-            details->setTransactionType(a.text(985));
-        else if (details->transactionType() == a.text(1032))
+        if (details->transactionKind() == TransactionDetails::Kind::Charge)
+            details->chooseCashSale();
+        else if (details->transactionKind() == TransactionDetails::Kind::Refund)
             details->chooseCashRefund();
     }
     s.CustomerRegisterCancelled = 1;

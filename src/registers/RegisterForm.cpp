@@ -28,6 +28,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -129,15 +131,21 @@ void RegisterForm::Form_Load()
         for (const FindEntry& e : m_findEntries)
             m_sortEntries.append({e.text, e.field});
     }
-    for (const FindEntry& e : m_findEntries)
-        List1->addItem(a.text(e.text));
+    // Each entry of the find and sort lists carries its field: two captions may read alike
+    // in a language, so an entry chosen is known by its field, never by its words.
+    for (const FindEntry& e : m_findEntries) {
+        auto* entry = new QListWidgetItem(a.text(e.text));
+        entry->setData(Qt::UserRole, e.field);
+        List1->addItem(entry);
+    }
     // The sort box lists its captions in alphabetical order.
-    QStringList sortCaptions;
-    for (const auto& e : m_sortEntries)
-        sortCaptions << a.text(e.first);
-    sortCaptions.sort(Qt::CaseInsensitive);
-    Combo2->addItems(sortCaptions);
-    Combo2->setCurrentText(a.text(1001));
+    QList<std::pair<int, QString>> sorts = m_sortEntries;
+    std::stable_sort(sorts.begin(), sorts.end(), [&a](const auto& x, const auto& y) {
+        return a.text(x.first).compare(a.text(y.first), Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [text, field] : sorts)
+        Combo2->addItem(a.text(text), field);
+    Combo2->setCurrentIndex(Combo2->findData(QStringLiteral("N10")));
 
     Combo1->addItem(a.text(869));
     Combo1->addItem(a.text(870));
@@ -390,7 +398,7 @@ void RegisterForm::Command2_Click()
     m_recordFlag = InterlockHold(a, 2);
     if (!m_recordFlag)
         return;
-    Combo2->setCurrentText(a.text(1001));
+    Combo2->setCurrentIndex(Combo2->findData(QStringLiteral("N10")));
     Text33 = QStringLiteral("N10");
     qlonglong next = 1;
     try {
@@ -766,9 +774,9 @@ void RegisterForm::List1_Click()
     const int row = List1->currentRow();
     if (row < 0)
         return;
-    const QString caption = List1->item(row)->text();
+    const QString field = List1->item(row)->data(Qt::UserRole).toString();
     for (const FindEntry& e : m_findEntries) {
-        if (app().text(e.text) == caption) {
+        if (e.field == field) {
             Text32 = e.field;
             break;
         }
@@ -852,9 +860,9 @@ void RegisterForm::List2_Click()
 
 void RegisterForm::Combo2_Click()
 {
-    const QString caption = Combo2->currentText();
+    const QString field = Combo2->currentData().toString();
     for (const auto& e : m_sortEntries) {
-        if (app().text(e.first) == caption) {
+        if (e.second == field) {
             Text33 = e.second;
             break;
         }
@@ -870,7 +878,7 @@ void RegisterForm::Reset()
     Text14->clear();
     List2->clear();
     m_valueList = {};
-    Combo2->setCurrentText(app().text(1001));
+    Combo2->setCurrentIndex(Combo2->findData(QStringLiteral("N10")));
     Text33 = QStringLiteral("N10");
 }
 

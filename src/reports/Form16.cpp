@@ -104,6 +104,16 @@ const std::vector<SortColumn>& sortColumns(ReportKind kind)
     return kind == ReportKind::SalesRecords ? sales : kind == ReportKind::SalesSummary ? summary : goods;
 }
 
+// The place among the window's columns of the entry a chooser shows, or -1 when its text
+// was typed over the entry.
+int chosenPlace(const QComboBox* c)
+{
+    const int row = c->currentIndex();
+    if (row < 0 || c->itemText(row) != c->currentText())
+        return -1;
+    return c->itemData(row).isValid() ? c->itemData(row).toInt() : -1;
+}
+
 QComboBox* combo(QWidget* parent, const QString& name, double l, double t, double w, bool editable = true)
 {
     auto* c = new QComboBox(parent);
@@ -335,30 +345,42 @@ void Form16::Form_Load()
         m_frames[2].textExport->setText(a.text(494));
         m_frames[2].excelExport->setText(a.text(495));
     }
+    // Each entry carries its place among the window's columns: two captions may read alike
+    // in a language, so an entry chosen is known by its place, never by its words.
     for (Frame& f : m_frames) {
-        for (const QueryColumn& c : queryColumns(f.kind))
-            f.column->addItem(a.text(c.text));
+        const std::vector<QueryColumn>& columns = queryColumns(f.kind);
+        for (size_t i = 0; i < columns.size(); ++i)
+            f.column->addItem(a.text(columns[i].text), int(i));
         if (f.kind != ReportKind::SalesRecords) {
             f.column->model()->sort(0);
         }
-        QStringList sorts;
-        for (const SortColumn& c : sortColumns(f.kind))
-            if (c.listed)
-                sorts << a.text(c.text);
-        if (f.kind != ReportKind::SalesRecords || true)
-            sorts.sort(Qt::CaseInsensitive);
-        f.sort->addItems(sorts);
+        QList<std::pair<QString, int>> sorts;
+        const std::vector<SortColumn>& sortable = sortColumns(f.kind);
+        for (size_t i = 0; i < sortable.size(); ++i)
+            if (sortable[i].listed)
+                sorts.append({a.text(sortable[i].text), int(i)});
+        std::stable_sort(sorts.begin(), sorts.end(),
+                         [](const auto& x, const auto& y) { return x.first.compare(y.first, Qt::CaseInsensitive) < 0; });
+        for (const auto& [caption, place] : sorts)
+            f.sort->addItem(caption, place);
     }
-    m_frames[0].sort->setCurrentText(a.text(768));
-    m_frames[0].sortField = QStringLiteral("SaleDate");
-    m_frames[1].sort->setCurrentText(a.text(768));
-    m_frames[1].sortField = QStringLiteral("SaleDate");
-    m_frames[2].sort->setCurrentText(a.text(641));
-    m_frames[2].sortField = QStringLiteral("Group");
-    const int initial[3] = {698, 698, 641};
+    // The sales reports start sorted by date, the inwards goods by group; the query column
+    // starts on the user name, and on the group for inwards goods.
+    const int initialSort[3] = {768, 768, 641};
+    const int initialColumn[3] = {698, 698, 641};
     for (int i = 0; i < 3; ++i) {
-        m_frames[i].column->setCurrentText(a.text(initial[i]));
-        step([&] { QueryColumnChosen(m_frames[i].kind); });
+        Frame& f = m_frames[i];
+        const auto placeOf = [](const auto& columns, int text) {
+            for (size_t p = 0; p < columns.size(); ++p)
+                if (columns[p].text == text)
+                    return int(p);
+            return -1;
+        };
+        const int sortPlace = placeOf(sortColumns(f.kind), initialSort[i]);
+        f.sort->setCurrentIndex(f.sort->findData(sortPlace));
+        f.sortField = QLatin1String(sortColumns(f.kind)[size_t(sortPlace)].field);
+        f.column->setCurrentIndex(f.column->findData(placeOf(queryColumns(f.kind), initialColumn[i])));
+        step([&] { QueryColumnChosen(f.kind); });
     }
 }
 
@@ -382,11 +404,16 @@ void Form16::QueryColumnChosen(ReportKind kind)
     Frame& f = frame(kind);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     f.value->clear();
-    const QString caption = f.column->currentText();
+    const std::vector<QueryColumn>& columns = queryColumns(kind);
     const QueryColumn* chosen = nullptr;
-    for (const QueryColumn& c : queryColumns(kind))
-        if (a.text(c.text) == caption)
-            chosen = &c;
+    if (const int place = chosenPlace(f.column); place >= 0 && size_t(place) < columns.size()) {
+        chosen = &columns[size_t(place)];
+    } else {
+        // A caption typed over the list: the column that reads so.
+        for (const QueryColumn& c : columns)
+            if (a.text(c.text) == f.column->currentText())
+                chosen = &c;
+    }
     QStringList values;
     if (chosen) {
         auto column = [&](const QString& table, const QString& field) {
@@ -456,8 +483,16 @@ void Form16::QueryColumnChosen(ReportKind kind)
 void Form16::MapSortCaption(ReportKind kind)
 {
     Frame& f = frame(kind);
+    const std::vector<SortColumn>& columns = sortColumns(kind);
+    if (const int place = chosenPlace(f.sort); place >= 0 && size_t(place) < columns.size()) {
+        if (columns[size_t(place)].field)
+            f.sortField = QLatin1String(columns[size_t(place)].field);
+        return;
+    }
+    // A caption typed over the list (also one the list does not offer): the column that
+    // reads so.
     const QString caption = f.sort->currentText();
-    for (const SortColumn& c : sortColumns(kind)) {
+    for (const SortColumn& c : columns) {
         if (app().text(c.text) == caption) {
             if (c.field)
                 f.sortField = QLatin1String(c.field);

@@ -397,8 +397,9 @@ void Prefs2::fillLists()
     fill(List2, {1068, 1069, 1070});
     {
         const QSignalBlocker block(Combo1);
+        // Each entry carries its field: two captions may read alike in a language.
         for (const auto& [n, field] : sortFields())
-            Combo1->addItem(a.text(n));
+            Combo1->addItem(a.text(n), field);
     }
     fill(Combo4, {645, 644, 643, 646, 638, 1071});
     const QString normal = Combo3->currentText();
@@ -465,7 +466,7 @@ void Prefs2::showSortField()
     const QString stored = Text18->text();
     for (int i = 0; i < sortFields().size(); ++i) {
         if (sortFields()[i].second.compare(stored, Qt::CaseInsensitive) == 0)
-            Combo1->setCurrentIndex(Combo1->findText(a.text(sortFields()[i].first)));
+            Combo1->setCurrentIndex(Combo1->findData(sortFields()[i].second));
     }
 }
 
@@ -540,9 +541,9 @@ void Prefs2::Option9_Click()
 
 void Prefs2::Combo1_Click()
 {
-    const QString shown = Combo1->currentText();
+    const QString chosen = Combo1->currentData().toString();
     for (const auto& [n, field] : sortFields()) {
-        if (app().text(n) == shown) {
+        if (field == chosen) {
             Text18->setText(field);
             return;
         }

@@ -1020,17 +1020,11 @@ void Form7::setWizardText(const QList<int>& texts)
 
 void Form7::Command8_Click()
 {
-    App& a = app();
     Frame7->hide();
     showWizardPanel(Combo2->currentText());
-    // The topic is compared as the language shows it.
-    int topic = 0;
-    for (int n : wizardTopicNumbers(true)) {
-        if (a.text(n) == a.state().WizardTopic) {
-            topic = n;
-            break;
-        }
-    }
+    // The topic chosen is known by its number, which its entry carries: two topics may
+    // read alike in a language.
+    const int topic = Combo2->currentIndex() >= 0 ? Combo2->currentData().toInt() : 0;
     setWizardText(wizardStepTexts(topic));
     Frame2->setEnabled(true);
     if (topic != 1632 && topic != 1605 && topic != 1604)

@@ -17,6 +17,7 @@
 #include "support/GuidedHelp.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
+#include "support/Choosers.h"
 #include "support/TestRegistry.h"
 #include "TillRoad.h"
 
@@ -681,6 +682,22 @@ private slots:
         QTest::mouseClick(f.Command1, Qt::LeftButton);
         QCOMPARE(s.WizardActive, qint16(0));
         QCOMPARE(s.WizardStep, qint16(1));
+    }
+
+    // Two topics that read alike in the shop's language each give their own steps: the
+    // topic chosen is known by its entry, never by its words.
+    void wizardTopicsReadingAlikeKeepTheirSteps()
+    {
+        Station st;
+        st.app().language().setText(1603, QStringLiteral("Start here"));
+        st.app().language().setText(1604, QStringLiteral("Start here"));
+        Form7& f = st.showManager();
+        QTest::mouseClick(f.Image101, Qt::LeftButton);
+        const QList<int> rows = qvtest::rowsReading(f.Combo2, QStringLiteral("Start here"));
+        QCOMPARE(rows.size(), 2);
+        qvtest::chooseEntry(f.Combo2, rows.last());
+        QTest::mouseClick(f.Command8, Qt::LeftButton);
+        QCOMPARE(f.Frame1000->stepText(), wizardParagraphs(st.app(), {1660, 1661, 1655, 1656}));
     }
 
     void wizardCancelEndsIt()

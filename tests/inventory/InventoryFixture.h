@@ -8,10 +8,10 @@
 #include "inventory/Form60.h"
 #include "inventory/InventoryMaintenance.h"
 #include "platform/Database.h"
+#include "support/Choosers.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -58,22 +58,6 @@ inline void typeInto(QWidget* box, const QString& text)
         QTest::keyClick(e, Qt::Key_Backspace);
     else
         QTest::keyClicks(e, text);
-}
-
-// An entry of a chooser picked as the operator picks it from the keyboard: the list
-// opened (F4), the arrow keys down or up to the entry, Enter.
-inline void chooseEntry(QComboBox* combo, int row)
-{
-    QVERIFY(row >= 0 && row < combo->count());
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_F4);
-    QAbstractItemView* view = combo->view();
-    QVERIFY(view->isVisible());
-    for (int at = view->currentIndex().row(); at != row; at += at < row ? 1 : -1)
-        QTest::keyClick(view, at < row ? Qt::Key_Down : Qt::Key_Up);
-    QTest::keyClick(view, Qt::Key_Return);
-    QVERIFY(!view->isVisible());
-    QCOMPARE(combo->currentIndex(), row);
 }
 
 // "1,234.50" under "." or "1.234,50" under ",": an amount as the window shows it.

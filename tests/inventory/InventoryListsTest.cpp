@@ -175,11 +175,7 @@ private slots:
         };
         // Where the two read alike the operator sees both entries, the category first.
         const auto entryOf = [&t](QComboBox* chooser, const Field& field) {
-            QList<int> rows;
-            for (int row = 0; row < chooser->count(); ++row) {
-                if (chooser->itemText(row) == t.app().text(field.text))
-                    rows << row;
-            }
+            const QList<int> rows = rowsReading(chooser, t.app().text(field.text));
             return rows.isEmpty() ? -1 : field.text == 850 ? rows.first() : rows.last();
         };
         for (const Field& field : fields) {

@@ -1,7 +1,9 @@
 #include "RegisterFixture.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "registers/Form11.h"
 #include "registers/Form99.h"
+#include "support/Choosers.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace qv;
 using namespace qvtest;
@@ -282,6 +286,46 @@ private slots:
         QVERIFY(f.Text14->text().isEmpty());
         QCOMPARE(f.List2->count(), 0);
         QCOMPARE(f.Combo2->currentText(), t.app().text(1001));
+    }
+
+    // Two captions that read alike in the shop's language (here the city and the state,
+    // both "Place") still find and sort by their own fields: each entry of the find list
+    // and of the sort box is known by its field, never by its words.
+    void captionsReadingAlikeKeepTheirFields()
+    {
+        TestApp t;
+        prepare(t);
+        App& a = t.app();
+        a.language().setText(753, QStringLiteral("Place"));
+        a.language().setText(754, QStringLiteral("Place"));
+        addCustomer(t, QStringLiteral("1"), QStringLiteral("Adams"), 0, 1,
+                    {{QStringLiteral("City"), QStringLiteral("Cork")}, {QStringLiteral("State"), QStringLiteral("Leinster")}});
+        addCustomer(t, QStringLiteral("2"), QStringLiteral("Byrne"), 0, 2,
+                    {{QStringLiteral("City"), QStringLiteral("Athy")}, {QStringLiteral("State"), QStringLiteral("Munster")}});
+        Form11& f = openCustomers(t);
+        const QList<QListWidgetItem*> places = f.List1->findItems(QStringLiteral("Place"), Qt::MatchExactly);
+        QCOMPARE(places.size(), 2);
+        QList<QStringList> found;
+        for (QListWidgetItem* entry : places) {
+            clickEntry(f.List1, entry);
+            QStringList values = listTexts(f.List2);
+            values.sort();
+            found << values;
+        }
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QList<QStringList>{{QStringLiteral("Athy"), QStringLiteral("Cork")},
+                                            {QStringLiteral("Leinster"), QStringLiteral("Munster")}}));
+
+        const QList<int> sorts = rowsReading(f.Combo2, QStringLiteral("Place"));
+        QCOMPARE(sorts.size(), 2);
+        QList<QStringList> orders;
+        for (int row : sorts) {
+            chooseEntry(f.Combo2, row);
+            orders << cursorSurnames(f);
+        }
+        std::sort(orders.begin(), orders.end());
+        QCOMPARE(orders, (QList<QStringList>{{QStringLiteral("Adams"), QStringLiteral("Byrne")},
+                                             {QStringLiteral("Byrne"), QStringLiteral("Adams")}}));
     }
 
     // The delete icon: with one record left nothing goes; otherwise every record but the

@@ -9,6 +9,7 @@
 #include "registers/Form99.h"
 #include "reports/Form16.h"
 #include "checkout/Form17.h"
+#include "checkout/Form58.h"
 #include "checkout/TransComplete.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
@@ -171,6 +172,63 @@ private slots:
 
         Form11::OpenFromMenu(a);
         QCOMPARE(a.loadedForm<Form11>()->Text30->text(), QStringLiteral("-15.00"));
+    }
+
+    // The register knows Transaction Details' transaction by its kind, never by the words
+    // its type list shows (a refund is not in that list at all): a refund handed a
+    // customer with a standard discount takes no discount and keeps the keyboard in its
+    // details box.
+    void refundHandedACustomerTakesNoDiscount()
+    {
+        TestApp t;
+        touchwin::prepare(t);
+        prepare(t);
+        App& a = t.app();
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("YN15"), 1}});
+        addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 0, 1, {{QStringLiteral("NormalDC"), 10.0}});
+
+        // A refund: two mugs back.
+        Form17* details = saleInDetails(t, QStringLiteral("-2"));
+        QVERIFY(details);
+        QVERIFY(!details->TransactionType->isEnabled());
+        QTest::mouseClick(details->Command12, Qt::LeftButton);
+        Form11* reg = a.loadedForm<Form11>();
+        QVERIFY(reg && reg->isVisible());
+        QCOMPARE(reg->Text1->text(), QStringLiteral("Jones"));
+        QTest::mouseClick(reg->Command1, Qt::LeftButton);
+        QVERIFY(!a.loadedForm<Form58>() || !a.loadedForm<Form58>()->isVisible());
+        QCOMPARE(details->focusWidget(), details->TransactionDetailsText);
+    }
+
+    // A charge whose customer is cancelled in the register, where an invoice needs one,
+    // becomes a cash sale through and through: the kind, the keyboard, and the sale stored
+    // with nothing posted to an account.
+    void cancelledChargeCustomerMakesACashSale()
+    {
+        TestApp t;
+        touchwin::prepare(t);
+        prepare(t);
+        App& a = t.app();
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("YN15"), 1}});
+        addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), -4, 1);
+        Form17* details = saleInDetails(t, QStringLiteral("2"));
+        QVERIFY(details);
+        details->TransactionType->setFocus();
+        QTest::keyClick(details->TransactionType, Qt::Key_Down); // a charge: the register comes up
+        QCOMPARE(a.state().TransactionKind, qint16(2));
+        Form11* reg = a.loadedForm<Form11>();
+        QVERIFY(reg && reg->isVisible());
+        QTest::mouseClick(reg->Command7, Qt::LeftButton);
+        QCOMPARE(details->TransactionType->currentIndex(), 0);
+        QCOMPARE(a.state().TransactionKind, qint16(1));
+        QCOMPARE(details->focusWidget(), details->CashTendered);
+        QTest::mouseClick(details->CashTendered, Qt::LeftButton); // the amount owing
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QVERIFY(a.loadedForm<TransComplete>());
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(summary.value(QStringLiteral("Type")).toString(), a.text(985));
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), -4.0);
+        QVERIFY(t.rows(DataFile::Customer, QStringLiteral("InvoiceRecord")).isEmpty());
     }
 
     // Regenerating a stored sale: the register comes up over Transaction Details, finds the

@@ -1,5 +1,6 @@
 #include "ReportsFixture.h"
 #include "core/data/LanguageTexts.h"
+#include "support/Choosers.h"
 #include "support/TestRegistry.h"
 
 #include <QSqlQuery>
@@ -163,6 +164,42 @@ private slots:
         fr.allItems->click();
         QVERIFY(fr.group->isEnabled());
         QVERIFY(!fr.group->isChecked());
+    }
+
+    // Two captions that read alike in the shop's language (here the script and the
+    // supplier, both "Source") each keep their own column in the inwards goods frame: the
+    // query column's values and the sort field follow the entry chosen, known by its
+    // place, never by its words.
+    void captionsReadingAlikeKeepTheirColumns()
+    {
+        TestApp t;
+        prepare(t);
+        t.app().language().setText(646, QStringLiteral("Source"));
+        t.app().language().setText(638, QStringLiteral("Source"));
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("LongDescript"), QStringLiteral("Leaves")},
+                   {QStringLiteral("Supplier"), QStringLiteral("Acme")}});
+        Form16& f = openReports(t);
+        Form16::Frame& fr = f.frame(ReportKind::InwardsGoods);
+        const QList<int> columns = rowsReading(fr.column, QStringLiteral("Source"));
+        QCOMPARE(columns.size(), 2);
+        QStringList values;
+        for (int row : columns) {
+            chooseEntry(fr.column, row);
+            QCOMPARE(fr.value->count(), 1);
+            values << fr.value->itemText(0);
+        }
+        values.sort();
+        QCOMPARE(values, (QStringList{QStringLiteral("Acme"), QStringLiteral("Leaves")}));
+
+        const QList<int> sorts = rowsReading(fr.sort, QStringLiteral("Source"));
+        QCOMPARE(sorts.size(), 2);
+        QStringList fields;
+        for (int row : sorts) {
+            chooseEntry(fr.sort, row);
+            fields << fr.sortField;
+        }
+        fields.sort();
+        QCOMPARE(fields, (QStringList{QStringLiteral("LongDescript"), QStringLiteral("Supplier")}));
     }
 
     // The trash deletes exactly what its own Generate selects, in one go; a refused

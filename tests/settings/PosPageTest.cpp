@@ -5,6 +5,7 @@
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
 #include "settings/Prefs2.h"
+#include "support/Choosers.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -215,18 +216,26 @@ private slots:
         QCOMPARE(decimalSymbol(app()), QLatin1Char(','));
     }
 
+    // The sort field chosen is stored by its field name; where two captions read alike in
+    // the shop's language (here the script and the supplier, both "Description"), each
+    // entry keeps its own field.
     void sortFieldStoresTheFieldName()
     {
         app().language().setText(646, QStringLiteral("Description"));
-        Prefs2& page = openPage();
-        page.TabStrip1->setCurrentIndex(2);
-        const int index = page.Combo1->findText(QStringLiteral("Description"));
-        QVERIFY(index >= 0);
-        page.Combo1->setCurrentIndex(index);
-        page.Combo1_Click();
-        QTest::mouseClick(page.OkButton, Qt::LeftButton);
-        QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("TSSortOrder")).toString(),
-                 QStringLiteral("LongDescript"));
+        app().language().setText(638, QStringLiteral("Description"));
+        QStringList stored;
+        for (int i = 0; i < 2; ++i) {
+            Prefs2& page = openPage();
+            page.TabStrip1->setCurrentIndex(2);
+            const QList<int> rows = qvtest::rowsReading(page.Combo1, QStringLiteral("Description"));
+            QCOMPARE(rows.size(), 2);
+            qvtest::chooseEntry(page.Combo1, rows[i]);
+            QTest::mouseClick(page.OkButton, Qt::LeftButton);
+            QVERIFY(page.isHidden());
+            stored << t->row(DataFile::Prefs, QStringLiteral("Global3")).value(QStringLiteral("TSSortOrder")).toString();
+        }
+        stored.sort();
+        QCOMPARE(stored, (QStringList{QStringLiteral("LongDescript"), QStringLiteral("Supplier")}));
     }
 };
 

@@ -40,9 +40,12 @@ public:
     virtual void OpenStandardDiscount(double percent) = 0;
     // Print Customer? ticked or not.
     virtual void setPrintCustomer(bool print) = 0;
-    // The type as its list shows it, in the shop's language.
-    virtual QString transactionType() const = 0;
-    virtual void setTransactionType(const QString& type) = 0;
+    // The kind of the transaction, known by itself and never by the words its list shows
+    // (a refund, whose amount due is below 0, is not in the list at all).
+    enum class Kind { CashSale, Charge, Refund, JobCosting };
+    virtual Kind transactionKind() const = 0;
+    // A charge made a cash sale again, as choosing Cash Sale in the type list does.
+    virtual void chooseCashSale() = 0;
     // A refund paid back in cash rather than to the account.
     virtual void chooseCashRefund() = 0;
     // The discount box back to nothing (a regenerated sale recalls its own after this).
