@@ -167,9 +167,13 @@ void declareInventoryTables(Schema& schema)
     // The Stock Selector lists the values of a search field alphabetically (the fields
     // compare without regard to case) and reads the list a page at a time as it is
     // scrolled or searched: each page comes from an index in that order, whatever the
-    // size of the stock. Name, barcode and stock number have theirs above.
+    // size of the stock. Name, barcode and stock number have theirs above. The inventory
+    // window lists the whole stock by script or by supplier, name second (the supplier
+    // order is a button of its own): the name in the index spares it a read of every row
+    // in the field's order. A stock file whose indexes here are on the field alone has
+    // them built again when it is next opened.
     for (const char* field : {"LongDescript", "Supplier"})
-        indexes.append(on(field));
+        indexes.append(IndexDef{{QLatin1String(field), QStringLiteral("Item")}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("Inventory"), inventoryFields(), indexes, false, {}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("InwardsGoods"), inwardsGoodsFields(), {on("Date")}, false, {}});
 }

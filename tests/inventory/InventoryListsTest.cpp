@@ -335,6 +335,69 @@ private slots:
         QCOMPARE(int(t.app().state().InventoryQueryActive), 0);
     }
 
+    // Every order of the sort chooser sorts by its field without regard to case (numbers
+    // as numbers), then by the name without regard to case, then in the order the items
+    // were added; the whole stock and a query's list alike, however SQLite reads them.
+    void everyOrderBreaksTiesAlike_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList byField{QStringLiteral("r3"), QStringLiteral("r1"), QStringLiteral("r2"),
+                                  QStringLiteral("r4"), QStringLiteral("r6"), QStringLiteral("r5")};
+        for (const char* field : {"BarcodeNo", "Category", "LongDescript", "StockNo", "Supplier", "Group", "Cost", "PriceCat",
+                                  "Reorder", "StockCount", "LowStockAlarm", "StockValue"})
+            QTest::newRow(field) << QString::fromLatin1(field) << byField;
+        QTest::newRow("Item") << QStringLiteral("Item")
+                              << QStringList{QStringLiteral("r3"), QStringLiteral("r6"), QStringLiteral("r1"),
+                                             QStringLiteral("r2"), QStringLiteral("r4"), QStringLiteral("r5")};
+    }
+    void everyOrderBreaksTiesAlike()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, rows);
+        TestApp t;
+        prepareShop(t);
+        // Each text field holds the first value or the second in another case, each number
+        // field 9 or 10; the names tie among the first four but for case.
+        struct Row
+        {
+            const char* name;
+            const char* text;
+            double number;
+        };
+        const Row added[] = {{"widget", "Birch", 9},  {"Widget", "BIRCH", 9}, {"apple", "birch", 9},
+                             {"Widget", "Birch", 9},  {"Zebra", "cedar", 10}, {"banana", "Cedar", 10}};
+        int n = 0;
+        for (const Row& r : added) {
+            QVariantMap item{{QStringLiteral("Item"), QLatin1String(r.name)},
+                             {QStringLiteral("Notes"), QStringLiteral("r%1").arg(++n)}};
+            for (const char* text : {"Group", "BarcodeNo", "StockNo", "LongDescript", "Category", "Supplier"})
+                item.insert(QLatin1String(text), QLatin1String(r.text));
+            for (const char* number : {"Cost", "PriceCat", "Reorder", "StockCount", "LowStockAlarm", "StockValue"})
+                item.insert(QLatin1String(number), r.number);
+            t.addItem(item);
+        }
+        Form60& f = openInventory(t);
+        const auto listed = [&f] {
+            QStringList notes;
+            Recordset& rs = *f.list();
+            for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext())
+                notes << rs.field(QStringLiteral("Notes")).toString();
+            return notes;
+        };
+        chooseEntry(f.Combo3, f.Combo3->findData(field));
+        QCOMPARE(f.sortField(), field);
+        QCOMPARE(listed(), rows);
+
+        // A query that every item passes, listed in the chosen order.
+        chooseEntry(f.Combo4, f.Combo4->findText(t.app().text(624)));
+        chooseEntry(f.Combo5, f.Combo5->findText(QStringLiteral(">=")));
+        typeInto(f.Text36, QStringLiteral("0"));
+        QTest::keyClick(f.Text36, Qt::Key_Return);
+        QCOMPARE(int(t.app().state().InventoryQueryActive), 1);
+        QCOMPARE(listed(), rows);
+    }
+
     // Find: the field list, the values of the chosen field, and the type-ahead box.
     void findByTypeAhead()
     {

@@ -129,6 +129,8 @@ private slots:
         QTest::newRow("name") << QStringLiteral("\"Item\"");
         QTest::newRow("barcode") << QStringLiteral("\"BarcodeNo\", \"Item\"");
         QTest::newRow("stock number") << QStringLiteral("\"StockNo\", \"Item\"");
+        QTest::newRow("script") << QStringLiteral("\"LongDescript\", \"Item\"");
+        QTest::newRow("supplier") << QStringLiteral("\"Supplier\", \"Item\"");
     }
     void wholeListOrdersReadFromAnIndex()
     {
@@ -151,6 +153,61 @@ private slots:
         Schema::instance().apply(stock, DataFile::Stock);
         plan = planOf(stock, sql, {});
         QVERIFY2(plan.contains(QLatin1String("COVERING INDEX")) && !plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+    }
+
+    // A stock file that holds an index on other fields than declared now (an older file's
+    // indexes of the script and the supplier were on the field alone) has it built again
+    // on the fields declared when a program opens it, and only then: the next program
+    // started leaves every index as it is.
+    void indexesOnOtherFieldsAreBuiltAgain()
+    {
+        qvtest::TestApp t;
+        for (int i = 0; i < 20; ++i)
+            t.addItem({{"Item", QStringLiteral("Item %1").arg(i)}, {"Supplier", QStringLiteral("Supplier %1").arg(i % 3)},
+                       {"LongDescript", QStringLiteral("Script %1").arg(i % 4)}});
+        const TableDef& inventory = *Schema::instance().table(QStringLiteral("Inventory"));
+        const auto indexName = [](int n) { return QStringLiteral("ix_Inventory_%1").arg(n); };
+        {
+            // The older file: each index of several fields on its first field alone.
+            Database& stock = t.db(DataFile::Stock);
+            for (int n = 0; n < inventory.indexes.size(); ++n) {
+                const QStringList& fields = inventory.indexes.at(n).fields;
+                if (fields.size() < 2)
+                    continue;
+                stock.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(indexName(n))));
+                stock.exec(QStringLiteral("CREATE INDEX %1 ON \"Inventory\" (%2)")
+                               .arg(quoteIdentifier(indexName(n)), quoteIdentifier(fields.first())));
+            }
+        }
+        const auto indexes = [&](Database& stock) {
+            QMap<QString, std::pair<QStringList, int>> out; // name: fields, root page
+            QSqlQuery q = stock.exec(QStringLiteral(
+                "SELECT m.name, i.name, m.rootpage FROM sqlite_master AS m, pragma_index_info(m.name) AS i "
+                "WHERE m.type = 'index' AND m.tbl_name = 'Inventory' ORDER BY m.name, i.seqno"));
+            while (q.next()) {
+                out[q.value(0).toString()].first << q.value(1).toString();
+                out[q.value(0).toString()].second = q.value(2).toInt();
+            }
+            return out;
+        };
+
+        qvtest::TestApp opened(t.folder());
+        Database& stock = opened.db(DataFile::Stock);
+        const auto built = indexes(stock);
+        QCOMPARE(built.size(), inventory.indexes.size());
+        for (int n = 0; n < inventory.indexes.size(); ++n)
+            QCOMPARE(built.value(indexName(n)).first, inventory.indexes.at(n).fields);
+        for (const char* field : {"Supplier", "LongDescript"}) {
+            const QString sql = QStringLiteral("SELECT rowid FROM \"Inventory\" ORDER BY %1, \"Item\", rowid")
+                                    .arg(quoteIdentifier(QLatin1String(field)));
+            const QString plan = planOf(stock, sql, {});
+            QVERIFY2(plan.contains(QLatin1String("COVERING INDEX")) && !plan.contains(QLatin1String("TEMP B-TREE")),
+                     qPrintable(plan));
+            QCOMPARE(stock.scalar(QStringLiteral("SELECT count(*) FROM (%1)").arg(sql)).toInt(), 20);
+        }
+
+        qvtest::TestApp next(t.folder());
+        QCOMPARE(indexes(next.db(DataFile::Stock)), built);
     }
 
     // A first start makes both tables empty: a new stock file has no placeholder until

@@ -145,52 +145,85 @@ void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides)
             values);
 }
 
-// Whether `db` already holds every table, column, index and single row of `tables`, read
-// in two statements and without a transaction: every start applies the schema to files
-// that hold it, and a read needs no write lock. Throws DbError.
-bool holdsAll(Database& db, const QList<const TableDef*>& tables)
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+Statement prepared(Database& db, const QString& sql)
 {
     sqlite3* h = nativeHandle(db);
-    const auto textOf = [](sqlite3_stmt* s, int i) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i))
-            .toLower();
-    };
-    const auto prepared = [&](const QString& sql) {
-        const QByteArray text = sql.toUtf8();
-        sqlite3_stmt* s = nullptr;
-        const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString error = QString::fromUtf8(sqlite3_errmsg(h));
-            sqlite3_finalize(s);
-            statementFailed(h, rc, error, sql);
-        }
-        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(s, sqlite3_finalize);
-    };
-    // Each table's columns and the indexes, by their names in lower case.
-    QHash<QString, QSet<QString>> columns;
-    QSet<QString> indexes;
-    {
-        const auto s = prepared(QStringLiteral(
-            "SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p WHERE m.type = 'table' "
-            "UNION ALL SELECT name, NULL FROM sqlite_master WHERE type = 'index'"));
-        while (stepRow(db, s.get())) {
-            if (sqlite3_column_type(s.get(), 1) == SQLITE_NULL)
-                indexes.insert(textOf(s.get(), 0));
-            else
-                columns[textOf(s.get(), 0)].insert(textOf(s.get(), 1));
-        }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* s = nullptr;
+    const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(s);
+        statementFailed(h, rc, error, sql);
     }
+    return Statement(s, sqlite3_finalize);
+}
+
+QString lowerTextOf(sqlite3_stmt* s, int i)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i)).toLower();
+}
+
+QString indexName(const TableDef& t, int n)
+{
+    return QStringLiteral("ix_%1_%2").arg(t.name).arg(n);
+}
+
+// An index's fields in order, in lower case.
+QStringList lowerFields(const IndexDef& ix)
+{
+    QStringList fields;
+    for (const QString& f : ix.fields)
+        fields << f.toLower();
+    return fields;
+}
+
+// What a file holds, by names in lower case: each table's columns, and each index's
+// columns in their order.
+struct Shape
+{
+    QHash<QString, QSet<QString>> columns;
+    QHash<QString, QStringList> indexes;
+};
+
+// Read in one statement. Throws DbError.
+Shape shapeOf(Database& db)
+{
+    Shape shape;
+    const Statement s = prepared(
+        db, QStringLiteral("SELECT 0, m.name, p.name, p.cid FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                           "WHERE m.type = 'table' "
+                           "UNION ALL SELECT 1, m.name, i.name, i.seqno FROM sqlite_master AS m, pragma_index_info(m.name) AS i "
+                           "WHERE m.type = 'index' ORDER BY 1, 2, 4"));
+    while (stepRow(db, s.get())) {
+        if (sqlite3_column_int(s.get(), 0) == 0)
+            shape.columns[lowerTextOf(s.get(), 1)].insert(lowerTextOf(s.get(), 2));
+        else
+            shape.indexes[lowerTextOf(s.get(), 1)].append(lowerTextOf(s.get(), 2));
+    }
+    return shape;
+}
+
+// Whether `db` already holds every table, column, index (on the fields declared) and
+// single row of `tables`, read in two statements and without a transaction: every start
+// applies the schema to files that hold it, and a read needs no write lock. Throws DbError.
+bool holdsAll(Database& db, const QList<const TableDef*>& tables)
+{
+    const Shape shape = shapeOf(db);
     QStringList singleRows;
     for (const TableDef* t : tables) {
-        const auto present = columns.constFind(t->name.toLower());
-        if (present == columns.constEnd())
+        const auto present = shape.columns.constFind(t->name.toLower());
+        if (present == shape.columns.constEnd())
             return false;
         for (const FieldDef& f : t->fields) {
             if (!present->contains(f.name.toLower()))
                 return false;
         }
         for (int n = 0; n < t->indexes.size(); ++n) {
-            if (!indexes.contains(QStringLiteral("ix_%1_%2").arg(t->name).arg(n).toLower()))
+            const auto ix = shape.indexes.constFind(indexName(*t, n).toLower());
+            if (ix == shape.indexes.constEnd() || *ix != lowerFields(t->indexes.at(n)))
                 return false;
         }
         if (t->singleRow)
@@ -198,7 +231,7 @@ bool holdsAll(Database& db, const QList<const TableDef*>& tables)
     }
     if (singleRows.isEmpty())
         return true;
-    const auto s = prepared(QStringLiteral("SELECT ") + singleRows.join(QStringLiteral(" AND ")));
+    const Statement s = prepared(db, QStringLiteral("SELECT ") + singleRows.join(QStringLiteral(" AND ")));
     return stepRow(db, s.get()) && sqlite3_column_int(s.get(), 0) != 0;
 }
 
@@ -212,12 +245,7 @@ void Schema::apply(Database& db, DataFile file) const
     const QStringList present = db.tables();
     // Every start applies the schema to files that already hold it: what is there is read
     // once and looked up, not asked for again field by field and index by index.
-    QSet<QString> indexes;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
-        while (nextRow(q))
-            indexes.insert(q.value(0).toString().toLower());
-    }
+    const QHash<QString, QStringList> indexes = shapeOf(db).indexes;
     for (const TableDef* t : tablesOf(file)) {
         const QString existing = [&] {
             for (const QString& name : present) {
@@ -259,9 +287,15 @@ void Schema::apply(Database& db, DataFile file) const
             QStringList cols;
             for (const QString& c : ix.fields)
                 cols << quoteIdentifier(c);
-            QString name = QStringLiteral("ix_%1_%2").arg(t->name).arg(n++);
-            if (indexes.contains(name.toLower()))
-                continue;
+            const QString name = indexName(*t, n++);
+            // An index is known by its place in the declaration; one that a file made
+            // before holds on other fields is built again on the fields declared now.
+            const auto present = indexes.constFind(name.toLower());
+            if (present != indexes.constEnd()) {
+                if (*present == lowerFields(ix))
+                    continue;
+                db.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(name)));
+            }
             db.exec(QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                         .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name),
                              quoteIdentifier(t->name), cols.join(QStringLiteral(", "))));
