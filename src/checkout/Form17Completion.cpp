@@ -157,8 +157,9 @@ bool Form17::PrintTransaction(App& app, const SaleStore::Sale& sale, int copies,
     request.tenderSummary = sale.payments;
     request.printCustomer = printCustomer;
     if (shown) {
-        request.openLines = shown->lines;
-        request.payments = shown->payments;
+        request.listedPrices = listedPrices(shown->lines);
+        if (shown->payments != sale.payments)
+            request.payments = shown->payments;
     }
     return qv::PrintTransaction(app, sale.refNumber, request).ok;
 }
@@ -185,7 +186,8 @@ bool Form17::CompleteTransaction()
     s.TenderFilledIn = 0;
     const bool regenerating = s.RegeneratingTransaction == 1;
     // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering (a reprint
-    // takes none). They are given back before anything is told and before the next screen.
+    // takes none). They are given back once the sale is stored, before anything is printed
+    // or told.
     InterlockHold stockFlag;
     InterlockHold registersFlag;
     InterlockHold numberingFlag;
@@ -259,6 +261,9 @@ bool Form17::CompleteTransaction()
     m_customer.reset();
     clearSavedTenders(a);
     JournalTotals(a, shown);
+    // Nothing below writes what the flags guard: the other stations go on while the
+    // printer and the drawer are served and whatever they say is read.
+    giveBackFlags();
 
     const int copies = copiesToPrint();
     // The printing tells the operator itself when a printer fails; the sale stays stored.
@@ -269,7 +274,6 @@ bool Form17::CompleteTransaction()
     // A reprint moves no money: the drawer stays shut.
     if (!sale.regenerating)
         openCashDrawerAfterSale();
-    giveBackFlags();
     // The details belonged to the transaction just stored (its receipt printed them): the
     // next one in this slot starts without them.
     s.CurrentSimulDetail.clear();

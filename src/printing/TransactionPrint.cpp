@@ -169,6 +169,35 @@ std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow
     return lines;
 }
 
+std::vector<ListedPrice> listedPrices(const std::vector<PrintLine>& openLines)
+{
+    std::vector<ListedPrice> prices;
+    prices.reserve(openLines.size());
+    for (const PrintLine& l : openLines)
+        prices.push_back(ListedPrice{l.stockNo, l.quantity, l.n4, l.n3});
+    return prices;
+}
+
+namespace {
+
+// The stored lines are the open ones in the same order; a line whose item or quantity is
+// not the open one's keeps the price it sold at rather than take another line's.
+void applyListedPrices(std::vector<PrintLine>& stored, const std::vector<ListedPrice>& listed)
+{
+    if (stored.size() != listed.size())
+        return;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        PrintLine& l = stored[i];
+        const ListedPrice& p = listed[i];
+        if (p.stockNo != l.stockNo || p.quantity != l.quantity)
+            continue;
+        l.n4 = p.n4;
+        l.n3 = p.n3;
+    }
+}
+
+} // namespace
+
 PrintCustomer customerByNumber(App& app, const QString& custNo)
 {
     PrintCustomer c;
@@ -232,7 +261,8 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
         t.userName = field(r, "UserName");
         t.runningTotal = num(value(r, "TotalPriceTaxed"));
         const double tax1 = num(value(r, "Tax1"));
-        t.lines = request.openLines.empty() ? storedLines(app, refNumber, value(r, "SummaryRow").toLongLong()) : request.openLines;
+        t.lines = storedLines(app, refNumber, value(r, "SummaryRow").toLongLong());
+        applyListedPrices(t.lines, request.listedPrices);
         double excl = 0;
         for (const PrintLine& l : t.lines)
             excl += l.totalPrice;

@@ -94,6 +94,18 @@ struct TransactionPrint : OpenSaleFigures
     double changeOrOwing() const { return received - amountDue; }
 };
 
+// The price an open-sale line was listed at before a change (the discount format's
+// undiscounted price and the discount per unit), with what names the line it belongs to.
+struct ListedPrice
+{
+    QString stockNo;
+    std::optional<double> quantity;
+    double n4 = 0;
+    double n3 = 0;
+};
+
+std::vector<ListedPrice> listedPrices(const std::vector<PrintLine>& openLines);
+
 // What the checkout knows at its commit besides the stored rows.
 struct PrintRequest
 {
@@ -104,11 +116,12 @@ struct PrintRequest
     QString tenderSummary;
     bool printCustomer = false;
     std::optional<PrintCustomer> customer; // empty: read from the register by the sale's customer number
-    // The open-sale lines as they were just before the commit, for the discount format's
-    // undiscounted prices; empty: the stored lines are read.
-    std::vector<PrintLine> openLines;
-    // The payments text as Transaction Details showed it (customer line, tenders, details);
-    // empty: the stored one.
+    // The prices the open sale listed its lines at before a change, for the discount
+    // format: a stored line keeps only the price it sold at. The lines themselves are
+    // always read back from what was stored.
+    std::vector<ListedPrice> listedPrices;
+    // The payments text as Transaction Details showed it, where it is not the one stored
+    // (a charge stores its details there); empty: the stored one.
     QString payments;
 };
 

@@ -7,6 +7,7 @@
 #include "core/WizardPanel.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "platform/Printers.h"
 #include "printing/Form21.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
@@ -562,6 +563,38 @@ private slots:
         completeAndContinue(t, details);
         const auto& copies = printingSession(t.app()).recorded;
         QCOMPARE(int(copies.size()), 3);
+    }
+
+    // Where no printer is installed each receipt is written as a file and the operator is
+    // told where. The flags the storing took are given back before that message: the other
+    // tills do not wait on this one's OK, and the next sale here stores as well.
+    void flagsAreGivenBackBeforeThePrintIsTold()
+    {
+        if (!Printers::names().isEmpty())
+            QSKIP("a printer is installed: the receipt goes to it without a message");
+        TestApp t;
+        prepareShop(t);
+        App& a = t.app();
+        useFlagFile(t);
+        Touch2& screen = open<Touch2>(t);
+        QList<bool> heldWhileTold;
+        t.dialogs().whileShown = [&](const Message& m) {
+            if (m.number == 2231)
+                heldWhileTold << (Interlock::of(a).holds(1) || Interlock::of(a).holds(2) || Interlock::of(a).holds(3));
+        };
+        for (int sale = 1; sale <= 2; ++sale) {
+            // After a sale the transaction manager comes up; its OK opens the next.
+            if (Form7* manager = road::manager(t))
+                QTest::mouseClick(manager->Command1, Qt::LeftButton);
+            Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));
+            if (!a.settings().flag(QStringLiteral("SalesPrintingOn")))
+                QTest::mouseClick(details.Command9, Qt::LeftButton);
+            typeInto(details.CashTendered, QStringLiteral("20"));
+            completeAndContinue(t, details);
+        }
+        QCOMPARE(heldWhileTold, (QList<bool>{false, false}));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 2);
+        QCOMPARE(Interlock::readFlagFile(a.state().FlagFilePath1), 0);
     }
 
     // A reprint of a stored transaction moves no money: the drawer stays shut, though the

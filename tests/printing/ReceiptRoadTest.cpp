@@ -79,6 +79,14 @@ ColourTouchScreen& openTill(qvtest::TestApp& t, const QString& symbol, const QVa
     return screen;
 }
 
+// The roll in the discount format, its columns laid out on an 80 mm roll.
+const QVariantMap DiscountFormat{{QStringLiteral("RollDiscountFormat"), 1},
+                                 {QStringLiteral("RollItemColumnMm"), 2},
+                                 {QStringLiteral("RollQtyColumnMm"), 30},
+                                 {QStringLiteral("RollPriceColumnMm"), 45},
+                                 {QStringLiteral("RollDiscountColumnMm"), 58},
+                                 {QStringLiteral("RollTotalColumnMm"), 71}};
+
 // A scan and the quantity accepted on the Price Computer.
 bool sell(qvtest::TestApp& t, TouchScreenWindow& screen, const QString& code, const QString& quantity)
 {
@@ -105,6 +113,32 @@ void typeInto(QLineEdit* box, const QString& text)
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
+}
+
+// A scan whose price is changed on the Price Computer's F5 window before the quantity is
+// accepted.
+bool sellAtPrice(qvtest::TestApp& t, TouchScreenWindow& screen, const QString& code, const QString& quantity,
+                 const QString& newPrice)
+{
+    scan(screen, code);
+    Form55* pc = priceComputer(t);
+    if (!pc)
+        return false;
+    pc->LineQuantity->setFocus();
+    pc->LineQuantity->selectAll();
+    QTest::keyClicks(pc->LineQuantity, quantity);
+    QTest::keyClick(pc->LineQuantity, Qt::Key_F5);
+    Form15* price = t.app().loadedForm<Form15>();
+    if (!price || !price->isVisible())
+        return false;
+    if (!price->Check1->isChecked())
+        QTest::mouseClick(price->Check1, Qt::LeftButton, {}, QPoint(6, price->Check1->height() / 2));
+    typeInto(price->Text4, newPrice);
+    QTest::mouseClick(price->Command1, Qt::LeftButton);
+    if (!pc->isVisible())
+        return false;
+    QTest::mouseClick(pc->Image1, Qt::LeftButton);
+    return !priceComputer(t);
 }
 
 // Transaction Details' Preview: what it drew, the preview closed again.
@@ -368,31 +402,11 @@ private slots:
     {
         QFETCH(QString, symbol);
         qvtest::TestApp t;
-        ColourTouchScreen& screen = openTill(t, symbol,
-                                             {{QStringLiteral("RollDiscountFormat"), 1},
-                                              {QStringLiteral("RollTotalsInclTax"), 1},
-                                              {QStringLiteral("RollItemColumnMm"), 2},
-                                              {QStringLiteral("RollQtyColumnMm"), 30},
-                                              {QStringLiteral("RollPriceColumnMm"), 45},
-                                              {QStringLiteral("RollDiscountColumnMm"), 58},
-                                              {QStringLiteral("RollTotalColumnMm"), 71}});
+        QVariantMap settings = DiscountFormat;
+        settings.insert(QStringLiteral("RollTotalsInclTax"), 1);
+        ColourTouchScreen& screen = openTill(t, symbol, settings);
         const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
-        scan(screen, TinCode);
-        Form55* pc = priceComputer(t);
-        QVERIFY(pc);
-        pc->LineQuantity->setFocus();
-        pc->LineQuantity->selectAll();
-        QTest::keyClicks(pc->LineQuantity, QStringLiteral("2"));
-        QTest::keyClick(pc->LineQuantity, Qt::Key_F5);
-        Form15* price = t.app().loadedForm<Form15>();
-        QVERIFY(price && price->isVisible());
-        if (!price->Check1->isChecked())
-            QTest::mouseClick(price->Check1, Qt::LeftButton, {}, QPoint(6, price->Check1->height() / 2));
-        typeInto(price->Text4, m("8.00"));
-        QTest::mouseClick(price->Command1, Qt::LeftButton);
-        QVERIFY(pc->isVisible());
-        QTest::mouseClick(pc->Image1, Qt::LeftButton);
-        QVERIFY(!priceComputer(t));
+        QVERIFY(sellAtPrice(t, screen, TinCode, QStringLiteral("2"), m("8.00")));
 
         Form17* details = done(t, screen);
         QVERIFY(details);
@@ -404,6 +418,75 @@ private slots:
         const QStringList line{QStringLiteral("Tea Tin"), QStringLiteral("2"), m("10.00"), m("4.00"), m("16.00")};
         QCOMPARE(lineOf(shown, QStringLiteral("Tea Tin")), line);
         QCOMPARE(lineOf(paper, QStringLiteral("Tea Tin")), line);
+    }
+
+    void paperSaysWhatTheFilesSay_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("roll");
+        for (const QString symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            const QByteArray s = symbol == QLatin1String(".") ? "point" : "comma";
+            QTest::newRow(s + ", roll in the discount format") << symbol << true;
+            QTest::newRow(s + ", A4") << symbol << false;
+        }
+    }
+
+    // Two sales one after the other: each receipt prints every line stored under its sale
+    // with the quantity and the amount including tax stored, and the amount due its summary
+    // holds; the tea tin whose price was changed keeps its listed price and discount on the
+    // roll. The second receipt carries none of the first sale's lines.
+    void paperSaysWhatTheFilesSay()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, roll);
+        QVariantMap settings{{QStringLiteral("CashSaleToRollPrinter"), roll ? 1 : 0},
+                             {QStringLiteral("RollTotalsInclTax"), 1}};
+        if (roll)
+            settings.insert(DiscountFormat);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, symbol, settings);
+        const auto money = [&](double v) { return inForm(QString::number(v, 'f', 2), symbol); };
+
+        for (const int sale : {1, 2}) {
+            if (sale == 1) {
+                QVERIFY(sell(t, screen, WineCode, QStringLiteral("2")));
+                QVERIFY(sellAtPrice(t, screen, TinCode, QStringLiteral("3"), inForm(QStringLiteral("8.00"), symbol)));
+            } else {
+                // After a sale the transaction manager comes up; its OK opens the next.
+                QVERIFY(manager(t));
+                QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+                QVERIFY(sell(t, screen, WineCode, QStringLiteral("1")));
+            }
+            Form17* details = done(t, screen);
+            QVERIFY(details);
+            typeInto(details->CashTendered, QStringLiteral("100"));
+            QVERIFY(complete(t, *details));
+            const auto& recorded = printingSession(t.app()).recorded;
+            QCOMPARE(recorded.size(), std::size_t(sale));
+            const CanvasItemList& paper = recorded.back().items;
+
+            const QVariantMap summary = t.rows(DataFile::Sales, QStringLiteral("Summary")).last();
+            const QList<QVariantMap> stored = t.rows(DataFile::Sales, QStringLiteral("Transactions"),
+                                                     QStringLiteral("RefNumber = ?"),
+                                                     {summary.value(QStringLiteral("RefNumber"))});
+            QCOMPARE(stored.size(), sale == 1 ? 2 : 1);
+            for (const QVariantMap& row : stored) {
+                const QString item = row.value(QStringLiteral("Description")).toString();
+                const QStringList line = lineOf(paper, item);
+                QVERIFY2(line.size() >= 3, qPrintable(item));
+                const QString quantity = QString::number(row.value(QStringLiteral("Quantity")).toDouble());
+                QVERIFY2(line.contains(quantity), qPrintable(line.join(QLatin1Char('|'))));
+                QCOMPARE(line.last(), money(row.value(QStringLiteral("TotalPrice")).toDouble()
+                                            + row.value(QStringLiteral("Tax")).toDouble()));
+            }
+            if (sale == 1 && roll)
+                QCOMPARE(lineOf(paper, QStringLiteral("Tea Tin")),
+                         (QStringList{QStringLiteral("Tea Tin"), QStringLiteral("3"), money(10), money(6), money(24)}));
+            if (sale == 2)
+                QVERIFY(!find(paper, QStringLiteral("Tea Tin")));
+            QVERIFY2(find(paper, money(summary.value(QStringLiteral("TotalTaxed")).toDouble())),
+                     qPrintable(summary.value(QStringLiteral("TotalTaxed")).toString()));
+        }
     }
 
     void journalGetsTheSaleTotals_data()

@@ -127,7 +127,7 @@ private slots:
         resumeOpenSaleAsAnn(t);
         printingSession(t.app()).recordOnly = true;
         PrintRequest request;
-        request.openLines = openSaleLines(t.app(), Stn);
+        request.listedPrices = listedPrices(openSaleLines(t.app(), Stn));
         request.printCustomer = true;
         QVERIFY(PrintTransaction(t.app(), Ref, request).ok);
         const auto items = onlyCopy(t);
