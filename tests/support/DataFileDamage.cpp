@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -161,6 +162,100 @@ QString interruptCommitAcrossFiles(const QString& folder)
             return dir.filePath(name);
     }
     return {};
+}
+
+namespace {
+
+// The file system layer of the process that interruptCommitOverFiles() kills.
+CommitCut cutAt = CommitCut::BeforeCommitPoint;
+sqlite3_io_methods dataFileMethods;
+const sqlite3_io_methods* realDataFileMethods = nullptr;
+
+int writeThenDie(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    ::raise(SIGKILL);
+    return realDataFileMethods->xWrite(file, data, amount, offset);
+}
+
+int openCut(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
+{
+    const int rc = realVfs->xOpen(realVfs, name, file, flags, outFlags);
+    if (rc == SQLITE_OK && cutAt == CommitCut::FirstFileWritten && (flags & SQLITE_OPEN_MAIN_DB) && file->pMethods) {
+        realDataFileMethods = file->pMethods;
+        dataFileMethods = *file->pMethods;
+        dataFileMethods.xWrite = writeThenDie;
+        file->pMethods = &dataFileMethods;
+    }
+    return rc;
+}
+
+int deleteCut(sqlite3_vfs*, const char* name, int syncDir)
+{
+    const bool superJournal = std::strstr(name, "-mj") != nullptr;
+    if (superJournal && cutAt == CommitCut::BeforeCommitPoint)
+        ::raise(SIGKILL);
+    const int rc = realVfs->xDelete(realVfs, name, syncDir);
+    if (superJournal && cutAt == CommitCut::AfterCommitPoint)
+        ::raise(SIGKILL);
+    return rc;
+}
+
+qint64 scalarOf(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    qint64 value = -1;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return value;
+}
+
+} // namespace
+
+CutCommitRows cutCommitRows(const QString& folder)
+{
+    const QDir dir(folder);
+    return {int(scalarOf(dir.filePath(QStringLiteral("Sales.db")),
+                         "SELECT count(*) FROM \"Transactions\" WHERE \"Description\" = 'cut short'")),
+            int(scalarOf(dir.filePath(QStringLiteral("localtmp.db")),
+                         "SELECT count(*) FROM \"Temporary\" WHERE \"Description\" = 'cut short'")),
+            scalarOf(dir.filePath(QStringLiteral("Prefs.db")), "SELECT \"RefNumber\" FROM \"Global\"")};
+}
+
+bool interruptCommitOverFiles(const QString& folder, CommitCut cut)
+{
+    const QDir dir(folder);
+    const QByteArray sales = QFile::encodeName(dir.filePath(QStringLiteral("Sales.db")));
+    const QByteArray prefs = QFile::encodeName(dir.filePath(QStringLiteral("Prefs.db")));
+    const QByteArray temp = QFile::encodeName(dir.filePath(QStringLiteral("localtmp.db")));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        cutAt = cut;
+        realVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs watched = *realVfs;
+        watched.zName = "qv-cut-commit-over-files";
+        watched.xOpen = openCut;
+        watched.xDelete = deleteCut;
+        sqlite3_vfs_register(&watched, 1);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(sales.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        const QByteArray sql = "ATTACH DATABASE '" + prefs + "' AS prefs;"
+                               "ATTACH DATABASE '" + temp + "' AS temp1;"
+                               "BEGIN;"
+                               "INSERT INTO \"Transactions\" (\"RefNumber\", \"Description\") VALUES (77, 'cut short');"
+                               "UPDATE prefs.\"Global\" SET \"RefNumber\" = \"RefNumber\" + 1;"
+                               "INSERT INTO temp1.\"Temporary\" (\"Description\") VALUES ('cut short');"
+                               "COMMIT;";
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        ::_exit(2); // the commit went through: it was not cut
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 void damagePagesKeepingStamp(const QString& path, double from, double to)

@@ -41,6 +41,27 @@ void damageDataFile(const QString& path, const QString& how);
 // (`Sales.db-mj…`) and the two journals. Returns the super-journal's path (empty when the
 // commit could not be cut there).
 QString interruptCommitAcrossFiles(const QString& folder);
+// Where a commit over Sales.db, Prefs.db and localtmp.db is cut short.
+enum class CommitCut {
+    FirstFileWritten,   // at the first write of a data file, its journal naming the super-journal
+    BeforeCommitPoint,  // every data file written, the super-journal not yet removed
+    AfterCommitPoint,   // the super-journal removed (the commit stands), the journals left
+};
+// The rows that the commit interruptCommitOverFiles() cuts short writes: a sale line
+// "cut short" in Sales.db, the same in localtmp.db, and the settings' next number raised by
+// one. Whether a cut commit stands (AfterCommitPoint) or not, the three agree.
+struct CutCommitRows
+{
+    int salesLines = 0;
+    int tempLines = 0;
+    qint64 refNumber = 0;
+};
+CutCommitRows cutCommitRows(const QString& folder);
+// Runs that commit in a process of its own, killed outright at `cut`, as a program killed
+// or a power cut leaves it: the super-journal and the three files' journals stay in the
+// folder. False when the process was not killed there.
+bool interruptCommitOverFiles(const QString& folder, CommitCut cut);
+
 // Damages the pages of a data file from `from` to `to` (fractions of its length: 0.75 to
 // 1 for its last quarter, where no table begins) and gives it back its size and time of
 // change: the file looks as the last clean end left it, and a start's cheap check, which

@@ -14,7 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -78,13 +80,17 @@ std::optional<QString> headerFault(const QString& path)
 std::optional<Problem> checkOn(sqlite3* h, const QString& path, bool whole)
 {
     std::optional<Problem> problem;
-    const auto fault = [&](Problem::Kind kind) {
+    const auto fault = [&] {
         // Busy or locked: another program is writing it just now, which it could not do
         // with a damaged file; the check is left to the next start.
         const int code = sqlite3_errcode(h) & 0xff;
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             return;
-        problem = Problem{kind, path, QString::fromUtf8(sqlite3_errmsg(h))};
+        // Damaged only when SQLite found the file's contents wrong: a read or an opening
+        // that failed (an I/O error) says nothing of what the file holds.
+        const bool damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+        problem = Problem{damaged ? Problem::Kind::Damaged : Problem::Kind::CannotOpen, path,
+                          QString::fromUtf8(sqlite3_errmsg(h)), code};
     };
     // Runs one statement, each row to `row` until it returns false; false when SQLite
     // refuses it (the fault noted).
@@ -97,7 +103,7 @@ std::optional<Problem> checkOn(sqlite3* h, const QString& path, bool whole)
         }
         const bool ok = rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE;
         if (!ok)
-            fault(Problem::Kind::Damaged);
+            fault();
         sqlite3_finalize(s);
         return ok;
     };
@@ -111,8 +117,17 @@ std::optional<Problem> checkOn(sqlite3* h, const QString& path, bool whole)
                 return true;
             }))
             return problem;
-        if (report != QStringList{QStringLiteral("ok")})
-            return Problem{Problem::Kind::Damaged, path, report.join(QStringLiteral("; "))};
+        if (report != QStringList{QStringLiteral("ok")}) {
+            // A page the check could not read (an I/O error, no memory) is named in its
+            // report with SQLite's code: that says nothing of what the page holds.
+            static const QRegularExpression failedRead(QStringLiteral("error code[= ](\\d+)"));
+            for (const QString& line : std::as_const(report)) {
+                const int code = failedRead.match(line).captured(1).toInt() & 0xff;
+                if (code == SQLITE_IOERR || code == SQLITE_NOMEM || code == SQLITE_CANTOPEN)
+                    return Problem{Problem::Kind::CannotOpen, path, line, code};
+            }
+            return Problem{Problem::Kind::Damaged, path, report.join(QStringLiteral("; ")), SQLITE_CORRUPT};
+        }
     }
     QStringList tables;
     if (!run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), [&](sqlite3_stmt* s) {
@@ -141,9 +156,10 @@ std::optional<Problem> onOwnConnection(const QString& path, const std::function<
 {
     sqlite3* h = nullptr;
     std::optional<Problem> problem;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        rc != SQLITE_OK) {
         problem = Problem{Problem::Kind::CannotOpen, path,
-                          h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory")};
+                          h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory"), rc & 0xff};
     } else {
         sqlite3_busy_timeout(h, 5000);
         problem = look(h);
@@ -174,9 +190,49 @@ std::optional<Problem> checkCheap(const QString& path, DataFile file, DataFiles*
             return !problem;
         });
     } catch (const DbError& e) {
-        problem = Problem{Problem::Kind::CannotOpen, path, e.message()};
+        problem = Problem{e.damaged() ? Problem::Kind::Damaged : Problem::Kind::CannotOpen, path, e.message(), e.code()};
     }
     return problem;
+}
+
+// A failure that says nothing of the file but that it could not be opened or read just
+// now: while a transaction cut short is rolled back, SQLite opens and removes the journals
+// of the files its commit spanned, and a program doing the same beside it fails so.
+bool mayPass(const Problem& problem)
+{
+    return problem.code == SQLITE_IOERR || problem.code == SQLITE_CANTOPEN || problem.code == SQLITE_PROTOCOL;
+}
+
+// Whether a run cut short left journals in the folder: a data file's rollback journal or
+// the super-journal of a commit across several files.
+bool journalsLeft(const QString& dataFolder)
+{
+    const QStringList names = QDir(dataFolder).entryList(QDir::Files | QDir::Hidden);
+    return std::any_of(names.cbegin(), names.cend(), [](const QString& name) {
+        return name.endsWith(QLatin1String("-journal"), Qt::CaseInsensitive)
+               || name.contains(QLatin1String("-mj"), Qt::CaseInsensitive);
+    });
+}
+
+// Rolls back the transactions that a run cut short left in the journals of `paths`, one
+// file at a time. Opening a file for its check would do it as well, but the checks open
+// the files side by side, and SQLite's rollback of one journal of a commit across several
+// files opens the journals of the others (to learn whether the commit's super-journal may
+// go): one removed by its own rollback just then fails the first with an I/O or open
+// error, which is no damage. Failures are left to the checks that follow to name.
+void rollBackJournalsOneByOne(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (QFileInfo(path + QStringLiteral("-journal")).size() <= 0)
+            continue;
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(h, 5000);
+            // Any read takes the file's shared lock, which rolls a hot journal back first.
+            sqlite3_exec(h, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(h);
+    }
 }
 
 QString cleanEndPath(const QString& dataFolder)
@@ -485,7 +541,17 @@ QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& 
         const FolderCreationLock lock(dataFolder);
         newFolder = !DataFiles(dataFolder).anyDataFileExists();
     }
-    std::vector<std::future<std::optional<Problem>>> checks;
+    // Journals are looked for before any is rolled back: a failure to open or read a file
+    // met while they are there may pass once the rollbacks are done.
+    const bool journals = journalsLeft(dataFolder);
+    struct Check
+    {
+        DataFile file;
+        QString path;
+        bool whole = false;
+        std::future<std::optional<Problem>> result;
+    };
+    std::vector<Check> checks;
     for (DataFile file : files) {
         const QString path = findCaseInsensitive(dataFolder, canonicalFileName(file));
         const QFileInfo fi(path);
@@ -507,16 +573,33 @@ QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& 
         const auto recorded = cleanEnd.files.constFind(canonicalFileName(file).toLower());
         const bool whole = recorded == cleanEnd.files.constEnd() || *recorded != CleanEnd::of(path)
                            || QFileInfo(path + QStringLiteral("-journal")).size() > 0;
-        // A whole check reads the file on a thread of its own, so that a start costs the
-        // time of the largest file; the cheap one costs less than a thread.
-        if (whole) {
-            checks.push_back(std::async(std::launch::async, checkWhole, path));
-        } else if (const std::optional<Problem> p = checkCheap(path, file, keep)) {
-            problems << *p;
-        }
+        checks.push_back(Check{file, path, whole, {}});
     }
-    for (auto& check : checks) {
-        if (const std::optional<Problem> p = check.get())
+    const auto run = [&](Check& check) {
+        return check.whole ? checkWhole(check.path) : checkCheap(check.path, check.file, keep);
+    };
+    if (journals) {
+        QStringList paths;
+        for (const Check& check : checks)
+            paths << check.path;
+        rollBackJournalsOneByOne(paths);
+    }
+    // A whole check reads the file on a thread of its own, so that a start costs the time
+    // of the largest file; the cheap one costs less than a thread.
+    for (Check& check : checks) {
+        if (check.whole)
+            check.result = std::async(std::launch::async, checkWhole, check.path);
+    }
+    for (Check& check : checks) {
+        std::optional<Problem> p = check.whole ? check.result.get() : run(check);
+        // Tried again a few times, one file at a time, while another program may be
+        // rolling back the journals of the same commit.
+        for (int attempt = 1; journals && p && mayPass(*p) && attempt <= 3; ++attempt) {
+            QThread::msleep(50 * attempt);
+            rollBackJournalsOneByOne({check.path});
+            p = run(check);
+        }
+        if (p)
             problems << *p;
     }
     return problems;

@@ -30,12 +30,13 @@ struct Problem
         ReadOnly,          // the file stays read-only
         Empty,             // the file holds nothing (no bytes, or no table at all)
         Missing,           // the file is gone while others of the folder are there
-        Damaged,           // SQLite cannot read it, or its check finds faults
-        CannotOpen,        // opening or creating the file failed for another reason
+        Damaged,           // its check finds faults (SQLite calls it malformed or no database)
+        CannotOpen,        // opening, reading or creating the file failed for another reason
     };
     Kind kind = Kind::Damaged;
     QString path;
     QString cause; // the system's or SQLite's own words, where there are any
+    int code = 0;  // SQLite's primary result code behind it; 0 when SQLite said nothing
 };
 
 // Gives the data folder's files write permission for their owner where they lack it
@@ -85,7 +86,11 @@ CleanEnd takeCleanEnd(const QString& dataFolder);
 // since a clean end gets the cheap check (its header, its schema and the first page of
 // every table and index); any other gets SQLite's quick check, which reads every page.
 // The files are checked side by side so that a start costs the time of the largest file,
-// not the sum. With `keep`, a file that gets the cheap check is checked on the connection
+// not the sum; the transactions a run cut short left in their journals are rolled back
+// first, one file at a time. A file that cannot be opened or read while journals are left
+// in the folder is tried again a few times (another file's rollback may hold it just
+// then) before it is named as one that cannot be opened. Only what the check itself finds
+// wrong with a file makes it damaged. With `keep`, a file that gets the cheap check is checked on the connection
 // `keep` opens and keeps for the program (its tables made complete at its next use), so
 // that its schema is read once.
 QList<Problem> checkDataFiles(const QString& dataFolder, const QList<DataFile>& files, const CleanEnd& cleanEnd = {},
