@@ -41,8 +41,9 @@ int main(int argc, char* argv[])
             return 1;
         result = application.exec();
     }
-    // Every database is closed: the next start finds the files as this run left them.
+    // Every database is closed: the next start finds the files as this run left them. Only
+    // the files this run read whole (its start's check, the exit's backup) are vouched for.
     if (result == 0)
-        qv::DataFolderStart::recordCleanEnd(folder);
+        qv::DataFolderStart::recordCleanEndOfRun(folder);
     return result;
 }

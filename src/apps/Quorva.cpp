@@ -46,8 +46,9 @@ int main(int argc, char* argv[])
         result = application.exec();
         checked = start.passed();
     }
-    // Every database is closed: the next start finds the files as this run left them.
+    // Every database is closed: the next start finds the files as this run left them. Only
+    // the files this run read whole (its start's check, the exit's backup) are vouched for.
     if (result == 0 && checked)
-        qv::DataFolderStart::recordCleanEnd(folder);
+        qv::DataFolderStart::recordCleanEndOfRun(folder);
     return result;
 }

@@ -2,19 +2,24 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataFolderStart.h"
 #include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/ports/Preferences.h"
 #include "platform/Controls.h"
+#include "platform/Database.h"
 #include "platform/Sound.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -56,6 +61,17 @@ bool publish(const QString& temporary, const QString& target, QString* error)
     return true;
 }
 
+// Whether a check's report names a page it could not read (an I/O error, no memory, with
+// SQLite's code): that says nothing of what the page holds.
+bool namesAFailedRead(const QStringList& report)
+{
+    static const QRegularExpression failedRead(QStringLiteral("error code[= ](\\d+)"));
+    return std::any_of(report.cbegin(), report.cend(), [](const QString& line) {
+        const int code = failedRead.match(line).captured(1).toInt() & 0xff;
+        return code == SQLITE_IOERR || code == SQLITE_NOMEM || code == SQLITE_CANTOPEN;
+    });
+}
+
 struct Connection
 {
     sqlite3* db = nullptr;
@@ -68,8 +84,10 @@ struct Connection
 
 } // namespace
 
-bool backupDatabase(const QString& source, const QString& target, QString* error)
+bool backupDatabase(const QString& source, const QString& target, QString* error, QString* damage)
 {
+    if (damage)
+        damage->clear();
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -110,24 +128,41 @@ bool backupDatabase(const QString& source, const QString& target, QString* error
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+        // SQLite found the source's first page or its size wrong while reading it.
+        if (damage && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB))
+            *damage = why;
         sqlite3_close_v2(to.db);
         to.db = nullptr;
         QFile::remove(temporary);
         return fail(QStringLiteral("%1: %2").arg(source, why));
     }
-    // The copy replaces the last good one only when it reads back sound.
-    QString check;
+    // The copy replaces the last good one only when it reads back sound. It holds the
+    // source's pages as they are, so its check reads every page of the source without
+    // holding the source against its writers meanwhile.
+    QStringList check;
+    int checkCode = SQLITE_OK;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(to.db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW)
-        check = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    checkCode = sqlite3_prepare_v2(to.db, "PRAGMA quick_check(5)", -1, &stmt, nullptr);
+    while (checkCode == SQLITE_OK && (checkCode = sqlite3_step(stmt)) == SQLITE_ROW) {
+        check << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        checkCode = SQLITE_OK;
+    }
+    if (checkCode != SQLITE_DONE)
+        check << QString::fromUtf8(sqlite3_errmsg(to.db));
     sqlite3_finalize(stmt);
     sqlite3_close_v2(to.db);
     to.db = nullptr;
-    if (check != QLatin1String("ok")) {
+    if (check != QStringList{QStringLiteral("ok")}) {
         QFile::remove(temporary);
-        return fail(QStringLiteral("%1: the copy does not read back (%2)").arg(source, check));
+        // What the check found, or SQLite's words when it met damage reading the copy;
+        // a check that could not read the copy (an I/O error) finds nothing of the source.
+        const int code = checkCode & 0xff;
+        if (damage && (checkCode == SQLITE_DONE || code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            && !namesAFailedRead(check))
+            *damage = check.join(QStringLiteral("; "));
+        return fail(QStringLiteral("%1: the copy does not read back (%2)").arg(source, check.join(QStringLiteral("; "))));
     }
+    DataFolderStart::noteReadWhole(source);
     return publish(temporary, target, error);
 }
 
@@ -159,11 +194,26 @@ BackupRun AutoBackupRoutine(App& app)
     step([&] { port<Preferences>(app).unloadNetworkingPage(); });
 
     const auto database = [&](const QString& source, const QString& name) {
+        const QString target = QDir(folder).filePath(name);
         QString error;
-        if (backupDatabase(source, QDir(folder).filePath(name), &error))
+        QString damage;
+        bool copied = backupDatabase(source, target, &error, &damage);
+        // A copy that reads back damaged is made once more: damaged again, the file itself
+        // is, as it is when a statement meets the damage (nothing more is written to it, and
+        // the clean end leaves it out, so that the next start refuses it); sound, the first
+        // copy was at fault.
+        if (!copied && !damage.isEmpty())
+            copied = backupDatabase(source, target, &error, &damage);
+        if (copied) {
             run.copied << name;
-        else
-            run.failed << QDir::toNativeSeparators(source);
+            return;
+        }
+        if (!damage.isEmpty()) {
+            markDamaged(source, damage);
+            run.damaged << source;
+            qCWarning(databaseFailures).noquote() << QStringLiteral("%1: %2").arg(source, damage);
+        }
+        run.failed << QDir::toNativeSeparators(source);
     };
     const auto optionalFile = [&](const QString& source, const QString& name) {
         if (!QFileInfo(source).isFile())
@@ -203,8 +253,19 @@ BackupRun AutoBackupRoutine(App& app)
         Sound sound(app.dataFolder());
         sound.play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);
     } else {
-        app.messageText(app.text(kBackupFailedText) + QStringLiteral("\n\n") + run.failed.join(QLatin1Char('\n')),
-                        Icon::Exclamation, Buttons::Ok, {}, kBackupFailedText);
+        // A damaged file is named as damage met elsewhere is, with the restore; what the
+        // check found is in the log.
+        QStringList lines;
+        for (const QString& failed : std::as_const(run.failed)) {
+            const bool damaged = std::any_of(run.damaged.cbegin(), run.damaged.cend(), [&](const QString& d) {
+                return QDir::toNativeSeparators(d) == failed;
+            });
+            lines << (damaged ? QStringList{app.text(2160), failed, app.text(2162)}.join(QLatin1Char(' ')) : failed);
+        }
+        QString text = app.text(kBackupFailedText) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+        if (!run.damaged.isEmpty())
+            text += QStringLiteral("\n\n") + app.text(2167);
+        app.messageText(text, Icon::Exclamation, Buttons::Ok, {}, kBackupFailedText);
     }
     return run;
 }

@@ -14,8 +14,12 @@ class App;
 
 // Copies a live SQLite database with SQLite's online backup API (other connections,
 // also those of other stations, may go on writing meanwhile). False with the reason in
-// `error` when the copy could not be made; the target is then untouched.
-bool backupDatabase(const QString& source, const QString& target, QString* error = nullptr);
+// `error` when the copy could not be made; the target is then untouched. The copy, page
+// for page, is checked whole before it replaces the target: sound, the source is noted as
+// read whole in this run (DataFolderStart::noteReadWhole); damaged, `damage` gets what the
+// check found (empty for any other failure).
+bool backupDatabase(const QString& source, const QString& target, QString* error = nullptr,
+                    QString* damage = nullptr);
 // Copies a plain file the same way (temporary copy, then rename).
 bool copyFileSafely(const QString& source, const QString& target, QString* error = nullptr);
 
@@ -23,6 +27,7 @@ struct BackupRun
 {
     QStringList copied;  // target names written
     QStringList failed;  // source files that exist (or must exist) but could not be copied
+    QStringList damaged; // of those, the ones whose copies read back damaged twice: marked damaged
     bool successSound = false; // the backup sound was given (every copy succeeded)
     bool ok() const { return failed.isEmpty(); }
 };
@@ -31,7 +36,8 @@ struct BackupRun
 // remote sales data is in use), and with `FullBackupOnExit` every database, the export
 // files and the language files. Optional files that do not exist are skipped. A failure
 // is told to the operator once per run (the files named) and the previous copies are
-// kept; the backup sound plays only when every copy succeeded.
+// kept; the backup sound plays only when every copy succeeded. A file whose copy reads
+// back damaged (twice) is damaged: it is marked so (isDamaged) and named as damaged.
 BackupRun AutoBackupRoutine(App& app);
 // The full copy the program's exit makes: `FullBackupOnExit` set, then the run above.
 BackupRun FullBackupOnExitRoutine(App& app);

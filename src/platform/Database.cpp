@@ -150,7 +150,7 @@ int refuseWritesToDamagedFiles(void* handle, int action, const char* table, cons
     return SQLITE_DENY;
 }
 
-void markDamaged(const QString& path, const QString& cause)
+void markDamagedFile(const QString& path, const QString& cause)
 {
     const QString key = canonicalPath(path);
     std::vector<sqlite3*> connections;
@@ -461,7 +461,7 @@ void statementFailed(sqlite3* handle, int rc, const QString& cause, const QStrin
             }
             files = damagedAmong(handle, files);
             for (const QString& f : std::as_const(files))
-                markDamaged(f, cause);
+                markDamagedFile(f, cause);
             damaged = !files.isEmpty();
         }
         // A statement on several files names the connection's own (a commit, a full disk).
@@ -803,6 +803,11 @@ DbError::DbError(const QString& file, int fault, const QString& message)
 bool isDamaged(const QString& path)
 {
     return damageOf(path).has_value();
+}
+
+void markDamaged(const QString& path, const QString& cause)
+{
+    markDamagedFile(path, cause);
 }
 
 } // namespace qv

@@ -65,6 +65,10 @@ private:
 // what it would have stored stays where it is (an open sale stays open). The mark follows
 // the file itself: a file put in its place whole (a restore) is not marked.
 bool isDamaged(const QString& path);
+// Marks the data file at `path` damaged, as a statement meeting its damage does, for damage
+// found by reading it another way (the check of a copy made page for page); `cause` is
+// what the check found.
+void markDamaged(const QString& path, const QString& cause);
 
 // Moves `query` (run through Database::exec or on Database::handle()) to its next row:
 // true on a row, false past the last. A row that cannot be read (an I/O error, a damaged

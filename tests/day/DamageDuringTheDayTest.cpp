@@ -7,6 +7,7 @@
 
 #include "DayPlan.h"
 
+#include "core/ExitProgram.h"
 #include "core/data/DataFolderStart.h"
 #include "core/data/DatabaseFailure.h"
 #include "sale/touch/ScannedItem.h"
@@ -256,6 +257,93 @@ private slots:
         QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 0);
         QCOMPARE(espresso(), stockBefore);
         program.nextStartRefuses(t, DataFile::Stock);
+    }
+
+    void damageNoSaleReadsIsFoundAtTheExit_data() { bothDecimalSymbols(); }
+
+    // The sales file broken in pages no sale reads, its size and time kept: the start
+    // trusts it from the last clean end and the day's sales are stored. The exit's backup
+    // copies it page for page and its check meets the damage: the message names the file
+    // as damaged with Utility's restore, nothing more is stored in it, and the clean end,
+    // as the program records it, vouches for the files the exit read whole but not for it,
+    // so that the next start refuses it.
+    void damageNoSaleReadsIsFoundAtTheExit()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Sales, 0.35, 0.55);
+        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
+        App& a = *program.app;
+        const QString sales = nativePath(t, DataFile::Sales);
+
+        Till till(a, *program.dialogs, symbol);
+        QVERIFY2(beginDay(till), qPrintable(till.error));
+        for (int i = 0; i < 2; ++i) {
+            Sale sale;
+            sale.what = QStringLiteral("sale %1 of the day").arg(i + 1);
+            QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso"), i + 1),
+                     qPrintable(till.error));
+            Form17* details = till.done();
+            QVERIFY(details);
+            QVERIFY2(till.pay(sale, *details, Till::Payment{-1}), qPrintable(till.error));
+            QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+        }
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 2);
+        QVERIFY(!isDamaged(t.app().data().localPath(DataFile::Sales)));
+
+        int quits = 0;
+        exitHooks(a).quit = [&quits] { ++quits; };
+        exitHooks(a).startUtility = [](App&) { return true; };
+        program.dialogs->clear();
+        program.dialogs->answers << Answer::Yes << Answer::No; // leave; no Utility
+        QTest::mouseClick(till.touch()->Image4, Qt::LeftButton);
+        QCOMPARE(quits, 1);
+        const QList<int> shownNumbers = program.dialogs->messageNumbers();
+        QVERIFY2(shownNumbers.contains(2260), qPrintable(lastShown(*program.dialogs).text));
+        QString told;
+        for (const ScriptedDialogs::Call& c : std::as_const(program.dialogs->calls))
+            if (c.message.number == 2260)
+                told = c.message.text;
+        QVERIFY2(namesTheDamage(a, told, sales), qPrintable(told));
+        // Only the sales file failed its copy.
+        QVERIFY2(!told.contains(nativePath(t, DataFile::Stock)), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("btreeInitPage")), qPrintable(told));
+
+        // Nothing more is stored in it.
+        const QByteArray salesAtTheExit = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
+        bool refused = false;
+        try {
+            a.data().local(DataFile::Sales).exec(QStringLiteral("INSERT INTO \"Summary\" (\"RefNumber\") VALUES (99)"));
+        } catch (const DbError& e) {
+            refused = e.damaged();
+        }
+        QVERIFY(refused);
+        QCOMPARE(qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db")), salesAtTheExit);
+
+        program.app.reset();
+        DataFolderStart::recordCleanEndOfRun(t.folder());
+        const QStringList recorded = cleanEndFiles(t.folder());
+        QVERIFY2(recorded.contains(QStringLiteral("stock.db")), qPrintable(recorded.join(QLatin1Char(' '))));
+        QVERIFY2(!recorded.contains(QStringLiteral("sales.db")), qPrintable(recorded.join(QLatin1Char(' '))));
+        const QString refusal = qvtest::messageOfAWholeCheck(t.folder());
+        QVERIFY2(refusal.contains(sales + QLatin1Char(' ') + t.app().text(2162)), qPrintable(refusal));
+    }
+
+    // A run that trusts its files from the last clean end and ends without reading them
+    // whole (the label writer's, the maintenance program's) vouches for none of them: the
+    // next start reads each whole and refuses the one broken since, its size and time kept.
+    void runThatOnlyTrustedAFileDoesNotVouchForIt()
+    {
+        qvtest::TestApp t;
+        DamagedAfterACleanEnd program(t, QStringLiteral("."), DataFile::Stock, 0.75, 1);
+        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
+        program.app.reset();
+        DataFolderStart::recordCleanEndOfRun(t.folder());
+        QVERIFY2(!cleanEndFiles(t.folder()).contains(QStringLiteral("stock.db")),
+                 qPrintable(cleanEndFiles(t.folder()).join(QLatin1Char(' '))));
+        const QString refusal = qvtest::messageOfAWholeCheck(t.folder());
+        QVERIFY2(refusal.contains(nativePath(t, DataFile::Stock) + QLatin1Char(' ') + t.app().text(2162)),
+                 qPrintable(refusal));
     }
 
     void fullDiskNamesTheFile_data() { bothDecimalSymbols(); }

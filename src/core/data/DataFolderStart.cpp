@@ -172,7 +172,10 @@ std::optional<Problem> onOwnConnection(const QString& path, const std::function<
 // others.
 std::optional<Problem> checkWhole(const QString& path)
 {
-    return onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, true); });
+    std::optional<Problem> problem = onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, true); });
+    if (!problem)
+        noteReadWhole(path);
+    return problem;
 }
 
 // The cheap check of a file as a clean end left it, on the connection the program keeps
@@ -470,13 +473,38 @@ CleanEnd stampsNow(const QString& dataFolder)
     return now;
 }
 
-void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince)
+namespace {
+
+// The files this run read whole and found sound, by canonical path, with their identity
+// then.
+struct ReadWhole
+{
+    QMutex mutex;
+    QHash<QString, std::pair<quint64, quint64>> files;
+};
+
+ReadWhole& readWhole()
+{
+    static ReadWhole marks;
+    return marks;
+}
+
+QString canonicalOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void recordStamps(const QString& dataFolder, const CleanEnd* unchangedSince, bool onlyReadWhole)
 {
     QByteArray record;
     const CleanEnd now = stampsNow(dataFolder);
     for (auto it = now.files.constBegin(); it != now.files.constEnd(); ++it) {
         const QString path = findCaseInsensitive(dataFolder, it.key());
         if (QFileInfo::exists(path + QStringLiteral("-journal")))
+            continue;
+        if (onlyReadWhole && !readWholeInThisRun(path))
             continue;
         // Damage met during the run: the next start reads the file whole and refuses it.
         if (isDamaged(path))
@@ -500,6 +528,37 @@ void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince)
     out.close();
     if (!written || ::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         QFile::remove(out.fileName());
+}
+
+} // namespace
+
+void noteReadWhole(const QString& path)
+{
+    const CleanEnd::Stamp st = CleanEnd::of(path);
+    if (st.size < 0)
+        return;
+    ReadWhole& marks = readWhole();
+    const QMutexLocker lock(&marks.mutex);
+    marks.files.insert(canonicalOf(path), {st.device, st.inode});
+}
+
+bool readWholeInThisRun(const QString& path)
+{
+    const CleanEnd::Stamp st = CleanEnd::of(path);
+    ReadWhole& marks = readWhole();
+    const QMutexLocker lock(&marks.mutex);
+    const auto it = marks.files.constFind(canonicalOf(path));
+    return st.size >= 0 && it != marks.files.constEnd() && *it == std::pair{st.device, st.inode};
+}
+
+void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince)
+{
+    recordStamps(dataFolder, unchangedSince, false);
+}
+
+void recordCleanEndOfRun(const QString& dataFolder, const CleanEnd* unchangedSince)
+{
+    recordStamps(dataFolder, unchangedSince, true);
 }
 
 CleanEnd takeCleanEnd(const QString& dataFolder)

@@ -77,6 +77,19 @@ CleanEnd stampsNow(const QString& dataFolder);
 // that is not as it records.
 void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince = nullptr);
 
+// Notes that every page of the data file at `path` was read in this run and found sound:
+// by a start's whole check, or by the check of the copy the automatic backup made of it
+// page for page. A file put in its place since (a restore) is not noted.
+void noteReadWhole(const QString& path);
+bool readWholeInThisRun(const QString& path);
+
+// The clean end of a run, as a program records it when it ends normally: as
+// recordCleanEnd(), but only the files whose every page this run read and found sound
+// (noteReadWhole). A file the run trusted from the last clean end without reading it whole
+// is left out, so that damage made to it since (its size and time kept) cannot pass from
+// one clean end to the next: the next start reads it whole.
+void recordCleanEndOfRun(const QString& dataFolder, const CleanEnd* unchangedSince = nullptr);
+
 // Reads what the last clean end recorded and removes the record, so that a run that
 // does not end cleanly leaves none: the next start then checks every file whole.
 CleanEnd takeCleanEnd(const QString& dataFolder);
