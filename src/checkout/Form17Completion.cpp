@@ -221,13 +221,16 @@ bool Form17::CompleteTransaction()
     }
 
     // Nothing was stored: the sale stays open here as it was.
-    const auto notStored = [&](const QString& why) {
+    const auto refused = [&](const QString& text, int number) {
         giveBackFlags();
-        a.messageText(a.text(2190) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 2190);
+        a.messageText(text, Icon::Exclamation, Buttons::Ok, {}, number);
         m_eftposSent = false;
         lockPayment(false);
         focusCashBox();
         return false;
+    };
+    const auto notStored = [&](const QString& why) {
+        return refused(a.text(2190) + QStringLiteral("\n\n") + why, 2190);
     };
     const SaleStore::Sale sale = saleToStore();
     const double unroundedDue = value(UnroundedTotal);
@@ -247,6 +250,8 @@ bool Form17::CompleteTransaction()
         BusyCursor busy;
         stored = SaleStore::store(a, sale);
     }
+    if (stored.totalDisagrees)
+        return refused(a.text(2792).arg(formatMoney(a, sale.totalPriceTaxed), formatMoney(a, stored.linesTotal)), 2792);
     if (!stored.ok)
         return notStored(stored.error);
 

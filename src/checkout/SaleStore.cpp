@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,10 @@ QVariant money(double v)
 {
     return amountAsStored(v);
 }
+
+// How far the sum of a sale's lines may lie from its total: half a cent, the rounding of
+// the money format's figures; each line's total is already on those decimals.
+constexpr double TotalTolerance = 0.005;
 
 // The files a completion writes, each attached once under its own alias, and the
 // qualified name of each table.
@@ -161,6 +166,17 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                         money(variantNumber(q.value(13))), sale.orderNo, sale.despatched ? 1 : 0, sale.billed ? 1 : 0,
                         cashSale ? 1 : 0, invoice ? 1 : 0, credit ? 1 : 0});
                 }
+            }
+            // The summary's total is the sum of the lines stored under it: a running total
+            // that is not (one left from another sale) stores nothing.
+            double linesTotal = 0;
+            for (const QVariantList& values : lines)
+                linesTotal += values.at(3).toDouble();
+            if (std::abs(linesTotal - amountAsStored(sale.totalPriceTaxed)) >= TotalTolerance) {
+                result = Result{};
+                result.totalDisagrees = true;
+                result.linesTotal = linesTotal;
+                return result;
             }
             const QString insertLine = QStringLiteral(
                 "INSERT INTO %1 (\"Tax\", \"Tax1\", \"Tax2\", \"TotalPriceTaxed\", \"Tax1Diff\", \"Tax2Diff\", \"SaleDate\", "

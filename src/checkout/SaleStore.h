@@ -21,7 +21,9 @@ class App;
 //     so that stations completing at the same time never overwrite each other;
 //   - the posting to the customer's account (an `InvoiceRecord` row and the balance);
 //   - the deletion of the station's open-sale lines.
-// When any of it fails nothing is stored and the open sale stays as it was. Job costing
+// When any of it fails nothing is stored and the open sale stays as it was; so it does when
+// the sale's total is not the sum of the lines it would store (a total kept from another
+// sale would store the sale at that sale's price). Job costing
 // and the reprint of a stored transaction store nothing and move no till figure: they only
 // delete the station's lines. Every amount is stored rounded to 4 decimals.
 class SaleStore
@@ -104,6 +106,11 @@ public:
         QString error;    // the failure in the operator's words (describeFailure)
         int linesStored = 0;
         bool stored = false; // rows were written (not job costing or a reprint)
+        // The sale's total (`totalPriceTaxed`) is not the sum of the open lines it would
+        // store, both taxes included, to the half cent: nothing was stored. `linesTotal`
+        // is what the lines add up to.
+        bool totalDisagrees = false;
+        double linesTotal = 0;
     };
 
     static Result store(App& app, const Sale& sale, const StepHook& hook = {});

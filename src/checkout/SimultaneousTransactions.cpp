@@ -175,8 +175,10 @@ struct flock byteOf(int stn, short type)
 
 bool OpenTransactionLocks::claim(int stn)
 {
-    if (stn == m_held && m_fd >= 0)
+    if (stn == m_held && m_fd >= 0) {
+        releaseEmptied();
         return true;
+    }
     if (!ensureOpen())
         return true; // no lock file: nothing can be held, everything is offered
     struct flock lock = byteOf(stn, F_WRLCK);
@@ -189,7 +191,15 @@ bool OpenTransactionLocks::claim(int stn)
     if (m_held >= 0 && m_held != stn)
         m_parked.insert(m_held);
     m_held = stn;
-    // Parked transactions completed or cancelled since are given back.
+    releaseEmptied();
+    return true;
+}
+
+void OpenTransactionLocks::releaseEmptied()
+{
+    // Parked transactions completed or cancelled since are given back. One whose lines
+    // could not be read is kept, and looked at again at the next claim, also of the
+    // transaction already held.
     for (auto it = m_parked.begin(); it != m_parked.end();) {
         if (hasLines(*it)) {
             ++it;
@@ -198,7 +208,6 @@ bool OpenTransactionLocks::claim(int stn)
             it = m_parked.erase(it);
         }
     }
-    return true;
 }
 
 bool OpenTransactionLocks::hasLines(int stn)

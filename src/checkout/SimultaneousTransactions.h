@@ -100,6 +100,8 @@ private:
     explicit OpenTransactionLocks(App& app);
     bool ensureOpen();
     bool hasLines(int stn);
+    // Gives back the parked transactions that hold no lines any more.
+    void releaseEmptied();
     void unlock(int stn);
 
     App& m_app;

@@ -193,7 +193,18 @@ private:
     // Log-in of OK step 2; false when OK stops.
     bool logIn();
     void newTransactionHandOver();
-    void resumeHandOver();
+    // The lines OK resumes, read before the window goes: the first open line's number
+    // (nothing when the table is empty) and every stored field of the lines of the
+    // transaction in hand.
+    struct ResumedLines
+    {
+        std::optional<int> first;
+        QList<QVariantMap> rows;
+    };
+    // Reads them; a read that fails is told (the data file named) and false returned: the
+    // window stays with the transaction in hand, and the next OK reads again.
+    bool readResumedLines(ResumedLines& lines);
+    void resumeHandOver(const ResumedLines& lines);
     void fallbackHandOver();
     void unloadSchedule();
     void setCheck2ByProgram(bool ticked);

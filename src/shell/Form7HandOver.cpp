@@ -4,9 +4,11 @@
 #include "core/Form6.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
+#include "platform/Database.h"
 #include "platform/Sound.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
@@ -146,6 +148,13 @@ void Form7::Command1_Click()
         Command5_Click();
     }
 
+    // The transaction OK takes up is read before anything of it changes: one whose lines
+    // cannot be read stays in hand here, and the next OK reads it again.
+    const bool resuming = n0.isEmpty() || Combo1->currentText().isEmpty();
+    ResumedLines resumed;
+    if (resuming && !readResumedLines(resumed))
+        return;
+
     // 4
     s.LogInLineAccepted = 0;
     s.CurrentSimulDetail = Text3->text();
@@ -217,7 +226,7 @@ void Form7::Command1_Click()
     if (newTransactionPath)
         newTransactionHandOver();
     else
-        resumeHandOver();
+        resumeHandOver(resumed);
     Form18::ComeForwardIfWaiting(a);
 }
 
@@ -262,32 +271,50 @@ void Form7::newTransactionHandOver()
     }
 }
 
-void Form7::resumeHandOver()
+bool Form7::readResumedLines(ResumedLines& lines)
 {
     App& a = app();
     RuntimeState& s = a.state();
-    std::optional<int> first;
-    QList<QVariantMap> rows;
-    bool failed = false;
     try {
+        lines = {};
         if (const auto line = m_lines->refresh())
-            first = line->stn;
-        if (first && *first != 0)
-            rows = m_lines->linesOf(s.CurrentStn);
-    } catch (const DbError&) {
-        failed = true;
+            lines.first = line->stn;
+        if (lines.first)
+            lines.rows = m_lines->linesOf(s.CurrentStn);
+    } catch (const DbError& e) {
+        // Handed over unread, the transaction would go on with the running totals of the
+        // one before it, and be stored at that price.
+        lines = {};
+        a.messageText(describeFailure(a, a.text(2791).arg(s.CurrentStn), e), Icon::Exclamation, Buttons::Ok, {},
+                      2791);
+        showNumber(QString::number(s.CurrentStn));
+        Command1->setDefault(true);
+        Command1->setFocus();
+        return false;
     }
+    return true;
+}
+
+void Form7::resumeHandOver(const ResumedLines& lines)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    const QList<QVariantMap>& rows = lines.rows;
     // Whatever number the sale before took is not this one's: a slot with lines keeps the
     // number they were stored under (their re-post brings it back, or the Price Computer
     // reads it at the next line); an empty slot takes the next number at its first line.
     s.RefNumberAllocated = 0;
-    s.RefNumberOnResume = failed || !rows.isEmpty() ? 1 : 0;
+    s.RefNumberOnResume = !rows.isEmpty() ? 1 : 0;
 
-    if (!failed && first && *first == 0) {
+    // A first line of a sale not yet numbered begins a new transaction, unless the one in
+    // hand has lines of its own: those are re-posted, so that its totals are its lines'.
+    if (lines.first && *lines.first == 0 && rows.isEmpty()) {
         newTransactionHandOver();
         return;
     }
-    if (failed || !first) {
+    if (!lines.first) {
+        // No open line at all: the sale in hand has none, and totals nothing.
+        SaleLine::ClearRunningTotals(a);
         fallbackHandOver();
         return;
     }

@@ -1,6 +1,6 @@
 // What the I/O-error loops found, each shown on its own.
 
-#include "IoErrFixture.h"
+#include "CompletionLoop.h"
 #include "core/NumericGuards.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
@@ -54,6 +54,38 @@ int itemsHeld(const QStandardItemModel& model)
     for (int r = 0; r < model.rowCount(); ++r)
         held += model.verticalHeaderItem(r) ? 1 : 0;
     return held;
+}
+
+// The messages shown since call `from`, whole, by number.
+QList<std::pair<int, QString>> shownSince(const ScriptedDialogs& d, qsizetype from)
+{
+    QList<std::pair<int, QString>> out;
+    for (qsizetype i = from; i < d.calls.size(); ++i)
+        if (d.calls[i].kind == ScriptedDialogs::Call::Show)
+            out << std::make_pair(d.calls[i].message.number, d.calls[i].message.text);
+    return out;
+}
+
+// The total of the summary stored under `number` and the sum of the lines stored with it,
+// both taxes included.
+std::pair<double, double> storedTotals(day::Till& till, int number)
+{
+    Database& sales = till.db(DataFile::Sales);
+    return { sumOf(sales, QStringLiteral("SELECT \"TotalPriceTaxed\" FROM \"Summary\" WHERE \"RefNumber\" = ?"),
+                   { number }),
+             sumOf(sales,
+                   QStringLiteral("SELECT TOTAL(\"TotalPriceTaxed\") FROM \"Transactions\" WHERE \"RefNumber\" = ?"),
+                   { number }) };
+}
+
+// The sale in hand paid with the next note up and stored: its number, 0 when it was not.
+int payInCash(day::Till& till, const QString& what)
+{
+    day::Sale sale;
+    sale.what = what;
+    day::Till::Payment cash;
+    cash.cash = -1;
+    return till.doneAndPay(sale, cash) ? sale.number : 0;
 }
 
 } // namespace
@@ -295,6 +327,168 @@ private slots:
         // Some reads failed after lines had been read.
         QVERIFY(cutShort > 0);
         QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
+    }
+
+    // A resume whose parked lines cannot be read (a read or a lock failing as the
+    // manager's OK reads them) keeps the parked transaction in hand on the manager and
+    // says so, naming the file: the next OK takes it up with its own total, which the
+    // completion stores, and the sale parked beside it keeps its own.
+    void resumeThatCannotReadTheLinesStaysOnTheManager_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("symbol");
+        QTest::addRow("reads") << int(FaultyVfs::Kind::Read) << QStringLiteral(".");
+        QTest::addRow("locks") << int(FaultyVfs::Kind::Lock) << QStringLiteral(",");
+    }
+    void resumeThatCannotReadTheLinesStaysOnTheManager()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, symbol);
+        // The 2nd and the 3rd of the kind after the manager's OK: one of them falls on the
+        // read of the parked lines.
+        int told = 0;
+        for (int n = 2; n <= 3 && !QTest::currentTestFailed(); ++n)
+            resumeUnderFault(FaultyVfs::Kind(kind), n, symbol, told);
+        QVERIFY2(QTest::currentTestFailed() || told > 0, "no point fell on the read of the parked lines");
+    }
+
+private:
+    // The parked sale resumed with the `n`th operation of `kind` failing from the
+    // manager's OK on (`told` counts the points that kept the manager up), then both open
+    // sales completed in cash.
+    void resumeUnderFault(FaultyVfs::Kind kind, int n, const QString& symbol, int& told)
+    {
+        Shop shop(symbol);
+        day::Till& till = shop.till;
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        const Ledger start = ledgerOf(shop.t.app());
+        day::Sale sale;
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2)
+                     && till.sellByScan(sale, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar")),
+                 qPrintable(till.error));
+        const int parked = till.s().CurrentStn;
+        const double parkedTotal = openTotal(till);
+        // Parked by New and OK; the next sale in its own slot.
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Command4, Qt::LeftButton); };
+        QVERIFY2(till.managerOk(), qPrintable(till.error));
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000068"), QStringLiteral("Americano")),
+                 qPrintable(till.error));
+        const int other = till.s().CurrentStn;
+        QVERIFY(other != parked);
+        const double otherTotal = openTotal(till);
+        QVERIFY(!day::same(otherTotal, parkedTotal));
+
+        // F5 offers the parked transaction; its OK meets the fault.
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form7* m = till.shown<Form7>();
+        QVERIFY(m);
+        m->noticePauses = false;
+        QCOMPARE(m->Combo1->currentText(), QString::number(parked));
+        const qsizetype from = shop.t.dialogs().calls.size();
+        FaultyVfs::arm(kind, n);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        FaultyVfs::disarm();
+        QVERIFY(FaultyVfs::fired());
+        if (till.shown<Form7>()) {
+            // The parked lines were not read: said, with the file, and the parked number
+            // stays in hand for the next OK.
+            const QList<std::pair<int, QString>> said = shownSince(shop.t.dialogs(), from);
+            QCOMPARE(said.size(), 1);
+            QCOMPARE(said.first().first, 2791);
+            QVERIFY2(said.first().second.contains(QString::number(parked))
+                         && said.first().second.contains(
+                             QDir::toNativeSeparators(till.db(DataFile::LocalTmp).path())),
+                     qPrintable(said.first().second));
+            QCOMPARE(m->Combo1->currentText(), QString::number(parked));
+            QCOMPARE(int(till.s().CurrentStn), parked);
+            QCOMPARE(day::keyboard(), m->Command1);
+            ++told;
+            QVERIFY2(till.managerOk(), qPrintable(till.error));
+        }
+
+        // The parked sale is in hand, counted from its lines.
+        QCOMPARE(int(till.s().CurrentStn), parked);
+        QVERIFY(day::same(till.s().RunningTotal, parkedTotal));
+        QStringList faults = openSaleFaults(till);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        const int first = payInCash(till, QStringLiteral("the parked sale"));
+        QVERIFY2(first > 0, qPrintable(till.error));
+        QVERIFY(day::same(storedTotals(till, first).first, parkedTotal));
+
+        // The sale parked beside it is stored at its own price too.
+        QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        m = till.shown<Form7>();
+        QVERIFY(m);
+        QCOMPARE(m->Combo1->currentText(), QString::number(other));
+        QVERIFY2(till.managerOk(), qPrintable(till.error));
+        QVERIFY(day::same(till.s().RunningTotal, otherTotal));
+        const int second = payInCash(till, QStringLiteral("the other sale"));
+        QVERIFY2(second > first, qPrintable(till.error));
+        QVERIFY(day::same(storedTotals(till, second).first, otherTotal));
+        faults = totalsFaults(till) + ledgerFaults(shop.t.app(), start);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+private slots:
+    // The completion stores no summary whose total is not the sum of the lines it stores:
+    // a line of the open sale changed in its file behind the till's back (another program
+    // wrote it) leaves the running total apart from the lines. The sale is refused with a
+    // message that says so and what to do, and stays open with its lines; taken up again
+    // in the transaction manager as the message says, it is stored at its lines' total.
+    void completionRefusesATotalThatIsNotItsLines_data() { day::bothDecimalSymbols(); }
+    void completionRefusesATotalThatIsNotItsLines()
+    {
+        QFETCH(QString, symbol);
+        Shop shop(symbol);
+        day::Till& till = shop.till;
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        const Ledger start = ledgerOf(shop.t.app());
+        day::Sale sale;
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso"))
+                     && till.sellByScan(sale, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2),
+                 qPrintable(till.error));
+        {
+            Database other(till.db(DataFile::LocalTmp).path());
+            other.open();
+            other.exec(QStringLiteral("UPDATE \"Temporary\" SET \"Tax\" = \"Tax\" + 1 "
+                                      "WHERE \"STN\" = ? AND \"Description\" = 'Croissant'"),
+                       { till.s().CurrentStn });
+        }
+        const double linesTotal = openTotal(till);
+        const double runningTotal = till.s().RunningTotal;
+        QVERIFY(!day::same(runningTotal, linesTotal));
+
+        Form17* details = till.done();
+        QVERIFY(details);
+        day::typeOver(details->CashTendered, day::written(50, symbol));
+        const qsizetype from = shop.t.dialogs().calls.size();
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QVERIFY2(!till.shown<TransComplete>(), "the sale was stored");
+        QCOMPARE(till.shown<Form17>(), details);
+        const QList<std::pair<int, QString>> told = shownSince(shop.t.dialogs(), from);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().first, 2792);
+        QVERIFY2(told.first().second.contains(formatMoney(shop.t.app(), runningTotal))
+                     && told.first().second.contains(formatMoney(shop.t.app(), linesTotal)),
+                 qPrintable(told.first().second));
+        QCOMPARE(completion::summaries(till), 0);
+        QCOMPARE(completion::openLines(till), 2);
+        QCOMPARE(ledgerOf(shop.t.app()).turnover, start.turnover);
+        QVERIFY(day::keyboard() == details->CashTendered);
+
+        // Back to the sale, F5 and OK on it: its total is its lines' and it is stored.
+        QTest::keyClick(day::keyboard(), Qt::Key_F11);
+        QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        QVERIFY2(till.managerOk(), qPrintable(till.error));
+        QVERIFY(day::same(till.s().RunningTotal, linesTotal));
+        const int number = payInCash(till, QStringLiteral("the sale taken up again"));
+        QVERIFY2(number > 0, qPrintable(till.error));
+        QVERIFY(day::same(storedTotals(till, number).first, linesTotal));
+        const QStringList faults = totalsFaults(till) + ledgerFaults(shop.t.app(), start);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // The transaction manager's New and OK park the sale in hand: the touch screen then

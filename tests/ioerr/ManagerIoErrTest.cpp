@@ -169,11 +169,13 @@ private slots:
             return out;
         };
         resuming.recover = [&](QString& error) { return backToTheSale(till, error); };
-        // A resume whose parked lines cannot be read hands the parked sale over with the
-        // running total of the empty slot before it, and says nothing; until that is
-        // mended, the resume's points stay spaced as they were, which step over it.
-        resuming.spacedWithChecks = true;
-        findings = runLoop(shop.t, resuming);
+        // Each read and lock of a resume may leave the run in a state of its own (the
+        // parked lines read or not, the sale in hand switched or not): every one is tried.
+        resuming.everyPoint = { FaultyVfs::Kind::Read, FaultyVfs::Kind::Lock };
+        findings = runLoop(shop.t, resuming,
+                           { FaultyVfs::Kind::Write, FaultyVfs::Kind::Full, FaultyVfs::Kind::Sync,
+                             FaultyVfs::Kind::Truncate, FaultyVfs::Kind::Lock, FaultyVfs::Kind::Delete,
+                             FaultyVfs::Kind::Read });
         QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
     }
 };
