@@ -26,9 +26,10 @@ namespace qv {
 namespace {
 
 // Twip places shared by the frames: the charges' captions and boxes, the column of the
-// type and the tenders, the column of their details, and the rows.
+// type and the tenders (its captions wide enough for "Cartão de crédito" on the card
+// button), the column of their details, and the rows.
 constexpr double lx = 100, bx = 2380, bw = 1120, row = 400, boxHeight = 340;
-constexpr double tx = 3760, tw = 1060, tbx = 4880, dx = 6060, dw = 9540 - dx;
+constexpr double tx = 3700, tw = 1240, tbx = 5000, tenderWidth = 1060, dx = 6120, dw = 9540 - dx;
 
 QLineEdit* moneyBox(QWidget* parent, const QString& name)
 {
@@ -154,7 +155,7 @@ double Form17::buildTypeAndTenders()
     setTwipGeometry(CashRefundChoice, 0, 0, 2200, boxHeight - 30);
     Option2 = new QRadioButton(QStringLiteral("Invoice Refund"), Frame5);
     Option2->setObjectName(QStringLiteral("Option2"));
-    setTwipGeometry(Option2, 2300, 0, 2300, boxHeight - 30);
+    setTwipGeometry(Option2, 2300, 0, 9540 - tbx - 2300, boxHeight - 30);
     Frame5->hide();
     y += row;
 
@@ -180,7 +181,7 @@ double Form17::buildTypeAndTenders()
                 Label20 = l;
         }
         *tenders[i] = moneyBox(this, QString::fromLatin1(tenderNames[i]));
-        setTwipGeometry(*tenders[i], tbx, y, bw, boxHeight);
+        setTwipGeometry(*tenders[i], tbx, y, tenderWidth, boxHeight);
         *details[i] = new QLineEdit(this);
         (*details[i])->setObjectName(QString::fromLatin1(detailNames[i]));
         setTwipGeometry(*details[i], dx, y, dw, boxHeight);
@@ -189,12 +190,12 @@ double Form17::buildTypeAndTenders()
     caption(this, QStringLiteral("Label9"), QStringLiteral("Received"), tx, y, tw);
     ReceivedAmount = moneyBox(this, QStringLiteral("Text7"));
     ReceivedAmount->setReadOnly(true);
-    setTwipGeometry(ReceivedAmount, tbx, y, bw, boxHeight);
+    setTwipGeometry(ReceivedAmount, tbx, y, tenderWidth, boxHeight);
     y += row;
     Label2 = caption(this, QStringLiteral("Label2"), QStringLiteral("Owing"), tx, y, tw);
     OwingOrChange = moneyBox(this, QStringLiteral("Text8"));
     OwingOrChange->setReadOnly(true);
-    setTwipGeometry(OwingOrChange, tbx, y, bw, boxHeight);
+    setTwipGeometry(OwingOrChange, tbx, y, tenderWidth, boxHeight);
     Label18 = label(this, QStringLiteral("Label18"), QStringLiteral("Credit Card Floor Limit Exceeded!"));
     Label18->setStyleSheet(QStringLiteral("color: %1; font-weight: bold").arg(warningRed().name()));
     setTwipGeometry(Label18, dx, y + 20, dw, 300);
@@ -208,7 +209,7 @@ double Form17::buildTypeAndTenders()
     caption(this, QStringLiteral("Label22"), QStringLiteral("Order No"), tx, y, tw);
     CustomerOrderNumber = new QLineEdit(this);
     CustomerOrderNumber->setObjectName(QStringLiteral("Text47"));
-    setTwipGeometry(CustomerOrderNumber, tbx, y, bw, boxHeight);
+    setTwipGeometry(CustomerOrderNumber, tbx, y, tenderWidth, boxHeight);
     Check4 = new QCheckBox(QStringLiteral("Despatched?"), this);
     Check4->setObjectName(QStringLiteral("Check4"));
     setTwipGeometry(Check4, dx, y, 1700, boxHeight);

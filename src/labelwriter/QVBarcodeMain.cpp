@@ -264,7 +264,10 @@ void QVBarcodeMain::buildControls()
     List1 = named<QListWidget>(this, "List1", 1650, 3090, 700, 700);
     List1->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape"), QStringLiteral("Roll")});
 
-    // Label information: a row per text line.
+    // Label information: a row per text line. The captions are wide enough for the
+    // linked table's field names the links show in them ("Inventory Number").
+    constexpr double kCaptionWidth = 1180, kBoxLeft = 3700, kBoxWidth = 5100 - kBoxLeft;
+    constexpr double kHalfWidth = 670, kSecondLeft = 5100 - kHalfWidth;
     label("Label9", QStringLiteral("Label Information"), 2500, 450, 1700);
     label("LabelFS", QStringLiteral("Font Size"), 5150, 450, 600);
     label("LabelFC", QStringLiteral("Font Color"), 5800, 450, 1200);
@@ -282,7 +285,7 @@ void QVBarcodeMain::buildControls()
     for (int k = 0; k < 6; ++k) {
         const int i = rows[k].line;
         const double top = 780 + k * 330;
-        captions[i] = label("LabelLine", QLatin1String(rows[k].caption), 2500, top, 880);
+        captions[i] = label("LabelLine", QLatin1String(rows[k].caption), 2500, top, kCaptionWidth);
         fontSize[i] = combo("FontSize", 5150, top, 600, fontSizes(), kDecimal);
         fontColour[i] = combo("FontColour", 5800, top, 1200, colourNames());
         fontName[i] = combo("FontName", 7050, top, 1350, {});
@@ -300,18 +303,18 @@ void QVBarcodeMain::buildControls()
     for (QWidget* w : std::initializer_list<QWidget*>{fontName[5], fontColour[5], fontBold[5], fontItalic[5]})
         w->hide();
 
-    Text16 = edit("Text16", 3400, 780, 1700);
-    Text2 = edit("Text2", 3400, 1110, 1700);
-    Text4 = edit("Text4", 3400, 1440, 1700);
-    Text9 = edit("Text9", 3400, 1770, 820, kPrice);
-    Text10 = edit("Text10", 4280, 1770, 820, kPrice);
-    Text11 = edit("Text11", 3400, 2100, 820, kPrice);
-    Text12 = edit("Text12", 4280, 2100, 820, kPrice);
-    Text5 = edit("Text5", 3400, 2430, 1700);
-    Text14 = edit("Text14", 3400, 2760, 820);
-    Text15 = edit("Text15", 4280, 2760, 820);
-    label("Label15", QStringLiteral("Price Prefix"), 2500, 3090, 880);
-    Combo23 = combo("Combo23", 3400, 3090, 1700,
+    Text16 = edit("Text16", kBoxLeft, 780, kBoxWidth);
+    Text2 = edit("Text2", kBoxLeft, 1110, kBoxWidth);
+    Text4 = edit("Text4", kBoxLeft, 1440, kBoxWidth);
+    Text9 = edit("Text9", kBoxLeft, 1770, kHalfWidth, kPrice);
+    Text10 = edit("Text10", kSecondLeft, 1770, kHalfWidth, kPrice);
+    Text11 = edit("Text11", kBoxLeft, 2100, kHalfWidth, kPrice);
+    Text12 = edit("Text12", kSecondLeft, 2100, kHalfWidth, kPrice);
+    Text5 = edit("Text5", kBoxLeft, 2430, kBoxWidth);
+    Text14 = edit("Text14", kBoxLeft, 2760, kHalfWidth);
+    Text15 = edit("Text15", kSecondLeft, 2760, kHalfWidth);
+    label("Label15", QStringLiteral("Price Prefix"), 2500, 3090, kCaptionWidth);
+    Combo23 = combo("Combo23", kBoxLeft, 3090, kBoxWidth,
                     {QStringLiteral("Retail Price"), QStringLiteral("Trade Price"), QStringLiteral("Standard Price"),
                      QStringLiteral("Normal Price")});
     Combo10 = combo("Combo10", 5150, 3090, 1700,

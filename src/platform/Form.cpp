@@ -1,5 +1,7 @@
 #include "platform/Form.h"
 
+#include "platform/CaptionRoom.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
@@ -168,6 +170,9 @@ bool Form::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && isWindow())
         noteKeyboard(this);
+    // A caption longer in the language than its control's design takes the room beside it.
+    if (event->type() == QEvent::Show && isWindow() && !event->spontaneous())
+        keepCaptionsRoomy(this);
     return QWidget::event(event);
 }
 

@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QBoxLayout>
+#include <QProgressBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -60,11 +62,10 @@ Form1::~Form1() = default;
 
 void Form1::buildControls()
 {
-    // A row below the design holds the progress of a long step.
     setUpWindow(QStringLiteral("QV Utility - File Maintenance"), 7920, 4320);
-    // The window keeps the system font; its explanations and smaller buttons take the
-    // small Arial.
-    const QFont small = smallArial();
+    // Laid out rather than placed: the window takes the size its captions need in the
+    // shop's language, the explanation wrapping in its column, all in the window's own
+    // font. The buttons of the whole window (Backup, Close) stand out in bold.
     QFont bold = font();
     bold.setBold(true);
 
@@ -75,7 +76,6 @@ void Form1::buildControls()
                                       "in your current program folder."),
                        120, 120, 5055, 975);
     Label1->setWordWrap(true);
-    // Rows of 240 twips: each line stops where the next begins.
     Label2 = makeLabel(this, "Label2", QStringLiteral("Backup to/Restore from ..."), 5280, 360, 2535, 240);
     Text1 = named<QLineEdit>(this, "Text1", 5280, 600, 2535, 285);
     Command6 = makeButton(this, "Command6", QStringLiteral("Bro&wse ..."), 5280, 960, 1215, 255);
@@ -89,35 +89,74 @@ void Form1::buildControls()
     Check3 = makeTick(this, "Check3", QStringLiteral("Textfiles"), 120, 2760, 3135, 240, false);
     Check11 = makeTick(this, "Check11", QStringLiteral("QV Barcode"), 120, 3000, 3135, 240, false);
     Check10 = makeTick(this, "Check10", QStringLiteral("Compact data before backup?"), 5760, 3000, 2055, 375, true);
-    // The lower tick boxes stop short of the Compact and Restore buttons at their right.
-    for (QCheckBox* c : {Check9, Check3, Check11})
-        c->setFixedWidth(twipsToPixels(3135));
-    // Wide enough for its caption, up to the window's edge.
-    Check10->setFixedWidth(twipsToPixels(2130));
 
     Frame1 = named<QGroupBox>(this, "Frame1", 480, 1680, 4455, 615);
     Frame1->hide();
     Label3 = makeLabel(Frame1, "Label3", QStringLiteral("Downloading"), 120, 240, 4215, 255);
     Label3->setAlignment(Qt::AlignCenter);
+    {
+        auto* inside = new QVBoxLayout(Frame1);
+        inside->addWidget(Label3);
+    }
 
-    // Wider than designed: the caption stands on one line.
     Command4 = makeButton(this, "Command4", QStringLiteral("Com&pact/Repair hard drive databases"), 3360, 2760, 2325, 495);
     Command3 = makeButton(this, "Command3", QStringLiteral("&Restore data from backup"), 3360, 3360, 2325, 495);
     Command8 = makeButton(this, "Command8", QStringLiteral("&Import/Export"), 120, 3480, 1455, 375);
     Command5 = makeButton(this, "Command5", QStringLiteral("Web&Update"), 1680, 3480, 1455, 375);
     Command1 = makeButton(this, "Command1", QStringLiteral("&Backup"), 5760, 3480, 975, 375);
     Command2 = makeButton(this, "Command2", QStringLiteral("&Close"), 6840, 3480, 975, 375);
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Check10),
-                       static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command6),
-                       static_cast<QWidget*>(Command8), static_cast<QWidget*>(Command3)}) {
-        w->setFont(small);
-    }
     Command1->setFont(bold);
     Command2->setFont(bold);
-    Command4->setStyleSheet(QStringLiteral("text-align:center"));
     Command1->setDefault(true);
 
     makeProgress(120, 3960, 7695, 255);
+
+    // The explanation and the files to back up on the left; where to, the compaction
+    // and the restore on the right; the other tools and the window's own buttons below.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* page = new QVBoxLayout(this);
+    page->setSizeConstraint(QLayout::SetFixedSize);
+    auto* columns = new QHBoxLayout;
+    page->addLayout(columns);
+    auto* files = new QVBoxLayout;
+    columns->addLayout(files, 3);
+    // The explanation wraps at a width that reads as a paragraph.
+    Label1->setMinimumWidth(twipsToPixels(5055) * 4 / 3);
+    files->addWidget(Label1);
+    files->addSpacing(6);
+    for (QCheckBox* c : {Check1, Check2, Check4, Check6, Check8, Check9, Check3, Check11})
+        files->addWidget(c);
+    files->addWidget(Frame1);
+    files->addStretch(1);
+    columns->addSpacing(12);
+    auto* tools = new QVBoxLayout;
+    columns->addLayout(tools, 2);
+    tools->addWidget(Label2);
+    tools->addWidget(Text1);
+    tools->addWidget(Command6, 0, Qt::AlignLeft);
+    tools->addSpacing(12);
+    tools->addWidget(Command4);
+    tools->addWidget(Command3);
+    tools->addStretch(1);
+    tools->addWidget(Check10);
+    auto* buttons = new QHBoxLayout;
+    page->addSpacing(6);
+    page->addLayout(buttons);
+    buttons->addWidget(Command8);
+    buttons->addWidget(Command5);
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    // The buttons keep at least their design width and grow with their captions.
+    for (QPushButton* b : {Command8, Command5, Command1, Command2, Command6, Command4, Command3})
+        b->setMinimumSize(b->width(), b->height());
+    page->addWidget(Progress);
+    // The progress row keeps its room while it is out of sight: the window does not
+    // jump as a task starts.
+    QSizePolicy keep = Progress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Progress->setSizePolicy(keep);
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);

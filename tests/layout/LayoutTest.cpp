@@ -1439,6 +1439,11 @@ QList<Window> windows()
              w->show();
              return *w;
          }},
+        {"QVBarcode main window with links on, naming the linked fields",
+         [](Shop& s) -> QWidget& {
+             labelSettings(s).Command1->click();
+             return *s.app().loadedForm<QVBarcodeMain>();
+         }},
         {"QVBarcode splash (Form3)",
          [](Shop& s) -> QWidget& {
              LabelSplash& f = s.app().form<LabelSplash>();

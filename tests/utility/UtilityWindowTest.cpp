@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QAbstractButton>
 #include <QTest>
 
 using namespace qv;
@@ -66,6 +68,27 @@ private slots:
         }
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget() : f.focusWidget(), f.Command1);
         QCOMPARE(f.Text1->text(), Maintenance::withSeparator(backup.path()));
+    }
+
+    // Every caption reads at the size of the window's own font (none in a smaller one), and
+    // the window has grown to hold them: the explanation whole above the files to back up.
+    void captionsReadAtTheWindowsFontSize()
+    {
+        qvtest::TestApp t;
+        QTemporaryDir backup;
+        Form1& f = openUtility(t, backup.path());
+        QCoreApplication::processEvents();
+        const qreal size = QApplication::font().pointSizeF();
+        QStringList small;
+        for (QWidget* w : f.findChildren<QWidget*>())
+            if (w->isVisibleTo(&f) && (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+                && w->font().pointSizeF() < size)
+                small << QStringLiteral("%1 at %2 pt").arg(w->objectName()).arg(w->font().pointSizeF());
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral(", "))));
+        const QRect paragraph = f.Label1->geometry();
+        QVERIFY(f.Label1->heightForWidth(paragraph.width()) <= paragraph.height());
+        QVERIFY(paragraph.bottom() < f.Check1->geometry().top());
+        QVERIFY(f.width() > 528 && f.width() <= 800 && f.height() <= 600);
     }
 
     void rememberedFolder_data()

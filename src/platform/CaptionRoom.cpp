@@ -1,0 +1,232 @@
+#include "platform/CaptionRoom.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// The geometry the control was given by its window (its design, scaled) and the one this
+// room-giving last set: a control moved since by its window takes its new place as its
+// design.
+constexpr const char* kDesign = "qvCaptionDesign";
+constexpr const char* kGiven = "qvCaptionGiven";
+
+// The space kept between a grown control and its neighbour or frame edge.
+constexpr int kGap = 2;
+
+QString plainCaption(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(1), QLatin1Char('&'));
+    return text;
+}
+
+enum class Grow { None, Right, Left, Both };
+
+// The width the control's caption needs and the way it grows; 0 when it has no caption
+// that could run short of room.
+int neededWidth(const QWidget* w, Grow& grow)
+{
+    const QFontMetrics fm(w->font());
+    grow = Grow::Right;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->wordWrap() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText
+            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+            return 0;
+        const Qt::Alignment a = label->alignment();
+        grow = a & Qt::AlignRight ? Grow::Left : (a & Qt::AlignHCenter ? Grow::Both : Grow::Right);
+        const QString text = label->buddy() || label->text().contains(QLatin1Char('&')) ? plainCaption(label->text())
+                                                                                       : label->text();
+        return fm.horizontalAdvance(text) + 2 * label->margin() + label->width() - label->contentsRect().width() + 2;
+    }
+    if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+        if (check->text().isEmpty())
+            return 0;
+        return fm.horizontalAdvance(plainCaption(check->text()))
+            + w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
+            + w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + 4;
+    }
+    if (const auto* radio = qobject_cast<const QRadioButton*>(w)) {
+        if (radio->text().isEmpty())
+            return 0;
+        return fm.horizontalAdvance(plainCaption(radio->text()))
+            + w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w)
+            + w->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w) + 4;
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        if (button->text().isEmpty() || !button->icon().isNull())
+            return 0;
+        grow = Grow::Both;
+        return fm.horizontalAdvance(plainCaption(button->text())) + 8;
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
+        if (group->title().isEmpty())
+            return 0;
+        return fm.horizontalAdvance(plainCaption(group->title())) + 20;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(combo->itemText(i)));
+        return widest == 0 ? 0 : widest + w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w) + 12;
+    }
+    return 0;
+}
+
+bool isInternal(const QWidget* w)
+{
+    return w->objectName().startsWith(QLatin1String("qt_"));
+}
+
+QRect designOf(QWidget* w)
+{
+    const QVariant given = w->property(kGiven);
+    const QVariant design = w->property(kDesign);
+    if (design.isValid() && given.isValid() && given.toRect() == w->geometry())
+        return design.toRect();
+    w->setProperty(kDesign, w->geometry());
+    return w->geometry();
+}
+
+void giveRoom(QWidget* w, const QList<QWidget*>& siblings)
+{
+    Grow grow = Grow::None;
+    const int need = neededWidth(w, grow);
+    const QRect design = designOf(w);
+    QRect wanted = design;
+    if (need > design.width()) {
+        // The room free on each side, up to the nearest control level with this one
+        // (shown or not: a hidden one shows in its turn) and the frame's edge.
+        const QWidget* parent = w->parentWidget();
+        int rightLimit = parent->width() - kGap;
+        int leftLimit = kGap - 1;
+        for (const QWidget* s : siblings) {
+            if (s == w)
+                continue;
+            const QRect g = s->geometry();
+            if (g.isEmpty() || g.bottom() < design.top() || g.top() > design.bottom() || g.intersects(design))
+                continue;
+            if (g.left() > design.right())
+                rightLimit = std::min(rightLimit, g.left() - kGap);
+            else if (g.right() < design.left())
+                leftLimit = std::max(leftLimit, g.right() + kGap);
+        }
+        int extra = need - design.width();
+        int right = 0;
+        int left = 0;
+        const int roomRight = std::max(0, rightLimit - design.right());
+        const int roomLeft = std::max(0, design.left() - leftLimit - 1);
+        switch (grow) {
+        case Grow::None: break;
+        case Grow::Right: right = std::min(extra, roomRight); break;
+        case Grow::Left: left = std::min(extra, roomLeft); break;
+        case Grow::Both:
+            right = std::min((extra + 1) / 2, roomRight);
+            left = std::min(extra - right, roomLeft);
+            right = std::min(extra - left, roomRight);
+            break;
+        }
+        wanted = design.adjusted(-left, 0, right, 0);
+    }
+    if (wanted != w->geometry()) {
+        if (w->minimumWidth() == w->maximumWidth())
+            w->setFixedWidth(wanted.width());
+        w->setGeometry(wanted);
+    }
+    w->setProperty(kGiven, w->geometry());
+}
+
+void giveRoomInside(QWidget* container, bool deep);
+
+// Watches a window's frames for captions that change or controls that come into sight.
+class RoomKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                giveRoomInside(w, false);
+        return false;
+    }
+};
+
+constexpr const char* kKept = "qvCaptionKept";
+
+void watch(QWidget* container)
+{
+    if (container->property(kKept).isValid())
+        return;
+    QWidget* window = container->window();
+    auto* keeper = window->findChild<RoomKeeper*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!keeper)
+        keeper = new RoomKeeper(window);
+    container->installEventFilter(keeper);
+    container->setProperty(kKept, true);
+}
+
+void giveRoomInside(QWidget* container, bool deep)
+{
+    if (!container || container->layout())
+        return;
+    QList<QWidget*> children;
+    for (QObject* o : container->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && !isInternal(w))
+            children << w;
+    }
+    for (QWidget* w : std::as_const(children)) {
+        giveRoom(w, children);
+        // Controls that lay out their own inner parts are theirs to lay out.
+        if (deep && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w)
+            && !qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<QLineEdit*>(w))
+            giveRoomInside(w, true);
+    }
+}
+
+void watchInside(QWidget* container)
+{
+    if (container->layout())
+        return;
+    watch(container);
+    for (QObject* o : container->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && !isInternal(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w)
+            && !qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QLabel*>(w))
+            watchInside(w);
+    }
+}
+
+} // namespace
+
+void giveCaptionsRoom(QWidget* container)
+{
+    giveRoomInside(container, true);
+}
+
+void keepCaptionsRoomy(QWidget* window)
+{
+    if (!window)
+        return;
+    watchInside(window);
+    giveRoomInside(window, true);
+}
+
+} // namespace qv
