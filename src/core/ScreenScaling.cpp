@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/CaptionRoom.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -231,11 +232,15 @@ void ScaleFormToScreen(App& app, QWidget& window, QSize screenPixels)
         }
     }
 
+    // Scaled from the design: a caption's room beside its control is given again below.
+    takeBackCaptionsRoom(&window);
     const QRect g = window.geometry();
     // The window's size goes with its own room, wherever it lies on the screen: its
     // controls are scaled from its corner.
     place(&window, QRect(scaled(g.x(), fx), scaled(g.y(), fy), scaled(g.width(), fx), scaled(g.height(), fy)));
     scaleChildren(&window, fx, fy);
+    if (window.isVisible())
+        giveCaptionsRoom(&window);
 }
 
 } // namespace qv

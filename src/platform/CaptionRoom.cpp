@@ -104,46 +104,66 @@ QRect designOf(QWidget* w)
     return w->geometry();
 }
 
-void giveRoom(QWidget* w, const QList<QWidget*>& siblings)
+// A control of a frame as this room-giving sees it: its design place, the width its
+// caption needs and the way it grows.
+struct Control
 {
+    QWidget* widget = nullptr;
+    QRect design;
+    int need = 0;
     Grow grow = Grow::None;
-    const int need = neededWidth(w, grow);
-    const QRect design = designOf(w);
-    QRect wanted = design;
-    if (need > design.width()) {
-        // The room free on each side, up to the nearest control level with this one
-        // (shown or not: a hidden one shows in its turn) and the frame's edge.
-        const QWidget* parent = w->parentWidget();
-        int rightLimit = parent->width() - kGap;
-        int leftLimit = kGap - 1;
-        for (const QWidget* s : siblings) {
-            if (s == w)
-                continue;
-            const QRect g = s->geometry();
-            if (g.isEmpty() || g.bottom() < design.top() || g.top() > design.bottom() || g.intersects(design))
-                continue;
-            if (g.left() > design.right())
-                rightLimit = std::min(rightLimit, g.left() - kGap);
-            else if (g.right() < design.left())
-                leftLimit = std::max(leftLimit, g.right() + kGap);
+    bool isShort() const { return need > design.width(); }
+    bool growsLeft() const { return isShort() && (grow == Grow::Left || grow == Grow::Both); }
+    bool growsRight() const { return isShort() && (grow == Grow::Right || grow == Grow::Both); }
+};
+
+// The place of `c` among `all`, from the design places alone, so that the same captions
+// always give the same places whatever came before: the room free on each side reaches
+// the nearest control level with it (shown or not: a hidden one shows in its turn) or
+// the frame's edge; a gap that the neighbour grows into as well is shared half and half.
+QRect placeFor(const Control& c, const QList<Control>& all, int parentWidth)
+{
+    if (!c.isShort())
+        return c.design;
+    const QRect d = c.design;
+    int rightLimit = parentWidth - kGap;
+    int leftLimit = kGap - 1;
+    for (const Control& s : all) {
+        if (s.widget == c.widget)
+            continue;
+        const QRect g = s.design;
+        if (g.isEmpty() || g.bottom() < d.top() || g.top() > d.bottom() || g.intersects(d))
+            continue;
+        if (g.left() > d.right()) {
+            const int free = g.left() - d.right() - 1;
+            const int mine = s.growsLeft() && c.growsRight() ? free / 2 : free;
+            rightLimit = std::min(rightLimit, d.right() + mine + 1 - kGap);
+        } else if (g.right() < d.left()) {
+            const int free = d.left() - g.right() - 1;
+            const int mine = s.growsRight() && c.growsLeft() ? free / 2 : free;
+            leftLimit = std::max(leftLimit, d.left() - mine - 1 + kGap);
         }
-        int extra = need - design.width();
-        int right = 0;
-        int left = 0;
-        const int roomRight = std::max(0, rightLimit - design.right());
-        const int roomLeft = std::max(0, design.left() - leftLimit - 1);
-        switch (grow) {
-        case Grow::None: break;
-        case Grow::Right: right = std::min(extra, roomRight); break;
-        case Grow::Left: left = std::min(extra, roomLeft); break;
-        case Grow::Both:
-            right = std::min((extra + 1) / 2, roomRight);
-            left = std::min(extra - right, roomLeft);
-            right = std::min(extra - left, roomRight);
-            break;
-        }
-        wanted = design.adjusted(-left, 0, right, 0);
     }
+    const int extra = c.need - d.width();
+    const int roomRight = std::max(0, rightLimit - d.right());
+    const int roomLeft = std::max(0, d.left() - leftLimit - 1);
+    int right = 0;
+    int left = 0;
+    switch (c.grow) {
+    case Grow::None: break;
+    case Grow::Right: right = std::min(extra, roomRight); break;
+    case Grow::Left: left = std::min(extra, roomLeft); break;
+    case Grow::Both:
+        right = std::min((extra + 1) / 2, roomRight);
+        left = std::min(extra - right, roomLeft);
+        right = std::min(extra - left, roomRight);
+        break;
+    }
+    return d.adjusted(-left, 0, right, 0);
+}
+
+void place(QWidget* w, const QRect& wanted)
+{
     if (wanted != w->geometry()) {
         if (w->minimumWidth() == w->maximumWidth())
             w->setFixedWidth(wanted.width());
@@ -186,17 +206,26 @@ void giveRoomInside(QWidget* container, bool deep)
 {
     if (!container || container->layout())
         return;
-    QList<QWidget*> children;
+    QList<Control> controls;
     for (QObject* o : container->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow() && !isInternal(w))
-            children << w;
+        if (!w || w->isWindow() || isInternal(w))
+            continue;
+        Control c;
+        c.widget = w;
+        c.design = designOf(w);
+        c.need = neededWidth(w, c.grow);
+        controls << c;
     }
-    for (QWidget* w : std::as_const(children)) {
-        giveRoom(w, children);
-        // Controls that lay out their own inner parts are theirs to lay out.
-        if (deep && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w)
-            && !qobject_cast<QAbstractScrollArea*>(w) && !qobject_cast<QLineEdit*>(w))
+    for (const Control& c : std::as_const(controls))
+        place(c.widget, placeFor(c, controls, container->width()));
+    if (!deep)
+        return;
+    // Controls that lay out their own inner parts are theirs to lay out.
+    for (const Control& c : std::as_const(controls)) {
+        QWidget* w = c.widget;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractScrollArea*>(w)
+            && !qobject_cast<QLineEdit*>(w))
             giveRoomInside(w, true);
     }
 }
@@ -219,6 +248,23 @@ void watchInside(QWidget* container)
 void giveCaptionsRoom(QWidget* container)
 {
     giveRoomInside(container, true);
+}
+
+void takeBackCaptionsRoom(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QVariant given = w->property(kGiven);
+        const QVariant design = w->property(kDesign);
+        if (given.isValid() && design.isValid() && given.toRect() == w->geometry() && design.toRect() != w->geometry()) {
+            if (w->minimumWidth() == w->maximumWidth())
+                w->setFixedWidth(design.toRect().width());
+            w->setGeometry(design.toRect());
+        }
+        w->setProperty(kGiven, QVariant());
+        w->setProperty(kDesign, QVariant());
+    }
 }
 
 void keepCaptionsRoomy(QWidget* window)

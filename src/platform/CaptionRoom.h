@@ -15,5 +15,8 @@ void giveCaptionsRoom(QWidget* container);
 // The same now and again whenever a caption of `window` changes or a control of it comes
 // into sight (the frame holding it is asked to lay out again).
 void keepCaptionsRoomy(QWidget* window);
+// Puts every control of `window` back to its design size, for a window about to be laid
+// out anew (scaled to another screen); the room is given again once it is laid out.
+void takeBackCaptionsRoom(QWidget* window);
 
 } // namespace qv

@@ -259,10 +259,11 @@ void Form3::buildControls()
     Command5->installEventFilter(this);
     Check1 = new QCheckBox(QStringLiteral("Enable Simul Trans?"), Frame1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    setTwipGeometry(Check1, 1320, 1200, 2200, 300);
+    // Wide enough for "Abilitare trans. simultanee?" on the smallest screen.
+    setTwipGeometry(Check1, 1320, 1200, 2400, 300);
     Check3 = new QCheckBox(QStringLiteral("Color TouchScreen"), Frame1);
     Check3->setObjectName(QStringLiteral("Check3"));
-    setTwipGeometry(Check3, 3600, 1200, 3300, 300);
+    setTwipGeometry(Check3, 3800, 1200, 3100, 300);
     Check2 = new QCheckBox(QStringLiteral("Enable Sage Interface?"), Frame1);
     Check2->setObjectName(QStringLiteral("Check2"));
     setTwipGeometry(Check2, 1320, 1480, 2200, 300);
