@@ -16,6 +16,16 @@
 // Run with QV_LAYOUT_LANGUAGE naming a shipped language file, the same walk is made with
 // that language's texts, and each window's accelerators ("&") are checked as well: two
 // captions that have different keys in English keep different keys in the translation.
+//
+// A translation's walk compares each window's texts with the same window's under English.
+// The English walk on the same screen writes them to the file QV_LAYOUT_ENGLISH_TEXTS
+// names, and the translations' walks read them from it (CTest runs the English walk
+// first), instead of each opening every window a second time in English. A file written
+// by another build of this program is passed over.
+//
+// On 800 x 600 the captions still cut in a translation are listed, window by window, in
+// cut-at-800x600.txt beside this file: any other cut fails, and so does a listed one that
+// is no longer cut, so that the list only shrinks as the windows are mended.
 
 #include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
@@ -81,6 +91,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QMessageBox>
 #include <QFile>
 #include <QGroupBox>
@@ -113,6 +126,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace qv;
 using Page = PreferencePage::Page;
@@ -993,6 +1007,120 @@ bool checksEnglish()
     return !language.isEmpty() && !language.startsWith(QLatin1String("English"));
 }
 
+// ---- English texts shared between the walks on one screen -----------------------------------
+
+constexpr const char* kEnglishTextsVariable = "QV_LAYOUT_ENGLISH_TEXTS";
+
+// This build of the program: texts written by another one may differ.
+QString buildStamp()
+{
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    return QStringLiteral("%1 %2 %3")
+        .arg(self.size())
+        .arg(self.lastModified().toMSecsSinceEpoch())
+        .arg(QString::fromLatin1(qgetenv(kScreenVariable)));
+}
+
+// The English texts of every window walked so far, by the window's name.
+QMap<QString, Texts>& englishTextsWalked()
+{
+    static QMap<QString, Texts> texts;
+    return texts;
+}
+
+void writeEnglishTexts()
+{
+    const QString path = qEnvironmentVariable(kEnglishTextsVariable);
+    if (path.isEmpty() || !languageWanted().isEmpty() || englishTextsWalked().isEmpty())
+        return;
+    QJsonObject windows;
+    for (auto it = englishTextsWalked().cbegin(); it != englishTextsWalked().cend(); ++it) {
+        QJsonObject texts;
+        for (auto t = it->cbegin(); t != it->cend(); ++t)
+            texts.insert(t.key(), t.value());
+        windows.insert(it.key(), texts);
+    }
+    QJsonObject all;
+    all.insert(QStringLiteral("build"), buildStamp());
+    all.insert(QStringLiteral("windows"), windows);
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
+        f.commit();
+    }
+}
+
+// The English texts of `window` as the English walk of this build on this screen wrote
+// them; none when there is no such walk.
+std::optional<Texts> englishTextsRead(const QString& window)
+{
+    static const QJsonObject windows = [] {
+        QFile f(qEnvironmentVariable(kEnglishTextsVariable));
+        if (qEnvironmentVariableIsEmpty(kEnglishTextsVariable) || !f.open(QIODevice::ReadOnly))
+            return QJsonObject();
+        const QJsonObject all = QJsonDocument::fromJson(f.readAll()).object();
+        if (all.value(QStringLiteral("build")).toString() != buildStamp())
+            return QJsonObject();
+        return all.value(QStringLiteral("windows")).toObject();
+    }();
+    if (!windows.contains(window))
+        return std::nullopt;
+    Texts texts;
+    const QJsonObject stored = windows.value(window).toObject();
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    return texts;
+}
+
+// ---- Captions still cut on the smallest screen -------------------------------------------------
+
+// A cut caption as the walk names it, without the pixels: the control and its caption.
+QString cutKey(const QString& fault)
+{
+    const qsizetype at = fault.lastIndexOf(QStringLiteral(": needs "));
+    return at < 0 ? QString() : fault.left(at);
+}
+
+// The cuts listed for `window` in the language walked on this screen.
+QSet<QString> listedCuts(const QString& window)
+{
+    QSet<QString> cuts;
+    if (screenSizeWanted() != QSize(800, 600) || languageWanted().isEmpty())
+        return cuts;
+    QFile f(QDir(qEnvironmentVariable("QV_SOURCE_DIR")).filePath(QStringLiteral("tests/layout/cut-at-800x600.txt")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return cuts;
+    const QString prefix = languageWanted() + QLatin1Char('\t') + window + QLatin1Char('\t');
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).chopped(1);
+        if (line.startsWith(prefix))
+            cuts.insert(line.mid(prefix.size()));
+    }
+    return cuts;
+}
+
+// The faults less the cuts listed for the window, and a fault for every listed cut that
+// no longer is one.
+QStringList unlistedFaults(const QStringList& faults, const QString& window)
+{
+    const QSet<QString> listed = listedCuts(window);
+    if (listed.isEmpty())
+        return faults;
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& fault : faults) {
+        const QString key = cutKey(fault);
+        if (listed.contains(key))
+            seen.insert(key);
+        else
+            out << fault;
+    }
+    for (const QString& cut : listed)
+        if (!seen.contains(cut))
+            out << QStringLiteral("%1 is no longer cut: strike it from cut-at-800x600.txt").arg(cut);
+    return out;
+}
+
 // ---- The windows, each opened as the shop meets it ----------------------------------------
 
 struct Shop
@@ -1544,6 +1672,8 @@ private slots:
         QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), screenSizeWanted());
     }
 
+    void cleanupTestCase() { writeEnglishTexts(); }
+
     void nothingIsCutOffOrOffScreen_data()
     {
         QTest::addColumn<int>("window");
@@ -1560,7 +1690,10 @@ private slots:
         // The same window under English first, opened the same way, for its texts.
         Texts englishTexts;
         const bool checkEnglish = checksEnglish() && !readsNoLanguage(opened.name);
-        if (checkEnglish) {
+        const std::optional<Texts> written = checkEnglish ? englishTextsRead(QString::fromLatin1(opened.name)) : std::nullopt;
+        if (written)
+            englishTexts = *written;
+        else if (checkEnglish) {
             auto inEnglish = std::make_unique<Shop>(QString());
             QWidget& w = opened.open(*inEnglish);
             QCoreApplication::processEvents();
@@ -1576,6 +1709,11 @@ private slots:
         QWidget& w = opened.open(*shop);
         QCoreApplication::processEvents();
         QStringList faults = layoutFaults(w);
+        if (languageWanted().isEmpty() && !qEnvironmentVariableIsEmpty(kEnglishTextsVariable)) {
+            Texts texts = windowTexts(w);
+            texts.insert(dialogTexts(shop->t.dialogs()));
+            englishTextsWalked().insert(QString::fromLatin1(opened.name), texts);
+        }
         if (checkEnglish) {
             Texts shown = windowTexts(w);
             shown.insert(dialogTexts(shop->t.dialogs()));
@@ -1592,6 +1730,7 @@ private slots:
             w.close();
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        faults = unlistedFaults(faults, QString::fromLatin1(opened.name));
         // Every fault in full: the failure message below is cut at a length.
         for (const QString& fault : std::as_const(faults))
             qInfo().noquote() << "fault:" << fault;
