@@ -174,6 +174,12 @@ void declareInventoryTables(Schema& schema)
     // them built again when it is next opened.
     for (const char* field : {"LongDescript", "Supplier"})
         indexes.append(IndexDef{{QLatin1String(field), QStringLiteral("Item")}});
+    // The whole stock by category, name second, likewise (added last, so that a stock file
+    // made before gets it when it is next opened). The window's other orders are by
+    // numbers: the stock level and value change with every sale line, and the others are
+    // seldom chosen, so their lists are sorted rather than have every item added or
+    // changed keep an index of them.
+    indexes.append(IndexDef{{QStringLiteral("Category"), QStringLiteral("Item")}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("Inventory"), inventoryFields(), indexes, false, {}});
     schema.add(TableDef{DataFile::Stock, QStringLiteral("InwardsGoods"), inwardsGoodsFields(), {on("Date")}, false, {}});
 }

@@ -131,6 +131,7 @@ private slots:
         QTest::newRow("stock number") << QStringLiteral("\"StockNo\", \"Item\"");
         QTest::newRow("script") << QStringLiteral("\"LongDescript\", \"Item\"");
         QTest::newRow("supplier") << QStringLiteral("\"Supplier\", \"Item\"");
+        QTest::newRow("category") << QStringLiteral("\"Category\", \"Item\"");
     }
     void wholeListOrdersReadFromAnIndex()
     {
