@@ -1,5 +1,7 @@
 #include "registers/Form11.h"
 
+#include "core/data/DatabaseFailure.h"
+
 #include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
@@ -167,20 +169,25 @@ bool Form11::findRegeneratedCustomer()
     const QString number = a.state().RegenCustomerNo.toString();
     if (number.isEmpty())
         return false;
-    bool found = false;
-    step([&] {
+    try {
         Database& db = databaseFor(a, tableName());
         const QVariant row = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
                                            .arg(quoteIdentifier(configuredTableNameFor(a, tableName()))),
                                        {number});
         if (!row.isValid())
-            return;
+            return false;
+        // A register that could not be read when it came up is read again; one that still
+        // cannot be has told the operator so and has no record to stand on.
         if (!m_rs)
             openAll();
+        if (!m_rs)
+            return false;
         m_rs->Requery();
-        found = m_rs->moveToRowId(row.toLongLong());
-    });
-    return found;
+        return m_rs->moveToRowId(row.toLongLong()) && readCurrentRecord();
+    } catch (const DbError& e) {
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+        return false;
+    }
 }
 
 void Form11::RecallRegenerated()

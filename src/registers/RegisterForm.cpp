@@ -30,6 +30,8 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 namespace qv {
 
 namespace {
@@ -244,10 +246,30 @@ QString RegisterForm::displayValue(const QString& field, const QVariant& value) 
     return value.toString();
 }
 
+bool RegisterForm::readCurrentRecord()
+{
+    if (!hasCurrentRecord() || m_rs->editMode() != Recordset::EditMode::None)
+        return true;
+    try {
+        // One field reads the whole row; the boxes then take it from the row read.
+        m_rs->field(numberField());
+        return true;
+    } catch (const DbError& e) {
+        app().messageText(describeFailure(app(), e), Icon::Exclamation);
+        return false;
+    }
+}
+
 void RegisterForm::ShowRecord()
 {
+    // A record that cannot be read is told and shows as none: boxes that kept another
+    // record's values would be handed over, edited or stored as the record the cursor is on.
+    fillBoxes(readCurrentRecord() && hasCurrentRecord());
+}
+
+void RegisterForm::fillBoxes(bool has)
+{
     m_showing = true;
-    const bool has = hasCurrentRecord();
     auto show = [&](QLineEdit* b, const char* field) {
         b->setText(has ? displayValue(QLatin1String(field), m_rs->field(QLatin1String(field))) : QString());
     };
@@ -278,40 +300,58 @@ void RegisterForm::ShowRecord()
     m_showing = false;
 }
 
-void RegisterForm::MoveFirst()
+void RegisterForm::navigate(const std::function<void(Recordset&)>& move)
 {
     if (!m_rs)
         return;
-    m_rs->MoveFirst();
+    const std::optional<qint64> shown = currentRow();
+    try {
+        move(*m_rs);
+        if (hasCurrentRecord())
+            m_rs->field(numberField());
+    } catch (const DbError& e) {
+        // The register stays on the record it shows; where the cursor cannot be put back
+        // on it, the boxes show none rather than a record the cursor is not on.
+        bool back = false;
+        try {
+            back = shown && m_rs->moveToRowId(*shown) && currentRow() == shown;
+        } catch (const DbError& again) {
+            logDroppedFailure(again);
+        }
+        if (!back)
+            fillBoxes(false);
+        app().messageText(describeFailure(app(), e), Icon::Exclamation);
+        return;
+    }
     ShowRecord();
+}
+
+void RegisterForm::MoveFirst()
+{
+    navigate([](Recordset& rs) { rs.MoveFirst(); });
 }
 
 void RegisterForm::MovePrevious()
 {
-    if (!m_rs)
-        return;
-    m_rs->MovePrevious();
-    if (m_rs->isBOF())
-        m_rs->MoveFirst();
-    ShowRecord();
+    navigate([](Recordset& rs) {
+        rs.MovePrevious();
+        if (rs.isBOF())
+            rs.MoveFirst();
+    });
 }
 
 void RegisterForm::MoveNext()
 {
-    if (!m_rs)
-        return;
-    m_rs->MoveNext();
-    if (m_rs->isEOF())
-        m_rs->MoveLast();
-    ShowRecord();
+    navigate([](Recordset& rs) {
+        rs.MoveNext();
+        if (rs.isEOF())
+            rs.MoveLast();
+    });
 }
 
 void RegisterForm::MoveLast()
 {
-    if (!m_rs)
-        return;
-    m_rs->MoveLast();
-    ShowRecord();
+    navigate([](Recordset& rs) { rs.MoveLast(); });
 }
 
 // ---- Modes -------------------------------------------------------------------------------
@@ -621,10 +661,17 @@ void RegisterForm::Command19_Click()
     m_recordFlag = InterlockHold(a, 2);
     if (!m_recordFlag)
         return;
+    try {
+        m_rs->Edit();
+    } catch (const DbError& e) {
+        m_recordFlag.release();
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+        ShowRecord();
+        return;
+    }
     m_heldTitles.clear();
     for (QLineEdit* t : {Text19, Text20, Text21, Text22, Text23})
         m_heldTitles << t->text();
-    m_rs->Edit();
     m_mode = Mode::Editing;
     lockDetails(false);
     Text11->setEnabled(false);
@@ -793,9 +840,11 @@ void RegisterForm::FillValueList()
     for (const FindEntry& e : m_findEntries)
         if (e.field == Text32)
             entry = &e;
-    step([&] { openRecords({}, {}, {}); });
-    if (entry && entry->box) {
-        step([&] {
+    // A list that could not be read whole would offer the records it has as if they were
+    // all: the operator is told, and the boxes show the record the cursor is on.
+    try {
+        openRecords({}, {}, {});
+        if (entry && entry->box) {
             Database& db = databaseFor(a, tableName());
             // Straight through SQLite: a register of a hundred thousand records is read here.
             sqlite3_stmt* q = cachedStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
@@ -810,7 +859,10 @@ void RegisterForm::FillValueList()
             }
             m_valueList = ValueList(std::move(values));
             List2->setValues(m_valueList.values());
-        });
+        }
+    } catch (const DbError& e) {
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+        ShowRecord();
     }
     Text14->clear();
     if (isVisible())
@@ -853,8 +905,14 @@ void RegisterForm::List2_Click()
     }
     try {
         openRecords(QStringLiteral("%1 = ?").arg(quoteIdentifier(Text32)), {value}, {});
-    } catch (const DbError&) {
-        a.message(m_customers ? 1277 : 1262, Icon::Exclamation);
+    } catch (const DbError& e) {
+        // A search that ran and met a file it could not read names the file; one that
+        // could not run at all asks for the entries to be checked.
+        if (e.file().isEmpty() || e.code() == SQLITE_ERROR)
+            a.message(m_customers ? 1277 : 1262, Icon::Exclamation);
+        else
+            a.messageText(describeFailure(a, e), Icon::Exclamation);
+        ShowRecord();
     }
 }
 
@@ -867,9 +925,12 @@ void RegisterForm::Combo2_Click()
             break;
         }
     }
-    step([&] {
+    try {
         openRecords({}, {}, QStringLiteral("%1, \"Surname\"").arg(quoteIdentifier(Text33)));
-    });
+    } catch (const DbError& e) {
+        app().messageText(describeFailure(app(), e), Icon::Exclamation);
+        ShowRecord();
+    }
 }
 
 void RegisterForm::Reset()

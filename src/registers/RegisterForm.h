@@ -9,6 +9,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -87,7 +89,8 @@ public:
     void Combo2_Click();
     void Reset();
 
-    // Navigation of the cursor (`Data1`).
+    // Navigation of the cursor (`Data1`). A record that cannot be read is told (the data
+    // file named) and the register stays on the record it shows.
     void MoveFirst();
     void MovePrevious();
     void MoveNext();
@@ -97,7 +100,8 @@ public:
     void Command15_Click();
     void Command9_Click();
 
-    // Shows the current record in the boxes.
+    // Shows the current record in the boxes; one that cannot be read is told and shows
+    // as none.
     void ShowRecord();
 
     QLabel* Label6 = nullptr;
@@ -169,8 +173,9 @@ public:
     QString Text17;                          // the record source last built
 
     // Draws the register list on `canvas` (the report options' All / Debtors or Orders).
-    // On the screen canvas `pageFull` is asked when a row would pass the bottom.
-    void drawList(PrintCanvas& canvas, bool toPrinter);
+    // On the screen canvas `pageFull` is asked when a row would pass the bottom. False
+    // when a record could not be read (the operator was told): the list is cut short.
+    bool drawList(PrintCanvas& canvas, bool toPrinter);
 
     // The printer of the register's prints; tests draw on a recording instead.
     bool recordPrintsOnly = false;
@@ -204,6 +209,14 @@ protected:
     // on the find field, or ordered by a sort field and the surname.
     void openAll();
     void openRecords(const QString& filter, const QVariantList& params, const QString& orderBy);
+    // Reads the current record (none, or one open for editing, needs no read); false
+    // after telling the operator that it cannot be read.
+    bool readCurrentRecord();
+    // The boxes filled from the current record, or emptied without one.
+    void fillBoxes(bool has);
+    // Moves the cursor by `move` and shows the record it comes to; a failed read is told
+    // and leaves the cursor on the record shown.
+    void navigate(const std::function<void(Recordset&)>& move);
     // The detail boxes locked (browse) or open.
     void lockDetails(bool locked);
     void setBlue(QLineEdit* box, bool blue);

@@ -90,7 +90,11 @@ void RegisterForm::printList(bool toPrinter)
         std::optional<PrintCanvas> canvas = ReportSurface::choosePrinter(a, recordPrintsOnly);
         if (!canvas)
             return;
-        drawList(*canvas, true);
+        // A list cut short by a record that could not be read is not printed as the list.
+        if (!drawList(*canvas, true)) {
+            canvas->KillDoc();
+            return;
+        }
         ReportSurface::finishPrinter(a, *canvas, &lastPrinted);
         return;
     }
@@ -98,7 +102,7 @@ void RegisterForm::printList(bool toPrinter)
     drawList(ReportSurface::openCanvas(a, a.text(m_customers ? 1037 : 1039)), false);
 }
 
-void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
+bool RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
 {
     App& a = app();
     using namespace ReportSurface;
@@ -140,7 +144,7 @@ void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
                                                  m_customers ? QStringLiteral("\"Surname\"") : QStringLiteral("\"Company\"")));
     });
     double total = 0;
-    if (m_rs) {
+    if (m_rs) try {
         for (m_rs->MoveFirst(); !m_rs->isEOF(); m_rs->MoveNext()) {
             const double balance = m_rs->field(QStringLiteral("Balance")).toDouble();
             if (!all && balance == 0)
@@ -149,7 +153,7 @@ void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
             if (!toPrinter && pageFull(a, canvas) && !nextCanvasPage(a, canvas, this)) {
                 step([&] { m_rs->MoveFirst(); });
                 ShowRecord();
-                return;
+                return true;
             }
             canvas.setFontBold(false);
             auto text = [&](const char* field) { return m_rs->field(QLatin1String(field)).toString(); };
@@ -165,6 +169,12 @@ void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
             left(canvas, 13000, text("Notes"));
             canvas.Print();
         }
+    } catch (const DbError& e) {
+        // The rows read so far are no list of the register, nor is their total.
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+        step([&] { m_rs->MoveFirst(); });
+        ShowRecord();
+        return false;
     }
     canvas.Print();
     canvas.setFontBold(true);
@@ -181,6 +191,7 @@ void RegisterForm::drawList(PrintCanvas& canvas, bool toPrinter)
     }
     step([&] { m_rs->MoveFirst(); });
     ShowRecord();
+    return true;
 }
 
 // ---- The account history ------------------------------------------------------------------

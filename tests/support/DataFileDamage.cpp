@@ -283,6 +283,69 @@ void damagePagesKeepingStamp(const QString& path, double from, double to)
         qFatal("the damaged file's time cannot be given back");
 }
 
+namespace {
+
+// Overwrites the start of page `page` (counted from 1) and gives the file back its size
+// and time of change.
+void damagePageKeepingStamp(const QString& path, qint64 page, qint64 pageSize)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("no file to damage");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite))
+            qFatal("the file to damage cannot be written");
+        f.seek((page - 1) * pageSize);
+        f.write(QByteArray(200, '\x7f'));
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        qFatal("the damaged file's time cannot be given back");
+}
+
+} // namespace
+
+qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, const QString& text)
+{
+    // The table's leaves as SQLite's own page statistics list them, read on a connection
+    // of the test's that is closed before the file is touched.
+    QList<qint64> leaves;
+    qint64 pageSize = 4096;
+    {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            qFatal("the file to damage cannot be opened");
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path", -1,
+                               &st, nullptr)
+            != SQLITE_OK)
+            qFatal("the page statistics cannot be read: %s", sqlite3_errmsg(h));
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            leaves << sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        if (sqlite3_prepare_v2(h, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            pageSize = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("the file to damage cannot be read");
+    const QByteArray wanted = text.toUtf8();
+    for (qint64 page : std::as_const(leaves)) {
+        f.seek((page - 1) * pageSize);
+        if (f.read(pageSize).contains(wanted)) {
+            f.close();
+            damagePageKeepingStamp(path, page, pageSize);
+            return page;
+        }
+    }
+    return 0;
+}
+
 QString messageOfAWholeCheck(const QString& folder)
 {
     qv::ScriptedDialogs* dialogs = nullptr;

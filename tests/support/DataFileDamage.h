@@ -68,6 +68,13 @@ bool interruptCommitOverFiles(const QString& folder, CommitCut cut);
 // reads only the first pages of each table, passes.
 void damagePagesKeepingStamp(const QString& path, double from, double to);
 
+// Damages the one leaf page of `table` in the data file at `path` whose bytes hold `text`
+// (a name stored in a row of it), and gives the file back its size and time of change as
+// damagePagesKeepingStamp does: every read of that row, and of the rows beside it, meets
+// the damage, while the table's other pages and its indexes read as before. Returns the
+// page's number (counted from 1), 0 when no leaf holds the text.
+qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, const QString& text);
+
 // The message a start that checks every data file before any window gives for the
 // folder (empty when it finds nothing).
 QString messageOfAWholeCheck(const QString& folder);
