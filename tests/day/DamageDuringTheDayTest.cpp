@@ -74,6 +74,16 @@ QStringList cleanEndFiles(const QString& folder)
 struct DamagedAfterACleanEnd
 {
     DamagedAfterACleanEnd(qvtest::TestApp& t, const QString& symbol, DataFile file, double from, double to)
+        : DamagedAfterACleanEnd(t, symbol, file, [from, to](const QString& path) {
+            qvtest::damagePagesKeepingStamp(path, from, to);
+            return true;
+        })
+    {
+    }
+
+    // The same with the damage `damage` makes to the file at its path (false: none made).
+    DamagedAfterACleanEnd(qvtest::TestApp& t, const QString& symbol, DataFile file,
+                          const std::function<bool(const QString&)>& damage)
     {
         prepareShop(t, symbol);
         if (file == DataFile::Sales)
@@ -82,7 +92,7 @@ struct DamagedAfterACleanEnd
             qvtest::fillInventoryPages(t);
         t.app().data().closeAll();
         DataFolderStart::recordCleanEnd(t.folder());
-        qvtest::damagePagesKeepingStamp(t.app().data().localPath(file), from, to);
+        damaged = damage(t.app().data().localPath(file));
         app = qvtest::programOn(t.folder(), dialogs);
         started = DataFolderStart::prepare(*app);
     }
@@ -103,6 +113,7 @@ struct DamagedAfterACleanEnd
 
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<App> app;
+    bool damaged = false;
     bool started = false;
 };
 
@@ -344,6 +355,38 @@ private slots:
         const QString refusal = qvtest::messageOfAWholeCheck(t.folder());
         QVERIFY2(refusal.contains(nativePath(t, DataFile::Stock) + QLatin1Char(' ') + t.app().text(2162)),
                  qPrintable(refusal));
+    // The inventory broken in the page that holds Orange Juice. The Drinks group's page
+    // comes up without it, and says so as a scan of such an item does: the message names
+    // the stock file as damaged and Utility, once for the page, and the entry box keeps the
+    // keyboard. Each load of the page says it again. The next start refuses the file.
+    void pageOfABrokenItem()
+    {
+        const QString symbol = QStringLiteral(".");
+        qvtest::TestApp t;
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Stock, [](const QString& path) {
+            return qvtest::damageLeafHoldingKeepingStamp(path, QStringLiteral("Inventory"),
+                                                         QStringLiteral("Orange Juice"))
+                > 0;
+        });
+        QVERIFY(program.damaged);
+        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
+        const QString stock = nativePath(t, DataFile::Stock);
+        Till till(*program.app, *program.dialogs, symbol);
+        QVERIFY2(beginDay(till), qPrintable(till.error));
+        ColourTouchScreen* screen = till.touch();
+        for (int load = 0; load < 2; ++load) {
+            program.dialogs->clear();
+            QVERIFY(pressGroup(*screen, QStringLiteral("Drinks")));
+            const Message shown = lastShown(*program.dialogs);
+            QCOMPARE(shown.number, 2721);
+            QVERIFY2(shown.text.startsWith(program.app->text(2721)), qPrintable(shown.text));
+            QVERIFY2(namesTheDamage(*program.app, shown.text, stock), qPrintable(shown.text));
+            QVERIFY2(showsNoStatement(shown.text), qPrintable(shown.text));
+            QCOMPARE(program.dialogs->calls.size(), 1);
+            QVERIFY(!captions(*screen).contains(QStringLiteral("Orange Juice")));
+            QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+        }
+        program.nextStartRefuses(t, DataFile::Stock);
     }
 
     void fullDiskNamesTheFile_data() { bothDecimalSymbols(); }
@@ -390,6 +433,24 @@ private slots:
     }
 
 private:
+    static bool pressGroup(ColourTouchScreen& screen, const QString& group)
+    {
+        for (int k = 0; k < screen.groupButtonCount(); ++k)
+            if (screen.groupButton(k) && screen.groupButton(k)->caption() == group) {
+                QTest::mouseClick(screen.groupButton(k), Qt::LeftButton);
+                return true;
+            }
+        return false;
+    }
+
+    static QStringList captions(ColourTouchScreen& screen)
+    {
+        QStringList out;
+        for (int slot = 0; slot < screen.itemButtonCount(); ++slot)
+            out << screen.itemCaption(slot);
+        return out;
+    }
+
     static bool pressButtons(ColourTouchScreen& screen, const QString& group, const QString& item)
     {
         bool pressed = false;

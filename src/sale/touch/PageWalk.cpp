@@ -7,7 +7,9 @@
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/ItemQuery.h"
+#include "core/data/DatabaseFailure.h"
 #include "platform/Controls.h"
+#include "platform/Database.h"
 #include "platform/SqliteStatements.h"
 
 #include <exception>
@@ -23,6 +25,10 @@ bool isSoldItem(const QString& currentItemName, const QString& caption)
 {
     return !currentItemName.isEmpty() && caption == currentItemName;
 }
+
+// "Items of this page could not be read from the inventory and are missing from its
+// buttons."
+constexpr int UnreadPageText = 2721;
 
 } // namespace
 
@@ -101,6 +107,10 @@ void PageWalk::LoadSelectedTable()
     m_query.bindPriceBoxes(level);
     st.ButtonLoadMode = 1;
     step([&] { m_panel.setScreenCaption(screenCaption(m_app)); });
+    // Only a walk that fills the page leaves buttons empty where a read fails; the refresh
+    // after a sale keeps the page as it was.
+    const bool filling = st.GroupJustLoaded == 1;
+    m_unread.reset();
     try {
         m_query.bindUseSpecial(level);
         // The group's list and the page's records are read under one lock.
@@ -108,13 +118,51 @@ void PageWalk::LoadSelectedTable()
         m_query.open(st.CurrentTouchGroup);
         if (m_query.inGroup())
             LoadSelectedTableNext();
+    } catch (const DbError& e) {
+        // A failed query leaves the buttons filled so far, and the operator is told.
+        m_unread = e;
     } catch (const std::exception& e) {
-        // A failed query leaves the buttons filled so far.
         logDroppedFailure(e);
     }
     st.ButtonLoadMode = 0;
     st.GroupJustLoaded = 0;
     m_panel.setBusyPointer(false);
+    if (filling) {
+        tellUnread();
+    } else if (m_unread) {
+        logDroppedFailure(*m_unread);
+        m_unread.reset();
+    }
+}
+
+void PageWalk::readStep(const std::function<void()>& read)
+{
+    try {
+        read();
+    } catch (const DbError& e) {
+        if (!m_unread)
+            m_unread = e;
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
+    }
+}
+
+void PageWalk::readRecord()
+{
+    // The record is read whole before its button is filled: each box of it read on its own
+    // would pass a record that cannot be read for one without values, and the button would
+    // stay empty without a word.
+    readStep([&] { m_query.field(QStringLiteral("Item")); });
+}
+
+void PageWalk::tellUnread()
+{
+    if (!m_unread)
+        return;
+    const DbError failure = *m_unread;
+    m_unread.reset();
+    m_app.messageText(describeFailure(m_app, m_app.text(UnreadPageText), failure), Icon::Exclamation, Buttons::Ok, {},
+                      UnreadPageText);
 }
 
 void PageWalk::endWalk(bool forward)
@@ -133,7 +181,7 @@ void PageWalk::endAtFullPage(bool forward)
 {
     // Pressing the arrow with no further item would blank the page and show nothing.
     bool further = false;
-    step([&] {
+    readStep([&] {
         if (!(forward ? m_query.moveNext() : m_query.movePrevious()))
             return;
         further = m_query.inGroup();
@@ -172,8 +220,10 @@ void PageWalk::LoadSelectedTableNext()
             });
             return;
         }
-        if (st.GroupJustLoaded == 1)
+        if (st.GroupJustLoaded == 1) {
+            readRecord();
             step([&] { m_buttons.Fill(slot, page); });
+        }
         if (slot == count - 1) {
             // A full page: the cursor stays on the last button's record, unless the group
             // ends with it; then the arrow goes off as after a short page.
@@ -182,7 +232,7 @@ void PageWalk::LoadSelectedTableNext()
             return;
         }
         bool inGroup = false;
-        step([&] {
+        readStep([&] {
             m_query.moveNext();
             inGroup = m_query.inGroup();
         });
@@ -198,13 +248,14 @@ void PageWalk::LoadSelectedTablePrevious()
     const int count = m_panel.itemButtonCount();
     const ItemButtons::PageSettings page = m_buttons.pageSettings();
     for (int slot = 0; slot < count; ++slot) {
+        readRecord();
         step([&] { m_buttons.Fill(slot, page); });
         if (slot == count - 1) {
             endAtFullPage(false);
             return;
         }
         bool inGroup = false;
-        step([&] {
+        readStep([&] {
             m_query.movePrevious();
             inGroup = m_query.inGroup();
         });
@@ -228,6 +279,7 @@ void PageWalk::Command87_Click()
 void PageWalk::turnPage(bool forward)
 {
     RuntimeState& st = m_app.state();
+    m_unread.reset();
     try {
         if (forward)
             m_panel.setPreviousPageEnabled(true);
@@ -247,12 +299,16 @@ void PageWalk::turnPage(bool forward)
                 LoadSelectedTablePrevious();
             ItemButtonTable::of(m_app).ResetRunQtyXToZero();
         }
+    } catch (const DbError& e) {
+        if (!m_unread)
+            m_unread = e;
     } catch (const std::exception&) {
         m_panel.beep();
     }
     st.GroupJustLoaded = 0;
     st.ButtonLoadMode = 0;
     m_panel.setBusyPointer(false);
+    tellUnread();
 }
 
 } // namespace qv

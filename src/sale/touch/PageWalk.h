@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/Database.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -70,8 +73,18 @@ private:
     // One page arrow: the next page (forward) or the previous one; a failure beeps.
     void turnPage(bool forward);
 
+    // A read of the page's records: a failure of the inventory is kept (the first one) to
+    // be told once the page is shown; any other is logged and passed over.
+    void readStep(const std::function<void()>& read);
+    // Reads the current record before its button is filled.
+    void readRecord();
+    // Tells the operator, once per page, that items of it could not be read (the data file
+    // named), when a read of the page failed.
+    void tellUnread();
+
     App& m_app;
     ItemQuery& m_query;
+    std::optional<DbError> m_unread;
     ItemButtonPanel& m_panel;
     ItemButtons& m_buttons;
 };
