@@ -1,6 +1,7 @@
 #include "shell/Form14.h"
 #include "printing/ReportDates.h"
 #include "checkout/Form17.h"
+#include "checkout/SaleCancellation.h"
 #include "checkout/SimultaneousTransactions.h"
 
 #include "core/ExitProgram.h"
@@ -21,6 +22,7 @@
 #include "core/SerialNumber.h"
 #include "core/NumericGuards.h"
 #include "sale/items/Form56.h"
+#include "sale/items/SaleLine.h"
 #include "core/frmAbout.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -51,6 +53,9 @@ namespace {
 
 // The price-group texts in the order the box offers them: prices A, B, C and special.
 constexpr int kPriceGroupTexts[] = {869, 870, 871, 740};
+
+// "The transaction could not be regenerated: nothing of it has been posted."
+constexpr int RegenerationRefusedText = 2722;
 
 } // namespace
 
@@ -539,10 +544,17 @@ void Form14::Command4_Click()
     // running till's open sale is its own business and never mixes with what is
     // regenerated here.
     bool simultaneous = false;
-    step([&] {
+    try {
         const QList<OpenSaleLines::OpenLine> open = OpenSaleLines(a).read();
         simultaneous = !open.isEmpty() && open.first().stn > 0;
-    });
+    } catch (const DbError& e) {
+        // Whether a sale is open here cannot be told: a regeneration could mix its lines
+        // with it.
+        a.messageText(describeFailure(a, a.text(RegenerationRefusedText), e), Icon::Exclamation, Buttons::Ok, {},
+                      RegenerationRefusedText);
+        step([&] { restoreEntryModeAfterRegeneration(a); });
+        return;
+    }
     if (simultaneous) {
         a.message(1246, Icon::Information);
         step([&] { restoreEntryModeAfterRegeneration(a); });
@@ -648,6 +660,13 @@ void Form14::Command22_Click()
         return;
     const StoredSaleEntry sale = listedSale(item);
     a.unload<Form17>();
+    // The sale in hand and the sale screens as they were: a regeneration refused gives
+    // them back.
+    const qint32 numberBefore = s.CurrentRefNumber;
+    const auto allocatedBefore = s.RefNumberAllocated;
+    const auto screenModeBefore = s.SaleScreenMode;
+    const auto returnModeBefore = s.ScheduleReturnMode;
+    const auto detailsFromScheduleBefore = s.DetailsFromScheduleDone;
     s.ScheduleReturnMode = 56;
     if (!regenerableType(a, Label18->text())) {
         a.message(1245, Icon::Information);
@@ -658,23 +677,67 @@ void Form14::Command22_Click()
     hide();
     Form56& schedule = a.form<Form56>();
     a.show(schedule);
+    QString refusal;
     try {
-        repostStoredTransaction(a, regenerationDatabase(a), sale);
+        const Reposted reposted = repostStoredTransaction(a, regenerationDatabase(a), sale);
+        if (reposted.posted < reposted.stored)
+            refusal = a.text(RegenerationRefusedText);
     } catch (const std::exception& e) {
         // The stored lines could not be read whole, and none was posted: the operator is
         // told why and stays at the list, the sale screens as they were.
+        const auto* failure = dynamic_cast<const DbError*>(&e);
+        refusal = failure ? describeFailure(a, a.text(1244), *failure)
+                          : a.text(1244) + QLatin1Char('\n') + QString::fromStdString(e.what());
         if (!scheduleShown)
             schedule.hide();
         a.show(*this);
-        const auto* failure = dynamic_cast<const DbError*>(&e);
-        a.messageText(failure ? describeFailure(a, a.text(1244), *failure)
-                              : a.text(1244) + QLatin1Char('\n') + QString::fromStdString(e.what()),
-                      Icon::Exclamation, Buttons::Ok, {}, 1244);
+        a.messageText(refusal, Icon::Exclamation, Buttons::Ok, {}, 1244);
         a.handOver(*this, List1);
         return;
     }
     // Transaction Details takes the sale over in its regenerated mode.
-    step([&] { schedule.PreCommand83(); });
+    if (refusal.isEmpty()) {
+        try {
+            schedule.PreCommand83();
+        } catch (const DbError& e) {
+            refusal = describeFailure(a, a.text(RegenerationRefusedText), e);
+        } catch (const std::exception& e) {
+            logDroppedFailure(e);
+        }
+        const Form17* details = a.loadedForm<Form17>();
+        if (refusal.isEmpty() && !(details && details->isVisible()))
+            refusal = a.text(RegenerationRefusedText);
+    }
+    if (!refusal.isEmpty()) {
+        // Part of the sale, or all of it without Transaction Details to take it over: a
+        // reprint is of the whole sale or of nothing. What was posted goes (it took no
+        // stock), the sale in hand is the one before, and the keyboard comes back to the
+        // list, which the operator leaves by Esc.
+        a.unload<Form17>();
+        const SaleCancellation::Result undone = SaleCancellation::cancel(a, s.CurrentStn, false);
+        if (!undone.ok)
+            refusal += QStringLiteral("\n\n") + undone.error;
+        s.RegeneratingTransaction = 0;
+        s.RegenRefNumber = 0;
+        s.RegenSummaryRow = 0;
+        s.RegenCustomerNo = QVariant();
+        s.CurrentRefNumber = numberBefore;
+        s.RefNumberAllocated = allocatedBefore;
+        s.SaleScreenMode = screenModeBefore;
+        s.ScheduleReturnMode = returnModeBefore;
+        s.DetailsFromScheduleDone = detailsFromScheduleBefore;
+        SaleLine::ClearRunningTotals(a);
+        if (scheduleShown) {
+            schedule.ScheduleScanBox->show();
+            step([&] { schedule.Form_Activate(); });
+        } else {
+            a.unload(schedule);
+        }
+        a.show(*this);
+        a.messageText(refusal, Icon::Exclamation, Buttons::Ok, {}, RegenerationRefusedText);
+        a.handOver(*this, List1);
+        return;
+    }
     s.RegenSelectOpen = 0;
     if (a.loadedForm<Form14>() == this)
         a.unload(*this);

@@ -138,7 +138,7 @@ void restoreEntryModeAfterRegeneration(App& app)
         touch->ToggleTransManagerMode();
 }
 
-int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale)
+Reposted repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale)
 {
     RuntimeState& s = app.state();
     const qint64 refNumber = sale.refNumber;
@@ -169,7 +169,9 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
     // The sale in hand is the stored one, under its own number: no number is taken for it.
     s.CurrentRefNumber = qint32(refNumber);
     s.RefNumberAllocated = 1;
-    int posted = 0;
+    Reposted result;
+    result.stored = int(stored.size());
+    int& posted = result.posted;
     for (const QVariantMap& row : stored) {
         s.RegenRefNumber = double(refNumber);
         s.RegenCustomerNo = row.value(QStringLiteral("Customer"));
@@ -180,7 +182,7 @@ int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sa
             break; // a line that cannot be posted ends the walk there
         ++posted;
     }
-    return posted;
+    return result;
 }
 
 } // namespace qv

@@ -67,9 +67,15 @@ void enterAutoEntryForRegeneration(App& app);
 void restoreEntryModeAfterRegeneration(App& app);
 
 // Posts every stored line of `sale` through the Price Computer with
-// `RegeneratingTransaction` set (no stock moves) and returns how many lines were posted.
+// `RegeneratingTransaction` set (no stock moves): how many lines are stored and how many
+// were posted (a line that cannot be posted ends the walk there).
 // The lines are read whole first: when they cannot be, DbError is thrown and nothing of the
 // sale in hand has changed.
-int repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale);
+struct Reposted
+{
+    int stored = 0;
+    int posted = 0;
+};
+Reposted repostStoredTransaction(App& app, Database& sales, const StoredSaleEntry& sale);
 
 } // namespace qv
