@@ -5,6 +5,7 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
@@ -13,6 +14,7 @@
 #include "core/ports/PrintPreviewWindow.h"
 #include "inventory/Form60.h"
 #include "platform/Controls.h"
+#include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Printers.h"
@@ -65,7 +67,11 @@ double number(const QVariant& v)
 
 // ---- The inventory list ------------------------------------------------------------------
 
-void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::function<bool(PrintCanvas&)>& pageFull)
+namespace {
+
+// The list drawn; false when a record could not be read (the operator was told): the list
+// is cut short there, without its totals.
+bool drawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::function<bool(PrintCanvas&)>& pageFull)
 {
     App& app = f.app();
     RuntimeState& s = app.state();
@@ -169,10 +175,10 @@ void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::functi
 
     double costValue = 0, exclValue = 0, inclValue = 0, specialValue = 0, profit = 0, tax1 = 0, tax2 = 0;
     Recordset* rs = f.list();
-    if (rs) {
+    if (rs) try {
         for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) {
             if (pageFull && !pageFull(c))
-                return;
+                return true;
             auto v = [rs](const char* name) { return rs->field(QLatin1String(name)); };
             const double stock = number(v("StockCount"));
             const double cost = number(v("Cost"));
@@ -231,6 +237,11 @@ void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::functi
             c.Print();
         }
         step([rs] { rs->MoveFirst(); });
+    } catch (const DbError& e) {
+        // The items read so far are not the inventory, nor are their totals.
+        app.messageText(describeFailure(app, e), Icon::Exclamation);
+        step([rs] { rs->MoveFirst(); });
+        return false;
     }
 
     // Totals and the time of printing.
@@ -246,6 +257,14 @@ void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::functi
     c.setCurrentX(left);
     c.setFontBold(false);
     c.Print(app.text(1021) + QLatin1Char(' ') + s.ReportDateStamp);
+    return true;
+}
+
+} // namespace
+
+void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::function<bool(PrintCanvas&)>& pageFull)
+{
+    drawInventoryList(f, c, screen, pageFull);
 }
 
 void PrintInventoryList(Form60& f)
@@ -255,7 +274,13 @@ void PrintInventoryList(Form60& f)
     if (!canvas)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DrawInventoryList(f, *canvas, false);
+    if (!drawInventoryList(f, *canvas, false, {})) {
+        // A list cut short is not printed as the list.
+        canvas->KillDoc();
+        QApplication::restoreOverrideCursor();
+        f.SortByGroup();
+        return;
+    }
     const bool sent = canvas->EndDoc();
     QApplication::restoreOverrideCursor();
     if (!sent)
@@ -593,7 +618,14 @@ void SupplierOrder::supplierChosen(const QString& company)
     m_company = company;
     m_total = 0;
     m_tax = 0;
-    m_lines = collectLines();
+    try {
+        m_lines = collectLines();
+    } catch (const DbError& e) {
+        // An order of the lines read so far would pass for the supplier's whole order.
+        m_lines.clear();
+        m_app.messageText(describeFailure(m_app, e), Icon::Exclamation);
+        return;
+    }
     m_next = 0;
     drawPreviewPages();
 }
@@ -747,7 +779,22 @@ void SupplierOrder::PrintSupplierOrder()
     m_total = 0;
     m_tax = 0;
     m_window.ResetInventoryList();
-    const std::vector<Line> lines = collectLines();
+    std::vector<Line> lines;
+    try {
+        lines = collectLines();
+    } catch (const DbError& e) {
+        // Nothing is printed: the number goes back unless another print took one since.
+        canvas->KillDoc();
+        QApplication::restoreOverrideCursor();
+        step([&] {
+            databaseFor(app, QStringLiteral("Global"))
+                .exec(QStringLiteral("UPDATE \"Global\" SET \"N5\" = \"N5\" - 1 WHERE \"N5\" = ?"), {number});
+        });
+        app.messageText(describeFailure(app, e), Icon::Exclamation);
+        m_total = total;
+        m_tax = tax;
+        return;
+    }
     size_t next = 0;
     bool first = true;
     for (;;) {

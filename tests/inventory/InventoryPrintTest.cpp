@@ -1,12 +1,15 @@
 #include "InventoryFixture.h"
 
+#include "core/data/DataFiles.h"
 #include "inventory/InventoryPrinting.h"
 #include "printing/PrintPreview.h"
 #include "platform/PrintCanvas.h"
 #include "printing/Form61.h"
+#include "support/DataFileDamage.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -123,6 +126,44 @@ private slots:
         paper.cancel = true;
         QTest::mouseClick(f.Command10, Qt::LeftButton);
         QCOMPARE(paper.canvases.size(), size_t(1));
+    }
+
+    // The stock file broken in the page of some items, its size and time kept. Print meets
+    // the damage half way through the list: the message names the file as damaged and
+    // Utility's restore, and nothing is printed, no list without those items passing for
+    // the inventory; the window stays, and the next Print is refused alike.
+    void listOverADamagedPageIsNotPrinted()
+    {
+        TestApp t;
+        prepareShop(t);
+        Paper paper;
+        t.db(DataFile::Stock).begin();
+        for (int i = 0; i < 400; ++i)
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i, 3, 10, QLatin1Char('0'))},
+                       {QStringLiteral("Cost"), 1.0}});
+        t.db(DataFile::Stock).commit();
+        const QString path = t.app().data().localPath(DataFile::Stock);
+        t.app().data().release(path);
+        QVERIFY(damageLeafHoldingKeepingStamp(path, QStringLiteral("Inventory"),
+                                              QStringLiteral("Item 200 with a longer name to fill pages"))
+                > 0);
+        Form60& f = openInventory(t);
+        for (int press = 0; press < 2; ++press) {
+            t.dialogs().clear();
+            QTest::mouseClick(f.Command10, Qt::LeftButton);
+            QList<Message> shown;
+            for (const ScriptedDialogs::Call& c : t.dialogs().calls)
+                if (c.kind == ScriptedDialogs::Call::Show)
+                    shown << c.message;
+            QVERIFY(!shown.isEmpty());
+            const QString file = t.app().text(2160) + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QLatin1Char(' ')
+                + t.app().text(2162);
+            QVERIFY2(shown.last().text.contains(file) && shown.last().text.contains(t.app().text(2167)),
+                     qPrintable(shown.last().text));
+            QCOMPARE(paper.canvases.size(), size_t(press + 1));
+            QCOMPARE(documentsEnded(*paper.canvases.back()), 0);
+            QVERIFY(f.isVisible());
+        }
     }
 
     // View draws the same list on the report canvas, page by page while the operator
