@@ -80,9 +80,18 @@ bool LoadLanguageFile(App& app)
     LanguageTexts& table = app.language();
     const QString path = languageFilePath(app, app.state().LanguageInUse);
     int items = -1;
-    const bool loaded = !path.isEmpty() && table.loadFile(path, &items);
+    LanguageTexts::Misplaced misplaced;
+    const bool loaded = !path.isEmpty() && table.loadFile(path, &items, &misplaced);
     if (!loaded) {
-        if (items >= 0) {
+        if (misplaced.place != 0) {
+            app.messageText(QStringLiteral("The language file %1 holds text %2 in line %3, where text %4 belongs, so its "
+                                           "texts would stand in the wrong places. The built-in English texts are used.")
+                                .arg(QDir::toNativeSeparators(path))
+                                .arg(misplaced.lead)
+                                .arg(misplaced.line)
+                                .arg(misplaced.place),
+                            Icon::Exclamation);
+        } else if (items >= 0) {
             app.messageText(QStringLiteral("The language file %1 holds %2 texts where %3 to %4 are expected, so its "
                                            "texts would stand in the wrong places. The built-in English texts are used.")
                                 .arg(QDir::toNativeSeparators(path))

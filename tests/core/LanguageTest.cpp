@@ -319,6 +319,85 @@ private slots:
         QVERIFY(!t.app().isLoaded<NetworkingPageStandIn>());
     }
 
+    // A shipped file with a line lost or added is refused by its leads even where its count
+    // is whole: every text after the fault would show its neighbour's words (German text
+    // 2501 read "Gruppenseite wechseln"). The start says where, falls back as for any
+    // refused file, and Utility's reading leaves its built-in texts. A shop's file whose
+    // items stand in their places is taken, items without a numbered lead included.
+    void fileWhoseLeadsDoNotCountUpIsRefused_data()
+    {
+        QTest::addColumn<int>("texts");    // the shipped German file, or the first 2600 texts of it
+        QTest::addColumn<int>("edit");     // what befalls it (see below)
+        QTest::addColumn<QString>("said"); // empty: the file is taken
+        const QString at1001 = QStringLiteral("holds text 1002 in line 1001, where text 1001 belongs");
+        const QString added = QStringLiteral("holds text 1001 in line 1002, where text 1002 belongs");
+        QTest::newRow("line 1001 lost") << 3000 << 0 << at1001;
+        QTest::newRow("line 1001 lost, 2600 texts") << 2600 << 0 << at1001;
+        QTest::newRow("line added after line 1000, 2600 texts") << 2600 << 1 << added;
+        QTest::newRow("line 1001 lost, one added at the end") << 3000 << 2 << at1001;
+        QTest::newRow("unquoted comma in text 1000, 2600 texts")
+            << 2600 << 3 << QStringLiteral("holds text 1001 in line 1001, where text 1002 belongs");
+        QTest::newRow("text 1001 without a lead, in its place") << 3000 << 4 << QString();
+        QTest::newRow("text 1001 without a lead, 2600 texts") << 2600 << 4 << QString();
+    }
+
+    void fileWhoseLeadsDoNotCountUpIsRefused()
+    {
+        QFETCH(int, texts);
+        QFETCH(int, edit);
+        QFETCH(QString, said);
+        QFile shipped(qvtest::sourceDir() + QStringLiteral("/data/language/German.txt"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = shipped.readAll().split('\n').mid(0, texts);
+        lines << QByteArray();
+        QVERIFY(lines[1000].startsWith("1001: "));
+        switch (edit) {
+        case 0: lines.removeAt(1000); break;
+        case 1: lines.insert(1000, "1001: Noch eine Zeile\r"); break;
+        case 2:
+            lines.removeAt(1000);
+            lines.insert(texts - 1, "3001: Noch eine Zeile\r");
+            break;
+        case 3: lines[999] = "1000: Eins, zwei\r"; break;
+        case 4: lines[1000] = "----: Ohne Nummer\r"; break;
+        }
+        const QByteArray content = lines.join('\n');
+
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        ensureSettingsRecord(t);
+        const QString path = t.path(QStringLiteral("language/German.txt"));
+        writeFile(path, content);
+        setLanguageSetting(t, QStringLiteral("German"));
+
+        SelectLanguage(t.app());
+
+        LanguageTexts utility;
+        if (said.isEmpty()) {
+            QVERIFY(t.dialogs().calls.isEmpty());
+            QCOMPARE(storedLanguageSetting(t), QStringLiteral("German"));
+            LanguageTexts german;
+            QVERIFY(german.loadFile(shipped.fileName()));
+            QCOMPARE(t.app().text(1001), QStringLiteral("Ohne Nummer"));
+            for (int n : {1000, 1002, 2501, 2600})
+                QCOMPARE(t.app().text(n), german.text(n));
+            QCOMPARE(t.app().language().loadedText(2601).isEmpty(), texts == 2600);
+            QVERIFY(utility.applyFile(path) > 0);
+            QCOMPARE(utility.text(2501), german.text(2501));
+            return;
+        }
+        QCOMPARE(t.dialogs().calls.size(), 1);
+        const Message& shown = t.dialogs().calls.first().message;
+        QVERIFY2(shown.text.contains(said) && shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
+        QCOMPARE(shown.icon, Icon::Exclamation);
+        QCOMPARE(storedLanguageSetting(t), QStringLiteral("English Default"));
+        for (int n : {1000, 1001, 2501, 2600})
+            QCOMPARE(t.app().text(n), LanguageTexts::builtInText(n));
+        // Utility reads the same file by the same rule: its built-in texts stay.
+        QCOMPARE(utility.applyFile(path), -1);
+        QCOMPARE(utility.loadedText(1), QString());
+    }
+
     // The default file itself with a line added: reported, and the built-in English texts
     // stand in their places rather than the file's shifted ones.
     void shiftedDefaultFileLeavesTheBuiltInTexts()

@@ -103,6 +103,29 @@ std::optional<LanguageTexts::Span> textOf(LanguageTexts::Span item)
     return LanguageTexts::Span{item.start + LanguageTexts::LeadLength, item.length - LanguageTexts::LeadLength};
 }
 
+// The number an item's lead names: up to four digits, blanks around them allowed, then a
+// colon, all within the lead; nullopt for an item without such a lead (an empty item, or
+// a text a shop wrote without one).
+std::optional<int> leadNumber(QByteArrayView bytes, LanguageTexts::Span item)
+{
+    const qsizetype end = item.start + std::min<qsizetype>(item.length, LanguageTexts::LeadLength);
+    qsizetype i = item.start;
+    while (i < end && bytes[i] == ' ')
+        ++i;
+    int number = 0;
+    int digits = 0;
+    while (i < end && bytes[i] >= '0' && bytes[i] <= '9' && digits < 4) {
+        number = number * 10 + (bytes[i] - '0');
+        ++digits;
+        ++i;
+    }
+    while (i < end && bytes[i] == ' ')
+        ++i;
+    if (digits == 0 || i >= end || bytes[i] != ':')
+        return std::nullopt;
+    return number;
+}
+
 bool readWhole(const QString& path, QByteArray& content)
 {
     if (path.isEmpty())
@@ -204,6 +227,24 @@ QStringList LanguageTexts::parseItems(const QString& s)
     return items;
 }
 
+LanguageTexts::Misplaced LanguageTexts::firstMisplaced(QByteArrayView bytes, const std::vector<Span>& items)
+{
+    const std::size_t count = std::min<std::size_t>(items.size(), std::size_t(Count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::optional<int> lead = leadNumber(bytes, items[i]);
+        if (!lead || *lead == int(i) + 1)
+            continue;
+        // The line the item begins on: CR LF, LF and CR each end one.
+        int line = 1;
+        for (qsizetype at = 0; at < items[i].start; ++at) {
+            if (bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 >= bytes.size() || bytes[at + 1] != '\n')))
+                ++line;
+        }
+        return Misplaced{int(i) + 1, *lead, line};
+    }
+    return {};
+}
+
 int LanguageTexts::takeSpans(const QByteArray& bytes, const std::vector<Span>& items)
 {
     const int taken = static_cast<int>(std::min<qsizetype>(qsizetype(items.size()), Count));
@@ -238,11 +279,13 @@ int LanguageTexts::applyItems(const QStringList& items)
     return taken;
 }
 
-bool LanguageTexts::loadFile(const QString& path, int* itemCount)
+bool LanguageTexts::loadFile(const QString& path, int* itemCount, Misplaced* misplaced)
 {
     QByteArray content;
     if (itemCount)
         *itemCount = -1;
+    if (misplaced)
+        *misplaced = {};
     if (!readWhole(path, content))
         return false;
     std::vector<Span> items = itemSpans(content);
@@ -251,6 +294,13 @@ bool LanguageTexts::loadFile(const QString& path, int* itemCount)
     if (itemCount)
         *itemCount = int(items.size());
     if (items.size() < std::size_t(LeastCount) || items.size() > std::size_t(Count))
+        return false;
+    // A file of a whole count may still have lost one line and gained another, or lost a
+    // line near its end: the leads say where each text belongs.
+    const Misplaced wrong = firstMisplaced(content, items);
+    if (misplaced)
+        *misplaced = wrong;
+    if (wrong.place != 0)
         return false;
     const int taken = takeSpans(content, items);
     // A file made before the table grew lacks the last numbers: they show the built-in
@@ -272,7 +322,10 @@ int LanguageTexts::applyFile(const QString& path)
     QByteArray content;
     if (!readWhole(path, content))
         return -1;
-    return takeSpans(content, itemSpans(content));
+    const std::vector<Span> items = itemSpans(content);
+    if (firstMisplaced(content, items).place != 0)
+        return -1;
+    return takeSpans(content, items);
 }
 
 } // namespace qv

@@ -47,12 +47,23 @@ public:
     // The resource folder holding the shipped language files (":/language").
     static QString shippedFolder();
 
+    // An item whose lead names another number than its place: where a line was lost or
+    // added (or an unquoted comma split a text in two) above it.
+    struct Misplaced
+    {
+        int place = 0; // the item's place in the file (0: none misplaced)
+        int lead = 0;  // the number its lead names
+        int line = 0;  // the file's line it begins on
+    };
+
     // Reads a language file whole. False, leaving the table unchanged, when the file
-    // cannot be read or holds fewer than 2500 or more than 3000 items (empty lines at its
-    // end aside): a line added or lost would give every later text another's place. The
-    // numbers past the end of a file of fewer than 3000 show the built-in English texts.
-    // `items` gets how many it holds (-1 when it cannot be read).
-    bool loadFile(const QString& path, int* items = nullptr);
+    // cannot be read, holds fewer than 2500 or more than 3000 items (empty lines at its
+    // end aside), or holds an item whose lead ("0123: ") names another number than its
+    // place: a line added or lost would give every later text another's place. Items
+    // without a numbered lead are taken by their place. The numbers past the end of a
+    // file of fewer than 3000 show the built-in English texts. `items` gets how many it
+    // holds (-1 when it cannot be read); `misplaced` the first misplaced item, if any.
+    bool loadFile(const QString& path, int* items = nullptr, Misplaced* misplaced = nullptr);
     // Forgets every text loaded from a file: the built-in English texts show.
     void clear();
 
@@ -62,7 +73,8 @@ public:
     void setLocale(const QLocale& locale) { m_locale = locale; }
 
     // Applies whatever items the file holds (up to 3000), even when it is short; returns
-    // how many were taken, or -1 when the file cannot be read.
+    // how many were taken, or -1 when the file cannot be read or holds a misplaced item
+    // (as loadFile), the table then unchanged.
     int applyFile(const QString& path);
 
     // Applies items 1..3000 of `items` (fewer when the list is shorter) by the lead rule;
@@ -86,6 +98,10 @@ public:
     };
     // The items of a language file's bytes in order, as the sequential reader takes them.
     static std::vector<Span> itemSpans(QByteArrayView bytes);
+
+    // The first item among `items` whose numbered lead is not its place (see Misplaced);
+    // place 0 when every numbered lead counts up with its place.
+    static Misplaced firstMisplaced(QByteArrayView bytes, const std::vector<Span>& items);
 
 private:
     // A text of a file taken but not yet made: the file's bytes and where the text lies.
