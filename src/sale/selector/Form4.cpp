@@ -277,7 +277,7 @@ void Form4::buildControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     connect(Timer1, &QTimer::timeout, this,
-            [this] { StatusBar1->setPanelText(6, clockPanelText(QDateTime::currentDateTime())); });
+            [this] { StatusBar1->setPanelText(6, clockPanelText(app(), QDateTime::currentDateTime())); });
     m_tips = new HelpTooltips(app(), this);
     m_tips->add(Command5, 1459);
     m_tips->add(Command4, 1454);

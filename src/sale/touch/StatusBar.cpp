@@ -1,8 +1,10 @@
 #include "sale/touch/StatusBar.h"
 
 #include "core/data/App.h"
+#include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "sale/items/SaleLine.h"
+#include "printing/ReportDates.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -104,11 +106,12 @@ void RefreshStatusBar(App& app, StatusBar& bar)
         bar.setPanelText(i + 1, texts.at(i));
 }
 
-QString clockPanelText(const QDateTime& now)
+QString clockPanelText(App& app, const QDateTime& now)
 {
-    const QLocale locale = QLocale::system();
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(now.time(), QLocale::ShortFormat);
+    // The date as the receipts and reports show it, in the month names of the shop's
+    // language; the time in that language's short form.
+    const QLocale& locale = app.language().locale();
+    return ReportDates::format(now.date(), locale) + QLatin1Char(' ') + locale.toString(now.time(), QLocale::ShortFormat);
 }
 
 bool wizardTopicEndsAtTouchScreen(App& app, const QString& topic)

@@ -60,8 +60,8 @@ void ShowTransactionSet(App& app, StatusBar& bar);
 // True while panel 1 shows the transaction set.
 bool transactionSetShown(App& app, const StatusBar& bar);
 
-// Panel 6: the date, one blank and the time, in the system's formats.
-QString clockPanelText(const QDateTime& now);
+// Panel 6: the date, one blank and the time, in the shop's language ("16 Dez. 2026 10:57").
+QString clockPanelText(App& app, const QDateTime& now);
 
 // ---- Guided-help panel of the touch screens ------------------------------------------------
 

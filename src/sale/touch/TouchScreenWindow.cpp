@@ -241,7 +241,7 @@ void TouchScreenWindow::Form_Load()
         s.PreviewPageBottom = is(1) ? 380 : is(1.25) ? 500 : is(1.6) ? 630 : is(1.8) ? 750 : 880;
     });
     unloadWindow(a, ProgramWindow::Printing1);
-    StatusBar1->setPanelText(6, clockPanelText(QDateTime::currentDateTime()));
+    StatusBar1->setPanelText(6, clockPanelText(app(), QDateTime::currentDateTime()));
     Timer1->start();
 }
 

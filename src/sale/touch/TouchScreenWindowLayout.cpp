@@ -427,7 +427,7 @@ void TouchScreenWindow::buildStatusBar()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this,
-            [this] { StatusBar1->setPanelText(6, clockPanelText(QDateTime::currentDateTime())); });
+            [this] { StatusBar1->setPanelText(6, clockPanelText(app(), QDateTime::currentDateTime())); });
 }
 
 void TouchScreenWindow::applyLanguageTexts()

@@ -615,6 +615,42 @@ private slots:
         QCOMPARE(bar->panel(3)->toolTip(), QStringLiteral("Current Settings - click for more"));
     }
 
+    // The status bar's clock reads the date as the receipts and reports print it, in the
+    // month names of the shop's language, when the screen comes up and at every tick.
+    void clockSpeaksTheShopsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown"); // 16 December 2026, 10:57
+        QTest::newRow("English") << QStringLiteral("English") << QStringLiteral("16 Dec 2026 10:57");
+        QTest::newRow("French") << QStringLiteral("French") << QStringLiteral("16 d\u00e9c. 2026 10:57");
+        QTest::newRow("German") << QStringLiteral("German") << QStringLiteral("16 Dez. 2026 10:57");
+        QTest::newRow("Italian") << QStringLiteral("Italian") << QStringLiteral("16 dic 2026 10:57");
+        QTest::newRow("Portuguese") << QStringLiteral("Portuguese") << QStringLiteral("16 dez. 2026 10:57");
+        QTest::newRow("Spanish") << QStringLiteral("Spanish") << QStringLiteral("16 dic 2026 10:57");
+    }
+    void clockSpeaksTheShopsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        TestApp t;
+        prepare(t);
+        t.chooseLanguage(language);
+        Touch2& s = open<Touch2>(t);
+        App& a = t.app();
+        QCOMPARE(clockPanelText(a, QDateTime(QDate(2026, 12, 16), QTime(10, 57, 30))), shown);
+        // The clock as it reads now: written within the last seconds, so a minute may
+        // have turned since.
+        const auto readsNow = [&](const QString& panel) {
+            const QDateTime now = QDateTime::currentDateTime();
+            return panel == clockPanelText(a, now) || panel == clockPanelText(a, now.addSecs(-3));
+        };
+        QVERIFY2(readsNow(s.StatusBar1->panelText(6)), qPrintable(s.StatusBar1->panelText(6)));
+        // The next tick writes it again.
+        s.StatusBar1->setPanelText(6, QString());
+        QTRY_VERIFY(!s.StatusBar1->panelText(6).isEmpty());
+        QVERIFY2(readsNow(s.StatusBar1->panelText(6)), qPrintable(s.StatusBar1->panelText(6)));
+    }
+
     // Activation: totals, the Price Computer parked in Auto mode without display time, the
     // button font sizes once, and the till's first-start flags.
     void activationBringsTheScreenUpToDate()
