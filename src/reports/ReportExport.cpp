@@ -118,6 +118,18 @@ std::optional<lxw_datetime> storedDate(QByteArrayView text)
                         m.time().hour(), m.time().minute(), double(m.time().second())};
 }
 
+// The title row of both exports: a column without a title of its own is named by its
+// field, so that a program reading either form by its titles finds every column.
+QStringList headerTitles(App& app, ReportKind kind, sqlite3_stmt* statement, int columns)
+{
+    QStringList titles = exportTitles(app, kind, columns);
+    for (int i = 0; i < columns; ++i) {
+        if (titles.at(i).isEmpty())
+            titles[i] = QString::fromUtf8(sqlite3_column_name(statement, i));
+    }
+    return titles;
+}
+
 // Stops a walk: the records are not counted as written.
 Result stoppedResult()
 {
@@ -389,15 +401,10 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
             throw DbError(file.errorString());
         ReportRows rows(app, selection);
         const int columns = rows.columnCount();
-        const QStringList titles = exportTitles(app, selection.kind, columns);
         sqlite3_stmt* s = rows.statement();
-        // A column without a title of its own is named by its field, so that a program
-        // reading the file by its header finds every column.
         QStringList header;
-        for (int i = 0; i < columns; ++i) {
-            const QString t = titles.value(i).isEmpty() ? QString::fromUtf8(sqlite3_column_name(s, i)) : titles.value(i);
+        for (const QString& t : headerTitles(app, selection.kind, s, columns))
             header << QLatin1Char('"') + t + QLatin1Char('"');
-        }
         QByteArray out = header.join(QLatin1Char(',')).toUtf8() + "\r\n";
         constexpr qsizetype chunk = 1 << 20;
         out.reserve(chunk + (1 << 16));
@@ -481,11 +488,9 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
         xlsx->format_set_bold(bold);
         lxw_format* dateFormat = xlsx->workbook_add_format(workbook);
         xlsx->format_set_num_format(dateFormat, "dd/mm/yyyy hh:mm:ss");
-        const QStringList titles = exportTitles(app, selection.kind, columns);
-        for (int c = 0; c < columns; ++c) {
-            if (!titles.at(c).isEmpty())
-                xlsx->worksheet_write_string(sheet, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), bold);
-        }
+        const QStringList titles = headerTitles(app, selection.kind, rows.statement(), columns);
+        for (int c = 0; c < columns; ++c)
+            xlsx->worksheet_write_string(sheet, 0, lxw_col_t(c), titles.at(c).toUtf8().constData(), bold);
         {
             BatchQueue queue;
             SheetWriter writer(*xlsx, sheet, dateFormat, queue);

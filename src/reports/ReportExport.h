@@ -23,14 +23,14 @@ struct Result
 
 // `ImportExport/QVSales.txt`, `QVSumm.txt` or `QVGoods.txt` in the data folder.
 QString textFilePath(App& app, ReportKind kind);
-// The comma-separated text file: the quoted titles (untitled columns empty), then one line
+// The comma-separated text file: the quoted titles (untitled columns named by their field), then one line
 // per record; a value holding a comma, a double quote, CR or LF is quoted with its inner
 // quotes doubled, every other value is written as it stands. Lines end in CR LF. The file
 // is replaced whole or left as it was; the folder is made when missing. `progress` hears
 // every so often how many records are written and may stop the export.
 Result writeText(App& app, const ReportSelection& selection, const QString& path,
                  const ReportProgress& progress = {});
-// A real .xlsx workbook: titles in row 1, records from row 2, numbers as numbers and
+// A real .xlsx workbook: the text file's titles in row 1, records from row 2, numbers as numbers and
 // dates as dates. Written under a temporary name and put in place only when whole.
 Result writeWorkbook(App& app, const ReportSelection& selection, const QString& path,
                      const ReportProgress& progress = {});

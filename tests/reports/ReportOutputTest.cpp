@@ -325,7 +325,7 @@ private slots:
         const QHash<QString, xlsxtest::Cell> cells = xlsxtest::readSheet(path + QStringLiteral(".xlsx"));
         QCOMPARE(cells.value(QStringLiteral("A1")).value, QStringLiteral("STN"));
         QCOMPARE(cells.value(QStringLiteral("F1")).value, t.app().text(623));
-        QVERIFY(!cells.contains(QStringLiteral("T1")));
+        QCOMPARE(cells.value(QStringLiteral("T1")).value, t.db(DataFile::Sales).columns(QStringLiteral("Transactions")).value(19));
         QCOMPARE(cells.value(QStringLiteral("F2")).value, QStringLiteral("Tea"));
         QVERIFY(cells.value(QStringLiteral("G2")).type.isEmpty() || cells.value(QStringLiteral("G2")).type == QLatin1String("n"));
         QCOMPARE(cells.value(QStringLiteral("G2")).value.toDouble(), 2.0);
@@ -333,6 +333,64 @@ private slots:
         // 5 March 2024 12:00 is day 45356.5 of the spreadsheet calendar.
         QCOMPARE(cells.value(QStringLiteral("B2")).value.toDouble(), 45356.5);
         QVERIFY(cells.value(QStringLiteral("B2")).style > 0);
+    }
+
+    // Both forms of an export carry the same titles over the same columns: the workbook's
+    // title row, read back, is the text file's header, column by column, the untitled
+    // columns named by their field in both.
+    void workbookTitlesAreTheTextHeader_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("sales records") << int(ReportKind::SalesRecords);
+        QTest::newRow("sales summary") << int(ReportKind::SalesSummary);
+        QTest::newRow("inwards goods") << int(ReportKind::InwardsGoods);
+    }
+    void workbookTitlesAreTheTextHeader()
+    {
+        QFETCH(int, kind);
+        const auto report = ReportKind(kind);
+        TestApp t;
+        prepare(t);
+        const QString when = QStringLiteral("2024-03-05T09:00:00");
+        addLine(t, when, 7, QStringLiteral("Tea"), 2, 4.4);
+        addSummary(t, when, 7, {{QStringLiteral("GrossTaxed"), 4.4}});
+        t.insertRow(DataFile::Stock, QStringLiteral("InwardsGoods"),
+                    {{QStringLiteral("Date"), when}, {QStringLiteral("Item"), QStringLiteral("Tea")},
+                     {QStringLiteral("StockCount"), 4.0}});
+        Form16& f = openReports(t);
+        Form16::Frame& fr = generateAllItems(f, report, recordsDay, recordsDay);
+        QTest::mouseClick(fr.textExport, Qt::LeftButton);
+        QFile text(ReportExport::textFilePath(t.app(), report));
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QByteArray firstLine = text.readLine().trimmed();
+        QVERIFY(firstLine.startsWith('"') && firstLine.endsWith('"'));
+        const QStringList header = QString::fromUtf8(firstLine.mid(1, firstLine.size() - 2)).split(QStringLiteral("\",\""));
+
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        const QString path = t.path(QStringLiteral("out/titles.xlsx"));
+        t.dialogs().files << path;
+        QTest::mouseClick(fr.excelExport, Qt::LeftButton);
+        const QHash<QString, xlsxtest::Cell> cells = xlsxtest::readSheet(path);
+        QVERIFY(!cells.isEmpty());
+        const auto columnName = [](int c) {
+            QString name;
+            for (++c; c > 0; c = (c - 1) / 26)
+                name.prepend(QChar(u'A' + (c - 1) % 26));
+            return name;
+        };
+        QStringList titleRow;
+        for (int c = 0; cells.contains(columnName(c) + QLatin1Char('1')); ++c)
+            titleRow << cells.value(columnName(c) + QLatin1Char('1')).value;
+        QCOMPARE(titleRow, header);
+        const QStringList fields = ReportSelection::database(t.app(), report).columns(
+            report == ReportKind::SalesRecords ? QStringLiteral("Transactions")
+            : report == ReportKind::SalesSummary ? QStringLiteral("Summary")
+                                                 : QStringLiteral("InwardsGoods"));
+        QCOMPARE(header.size(), fields.size());
+        // The untitled columns are there, each under its field's name.
+        const QStringList titles = ReportExport::exportTitles(t.app(), report, int(fields.size()));
+        for (int c = 0; c < header.size(); ++c)
+            QCOMPARE(header.at(c), titles.at(c).isEmpty() ? fields.at(c) : titles.at(c));
     }
 
     // A long export keeps every record once, in the report's order, across however many
