@@ -272,10 +272,12 @@ void Prefs5::ScaleFormToScreen()
 
 void Prefs5::ApplyLanguageTexts()
 {
+    // The down column's head has a text of its own: text 719 is the rounding "Down" of the
+    // POS page, which some languages word otherwise.
     applyTexts({
         {"Frame1", 334},   {"Frame4", 335},   {"Frame5", 309},   {"Frame6", 337},   {"Label1", 717},
         {"Label45", 717},  {"Label55", 717},  {"Label2", 718},   {"Label19", 718},  {"Label36", 718},
-        {"Label3", 719},   {"Label51", 719},  {"Label37", 719},  {"Label41", 720},  {"Label4", 671},
+        {"Label3", 2601},  {"Label51", 2601}, {"Label37", 2601}, {"Label41", 720},  {"Label4", 671},
         {"Label5", 817},   {"Label6", 696},   {"Label7", 751},   {"Label8", 752},   {"Label9", 753},
         {"Label14", 754},  {"Label10", 757},  {"Label11", 758},  {"Label12", 788},  {"Label13", 945},
         {"Label15", 946},  {"Label16", 947},  {"Label17", 948},  {"Label18", 949},  {"Label30", 945},
@@ -285,7 +287,7 @@ void Prefs5::ApplyLanguageTexts()
         {"Label31", 630},  {"Label27", 828},  {"Label28", 829},  {"Label29", 830},  {"Label50", 852},
         {"Label20", 857},  {"Label42", 768},  {"Label43", 711},  {"Label38", 860},  {"Label54", 861},
         {"Label53", 716},  {"Label44", 714},  {"Label46", 875},  {"Label47", 909},  {"Check2", 943},
-        {"Check1", 944},   {"Label2b", 718},  {"Label19b", 718}, {"Label3b", 719},  {"Label51b", 719}});
+        {"Check1", 944},   {"Label2b", 718},  {"Label19b", 718}, {"Label3b", 2601}, {"Label51b", 2601}});
 }
 
 } // namespace qv

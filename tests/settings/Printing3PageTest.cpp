@@ -4,6 +4,7 @@
 #include "inventory/InventoryFixture.h"
 #include "printing/PrintPreview.h"
 #include "settings/PageFixture.h"
+#include "settings/Prefs2.h"
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "settings/Prefs5.h"
@@ -11,6 +12,8 @@
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 
 using namespace qv;
 using namespace pagetest;
@@ -61,6 +64,43 @@ private slots:
             QCOMPARE(again->settings().field(QStringLiteral("PrintSettings3"), it.key()).toInt(), it.value());
         QVERIFY(again->settings().flag(QStringLiteral("OrderFormUnselectItems")));
         QVERIFY(again->settings().flag(QStringLiteral("OrderFormRetainEntries")));
+    }
+
+    // The down column's heads say where a position lies, beside "Across", on every tab;
+    // the POS page's rounding "Down" keeps its own word (French "Bas").
+    void downColumnHeadsAreNotTheRoundingWord_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("across");
+        QTest::addColumn<QString>("down");
+        QTest::addColumn<QString>("rounding");
+        const auto row = [](const char* language, const char* across, const char* down, const char* rounding) {
+            QTest::newRow(language) << QString::fromUtf8(language) << QString::fromUtf8(across) << QString::fromUtf8(down)
+                                    << QString::fromUtf8(rounding);
+        };
+        row("English", "Across", "Down", "Down");
+        row("French", "Horiz.", "Vert.", "Bas");
+        row("German", "Quer", "Abwärts", "Ab");
+        row("Italian", "Orizz.", "Vert.", "Giù");
+        row("Portuguese", "Horiz.", "Vert.", "Abaixo");
+        row("Spanish", "Derecha", "Abajo", "Abajo");
+    }
+
+    void downColumnHeadsAreNotTheRoundingWord()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, across);
+        QFETCH(QString, down);
+        QFETCH(QString, rounding);
+        t->chooseLanguage(language);
+        Prefs2& pos = openPage<Prefs2>(app(), Page::Prefs2);
+        QCOMPARE(pos.Option2->text(), rounding);
+        QTest::mouseClick(pos.OkButton, Qt::LeftButton);
+        Prefs5& page = open();
+        for (const char* name : {"Label2", "Label19", "Label36", "Label2b", "Label19b"})
+            QCOMPARE(page.findChild<QLabel*>(QLatin1String(name))->text(), across);
+        for (const char* name : {"Label3", "Label51", "Label37", "Label3b", "Label51b"})
+            QCOMPARE(page.findChild<QLabel*>(QLatin1String(name))->text(), down);
     }
 
     // Whole millimetres only; an emptied box stays empty; the e-mail position is shown
