@@ -81,7 +81,10 @@ const QueryField kQueryFields[] = {
     {689, "StockCount", true}, {1084, "LowStockAlarm", true}, {856, "Reorder", true},    {858, "StockValue", true},
 };
 
+// The query operators; the pattern match shows the language's word (text 2602) and is
+// known by the operator it stands for.
 const char* const kOperators[] = {"<", "<=", "<>", "=", ">", ">=", "Like"};
+constexpr int LikeText = 2602;
 
 struct FindField
 {
@@ -217,8 +220,10 @@ void Form60::buildLists()
         queries.append({ap.text(q.text), QLatin1String(q.field)});
     addEntries(Combo4, sortedEntries(queries));
     Combo4->setCurrentIndex(Combo4->findData(QStringLiteral("Item")));
-    for (const char* op : kOperators)
-        Combo5->addItem(QLatin1String(op));
+    for (const char* op : kOperators) {
+        const QString name = QLatin1String(op);
+        Combo5->addItem(name == QLatin1String("Like") ? ap.text(LikeText) : name, name);
+    }
     Combo5->setCurrentIndex(Combo5->count() - 1);
     // The price level of the lists, by its place: A, B, C, Special.
     int level = 0;
@@ -559,7 +564,7 @@ void Form60::RunInventoryQuery()
         if (m_queryField == QLatin1String(q.field))
             field = &q;
     }
-    const QString op = Combo5->currentText();
+    const QString op = Combo5->currentData().toString();
     const bool knownOp = std::any_of(std::begin(kOperators), std::end(kOperators), [&op](const char* o) { return op == QLatin1String(o); });
     QVariant bound = value;
     if (field && field->numeric && op != QLatin1String("Like")) {

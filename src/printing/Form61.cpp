@@ -42,8 +42,10 @@ void Form61::Form_Load()
 {
     App& a = app();
     ScaleFormToScreen(a, *this);
-    if (!a.state().LanguageIsDefault)
+    if (!a.state().LanguageIsDefault) {
+        setWindowTitle(a.text(228));
         Command1->setText(a.text(7));
+    }
 }
 
 PrintCanvas& Form61::canvas()

@@ -525,8 +525,9 @@ void Form11::Image3_Click()
     const QString account = Text31->text();
     if (!AdminGuard(a, this))
         return;
+    // The second question says what goes: the postings of every customer, or of this one.
     if (a.message(1247, Icon::Question, Buttons::YesNo) != Answer::Yes
-        || a.message(1339, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
+        || a.message(Check3->isChecked() ? 2606 : 2605, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
         a.message(1248, Icon::Information);
         return;
     }

@@ -774,8 +774,10 @@ void RegisterForm::Image4_Click()
         a.message(1208, Icon::Exclamation);
     if (!AdminGuard(a, this))
         return;
+    // The second question says what goes: every record but the first, or the one shown.
+    const int question = m_customers ? (Check4->isChecked() ? 2608 : 2607) : (Check4->isChecked() ? 2610 : 2609);
     if (a.message(1247, Icon::Question, Buttons::YesNo) != Answer::Yes
-        || a.message(1339, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
+        || a.message(question, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
         a.message(1248, Icon::Information);
         return;
     }

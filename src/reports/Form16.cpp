@@ -911,8 +911,9 @@ void Form16::Trash(ReportKind kind)
                                                                               : QStringLiteral("RestrictSalesTrash"));
     if (restricted && !AdminGuard(a, this))
         return;
+    // The second question says what goes: the records the report selects.
     if (a.message(1247, restricted ? Icon::Question : Icon::Critical, Buttons::YesNo) != Answer::Yes
-        || a.message(1339, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
+        || a.message(2604, Icon::Critical, Buttons::YesNo) != Answer::Yes) {
         a.message(1248, Icon::Information);
         return;
     }

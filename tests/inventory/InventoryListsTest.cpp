@@ -197,6 +197,38 @@ private slots:
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 
+    // The query's pattern match reads in the shop's language, the entry the list starts on,
+    // and still matches by pattern when run.
+    void patternQueryInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("English Default") << QStringLiteral("English Default") << QStringLiteral("Like");
+        QTest::newRow("English") << QStringLiteral("English") << QStringLiteral("Like");
+        QTest::newRow("French") << QStringLiteral("French") << QStringLiteral("Comme");
+        QTest::newRow("German") << QStringLiteral("German") << QStringLiteral("Wie");
+        QTest::newRow("Italian") << QStringLiteral("Italian") << QStringLiteral("Come");
+        QTest::newRow("Portuguese") << QStringLiteral("Portuguese") << QStringLiteral("Como");
+        QTest::newRow("Spanish") << QStringLiteral("Spanish") << QStringLiteral("Como");
+    }
+    void patternQueryInEveryLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, word);
+        TestApp t;
+        prepareShop(t, QStringLiteral("."), QStringLiteral("###,##0.00"), language);
+        stock(t);
+        Form60& f = openInventory(t);
+        QCOMPARE(f.Combo5->currentText(), word);
+        QCOMPARE(f.Combo5->currentIndex(), f.Combo5->count() - 1);
+        chooseEntry(f.Combo4, f.Combo4->findData(QStringLiteral("Item")));
+        typeInto(f.Text36, QStringLiteral("ab*"));
+        QTest::mouseClick(f.Command19, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        QCOMPARE(listNames(f), (QStringList{QStringLiteral("abbey"), QStringLiteral("Abacus")}));
+        QCOMPARE(int(t.app().state().InventoryQueryActive), 1);
+    }
+
     // The four sort buttons give their orders in one press; the preset lists still order
     // by the field chosen in the sort chooser.
     void sortButtons_data()

@@ -190,6 +190,33 @@ private slots:
         QVERIFY(f.isEnabled());
     }
 
+    // The canvas the list is viewed on is captioned in the shop's language.
+    void viewedListCaptionSpeaksTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("English Default") << QStringLiteral("English Default") << QStringLiteral("Inventory Report");
+        QTest::newRow("German") << QStringLiteral("German") << QStringLiteral("Bestandsbericht");
+        QTest::newRow("French") << QStringLiteral("French") << QStringLiteral("Rapport d'inventaire");
+        QTest::newRow("Spanish") << QStringLiteral("Spanish") << QStringLiteral("Informe de inventario");
+    }
+    void viewedListCaptionSpeaksTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        TestApp t;
+        prepareShop(t, QStringLiteral("."), QStringLiteral("###,##0.00"), language);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Cost"), 1.0}});
+        Form60& f = openInventory(t);
+        QTest::mouseClick(f.Command15, Qt::LeftButton);
+        Form61* canvas = t.app().loadedForm<Form61>();
+        QVERIFY(canvas && canvas->isVisible());
+        QCOMPARE(canvas->windowTitle(), caption);
+        QCOMPARE(canvas->Command1->text(), t.app().text(7));
+        QTest::mouseClick(canvas->Command1, Qt::LeftButton);
+        QVERIFY(f.isVisible());
+    }
+
     // An order form for one supplier: the reorder list, the supplier chosen, the form on
     // the preview with its delivery information, then on paper with its number reserved
     // once; the printed items lose their reorder tick.

@@ -364,6 +364,71 @@ private slots:
         QCOMPARE(count(t, DataFile::Customer, QStringLiteral("Customers")), 1);
     }
 
+    // Each delete of the registers asks its own true second question, in the shop's
+    // language: every customer or supplier record but the first, or only the one shown;
+    // the postings of every customer, or of this one. None of them says that the
+    // inventory is deleted. A No to it deletes nothing.
+    void secondDeleteQuestionSaysWhatGoes_data()
+    {
+        QTest::addColumn<bool>("suppliers");
+        QTest::addColumn<bool>("postings");
+        QTest::addColumn<bool>("onlyThis");
+        QTest::addColumn<int>("question");
+        QTest::newRow("customers but the first") << false << false << false << 2607;
+        QTest::newRow("this customer") << false << false << true << 2608;
+        QTest::newRow("suppliers but the first") << true << false << false << 2609;
+        QTest::newRow("this supplier") << true << false << true << 2610;
+        QTest::newRow("postings of every customer") << false << true << false << 2605;
+        QTest::newRow("postings of this customer") << false << true << true << 2606;
+    }
+    void secondDeleteQuestionSaysWhatGoes()
+    {
+        QFETCH(bool, suppliers);
+        QFETCH(bool, postings);
+        QFETCH(bool, onlyThis);
+        QFETCH(int, question);
+        TestApp t;
+        prepare(t);
+        t.chooseLanguage(QStringLiteral("German"));
+        setAdminPassword(t.app(), QStringLiteral("boss"));
+        for (const char* name : {"Erster", "Zweiter"}) {
+            addCustomer(t, QString::number(count(t, DataFile::Customer, QStringLiteral("Customers")) + 1), QLatin1String(name));
+            t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QLatin1String(name)}});
+            t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                        {{QStringLiteral("CustomerNo"), QStringLiteral("1")}, {QStringLiteral("Invoice"), 5.0}});
+        }
+        RegisterForm* f = nullptr;
+        if (suppliers) {
+            f = &t.app().form<Form99>();
+            t.app().show(*f);
+        } else {
+            f = &openCustomers(t);
+        }
+        QAbstractButton* icon = f->Image4;
+        if (postings) {
+            static_cast<Form11*>(f)->Check3->setChecked(onlyThis);
+            icon = static_cast<Form11*>(f)->Image3;
+        } else {
+            f->Check4->setChecked(onlyThis);
+        }
+        const QString table = suppliers ? QStringLiteral("Suppliers") : QStringLiteral("Customers");
+        t.dialogs().answers << Answer::Ok << Answer::Yes << Answer::No;
+        if (suppliers || postings)
+            t.dialogs().answers.dequeue(); // only the customers' delete tells of the backup first
+        answerAdminPrompt(t.app(), QStringLiteral("boss"));
+        t.dialogs().clear();
+        QTest::mouseClick(icon, Qt::LeftButton);
+
+        QList<int> asked = t.dialogs().messageNumbers();
+        asked.removeAll(1208);
+        QCOMPARE(asked, (QList<int>{1247, question, 1248}));
+        const QString shown = t.dialogs().calls.at(t.dialogs().calls.size() - 2).message.text;
+        QCOMPARE(shown, t.app().text(question));
+        QVERIFY2(!shown.contains(QStringLiteral("Bestand")), qPrintable(shown));
+        QCOMPARE(count(t, DataFile::Customer, table), 2);
+        QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 2);
+    }
+
     // The suppliers register: its own table and number; no discount or price group; its
     // boxes take a minus sign; Orders only tells; the close box is refused.
     void supplierRegisterKeepsItsOwnTable()

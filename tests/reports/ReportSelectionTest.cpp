@@ -221,7 +221,7 @@ private slots:
         t.dialogs().answers << Answer::Yes << Answer::No;
         t.dialogs().clear();
         QTest::mouseClick(fr.trash, Qt::LeftButton);
-        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1339, 1248}));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 2604, 1248}));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 3);
 
         // The end date no longer reads: the Generate refuses and nothing goes.
@@ -235,7 +235,7 @@ private slots:
         t.dialogs().answers << Answer::Yes << Answer::Yes;
         t.dialogs().clear();
         QTest::mouseClick(fr.trash, Qt::LeftButton);
-        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 1339, 1249}));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1247, 2604, 1249}));
         const QList<QVariantMap> left = t.rows(DataFile::Sales, QStringLiteral("Transactions"));
         QCOMPARE(left.size(), 1);
         QCOMPARE(left.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Keep"));
@@ -245,7 +245,7 @@ private slots:
         t.dialogs().answers << Answer::Yes << Answer::Yes;
         t.dialogs().clear();
         QTest::mouseClick(fr.trash, Qt::LeftButton);
-        QCOMPARE(t.dialogs().messageNumbers(), (QList<int> { 1247, 1339, 2493 }));
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int> { 1247, 2604, 2493 }));
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).size(), 1);
     }
 };

@@ -288,6 +288,14 @@ void Form55::applyCaptions()
     Command2->setText(a.text(76));
     Command4->setText(a.text(24));
     Label12->setText(a.text(987));
+    // The entry mode's word without its accelerator: the letter is the touch screen
+    // button's, and here another caption may hold it.
+    QString autoMode = a.text(27);
+    for (qsizetype i = 0; i < autoMode.size(); ++i) {
+        if (autoMode.at(i) == u'&')
+            autoMode.remove(i, 1); // "&&" keeps one "&"
+    }
+    AutoEntryMode->setText(autoMode);
     Image4->setToolTip(a.text(1412));
     Image5->setToolTip(a.text(1412));
     Image4->setText(a.text(489));

@@ -434,6 +434,7 @@ void TouchScreenWindow::applyLanguageTexts()
 {
     App& a = app();
     step([&] { Frame4->setTitle(a.text(236)); });
+    step([&] { Frame10->setTitle(a.text(2603)); });
     step([&] { Frame9->setTitle(a.text(2501)); });
     step([&] { Command100->setToolTip(a.text(2502)); });
     step([&] { DBGrid1->setToolTip(a.text(2503)); });

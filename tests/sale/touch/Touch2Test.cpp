@@ -5,7 +5,9 @@
 #include "core/ScreenScaling.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
+#include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
+#include "shell/Form14.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/Touch2.h"
@@ -613,6 +615,50 @@ private slots:
         QCOMPARE(panels(), stationSet);
         QVERIFY(!bar->panelText(6).isEmpty()); // the clock
         QCOMPARE(bar->panel(3)->toolTip(), QStringLiteral("Current Settings - click for more"));
+    }
+
+    // The side captions over the Main Menu and log-in pictures, the Main Menu's Close and
+    // the Price Computer's Auto tick speak the shop's language: German reads "Menü",
+    // "Zugang" and "Schließen" (Close, not Beenden, which is Quit); the tick reads the
+    // entry mode's word however the shop's file words it (here German "Automatisch").
+    void sideCaptionsCloseAndAutoTickSpeakTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("autoMode");     // text 27 as the shop's file gives it
+        QTest::addColumn<QStringList>("captions"); // menu frame, log-in frame, Main Menu's Close, Auto tick
+        const auto row = [](const char* language, const char* autoMode, const char* menu, const char* login,
+                            const char* close, const char* tick) {
+            QTest::newRow(language) << QString::fromUtf8(language) << QString::fromUtf8(autoMode)
+                                    << QStringList{QString::fromUtf8(menu), QString::fromUtf8(login),
+                                                   QString::fromUtf8(close), QString::fromUtf8(tick)};
+        };
+        row("English", "&Auto", "Menu", "Login", "&Close", "Auto");
+        row("French", "&Auto", "Menu", "Accès", "&Fermer", "Auto");
+        row("German", "Auto&matisch", "Menü", "Zugang", "Schli&eßen", "Automatisch");
+        row("Italian", "&Auto", "Menu", "Accesso", "C&hiudi", "Auto");
+        row("Portuguese", "&Auto", "Menu", "Acesso", "&Fechar", "Auto");
+        row("Spanish", "&Auto", "Menú", "Acceso", "&Cerrar", "Auto");
+    }
+    void sideCaptionsCloseAndAutoTickSpeakTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, autoMode);
+        QFETCH(QStringList, captions);
+        TestApp t;
+        prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("Group"), QStringLiteral("G01")}});
+        t.chooseLanguage(language);
+        t.app().language().setText(27, autoMode); // the start reads the shop's file, written with it
+        Touch2& s = open<Touch2>(t);
+        QTest::mouseClick(s.itemButton(0), Qt::LeftButton);
+        Form55* pc = t.app().loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        const QString autoTick = pc->AutoEntryMode->text();
+        QTest::mouseClick(pc->Command2, Qt::LeftButton);
+        QTest::keyClick(s.Text18, Qt::Key_F4);
+        Form14* menu = t.app().loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE((QStringList{s.Frame10->title(), s.Frame9->title(), menu->Command1->text(), autoTick}), captions);
     }
 
     // The status bar's clock reads the date as the receipts and reports print it, in the
