@@ -26,6 +26,13 @@ void noteKeyboard(Form* form)
     order.append(form);
 }
 
+// The window the program last asked to be the active one.
+QPointer<Form>& lastAsked()
+{
+    static QPointer<Form> form;
+    return form;
+}
+
 } // namespace
 
 Form::Form(App& app, QWidget* parent)
@@ -129,6 +136,16 @@ void Form::bringToFront()
     noteKeyboard(this);
 }
 
+void Form::activateWindow()
+{
+    // Under a window system, a window asked to be active before it is on the screen becomes
+    // active only once it is: that may be after another window was asked, and is then
+    // undone (event()).
+    m_activationAsked = QApplication::activeWindow() != this;
+    lastAsked() = this;
+    QWidget::activateWindow();
+}
+
 Form* Form::frontWindow(const Form* except)
 {
     const QList<QPointer<Form>>& order = keyboardOrder();
@@ -160,10 +177,22 @@ void Form::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (!isWindow() || event->spontaneous())
         return;
+    m_activationAsked = false;
     if (holdsKeyboard()) {
         if (Form* front = frontWindow(this))
             front->takeKeyboard();
     }
+}
+
+bool Form::staleActivation() const
+{
+    // The window was asked to come forward, but another window was asked to be the active
+    // one since and is still there for the operator: the activation is a late answer to
+    // the earlier request, not what the program or the operator chose.
+    if (!m_activationAsked)
+        return false;
+    const Form* asked = lastAsked().data();
+    return asked && asked != this && asked->isVisible() && asked->isEnabled() && !asked->isMinimized();
 }
 
 bool Form::event(QEvent* event)
@@ -173,6 +202,16 @@ bool Form::event(QEvent* event)
     // A caption longer in the language than its control's design takes the room beside it.
     if (event->type() == QEvent::Show && isWindow() && !event->spontaneous())
         keepCaptionsRoomy(this);
+    if (event->type() == QEvent::WindowActivate && isWindow()) {
+        const bool stale = staleActivation();
+        m_activationAsked = false;
+        if (stale) {
+            // The keyboard goes back where the program handed it.
+            lastAsked()->QWidget::activateWindow();
+        } else {
+            noteKeyboard(this);
+        }
+    }
     return QWidget::event(event);
 }
 

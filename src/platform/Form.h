@@ -43,6 +43,10 @@ public:
     void takeKeyboard(QWidget* focus = nullptr);
     // Shown, raised and made the active window, enabled or not (App::show).
     void bringToFront();
+    // Asks for this window to be the active one, as QWidget::activateWindow does, and
+    // notes it as the window the program last asked for: an activation of another window
+    // that answers an earlier request arrives late, and hands the keyboard back here.
+    void activateWindow();
     // The window in front: the one most recently given the keyboard or activated that is
     // still shown and enabled; null when there is none.
     static Form* frontWindow(const Form* except = nullptr);
@@ -63,10 +67,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // True when an activation now comes late: the window was asked forward, and another
+    // window has been asked forward since.
+    bool staleActivation() const;
+
     enum class CloseBox { Unload, Action, Refused };
     App& m_app;
     CloseBox m_closeBox = CloseBox::Unload;
     std::function<void()> m_closeAction;
+    // Asked to be the active window, and not yet made it.
+    bool m_activationAsked = false;
 };
 
 } // namespace qv

@@ -796,6 +796,8 @@ bool Form14::KeyDown(int key)
         return true;
     }
     switch (key) {
+    // Esc leaves the menu as Close does, back to the sale screen.
+    case Qt::Key_Escape: Command1_Click(); return true;
     case Qt::Key_F4: Image14_Click(); return true;
     case Qt::Key_F9: Image9_Click(); return true;
     case Qt::Key_F10: Image4_Click(); return true;

@@ -1,0 +1,307 @@
+// The day's keyboard road under a real X server: every key and click goes through the
+// server, which hands it to the window it gives the keyboard, as the operator's keyboard,
+// scanner and touch screen do. After each step the widget that holds the keyboard must be
+// visible and in the window the server makes active, with nothing of the program's over
+// it: offscreen, Qt's word on the active window is the only one, and a window the server
+// activates behind the one in front goes unseen there.
+//
+// The log-in and the float, a sale by scans and Enter to its completion and back, the
+// Main Menu by F4 and left by Escape, a sale parked and a second one begun, the parked
+// one resumed by a pick from the transaction list after New, paid, and a sale after it.
+
+#include "checkout/Form17.h"
+#include "checkout/Form18.h"
+#include "checkout/TransComplete.h"
+#include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/RuntimeState.h"
+#include "inventory/DemoShop.h"
+#include "platform/Database.h"
+#include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
+#include "sale/touch/ColourTouchScreen.h"
+#include "shell/Form14.h"
+#include "shell/Form3.h"
+#include "shell/Form7.h"
+#include "support/ShopSteps.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+#include "XDisplay.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace qv;
+
+namespace {
+
+// Waits, the events handled, until `done` holds (a window comes up after a sound or a
+// notice's pause); false when it did not within a few seconds.
+template<class F>
+bool waitFor(F done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        xroad::settle(1);
+    }
+    xroad::settle();
+    return true;
+}
+
+class Road
+{
+public:
+    explicit Road(qvtest::TestApp& t)
+        : t(t)
+        , a(t.app())
+    {}
+
+    qvtest::TestApp& t;
+    App& a;
+
+    template<class W>
+    W* shown()
+    {
+        W* w = a.loadedForm<W>();
+        return w && w->isVisible() ? w : nullptr;
+    }
+
+    ColourTouchScreen* touch() { return qobject_cast<ColourTouchScreen*>(a.state().ActiveTouchScreen.data()); }
+
+    static QWidget* keyboard() { return QApplication::focusWidget(); }
+
+    int openLines()
+    {
+        return t.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
+    }
+    int storedSales()
+    {
+        return t.db(DataFile::Sales).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")).toInt();
+    }
+
+    // The sale screen's entry box holds the keyboard with nothing over the screen.
+    bool atEntryBox()
+    {
+        return touch() && keyboard() == touch()->Text18 && touch()->isEnabled();
+    }
+
+    // A code scanned into whatever holds the keyboard, then the Price Computer's line
+    // taken by Enter.
+    void scan(const QString& code)
+    {
+        const int before = openLines();
+        QVERIFY(xroad::type(code));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return shown<Form55>() != nullptr; }),
+                 qPrintable(QStringLiteral("no Price Computer for ") + code));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(shown<Form55>()->LineQuantity));
+        keyboardChecked(QStringLiteral("the Price Computer up for ") + code);
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return !shown<Form55>() && openLines() == before + 1; }),
+                 qPrintable(QStringLiteral("the line of ") + code + QStringLiteral(" was not taken")));
+    }
+
+    // Done [F12], a click in the cash box (which fills the amount owing) and Enter, then
+    // Enter on Transaction Complete: the transaction manager is up.
+    void payInCash()
+    {
+        const int stored = storedSales();
+        QVERIFY(xroad::key(QStringLiteral("F12")));
+        QVERIFY2(waitFor([&] { return shown<Form17>() != nullptr; }), "F12 did not open Transaction Details");
+        keyboardChecked(QStringLiteral("Transaction Details"));
+        Form17* details = shown<Form17>();
+        QVERIFY(xroad::click(details->CashTendered));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return shown<TransComplete>() != nullptr; }), "Enter did not complete the sale");
+        QCOMPARE(storedSales(), stored + 1);
+        keyboardChecked(QStringLiteral("Transaction Complete"));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return shown<Form7>() != nullptr; }),
+                 "Enter on Transaction Complete did not bring up the transaction manager");
+        shown<Form7>()->noticePauses = false;
+        keyboardChecked(QStringLiteral("the transaction manager after the sale"));
+    }
+
+    // Enter on the transaction manager: OK, or New where another transaction is left open
+    // (New has the keyboard then), and OK clicked after it. The touch screen's entry box
+    // has the keyboard.
+    void managerOk(const QString& after)
+    {
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        if (Form7* m = shown<Form7>()) {
+            keyboardChecked(QStringLiteral("the transaction manager after New ") + after);
+            QVERIFY(xroad::click(m->Command1));
+        }
+        QVERIFY2(waitFor([&] { return !shown<Form7>() && atEntryBox(); }),
+                 qPrintable(QStringLiteral("the entry box does not hold the keyboard %1 (%2 does)")
+                                .arg(after, keyboard() ? keyboard()->objectName() + QStringLiteral(" in ")
+                                                             + xroad::nameOf(keyboard()->window())
+                                                       : QStringLiteral("nothing"))));
+        keyboardChecked(QStringLiteral("the touch screen ") + after);
+    }
+
+    // The start-up window and its OK (pressed by itself after a pause), Local by Escape,
+    // the log-in by Enter on the transaction manager, then the float typed on the till
+    // window and its OK: the touch screen's entry box holds the keyboard.
+    void startTheDay()
+    {
+        Form3& startUp = qvtest::showStartUp(a);
+        xroad::settle();
+        startUp.Command1_Click();
+        QVERIFY(waitFor([&] { return startUp.Command4->isEnabled() && startUp.Command4->isVisible(); }));
+        keyboardChecked(QStringLiteral("the start-up window's choice of Local or Remote"));
+        QVERIFY(xroad::key(QStringLiteral("Escape")));
+        QVERIFY2(waitFor([&] { return shown<Form7>() != nullptr; }), "Local did not bring up the transaction manager");
+        QVERIFY(touch());
+        shown<Form7>()->noticePauses = false;
+        keyboardChecked(QStringLiteral("the transaction manager at the log-in"));
+
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return shown<Form18>() != nullptr; }), "the till window did not come up for the float");
+        Form18* till = shown<Form18>();
+        keyboardChecked(QStringLiteral("the till window"));
+        QVERIFY(xroad::click(till->Command4));
+        QCOMPARE(keyboard(), static_cast<QWidget*>(till->StartBalance));
+        keyboardChecked(QStringLiteral("the float box"));
+        QVERIFY(xroad::key(QStringLiteral("ctrl+a")));
+        QVERIFY(xroad::type(QStringLiteral("150.00")));
+        QVERIFY(xroad::click(till->Command2));
+        QVERIFY2(waitFor([&] { return atEntryBox(); }),
+                 qPrintable(QStringLiteral("the float's OK did not give the entry box the keyboard: ")
+                            + xroad::whereTheKeyboardIs()));
+        keyboardChecked(QStringLiteral("the touch screen after the float"));
+    }
+
+    void keyboardChecked(const QString& step)
+    {
+        const QString fault = xroad::keyboardFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("at %1: %2").arg(step, fault)));
+    }
+};
+
+} // namespace
+
+class KeyboardRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!xroad::onX())
+            QSKIP("the road under X needs the xcb platform on an X server (its test script starts one)");
+    }
+
+    void theKeyboardStaysInTheWindowInFront()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        Road r(t);
+        App& a = t.app();
+        RuntimeState& s = a.state();
+
+        r.startTheDay();
+        if (QTest::currentTestFailed())
+            return;
+
+        // A sale of two scans, paid in cash, and back to the touch screen.
+        r.scan(QStringLiteral("4000000000013"));
+        if (QTest::currentTestFailed())
+            return;
+        r.scan(QStringLiteral("4000000000129"));
+        if (QTest::currentTestFailed())
+            return;
+        r.payInCash();
+        if (QTest::currentTestFailed())
+            return;
+        r.managerOk(QStringLiteral("after the first sale"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // F4: the Main Menu holds the keyboard; Escape leaves it for the touch screen.
+        QVERIFY(xroad::key(QStringLiteral("F4")));
+        QVERIFY2(waitFor([&] { return r.shown<Form14>() != nullptr; }), "F4 did not open the Main Menu");
+        r.keyboardChecked(QStringLiteral("the Main Menu"));
+        QVERIFY(xroad::key(QStringLiteral("Escape")));
+        QVERIFY2(waitFor([&] { return !r.shown<Form14>() && r.atEntryBox(); }), "Escape did not leave the Main Menu");
+        r.keyboardChecked(QStringLiteral("the touch screen after the Main Menu"));
+
+        // Transaction 1 parked by F5, New and OK; transaction 2 begun.
+        r.scan(QStringLiteral("4000000000211"));
+        if (QTest::currentTestFailed())
+            return;
+        const int parked = s.CurrentStn;
+        QVERIFY(xroad::key(QStringLiteral("F5")));
+        QVERIFY2(waitFor([&] { return r.shown<Form7>() != nullptr; }), "F5 did not bring up the transaction manager");
+        Form7* m = r.shown<Form7>();
+        m->noticePauses = false;
+        r.keyboardChecked(QStringLiteral("the transaction manager over the sale"));
+        QVERIFY(xroad::click(m->Command4));
+        QVERIFY(xroad::click(m->Command1));
+        QVERIFY2(waitFor([&] { return !r.shown<Form7>() && r.atEntryBox(); }), "the parked sale's OK did not lead back");
+        QVERIFY(s.CurrentStn != parked);
+        r.keyboardChecked(QStringLiteral("the touch screen of the next transaction"));
+        r.scan(QStringLiteral("4000000000068"));
+        if (QTest::currentTestFailed())
+            return;
+
+        // The manager again: New has the keyboard and Enter presses it; the parked
+        // transaction is picked from the number list and OK resumes it.
+        QVERIFY(xroad::key(QStringLiteral("F5")));
+        QVERIFY(waitFor([&] { return r.shown<Form7>() != nullptr; }));
+        m = r.shown<Form7>();
+        m->noticePauses = false;
+        r.keyboardChecked(QStringLiteral("the transaction manager over the second sale"));
+        QCOMPARE(r.keyboard(), static_cast<QWidget*>(m->Command4));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        r.keyboardChecked(QStringLiteral("the transaction manager after New"));
+        QVERIFY(xroad::click(m->Combo1, QPoint(m->Combo1->width() - 6, m->Combo1->height() / 2)));
+        QAbstractItemView* list = m->Combo1->view();
+        QVERIFY2(waitFor([&] { return list->isVisible(); }), "the number list did not open");
+        const int row = m->Combo1->findText(QString::number(parked));
+        QVERIFY(row >= 0);
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(xroad::click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center()));
+        QVERIFY(waitFor([&] { return !list->isVisible(); }));
+        QCOMPARE(m->Combo1->currentText(), QString::number(parked));
+        r.keyboardChecked(QStringLiteral("the transaction manager with the parked sale picked"));
+        QVERIFY(xroad::click(m->Command1));
+        QVERIFY2(waitFor([&] { return !r.shown<Form7>() && r.shown<Form56>(); }), "OK did not resume the parked sale");
+        QCOMPARE(int(s.CurrentStn), parked);
+        QCOMPARE(r.keyboard(), static_cast<QWidget*>(r.shown<Form56>()->ScheduleScanBox));
+        r.keyboardChecked(QStringLiteral("the resumed sale"));
+
+        // The resumed sale paid from its schedule, then a sale after it on the touch screen.
+        r.scan(QStringLiteral("4000000000129"));
+        if (QTest::currentTestFailed())
+            return;
+        r.payInCash();
+        if (QTest::currentTestFailed())
+            return;
+        r.managerOk(QStringLiteral("after the resumed sale"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(s.SaleScreenMode, qint16(1));
+        r.scan(QStringLiteral("4000000000013"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(r.atEntryBox(), "the sale after the resumed one is not on the touch screen");
+        r.payInCash();
+        if (QTest::currentTestFailed())
+            return;
+        r.managerOk(QStringLiteral("after the sale that followed the resumed one"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+    }
+
+};
+
+QV_TEST(KeyboardRoadTest)
+#include "KeyboardRoadTest.moc"

@@ -1,0 +1,225 @@
+#pragma once
+
+// The X server as the operator's hands meet it: keys and clicks sent through the server
+// (xdotool's XTest input, which the server routes to the window it gives the keyboard),
+// and the server's own view of which window holds the keyboard and which lies in front.
+// Offscreen, a window is active when Qt says so; under X it is active when the server
+// says so, and only then do the operator's keys reach it.
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace xroad {
+
+inline xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// True when the program runs on an X server (the xcb platform).
+inline bool onX()
+{
+    return connection() != nullptr;
+}
+
+template<class Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template<class Reply>
+ReplyPtr<Reply> owned(Reply* r)
+{
+    return ReplyPtr<Reply>(r, &std::free);
+}
+
+// xdotool with `arguments`; false with `error` set when it failed.
+inline bool xdotool(const QStringList& arguments, QString* error = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("xdotool %1: %2").arg(arguments.join(QLatin1Char(' ')),
+                                                          QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+// Lets the program take what the server sent it and answer it, until the server has
+// nothing more for it: a round trip (every event the server made before it is then on
+// its way to the program), the events handled, a short wait; several times, so that a
+// window mapped or focused in answer to one event has its own events handled too.
+inline void settle(int rounds = 8)
+{
+    for (int i = 0; i < rounds; ++i) {
+        if (xcb_connection_t* c = connection())
+            owned(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(15);
+    }
+}
+
+// Keys as a keyboard types them (xdotool's key names: "Return", "F4", "Escape").
+inline bool key(const QString& name, QString* error = nullptr)
+{
+    const bool ok = xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), name}, error);
+    settle();
+    return ok;
+}
+
+// Text typed key by key, as a scanner types a code.
+inline bool type(const QString& text, QString* error = nullptr)
+{
+    const bool ok = xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}, error);
+    settle();
+    return ok;
+}
+
+// A click with the left button at `at` in `widget` (its centre when not given), where
+// the screen shows it.
+inline bool click(QWidget* widget, QPoint at = QPoint(-1, -1), QString* error = nullptr)
+{
+    if (at.x() < 0)
+        at = widget->rect().center();
+    const QPoint g = widget->mapToGlobal(at);
+    const bool ok = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(g.x()),
+                             QString::number(g.y()), QStringLiteral("click"), QStringLiteral("1")},
+                            error);
+    settle();
+    return ok;
+}
+
+inline xcb_window_t rootWindow()
+{
+    xcb_connection_t* c = connection();
+    return c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data->root : 0;
+}
+
+// The child of the root that holds `w` (a window manager's frame, or the window itself).
+inline xcb_window_t topOf(xcb_window_t w)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = rootWindow();
+    while (c && w && w != root) {
+        auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!tree)
+            return 0;
+        if (tree->parent == root)
+            return w;
+        w = tree->parent;
+    }
+    return 0;
+}
+
+// The X window that holds the keyboard as the server sees it (its input focus), as the
+// child of the root that holds it; 0 when it is the root or nothing.
+inline xcb_window_t focusTopLevel()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return 0;
+    auto focus = owned(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return 0;
+    return topOf(focus->focus);
+}
+
+inline bool viewable(xcb_window_t w)
+{
+    xcb_connection_t* c = connection();
+    auto attributes = owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The program's top-level window shown in the server as `top`, or null.
+inline QWidget* windowOf(xcb_window_t top)
+{
+    if (!top)
+        return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() && topOf(xcb_window_t(w->internalWinId())) == top)
+            return w;
+    return nullptr;
+}
+
+// A short name of a window for the messages: its object name and title.
+inline QString nameOf(const QWidget* window)
+{
+    if (!window)
+        return QStringLiteral("no window of the program");
+    return QStringLiteral("%1 \"%2\"").arg(window->objectName(), window->windowTitle());
+}
+
+// Where the keyboard is, for the messages: the widget Qt gives it and the window the
+// server gives it.
+inline QString whereTheKeyboardIs()
+{
+    QWidget* k = QApplication::focusWidget();
+    return QStringLiteral("Qt gives the keyboard to %1, the X server to %2")
+        .arg(k ? k->objectName() + QStringLiteral(" in ") + nameOf(k->window()) : QStringLiteral("nothing"),
+             nameOf(windowOf(focusTopLevel())));
+}
+
+// The check made after every step: the widget that holds the keyboard is visible, its
+// window is the active one for Qt and the one the server gives the keyboard, and no other
+// window of the program that the server shows lies over it in the server's stacking
+// order. Empty when all hold, else what did not.
+inline QString keyboardFault()
+{
+    settle(2);
+    QWidget* k = QApplication::focusWidget();
+    if (!k)
+        return QStringLiteral("no widget holds the keyboard");
+    QWidget* window = k->window();
+    const QString holder = k->objectName() + QStringLiteral(" in ") + nameOf(window);
+    if (!k->isVisible())
+        return holder + QStringLiteral(" holds the keyboard out of sight");
+    if (QApplication::activeWindow() != window)
+        return holder + QStringLiteral(" holds the keyboard, but Qt's active window is ")
+               + nameOf(QApplication::activeWindow());
+    const xcb_window_t top = window->internalWinId() ? topOf(xcb_window_t(window->internalWinId())) : 0;
+    const xcb_window_t focus = focusTopLevel();
+    if (!top || top != focus)
+        return holder + QStringLiteral(" holds the keyboard for Qt, but the X server gives it to ")
+               + nameOf(windowOf(focus));
+    if (!viewable(top))
+        return holder + QStringLiteral(" holds the keyboard in a window the X server does not show");
+    // The stacking order, bottom first: whatever of the program's that the server shows
+    // above the window and over its place hides it.
+    xcb_connection_t* c = connection();
+    auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow()), nullptr));
+    if (!tree)
+        return QStringLiteral("the X server did not give its windows");
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    bool above = false;
+    for (int i = 0; i < count; ++i) {
+        if (children[i] == top) {
+            above = true;
+            continue;
+        }
+        if (!above || !viewable(children[i]))
+            continue;
+        QWidget* other = windowOf(children[i]);
+        if (other && other->isVisible() && other->windowType() != Qt::ToolTip
+            && other->frameGeometry().intersects(window->frameGeometry()))
+            return holder + QStringLiteral(" holds the keyboard behind ") + nameOf(other);
+    }
+    return {};
+}
+
+} // namespace xroad
