@@ -10,6 +10,8 @@
 #include "settings/PageControls.h"
 #include "platform/Sound.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -18,6 +20,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QFocusEvent>
+#include <QTimer>
+
+#include <functional>
 
 namespace qv {
 
@@ -303,6 +309,10 @@ void Prefs2::buildScreens()
     connect(Combo3, &QComboBox::activated, this, &Prefs2::enableRounding);
     connect(Combo6, &QComboBox::currentTextChanged, this, &Prefs2::Combo6_Changed);
     connect(Combo5, &QComboBox::activated, this, &Prefs2::Combo5_Click);
+    // A language typed and confirmed with Enter is a change made there and then.
+    if (QLineEdit* typed = Combo5->lineEdit())
+        connect(typed, &QLineEdit::returnPressed, this, &Prefs2::noticeLanguageChange);
+    Combo5->view()->installEventFilter(this);
     connect(Combo5, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (m_loading || text == app().state().LanguageInUse)
             return;
@@ -598,16 +608,104 @@ void Prefs2::Combo5_Click()
     const QString name = Combo5->currentText();
     if (name != app().state().LanguageInUse)
         app().state().LanguageInUse = name;
+    // A pick from the list is the change made: its notice comes now, not when the box
+    // later loses the keyboard to a click that the notice would take. Stepping through the
+    // languages with the arrow keys is told once, when the box is left.
+    if (m_languageListOpened) {
+        m_languageListOpened = false;
+        noticeLanguageChange();
+    }
 }
 
-void Prefs2::Combo5_LostFocus()
+void Prefs2::noticeLanguageChange()
 {
-    if (Combo5->currentText() != m_previousLanguage && !Combo5->currentText().isEmpty()) {
-        m_previousLanguage = Combo5->currentText();
-        app().message(1338, Icon::Information);
+    if (m_languageNoticeDue)
+        *m_languageNoticeDue = false;
+    const QString name = Combo5->currentText();
+    if (name == m_previousLanguage || name.isEmpty())
+        return;
+    m_previousLanguage = name;
+    app().message(1338, Icon::Information);
+}
+
+namespace {
+
+// Waits for the mouse button that took the keyboard to be let go, then runs `done` once
+// the release has reached its widget (a click is complete only with its release).
+class AfterRelease : public QObject
+{
+public:
+    explicit AfterRelease(std::function<void()> done)
+        : QObject(qApp)
+        , m_done(std::move(done))
+    {
+        qApp->installEventFilter(this);
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && !m_released) {
+            m_released = true;
+            qApp->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, m_done);
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_done;
+    bool m_released = false;
+};
+
+} // namespace
+
+void Prefs2::noticeLanguageChangeAfterInput(Qt::FocusReason reason)
+{
+    const QString name = Combo5->currentText();
+    if (name == m_previousLanguage || name.isEmpty())
+        return;
+    m_previousLanguage = name;
+    auto due = std::make_shared<bool>(true);
+    m_languageNoticeDue = due;
+    App* a = &app();
+    const auto show = [a, due] {
+        if (!*due)
+            return;
+        *due = false;
+        a->message(1338, Icon::Information);
+    };
+    // A message shown while the click is under way would take its release, and the
+    // click would be lost.
+    if (reason == Qt::MouseFocusReason)
+        new AfterRelease(show);
+    else
+        QTimer::singleShot(0, qApp, show);
+}
+
+void Prefs2::showDueLanguageNotice()
+{
+    if (!m_languageNoticeDue || !*m_languageNoticeDue)
+        return;
+    *m_languageNoticeDue = false;
+    app().message(1338, Icon::Information);
+}
+
+void Prefs2::Combo5_LostFocus(Qt::FocusReason reason)
+{
+    // The list of the box takes the keyboard while it is open; that is no leaving.
+    if (reason != Qt::PopupFocusReason)
+        noticeLanguageChangeAfterInput(reason);
     if (Combo5->currentText().isEmpty())
         Combo5->setEditText(app().state().LanguageInUse);
+}
+
+void Prefs2::OkButton_Click()
+{
+    // The notice of a language left in the box comes with OK's own work.
+    showDueLanguageNotice();
+    PreferencePage::OkButton_Click();
 }
 
 void Prefs2::CashDrawerSettingsStatus()
@@ -680,7 +778,9 @@ bool Prefs2::eventFilter(QObject* watched, QEvent* event)
         if (QListWidgetItem* item = List1->currentItem())
             Text17->setText(item->text());
     } else if (watched == Combo5 && event->type() == QEvent::FocusOut) {
-        Combo5_LostFocus();
+        Combo5_LostFocus(static_cast<QFocusEvent*>(event)->reason());
+    } else if (watched == Combo5->view() && event->type() == QEvent::Show) {
+        m_languageListOpened = true;
     }
     return PreferencePage::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "settings/PreferencePage.h"
 
 class QCheckBox;
@@ -44,7 +46,7 @@ public:
     void Check10_Click(); // Large buttons
     void Check103_Click(); // Send EFTPOS
     void Combo5_Click();  // language chosen from the list
-    void Combo5_LostFocus();
+    void Combo5_LostFocus(Qt::FocusReason reason = Qt::OtherFocusReason);
     // The numeric check: false after a beep and message 1277, the focus on the first box
     // that does not convert.
     bool numbersConvert();
@@ -117,6 +119,7 @@ protected:
     bool beforeLeaving(Leaving how) override;
     QList<Page> pagesUnloadedAtLowestSpeed() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OkButton_Click() override;
 
 private:
     void buildDrawer();
@@ -127,8 +130,21 @@ private:
     void showSortField();
     QString formatUnit(double unit) const;
 
+    // The notice that the language changes at the next start (message 1338), when the box
+    // holds another language than the one it was last told for.
+    void noticeLanguageChange();
+    // The same notice once the click or key that took the keyboard from the box has done
+    // what it was aimed at; OK shows it at once.
+    void noticeLanguageChangeAfterInput(Qt::FocusReason reason);
+    void showDueLanguageNotice();
+
     HelpTooltips* m_tooltips = nullptr;
     QString m_previousLanguage;
+    // The language list was opened: the next choice in the box is a pick from it.
+    bool m_languageListOpened = false;
+    // A notice waiting for the input that took the keyboard to be done (shared with the
+    // call that shows it then, which may come after the page has gone).
+    std::shared_ptr<bool> m_languageNoticeDue;
     bool m_loading = true;
 };
 

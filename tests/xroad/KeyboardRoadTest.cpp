@@ -15,6 +15,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
@@ -23,6 +24,10 @@
 #include "shell/Form14.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
+#include "settings/Form5.h"
+#include "settings/PageFixture.h"
+#include "settings/PreferencePage.h"
+#include "settings/Prefs2.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -30,6 +35,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
+#include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -301,6 +309,78 @@ private slots:
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 
+    // On the POS settings page, a language picked from its list is told at once (the
+    // language changes at the next start); a click elsewhere then does what it was aimed
+    // at (QuickSell unticked), and one press of OK leaves the preferences. Every message
+    // is shown as a modal window while it is up, as the shop's message boxes are, so that
+    // a notice coming up in the middle of a click takes that click's release.
+    void aLanguageNoticeTakesNoClick()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        App& a = t.app();
+        a.settings().setValue(QStringLiteral("QuickSell"), true);
+        a.settings().setValue(QStringLiteral("AlwaysShowOwingRounded"), true);
+        a.settings().store(QStringLiteral("Global3"));
+        t.dialogs().whileShown = [](const Message&) {
+            QDialog box;
+            box.setWindowTitle(QStringLiteral("message"));
+            box.setModal(true);
+            box.resize(240, 80);
+            QTimer::singleShot(400, &box, &QDialog::accept);
+            box.exec();
+        };
+        Road r(t);
+        r.startTheDay();
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(xroad::key(QStringLiteral("F4")));
+        QVERIFY2(waitFor([&] { return r.shown<Form14>() != nullptr; }), "F4 did not open the Main Menu");
+        // The administrator's password is empty: OK on the empty prompt lets in.
+        pagetest::answerAdminPrompt(a, QString());
+        QVERIFY(xroad::click(r.shown<Form14>()->Image14));
+        QVERIFY2(waitFor([&] { return r.shown<Form5>() != nullptr; }), "Preferences did not open the General page");
+        QVERIFY(xroad::click(r.shown<Form5>()->pageButton(PreferencePage::Page::Prefs2)));
+        QVERIFY2(waitFor([&] { return r.shown<Prefs2>() != nullptr; }), "the POS settings page did not open");
+        Prefs2* pos = r.shown<Prefs2>();
+        for (int i = 0; i < pos->TabStrip1->count() && !pos->Combo5->isVisible(); ++i) {
+            QVERIFY(xroad::click(pos->TabStrip1, pos->TabStrip1->tabRect(i).center()));
+            xroad::settle();
+        }
+        QVERIFY(pos->Combo5->isVisible());
+        QVERIFY(pos->Check8->isChecked());
+        r.keyboardChecked(QStringLiteral("the POS settings page"));
+
+        // The language list opened by its arrow, English picked in it.
+        QComboBox* languages = pos->Combo5;
+        QVERIFY(xroad::click(languages, QPoint(languages->width() - 6, languages->height() / 2)));
+        QAbstractItemView* list = languages->view();
+        QVERIFY2(waitFor([&] { return list->isVisible(); }), "the language list did not open");
+        const int row = languages->findText(QStringLiteral("English"));
+        QVERIFY(row >= 0 && row != languages->currentIndex());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QVERIFY(xroad::click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center()));
+        QVERIFY(waitFor([&] { return !list->isVisible(); }));
+        QCOMPARE(languages->currentText(), QStringLiteral("English"));
+        QVERIFY2(waitFor([&] { return t.dialogs().messageNumbers().contains(1338); }, 3000),
+                 "the notice did not come when the language was picked");
+        t.dialogs().clear();
+
+        // QuickSell unticked by a click: the click takes, and no notice comes again.
+        QVERIFY(xroad::click(pos->Check8, QPoint(6, pos->Check8->height() / 2)));
+        waitFor([] { return false; }, 800);
+        QVERIFY2(!pos->Check8->isChecked(), "the click on QuickSell was lost");
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+
+        // One press of OK leaves the preferences.
+        QVERIFY(xroad::click(pos->OkButton));
+        QVERIFY2(waitFor([&] { return !r.shown<Prefs2>() && !r.shown<Form5>(); }, 3000),
+                 "one press of OK did not leave the preferences");
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        r.keyboardChecked(QStringLiteral("the window after the preferences"));
+    }
 };
 
 QV_TEST(KeyboardRoadTest)
