@@ -134,8 +134,9 @@ void Form55::buildControls()
     RunningTotalExclTaxDisplay = box("Text16", 1080, 2220, 1400, 360, true);
     RunningTotalInclTaxDisplay = box("Text13", 2540, 2220, 1400, 360, true);
     Text11 = box("Text11", 4000, 2220, 1400, 360, true);
+    // The running totals are money: nothing sold yet reads 0 in the shop's money format.
     for (QLineEdit* b : {RunningTotalExclTaxDisplay, RunningTotalInclTaxDisplay, Text11})
-        b->setText(QStringLiteral("0"));
+        b->setText(formatMoney(app(), 0));
 
     // Stock.
     Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2640, 960, 440);

@@ -502,8 +502,11 @@ void SaleLine::ClearRunningTotals(App& app)
 {
     PriceComputer::clearRunningTotals(app.state());
     if (Form55* pc = app.loadedForm<Form55>()) {
-        for (QLineEdit* box : {pc->RunningTotalInclTaxDisplay, pc->RunningTotalExclTaxDisplay, pc->Text11, pc->RunningProfit})
-            box->setText(QStringLiteral("0"));
+        // The totals read 0 in the money format they show every sum in; the profit, which
+        // the Price Computer keeps as a plain number, reads 0.
+        for (QLineEdit* box : {pc->RunningTotalInclTaxDisplay, pc->RunningTotalExclTaxDisplay, pc->Text11})
+            box->setText(formatMoney(app, 0));
+        pc->RunningProfit->setText(QStringLiteral("0"));
     }
 }
 

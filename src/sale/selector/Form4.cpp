@@ -442,6 +442,10 @@ void Form4::Form_Activate()
     App& a = app();
     RuntimeState& s = a.state();
     s.ResumedAtLogIn = 0;
+    // The entry mode in force, shown on the status bar, is the stored one also where the
+    // Stock Selector is the first sale screen of the run (no touch screen set it).
+    const bool autoMode = a.settings().flag(QStringLiteral("AutoEntryMode"));
+    s.TransManagerMode = autoMode ? QStringLiteral("Auto") : QStringLiteral("Man");
     RefreshStatusBar(a, *StatusBar1);
     Timer1->start();
     ShowWizardPanel();
@@ -453,7 +457,6 @@ void Form4::Form_Activate()
     Form4DBGrid1ColumnsStuff();
     s.EntryBoxHasFocus = 0;
     Label27->hide();
-    const bool autoMode = a.settings().flag(QStringLiteral("AutoEntryMode"));
     Command4->setText(a.text(autoMode ? 27 : 68));
     if (Form55* pc = a.loadedForm<Form55>())
         pc->PlacePriceComputer();

@@ -3,10 +3,15 @@
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/DataPaths.h"
+#include "platform/Database.h"
+#include "platform/DroppedFailure.h"
+#include "sale/items/Form55.h"
 #include "sale/items/SaleLine.h"
 #include "printing/ReportDates.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 
@@ -62,6 +67,30 @@ void StatusBar::mousePressEvent(QMouseEvent* event)
         emit clicked();
 }
 
+namespace {
+
+// The Price Computer's default quantity, the one each line starts with: its box while the
+// window is loaded, else the stored one; "1" where none is set, as the Price Computer
+// takes it.
+QString defaultQuantityText(App& app)
+{
+    QString text;
+    if (const Form55* pc = app.loadedForm<Form55>()) {
+        text = pc->DefaultQuantity->text();
+    } else {
+        try {
+            text = databaseFor(app, QStringLiteral("Global"))
+                       .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"))
+                       .toString();
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
+        }
+    }
+    return text.trimmed().isEmpty() ? QStringLiteral("1") : text;
+}
+
+} // namespace
+
 QStringList stationPanelTexts(App& app)
 {
     const RuntimeState& s = app.state();
@@ -70,7 +99,7 @@ QStringList stationPanelTexts(App& app)
         app.text(807) + QStringLiteral(": ") + app.text(s.RollPrinterDefaultAtStart ? 2003 : 2004),
         app.text(649) + QStringLiteral(": ") + app.text(SaleLine::stockLevelsKept(app) ? 2001 : 2002),
         app.text(1022) + QLatin1Char(' ') + app.text(s.JobCostingMode == 1 ? 681 : 680),
-        app.text(987) + QStringLiteral(": ") + s.PriceComputerQuantity,
+        app.text(987) + QStringLiteral(": ") + defaultQuantityText(app),
     };
 }
 
