@@ -16,7 +16,9 @@
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -31,6 +33,39 @@ class LevelsRoadTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A level chosen in the Main Menu's box and left there by another way than Close (here
+    // the preferences) is stored for the station but not in force: the screen still sells
+    // and shows price A. F6 steps from the level shown, A to B, C and Special, not from
+    // the stored one.
+    void f6StepsFromTheLevelShown()
+    {
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = startOnDemoShop(t);
+        QVERIFY(confirmFloat(t));
+        App& a = t.app();
+        QCOMPARE(a.state().CurrentPriceGroup, a.text(869));
+        QTest::keyClick(screen.Text18, Qt::Key_F4);
+        Form14* menu = a.loadedForm<Form14>();
+        QVERIFY(menu && menu->isVisible());
+        menu->Combo1->setFocus();
+        while (menu->Combo1->currentText() != a.text(871))
+            QTest::keyClick(menu->Combo1, Qt::Key_Down);
+        pagetest::answerAdminPrompt(a, QString());
+        QTest::mouseClick(menu->Image14, Qt::LeftButton);
+        QTRY_VERIFY(a.loadedForm<Form5>() && a.loadedForm<Form5>()->isVisible());
+        QTest::mouseClick(a.loadedForm<Form5>()->OkButton, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.Text18));
+        QCOMPARE(a.settings().text(QStringLiteral("StationPriceGroup")), a.text(871));
+        QCOMPARE(a.state().CurrentPriceGroup, a.text(869));
+
+        for (int level : {870, 871, 740}) {
+            QTest::keyClick(screen.Text18, Qt::Key_F6);
+            QCOMPARE(a.state().CurrentPriceGroup, a.text(level));
+            QCOMPARE(screen.Label3->text(), a.text(level));
+            QCOMPARE(a.settings().text(QStringLiteral("StationPriceGroup")), a.text(level));
+        }
+    }
+
     // After a sale, F6 fills every button at the new level, the sold item's and the
     // later ones too, and the status bar names the new level at once. On the demo shop
     // level B is 95 % of level A: Earl Grey 2.10 becomes 2.00 (2.20 with tax), English

@@ -816,6 +816,16 @@ QString Form4::StepStationPriceGroup(App& a, bool* stepped)
     if (stepped)
         *stepped = false;
     const int n = int(std::size(kLevels));
+    // The step goes from the level in force, the one the screen shows: the station's
+    // record may hold another, chosen in the Main Menu's box and left there without Close.
+    const auto isLevel = [&](const QString& text) {
+        for (int number : kLevels)
+            if (text == a.text(number))
+                return true;
+        return false;
+    };
+    if (isLevel(level) && isLevel(s.CurrentPriceGroup))
+        level = s.CurrentPriceGroup;
     for (int i = 0; i < n; ++i) {
         if (level == a.text(kLevels[i])) {
             level = a.text(kLevels[(i + 1) % n]);

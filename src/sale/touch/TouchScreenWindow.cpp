@@ -689,6 +689,16 @@ void TouchScreenWindow::NextPriceLevel()
     Settings& settings = a.settings();
     QString level = settings.text(QStringLiteral("StationPriceGroup"));
     const int n = int(std::size(kPriceLevelTexts));
+    // The step goes from the level in force, the one the screen shows: the station's
+    // record may hold another, chosen in the Main Menu's box and left there without Close.
+    const auto isLevel = [&](const QString& text) {
+        for (int number : kPriceLevelTexts)
+            if (text == a.text(number))
+                return true;
+        return false;
+    };
+    if (isLevel(level) && isLevel(a.state().CurrentPriceGroup))
+        level = a.state().CurrentPriceGroup;
     for (int i = 0; i < n; ++i) {
         if (level == a.text(kPriceLevelTexts[i])) {
             level = a.text(kPriceLevelTexts[(i + 1) % n]);
