@@ -9,8 +9,7 @@ packages=(
   libsodium-dev libzint-dev libxlsxwriter-dev zlib1g-dev libzbar-dev libfontconfig-dev
   sqlite3 libsqlite3-dev mdbtools fonts-liberation2 fonts-liberation socat
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils
-  xvfb xauth x11-utils xdotool
-  xvfb xdotool libxcb1-dev
+  xvfb xauth x11-utils xdotool libxcb1-dev
 )
 
 # One query for all of them: this runs before every build and test run.

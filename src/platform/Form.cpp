@@ -197,8 +197,6 @@ bool Form::staleActivation() const
 
 bool Form::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && isWindow())
-        noteKeyboard(this);
     // A caption longer in the language than its control's design takes the room beside it.
     if (event->type() == QEvent::Show && isWindow() && !event->spontaneous())
         keepCaptionsRoomy(this);

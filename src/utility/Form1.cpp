@@ -105,14 +105,6 @@ void Form1::buildControls()
     Command5 = makeButton(this, "Command5", QStringLiteral("Web&Update"), 1680, 3480, 1455, 375);
     Command1 = makeButton(this, "Command1", QStringLiteral("&Backup"), 5760, 3480, 975, 375);
     Command2 = makeButton(this, "Command2", QStringLiteral("&Close"), 6840, 3480, 975, 375);
-    // A little wider than designed, into the gap beside Backup: its caption in bold reads
-    // whole in every language.
-    Command2 = makeButton(this, "Command2", QStringLiteral("&Close"), 6760, 3480, 1080, 375);
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Check10),
-                       static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5), static_cast<QWidget*>(Command6),
-                       static_cast<QWidget*>(Command8), static_cast<QWidget*>(Command3)}) {
-        w->setFont(small);
-    }
     Command1->setFont(bold);
     Command2->setFont(bold);
     Command1->setDefault(true);
