@@ -355,6 +355,8 @@ private slots:
         const QString refusal = qvtest::messageOfAWholeCheck(t.folder());
         QVERIFY2(refusal.contains(nativePath(t, DataFile::Stock) + QLatin1Char(' ') + t.app().text(2162)),
                  qPrintable(refusal));
+    }
+
     // The inventory broken in the page that holds Orange Juice. The Drinks group's page
     // comes up without it, and says so as a scan of such an item does: the message names
     // the stock file as damaged and Utility, once for the page, and the entry box keeps the
