@@ -247,7 +247,7 @@ void Form18::ComeForwardIfWaiting(App& app)
         return;
     // Its OK goes back to the screen the log-in chose, which may not be the one that
     // brought the window up.
-    if (Form* screen = Form::frontWindow(till)) {
+    if (Form* screen = Form::frontWindow(app, till)) {
         till->m_saleScreen = screen;
         till->m_saleEntry = screen->focusWidget();
     }

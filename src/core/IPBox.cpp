@@ -102,11 +102,20 @@ bool waitForAdminPassword(App& app, IPBox& prompt)
     return box && app.state().AdminPasswordEntered == 1;
 }
 
+namespace {
+
+struct AdminPromptWait
+{
+    bool waiting = false;
+};
+
+} // namespace
+
 bool AdminGuard(App& app, QWidget* caller)
 {
     // One prompt at a time: a timer or another window asking while a prompt waits is
     // refused rather than stacking a second wait inside the first.
-    static bool waiting = false;
+    bool& waiting = app.kept<AdminPromptWait>().waiting;
     if (waiting) {
         if (IPBox* open = app.loadedForm<IPBox>()) {
             open->raise();

@@ -52,11 +52,19 @@ void form60::setComboText(QComboBox* c, const QString& text)
     }
 }
 
+namespace {
+
+// "Sell Price instead?" outlives the window while the program runs; Close clears it.
+struct SellPriceInstead
+{
+    bool on = false;
+};
+
+} // namespace
+
 bool& Form60::sellPriceInsteadOn()
 {
-    // "Sell Price instead?" outlives the window while the program runs; Close clears it.
-    static bool on = false;
-    return on;
+    return app().kept<SellPriceInstead>().on;
 }
 
 Form60::Form60(App& app)

@@ -196,7 +196,7 @@ public:
     QLabel* Label30 = nullptr; // tax 2 name
     QLabel* Label27 = nullptr; // Input Price heading
     bool sellPriceInstead() const;
-    static bool& sellPriceInsteadOn();
+    bool& sellPriceInsteadOn();
 
     // Links frame and button frame.
     QGroupBox* Frame5 = nullptr;

@@ -38,15 +38,23 @@
 
 namespace qv {
 
-InventoryPrinterChooser& inventoryPrinterChooser()
+namespace {
+
+struct PrinterChoice
 {
-    static InventoryPrinterChooser chooser = [](App& app) -> std::shared_ptr<PrintCanvas> {
+    InventoryPrinterChooser chooser = [](App& app) -> std::shared_ptr<PrintCanvas> {
         const std::optional<int> index = app.dialogs().choosePrinter(Printers::names(), Printers::defaultIndex());
         if (!index)
             return nullptr;
         return std::make_shared<PrintCanvas>(PrintCanvas::printer(*index, app.dataFolder()));
     };
-    return chooser;
+};
+
+} // namespace
+
+InventoryPrinterChooser& inventoryPrinterChooser(App& app)
+{
+    return app.kept<PrinterChoice>().chooser;
 }
 
 namespace {
@@ -270,7 +278,7 @@ void DrawInventoryList(Form60& f, PrintCanvas& c, bool screen, const std::functi
 void PrintInventoryList(Form60& f)
 {
     App& app = f.app();
-    std::shared_ptr<PrintCanvas> canvas = inventoryPrinterChooser()(app);
+    std::shared_ptr<PrintCanvas> canvas = inventoryPrinterChooser(app)(app);
     if (!canvas)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -671,10 +679,9 @@ struct RetainedEntries
     QString requiredDate, moreNotes, deliveryCharge, deliveryTaxRate;
 };
 
-RetainedEntries& retained()
+RetainedEntries& retained(App& app)
 {
-    static RetainedEntries r;
-    return r;
+    return app.kept<RetainedEntries>();
 }
 
 } // namespace
@@ -685,12 +692,12 @@ void SupplierOrder::previewLastPage()
     p.orderNumberLabel()->setText(QString::number(storedOrderNumber() + 1));
     p.totalToDateLabel()->setText(NumberText::general(m_total, decimalSymbol(m_app)));
     if (m_app.settings().fieldFlag(QStringLiteral("PrintSettings3"), QStringLiteral("YN2"))) {
-        p.requiredDateBox()->setText(retained().requiredDate);
-        p.moreNotesBox()->setText(retained().moreNotes);
-        if (!retained().deliveryCharge.isEmpty())
-            p.deliveryChargeBox()->setText(retained().deliveryCharge);
-        if (!retained().deliveryTaxRate.isEmpty())
-            p.deliveryTaxRateBox()->setText(retained().deliveryTaxRate);
+        p.requiredDateBox()->setText(retained(m_app).requiredDate);
+        p.moreNotesBox()->setText(retained(m_app).moreNotes);
+        if (!retained(m_app).deliveryCharge.isEmpty())
+            p.deliveryChargeBox()->setText(retained(m_app).deliveryCharge);
+        if (!retained(m_app).deliveryTaxRate.isEmpty())
+            p.deliveryTaxRateBox()->setText(retained(m_app).deliveryTaxRate);
     } else {
         p.requiredDateBox()->clear();
         p.moreNotesBox()->clear();
@@ -709,7 +716,7 @@ void SupplierOrder::applyInformation()
     if (!m_preview)
         return;
     PrintPreviewWindow& p = previewPort();
-    retained() = {p.requiredDateBox()->text(), p.moreNotesBox()->text(), p.deliveryChargeBox()->text(), p.deliveryTaxRateBox()->text()};
+    retained(m_app) = {p.requiredDateBox()->text(), p.moreNotesBox()->text(), p.deliveryChargeBox()->text(), p.deliveryTaxRateBox()->text()};
     const std::optional<double> delivery = readTypedNumber(m_app, p.deliveryChargeBox()->text());
     const std::optional<double> rate = readTypedNumber(m_app, p.deliveryTaxRateBox()->text());
     // The delivery charge and its rate must be numbers (and the rate not -100) before the
@@ -750,7 +757,7 @@ void SupplierOrder::PrintSupplierOrder()
         app.message(2348, Icon::Exclamation);
         return;
     }
-    std::shared_ptr<PrintCanvas> canvas = inventoryPrinterChooser()(app);
+    std::shared_ptr<PrintCanvas> canvas = inventoryPrinterChooser(app)(app);
     if (!canvas)
         return;
 
@@ -825,7 +832,7 @@ void SupplierOrder::PrintSupplierOrder()
         QApplication::restoreOverrideCursor();
         if (app.message(1226, Icon::Question, Buttons::YesNo) != Answer::Yes)
             break;
-        canvas = inventoryPrinterChooser()(app);
+        canvas = inventoryPrinterChooser(app)(app);
         if (!canvas)
             break;
         QApplication::setOverrideCursor(Qt::WaitCursor);

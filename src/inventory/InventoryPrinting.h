@@ -20,10 +20,10 @@ class PrintCanvas;
 class Form;
 class PrintPreviewWindow;
 
-// Where the inventory's paper prints go: the printer the operator chooses in the print
-// dialog (null when the dialog is cancelled). Tests put recording canvases here.
+// Where the application's inventory paper prints go: the printer the operator chooses in
+// the print dialog (null when the dialog is cancelled). Tests put recording canvases here.
 using InventoryPrinterChooser = std::function<std::shared_ptr<PrintCanvas>(App&)>;
-InventoryPrinterChooser& inventoryPrinterChooser();
+InventoryPrinterChooser& inventoryPrinterChooser(App& app);
 
 // The inventory list (the window's list in its order) as one table: title lines, column
 // headings of the Stock layout, one line per item and the totals line. `screen` draws with

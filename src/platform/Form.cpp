@@ -6,31 +6,35 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <cmath>
+#include <map>
 
 namespace qv {
 
 namespace {
 
-// The windows in the order they were last given the keyboard or activated, the most
-// recent last.
-QList<QPointer<Form>>& keyboardOrder()
+// Where an application's keyboard has been: its windows in the order they were last given
+// the keyboard or activated, the most recent last, and the window it last asked to be the
+// active one. Each application object has its own, so that two in one process (as tests
+// make them) never hand the keyboard to each other's windows.
+struct KeyboardTrail
 {
-    static QList<QPointer<Form>> order;
-    return order;
+    QList<QPointer<Form>> order;
+    QPointer<Form> lastAsked;
+};
+
+KeyboardTrail& keyboardTrail(const App& app)
+{
+    // Keyed by the application object; a trail left by one that is gone holds only
+    // windows that are gone too, which every reader passes over.
+    static std::map<const App*, KeyboardTrail> trails;
+    return trails[&app];
 }
 
 void noteKeyboard(Form* form)
 {
-    QList<QPointer<Form>>& order = keyboardOrder();
+    QList<QPointer<Form>>& order = keyboardTrail(form->app()).order;
     order.removeIf([form](const QPointer<Form>& f) { return !f || f == form; });
     order.append(form);
-}
-
-// The window the program last asked to be the active one.
-QPointer<Form>& lastAsked()
-{
-    static QPointer<Form> form;
-    return form;
 }
 
 } // namespace
@@ -142,13 +146,13 @@ void Form::activateWindow()
     // active only once it is: that may be after another window was asked, and is then
     // undone (event()).
     m_activationAsked = QApplication::activeWindow() != this;
-    lastAsked() = this;
+    keyboardTrail(m_app).lastAsked = this;
     QWidget::activateWindow();
 }
 
-Form* Form::frontWindow(const Form* except)
+Form* Form::frontWindow(const App& app, const Form* except)
 {
-    const QList<QPointer<Form>>& order = keyboardOrder();
+    const QList<QPointer<Form>>& order = keyboardTrail(app).order;
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         Form* f = it->data();
         if (f && f != except && f->isVisible() && f->isEnabled() && !f->isMinimized())
@@ -164,7 +168,7 @@ bool Form::holdsKeyboard() const
     const QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == this || isAncestorOf(focus)))
         return true;
-    const QList<QPointer<Form>>& order = keyboardOrder();
+    const QList<QPointer<Form>>& order = keyboardTrail(m_app).order;
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (*it)
             return it->data() == this;
@@ -179,7 +183,7 @@ void Form::hideEvent(QHideEvent* event)
         return;
     m_activationAsked = false;
     if (holdsKeyboard()) {
-        if (Form* front = frontWindow(this))
+        if (Form* front = frontWindow(m_app, this))
             front->takeKeyboard();
     }
 }
@@ -191,7 +195,7 @@ bool Form::staleActivation() const
     // the earlier request, not what the program or the operator chose.
     if (!m_activationAsked)
         return false;
-    const Form* asked = lastAsked().data();
+    const Form* asked = keyboardTrail(m_app).lastAsked.data();
     return asked && asked != this && asked->isVisible() && asked->isEnabled() && !asked->isMinimized();
 }
 
@@ -205,7 +209,7 @@ bool Form::event(QEvent* event)
         m_activationAsked = false;
         if (stale) {
             // The keyboard goes back where the program handed it.
-            lastAsked()->QWidget::activateWindow();
+            keyboardTrail(m_app).lastAsked->QWidget::activateWindow();
         } else {
             noteKeyboard(this);
         }

@@ -49,7 +49,7 @@ public:
     void activateWindow();
     // The window in front: the one most recently given the keyboard or activated that is
     // still shown and enabled; null when there is none.
-    static Form* frontWindow(const Form* except = nullptr);
+    static Form* frontWindow(const App& app, const Form* except = nullptr);
     // True while this window holds the keyboard (or is the last one given it).
     bool holdsKeyboard() const;
 

@@ -17,12 +17,6 @@ namespace qv::ProgramLauncher {
 
 namespace {
 
-QString& programFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
 // Runs `executable` in `workingFolder` as a child in a session of its own; its process id,
 // or 0 with `error` set (errno) when it could not be run.
 pid_t spawn(const QByteArray& executable, const QByteArray& workingFolder, int& error)
@@ -73,16 +67,13 @@ pid_t spawn(const QByteArray& executable, const QByteArray& workingFolder, int& 
 
 } // namespace
 
-void setProgramFolder(const QString& folder)
-{
-    programFolderOverride() = folder;
-}
+Seam<QString> defaultProgramFolder{QString()};
 
 Result start(const QString& program, const QString& dataFolder, const QString& programFolder)
 {
     Result result;
     const QString folder = !programFolder.isEmpty()                ? programFolder
-                           : !programFolderOverride().isEmpty() ? programFolderOverride()
+                           : !defaultProgramFolder.get().isEmpty() ? defaultProgramFolder.get()
                                                                  : QCoreApplication::applicationDirPath();
     const QFileInfo executable(QDir(folder).filePath(program));
     if (!executable.exists()) {

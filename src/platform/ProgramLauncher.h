@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <QString>
 
 namespace qv {
@@ -27,9 +29,9 @@ Result start(const QString& program, const QString& dataFolder, const QString& p
 inline Result startQVBarcode(const QString& dataFolder) { return start(QStringLiteral("QVBarcode"), dataFolder); }
 inline Result startUtility(const QString& dataFolder) { return start(QStringLiteral("Utility"), dataFolder); }
 
-// Where the programs are looked for when no folder is given, instead of beside the running
+// Where the programs are looked for when no folder is given; empty: beside the running
 // executable (a test program runs from another folder than the system's programs).
-void setProgramFolder(const QString& folder);
+extern Seam<QString> defaultProgramFolder;
 
 } // namespace ProgramLauncher
 

@@ -28,6 +28,7 @@
 #include "platform/Controls.h"
 #include "core/data/DatabaseFailure.h"
 
+#include <QScopedValueRollback>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCheckBox>
@@ -82,14 +83,18 @@ void setTextColour(QLabel* label, int paletteIndex)
     label->repaint();
 }
 
-// Set while showBeforeChecks() makes the window: its load then waits for the checks.
-bool makingBeforeChecks = false;
+// Set while showBeforeChecks() makes the application's window: its load then waits for
+// the checks.
+struct StartUpChecks
+{
+    bool makingBeforeChecks = false;
+};
 
 } // namespace
 
 Form3::Form3(App& app)
     : Form(app)
-    , m_held(makingBeforeChecks)
+    , m_held(app.kept<StartUpChecks>().makingBeforeChecks)
 {
     setObjectName(QStringLiteral("Form3"));
     buildControls();
@@ -105,9 +110,12 @@ Form3::~Form3() = default;
 
 Form3& Form3::showBeforeChecks(App& app, std::function<bool()> checks)
 {
-    makingBeforeChecks = true;
-    Form3& f = app.form<Form3>();
-    makingBeforeChecks = false;
+    Form3* made = nullptr;
+    {
+        const QScopedValueRollback<bool> beforeChecks(app.kept<StartUpChecks>().makingBeforeChecks, true);
+        made = &app.form<Form3>();
+    }
+    Form3& f = *made;
     if (!f.m_held)
         return f; // loaded before: its files were checked then
     f.setEnabled(false);

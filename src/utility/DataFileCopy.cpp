@@ -19,9 +19,9 @@
 
 namespace qv::DataFileCopy {
 
-int pagesPerStep = 4096;
-std::function<void()> afterPageStep;
-std::function<void()> afterVmSteps;
+constinit Seam<int> pagesPerStep{4096};
+Seam<std::function<void()>> afterPageStep{nullptr};
+Seam<std::function<void()>> afterVmSteps{nullptr};
 
 namespace {
 
@@ -147,8 +147,8 @@ Result backupPages(const LanguageTexts& words, sqlite3* from, sqlite3* to, const
             const int total = sqlite3_backup_pagecount(backup);
             progress(total - sqlite3_backup_remaining(backup), total);
         }
-        if (afterPageStep && rc == SQLITE_OK)
-            afterPageStep();
+        if (afterPageStep.get() && rc == SQLITE_OK)
+            afterPageStep.get()();
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             if (++busyRounds * 50 > BusyTimeoutMs)
                 break;
@@ -245,7 +245,7 @@ Result copyDatabase(const LanguageTexts& words, const QString& source, const QSt
             if (!to.ok())
                 written = failure(QStringLiteral("%1: %2").arg(partial, to.error()));
             else
-                written = backupPages(words, from.handle(), to.handle(), progress, pagesPerStep);
+                written = backupPages(words, from.handle(), to.handle(), progress, pagesPerStep.get());
         }
         if (!written) {
             QFile::remove(partial);
@@ -343,7 +343,7 @@ Result replaceWhole(const LanguageTexts& words, const QString& target, bool from
         Connection reader(target, SQLITE_OPEN_READONLY);
         Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         Result copied = !reader.ok() ? failure(reader.error())
-            : to.ok()                ? backupPages(words, reader.handle(), to.handle(), {}, pagesPerStep)
+            : to.ok()                ? backupPages(words, reader.handle(), to.handle(), {}, pagesPerStep.get())
                                      : failure(to.error());
         if (!copied) {
             discard();
@@ -381,8 +381,8 @@ Result compactInPlace(const LanguageTexts& words, const QString& path, const Pro
         // nothing, and its exclusive lock keeps every other station out meanwhile, so no
         // sale stored during the rebuild can be lost. A station holding the file makes
         // it fail with "database is locked", and the file stays as it was.
-        if (afterVmSteps)
-            sqlite3_progress_handler(installed.handle(), 1000, [](void*) { afterVmSteps(); return 0; }, nullptr);
+        if (afterVmSteps.get())
+            sqlite3_progress_handler(installed.handle(), 1000, [](void*) { afterVmSteps.get()(); return 0; }, nullptr);
         if (sqlite3_exec(installed.handle(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
             result = failure(installed.error());
         else

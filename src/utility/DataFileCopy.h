@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <QString>
 
 #include <functional>
@@ -65,12 +67,12 @@ bool isDatabase(const QString& path);
 
 // Pages copied per step of the online backup between progress reports; a write by another
 // connection between steps restarts the copy.
-extern int pagesPerStep;
+extern Seam<int> pagesPerStep;
 
 // Called after each step of a page copy. Tests use it to stop the program there.
-extern std::function<void()> afterPageStep;
+extern Seam<std::function<void()>> afterPageStep;
 // Called every thousand steps of SQLite's virtual machine while a compaction runs.
-extern std::function<void()> afterVmSteps;
+extern Seam<std::function<void()>> afterVmSteps;
 
 // The language texts of the reasons said where SQLite says nothing: a file that is not
 // there, a copy that cannot be flushed to the disk, a source other writers keep busy.

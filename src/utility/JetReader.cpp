@@ -14,7 +14,7 @@
 
 namespace qv::JetReader {
 
-QString toolFolder;
+Seam<QString> toolFolder{QString()};
 
 namespace {
 
@@ -56,7 +56,7 @@ QVariant unquotedValue(const QByteArray& raw)
 bool run(const LanguageTexts& words, const QString& tool, const QStringList& args, QByteArray* out, QString* error)
 {
     const QString program
-        = toolFolder.isEmpty() ? QStandardPaths::findExecutable(tool) : QDir(toolFolder).filePath(tool);
+        = toolFolder.get().isEmpty() ? QStandardPaths::findExecutable(tool) : QDir(toolFolder.get()).filePath(tool);
     if (program.isEmpty() || !QFileInfo(program).isExecutable()) {
         *error = words.text(ToolMissingText).arg(tool);
         return false;

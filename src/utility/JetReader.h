@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Seam.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -32,7 +33,7 @@ struct Table
 bool parseExport(const LanguageTexts& words, const QByteArray& text, Table* table, QString* error);
 
 // The folder of the mdbtools programs; empty: found on the search path.
-extern QString toolFolder;
+extern Seam<QString> toolFolder;
 
 // Whether `path` starts as a Jet or Access database does.
 bool isJetFile(const QString& path);

@@ -173,6 +173,32 @@ private slots:
             QTest::mouseClick(box.Command1, Qt::LeftButton);
         }));
     }
+
+    // Two application objects in one process (as a test makes them): a prompt waiting in
+    // one does not refuse the other's, which asks and checks its own password.
+    void anotherApplicationsGuardIsNotRefusedByThisOnesWait()
+    {
+        qvtest::TestApp first;
+        qvtest::TestApp second;
+        storePassword(first.app(), StoredPassword::Admin, QStringLiteral("Boss"));
+        storePassword(second.app(), StoredPassword::Admin, QStringLiteral("Chef"));
+        QWidget caller;
+        caller.show();
+        bool inner = false;
+        PromptVisit outerVisit;
+        PromptVisit innerVisit;
+        const bool outer = guardWith(first.app(), &caller, outerVisit, [&](IPBox& box) {
+            inner = guardWith(second.app(), nullptr, innerVisit, [](IPBox& own) {
+                QTest::keyClicks(own.Text1, QStringLiteral("Chef"));
+                QTest::mouseClick(own.Command1, Qt::LeftButton);
+            });
+            QTest::keyClicks(box.Text1, QStringLiteral("Boss"));
+            QTest::mouseClick(box.Command1, Qt::LeftButton);
+        });
+        QVERIFY(innerVisit.seen);
+        QVERIFY(inner);
+        QVERIFY(outer);
+    }
 };
 
 QV_TEST(IPBoxTest)

@@ -683,13 +683,12 @@ private slots:
         QFETCH(bool, taken);
         static int refusal = 0;
         refusal = error;
-        Interlock::setLockCall([](int, int operation) {
+        const Seam<Interlock::LockCall>::Override refusing(Interlock::lockCall, [](int, int operation) {
             if (operation & LOCK_UN)
                 return 0;
             errno = refusal;
             return -1;
         });
-        const auto restore = qScopeGuard([] { Interlock::setLockCall(nullptr); });
         writeFlag(1, file);
         mine().setTiming({20, 21, 40, 100});
         t->dialogs().answers.enqueue(Answer::No);

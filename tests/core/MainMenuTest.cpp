@@ -359,11 +359,8 @@ private slots:
         if (!QFileInfo(QDir(programs).filePath(QStringLiteral("QVBarcode"))).isExecutable())
             QSKIP("the label writer is not built beside the tests");
         QVERIFY(::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0);
-        auto asBefore = qScopeGuard([] {
-            ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-            ProgramLauncher::setProgramFolder({});
-        });
-        ProgramLauncher::setProgramFolder(programs);
+        auto asBefore = qScopeGuard([] { ::prctl(PR_SET_CHILD_SUBREAPER, 0); });
+        const Seam<QString>::Override besideTheTests(ProgramLauncher::defaultProgramFolder, programs);
         const auto labelWriters = [] {
             QList<qint64> found;
             for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {

@@ -164,13 +164,12 @@ private slots:
         qvtest::TestApp t;
         static int refusal = 0;
         refusal = error;
-        UtilityBusy::setLockCall([](int, int operation) {
+        const Seam<UtilityBusy::LockCall>::Override refusing(UtilityBusy::lockCall, [](int, int operation) {
             if (operation & LOCK_UN)
                 return 0;
             errno = refusal;
             return -1;
         });
-        const auto restore = qScopeGuard([] { UtilityBusy::setLockCall(nullptr); });
         const UtilityBusy::RunningMark mark(t.folder());
         QCOMPARE(mark.heldElsewhere(), elsewhere);
         QVERIFY(!mark.held());

@@ -26,16 +26,15 @@ struct Paper
 {
     std::vector<std::shared_ptr<PrintCanvas>> canvases;
     bool cancel = false;
-    Paper()
+    explicit Paper(TestApp& t)
     {
-        inventoryPrinterChooser() = [this](App&) -> std::shared_ptr<PrintCanvas> {
+        inventoryPrinterChooser(t.app()) = [this](App&) -> std::shared_ptr<PrintCanvas> {
             if (cancel)
                 return nullptr;
             canvases.push_back(std::make_shared<PrintCanvas>(PrintCanvas::recording()));
             return canvases.back();
         };
     }
-    ~Paper() { inventoryPrinterChooser() = nullptr; }
 };
 
 QStringList texts(const PrintCanvas& c)
@@ -97,7 +96,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestApp t;
         prepareShop(t, QStringLiteral("."), QStringLiteral("0.00"));
-        Paper paper;
+        Paper paper(t);
         t.writeSettingsRow(QStringLiteral("PrintSettings"),
                            {{QStringLiteral("PStock11"), 100}, {QStringLiteral("PStock12"), 120}, {QStringLiteral("PStock13"), 0},
                             {QStringLiteral("PStock15"), 140}, {QStringLiteral("PStock16"), 155}, {QStringLiteral("PStock18"), 0}});
@@ -224,7 +223,7 @@ private slots:
     {
         TestApp t;
         prepareShop(t);
-        Paper paper;
+        Paper paper(t);
         orderLayout(t);
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N5\" = 41"));
         t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"),
@@ -292,7 +291,7 @@ private slots:
     {
         TestApp t;
         prepareShop(t);
-        Paper paper;
+        Paper paper(t);
         orderLayout(t);
         t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QStringLiteral("Acme")}});
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Bolt")}, {QStringLiteral("Supplier"), QStringLiteral("Acme")},

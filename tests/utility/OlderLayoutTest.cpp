@@ -78,8 +78,6 @@ class OlderLayoutTest : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { JetReader::toolFolder.clear(); }
-
     void exportTextIsRead_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -315,7 +313,7 @@ private slots:
         fillShop(t);
         QTemporaryDir tools;
         installToolStubs(tools.path());
-        JetReader::toolFolder = tools.path();
+        const Seam<QString>::Override stubs(JetReader::toolFolder, tools.path());
         QTemporaryDir backup;
         const QString stock = backup.filePath(QStringLiteral("STOCK.MDB"));
         makeJetFile(stock);
@@ -380,7 +378,7 @@ private slots:
         QTemporaryDir tools;
         if (toolsThere)
             installToolStubs(tools.path());
-        JetReader::toolFolder = tools.path();
+        const Seam<QString>::Override stubs(JetReader::toolFolder, tools.path());
         QTemporaryDir backup;
         const QString stock = backup.filePath(QStringLiteral("Stock.mdb"));
         makeJetFile(stock);

@@ -94,12 +94,12 @@ private slots:
         t.addItem({{QStringLiteral("Item"), QStringLiteral("after the first backup")}});
 
         const bool killed = killedInTheMiddle([&] {
-            DataFileCopy::pagesPerStep = 8;
+            const Seam<int>::Override fine(DataFileCopy::pagesPerStep, 8);
             int steps = 0;
-            DataFileCopy::afterPageStep = [&] {
+            const Seam<std::function<void()>>::Override stop(DataFileCopy::afterPageStep, [&] {
                 if (++steps == 10)
                     die();
-            };
+            });
             // A compacted copy is rebuilt in one statement: stop it when it is being checked.
             if (compact)
                 DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Stock.db")), target, true,
@@ -143,18 +143,19 @@ private slots:
         const QString copy = scratch.filePath(QStringLiteral("Stock.db"));
         QVERIFY(DataFileCopy::copyDatabase(t.app().language(), path, copy, false).ok);
         int total = 0;
-        DataFileCopy::afterVmSteps = [&] { ++total; };
-        QVERIFY(DataFileCopy::compactInPlace(t.app().language(), copy).ok);
-        DataFileCopy::afterVmSteps = {};
+        {
+            const Seam<std::function<void()>>::Override counting(DataFileCopy::afterVmSteps, [&] { ++total; });
+            QVERIFY(DataFileCopy::compactInPlace(t.app().language(), copy).ok);
+        }
         QVERIFY(total > 10);
 
         const int killAt = qMax(1, int(total * at));
         const bool killed = killedInTheMiddle([&] {
             int steps = 0;
-            DataFileCopy::afterVmSteps = [&] {
+            const Seam<std::function<void()>>::Override stop(DataFileCopy::afterVmSteps, [&] {
                 if (++steps == killAt)
                     die();
-            };
+            });
             DataFileCopy::compactInPlace(t.app().language(), path);
         });
         QVERIFY(killed);
@@ -176,12 +177,12 @@ private slots:
 
         const bool killed = killedInTheMiddle([&] {
             // Stop while the new file is being built beside the current one.
-            DataFileCopy::pagesPerStep = 1;
+            const Seam<int>::Override fine(DataFileCopy::pagesPerStep, 1);
             int steps = 0;
-            DataFileCopy::afterPageStep = [&steps] {
+            const Seam<std::function<void()>>::Override stop(DataFileCopy::afterPageStep, [&steps] {
                 if (++steps == 20)
                     die();
-            };
+            });
             Maintenance::Restore restore(t.app(), backup.path());
             restore.inventory();
         });

@@ -240,9 +240,7 @@ private slots:
         Form1& f = openUtility(t, root.path());
         f.Check10->setChecked(task == QLatin1String("backup compacted"));
         // Small steps of the page copy, so that a file is seen part done.
-        const int pagesBefore = DataFileCopy::pagesPerStep;
-        DataFileCopy::pagesPerStep = 1;
-        auto pagesBack = qScopeGuard([&] { DataFileCopy::pagesPerStep = pagesBefore; });
+        const Seam<int>::Override pageByPage(DataFileCopy::pagesPerStep, 1);
         QPushButton* button = task.startsWith(QLatin1String("backup")) ? f.Command1
             : task == QLatin1String("compact")                           ? f.Command4
                                                                          : f.Command3;

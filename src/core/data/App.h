@@ -95,6 +95,19 @@ public:
     QList<Form*> loadedForms() const;
     bool unloadAll();
 
+    // What a part of the program keeps from one use to the next for as long as this
+    // application runs, outliving the windows that set it (a choice the operator made, a
+    // prompt in progress): made on first use, one of each kind per application object, so
+    // that two in one process never share it.
+    template<class T>
+    T& kept()
+    {
+        std::shared_ptr<void>& held = m_kept[std::type_index(typeid(T))];
+        if (!held)
+            held = std::make_shared<T>();
+        return *static_cast<T*>(held.get());
+    }
+
 private:
     std::unique_ptr<RuntimeState> m_state;
     std::unique_ptr<DataFiles> m_data;
@@ -103,6 +116,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<PortProviders> m_ports;
     std::map<std::type_index, QPointer<Form>> m_forms;
+    std::map<std::type_index, std::shared_ptr<void>> m_kept;
 };
 
 } // namespace qv

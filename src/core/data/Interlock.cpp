@@ -28,8 +28,6 @@ namespace qv {
 
 namespace {
 
-Interlock::LockCall lockCall = ::flock;
-
 // "Waiting for another station ... (flag %1)".
 constexpr int WaitingText = 2236;
 // The question after a long wait: who holds the flag, how it is freed, whether to wait on.
@@ -40,7 +38,7 @@ int lockFile(int fd, int operation)
 {
     int result;
     do
-        result = lockCall(fd, operation);
+        result = Interlock::lockCall.get()(fd, operation);
     while (result != 0 && errno == EINTR);
     return result;
 }
@@ -160,17 +158,14 @@ Interlock::~Interlock()
     for (Held& h : m_held) {
         if (h.takes > 0 && h.fd >= 0) {
             writeFd(h.fd, 0);
-            lockCall(h.fd, LOCK_UN);
+            Interlock::lockCall.get()(h.fd, LOCK_UN);
             ::close(h.fd);
         }
         h = Held{};
     }
 }
 
-void Interlock::setLockCall(LockCall call)
-{
-    lockCall = call ? call : ::flock;
-}
+constinit Seam<Interlock::LockCall> Interlock::lockCall{::flock};
 
 QByteArray Interlock::flagContent(int value)
 {
@@ -348,7 +343,7 @@ void Interlock::giveBack(int flag)
     Held& held = m_held[flag - 1];
     if (held.fd >= 0) {
         writeFd(held.fd, 0);
-        lockCall(held.fd, LOCK_UN);
+        Interlock::lockCall.get()(held.fd, LOCK_UN);
         ::close(held.fd);
     } else {
         writePath(flagPath(flag), 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -97,7 +99,7 @@ public:
     // The call that locks a flag file (flock by default): a file system whose locks fail
     // in their own ways is played by another.
     using LockCall = int (*)(int fd, int operation);
-    static void setLockCall(LockCall call);
+    static Seam<LockCall> lockCall;
 
 private:
     friend class InterlockHold;

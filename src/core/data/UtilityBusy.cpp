@@ -18,8 +18,6 @@ namespace UtilityBusy {
 
 namespace {
 
-LockCall lockCall = ::flock;
-
 // Whether a refused lock means "this file system has no locks" rather than "another holds
 // it". Network file systems refuse a held lock with EACCES or EAGAIN as well as
 // EWOULDBLOCK; only these say that nothing can be locked.
@@ -33,17 +31,14 @@ int lockFile(int fd, int operation)
 {
     int result;
     do
-        result = lockCall(fd, operation);
+        result = lockCall.get()(fd, operation);
     while (result != 0 && errno == EINTR);
     return result;
 }
 
 } // namespace
 
-void setLockCall(LockCall call)
-{
-    lockCall = call ? call : ::flock;
-}
+constinit Seam<LockCall> lockCall{::flock};
 
 QString lockPath(const QString& dataFolder)
 {
@@ -68,7 +63,7 @@ RunningMark::RunningMark(const QString& dataFolder)
 RunningMark::~RunningMark()
 {
     if (m_fd >= 0) {
-        lockCall(m_fd, LOCK_UN);
+        lockCall.get()(m_fd, LOCK_UN);
         ::close(m_fd);
     }
 }
@@ -80,7 +75,7 @@ bool utilityRunning(const QString& dataFolder)
         return false; // no Utility has ever run here
     bool running = false;
     if (lockFile(fd, LOCK_SH | LOCK_NB) == 0)
-        lockCall(fd, LOCK_UN);
+        lockCall.get()(fd, LOCK_UN);
     else
         running = true; // held; or no locks on this file system, where the flag decides
     ::close(fd);

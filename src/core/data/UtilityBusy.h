@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Seam.h"
+
 #include <QString>
 
 namespace qv {
@@ -18,7 +20,7 @@ namespace UtilityBusy {
 // The call that locks the lock file (flock by default): a file system whose locks fail in
 // their own ways is played by another.
 using LockCall = int (*)(int fd, int operation);
-void setLockCall(LockCall call);
+extern Seam<LockCall> lockCall;
 
 // The lock file of a data folder.
 QString lockPath(const QString& dataFolder);
