@@ -303,6 +303,7 @@ private slots:
         sale.stn = 1;
         sale.type = SaleStore::Type::Refund;
         sale.cashRefund = cashRefund;
+        sale.totalPriceTaxed = 6.6; // the lines' total
         sale.amountDue = -20;
         sale.received = -20;
         QVERIFY(SaleStore::store(t.app(), sale).ok);

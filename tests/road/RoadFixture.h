@@ -179,6 +179,8 @@ inline void parkedLine(qvtest::TestApp& t, int stn, const QString& detail, const
                  {QStringLiteral("Price"), price},
                  {QStringLiteral("Tax"), 0},
                  {QStringLiteral("Tax1"), 0},
+                 {QStringLiteral("TotalPrice"), price},
+                 {QStringLiteral("TotalPriceTaxed"), price},
                  {QStringLiteral("RefNumber"), ref}});
 }
 
