@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs one benchmark: scripts/bench.sh NAME [ARGUMENTS...]. The start benchmark
-# also measures the programs under a display: without one it runs under a virtual X server
-# (installed here when missing), as a shop's screen would show them.
+# measures the programs under a display, and the resume benchmark times a resume there:
+# without one they run under a virtual X server (installed here when missing), as a
+# shop's screen would show them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 name=${1:?usage: scripts/bench.sh NAME [ARGUMENTS...]}
 shift
 "$here/scripts/install-deps.sh"
-if [ "$name" = program_start_bench ] && [ -z "${DISPLAY:-}" ]; then
+if { [ "$name" = program_start_bench ] || [ "$name" = resume_bench ]; } && [ -z "${DISPLAY:-}" ]; then
   if ! command -v xvfb-run > /dev/null; then
     SUDO=""
     if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi

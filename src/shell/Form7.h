@@ -113,8 +113,11 @@ public:
     // Milliseconds of one pass of the idle wait (100; tests shorten it).
     void setIdlePassMs(int ms);
     bool idleWaitRunning() const;
-    // The notice on OK stays 500 or 1000 ms; tests turn the pauses off.
+    // The notice on OK stays 500 or 1000 ms; tests turn the pauses off (the notice of a
+    // resumed transaction, which waits for nothing, is then not shown at all).
     bool noticePauses = true;
+    // How long the notice of a resumed transaction stays over the sale screen.
+    static constexpr int ResumeNoticeMs = 1000;
 
     // ---- Controls ---------------------------------------------------------------------------
     QFrame* Frame2 = nullptr;          // the main buttons
@@ -206,6 +209,9 @@ private:
     bool readResumedLines(ResumedLines& lines);
     void resumeHandOver(const ResumedLines& lines);
     void fallbackHandOver();
+    // The notice of a resumed transaction (Label8 and Label10 as OK set them) over the sale
+    // screen now in front, for `ms`, and its whoosh, without holding the screen.
+    void showNoticeOverSaleScreen(int ms);
     void unloadSchedule();
     void setCheck2ByProgram(bool ticked);
     void setWizardText(const QList<int>& texts);

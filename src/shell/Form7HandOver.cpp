@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -166,6 +167,7 @@ void Form7::Command1_Click()
 
     // 5: notice
     bool newTransactionPath = false;
+    bool resumeNotice = false;
     if (!Combo1->currentText().isEmpty()) {
         const QString details = Text3->text().isEmpty() ? a.text(1048) : Text3->text();
         if (!n0.isEmpty()) {
@@ -181,13 +183,12 @@ void Form7::Command1_Click()
             s.TemporaryEmptyAtLoad = 0;
         } else if (IssueNewTrans == 1) {
         } else {
-            Frame4->show();
-            Frame4->raise();
+            // The notice of the transaction taken up is shown over the sale screen once it
+            // is in front, for its second, while that screen already takes keys: held here,
+            // it kept the till for the second.
             Label8->setText(a.text(675) + QLatin1Char(' ') + Combo1->currentText());
             Label10->setText(details);
-            repaint();
-            sound().play(QStringLiteral("whoosh.wav"), Sound::Wait::UntilEnd);
-            pause(1000);
+            resumeNotice = true;
         }
     } else {
         s.SuppressAutoReturn = 0;
@@ -227,7 +228,48 @@ void Form7::Command1_Click()
         newTransactionHandOver();
     else
         resumeHandOver(resumed);
+    if (resumeNotice)
+        showNoticeOverSaleScreen(ResumeNoticeMs);
     Form18::ComeForwardIfWaiting(a);
+}
+
+void Form7::showNoticeOverSaleScreen(int ms)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode);
+    if (!screen || !screen->isVisible())
+        return;
+    // The sound belongs to the sale screen for as long as it lasts, so that it plays on
+    // after this window has gone.
+    const QString whooshFile = QStringLiteral("whoosh.wav");
+    auto* whoosh = new Sound(a.dataFolder(), screen);
+    const int length = Sound::waveDurationMs(whoosh->findFile(whooshFile)).value_or(0);
+    whoosh->play(whooshFile);
+    QTimer::singleShot(length + 2000, whoosh, &QObject::deleteLater);
+    if (!noticePauses || ms <= 0)
+        return;
+    // A copy of Frame4 as this window lays it out, in the middle of the sale screen. It
+    // takes neither the keyboard nor a click: those go to the screen below it.
+    auto* notice = new QFrame(screen);
+    notice->setObjectName(QStringLiteral("TransactionNotice"));
+    notice->setFrameShape(Frame4->frameShape());
+    notice->setAutoFillBackground(true);
+    notice->setPalette(Frame4->palette());
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->resize(Frame4->size());
+    for (const QLabel* shown : {Label8, Label10}) {
+        auto* copy = new QLabel(shown->text(), notice);
+        copy->setObjectName(shown->objectName());
+        copy->setFont(shown->font());
+        copy->setAlignment(shown->alignment());
+        copy->setGeometry(shown->geometry());
+    }
+    notice->move((screen->width() - notice->width()) / 2, (screen->height() - notice->height()) / 2);
+    notice->show();
+    notice->raise();
+    QTimer::singleShot(ms, notice, &QObject::deleteLater);
 }
 
 void Form7::newTransactionHandOver()

@@ -17,8 +17,10 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 
 using namespace qv;
@@ -294,6 +296,43 @@ private slots:
         QVERIFY(day::same(stored.value(QStringLiteral("Lines")).toDouble(), table4Total));
         QCOMPARE(openTotal(till, 1), 0.0);
         QVERIFY(day::same(openTotal(till, 2), otherTotal));
+    }
+
+    // The notice of a resumed transaction names it over the schedule for its second while
+    // the schedule already has the keyboard: a scan at once is sold into the resumed sale,
+    // whose running total is its lines', and the notice goes by itself.
+    void theResumeNoticeLeavesTheScheduleTakingKeys()
+    {
+        qvtest::TestApp t;
+        day::prepareShop(t, QStringLiteral(","));
+        day::Till till(t.app(), t.dialogs(), QStringLiteral(","));
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        day::Sale sale;
+        sale.what = QStringLiteral("the resumed sale");
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2)
+                     && till.sellByScan(sale, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar")),
+                 qPrintable(till.error));
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form7* m = till.shown<Form7>();
+        QVERIFY(m);
+        QVERIFY(m->noticePauses);
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("1"));
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+
+        Form56* schedule = till.shown<Form56>();
+        QVERIFY(schedule);
+        QPointer<QFrame> notice = schedule->findChild<QFrame*>(QStringLiteral("TransactionNotice"));
+        QVERIFY2(notice && notice->isVisible(), "no notice over the schedule once OK returned");
+        const QLabel* named = notice->findChild<QLabel*>(QStringLiteral("Label8"));
+        QVERIFY(named);
+        QCOMPARE(named->text(), t.app().text(675) + QStringLiteral(" 1"));
+        QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000068"), QStringLiteral("Americano")),
+                 qPrintable(till.error));
+        QVERIFY(day::same(t.app().state().RunningTotal, openTotal(till, 1)));
+        QTRY_VERIFY_WITH_TIMEOUT(!notice, 5000);
+        QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 };
 
