@@ -10,6 +10,7 @@
 #include "core/ExitProgram.h"
 #include "core/data/DataFolderStart.h"
 #include "core/data/DatabaseFailure.h"
+#include "core/data/Settings.h"
 #include "sale/touch/ScannedItem.h"
 #include "support/DataFileDamage.h"
 #include "support/ExpectedDrops.h"
@@ -338,6 +339,63 @@ private slots:
         QVERIFY2(!recorded.contains(QStringLiteral("sales.db")), qPrintable(recorded.join(QLatin1Char(' '))));
         const QString refusal = qvtest::messageOfAWholeCheck(t.folder());
         QVERIFY2(refusal.contains(sales + QLatin1Char(' ') + t.app().text(2162)), qPrintable(refusal));
+    }
+
+    // The same damage met by the automatic backup while the transaction manager waits
+    // idle after a sale: its copy of the sales file reads back damaged. The message names
+    // the file as damaged with Utility's restore; the next sale is not stored in it (it
+    // stays open, nothing lost), and the next start refuses the file.
+    void damageNoSaleReadsIsFoundByTheAutomaticBackup()
+    {
+        const QString symbol = QStringLiteral(".");
+        qvtest::TestApp t;
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Sales, 0.35, 0.55);
+        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
+        App& a = *program.app;
+        const QString sales = nativePath(t, DataFile::Sales);
+
+        Till till(a, *program.dialogs, symbol);
+        QVERIFY2(beginDay(till), qPrintable(till.error));
+        bool backedUp = false;
+        // Ten idle passes of a millisecond until the backup, instead of a quarter hour's.
+        till.atNextManager = [&](Form7& m) {
+            Settings& set = a.settings();
+            const auto [table, field] = set.location(QStringLiteral("AutoBackupMinutes"));
+            set.storeField(table, field, 10 / 600.0);
+            m.setIdlePassMs(1);
+            QTRY_VERIFY(m.idleWaitRunning());
+            QTRY_VERIFY(!m.idleWaitRunning());
+            backedUp = a.state().AutoBackupWaitDone == 1;
+        };
+        Sale first;
+        first.what = QStringLiteral("the sale before the backup");
+        QVERIFY2(till.sellByScan(first, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),
+                 qPrintable(till.error));
+        program.dialogs->clear();
+        QVERIFY2(till.doneAndPay(first, Till::Payment{-1}), qPrintable(till.error));
+        QVERIFY(backedUp);
+        QVERIFY2(program.dialogs->messageNumbers().contains(2260), qPrintable(lastShown(*program.dialogs).text));
+        QString told;
+        for (const ScriptedDialogs::Call& c : std::as_const(program.dialogs->calls))
+            if (c.message.number == 2260)
+                told = c.message.text;
+        QVERIFY2(namesTheDamage(a, told, sales), qPrintable(told));
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Summary")).size(), 1);
+        const QByteArray salesAfterTheBackup = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
+
+        Sale next;
+        next.what = QStringLiteral("the sale after the backup");
+        QVERIFY2(till.sellByScan(next, QStringLiteral("4000000000129"), QStringLiteral("Earl Grey")),
+                 qPrintable(till.error));
+        program.dialogs->clear();
+        QVERIFY(!till.doneAndPay(next, Till::Payment{-1}));
+        const Message refused = lastShown(*program.dialogs);
+        QCOMPARE(refused.number, 2190);
+        QVERIFY2(namesTheDamage(a, refused.text, sales), qPrintable(refused.text));
+        QVERIFY(till.shown<Form17>());
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+        QCOMPARE(qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db")), salesAfterTheBackup);
+        program.nextStartRefuses(t, DataFile::Sales);
     }
 
     // A run that trusts its files from the last clean end and ends without reading them
