@@ -135,7 +135,7 @@ private slots:
     {
         TestApp t;
         prepareShop(t);
-        Paper paper;
+        Paper paper(t);
         t.db(DataFile::Stock).begin();
         for (int i = 0; i < 400; ++i)
             t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1 with a longer name to fill pages").arg(i, 3, 10, QLatin1Char('0'))},
