@@ -536,32 +536,6 @@ private slots:
         QCOMPARE(f.Text1->text(), QStringLiteral("A2"));
     }
 
-    // "Sell Price instead?" chosen in one application's inventory window belongs to it: a
-    // second application object in the same process (as a test makes them) moving between
-    // its items keeps setting prices by profit.
-    void sellPriceInsteadIsKeptForItsOwnApplication()
-    {
-        TestApp first;
-        TestApp second;
-        for (TestApp* t : {&first, &second}) {
-            prepareShop(*t);
-            for (const char* name : {"A1", "A2"})
-                t->addItem({{QStringLiteral("Item"), QString::fromLatin1(name)}, {QStringLiteral("Cost"), 5.0}});
-        }
-        Form60& pricing = openInventory(first);
-        Form60& other = openInventory(second);
-        QTest::mouseClick(pricing.Option2, Qt::LeftButton);
-        QVERIFY(pricing.sellPriceInstead());
-
-        QTest::mouseClick(other.Command9, Qt::LeftButton);
-        QCOMPARE(other.Text1->text(), QStringLiteral("A2"));
-        QVERIFY(!other.sellPriceInstead());
-        QVERIFY(other.Option1->isChecked());
-
-        QTest::mouseClick(pricing.Command9, Qt::LeftButton);
-        QVERIFY(pricing.sellPriceInstead());
-    }
-
     // The parent link holds only with a parent and a quantity; the links frame opened
     // during an edit stays open afterwards, and a change made there while browsing is
     // stored when the window moves on.

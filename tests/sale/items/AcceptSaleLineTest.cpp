@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(s.RunningTotal, 0.0);
         QCOMPARE(s.RunningExclTax, 0.0);
         QCOMPARE(s.TransactionHasLines, qint16(0));
-        QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), QStringLiteral("0"));
+        QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), QStringLiteral("0.00"));
         QCOMPARE(t.app().form<Form56>().ScheduleCanvas->canvas().texts().size(), journalTexts);
         QVERIFY(!Interlock::of(t.app()).holds(1));
         QVERIFY(!pc.isVisible());
