@@ -147,6 +147,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             const bool invoice = !credit && sale.type == Type::Charge;
 
             std::vector<QVariantList> lines;
+            double linesTotal = 0; // the sum of the lines as stored, to check the total by
             {
                 QSqlQuery q = db.exec(QStringLiteral("SELECT \"Tax\", \"Tax1\", \"TotalPrice\", \"Tax1Diff\", \"Tax2Diff\", "
                                                      "\"Group\", \"Category\", \"StockNo\", \"Description\", \"Quantity\", "
@@ -158,8 +159,10 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                     const double tax = q.value(0).toDouble();
                     const double tax1 = q.value(1).toDouble();
                     const double totalPrice = q.value(2).toDouble();
+                    const QVariant lineTotal = money(totalPrice + tax);
+                    linesTotal += lineTotal.toDouble();
                     lines.push_back(QVariantList{
-                        money(tax), money(tax1), money(tax - tax1), money(totalPrice + tax),
+                        money(tax), money(tax1), money(tax - tax1), lineTotal,
                         money(q.value(3).toDouble()), money(q.value(4).toDouble()), moment, q.value(5), q.value(6),
                         q.value(7), q.value(8), q.value(9).toDouble(), money(q.value(10).toDouble()), money(totalPrice),
                         q.value(11), money(q.value(12).toDouble()), sale.userName, sale.refNumber, sale.customer,
@@ -169,9 +172,6 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             }
             // The summary's total is the sum of the lines stored under it: a running total
             // that is not (one left from another sale) stores nothing.
-            double linesTotal = 0;
-            for (const QVariantList& values : lines)
-                linesTotal += values.at(3).toDouble();
             if (std::abs(linesTotal - amountAsStored(sale.totalPriceTaxed)) >= TotalTolerance) {
                 result = Result{};
                 result.totalDisagrees = true;
