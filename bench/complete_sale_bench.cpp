@@ -5,6 +5,7 @@
 // connection kept open that writes the same rows with the same statements.
 
 #include "BenchSupport.h"
+#include "OpenSale.h"
 
 #include "checkout/SaleStore.h"
 #include "core/data/App.h"
@@ -44,35 +45,13 @@ void fillInventory(Database& stock)
 
 void openLines(Database& tmp, int run)
 {
-    Transaction tx(tmp);
-    QSqlQuery q(tmp.handle());
-    q.prepare(QStringLiteral("INSERT INTO \"Temporary\" (\"STN\", \"Tax\", \"Tax1\", \"TotalPriceTaxed\", \"Group\", "
-                             "\"StockNo\", \"Description\", \"Quantity\", \"Price\", \"TotalPrice\", \"Profit\", "
-                             "\"RefNumber\") VALUES (1, 0.2, 0.2, 2.2, 'Group 1', ?, ?, 1, 2, 2, 0.5, ?)"));
-    for (int i = 0; i < Lines; ++i) {
-        q.bindValue(0, QStringLiteral("SN-%1").arg(i * 4999 % Items));
-        q.bindValue(1, QStringLiteral("Item number %1").arg(i * 4999 % Items));
-        q.bindValue(2, run);
-        if (!q.exec())
-            qFatal("line insert failed");
-    }
-    tx.commit();
+    qvbench::addOpenLines(tmp, run, Lines, Items, [](int item) { return QStringLiteral("Item number %1").arg(item); });
 }
 
 SaleStore::Sale saleOf(int run)
 {
-    SaleStore::Sale sale;
-    sale.stn = 1;
-    sale.refNumber = run;
-    sale.userName = QStringLiteral("Bench");
+    SaleStore::Sale sale = qvbench::cashSale(run, Lines, 50);
     sale.customer = QStringLiteral("C1");
-    sale.typeText = QStringLiteral("Cash Sale");
-    sale.totalPriceTaxed = 44;
-    sale.amountDue = 44;
-    sale.cash.amount = 50;
-    sale.received = 50;
-    sale.owingOrChange = 6;
-    sale.netTax = 4;
     sale.posting = SaleStore::Posting{QStringLiteral("C1"), QStringLiteral("Smith"), {}, true};
     return sale;
 }

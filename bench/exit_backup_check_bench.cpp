@@ -7,6 +7,7 @@
 // beside a sale). Each figure is the median of a few runs, files in the page cache.
 
 #include "BenchSupport.h"
+#include "OpenSale.h"
 
 #include "checkout/SaleStore.h"
 #include "core/Backup.h"
@@ -70,39 +71,6 @@ void addSales(Database& sales, int lines)
     tx.commit();
 }
 
-void openLines(Database& tmp, int run, int items)
-{
-    Transaction tx(tmp);
-    QSqlQuery q(tmp.handle());
-    q.prepare(QStringLiteral("INSERT INTO \"Temporary\" (\"STN\", \"Tax\", \"Tax1\", \"TotalPriceTaxed\", \"Group\", "
-                             "\"StockNo\", \"Description\", \"Quantity\", \"Price\", \"TotalPrice\", \"Profit\", "
-                             "\"RefNumber\") VALUES (1, 0.2, 0.2, 2.2, 'Group 1', ?, ?, 1, 2, 2, 0.5, ?)"));
-    for (int i = 0; i < 5; ++i) {
-        q.addBindValue(QStringLiteral("SN-%1").arg(i * 4999 % items));
-        q.addBindValue(QStringLiteral("Item %1 of the range").arg(i * 4999 % items, 7, 10, QLatin1Char('0')));
-        q.addBindValue(run);
-        if (!q.exec())
-            qFatal("cannot add open lines");
-    }
-    tx.commit();
-}
-
-SaleStore::Sale saleOf(int run)
-{
-    SaleStore::Sale sale;
-    sale.stn = 1;
-    sale.refNumber = run;
-    sale.userName = QStringLiteral("Bench");
-    sale.typeText = QStringLiteral("Cash Sale");
-    sale.totalPriceTaxed = 11;
-    sale.amountDue = 11;
-    sale.cash.amount = 20;
-    sale.received = 20;
-    sale.owingOrChange = 9;
-    sale.netTax = 1;
-    return sale;
-}
-
 double checkWhole(const QString& path)
 {
     sqlite3* h = nullptr;
@@ -152,10 +120,12 @@ void shop(int items)
 
     qvbench::Samples sales;
     for (int run = 1; run <= 41; ++run) {
-        openLines(t.db(DataFile::LocalTmp), 100000 + run, items);
+        qvbench::addOpenLines(t.db(DataFile::LocalTmp), 100000 + run, 5, items, [](int item) {
+            return QStringLiteral("Item %1 of the range").arg(item, 7, 10, QLatin1Char('0'));
+        });
         QElapsedTimer clock;
         clock.start();
-        if (!SaleStore::store(a, saleOf(100000 + run)).ok)
+        if (!SaleStore::store(a, qvbench::cashSale(100000 + run, 5, 20)).ok)
             qFatal("the sale was not stored");
         sales.add(clock.nsecsElapsed() / 1e6);
     }

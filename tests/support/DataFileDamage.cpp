@@ -126,35 +126,53 @@ int openWatched(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, i
     return rc;
 }
 
+struct Attached
+{
+    const char* alias;
+    QString file;
+};
+
+// Runs one transaction on Sales.db with `attached` files attached, in a child process whose
+// SQLite goes through a file system layer over its own that `watch` sets up (and that kills
+// the child at the point it watches). True when the child was killed: the commit was cut.
+bool commitInKilledChild(const QDir& dir, std::initializer_list<Attached> attached, const char* statements,
+                         void (*watch)(sqlite3_vfs&))
+{
+    QByteArray sql;
+    for (const Attached& a : attached)
+        sql += "ATTACH DATABASE '" + QFile::encodeName(dir.filePath(a.file)) + "' AS " + a.alias + ";";
+    sql += QByteArray("BEGIN;") + statements + "COMMIT;";
+    const QByteArray sales = QFile::encodeName(dir.filePath(QStringLiteral("Sales.db")));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        realVfs = sqlite3_vfs_find(nullptr);
+        static sqlite3_vfs watched = *realVfs;
+        watched.zName = "qv-cut-commit";
+        watch(watched);
+        sqlite3_vfs_register(&watched, 1);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(sales.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        ::_exit(2); // the commit went through: it was not cut
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 } // namespace
 
 QString interruptCommitAcrossFiles(const QString& folder)
 {
     const QDir dir(folder);
     const QStringList before = dir.entryList({QStringLiteral("*-mj*")}, QDir::Files);
-    const QByteArray sales = QFile::encodeName(dir.filePath(QStringLiteral("Sales.db")));
-    const QByteArray stock = QFile::encodeName(dir.filePath(QStringLiteral("Stock.db")));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        realVfs = sqlite3_vfs_find(nullptr);
-        static sqlite3_vfs watched = *realVfs;
-        watched.zName = "qv-cut-commit";
-        watched.xOpen = openWatched;
-        sqlite3_vfs_register(&watched, 1);
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(sales.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            ::_exit(1);
-        const QByteArray sql = "ATTACH DATABASE '" + stock + "' AS stock;"
-                               "BEGIN;"
-                               "INSERT INTO \"Transactions\" (\"RefNumber\", \"Description\") VALUES (77, 'cut short');"
-                               "INSERT INTO stock.\"Inventory\" (\"Item\") VALUES ('cut short');"
-                               "COMMIT;";
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-        ::_exit(2); // the commit went through: it was not cut
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+    const bool killed = commitInKilledChild(
+        dir, {{"stock", QStringLiteral("Stock.db")}},
+        "INSERT INTO \"Transactions\" (\"RefNumber\", \"Description\") VALUES (77, 'cut short');"
+        "INSERT INTO stock.\"Inventory\" (\"Item\") VALUES ('cut short');",
+        [](sqlite3_vfs& watched) { watched.xOpen = openWatched; });
+    if (!killed)
         return {};
     const QStringList after = dir.entryList({QStringLiteral("*-mj*")}, QDir::Files);
     for (const QString& name : after) {
@@ -227,35 +245,15 @@ CutCommitRows cutCommitRows(const QString& folder)
 
 bool interruptCommitOverFiles(const QString& folder, CommitCut cut)
 {
-    const QDir dir(folder);
-    const QByteArray sales = QFile::encodeName(dir.filePath(QStringLiteral("Sales.db")));
-    const QByteArray prefs = QFile::encodeName(dir.filePath(QStringLiteral("Prefs.db")));
-    const QByteArray temp = QFile::encodeName(dir.filePath(QStringLiteral("localtmp.db")));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        cutAt = cut;
-        realVfs = sqlite3_vfs_find(nullptr);
-        static sqlite3_vfs watched = *realVfs;
-        watched.zName = "qv-cut-commit-over-files";
-        watched.xOpen = openCut;
-        watched.xDelete = deleteCut;
-        sqlite3_vfs_register(&watched, 1);
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(sales.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            ::_exit(1);
-        const QByteArray sql = "ATTACH DATABASE '" + prefs + "' AS prefs;"
-                               "ATTACH DATABASE '" + temp + "' AS temp1;"
-                               "BEGIN;"
+    cutAt = cut; // read by the child, which the fork gives a copy of it
+    return commitInKilledChild(QDir(folder), {{"prefs", QStringLiteral("Prefs.db")}, {"temp1", QStringLiteral("localtmp.db")}},
                                "INSERT INTO \"Transactions\" (\"RefNumber\", \"Description\") VALUES (77, 'cut short');"
                                "UPDATE prefs.\"Global\" SET \"RefNumber\" = \"RefNumber\" + 1;"
-                               "INSERT INTO temp1.\"Temporary\" (\"Description\") VALUES ('cut short');"
-                               "COMMIT;";
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-        ::_exit(2); // the commit went through: it was not cut
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                               "INSERT INTO temp1.\"Temporary\" (\"Description\") VALUES ('cut short');",
+                               [](sqlite3_vfs& watched) {
+                                   watched.xOpen = openCut;
+                                   watched.xDelete = deleteCut;
+                               });
 }
 
 void damagePagesKeepingStamp(const QString& path, double from, double to)

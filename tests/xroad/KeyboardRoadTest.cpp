@@ -196,6 +196,15 @@ public:
 
 } // namespace
 
+// A step of the road that checks as it goes (QVERIFY inside a helper): the road stops at the
+// first step that failed.
+#define ROAD_STEP(step)                                                                            \
+    do {                                                                                           \
+        step;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
 class KeyboardRoadTest : public QObject
 {
     Q_OBJECT
@@ -216,23 +225,13 @@ private slots:
         App& a = t.app();
         RuntimeState& s = a.state();
 
-        r.startTheDay();
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.startTheDay());
 
         // A sale of two scans, paid in cash, and back to the touch screen.
-        r.scan(QStringLiteral("4000000000013"));
-        if (QTest::currentTestFailed())
-            return;
-        r.scan(QStringLiteral("4000000000129"));
-        if (QTest::currentTestFailed())
-            return;
-        r.payInCash();
-        if (QTest::currentTestFailed())
-            return;
-        r.managerOk(QStringLiteral("after the first sale"));
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.scan(QStringLiteral("4000000000013")));
+        ROAD_STEP(r.scan(QStringLiteral("4000000000129")));
+        ROAD_STEP(r.payInCash());
+        ROAD_STEP(r.managerOk(QStringLiteral("after the first sale")));
 
         // F4: the Main Menu holds the keyboard; Escape leaves it for the touch screen.
         QVERIFY(xroad::key(QStringLiteral("F4")));
@@ -243,9 +242,7 @@ private slots:
         r.keyboardChecked(QStringLiteral("the touch screen after the Main Menu"));
 
         // Transaction 1 parked by F5, New and OK; transaction 2 begun.
-        r.scan(QStringLiteral("4000000000211"));
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.scan(QStringLiteral("4000000000211")));
         const int parked = s.CurrentStn;
         QVERIFY(xroad::key(QStringLiteral("F5")));
         QVERIFY2(waitFor([&] { return r.shown<Form7>() != nullptr; }), "F5 did not bring up the transaction manager");
@@ -257,9 +254,7 @@ private slots:
         QVERIFY2(waitFor([&] { return !r.shown<Form7>() && r.atEntryBox(); }), "the parked sale's OK did not lead back");
         QVERIFY(s.CurrentStn != parked);
         r.keyboardChecked(QStringLiteral("the touch screen of the next transaction"));
-        r.scan(QStringLiteral("4000000000068"));
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.scan(QStringLiteral("4000000000068")));
 
         // The manager again: New has the keyboard and Enter presses it; the parked
         // transaction is picked from the number list and OK resumes it.
@@ -288,23 +283,13 @@ private slots:
         r.keyboardChecked(QStringLiteral("the resumed sale"));
 
         // The resumed sale paid from its schedule, then a sale after it on the touch screen.
-        r.scan(QStringLiteral("4000000000129"));
-        if (QTest::currentTestFailed())
-            return;
-        r.payInCash();
-        if (QTest::currentTestFailed())
-            return;
-        r.managerOk(QStringLiteral("after the resumed sale"));
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.scan(QStringLiteral("4000000000129")));
+        ROAD_STEP(r.payInCash());
+        ROAD_STEP(r.managerOk(QStringLiteral("after the resumed sale")));
         QCOMPARE(s.SaleScreenMode, qint16(1));
-        r.scan(QStringLiteral("4000000000013"));
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.scan(QStringLiteral("4000000000013")));
         QVERIFY2(r.atEntryBox(), "the sale after the resumed one is not on the touch screen");
-        r.payInCash();
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.payInCash());
         r.managerOk(QStringLiteral("after the sale that followed the resumed one"));
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
@@ -332,9 +317,7 @@ private slots:
             box.exec();
         };
         Road r(t);
-        r.startTheDay();
-        if (QTest::currentTestFailed())
-            return;
+        ROAD_STEP(r.startTheDay());
 
         QVERIFY(xroad::key(QStringLiteral("F4")));
         QVERIFY2(waitFor([&] { return r.shown<Form14>() != nullptr; }), "F4 did not open the Main Menu");
