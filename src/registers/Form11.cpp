@@ -42,7 +42,7 @@ constexpr int kUnexplainedBalanceText = 2462;
 Form11::Form11(App& app)
     : RegisterForm(app, true)
 {
-    Command7 = makeButton(this, "Command7", QStringLiteral("&Cancel"), 8260, kButtonTop, 1100, 420);
+    Command7 = makeButton(this, "Command7", QStringLiteral("&Cancel"), 8360, kButtonTop, 1000, 420);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
     connect(Command16, &QPushButton::clicked, this, [this] { Command16_Click(); });
@@ -78,15 +78,17 @@ Form11::Form11(App& app)
     for (QLineEdit* b : {Text27, Text28, Text29})
         b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label24 = makeLabel(Frame6, "Label24", QString(), 120, y, 1300, 255);
-    Check5 = named<QCheckBox>(Frame6, "Check5", 1500, y, 1900, 255);
+    Check5 = named<QCheckBox>(Frame6, "Check5", 1500, y, 1460, 255);
     Check5->setText(QStringLiteral("Layby?"));
-    y += 300;
-    Check3 = named<QCheckBox>(Frame6, "Check3", 60, y, 2940, 255);
-    Check3->setText(QStringLiteral("Trash records only for this customer?"));
-    // The style's own waste-bin picture: no font need hold a glyph for it.
+    // The waste bin stands over the end of the question that says what it empties, which
+    // takes the panel's whole width in some languages ("Svuotare i record solo di questo
+    // cliente?"). The style's own picture: no font need hold a glyph for it.
     Image3 = makeImage(Frame6, "Image3", QString(), 3020, y - 40, 380, 330);
     Image3->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     Image3->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    y += 300;
+    Check3 = named<QCheckBox>(Frame6, "Check3", 60, y, 3300, 255);
+    Check3->setText(QStringLiteral("Trash records only for this customer?"));
     y += 330;
     Command18 = makeButton(Frame6, "Command18", QStringLiteral("Appl&y"), 120, y, 1000, 375);
     Command11 = makeButton(Frame6, "Command11", QStringLiteral("&OK"), 1220, y, 1000, 375);

@@ -60,19 +60,22 @@ void RegisterForm::buildIntroduction()
                                                   "and Layby facilities.")
                                  : QStringLiteral("The Suppliers Register is a record of all inventory suppliers, together "
                                                   "with orders made."),
-                       120, 0, 9240, 440);
+                       60, 0, 9300, 440);
     Label6->setWordWrap(true);
 }
 
 void RegisterForm::buildDetails()
 {
     // Details.
-    Frame1 = named<QGroupBox>(this, "Frame1", 120, 440, 5760, 4360);
+    Frame1 = named<QGroupBox>(this, "Frame1", 60, 440, 5820, 4360);
     Frame1->setTitle(m_customers ? QStringLiteral("Customer Details") : QStringLiteral("Supplier Details"));
-    const double lx = 120, bx = 2200, bw = 1680;
+    // On the smallest screen, where buttons keep their font size and labels and boxes grow
+    // with it, the labels take their longest caption ("Tratamiento e iniciales"), the boxes
+    // a name ("Cliente de balcão") and the buttons theirs ("Annulla (senza aggiornare)").
+    const double lx = 60, bx = 2120, bw = 1660;
     double y = 240;
     auto row = [&](const char* labelName, const QString& caption, const char* boxName) {
-        makeLabel(Frame1, labelName, caption, lx, y + 30, 2060, 255);
+        makeLabel(Frame1, labelName, caption, lx, y + 30, bx - lx, 255);
         QLineEdit* b = box(Frame1, boxName, bx, y, bw);
         y += kRowPitch;
         return b;
@@ -93,7 +96,7 @@ void RegisterForm::buildDetails()
     // An amount: the room beside it holds "Remove only this customer?" whole, where a
     // check box keeps its font size on the smallest screen.
     const double creditY = y;
-    makeLabel(Frame1, "Label29", QStringLiteral("Credit Limit"), lx, y + 30, 2060, 255);
+    makeLabel(Frame1, "Label29", QStringLiteral("Credit Limit"), lx, y + 30, bx - lx, 255);
     Text34 = box(Frame1, "Text34", bx, y, 900);
     y += kRowPitch;
     Label11 = makeLabel(Frame1, "Label14", QStringLiteral("Normal Discount"), lx, y + 30, 2000, 255);
@@ -103,28 +106,32 @@ void RegisterForm::buildDetails()
     Label9 = makeLabel(Frame1, "Label9", m_customers ? QStringLiteral("Selling Price Group") : QStringLiteral("Buying Price Group"),
                        lx, y + 30, 2000, 255);
     Combo1 = named<QComboBox>(Frame1, "Combo1", bx, y, bw, 285);
+    const double priceGroupY = y;
     y += kRowPitch;
     makeLabel(Frame1, "Label27", QStringLiteral("Balance"), lx, y + 30, 2000, 255);
-    Text30 = box(Frame1, "Text30", bx, y, bw);
+    // An amount like the credit limit, with the same room beside it: "Cycle Add Customer"
+    // whole in every language.
+    const double balanceY = y;
+    Text30 = box(Frame1, "Text30", bx, y, 900);
     Text30->setReadOnly(true);
     Text30->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    const double cx = 4040;
+    const double cx = 3840, cw = 1920;
     Command2 = makeButton(Frame1, "Command2", m_customers ? QStringLiteral("&Add Customer") : QStringLiteral("&Add Supplier"), cx,
-                          1000, 1580, 375);
+                          1000, cw, 375);
     Command19 = makeButton(Frame1, "Command19", m_customers ? QStringLiteral("&Edit Customer") : QStringLiteral("&Edit Supplier"),
-                           cx, 1420, 1580, 375);
-    Command6 = makeButton(Frame1, "Command6", QStringLiteral("Cancel (&no update)"), cx, 1840, 1580, 375);
+                           cx, 1420, cw, 375);
+    Command6 = makeButton(Frame1, "Command6", QStringLiteral("Cancel (&no update)"), cx, 1840, cw, 375);
     Command5 = makeButton(Frame1, "Command5",
-                          m_customers ? QStringLiteral("&Delete Customer") : QStringLiteral("&Delete Supplier"), cx, 2260, 1580,
+                          m_customers ? QStringLiteral("&Delete Customer") : QStringLiteral("&Delete Supplier"), cx, 2260, cw,
                           375);
-    Command4 = makeButton(Frame1, "Command4", QStringLiteral("Update Balance >>"), cx, 2680, 1580, 375);
-    Check7 = named<QCheckBox>(Frame1, "Check7", 3960, creditY + kRowPitch + 10, 1780, 255);
+    Command4 = makeButton(Frame1, "Command4", QStringLiteral("Update Balance >>"), cx, 2680, cw, 375);
+    Check7 = named<QCheckBox>(Frame1, "Check7", bx + 960, balanceY + 15, 2400, 255);
     Check7->setText(m_customers ? QStringLiteral("Cycle Add Customer") : QStringLiteral("Cycle Add Supplier"));
     Check4 = named<QCheckBox>(Frame1, "Check4", bx + 960, creditY + 15, 2400, 255);
     Check4->setText(m_customers ? QStringLiteral("Remove only this customer?") : QStringLiteral("Remove only this supplier?"));
-    Image4 = makeImage(Frame1, "Image4", QStringLiteral("\u2716"), cx, 3740, 400, 300);
-    Image1 = makeImage(Frame1, "Image1", QStringLiteral("i"), cx + 480, 3740, 300, 300);
+    Image4 = makeImage(Frame1, "Image4", QStringLiteral("\u2716"), cx, priceGroupY, 400, 285);
+    Image1 = makeImage(Frame1, "Image1", QStringLiteral("i"), cx + 480, priceGroupY, 300, 285);
     Command6->setEnabled(false);
     Command20->setEnabled(false);
 }
@@ -166,7 +173,7 @@ void RegisterForm::buildNavigation()
 void RegisterForm::buildUserFields()
 {
     // User-defined fields and notes.
-    Frame4 = named<QGroupBox>(this, "Frame4", 120, 4840, 3700, 1620);
+    Frame4 = named<QGroupBox>(this, "Frame4", 60, 4840, 3760, 1620);
     Frame4->setTitle(QStringLiteral("User-defined"));
     QLineEdit** titles[5] = {&Text19, &Text20, &Text21, &Text22, &Text23};
     QLineEdit** values[5] = {&Text7, &Text8, &Text15, &Text16, &Text18};
@@ -198,9 +205,10 @@ void RegisterForm::buildReportOptions()
 
 void RegisterForm::buildFootButtons()
 {
-    Command1 = makeButton(this, "Command1", m_customers ? QStringLiteral("&OK") : QStringLiteral("Cl&ose"), 7100, kButtonTop, 1100, 420);
+    // Receipting takes the room of its longest caption ("Zahlungseingang") from OK and Cancel.
+    Command1 = makeButton(this, "Command1", m_customers ? QStringLiteral("&OK") : QStringLiteral("Cl&ose"), 7300, kButtonTop, 1000, 420);
     Command16 = makeButton(this, "Command16", m_customers ? QStringLiteral("&Receipting") : QStringLiteral("O&rders"), 5940, kButtonTop,
-                           1100, 420);
+                           1300, 420);
 }
 
 void RegisterForm::connectControls()
