@@ -5,6 +5,7 @@
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "registers/Form11.h"
+#include "sale/items/Form55.h"
 #include "registers/RegisterFixture.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
@@ -260,6 +261,75 @@ private slots:
         QCOMPARE(details->PaymentsText->text(), QStringLiteral("Cash 10, card 1"));
         QCOMPARE(a.state().ReceiptSaleDate, QDateTime(QDate(2026, 3, 4), QTime(10, 30)));
         QVERIFY(details->holdsKeyboard());
+    }
+
+    void regeneratedFigures_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+
+    // What a regeneration posts, to the stored digit: every open-sale row it writes (a line
+    // with a second tax, one at four decimals, a line of quantity 0, an item brought back),
+    // the sale's running totals and tax differences, the Price Computer's totals and what
+    // Transaction Details shows for the reprint. The stock stays as it was.
+    void regeneratedFigures()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepare(t);
+        regtest::prepare(t, symbol);
+        App& a = t.app();
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("StockCount"), 10.0}});
+        storeSale(t, 7, QStringLiteral("Cash Sale"),
+                  {{{"Quantity", 3}, {"Price", 3.3333}, {"Tax", 1.5}, {"Tax1", 1.0}, {"Description", "Tea"},
+                    {"StockNo", "T1"}, {"Unit", "box"}, {"Customer", "C9"}},
+                   {{"Quantity", 0}, {"Price", 1.5}, {"Tax", 0.0}, {"Tax1", 0.0}, {"Description", "Gift wrap"},
+                    {"StockNo", "G1"}, {"Customer", "C9"}},
+                   {{"Quantity", 2.5}, {"Price", 1.99}, {"Tax", 0.75}, {"Tax1", 0.75}, {"Description", "Cake"},
+                    {"StockNo", "C1"}, {"Unit", "kg"}, {"Customer", "C9"}},
+                   {{"Quantity", -1}, {"Price", 4.0}, {"Tax", -0.5}, {"Tax1", -0.5}, {"Description", "Mug"},
+                    {"StockNo", "M1"}, {"Customer", "C9"}}});
+        open<Touch2>(t);
+        t.dialogs().clear();
+        Form17* details = qvtest::regenerateFromTheMenu(a, 7);
+        QVERIFY(details);
+
+        const QStringList fields{"Quantity", "StockNo",  "Description", "Unit",       "Price",    "Gross_",
+                                 "PriceTaxed", "N4",     "N3",          "TotalPrice", "TotalPriceTaxed", "Tax",
+                                 "Tax1",     "Tax2",     "Tax1Diff",    "Tax2Diff",   "Profit",   "RefNumber",
+                                 "StockTaken", "Customer"};
+        QStringList rows;
+        for (const QVariantMap& row : t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"))) {
+            QStringList values;
+            for (const QString& f : fields)
+                values << row.value(f).toString();
+            rows << values.join(QLatin1Char(' '));
+        }
+        const QStringList expected{
+            "3 T1 Tea box 3.3333 3.3333 3.83 3.83 0 10 11 1.49 1 0.49 1 0.49 9.9999 7 0 ",
+            "0 G1 Gift wrap  1.5 1.5 1.5 -1.5 0 0 0 0 0 0 0 0 0 7 0 ",
+            "2.5 C1 Cake kg 1.99 1.99 2.29 2.29 0 4.98 5.73 0.75 0.75 0 0.75 0 4.975 7 0 ",
+            "-1 M1 Mug  4 4 4.5 -4.5 0 -4 -4.5 -0.5 -0.5 0 -0.5 0 -4 7 0 "};
+        QCOMPARE(rows, expected);
+
+        const RuntimeState& s = a.state();
+        QCOMPARE(s.RunningTotal, 12.72);
+        QCOMPARE(s.RunningExclTax, 10.98);
+        QCOMPARE(s.RunningInclTax1, 12.23);
+        QCOMPARE(s.Tax1DiffTotal, 1.25);
+        QCOMPARE(s.Tax2DiffTotal, 0.49);
+        const auto money = [&](QString v) { return v.replace(QLatin1Char('.'), symbol); };
+        Form55& pc = a.form<Form55>();
+        QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), money(QStringLiteral("12.72")));
+        QCOMPARE(pc.RunningTotalExclTaxDisplay->text(), money(QStringLiteral("10.98")));
+        QCOMPARE(pc.RunningProfit->text(), money(QStringLiteral("10.9749")));
+        QCOMPARE(details->SaleTotalInclTax->text(), money(QStringLiteral("12.72")));
+        QCOMPARE(details->SaleTotalExclTax->text(), money(QStringLiteral("10.98")));
+        QCOMPARE(details->AmountDue->text(), money(QStringLiteral("12.72")));
+        QCOMPARE(details->NetAmount->text(), money(QStringLiteral("10.98")));
+        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Tea'")).toDouble(), 10.0);
     }
 
     void simultaneousSalesRefuseRegeneration()
