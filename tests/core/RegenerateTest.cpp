@@ -266,17 +266,22 @@ private slots:
     void regeneratedFigures_data()
     {
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        QTest::addColumn<bool>("itemShownBefore");
+        QTest::newRow("point") << QStringLiteral(".") << false;
+        QTest::newRow("comma") << QStringLiteral(",") << false;
+        QTest::newRow("point, an item shown and left before") << QStringLiteral(".") << true;
+        QTest::newRow("comma, an item shown and left before") << QStringLiteral(",") << true;
     }
 
     // What a regeneration posts, to the stored digit: every open-sale row it writes (a line
     // with a second tax, one at four decimals, a line of quantity 0, an item brought back),
     // the sale's running totals and tax differences, the Price Computer's totals and what
-    // Transaction Details shows for the reprint. The stock stays as it was.
+    // Transaction Details shows for the reprint. The stock stays as it was. An item the
+    // Price Computer showed before (its cost, its taxes) is no part of them.
     void regeneratedFigures()
     {
         QFETCH(QString, symbol);
+        QFETCH(bool, itemShownBefore);
         qvtest::TestApp t;
         prepare(t);
         regtest::prepare(t, symbol);
@@ -291,7 +296,21 @@ private slots:
                     {"StockNo", "C1"}, {"Unit", "kg"}, {"Customer", "C9"}},
                    {{"Quantity", -1}, {"Price", 4.0}, {"Tax", -0.5}, {"Tax1", -0.5}, {"Description", "Mug"},
                     {"StockNo", "M1"}, {"Customer", "C9"}}});
-        open<Touch2>(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Scone")}, {QStringLiteral("BarcodeNo"), QStringLiteral("9001")},
+                   {QStringLiteral("PriceExclTax"), 10.0}, {QStringLiteral("PriceInclTax"), 12.0},
+                   {QStringLiteral("TaxRate"), 10.0}, {QStringLiteral("Tax2Rate"), 10.0}, {QStringLiteral("Cost"), 2.5},
+                   {QStringLiteral("StockCount"), 5.0}});
+        Touch2& screen = open<Touch2>(t);
+        if (itemShownBefore) {
+            // Scanned, looked at in the Price Computer and left with Back.
+            regtest::typeInto(screen.Text18, QStringLiteral("9001"));
+            QTest::keyClick(screen.Text18, Qt::Key_Return);
+            Form55& shown = a.form<Form55>();
+            QVERIFY(shown.isVisible());
+            QCOMPARE(shown.LineItem->text(), QStringLiteral("Scone"));
+            QTest::keyClick(&shown, Qt::Key_F11);
+            QVERIFY(!shown.isVisible());
+        }
         t.dialogs().clear();
         Form17* details = qvtest::regenerateFromTheMenu(a, 7);
         QVERIFY(details);

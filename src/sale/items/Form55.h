@@ -68,16 +68,13 @@ public:
     // The refund picture Image2: the line with its quantity negated.
     bool RefundSaleLine();
     void Image2_Click() { RefundSaleLine(); }
-    // AcceptSaleLine for a line of a stored sale posted again as the open sale (the Main
-    // Menu's regeneration): its quantity is the stored one, 0 included, so no quantity is
-    // asked for and the sale comes back with every line it was stored with.
-    bool AcceptRepostedLine();
-    // Accepts a line of a stored sale re-posted (the transaction manager's resume) from its
-    // entry, without its values passing through the boxes; the journal shows its quantity
-    // as `quantityText`. No entry: the line failed to read, as a line whose boxes cannot be
-    // read fails.
+    // Accepts a line of a stored sale posted again (the transaction manager's resume, the
+    // Main Menu's regeneration) from its entry, without its values passing through the
+    // boxes: its quantity is the stored one, 0 included, and the journal shows it as
+    // `quantityText`; `stored`: the line's own profit and tax differences. No entry: the
+    // line failed to read, as a line whose boxes cannot be read fails.
     bool acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const QString& quantityText,
-                          const SaleLine::StoredLine& stored);
+                          const SaleLine::Writes& writes, const SaleLine::StoredLine* stored);
     // Change Price [F5] (Command4): the administrator password when price changing is
     // restricted, then the price form in price-change mode.
     void ChangeLinePrice();
@@ -214,12 +211,12 @@ private:
     bool worksUnseen() const;
 
     // ---- Accepting the line shown (Form55Accept.cpp) ----------------------------------
-    // Accepts the line shown. `reposted`: the quantity is a stored line's, taken as it
-    // stands (a number, 0 included).
-    bool acceptLine(bool reposted);
-    // Accepts `entry`, its quantity typed as `quantityText`; with `stored`, the re-post of
-    // that stored line (nothing is written and no flag is needed).
-    bool acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::StoredLine* stored);
+    // Accepts the line shown.
+    bool acceptLine();
+    // Accepts `entry`, its quantity typed as `quantityText`, writing what `writes` asks;
+    // with `stored`, the re-post of that stored line, which waits for no flag.
+    bool acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::Writes& writes,
+                     const SaleLine::StoredLine* stored);
     bool refuseQuantity();
     // Tells why the line failed and goes back to the sale screen; `lineFlag` (the line's
     // flag 1) is given back once the failure has been told, before the sale screen comes.

@@ -37,12 +37,7 @@ QList<ProgramWindow> preferenceWindows()
 
 bool Form55::AcceptSaleLine()
 {
-    return acceptLine(false);
-}
-
-bool Form55::AcceptRepostedLine()
-{
-    return acceptLine(true);
+    return acceptLine();
 }
 
 bool Form55::AutoAcceptSaleLine()
@@ -95,7 +90,7 @@ std::optional<SaleLine::Entry> Form55::lineEntry(double quantity) const
     return e;
 }
 
-bool Form55::acceptLine(bool reposted)
+bool Form55::acceptLine()
 {
     if (m_accepting)
         return false;
@@ -105,17 +100,22 @@ bool Form55::acceptLine(bool reposted)
 
     // The quantity first: a refused line writes nothing and changes no total.
     const std::optional<double> q = NumberText::read(LineQuantity->text(), decimalSymbol(a));
-    if (!q || (*q == 0 && !reposted))
+    if (!q || *q == 0)
         return refuseQuantity();
-    const std::optional<SaleLine::Entry> entry =
-        m_lineFromItem ? SaleLine::entryFor(a, a.state().CurrentItem, *q) : lineEntry(*q);
+    const RuntimeState& s = a.state();
+    const std::optional<SaleLine::Entry> entry = m_lineFromItem ? SaleLine::entryFor(a, s.CurrentItem, *q) : lineEntry(*q);
     if (!entry)
         return failLine();
-    return acceptEntry(*entry, LineQuantity->text(), nullptr);
+    // A line the transaction manager took in is stored already; a non-inventory item moves
+    // no stock, nor does a line of a sale being regenerated.
+    SaleLine::Writes writes;
+    writes.row = s.LogInLineAccepted != 1;
+    writes.stock = writes.row && s.RegeneratingTransaction != 1 && s.NisCaller != 1;
+    return acceptEntry(*entry, LineQuantity->text(), writes, nullptr);
 }
 
 bool Form55::acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const QString& quantityText,
-                              const SaleLine::StoredLine& stored)
+                              const SaleLine::Writes& writes, const SaleLine::StoredLine* stored)
 {
     if (m_accepting)
         return false;
@@ -126,10 +126,11 @@ bool Form55::acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const
     setQuantityText(quantityText);
     if (!entry)
         return failLine();
-    return acceptEntry(*entry, quantityText, &stored);
+    return acceptEntry(*entry, quantityText, writes, stored);
 }
 
-bool Form55::acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::StoredLine* stored)
+bool Form55::acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::Writes& writes,
+                         const SaleLine::StoredLine* stored)
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -150,7 +151,7 @@ bool Form55::acceptEntry(const SaleLine::Entry& entry, const QString& quantityTe
             PriceComputerBack();
         return false;
     }
-    const SaleLine::Acceptance accepted = SaleLine::accept(a, entry, stored);
+    const SaleLine::Acceptance accepted = SaleLine::accept(a, entry, writes, stored);
     if (!accepted.ok)
         return failLine(accepted.error, std::move(flag1));
 

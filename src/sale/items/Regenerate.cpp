@@ -8,10 +8,8 @@
 #include "core/data/Settings.h"
 #include "core/ports/SaleScreen.h"
 #include "platform/Database.h"
-#include "sale/items/Form55.h"
 #include "sale/items/SaleLine.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -175,10 +173,11 @@ Reposted repostStoredTransaction(App& app, Database& sales, const StoredSaleEntr
     for (const QVariantMap& row : stored) {
         s.RegenRefNumber = double(refNumber);
         s.RegenCustomerNo = row.value(QStringLiteral("Customer"));
-        const SaleLine::RepostTexts t = SaleLine::repostTexts(app, row);
-        Form55& pc = SaleLine::enterRepostTexts(app, t);
-        pc.LineQuantity->setText(t.quantity);
-        if (!pc.AcceptRepostedLine())
+        // The regenerated sale becomes the open sale for its reprint: its rows are written
+        // again, its stock stays as the sale left it, and its profit and tax differences
+        // are formed as a line's are (the stored sale keeps none of them per line).
+        const std::optional<SaleLine::StoredLine> line = SaleLine::readStoredLine(row);
+        if (!line || !SaleLine::repost(app, row, *line, SaleLine::Writes{true, false}, false))
             break; // a line that cannot be posted ends the walk there
         ++posted;
     }

@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -342,7 +343,12 @@ ScheduleJournal::Line SaleLine::journalLine(App& app, const Entry& e, const Pric
     return l;
 }
 
-SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const StoredLine* stored)
+SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry)
+{
+    return accept(app, entry, Writes{});
+}
+
+SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const Writes& writes, const StoredLine* stored)
 {
     RuntimeState& s = app.state();
     Acceptance result;
@@ -356,13 +362,12 @@ SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const Stored
         v.tax2Diff = stored->tax2Diff;
     }
 
-    const bool writeRow = !stored && s.LogInLineAccepted != 1;
+    const bool writeRow = writes.row;
     // Stock is kept for plain sales while inventory levels are on (not in job costing, not
     // for a sale already switched to invoice).
     result.stockKept = stockLevelsKept(app) && s.TransactionKind == 1;
     const bool counted = !(entry.lowStockLevel && *entry.lowStockLevel == InventoryRecord::NotCounted);
-    const bool moveStock = !stored && result.stockKept && s.RegeneratingTransaction != 1
-        && s.LogInLineAccepted != 1 && s.NisCaller != 1 && counted;
+    const bool moveStock = writes.stock && result.stockKept && counted;
 
     if (writeRow || moveStock) {
         const TemporaryRow row = temporaryRow(app, entry, v);
@@ -428,6 +433,7 @@ Form55& SaleLine::enterRepostTexts(App& app, const RepostTexts& t)
 std::optional<SaleLine::StoredLine> SaleLine::readStoredLine(const QVariantMap& r)
 {
     StoredLine l;
+    l.profitStored = r.contains(QStringLiteral("Profit"));
     const std::pair<const char*, double*> amounts[] = {
         {"Quantity", &l.quantity}, {"Gross_", &l.gross},       {"Price", &l.price},
         {"Tax", &l.tax},           {"Tax1", &l.tax1},          {"Tax1Diff", &l.tax1Diff},
@@ -446,11 +452,13 @@ std::optional<SaleLine::Entry> SaleLine::repostEntry(App& app, const QVariantMap
     const QChar symbol = decimalSymbol(app);
     const auto general = [symbol](double v) { return PriceComputer::asShown(v, QString(), symbol); };
     const double q = line.quantity;
+    // A line of quantity 0 has no tax per unit (and no division by it).
+    const auto perUnit = [q](double amount) { return q != 0 ? amount / q : 0; };
     const std::optional<double> quantity = general(q);
     const std::optional<double> unitExcl = general(line.gross);
     const std::optional<double> unitIncl =
-        PriceComputer::asShown(line.gross + line.tax / q, app.state().NormalFormat, symbol);
-    const std::optional<double> unitIncl1 = general(line.price + line.tax1 / q);
+        PriceComputer::asShown(line.gross + perUnit(line.tax), app.state().NormalFormat, symbol);
+    const std::optional<double> unitIncl1 = general(line.price + perUnit(line.tax1));
     if (!quantity || !unitExcl || !unitIncl || !unitIncl1)
         return std::nullopt;
     Entry e;
@@ -461,9 +469,26 @@ std::optional<SaleLine::Entry> SaleLine::repostEntry(App& app, const QVariantMap
     e.amounts.unitExclTax = *unitExcl;
     e.amounts.unitInclTax = *unitIncl;
     e.amounts.unitInclTax1 = *unitIncl1;
-    // The line's own unit cost, as its stored profit gives it, not the last line's.
-    e.amounts.unitCost = general(amountAsStored(line.gross - line.profit / q)).value_or(0);
+    // The line's own unit cost, as its stored profit gives it, not the last line's; a line
+    // stored without its profit has no cost known.
+    if (line.profitStored && q != 0)
+        e.amounts.unitCost = general(amountAsStored(line.gross - line.profit / q)).value_or(0);
     return e;
+}
+
+bool SaleLine::repost(App& app, const QVariantMap& storedRow, const StoredLine& line, const Writes& writes,
+                      bool ownFigures)
+{
+    SaleItem& item = app.state().CurrentItem;
+    const RepostTexts t = repostTexts(app, storedRow);
+    item.name = t.item;
+    item.unit = t.unit;
+    item.number = t.stockNo;
+    item.priceExclTax = line.gross;
+    item.priceInclTax = line.gross + (line.quantity != 0 ? line.tax / line.quantity : 0);
+    item.lowStockAlarm = 0;
+    return app.form<Form55>().acceptStoredLine(repostEntry(app, storedRow, line), t.quantity, writes,
+                                               ownFigures ? &line : nullptr);
 }
 
 bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
@@ -472,8 +497,6 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
     const std::optional<StoredLine> line = readStoredLine(storedRow);
     if (!line)
         return false;
-    const RepostTexts t = repostTexts(app, storedRow);
-
     // The resumed transaction keeps the number its lines were stored under.
     const qint32 ref = qint32(variantNumber(storedRow.value(QStringLiteral("RefNumber"))));
     if (ref > 0) {
@@ -482,20 +505,11 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
         s.RefNumberOnResume = 0;
     }
     if (line->quantity == 0)
-        return true; // nothing to add, and no tax per unit to form
+        return true; // nothing to add
 
-    s.CurrentItem.name = t.item;
-    s.CurrentItem.unit = t.unit;
-    s.CurrentItem.number = t.stockNo;
-    s.CurrentItem.priceExclTax = line->gross;
-    s.CurrentItem.priceInclTax = line->gross + line->tax / line->quantity;
-    s.CurrentItem.lowStockAlarm = 0;
-
-    const qint16 before = s.LogInLineAccepted;
-    s.LogInLineAccepted = 1;
-    const bool accepted = app.form<Form55>().acceptStoredLine(repostEntry(app, storedRow, *line), t.quantity, *line);
-    s.LogInLineAccepted = before;
-    return accepted;
+    // The rows are there already: nothing is written and no stock moves.
+    const QScopedValueRollback<qint16> loggedIn(s.LogInLineAccepted, qint16(1));
+    return repost(app, storedRow, *line, Writes{false, false}, true);
 }
 
 void SaleLine::ClearRunningTotals(App& app)

@@ -137,6 +137,17 @@ public:
     static ScheduleJournal::Line journalLine(App& app, const Entry& entry, const PriceComputer::LineValues& values,
                                              const QString& quantityText, double taxRate);
 
+    // What accepting a line writes, as its caller knows it: the line's `Temporary` row (not
+    // for a line whose row is stored already, as a resumed sale's, or one the transaction
+    // manager took in), and the stock movement (not for a line posted again from a stored
+    // sale, nor for a non-inventory item). Stock moves only while levels are kept, for a
+    // plain sale and an item whose stock is counted, whatever the caller asks.
+    struct Writes
+    {
+        bool row = true;
+        bool stock = true;
+    };
+
     struct Acceptance
     {
         bool ok = false;
@@ -147,19 +158,18 @@ public:
     };
 
     // Accepts a line into the open transaction: its values, the `Temporary` row and the
-    // stock movement in one transaction, then the transaction's state and running totals.
-    // Interlock flag 1 is the caller's to hold while this writes. With `stored`, the
-    // re-post of that stored line: its profit and tax differences are its own and nothing
-    // is written. A line logged in (`LogInLineAccepted`) writes no row either; stock moves
-    // only for a plain sale while levels are kept, outside a regeneration and for an item
-    // whose stock is counted. On a failure nothing is stored and no total changes.
-    static Acceptance accept(App& app, const Entry& entry, const StoredLine* stored = nullptr);
+    // stock movement as `writes` asks, in one transaction, then the transaction's state and
+    // running totals. Interlock flag 1 is the caller's to hold while this writes. With
+    // `stored`, the re-post of that stored line: its profit and tax differences are its
+    // own. On a failure nothing is stored and no total changes.
+    static Acceptance accept(App& app, const Entry& entry, const Writes& writes, const StoredLine* stored = nullptr);
+    // A new line: its row written and its stock moved.
+    static Acceptance accept(App& app, const Entry& entry);
     // The open-sale row of a line with its values, from the transaction in hand.
     static TemporaryRow temporaryRow(App& app, const Entry& entry, const PriceComputer::LineValues& values);
 
     // ---- Resuming a transaction -------------------------------------------------------
-    // The box texts a stored `Temporary` row gives the Price Computer when it is re-posted
-    // (a regenerated sale's lines go through the boxes):
+    // The box texts a stored line gives the Price Computer when it is re-posted:
     // quantity, number, name, unit, unit price excl tax (`Gross_`), unit price incl tax
     // (`Gross_` + `Tax` / `Quantity`, formatted) and incl tax 1 (`Price` + `Tax1` /
     // `Quantity`, a plain number). A quantity of 0 has no tax per unit.
@@ -182,6 +192,9 @@ public:
     // text written with "."; an empty field is 0.
     struct StoredLine
     {
+        // The row carries its profit (an open-sale row does; a stored sale's line as a
+        // regeneration reads it does not).
+        bool profitStored = false;
         double quantity = 0;
         double gross = 0; // `Gross_`, unit price excluding tax
         double price = 0; // `Price`
@@ -193,12 +206,20 @@ public:
     };
     // nullopt when any amount of the row is not a number (a damaged row).
     static std::optional<StoredLine> readStoredLine(const QVariantMap& storedRow);
-    // The entry of a stored line of quantity other than 0, as its texts (repostTexts) read
-    // back: number, name and unit as stored, the quantity and the unit prices excl tax and
-    // incl tax 1 in the general form, incl tax in the money format, and the unit cost its
-    // profit gives (`Gross_` - `Profit` / `Quantity`). nullopt when the price incl tax
-    // does not read back from the money format.
+    // The entry of a stored line, as its texts (repostTexts) read back: number, name and
+    // unit as stored, the quantity and the unit prices excl tax and incl tax 1 in the
+    // general form, incl tax in the money format, and the unit cost its stored profit
+    // gives (`Gross_` - `Profit` / `Quantity`; 0 without one). A quantity of 0 has no tax
+    // or cost per unit. nullopt when the price incl tax does not read back from the money
+    // format.
     static std::optional<Entry> repostEntry(App& app, const QVariantMap& storedRow, const StoredLine& line);
+    // Posts one stored line again into the sale in hand, through the Price Computer's
+    // accepting without its boxes: the current item from the row, the row's entry
+    // (repostEntry) accepted with `writes`, its journal line and totals. `ownFigures`: the
+    // line's profit and tax differences are its stored ones. False, with nothing added,
+    // when the line cannot be accepted.
+    static bool repost(App& app, const QVariantMap& storedRow, const StoredLine& line, const Writes& writes,
+                       bool ownFigures);
 
     // Re-posts one stored line of a resumed transaction (the transaction manager calls it
     // for each of the transaction's rows, as read from `Temporary`): fills the current

@@ -175,7 +175,7 @@ private slots:
         stored.profit = 5;
         stored.tax1Diff = 0.01;
         stored.tax2Diff = 0.02;
-        const SaleLine::Acceptance done = SaleLine::accept(t.app(), widget(2, 10, 11, 6), &stored);
+        const SaleLine::Acceptance done = SaleLine::accept(t.app(), widget(2, 10, 11, 6), SaleLine::Writes{false, false}, &stored);
         QVERIFY(done.ok);
         QVERIFY(!done.rowWritten);
         QCOMPARE(done.values.profit, 5.0);
