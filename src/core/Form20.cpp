@@ -111,8 +111,9 @@ Form20::Form20(App& app)
     m_editTriggers = DBGrid1->editTriggers();
     Text3 = named<QLineEdit>(this, "Text3", 120, 6180, 3480, 360);
     AddRow = makeButton(this, "AddRow", QStringLiteral("Add &Row"), 3720, 6180, 1200, 420);
-    DeleteRow = makeButton(this, "DeleteRow", QStringLiteral("De&lete Row"), 5000, 6180, 1120, 420);
-    Command3 = makeButton(this, "Command3", QStringLiteral("&200 %"), 6240, 6180, 1380, 420);
+    // Delete Row has the room of its longest caption ("Supprimer la ligne"), 200 % less.
+    DeleteRow = makeButton(this, "DeleteRow", QStringLiteral("De&lete Row"), 5000, 6180, 1400, 420);
+    Command3 = makeButton(this, "Command3", QStringLiteral("&200 %"), 6520, 6180, 1160, 420);
     Command1 = makeButton(this, "Command1", QStringLiteral("&OK"), 7800, 6180, 1680, 420);
 
     connect(Combo1, &QComboBox::activated, this, &Form20::Combo1_Click);

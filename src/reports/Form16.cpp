@@ -192,7 +192,8 @@ Form16::Form16(App& app)
                              240, 80, 7935, 500);
     label1->setWordWrap(true);
 
-    auto* dates = named<QGroupBox>(this, "Frame3", 120, 600, 3375, 975);
+    // The dates take the room the export buttons leave: All dates whole ("Todas as datas").
+    auto* dates = named<QGroupBox>(this, "Frame3", 120, 600, 3675, 975);
     dates->setTitle(QStringLiteral("Report Dates"));
     // Start and End each on a line of its own, so that a whole date ("25 Dec 2026") shows.
     makeLabel(dates, "Label5", QStringLiteral("Start:"), 120, 270, 720, 240);
@@ -200,11 +201,11 @@ Form16::Form16(App& app)
     makeLabel(dates, "Label9", QStringLiteral("Or:"), 2300, 270, 900, 240);
     Text23 = named<QLineEdit>(dates, "Text23", 840, 240, 1420, 300);
     Text24 = named<QLineEdit>(dates, "Text24", 840, 590, 1420, 300);
-    Check1 = named<QCheckBox>(dates, "Check1", 2300, 590, 1040, 300);
+    Check1 = named<QCheckBox>(dates, "Check1", 2300, 590, 1300, 300);
     Check1->setText(QStringLiteral("All dates"));
     Text24->setText(ReportDates::format(QDate::currentDate(), app.language().locale()));
 
-    auto* exports = named<QGroupBox>(this, "Frame7", 3600, 600, 4695, 975);
+    auto* exports = named<QGroupBox>(this, "Frame7", 3880, 600, 4415, 975);
     exports->setTitle(QStringLiteral("Export Dataset"));
 
     static const char* const salesNames[16] = {"Frame1", "Label7", "Combo1", "Combo5", "UserQueryName", "Combo3",
@@ -229,8 +230,8 @@ Form16::Form16(App& app)
         Frame& f = m_frames[i];
         f.textExport->setParent(exports);
         f.excelExport->setParent(exports);
-        setTwipGeometry(f.textExport, 240 + i * 1440, 300, 1335, 285);
-        setTwipGeometry(f.excelExport, 240 + i * 1440, 600, 1335, 285);
+        setTwipGeometry(f.textExport, 100 + i * 1440, 300, 1335, 285);
+        setTwipGeometry(f.excelExport, 100 + i * 1440, 600, 1335, 285);
         f.textExport->setText(exportCaptions[i][0]);
         f.excelExport->setText(exportCaptions[i][1]);
     }
@@ -267,9 +268,10 @@ void Form16::buildFrame(Frame& f, const char* const names[16], double left, cons
     f.value = combo(f.box, QLatin1String(names[4]), 1020, 700, 1640);
     makeLabel(f.box, "SortLabel", QStringLiteral("Sort by"), 60, 1060, 960, 240);
     f.sort = combo(f.box, QLatin1String(names[5]), 1020, 1040, 1640);
-    f.allItems = named<QCheckBox>(f.box, names[8], 240, 1400, 1080, 255);
+    // All Items takes the room of its longest caption ("Tous les articles") from Group.
+    f.allItems = named<QCheckBox>(f.box, names[8], 240, 1400, 1420, 255);
     f.allItems->setText(QStringLiteral("All Items"));
-    f.group = named<QCheckBox>(f.box, names[9], 1320, 1400, 1100, 255);
+    f.group = named<QCheckBox>(f.box, names[9], 1700, 1400, 960, 255);
     f.group->setText(QStringLiteral("Group"));
     f.ascending = named<QRadioButton>(f.box, names[6], 240, 1700, 1500, 255);
     f.ascending->setText(QStringLiteral("Ascending"));

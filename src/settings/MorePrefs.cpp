@@ -64,7 +64,8 @@ MorePrefs::MorePrefs(App& app)
     const double xLoc = 1500, xConn = 4200, xName = 5700, xTable = 7200, xCheck = 8700;
     makeLabel(Frame11, "Label6", QStringLiteral("Location"), xLoc, 800, 2600, 300);
     makeLabel(Frame11, "Label5", QStringLiteral("Connect to"), xConn, 800, 1400, 300);
-    makeLabel(Frame11, "Label4", QStringLiteral("Database Name"), xName, 800, 1480, 300);
+    // Over the first character of its boxes rather than their edge: room for "Datenbankname".
+    makeLabel(Frame11, "Label4", QStringLiteral("Database Name"), xName - 40, 800, 1520, 300);
     makeLabel(Frame11, "Label11", QStringLiteral("Table Name"), xTable, 800, 1260, 300);
     QLabel* selectRemote = note(Frame11, "Label7", QStringLiteral("Select Remote"), xCheck - 240, 680, 900, 440);
     m_tooltips->add(selectRemote, 1526);

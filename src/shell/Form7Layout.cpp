@@ -44,22 +44,23 @@ void Form7::buildLogIn()
     // Log-in
     Label1 = makeLabel(this, "Label1", QStringLiteral("Select User Name"), 120, 60, 1900, 255);
     List1 = named<QListWidget>(this, "List1", 120, 300, 1900, 1740);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("User Password"), 2160, 60, 1800, 255);
-    Text1 = named<QLineEdit>(this, "Text1", 2160, 300, 1800, 315);
+    Label2 = makeLabel(this, "Label2", QStringLiteral("User Password"), 2100, 60, 1800, 255);
+    Text1 = named<QLineEdit>(this, "Text1", 2100, 300, 1800, 315);
     Text1->setEchoMode(QLineEdit::Password);
     Text1->installEventFilter(this);
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
 
     // The main buttons
-    // OK and Prefs are short words: the right-hand column takes the room that "Trans
-    // Manager [F5]" needs on the smallest screen (buttons keep their font size while the
-    // window grows with the screen, so 800 x 600 gives them the least room).
-    Frame2 = named<QFrame>(this, "Frame2", 2160, 660, 2260, 1400);
-    Command1 = makeButton(Frame2, "Command1", QStringLiteral("&OK"), 0, 0, 780, 375);
-    Command3 = makeButton(Frame2, "Command3", QStringLiteral("&Log Out"), 820, 0, 1440, 375);
-    Command2 = makeButton(Frame2, "Command2", QStringLiteral("&Prefs"), 0, 420, 780, 375);
-    Command7 = makeButton(Frame2, "Command7", QStringLiteral("&Trans Manager [F5]"), 820, 420, 1440, 375);
-    Frame1 = named<QGroupBox>(Frame2, "Frame1", 0, 840, 2260, 540);
+    // The buttons take the room of their longest captions on the smallest screen: OK and
+    // Prefs that of "Preferenze", the right-hand column that of "Trans Manager [F5]"
+    // (buttons keep their font size while the window grows with the screen, so 800 x 600
+    // gives them the least room).
+    Frame2 = named<QFrame>(this, "Frame2", 2100, 660, 2400, 1400);
+    Command1 = makeButton(Frame2, "Command1", QStringLiteral("&OK"), 0, 0, 900, 375);
+    Command3 = makeButton(Frame2, "Command3", QStringLiteral("&Log Out"), 940, 0, 1460, 375);
+    Command2 = makeButton(Frame2, "Command2", QStringLiteral("&Prefs"), 0, 420, 900, 375);
+    Command7 = makeButton(Frame2, "Command7", QStringLiteral("&Trans Manager [F5]"), 940, 420, 1460, 375);
+    Frame1 = named<QGroupBox>(Frame2, "Frame1", 0, 840, 2400, 540);
     Option1 = named<QRadioButton>(Frame1, "Option1", 60, 200, 900, 285);
     Option1->setText(QStringLiteral("Sales"));
     Option4 = named<QRadioButton>(Frame1, "Option4", 960, 200, 1240, 285);
@@ -101,9 +102,12 @@ void Form7::buildTransactionManager()
     Text3 = named<QLineEdit>(Frame3, "Text3", 960, 690, 2940, 315);
     // OK is the window's default button: Enter after typing the details goes on to the sale.
     connect(Text3, &QLineEdit::returnPressed, this, [this] { Command1_Click(); });
-    Command5 = makeButton(Frame3, "Command5", QStringLiteral("&Update Details"), 120, 1140, 1260, 375);
-    Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1440, 1140, 1020, 375);
-    Check3 = named<QCheckBox>(Frame3, "Check3", 2520, 1140, 1440, 375);
+    // Three captions that run long in different languages share the row: the buttons grow
+    // into the gap between them, the one whose caption is longer taking it ("Effacer
+    // données", "Atualizar detalhes"), and Show All Details has the rest of the row.
+    Command5 = makeButton(Frame3, "Command5", QStringLiteral("&Update Details"), 120, 1140, 1160, 375);
+    Command6 = makeButton(Frame3, "Command6", QStringLiteral("&Clear Data"), 1480, 1140, 1060, 375);
+    Check3 = named<QCheckBox>(Frame3, "Check3", 2580, 1140, 1380, 375);
     Check3->setText(QStringLiteral("Show All Details"));
     connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });

@@ -35,7 +35,7 @@ Form56::Form56(App& app)
 
     Label1 = new QLabel(QStringLiteral("Ordered Items"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    setTwipGeometry(Label1, 120, 60, 3000, 300);
+    setTwipGeometry(Label1, 120, 60, 2800, 300);
 
     ScheduleCanvas = new CanvasView(this);
     ScheduleCanvas->setObjectName(QStringLiteral("ScheduleCanvas"));

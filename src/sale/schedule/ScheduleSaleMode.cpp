@@ -58,11 +58,12 @@ ScheduleSaleMode::ScheduleSaleMode(Form56& schedule)
     };
     // The entry part beside the scan box, along the bottom and the top of the journal.
     Command83 = button(QStringLiteral("Command83"), QStringLiteral("Done [F12]"), 7600, 6120, 1800);
-    Command4 = button(QStringLiteral("Command4"), QStringLiteral("&Auto"), 3300, 0, 1000);
-    Command6 = button(QStringLiteral("Command6"), QStringLiteral("Print Order - [F2]"), 4400, 0, 1900);
+    // Auto-return has the room of its longest caption ("Ritorno automatico") before the totals.
+    Command4 = button(QStringLiteral("Command4"), QStringLiteral("&Auto"), 3000, 0, 1000);
+    Command6 = button(QStringLiteral("Command6"), QStringLiteral("Print Order - [F2]"), 4100, 0, 1900);
     Check1 = new QCheckBox(QStringLiteral("Auto-return"), &f);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Form::setTwipGeometry(Check1, 6400, 60, 1400, 330);
+    Form::setTwipGeometry(Check1, 6100, 60, 1700, 330);
     Text17 = new QLineEdit(&f);
     Text17->setObjectName(QStringLiteral("Text17"));
     Text16 = new QLineEdit(&f);

@@ -43,6 +43,21 @@ const std::vector<std::vector<KeyDef>>& rows()
     return r;
 }
 
+// A key's width in twips. As on a keyboard, the row ends are wider than a character key
+// and every row is as long as the others: Backspace, backslash, Space, and Cancel and OK,
+// which hold their longest captions ("Cancelar") on the smallest screen.
+double keyWidth(int number)
+{
+    switch (number) {
+    case 4:
+    case 19: return 840;
+    case 51: return 1440;
+    case 49:
+    case 50: return 720;
+    default: return 600;
+    }
+}
+
 // The keys the numeric mode disables besides one decimal key: "=", the letters, the
 // brackets, backslash, semicolon, quote, Space, Shift and "/".
 const QList<int>& alphaKeys()
@@ -66,10 +81,10 @@ Keypad::Keypad(App& app)
 {
     setObjectName(QStringLiteral("Keypad"));
     setWindowTitle(QStringLiteral("TouchPad"));
-    setTwipGeometry(600, 3000, 8160, 2700);
+    setTwipGeometry(600, 3000, 8400, 2700);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
-    setTwipGeometry(Text1, 120, 60, 7800, 360);
+    setTwipGeometry(Text1, 120, 60, 8040, 360);
 
     double top = 480;
     for (const auto& row : rows()) {
@@ -80,9 +95,9 @@ Keypad::Keypad(App& app)
             b->setAutoDefault(false);
             b->setFocusPolicy(Qt::NoFocus); // the entry line keeps the keyboard
             // Keys fill their pitch and meet edge to edge: none lies over its neighbour.
-            const double width = k.number == 51 ? 1200 : 600;
+            const double width = keyWidth(k.number);
             setTwipGeometry(b, left, top, width, 480);
-            left += k.number == 51 ? 1200 : 600;
+            left += width;
             m_keys[k.number] = b;
             m_captions[k.number] = {QString::fromUtf8(k.normal), k.shifted ? QString::fromUtf8(k.shifted) : QString()};
             const int n = k.number;

@@ -199,7 +199,7 @@ void TouchScreenWindow::buildItemArea()
     // Item area: the pictures lie behind their buttons until an item shows one.
     Frame3 = frame(this, QStringLiteral("Frame3"));
     // The frames meet edge to edge: none lies over its neighbour.
-    place(Frame3, 120, 0, 8655, 5760);
+    place(Frame3, 120, 0, 8640, 5760);
     const auto cell = [this](int index) {
         const int row = index / m_layout.itemColumns;
         const int column = index % m_layout.itemColumns;
@@ -340,33 +340,35 @@ void TouchScreenWindow::buildPictureColumn()
 {
     // Right-hand column of picture buttons.
     Frame10 = groupBox(this, QStringLiteral("Frame10"), QStringLiteral("Menu"));
-    place(Frame10, 8880, 0, 615, 720);
+    // The column starts where the item area ends, its margin as wide as on the left, so
+    // that the frames' titles have the room of their longest translations ("Accesso").
+    place(Frame10, 8760, 0, 735, 720);
     Image6 = pictureButton(Frame10, QStringLiteral("Image6"), QStyle::SP_FileDialogListView, QStringLiteral("Menu [F4]"));
-    place(Image6, 120, 240, 375, 375);
+    place(Image6, 180, 240, 375, 375);
     Frame9 = groupBox(this, QStringLiteral("Frame9"), QStringLiteral("Login"));
-    place(Frame9, 8880, 720, 615, 720);
+    place(Frame9, 8760, 720, 735, 720);
     Image15 = pictureButton(Frame9, QStringLiteral("Image15"), QStyle::SP_DialogYesButton, QStringLiteral("Log In [F5]"));
-    place(Image15, 120, 240, 375, 375);
+    place(Image15, 180, 240, 375, 375);
     Frame4 = groupBox(this, QStringLiteral("Frame4"), QStringLiteral("Mode"));
-    place(Frame4, 8880, 1440, 615, 1200);
+    place(Frame4, 8760, 1440, 735, 1200);
     Image13 = pictureButton(Frame4, QStringLiteral("Image13"), QStyle::SP_FileDialogDetailedView,
                             QStringLiteral("Stocklist [F10]"));
-    place(Image13, 120, 240, 375, 375);
+    place(Image13, 180, 240, 375, 375);
     Image12 = pictureButton(Frame4, QStringLiteral("Image12"), QStyle::SP_FileDialogContentsView,
                             QStringLiteral("Schedule [F11]"));
-    place(Image12, 120, 720, 375, 375);
+    place(Image12, 180, 720, 375, 375);
     Frame2 = frame(this, QStringLiteral("Frame2"));
-    place(Frame2, 8880, 2640, 615, 1800);
+    place(Frame2, 8760, 2640, 735, 1800);
     Image10 = pictureButton(Frame2, QStringLiteral("Image10"), QStyle::SP_ComputerIcon, QStringLiteral("Calculator"));
-    place(Image10, 120, 120, 375, 375);
+    place(Image10, 180, 120, 375, 375);
     Image2 = pictureButton(Frame2, QStringLiteral("Image2"), QStyle::SP_DriveHDIcon, QStringLiteral("Open Drawer [F8]"));
-    place(Image2, 120, 660, 375, 375);
+    place(Image2, 180, 660, 375, 375);
     Image5 = pictureButton(Frame2, QStringLiteral("Image5"), QStyle::SP_FileIcon, QStringLiteral("Not In Stock [F9]"));
-    place(Image5, 120, 1200, 375, 375);
+    place(Image5, 180, 1200, 375, 375);
     Command85 = pushButton(this, QStringLiteral("Command85"), QStringLiteral("&Grid"));
-    place(Command85, 8880, 4440, 615, 255);
+    place(Command85, 8760, 4440, 735, 255);
     Command84 = pushButton(this, QStringLiteral("Command84"), QStringLiteral("&Auto"));
-    place(Command84, 8880, 4800, 615, 255);
+    place(Command84, 8760, 4800, 735, 255);
     Command84->installEventFilter(this);
     Command85->installEventFilter(this);
     // Like the item and group buttons, Auto/Man and Grid never take the keyboard from the
@@ -374,7 +376,7 @@ void TouchScreenWindow::buildPictureColumn()
     Command84->setFocusPolicy(Qt::NoFocus);
     Command85->setFocusPolicy(Qt::NoFocus);
     Image4 = pictureButton(this, QStringLiteral("Image4"), QStyle::SP_DialogCloseButton, QString());
-    place(Image4, 8940, 5160, 495, 495);
+    place(Image4, 8880, 5160, 495, 495);
     connect(Image6, &QToolButton::clicked, this, [this] { ShowMainMenu(); });
     connect(Image15, &QToolButton::clicked, this, [this] { ShowTransactionManager(); });
     connect(Image13, &QToolButton::clicked, this, [this] { SwitchToStockSelector(); });
