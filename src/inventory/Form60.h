@@ -295,6 +295,17 @@ private:
     void buildLists();
     // Room a frame's caption takes above its first row, in twips.
     static constexpr double kTitleRoom = 280;
+    // The window's parts, in twips: the entry frame on the left with the record buttons below
+    // it; the price frame on the right with the frames laid in turn below it (touch-screen
+    // buttons, links, order item cost, supplier chooser) and the list printing; the sorts and
+    // lists across the foot. Each part is as wide as its longest translation needs on the
+    // smallest screen, where buttons and ticks keep their font size.
+    static constexpr double kEntryWidth = 4960;
+    static constexpr double kSideLeft = 5050;
+    static constexpr double kSideWidth = 4490;
+    static constexpr double kPriceHeight = 3960;
+    static constexpr double kLowerFramesTop = 60 + kPriceHeight + 30;
+    static constexpr double kListsTop = 5540;
     static QGroupBox* frame(QWidget* parent, const char* name, const QString& title, double l, double t, double w,
                             double h);
     QToolButton* helpPicture(QWidget* parent, const char* name, double l, double t);

@@ -34,9 +34,6 @@ using form60::kUserFields;
 
 namespace {
 
-// The top of the touch-screen button frame and of the data links over it.
-constexpr double kLowerFramesTop = 3940;
-
 QLineEdit* entryBox(QWidget* parent, const char* name, double l, double t, double w)
 {
     auto* box = named<QLineEdit>(parent, name, l, t, w, 285);
@@ -90,7 +87,7 @@ void Form60::buildControls()
 
 void Form60::buildEntryFrame()
 {
-    Frame4 = frame(this, "Frame4", QStringLiteral("Data Entry and Editing"), 60, 60, 4790, 4270);
+    Frame4 = frame(this, "Frame4", QStringLiteral("Data Entry and Editing"), 60, 60, kEntryWidth, 4270);
     QWidget* f = Frame4;
     const double rowH = 300;
     auto label = [f](const char* name, const QString& text, double x, double y, double w) {
@@ -124,23 +121,25 @@ void Form60::buildEntryFrame()
         else
             Combo9 = comboBox(f, "Combo9", bx, y, bw, true);
     }
+    // Two ticks a row, across the captions' and the boxes' width to the right column, so that
+    // each has the room its longest translation needs.
     y += rowH;
-    Check1 = checkBox(f, "Check1", QStringLiteral("Auto Stock No"), lx, y, 1400);
-    Check17 = checkBox(f, "Check17", QStringLiteral("Reorder"), 1500, y, 880);
+    Check1 = checkBox(f, "Check1", QStringLiteral("Auto Stock No"), lx, y, 1550);
+    Check17 = checkBox(f, "Check17", QStringLiteral("Reorder"), 1600, y, 1180);
     y += rowH;
-    Check19 = checkBox(f, "Check19", QStringLiteral("Force Auto"), lx, y, 1200);
-    Check20 = checkBox(f, "Check20", QStringLiteral("Force Man"), 1300, y, 1080);
+    Check19 = checkBox(f, "Check19", QStringLiteral("Force Auto"), lx, y, 1380);
+    Check20 = checkBox(f, "Check20", QStringLiteral("Force Man"), 1415, y, 1365);
     y += rowH;
     Command27 = makeButton(f, "Command27", QStringLiteral("&Links"), lx, y, 1100, 330);
     Label46 = makeLabel(f, "Label46", QStringLiteral("Linked"), 1250, y + 30, 800, 255);
     Label46->setStyleSheet(QStringLiteral("color: %1").arg(warningRed().name()));
     Label46->hide();
-    HelpPicture[0] = helpPicture(f, "HelpPicture1", 4340, y);
+    HelpPicture[0] = helpPicture(f, "HelpPicture1", 4640, y);
 
     // Right column: stock, ordering and the user texts.
     y = kTitleRoom;
     // The boxes are wide enough for a usual stock value (an amount of money) whole.
-    const double rx = 2700, rw = 1390, rbx = 4100, rbw = 680;
+    const double rx = 2790, rw = 1430, rbx = 4220, rbw = 720;
     const std::tuple<const char*, QString, const char*, QLineEdit**> rightRows[] = {
         {"Label3", QStringLiteral("Cost"), "Text4", &Text4},
         {"Label13", QStringLiteral("Stock"), "Text12", &Text12},
@@ -172,18 +171,19 @@ void Form60::buildEntryFrame()
 void Form60::buildButtonFrame()
 {
     // Touch-screen button frame; the links frame lies over it while shown.
-    Frame10 = frame(this, "Frame10", QStringLiteral("TouchScreen Buttons"), 4880, kLowerFramesTop, 4660, 960);
-    makeLabel(Frame10, "Label58", QStringLiteral("Picture"), 60, kTitleRoom + 30, 700, 255);
-    Text47 = entryBox(Frame10, "Text47", 780, kTitleRoom, 2500);
-    Text48 = entryBox(Frame10, "Text48", 780, kTitleRoom, 2500);
+    Frame10
+        = frame(this, "Frame10", QStringLiteral("TouchScreen Buttons"), kSideLeft, kLowerFramesTop, kSideWidth, 940);
+    makeLabel(Frame10, "Label58", QStringLiteral("Picture"), 60, kTitleRoom + 30, 720, 255);
+    Text47 = entryBox(Frame10, "Text47", 800, kTitleRoom, 2100);
+    Text48 = entryBox(Frame10, "Text48", 800, kTitleRoom, 2100);
     Text48->hide();
-    Check18 = checkBox(Frame10, "Check18", QStringLiteral("Image On"), 3350, kTitleRoom + 15, 1300);
+    Check18 = checkBox(Frame10, "Check18", QStringLiteral("Image On"), 2960, kTitleRoom + 15, 1470);
     const double colourY = kTitleRoom + 320;
-    makeLabel(Frame10, "Label57", QStringLiteral("Button Color"), 60, colourY + 30, 1200, 255);
-    Combo10 = comboBox(Frame10, "Combo10", 1280, colourY, 720, false);
-    makeLabel(Frame10, "Label59", QStringLiteral("Text Color"), 2080, colourY + 30, 1000, 255);
-    Combo11 = comboBox(Frame10, "Combo11", 3100, colourY, 700, false);
-    Command33 = makeButton(Frame10, "Command33", QStringLiteral("&Browse"), 3820, colourY, 800, 300);
+    makeLabel(Frame10, "Label57", QStringLiteral("Button Color"), 60, colourY + 30, 1190, 255);
+    Combo10 = comboBox(Frame10, "Combo10", 1270, colourY, 560, false);
+    makeLabel(Frame10, "Label59", QStringLiteral("Text Color"), 1890, colourY + 30, 1020, 255);
+    Combo11 = comboBox(Frame10, "Combo11", 2930, colourY, 480, false);
+    Command33 = makeButton(Frame10, "Command33", QStringLiteral("&Browse"), 3440, colourY, 1000, 300);
     Combo10->addItem(QString());
     Combo11->addItem(QString());
     for (int i = 0; i <= 15; ++i) {
@@ -196,44 +196,49 @@ void Form60::buildButtonFrame()
 // The data links, over the touch-screen button frame while shown.
 void Form60::buildLinksFrame()
 {
-    Frame5 = frame(this, "Frame5", QStringLiteral("Data Links"), 4880, kLowerFramesTop, 4660, 1580);
+    Frame5 = frame(this, "Frame5", QStringLiteral("Data Links"), kSideLeft, kLowerFramesTop, kSideWidth, 1470);
     Frame5->setAutoFillBackground(true);
     const double linkY = kTitleRoom;
     makeLabel(Frame5, "Label43", QStringLiteral("Parent Item Name"), 60, linkY + 30, 1700, 255);
     Parent1 = entryBox(Frame5, "Parent1", 1800, linkY, 1900);
-    makeLabel(Frame5, "Label44", QStringLiteral("Parent Qty"), 60, linkY + 350, 1700, 255);
-    ParentQty1 = entryBox(Frame5, "ParentQty1", 1800, linkY + 320, 800);
-    ActivateLink = checkBox(Frame5, "ActivateLink", QStringLiteral("Activate Link"), 2700, linkY + 335, 1500);
-    CommonBC = checkBox(Frame5, "CommonBC", QStringLiteral("Common Barcode?"), 60, linkY + 655, 1700);
-    Combo7 = comboBox(Frame5, "Combo7", 1800, linkY + 640, 2000, false);
+    makeLabel(Frame5, "Label44", QStringLiteral("Parent Qty"), 60, linkY + 320, 1700, 255);
+    ParentQty1 = entryBox(Frame5, "ParentQty1", 1800, linkY + 290, 800);
+    ActivateLink = checkBox(Frame5, "ActivateLink", QStringLiteral("Activate Link"), 2700, linkY + 305, 1720);
+    CommonBC = checkBox(Frame5, "CommonBC", QStringLiteral("Common Barcode?"), 60, linkY + 595, 2200);
+    Combo7 = comboBox(Frame5, "Combo7", 2320, linkY + 580, 2050, false);
     Combo7->hide();
-    Label45 = makeLabel(Frame5, "Label45", QStringLiteral("Links Listbox unfilled"), 1800, linkY + 670, 2000, 255);
-    Command18 = makeButton(Frame5, "Command18", QStringLiteral("Fill Lin&ks listbox"), 60, linkY + 960, 1900, 300);
-    Command28 = makeButton(Frame5, "Command28", QStringLiteral("&Close"), 3700, linkY + 960, 900, 300);
+    Label45 = makeLabel(Frame5, "Label45", QStringLiteral("Links Listbox unfilled"), 2320, linkY + 610, 2050, 255);
+    Command18 = makeButton(Frame5, "Command18", QStringLiteral("Fill Lin&ks listbox"), 60, linkY + 870, 2060, 300);
+    Command28 = makeButton(Frame5, "Command28", QStringLiteral("&Close"), 3440, linkY + 870, 1000, 300);
     Frame5->hide();
 }
 
 void Form60::buildRecordButtons()
 {
-    // Navigation and the record buttons, below the entry frame.
+    // Navigation and the record buttons, below the entry frame: the four moves two by two
+    // in their frame, and beside it three rows of buttons (add and edit, delete and close,
+    // the previous item repeated), each as wide as its longest word needs.
     const double navY = 4370;
-    Frame1 = frame(this, "Frame1", QStringLiteral("Navigation"), 60, navY, 2460, 700);
-    auto button = [](QWidget* parent, const char* name, const QString& text, double x, double y, double w) {
-        return makeButton(parent, name, text, x, y, w, 360);
+    const double buttonH = 340, pitch = 380;
+    Frame1 = frame(this, "Frame1", QStringLiteral("Navigation"), 60, navY, 1580, kTitleRoom + pitch + buttonH + 40);
+    auto button = [buttonH](QWidget* parent, const char* name, const QString& text, double x, double y, double w) {
+        return makeButton(parent, name, text, x, y, w, buttonH);
     };
-    Command7 = button(Frame1, "Command7", QStringLiteral("&First"), 60, kTitleRoom, 560);
-    Command8 = button(Frame1, "Command8", QStringLiteral("P&rev"), 640, kTitleRoom, 560);
-    Command9 = button(Frame1, "Command9", QStringLiteral("&Next"), 1220, kTitleRoom, 560);
-    Command6 = button(Frame1, "Command6", QStringLiteral("&Last"), 1800, kTitleRoom, 560);
-    AddNew = button(this, "AddNew", QStringLiteral("&Add [F12]"), 2580, navY + 30, 1080);
-    CancelAdd = button(this, "CancelAdd", QStringLiteral("Ed&it [F2]"), 3680, navY + 30, 1080);
-    CommandDelete = button(this, "CommandDelete", QStringLiteral("&Delete [F3]"), 2580, navY + 410, 1080);
-    CommandQuit = button(this, "CommandQuit", QStringLiteral("Cl&ose"), 3680, navY + 410, 1080);
-    const double moreY = navY + 780;
-    Command29 = button(this, "Command29", QStringLiteral("&Repeat Previous"), 60, moreY, 1300);
-    Command23 = button(this, "Command23", QStringLiteral("In&wards Goods"), 1380, moreY, 1140);
-    Command24 = button(this, "Command24", QStringLiteral("&Grid"), 2580, moreY, 800);
-    Check7 = checkBox(this, "Check7", QStringLiteral("Cycle Add Item"), 3420, moreY + 50, 1340);
+    const double navW = 740, nx1 = 40, nx2 = nx1 + navW + 20, ny1 = kTitleRoom, ny2 = kTitleRoom + pitch;
+    Command7 = button(Frame1, "Command7", QStringLiteral("&First"), nx1, ny1, navW);
+    Command8 = button(Frame1, "Command8", QStringLiteral("P&rev"), nx2, ny1, navW);
+    Command9 = button(Frame1, "Command9", QStringLiteral("&Next"), nx1, ny2, navW);
+    Command6 = button(Frame1, "Command6", QStringLiteral("&Last"), nx2, ny2, navW);
+    const double x1 = 1670, x2 = 3015, right = 60 + kEntryWidth;
+    const double y1 = navY + 20, y2 = y1 + pitch, y3 = y2 + pitch;
+    AddNew = button(this, "AddNew", QStringLiteral("&Add [F12]"), x1, y1, 1310);
+    CancelAdd = button(this, "CancelAdd", QStringLiteral("Ed&it [F2]"), x2, y1, 1310);
+    Command24 = button(this, "Command24", QStringLiteral("&Grid"), x2 + 1345, y1, right - x2 - 1345);
+    CommandDelete = button(this, "CommandDelete", QStringLiteral("&Delete [F3]"), x1, y2, 1310);
+    CommandQuit = button(this, "CommandQuit", QStringLiteral("Cl&ose"), x2, y2, 740);
+    Command23 = button(this, "Command23", QStringLiteral("In&wards Goods"), x2 + 775, y2, right - x2 - 775);
+    Command29 = button(this, "Command29", QStringLiteral("&Repeat Previous"), x1, y3, 1635);
+    Check7 = checkBox(this, "Check7", QStringLiteral("Cycle Add Item"), x1 + 1670, y3 + 45, right - x1 - 1670);
     Check16 = checkBox(this, "Check16", QStringLiteral("Total values"), 1600, 5220, 1400);
     Command16 = button(this, "Command16", QStringLiteral("&Update [F5]"), 0, 7600, 100);
     Command16->hide();
@@ -364,18 +369,18 @@ void Form60::connectEntryBoxes()
 void Form60::buildPictureChooser()
 {
     // The picture chooser: folders from the user's home and the mounted volumes.
-    Frame11 = frame(this, "Frame11", QStringLiteral("Choose Path"), 4880, 60, 4660, 3840);
+    Frame11 = frame(this, "Frame11", QStringLiteral("Choose Path"), kSideLeft, 60, kSideWidth, kPriceHeight);
     Frame11->setAutoFillBackground(true);
     m_dirs = new QFileSystemModel(this);
     m_dirs->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_dirs->setRootPath(QString());
-    Dir1 = named<QTreeView>(Frame11, "Dir1", 60, kTitleRoom, 2300, 3480);
+    Dir1 = named<QTreeView>(Frame11, "Dir1", 60, kTitleRoom, 2300, 3600);
     Dir1->setModel(m_dirs);
     for (int c = 1; c < m_dirs->columnCount(); ++c)
         Dir1->hideColumn(c);
     Dir1->setHeaderHidden(true);
-    File1 = named<QListWidget>(Frame11, "File1", 2420, kTitleRoom, 2180, 1700);
-    Image3 = named<QLabel>(Frame11, "Image3", 2420, kTitleRoom + 1760, 2180, 1720);
+    File1 = named<QListWidget>(Frame11, "File1", 2420, kTitleRoom, 2010, 1700);
+    Image3 = named<QLabel>(Frame11, "Image3", 2420, kTitleRoom + 1760, 2010, 1720);
     Image3->setAlignment(Qt::AlignCenter);
     Image3->setScaledContents(false);
     connect(Dir1, &QTreeView::clicked, this, [this](const QModelIndex& i) { choosePictureFolder(m_dirs->filePath(i)); });
@@ -416,7 +421,8 @@ void Form60::applyCaptions()
         {"Label12", 644}, {"Label9", 647},
         {"Label5", 643}, {"Label14", 638}, {"Check1", 853}, {"Label13", 854}, {"Label15", 855}, {"Label39", 856},
         {"Label24", 637}, {"Label40", 858}, {"Label33", 859}, {"Option1", 627}, {"Option2", 604}, {"Label27", 865},
-        {"Command16", 89}, {"Label21", 869}, {"Label37", 870}, {"Label36", 871}, {"Label28", 740}, {"Check14", 873},
+        {"Command16", 89}, {"Label21", 869}, {"Label37", 870}, {"Label36", 871}, {"Label28", 740},
+        {"TickLevel1", 869}, {"TickLevel2", 870}, {"TickLevel3", 871}, {"TickLevel4", 740}, {"Check14", 873},
         {"Command19", 90}, {"Check12", 881}, {"Command4", 91}, {"Command21", 92}, {"Command5", 94}, {"Command20", 95},
         {"Command15", 50}, {"Command10", 51}, {"Command24", 124}, {"Command7", 98}, {"Command25", 126},
         {"Command8", 99}, {"Command9", 100}, {"Command6", 101}, {"AddNew", 102}, {"CancelAdd", 103},
@@ -443,10 +449,8 @@ void Form60::applyCaptions()
                                                  {Frame8, 341},  {Frame5, 342}};
     for (const auto& [frame, n] : frames)
         step([&] { frame->setTitle(ap.text(n)); });
-    for (int i = 0; i < 4; ++i) {
-        if (TaxInPrice[i])
-            TaxInPrice[i]->setText(ap.text(874));
-    }
+    for (QCheckBox* c : TaxInPrice)
+        c->setText(ap.text(874));
     for (QCheckBox* c : UseSpecial)
         c->setText(ap.text(876));
     for (QCheckBox* c : Exempt)
@@ -461,25 +465,25 @@ void Form60::applyCaptions()
 void Form60::buildOrderCostFrame()
 {
     // Over the links frame while shown; the entry frames wait until Apply.
-    Frame8 = frame(this, "Frame8", QStringLiteral("Order Item Cost"), 4880, 3940, 4660, 1580);
+    Frame8 = frame(this, "Frame8", QStringLiteral("Order Item Cost"), kSideLeft, kLowerFramesTop, kSideWidth, 1340);
     Frame8->setAutoFillBackground(true);
     QWidget* f = Frame8;
     const double y1 = kTitleRoom, y2 = kTitleRoom + 340, y3 = kTitleRoom + 680;
     makeLabel(f, "Label47", QStringLiteral("Unit cost"), 60, y1 + 30, 1100, 255);
     makeLabel(f, "CurrencyLabel", QString(), 1180, y1 + 30, 220, 255);
-    Text41 = named<QLineEdit>(f, "Text41", 1420, y1, 1000, 285);
+    Text41 = named<QLineEdit>(f, "Text41", 1420, y1, 900, 285);
     makeLabel(f, "Label49", QStringLiteral("Tax %"), 60, y2 + 30, 1100, 255);
-    Text46 = named<QLineEdit>(f, "Text46", 1420, y2, 1000, 285);
-    makeLabel(f, "Label51", QStringLiteral("Tax"), 2550, y1 + 30, 1150, 255);
-    makeLabel(f, "CurrencyLabel", QString(), 3700, y1 + 30, 220, 255);
-    Label53 = makeLabel(f, "Label53", QString(), 3920, y1 + 30, 680, 255);
-    makeLabel(f, "Label50", QStringLiteral("Order value"), 2550, y2 + 30, 1150, 255);
-    makeLabel(f, "CurrencyLabel", QString(), 3700, y2 + 30, 220, 255);
-    Label56 = makeLabel(f, "Label56", QString(), 3920, y2 + 30, 680, 255);
+    Text46 = named<QLineEdit>(f, "Text46", 1420, y2, 900, 285);
+    makeLabel(f, "Label51", QStringLiteral("Tax"), 2400, y1 + 30, 1160, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 3570, y1 + 30, 200, 255);
+    Label53 = makeLabel(f, "Label53", QString(), 3790, y1 + 30, 630, 255);
+    makeLabel(f, "Label50", QStringLiteral("Order value"), 2400, y2 + 30, 1160, 255);
+    makeLabel(f, "CurrencyLabel", QString(), 3570, y2 + 30, 200, 255);
+    Label56 = makeLabel(f, "Label56", QString(), 3790, y2 + 30, 630, 255);
     // The quantity the order form prints, from the Reorder Qty box.
     makeLabel(f, "Label54", QStringLiteral("Quantity to order"), 60, y3 + 30, 1700, 255);
     Label55 = makeLabel(f, "Label55", QString(), 1800, y3 + 30, 620, 255);
-    Command30 = makeButton(f, "Command30", QStringLiteral("&Apply"), 3400, y3 - 20, 1200, 330);
+    Command30 = makeButton(f, "Command30", QStringLiteral("&Apply"), 3220, y3 - 20, 1200, 330);
     Frame8->hide();
     for (QLineEdit* box : {Text41, Text46}) {
         NumericKeyFilter::install(app(), box, NumericKeys::DigitsMinusDecimal);

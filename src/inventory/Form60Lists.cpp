@@ -152,62 +152,70 @@ const SortDef* sortWithField(const QString& field)
 void Form60::buildLists()
 {
     App& ap = app();
-    Frame3 = frame(this, "Frame3", QStringLiteral("Sorts and Queries"), 60, 5520, 5500, 1640);
+    // The sorts and queries take the width their longest choices and button words need;
+    // the lists have the rest.
+    const double queriesW = 6200;
+    Frame3 = frame(this, "Frame3", QStringLiteral("Sorts and Queries"), 60, kListsTop, queriesW, 1640);
     QWidget* f = Frame3;
     // Rows 280 twips apart, so that the lists fit below the record buttons.
     const double r1 = 250, r2 = r1 + 280, r3 = r2 + 280, r4 = r3 + 280, r5 = r4 + 280;
     // The captions have room for their longer translations ("Sortierung", "nach:",
     // "Registros:").
-    makeLabel(f, "Label25", QStringLiteral("Sort by"), 60, r1 + 15, 960, 255);
-    Combo3 = named<QComboBox>(f, "Combo3", 1040, r1, 1480, 270);
+    const double cx = 1070, cw = 1880;
+    makeLabel(f, "Label25", QStringLiteral("Sort by"), 60, r1 + 15, 990, 255);
+    Combo3 = named<QComboBox>(f, "Combo3", cx, r1, cw, 270);
     Combo3->setEditable(true);
     Combo3->setInsertPolicy(QComboBox::NoInsert);
-    makeLabel(f, "Label22", QStringLiteral("by:"), 2540, r1 + 15, 500, 255);
-    Label23 = makeLabel(f, "Label23", QStringLiteral("Group"), 3050, r1 + 15, 1050, 255);
-    makeLabel(f, "Label35", QStringLiteral("Records:"), 4110, r1 + 15, 900, 255);
-    Label34 = makeLabel(f, "Label34", QString(), 5020, r1 + 15, 420, 255);
-    makeLabel(f, "Label32", QStringLiteral("Query by"), 60, r2 + 15, 960, 255);
-    Combo4 = named<QComboBox>(f, "Combo4", 1040, r2, 1480, 270);
-    Combo5 = named<QComboBox>(f, "Combo5", 2540, r2, 660, 270);
-    Text36 = named<QLineEdit>(f, "Text36", 3240, r2, 1060, 270);
-    Command19 = makeButton(f, "Command19", QStringLiteral("Run &Query"), 4340, r2, 1100, 270);
-    Command4 = makeButton(f, "Command4", QStringLiteral("Lo&w Stock"), 60, r3, 1050, 270);
-    Command22 = makeButton(f, "Command22", QStringLiteral("New Sto&ck"), 1140, r3, 1050, 270);
-    Command5 = makeButton(f, "Command5", QStringLiteral("&Specials"), 2220, r3, 1050, 270);
-    Command21 = makeButton(f, "Command21", QStringLiteral("R&eorder"), 3300, r3, 1050, 270);
-    Command20 = makeButton(f, "Command20", QStringLiteral("Rese&t"), 4380, r3, 1060, 270);
-    Command1 = makeButton(f, "Command1", QStringLiteral("&Group Sort"), 60, r4, 1050, 270);
-    Command12 = makeButton(f, "Command12", QStringLiteral("&Item Sort"), 1140, r4, 1050, 270);
-    Command3 = makeButton(f, "Command3", QStringLiteral("&Supplier Sort"), 2220, r4, 1050, 270);
-    Command11 = makeButton(f, "Command11", QStringLiteral("Stoc&k No Sort"), 3300, r4, 1050, 270);
-    Combo6 = named<QComboBox>(f, "Combo6", 4380, r4, 1060, 270);
+    makeLabel(f, "Label22", QStringLiteral("by:"), 2970, r1 + 15, 520, 255);
+    Label23 = makeLabel(f, "Label23", QStringLiteral("Group"), 3500, r1 + 15, 1100, 255);
+    makeLabel(f, "Label35", QStringLiteral("Records:"), 4620, r1 + 15, 950, 255);
+    Label34 = makeLabel(f, "Label34", QString(), 5580, r1 + 15, 550, 255);
+    makeLabel(f, "Label32", QStringLiteral("Query by"), 60, r2 + 15, 990, 255);
+    Combo4 = named<QComboBox>(f, "Combo4", cx, r2, cw, 270);
+    Combo5 = named<QComboBox>(f, "Combo5", 2970, r2, 840, 270);
+    Text36 = named<QLineEdit>(f, "Text36", 3830, r2, 900, 270);
+    Command19 = makeButton(f, "Command19", QStringLiteral("Run &Query"), 4750, r2, 1380, 270);
+    // Five buttons a row; the first column is the widest ("Mindestbestand").
+    const double bx[5] = {60, 1350, 2550, 3750, 4950};
+    const double bw[5] = {1270, 1180, 1180, 1180, 1180};
+    Command4 = makeButton(f, "Command4", QStringLiteral("Lo&w Stock"), bx[0], r3, bw[0], 270);
+    Command22 = makeButton(f, "Command22", QStringLiteral("New Sto&ck"), bx[1], r3, bw[1], 270);
+    Command5 = makeButton(f, "Command5", QStringLiteral("&Specials"), bx[2], r3, bw[2], 270);
+    Command21 = makeButton(f, "Command21", QStringLiteral("R&eorder"), bx[3], r3, bw[3], 270);
+    Command20 = makeButton(f, "Command20", QStringLiteral("Rese&t"), bx[4], r3, bw[4], 270);
+    Command1 = makeButton(f, "Command1", QStringLiteral("&Group Sort"), bx[0], r4, bw[0], 270);
+    Command12 = makeButton(f, "Command12", QStringLiteral("&Item Sort"), bx[1], r4, bw[1], 270);
+    Command3 = makeButton(f, "Command3", QStringLiteral("&Supplier Sort"), bx[2], r4, bw[2], 270);
+    Command11 = makeButton(f, "Command11", QStringLiteral("Stoc&k No Sort"), bx[3], r4, bw[3], 270);
+    Combo6 = named<QComboBox>(f, "Combo6", bx[4], r4, bw[4], 270);
     Check12 = named<QCheckBox>(f, "Check12", 60, r5, 1600, 255);
     Check12->setText(QStringLiteral("Count Records?"));
     // "Total values" sits with the lists it changes.
     Check16->setParent(Frame3);
     Form::setTwipGeometry(Check16, 1700, r5, 1600, 255);
     Check16->show();
-    HelpPicture[2] = helpPicture(f, "HelpPicture3", 5140, r5 - 30);
+    HelpPicture[2] = helpPicture(f, "HelpPicture3", queriesW - 370, r5 - 30);
 
-    // Print, View and the order form work on the list shown.
-    const double printY = 4960;
+    // Print, View and the order form work on the list shown, below the touch-screen buttons.
+    const double printY = kLowerFramesTop + 970, sideRight = kSideLeft + kSideWidth;
     // The caption takes two lines where it must, so that the buttons keep their words whole
     // on the smallest screen.
-    auto* printCaption
-        = makeLabel(this, "Label2", QStringLiteral("Print or view the list shown:"), 4800, printY + 30, 2400, 460);
+    auto* printCaption = makeLabel(this, "Label2", QStringLiteral("Print or view the list shown:"), kSideLeft,
+                                   printY + 30, sideRight - 2540 - kSideLeft - 40, 460);
     printCaption->setWordWrap(true);
-    Command15 = makeButton(this, "Command15", QStringLiteral("&View"), 7240, printY, 680, 360);
-    Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), 7940, printY, 680, 360);
-    Command31 = makeButton(this, "Command31", QStringLiteral("Order For&m"), 8640, printY, 900, 360);
+    Command15 = makeButton(this, "Command15", QStringLiteral("&View"), sideRight - 2540, printY, 780, 360);
+    Command10 = makeButton(this, "Command10", QStringLiteral("&Print"), sideRight - 1740, printY, 760, 360);
+    Command31 = makeButton(this, "Command31", QStringLiteral("Order For&m"), sideRight - 960, printY, 960, 360);
 
-    Frame2 = frame(this, "Frame2", QStringLiteral("Lists"), 5600, 5520, 3940, 1640);
-    List1 = named<QListWidget>(Frame2, "List1", 60, r1, 1300, 1010);
-    Text14 = named<QLineEdit>(Frame2, "Text14", 1420, r1, 2460, 270);
-    List2 = named<QListWidget>(Frame2, "List2", 1420, r2 + 20, 2460, 740);
+    const double listsLeft = 60 + queriesW + 40;
+    Frame2 = frame(this, "Frame2", QStringLiteral("Lists"), listsLeft, kListsTop, sideRight - listsLeft, 1640);
+    List1 = named<QListWidget>(Frame2, "List1", 60, r1, 1000, 1010);
+    Text14 = named<QLineEdit>(Frame2, "Text14", 1120, r1, 2060, 270);
+    List2 = named<QListWidget>(Frame2, "List2", 1120, r2 + 20, 2060, 740);
     Text14->setStyleSheet(QStringLiteral("background-color: %1").arg(QColor(Qt::yellow).name()));
     Command25 = makeButton(Frame2, "Command25", QStringLiteral("&Fill"), 60, r5 - 40, 1000, 270);
-    Command13 = makeButton(Frame2, "Command13", QStringLiteral("Populate"), 1420, r5 - 40, 1200, 270);
-    Command2 = makeButton(Frame2, "Command2", QStringLiteral("Find!"), 2680, r5 - 40, 1200, 270);
+    Command13 = makeButton(Frame2, "Command13", QStringLiteral("Populate"), 1120, r5 - 40, 1000, 270);
+    Command2 = makeButton(Frame2, "Command2", QStringLiteral("Find!"), 2180, r5 - 40, 1000, 270);
     Command2->setEnabled(false);
 
     Entries sorts;
@@ -280,10 +288,10 @@ void Form60::buildLists()
     DBGrid1->hide();
 
     // The supplier chooser of an order form.
-    Frame9 = frame(this, "Frame9", QStringLiteral("Choose Supplier"), 4880, 3940, 4660, 800);
+    Frame9 = frame(this, "Frame9", QStringLiteral("Choose Supplier"), kSideLeft, kLowerFramesTop, kSideWidth, 800);
     Frame9->setAutoFillBackground(true);
-    Combo8 = named<QComboBox>(Frame9, "Combo8", 60, kTitleRoom + 20, 3200, 285);
-    Command32 = makeButton(Frame9, "Command32", QStringLiteral("&Apply"), 3400, kTitleRoom, 1200, 330);
+    Combo8 = named<QComboBox>(Frame9, "Combo8", 60, kTitleRoom + 20, 3100, 285);
+    Command32 = makeButton(Frame9, "Command32", QStringLiteral("&Apply"), 3220, kTitleRoom, 1200, 330);
     Frame9->hide();
     connect(Command32, &QPushButton::clicked, this, [this] { Command32_Click(); });
 

@@ -67,9 +67,9 @@ QString greyBack()
 
 void Form60::buildPricePanel()
 {
-    Frame6 = frame(this, "Frame6", QStringLiteral("Price Setting"), 4880, 60, 4660, 3840);
+    Frame6 = frame(this, "Frame6", QStringLiteral("Price Setting"), kSideLeft, 60, kSideWidth, kPriceHeight);
     QWidget* f = Frame6;
-    const double lx = 60, lw = 1060, cx = 1160, cw = 840, rowH = 300, checkH = 280;
+    const double lx = 60, lw = 1060, cx = 1160, cw = 800, rowH = 290, checkH = 265, tickTop = 300;
     const char* levelLabels[4] = {"Label21", "Label37", "Label36", "Label28"};
     const QString levelTexts[4] = {QStringLiteral("Price A"), QStringLiteral("Price B"), QStringLiteral("Price C"),
                                    QStringLiteral("Special")};
@@ -84,8 +84,9 @@ void Form60::buildPricePanel()
     const char* exempts[4] = {"Check8", "Check108", "Check208", "Check9"};
 
     double y = kTitleRoom;
+    // A level's heading reaches to the next one's.
     for (int l = 0; l < 4; ++l)
-        makeLabel(f, levelLabels[l], levelTexts[l], cx + l * (cw + 20), y, cw, 255);
+        makeLabel(f, levelLabels[l], levelTexts[l], cx + l * (cw + 20), y, cw + 20, 255);
     // One row a quantity: its caption, then the box of each level.
     struct Row
     {
@@ -109,34 +110,39 @@ void Form60::buildPricePanel()
         for (int l = 0; l < 4; ++l)
             row.into[l] = named<QLineEdit>(f, row.boxes[l], cx + l * (cw + 20), y, cw, 270);
     }
-    y += rowH;
+    // The ticks, a row a level, beside the level's name: a level's three ticks side by side
+    // under its boxes would be narrower than their captions on a small screen.
+    y += tickTop;
+    const char* tickLevels[4] = {"TickLevel1", "TickLevel2", "TickLevel3", "TickLevel4"};
+    const double tx = cx, tw = 1080;
     for (int l = 0; l < 4; ++l) {
-        TaxInPrice[l] = named<QCheckBox>(f, taxIns[l], cx + l * (cw + 20), y, cw, 255);
+        if (l > 0)
+            y += checkH;
+        makeLabel(f, tickLevels[l], levelTexts[l], lx, y, lw, 255);
+        if (l < 3) {
+            UseSpecial[l] = named<QCheckBox>(f, specials[l], tx, y, tw, 255);
+            UseSpecial[l]->setText(QStringLiteral("Special?"));
+        } else {
+            Check4 = named<QCheckBox>(f, "Check4", tx, y, tw, 255);
+            Check4->setText(QStringLiteral("Special"));
+            Check4->hide();
+        }
+        Exempt[l] = named<QCheckBox>(f, exempts[l], tx + tw + 20, y, tw, 255);
+        Exempt[l]->setText(QStringLiteral("Exempt"));
+        TaxInPrice[l] = named<QCheckBox>(f, taxIns[l], tx + 2 * (tw + 20), y, tw, 255);
         TaxInPrice[l]->setText(QStringLiteral("Tax in?"));
     }
     y += checkH;
-    for (int l = 0; l < 3; ++l) {
-        UseSpecial[l] = named<QCheckBox>(f, specials[l], cx + l * (cw + 20), y, cw, 255);
-        UseSpecial[l]->setText(QStringLiteral("Special?"));
-    }
-    Check4 = named<QCheckBox>(f, "Check4", cx + 3 * (cw + 20), y, cw, 255);
-    Check4->setText(QStringLiteral("Special"));
-    Check4->hide();
-    y += checkH;
-    for (int l = 0; l < 4; ++l) {
-        Exempt[l] = named<QCheckBox>(f, exempts[l], cx + l * (cw + 20), y, cw, 255);
-        Exempt[l]->setText(QStringLiteral("Exempt"));
-    }
-    y += checkH;
-    Frame7 = frame(f, "Frame7", QStringLiteral("Set price by"), lx, y, 2300, 560);
-    Option1 = named<QRadioButton>(Frame7, "Option1", 60, kTitleRoom - 20, 1050, 255);
+    Frame7 = frame(f, "Frame7", QStringLiteral("Set price by"), lx, y, 2040, 540);
+    Option1 = named<QRadioButton>(Frame7, "Option1", 60, kTitleRoom - 20, 960, 255);
     Option1->setText(QStringLiteral("Profit?"));
-    Option2 = named<QRadioButton>(Frame7, "Option2", 1160, kTitleRoom - 20, 1050, 255);
+    Option2 = named<QRadioButton>(Frame7, "Option2", 1080, kTitleRoom - 20, 900, 255);
     Option2->setText(QStringLiteral("Price?"));
     Option1->setChecked(true);
-    Check14 = named<QCheckBox>(f, "Check14", 2440, y + kTitleRoom - 20, 1880, 255);
+    Check14 = named<QCheckBox>(f, "Check14", 2160, y + kTitleRoom - 20, 2260, 255);
     Check14->setText(QStringLiteral("AutoPrice &B, C, Special"));
-    HelpPicture[1] = helpPicture(f, "HelpPicture2", 4380, y + kTitleRoom - 35);
+    // The help picture stands where the level headings leave the captions' column free.
+    HelpPicture[1] = helpPicture(f, "HelpPicture2", lx, kTitleRoom - 15);
 
     for (int l = 0; l < 4; ++l) {
         Excl[l]->setReadOnly(true);
