@@ -306,6 +306,9 @@ private:
     static constexpr double kPriceHeight = 3960;
     static constexpr double kLowerFramesTop = 60 + kPriceHeight + 30;
     static constexpr double kListsTop = 5540;
+    // The links and the order item cost, laid over the touch-screen buttons and the list
+    // printing while shown, cover both down to the lists.
+    static constexpr double kLaidOverHeight = kListsTop - 20 - kLowerFramesTop;
     static QGroupBox* frame(QWidget* parent, const char* name, const QString& title, double l, double t, double w,
                             double h);
     QToolButton* helpPicture(QWidget* parent, const char* name, double l, double t);

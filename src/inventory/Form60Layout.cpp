@@ -196,7 +196,8 @@ void Form60::buildButtonFrame()
 // The data links, over the touch-screen button frame while shown.
 void Form60::buildLinksFrame()
 {
-    Frame5 = frame(this, "Frame5", QStringLiteral("Data Links"), kSideLeft, kLowerFramesTop, kSideWidth, 1470);
+    Frame5
+        = frame(this, "Frame5", QStringLiteral("Data Links"), kSideLeft, kLowerFramesTop, kSideWidth, kLaidOverHeight);
     Frame5->setAutoFillBackground(true);
     const double linkY = kTitleRoom;
     makeLabel(Frame5, "Label43", QStringLiteral("Parent Item Name"), 60, linkY + 30, 1700, 255);
@@ -465,7 +466,8 @@ void Form60::applyCaptions()
 void Form60::buildOrderCostFrame()
 {
     // Over the links frame while shown; the entry frames wait until Apply.
-    Frame8 = frame(this, "Frame8", QStringLiteral("Order Item Cost"), kSideLeft, kLowerFramesTop, kSideWidth, 1340);
+    Frame8 = frame(this, "Frame8", QStringLiteral("Order Item Cost"), kSideLeft, kLowerFramesTop, kSideWidth,
+                   kLaidOverHeight);
     Frame8->setAutoFillBackground(true);
     QWidget* f = Frame8;
     const double y1 = kTitleRoom, y2 = kTitleRoom + 340, y3 = kTitleRoom + 680;
