@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         const int i = int(rng.bounded(Items));
         if (LookUpEntryCode(t.app(), query, barcodeOf(i), hooks) != LookUpResult::ShowPriceComputer)
             qFatal("code not found");
-        t.app().show(pc);
+        SaleLine::sell(t.app());
     });
     const int linesAfter = t.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
     if (linesAfter - linesBefore != Runs) {
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     qvbench::report(QStringLiteral("scanned code to accepted line (Auto, no delay, %1 items)").arg(Items), scanned);
 
     // The Price Computer's part alone: the current item is already filled.
-    const double accepted = qvbench::medianMs(Runs, [&] { t.app().show(pc); });
+    const double accepted = qvbench::medianMs(Runs, [&] { SaleLine::sell(t.app()); });
     qvbench::report(QStringLiteral("filled current item to accepted line"), accepted);
 
     const QString journal = t.db(DataFile::Stock).scalar(QStringLiteral("PRAGMA journal_mode")).toString().toUpper();

@@ -330,11 +330,6 @@ void Form55::Form_Load()
     PlacePriceComputer();
 }
 
-void Form55::Form_Activate()
-{
-    ActivatePriceComputer();
-}
-
 void Form55::Form_Deactivate()
 {
     Frame1000->hide();
@@ -431,12 +426,8 @@ void Form55::pause(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void Form55::ActivatePriceComputer()
+std::optional<Form55::OpenedLine> Form55::openLine()
 {
-    if (m_activating || m_accepting)
-        return;
-    const QScopedValueRollback<bool> done(m_activating, true);
-
     App& a = app();
     RuntimeState& s = a.state();
     const QChar symbol = decimalSymbol(a);
@@ -460,7 +451,7 @@ void Form55::ActivatePriceComputer()
             if (n.outcome == PriceComputer::Numbering::Outcome::Failed)
                 a.messageText(a.text(2470) + QStringLiteral("\n\n") + n.error, Icon::Exclamation, Buttons::Ok, {},
                               2470);
-            return;
+            return std::nullopt;
         }
     }
 
@@ -469,7 +460,7 @@ void Form55::ActivatePriceComputer()
 
     if (ClearText1 == 1) {
         ClearText1 = 0;
-        return;
+        return std::nullopt;
     }
     // A line whose price was changed comes back with the changed price in its boxes.
     const bool priceChanged = s.NisLineReady == 1;
@@ -481,12 +472,12 @@ void Form55::ActivatePriceComputer()
     if (s.SkipNextActivation == 1) {
         s.CancelledInStockSelector = 0;
         s.SkipNextActivation = 0;
-        return;
+        return std::nullopt;
     }
     if (s.RegeneratingTransaction == 1)
-        return;
+        return std::nullopt;
     if (s.SaleScreenMode == 56 && s.PriceComputerAuto == 1 && s.JobCostingMode == 1)
-        return;
+        return std::nullopt;
 
     // The sale screen waits while the line is open.
     if (s.SaleScreenMode == 1) {
@@ -515,7 +506,7 @@ void Form55::ActivatePriceComputer()
     if (!pricesRead || !quantity || item.name.isEmpty()) {
         PriceComputerBack();
         a.message(1297, Icon::Exclamation);
-        return;
+        return std::nullopt;
     }
     // Counts that are no number show as 0, as an empty field does.
     const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
@@ -534,52 +525,25 @@ void Form55::ActivatePriceComputer()
         if (Form* touch = SaleLine::saleScreen(a, 1))
             touch->setEnabled(false);
     }
+    return OpenedLine{priceChanged};
+}
 
-    // Auto mode: the item is shown for the display time, then accepted below.
-    if (autoEntryMode()) {
-        Label15->setText(a.text(1049));
-        Label15->show();
-        setEnabled(false);
-        if (!worksUnseen())
-            pause(int(s.PriceComputerDelay));
-        Label15->hide();
-        setEnabled(true);
-    }
+void Form55::showForDisplayTime()
+{
+    Label15->setText(app().text(1049));
+    Label15->show();
+    setEnabled(false);
+    if (!worksUnseen())
+        pause(int(app().state().PriceComputerDelay));
+    Label15->hide();
+    setEnabled(true);
+}
 
-    showStockMessage();
-
-    const bool autoMode = autoEntryMode();
-    if (!autoMode && s.PriceComputerAuto == 1 && Text1DontSetFocus == 0) {
-        bringToFront();
-        LineQuantity->setFocus();
-        LineQuantity->selectAll();
-        Text1DontSetFocus = 1;
-        return;
-    }
-    if (autoMode && s.LogInPriceComputerPass == 0) {
-        if (!(s.SaleScreenMode == 4 && s.ResumedAtLogIn == 1)) {
-            // Unseen, the line is the item as it came: nobody could change it in the boxes.
-            const QScopedValueRollback<bool> fromItem(m_lineFromItem, worksUnseen() && !priceChanged);
-            AutoAcceptSaleLine();
-        }
-        if (s.SaleScreenMode == 56)
-            s.LogInPriceComputerPass = 1;
-    } else if (s.LogInPriceComputerPass == 1) {
-        s.SuppressAutoReturn = 1;
-        if (s.SaleScreenMode == 1) {
-            if (Form* touch = SaleLine::saleScreen(a, 1))
-                touch->hide();
-        }
-    } else {
-        s.PriceComputerAuto = 1;
-        if (Text1DontSetFocus != 1) {
-            LineQuantity->setFocus();
-            LineQuantity->selectAll();
-            Text1DontSetFocus = 1;
-        }
-    }
-    if (s.SaleScreenMode == 56 && Top() > PriceComputer::OffScreenTop)
-        a.form<Form56>().setEnabled(true);
+void Form55::takeQuantity()
+{
+    LineQuantity->setFocus();
+    LineQuantity->selectAll();
+    Text1DontSetFocus = 1;
 }
 
 void Form55::showStockMessage()

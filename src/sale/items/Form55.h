@@ -26,15 +26,16 @@ class CanvasView;
 class Sound;
 class WizardPanel;
 
-// The Price Computer: the one window through which every sale line enters a transaction.
-// A sale screen fills the current-item state and shows it (app.show runs
-// ActivatePriceComputer): the first activation of a transaction numbers it; the window
-// shows the item with quantity, unit prices and line totals, lets the operator change the
-// quantity, change the price or turn the line into a refund, and accepting it
-// (AcceptSaleLine) stores the open-sale line with its stock movement, adds it to the
-// running totals, journals it and returns to the sale screen. In Auto mode it shows the
-// item for `PriceComputerDelay` ms and accepts it by itself; with no display time it
-// works unseen.
+// The Price Computer: the window that shows and edits a sale line. A sale screen fills the
+// current-item state and calls SaleLine::sell, which opens the line here (openLine: the
+// first line of a transaction numbers it, the boxes take the item) and decides what
+// becomes of it: in Auto mode without display time it is accepted unseen, the window never
+// shown; in Auto mode with a display time the window shows the item for
+// `PriceComputerDelay` ms and the line is accepted; otherwise the window shows the item
+// with quantity, unit prices and line totals, lets the operator change the quantity,
+// change the price or turn the line into a refund, and accepting it (AcceptSaleLine)
+// stores the open-sale line with its stock movement, adds it to the running totals,
+// journals it and returns to the sale screen. The window coming forward opens nothing.
 //
 // The window is never unloaded while the program runs; it is shown and hidden. Boxes
 // keep their control names as object names (Text1 ...) and carry their role names as
@@ -47,18 +48,31 @@ public:
     ~Form55() override;
 
     void Form_Load() override;
-    // Runs ActivatePriceComputer.
-    void Form_Activate() override;
     // Another window took the operator: the help panel goes.
     void Form_Deactivate();
     // The guided-help panel of the line: its step texts for a running wizard, shown for
     // the log-in topic only; the back-office topics end the wizard here.
     void ShowWizardPanel();
 
-    // ---- What the sale screens and the other windows call ----------------------------
-    // Numbers the transaction when needed, loads the line from the current-item state,
-    // runs the Auto-mode display and acceptance, shows the stock message.
-    void ActivatePriceComputer();
+    // ---- What SaleLine::sell runs ---------------------------------------------------
+    struct OpenedLine
+    {
+        bool priceChanged = false; // the line comes back from a price change, its price in the boxes
+    };
+    // Opens the current item's line: the default quantity, the transaction's number when
+    // it has none, the boxes filled from the current-item state, the sale screen waiting.
+    // Nothing when no line opens: the sale screen set this one aside, a regeneration or a
+    // job-costing schedule posts it, or it cannot be numbered or read (the operator is
+    // told, and is back on the sale screen).
+    std::optional<OpenedLine> openLine();
+    // Auto mode: the item shown for the display time (not while the window works unseen).
+    void showForDisplayTime();
+    // The quantity box takes the keyboard for the operator to edit the line.
+    void takeQuantity();
+    // The stock message of the line opened, and the low-stock sound once per item and sale.
+    void showStockMessage();
+
+    // ---- What the operator does --------------------------------------------------------
     // Accepts the line shown (the accept picture Image1, its frame and the hidden
     // Command1). True when the line joined the transaction.
     bool AcceptSaleLine();
@@ -116,7 +130,7 @@ public:
     // ---- Window flags -----------------------------------------------------------------
     qint16 FirstTouch = 0;        // 0 until the first on-screen key of a line
     qint16 ClearText1 = 0;        // 1 after the quantity was keyed on screen or cleared
-    qint16 Text1DontSetFocus = 0; // 1 once an activation focused the quantity
+    qint16 Text1DontSetFocus = 0; // 1 once a line's opening focused the quantity
     double TaxRateCalc = 0;       // tax percentage of the line, for the journal
 
     // ---- Boxes ------------------------------------------------------------------------
@@ -200,7 +214,6 @@ private:
     void recomputeLineTotals();
     void defaultQuantityChanged(const QString& text);
     void storeDefaultQuantity();
-    void showStockMessage();
     // Label3 in the palette's colour 14 for a quarter of a second, timed while the window
     // goes on taking keys; a blink begun during another lengthens it.
     void blinkLabel3();
@@ -211,8 +224,9 @@ private:
     bool worksUnseen() const;
 
     // ---- Accepting the line shown (Form55Accept.cpp) ----------------------------------
-    // Accepts the line shown.
-    bool acceptLine();
+    // Accepts the line shown; `fromItem`: the line is the current item's as it came
+    // (SaleLine::entryFor), not the boxes' (a line worked unseen, which nobody could change).
+    bool acceptLine(bool fromItem = false);
     // Accepts `entry`, its quantity typed as `quantityText`, writing what `writes` asks;
     // with `stored`, the re-post of that stored line, which waits for no flag.
     bool acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::Writes& writes,
@@ -228,9 +242,8 @@ private:
 
     Sound* m_sound = nullptr;
     bool m_parked = false;
-    bool m_activating = false;
+    bool m_opening = false; // a line is being opened (SaleLine::sell)
     bool m_accepting = false;
-    bool m_lineFromItem = false; // the line accepted is the current item's, not the boxes'
     bool m_settingQuantity = false;
     QString m_quantityBefore; // the quantity text before the last change
     QTimer m_blink;           // the end of Label3's blink

@@ -90,7 +90,7 @@ std::optional<SaleLine::Entry> Form55::lineEntry(double quantity) const
     return e;
 }
 
-bool Form55::acceptLine()
+bool Form55::acceptLine(bool fromItem)
 {
     if (m_accepting)
         return false;
@@ -103,7 +103,7 @@ bool Form55::acceptLine()
     if (!q || *q == 0)
         return refuseQuantity();
     const RuntimeState& s = a.state();
-    const std::optional<SaleLine::Entry> entry = m_lineFromItem ? SaleLine::entryFor(a, s.CurrentItem, *q) : lineEntry(*q);
+    const std::optional<SaleLine::Entry> entry = fromItem ? SaleLine::entryFor(a, s.CurrentItem, *q) : lineEntry(*q);
     if (!entry)
         return failLine();
     // A line the transaction manager took in is stored already; a non-inventory item moves

@@ -203,6 +203,55 @@ bool SaleLine::stockLevelsKept(App& app)
     }
 }
 
+// ---- Selling ------------------------------------------------------------------------------
+
+void SaleLine::sell(App& app)
+{
+    RuntimeState& s = app.state();
+    Form55& pc = app.form<Form55>();
+    if (pc.m_opening || pc.m_accepting)
+        return;
+    const QScopedValueRollback<bool> opening(pc.m_opening, true);
+    const bool unseen = pc.worksUnseen();
+    if (!unseen)
+        app.show(pc);
+    const std::optional<Form55::OpenedLine> line = pc.openLine();
+    if (!line)
+        return;
+    const bool autoMode = pc.autoEntryMode();
+    if (autoMode)
+        pc.showForDisplayTime();
+    pc.showStockMessage();
+
+    if (!autoMode && s.PriceComputerAuto == 1 && pc.Text1DontSetFocus == 0) {
+        pc.bringToFront();
+        pc.takeQuantity();
+        return;
+    }
+    if (autoMode && s.LogInPriceComputerPass == 0) {
+        // A sale resumed at the log-in on the Stock Selector waits for the operator.
+        if (!(s.SaleScreenMode == 4 && s.ResumedAtLogIn == 1)) {
+            // Unseen, the line is the item as it came: nobody could change it in the boxes.
+            pc.acceptLine(unseen && !line->priceChanged);
+            s.PriceComputerAuto = 1;
+        }
+        if (s.SaleScreenMode == 56)
+            s.LogInPriceComputerPass = 1;
+    } else if (s.LogInPriceComputerPass == 1) {
+        s.SuppressAutoReturn = 1;
+        if (s.SaleScreenMode == 1) {
+            if (Form* touch = saleScreen(app, 1))
+                touch->hide();
+        }
+    } else {
+        s.PriceComputerAuto = 1;
+        if (pc.Text1DontSetFocus != 1)
+            pc.takeQuantity();
+    }
+    if (s.SaleScreenMode == 56 && pc.Top() > PriceComputer::OffScreenTop)
+        app.form<Form56>().setEnabled(true);
+}
+
 // ---- Sale screens -----------------------------------------------------------------------
 
 Form* SaleLine::saleScreen(App& app, int mode)

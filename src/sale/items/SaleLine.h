@@ -241,6 +241,17 @@ public:
     // is what accepting a line goes by, so it is also what every screen shows.
     static bool stockLevelsKept(App& app);
 
+    // ---- Selling ------------------------------------------------------------------------
+    // Sells the current item on the sale screen in hand (`SaleScreenMode`), as every sale
+    // screen does once it has filled the current-item state: the line opens in the Price
+    // Computer (Form55::openLine) and what becomes of it is decided here. In Auto mode
+    // without display time the line is accepted unseen, the item as it came (entryFor),
+    // the window never shown; with a display time the window shows the item for it and the
+    // line is accepted as its boxes hold it (a changed price among them); otherwise the
+    // window shows the line for the operator to edit and accept. Nothing happens while a
+    // line is being opened or accepted.
+    static void sell(App& app);
+
     // ---- Sale screens -------------------------------------------------------------------
     // The window of a sale-screen mode: 1 the active touch screen, 4 the Stock Selector
     // (when loaded), 56 the Sales Schedule (loaded on demand). Null when there is none.

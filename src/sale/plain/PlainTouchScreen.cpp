@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "sale/items/Form55.h"
+#include "sale/items/SaleLine.h"
 #include "sale/touch/ItemButtons.h"
 
 #include <QLineEdit>
@@ -55,7 +56,7 @@ void PlainTouchScreen::ItemButtonClick(int slot)
     const bool sale = a.state().ButtonLoadMode != 1;
     const bool shown = sale && buttons.slotIsCurrent(slot);
     if (buttons.Click(slot) == ItemButtons::Next::ShowPriceComputer) {
-        a.show(a.form<Form55>());
+        SaleLine::sell(a);
         return;
     }
     if (shown) {

@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
+#include "sale/items/SaleLine.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/selector/Form4.h"
@@ -286,7 +287,7 @@ void ScheduleSaleMode::ScheduleLookUpEntry()
     }
     showTotals();
     box->clear();
-    a.show(a.form<Form55>());
+    SaleLine::sell(a);
 }
 
 void ScheduleSaleMode::Command4_Click()

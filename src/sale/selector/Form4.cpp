@@ -20,6 +20,7 @@
 #include "platform/Sound.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
+#include "sale/items/SaleLine.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/schedule/ScheduleSaleMode.h"
@@ -749,7 +750,7 @@ void Form4::SelectStockItem()
         case LookUpResult::ShowPriceComputer:
             Text18->clear();
             showTotals();
-            a.show(a.form<Form55>());
+            SaleLine::sell(a);
             return;
         }
         return;
@@ -782,7 +783,7 @@ void Form4::SelectStockItem()
         s.ManModeForced = 1;
         Command4_Click();
     }
-    a.show(a.form<Form55>());
+    SaleLine::sell(a);
 }
 
 void Form4::Command4_Click()

@@ -550,8 +550,8 @@ void Form15::ConfirmNisEntry()
         s.NisCaller = 0;
         hide();
         a.unload(*this);
-        // The Price Computer reloads the line from the current item, keeping its quantity.
-        a.show(pc);
+        // The line opens again from the current item, keeping its quantity.
+        SaleLine::sell(a);
         a.handOver(pc, pc.LineQuantity);
         return;
     }
@@ -584,7 +584,7 @@ void Form15::ConfirmNisEntry()
     // `NisCaller` stays 1 until the line is accepted or left: no stock moves for it and
     // its price cannot be changed again.
     Form55& pc = a.form<Form55>();
-    a.show(pc);
+    SaleLine::sell(a);
     if (pc.isVisible())
         a.handOver(pc, pc.LineQuantity);
 }

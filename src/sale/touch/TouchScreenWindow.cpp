@@ -17,6 +17,7 @@
 #include "platform/Sound.h"
 #include "printing/TransactionPrinting.h"
 #include "sale/items/Form55.h"
+#include "sale/items/SaleLine.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/schedule/ScheduleSaleMode.h"
@@ -623,7 +624,7 @@ void TouchScreenWindow::ItemButtonClick(int slot)
     if (!itemButton(slot))
         return;
     if (m_buttons->Click(slot) == ItemButtons::Next::ShowPriceComputer)
-        app().show(app().form<Form55>());
+        SaleLine::sell(app());
 }
 
 void TouchScreenWindow::ScannerF1()
@@ -660,12 +661,12 @@ void TouchScreenWindow::Command101_Click()
     case LookUpResult::ShowPriceComputer: {
         setCursor(Qt::WaitCursor);
         Frame7->hide();
-        // The entry box and the totals are written before the Price Computer's activation
-        // runs, as they were when that activation followed the lookup's event.
+        // The entry box and the totals are written before the line opens, as they were when
+        // the Price Computer's opening followed the lookup's event.
         Text17->setText(formatMoney(a, a.state().RunningExclTax));
         Text16->setText(formatMoney(a, a.state().RunningTotal));
         Text18->clear();
-        a.show(a.form<Form55>());
+        SaleLine::sell(a);
         unsetCursor();
         break;
     }

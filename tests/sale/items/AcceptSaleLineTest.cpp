@@ -343,7 +343,7 @@ private slots:
         QVERIFY(::pwrite(fd, " 1\r\n", 4, 0) == 4);
         t.dialogs().answers.enqueue(Answer::No);
         handOver(t, QStringLiteral("Widget"));
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         ::close(fd);
 
         QCOMPARE(openLines(t), 0);

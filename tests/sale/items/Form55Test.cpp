@@ -81,7 +81,7 @@ private slots:
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         QVERIFY(pc.isVisible());
         QCOMPARE(pc.LineItem->text(), QStringLiteral("Widget"));
         QCOMPARE(pc.LineQuantity->text(), QStringLiteral("1"));
@@ -102,7 +102,7 @@ private slots:
 
         // Enter in the quantity box accepts as well.
         handOver(t, QStringLiteral("Widget"), 7);
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         pc.LineQuantity->selectAll();
         QTest::keyClicks(pc.LineQuantity, QStringLiteral("2"));
         QTest::keyClick(pc.LineQuantity, Qt::Key_Return);
@@ -116,7 +116,7 @@ private slots:
         prepare(t);
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         QTest::mouseClick(pc.DigitKeys[2], Qt::LeftButton); // replaces the "1"
         QTest::mouseClick(pc.DigitKeys[4], Qt::LeftButton); // then appends
         QCOMPARE(pc.LineQuantity->text(), QStringLiteral("24"));
@@ -149,7 +149,7 @@ private slots:
         prepare(t);
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         if (!typedBefore.isEmpty())
             pc.LineQuantity->setText(typedBefore);
         pc.LineQuantity->setText(QStringLiteral("12345678901"));
@@ -170,7 +170,7 @@ private slots:
         Form55& pc = t.app().form<Form55>();
         QCOMPARE(pc.DefaultQuantity->text(), QString());
         handOver(t, QStringLiteral("Widget"));
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         QCOMPARE(pc.DefaultQuantity->text(), QStringLiteral("1"));
         QCOMPARE(pc.LineQuantity->text(), QStringLiteral("1"));
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("Group01")).toString(), QStringLiteral("1"));
@@ -185,7 +185,7 @@ private slots:
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 7"));
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         pc.Text24->setText(QStringLiteral("12.00"));
         QTest::keyClick(&pc, Qt::Key_F11);
         QVERIFY(!pc.isVisible());
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(t.app().state().RefNumberAllocated, 1);
 
         // The next activation of the same transaction keeps the number.
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         QCOMPARE(counter(t), 8);
     }
 
@@ -204,7 +204,7 @@ private slots:
         qvtest::TestApp t;
         prepare(t);
         Form55& pc = t.app().form<Form55>();
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1297});
         QVERIFY(!pc.isVisible());
     }
@@ -215,7 +215,7 @@ private slots:
         prepare(t);
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"), 2, 5);
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         QVERIFY(pc.Label3->isVisibleTo(&pc));
         QCOMPARE(pc.Label3->text(), t.app().text(1050));
         QCOMPARE(t.app().state().LowStockAlarmSounded, qint16(1));
@@ -223,7 +223,7 @@ private slots:
         // Without stock levels the label says so instead.
         pc.PriceComputerBack();
         t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 0);
-        t.app().show(pc);
+        SaleLine::sell(t.app());
         QCOMPARE(pc.Label3->text(), t.app().text(683));
     }
 };
