@@ -22,10 +22,6 @@
 // names, and the translations' walks read them from it (CTest runs the English walk
 // first), instead of each opening every window a second time in English. A file written
 // by another build of this program is passed over.
-//
-// On 800 x 600 the captions still cut in a translation are listed, window by window, in
-// cut-at-800x600.txt beside this file: any other cut fails, and so does a listed one that
-// is no longer cut, so that the list only shrinks as the windows are mended.
 
 #include "checkout/CurrConvert.h"
 #include "checkout/Form17.h"
@@ -1072,55 +1068,6 @@ std::optional<Texts> englishTextsRead(const QString& window)
     return texts;
 }
 
-// ---- Captions still cut on the smallest screen -------------------------------------------------
-
-// A cut caption as the walk names it, without the pixels: the control and its caption.
-QString cutKey(const QString& fault)
-{
-    const qsizetype at = fault.lastIndexOf(QStringLiteral(": needs "));
-    return at < 0 ? QString() : fault.left(at);
-}
-
-// The cuts listed for `window` in the language walked on this screen.
-QSet<QString> listedCuts(const QString& window)
-{
-    QSet<QString> cuts;
-    if (screenSizeWanted() != QSize(800, 600) || languageWanted().isEmpty())
-        return cuts;
-    QFile f(QDir(qEnvironmentVariable("QV_SOURCE_DIR")).filePath(QStringLiteral("tests/layout/cut-at-800x600.txt")));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return cuts;
-    const QString prefix = languageWanted() + QLatin1Char('\t') + window + QLatin1Char('\t');
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).chopped(1);
-        if (line.startsWith(prefix))
-            cuts.insert(line.mid(prefix.size()));
-    }
-    return cuts;
-}
-
-// The faults less the cuts listed for the window, and a fault for every listed cut that
-// no longer is one.
-QStringList unlistedFaults(const QStringList& faults, const QString& window)
-{
-    const QSet<QString> listed = listedCuts(window);
-    if (listed.isEmpty())
-        return faults;
-    QStringList out;
-    QSet<QString> seen;
-    for (const QString& fault : faults) {
-        const QString key = cutKey(fault);
-        if (listed.contains(key))
-            seen.insert(key);
-        else
-            out << fault;
-    }
-    for (const QString& cut : listed)
-        if (!seen.contains(cut))
-            out << QStringLiteral("%1 is no longer cut: strike it from cut-at-800x600.txt").arg(cut);
-    return out;
-}
-
 // ---- The windows, each opened as the shop meets it ----------------------------------------
 
 struct Shop
@@ -1730,7 +1677,6 @@ private slots:
             w.close();
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        faults = unlistedFaults(faults, QString::fromLatin1(opened.name));
         // Every fault in full: the failure message below is cut at a length.
         for (const QString& fault : std::as_const(faults))
             qInfo().noquote() << "fault:" << fault;
