@@ -246,8 +246,7 @@ SaleStore::Sale Form17::saleToStore() const
     sale.tax1Diff = s.Tax1DiffTotal;
     sale.tax2Diff = s.Tax2DiffTotal;
     sale.taxToggled = 0;
-    if (PriceComputerWindow* pc = loadedPort<PriceComputerWindow>(a))
-        sale.profit = readTypedNumber(a, pc->runningProfitText()).value_or(0);
+    sale.profit = s.RunningProfit;
     sale.payments = m_type == SaleStore::Type::CashSale ? PaymentsText->text() : TransactionDetailsText->text();
     sale.received = value(ReceivedAmount);
     sale.outstanding = sale.amountDue - sale.received;

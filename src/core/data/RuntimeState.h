@@ -198,6 +198,7 @@ struct RuntimeState
     double ConvertedTotal = 0; // ConversionRate x RunningTotal
     double Tax1DiffTotal = 0; // sum of the lines' tax-1 differences
     double Tax2DiffTotal = 0; // sum of the lines' tax-2 differences
+    double RunningProfit = 0; // sum of the lines' profits, to the 15 digits the general form keeps
     double Tax1ShareOfTax = 0; // share of tax 1 in a line's total tax (two-tax layout)
     double Tax2ShareOfTax = 0; // share of tax 2 in it
     double RoundedAmount1 = 0; // amount stored by StoreRoundedAmount1

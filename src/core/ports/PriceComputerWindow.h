@@ -16,7 +16,6 @@ public:
     // The running totals as the window shows them.
     virtual QString runningTotalInclTaxText() const = 0;
     virtual QString runningTotalExclTaxText() const = 0;
-    virtual QString runningProfitText() const = 0;
 };
 
 } // namespace qv

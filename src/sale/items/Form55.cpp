@@ -164,7 +164,7 @@ void Form55::buildControls()
     Text7 = box("Text7", 0, 0, 900, 300, true);
     Text8 = box("Text8", 0, 0, 900, 300, true);
     RunningProfit = box("Text9", 0, 0, 900, 300, true);
-    RunningProfit->setText(QStringLiteral("0"));
+    RunningProfit->setText(NumberText::general(app().state().RunningProfit, decimalSymbol(app())));
     Text24 = box("Text24", 0, 0, 900, 300, true);
     Text24->setText(QStringLiteral("0"));
     Text25 = box("Text25", 0, 0, 900, 300, true);
@@ -804,11 +804,6 @@ QString Form55::runningTotalInclTaxText() const
 QString Form55::runningTotalExclTaxText() const
 {
     return RunningTotalExclTaxDisplay->text();
-}
-
-QString Form55::runningProfitText() const
-{
-    return RunningProfit->text();
 }
 
 } // namespace qv

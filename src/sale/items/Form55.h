@@ -192,7 +192,6 @@ public:
     Form& priceComputerWindow() override { return *this; }
     QString runningTotalInclTaxText() const override;
     QString runningTotalExclTaxText() const override;
-    QString runningProfitText() const override;
 
     // The sound player of the window (type.wav, the low-stock sound).
     Sound& sound();

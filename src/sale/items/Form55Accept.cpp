@@ -254,8 +254,7 @@ void Form55::showAcceptedLine(const SaleLine::Acceptance& accepted)
     Text10->setText(v.totalInclTax1Text);
     if (v.taxRate)
         TaxRateCalc = *v.taxRate;
-    const double profitBefore = NumberText::read(RunningProfit->text(), symbol).value_or(0);
-    RunningProfit->setText(NumberText::general(profitBefore + v.profit, symbol));
+    RunningProfit->setText(NumberText::general(s.RunningProfit, symbol));
     RunningTotalInclTaxDisplay->setText(NumberText::format(s.RunningTotal, s.NormalFormat, symbol));
     Text11->setText(NumberText::format(s.RunningInclTax1, s.NormalFormat, symbol));
     RunningTotalExclTaxDisplay->setText(NumberText::format(s.RunningExclTax, s.NormalFormat, symbol));

@@ -112,6 +112,9 @@ void PriceComputer::addToRunningTotals(RuntimeState& s, const LineValues& line, 
     s.ConvertedExclTax = s.ConversionRate * s.RunningExclTax;
     s.ConvertedTaxTotal = s.ConversionRate * s.RunningTaxTotal;
     s.ConvertedTotal = s.ConversionRate * s.RunningTotal;
+    // The profit is kept as the general form writes it, each line added to what it read
+    // before; a profit that is no number starts the sum again from 0.
+    s.RunningProfit = NumberText::read(NumberText::general(s.RunningProfit + line.profit), QLatin1Char('.')).value_or(0);
     if (lineWritten) {
         s.Tax1DiffTotal += line.tax1Diff;
         s.Tax2DiffTotal += line.tax2Diff;
@@ -124,6 +127,7 @@ void PriceComputer::clearRunningTotals(RuntimeState& s)
     s.RunningTax1 = s.RunningTax2 = s.RunningTaxTotal = s.RunningInclTax2 = 0;
     s.ConvertedExclTax = s.ConvertedTaxTotal = s.ConvertedTotal = 0;
     s.Tax1DiffTotal = s.Tax2DiffTotal = 0;
+    s.RunningProfit = 0;
 }
 
 void PriceComputer::clearCurrentItem(RuntimeState& s)
