@@ -107,7 +107,7 @@ private slots:
             // one that cannot be regenerated), the sale grid's refresh after a line is
             // posted, and the stored tenders Transaction Details recalls for the reprint.
             const qvtest::ExpectedDrops drops { "Form55::setAutoEntryMode", "Form14::List1_Click",
-                                                "regenerationDetails",      "Form55::acceptEntry",
+                                                "regenerationDetails",      "SaleLine::acceptIntoSale",
                                                 "Form17::RecallStoredSale", "Form17::recallStoredType" };
             Form14* menu = till.shown<Form14>();
             if (!menu)

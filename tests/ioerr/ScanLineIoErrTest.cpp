@@ -49,7 +49,7 @@ private slots:
         };
         op.attempt = [&] {
             const int shownBefore = till.touch()->DBGrid1->model()->rowCount();
-            const qvtest::ExpectedDrops refresh { "Form55::acceptEntry" };
+            const qvtest::ExpectedDrops refresh { "SaleLine::acceptIntoSale" };
             QWidget* k = day::keyboard();
             QTest::keyClicks(k, QStringLiteral("4000000000013"));
             QTest::keyClick(k, Qt::Key_Return);

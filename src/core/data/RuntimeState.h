@@ -155,6 +155,7 @@ struct RuntimeState
     SaleItem CurrentItem; // the item the Price Computer shows next, as the sale screen found it
     QString PriceComputerQuantity; // the quantity text of the Price Computer
     double LastLinePrice = 0; // price of the last line entered
+    double TaxRateCalc = 0; // tax percentage of the last line with a price, for the journal
     qint16 NisLineReady = 0; // 1 after the non-inventory form filled the current item
     qint16 NisCaller = 0; // who opened the non-inventory form: 1 a touch screen, 2 the Price Computer
     double Tax1Factor = 1; // price incl tax 1 / price excl tax of the line in the Price Computer (1 when it cannot be formed)

@@ -733,20 +733,12 @@ void Form55::ChangeLinePrice()
 void Form55::PriceComputerBack()
 {
     App& a = app();
-    RuntimeState& s = a.state();
     ClearText1 = 0;
     Text1DontSetFocus = 0;
     FirstTouch = 0;
-    s.NisCaller = 0;
-    s.LowStockAlarmSounded = 0;
     Text24->setText(QStringLiteral("0"));
     Text25->setText(QStringLiteral("0"));
-
-    if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode)) {
-        a.show(*screen);
-        SaleLine::colourEntryBox(a, s.SaleScreenMode, false);
-        a.handOver(*screen, SaleLine::entryBox(a, s.SaleScreenMode));
-    }
+    SaleLine::backToSaleScreen(a);
     hide();
 }
 
@@ -767,7 +759,7 @@ ScheduleJournal::Line Form55::journalLine() const
     shown.totalExclTaxText = Text19->text();
     shown.totalInclTaxText = LineTotalInclTax->text();
     shown.totalInclTax1Text = Text10->text();
-    return SaleLine::journalLine(a, e, shown, LineQuantity->text(), TaxRateCalc);
+    return SaleLine::journalLine(a, e, shown, LineQuantity->text(), a.state().TaxRateCalc);
 }
 
 void Form55::EUROPrintForm55Values()

@@ -40,7 +40,7 @@ class WizardPanel;
 // The window is never unloaded while the program runs; it is shown and hidden. Boxes
 // keep their control names as object names (Text1 ...) and carry their role names as
 // members (`LineQuantity` ...), so callers write the boxes as the other windows always have.
-class Form55 : public Form, public PriceComputerWindow
+class Form55 : public Form, public PriceComputerWindow, private SaleLine::LineView
 {
     Q_OBJECT
 public:
@@ -131,7 +131,6 @@ public:
     qint16 FirstTouch = 0;        // 0 until the first on-screen key of a line
     qint16 ClearText1 = 0;        // 1 after the quantity was keyed on screen or cleared
     qint16 Text1DontSetFocus = 0; // 1 once a line's opening focused the quantity
-    double TaxRateCalc = 0;       // tax percentage of the line, for the journal
 
     // ---- Boxes ------------------------------------------------------------------------
     QLineEdit* LineQuantity = nullptr;              // Text1
@@ -223,21 +222,19 @@ private:
     bool worksUnseen() const;
 
     // ---- Accepting the line shown (Form55Accept.cpp) ----------------------------------
-    // Accepts the line shown; `fromItem`: the line is the current item's as it came
-    // (SaleLine::entryFor), not the boxes' (a line worked unseen, which nobody could change).
-    bool acceptLine(bool fromItem = false);
-    // Accepts `entry`, its quantity typed as `quantityText`, writing what `writes` asks;
-    // with `stored`, the re-post of that stored line, which waits for no flag.
-    bool acceptEntry(const SaleLine::Entry& entry, const QString& quantityText, const SaleLine::Writes& writes,
-                     const SaleLine::StoredLine* stored);
+    // Accepts the line the boxes hold (SaleLine::acceptIntoSale, shown here).
+    bool acceptLine();
+    // A quantity that is no number or 0: told, and the line stays for it to be corrected
+    // (back to the sale screen when the window works unseen).
     bool refuseQuantity();
-    // Tells why the line failed and goes back to the sale screen; `lineFlag` (the line's
-    // flag 1) is given back once the failure has been told, before the sale screen comes.
-    bool failLine(const QString& why = {}, InterlockHold lineFlag = {});
-    void showAccepting(int mode, const SaleLine::Entry& entry);
-    void showAcceptedLine(const SaleLine::Acceptance& accepted);
-    void showStockAfterLine(int mode, double quantity);
-    void returnToSaleScreen(int mode);
+    // What the line being accepted shows here (SaleLine::LineView).
+    void showAccepting() override;
+    void showAccepted(const SaleLine::Acceptance& accepted) override;
+    void showStockAfterLine(const std::optional<SaleLine::StockAfterLine>& stock) override;
+    void leaveLine() override;
+    void showAcceptingOver() override;
+    bool keepsUnstoredLine() const override;
+    void leaveUnstoredLine() override;
 
     Sound* m_sound = nullptr;
     bool m_parked = false;

@@ -205,6 +205,28 @@ bool SaleLine::stockLevelsKept(App& app)
 
 // ---- Selling ------------------------------------------------------------------------------
 
+void SaleLine::acceptUnseen(App& app, Form55& pc)
+{
+    if (pc.m_accepting)
+        return;
+    const QScopedValueRollback<bool> accepting(pc.m_accepting, true);
+    BusyCursor busy;
+    const RuntimeState& s = app.state();
+    // The quantity first: a refused line writes nothing and changes no total.
+    const QString quantityText = s.PriceComputerQuantity;
+    const std::optional<double> q = NumberText::read(quantityText, decimalSymbol(app));
+    if (!q || *q == 0) {
+        pc.refuseQuantity();
+        return;
+    }
+    const std::optional<Entry> entry = entryFor(app, s.CurrentItem, *q);
+    if (!entry) {
+        abandonLine(app, {}, &pc);
+        return;
+    }
+    acceptIntoSale(app, *entry, quantityText, newLineWrites(app), nullptr, &pc);
+}
+
 void SaleLine::sell(App& app)
 {
     RuntimeState& s = app.state();
@@ -232,7 +254,10 @@ void SaleLine::sell(App& app)
         // A sale resumed at the log-in on the Stock Selector waits for the operator.
         if (!(s.SaleScreenMode == 4 && s.ResumedAtLogIn == 1)) {
             // Unseen, the line is the item as it came: nobody could change it in the boxes.
-            pc.acceptLine(unseen && !line->priceChanged);
+            if (unseen && !line->priceChanged)
+                acceptUnseen(app, pc);
+            else
+                pc.acceptLine();
             s.PriceComputerAuto = 1;
         }
         if (s.SaleScreenMode == 56)

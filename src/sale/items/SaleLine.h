@@ -165,6 +165,59 @@ public:
     static Acceptance accept(App& app, const Entry& entry, const Writes& writes, const StoredLine* stored = nullptr);
     // A new line: its row written and its stock moved.
     static Acceptance accept(App& app, const Entry& entry);
+    // What a line newly entered writes: its row unless the transaction manager took it in
+    // already, and its stock movement unless a sale is being regenerated or the line is a
+    // non-inventory item a touch screen opened.
+    static Writes newLineWrites(App& app);
+
+    // The stock of the line's item around the line, as the window showing it gives them.
+    struct StockAfterLine
+    {
+        double before = 0;
+        double lowStockAlarm = 0;
+        double after = 0;
+    };
+
+    // A window showing the line being accepted (the Price Computer) is told what to show
+    // as accepting goes on; a line accepted with no window shows nothing of its own.
+    class LineView
+    {
+    public:
+        virtual ~LineView() = default;
+        // The line is being accepted: its sound has been heard.
+        virtual void showAccepting() = 0;
+        // The line is stored: its values and the sale's running totals.
+        virtual void showAccepted(const Acceptance& accepted) = 0;
+        // The stock after the line, while stock levels are kept; none while a stored sale is
+        // regenerated.
+        virtual void showStockAfterLine(const std::optional<StockAfterLine>& stock) = 0;
+        // The stored line is left: the window goes before the sale screen takes the keyboard.
+        virtual void leaveLine() = 0;
+        // Accepting is over, the line stored or not.
+        virtual void showAcceptingOver() = 0;
+        // A line that could not be stored stays on show to be tried again.
+        virtual bool keepsUnstoredLine() const = 0;
+        // The window's own way back to the sale screen, the line left unstored.
+        virtual void leaveUnstoredLine() = 0;
+    };
+
+    // Accepts a line into the sale with everything the operator sees and hears of it: the
+    // entry box red and type.wav, interlock flag 1 held while the line is written (not for
+    // a stored line re-posted, which waits for no flag), the line stored (accept), the
+    // stock after it, the touch screen's sale grid, the journal line, and the way back to
+    // the sale screen, which takes the keyboard. `quantityText`: the quantity as the journal
+    // shows it. `view`, when the line is shown in a window, is told what to show. False
+    // when the line was not stored: the failure is told (abandonLine), or, when the
+    // operator gave up waiting for flag 1, nothing is written and a line not kept on show
+    // goes back to the sale screen.
+    static bool acceptIntoSale(App& app, const Entry& entry, const QString& quantityText, const Writes& writes,
+                               const StoredLine* stored = nullptr, LineView* view = nullptr);
+    // A line that cannot be accepted: message 1298 with the database's failure `why` after
+    // its own sentence, and back to the sale screen (through `view` when one shows it).
+    static void abandonLine(App& app, const QString& why = {}, LineView* view = nullptr);
+    // Back to the sale screen in hand with no line pending: the price-change and low-stock
+    // states cleared, the screen shown with its entry box white and the keyboard.
+    static void backToSaleScreen(App& app);
     // The open-sale row of a line with its values, from the transaction in hand.
     static TemporaryRow temporaryRow(App& app, const Entry& entry, const PriceComputer::LineValues& values);
 
@@ -251,6 +304,13 @@ public:
     // window shows the line for the operator to edit and accept. Nothing happens while a
     // line is being opened or accepted.
     static void sell(App& app);
+
+private:
+    // The line of the current item as it came, accepted with the Price Computer `pc`
+    // unseen; its quantity the one the line opened with.
+    static void acceptUnseen(App& app, Form55& pc);
+
+public:
 
     // ---- Sale screens -------------------------------------------------------------------
     // The window of a sale-screen mode: 1 the active touch screen, 4 the Stock Selector

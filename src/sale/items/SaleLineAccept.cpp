@@ -1,0 +1,246 @@
+#include "sale/items/SaleLine.h"
+
+#include "core/NumericGuards.h"
+#include "core/data/App.h"
+#include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "core/ports/ProgramWindows.h"
+#include "core/ports/StockSelector.h"
+#include "platform/DroppedFailure.h"
+#include "platform/NumberText.h"
+#include "platform/Sound.h"
+#include "sale/items/Form56.h"
+#include "sale/touch/TouchScreen.h"
+
+#include <QLineEdit>
+#include <QTableView>
+
+#include <cmath>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+// The sound of a line being accepted, kept by the App: a line accepted unseen is heard
+// as one shown in the Price Computer is.
+Sound& lineSound(App& app)
+{
+    const QString name = QStringLiteral("qvSaleLineSound");
+    if (auto* sound = app.findChild<Sound*>(name, Qt::FindDirectChildrenOnly))
+        return *sound;
+    auto* sound = new Sound(app.dataFolder(), &app);
+    sound->setObjectName(name);
+    return *sound;
+}
+
+// Back to the sale screen once a line has failed or was not stored: through the window
+// showing the line, which leaves with it, or straight.
+void leaveUnstored(App& app, SaleLine::LineView* view)
+{
+    if (view)
+        view->leaveUnstoredLine();
+    else
+        SaleLine::backToSaleScreen(app);
+}
+
+// Tells why the line failed and goes back to the sale screen; `lineFlag` (the line's
+// flag 1) is given back once the failure has been told, before the sale screen comes.
+void failLine(App& app, const QString& why, SaleLine::LineView* view, InterlockHold lineFlag)
+{
+    // `why`: the database's failure, told after the message's own sentence.
+    if (why.isEmpty())
+        app.message(1298, Icon::Exclamation);
+    else
+        app.messageText(app.text(1298) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 1298);
+    SaleLine::UnloadAtLowestSpeed(app, salePreferencePages());
+    lineFlag.release();
+    leaveUnstored(app, view);
+    if (view)
+        view->showAcceptingOver();
+}
+
+// The sale screen brought forward after a line while stock levels are kept.
+void showSaleScreenAfterLine(App& app, int mode)
+{
+    RuntimeState& s = app.state();
+    if (mode == 56) {
+        app.show(app.form<Form56>());
+    } else if (mode == 4) {
+        if (s.CancelledInStockSelector == 1)
+            s.SkipNextActivation = 1;
+        if (Form* selector = SaleLine::saleScreen(app, 4))
+            app.show(*selector);
+    } else if (mode == 1 && s.CancelledInStockSelector == 1) {
+        s.SkipNextActivation = 1;
+    }
+}
+
+void returnToSaleScreen(App& app, int mode)
+{
+    RuntimeState& s = app.state();
+    Form56& schedule = app.form<Form56>();
+    if (!schedule.AutoReturnToTouch()) {
+        // Without Auto-return the journal comes up after each line.
+        app.show(schedule);
+        app.handOver(schedule, schedule.ScheduleScanBox);
+        return;
+    }
+    if (s.RegeneratingTransaction != 0)
+        return;
+    const bool forced = s.AutoModeForced == 1 || s.ManModeForced == 1;
+    if (forced) {
+        s.AutoModeForced = 0;
+        s.ManModeForced = 0;
+    }
+    if (mode == 1) {
+        s.PriceComputerAuto = 0;
+        if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
+            app.show(*touch);
+            SaleLine::colourEntryBox(touch->Text18, false);
+            if (touch->Text17)
+                touch->Text17->setText(formatMoney(app, s.RunningExclTax));
+            if (touch->Text16)
+                touch->Text16->setText(formatMoney(app, s.RunningTotal));
+            if (forced)
+                touch->ToggleTransManagerMode();
+            app.handOver(*touch, touch->Text18);
+        }
+    } else if (mode == 4) {
+        if (StockSelector* selector = loadedPort<StockSelector>(app)) {
+            app.show(selector->selectorWindow());
+            SaleLine::colourEntryBox(selector->entryBox(), false);
+            if (forced)
+                selector->ToggleTransManagerMode();
+            app.handOver(selector->selectorWindow(), selector->entryBox());
+        }
+    } else if (mode == 56) {
+        app.show(schedule);
+        SaleLine::colourEntryBox(schedule.ScheduleScanBox, false);
+        if (forced)
+            schedule.ToggleTransManagerMode();
+        app.handOver(schedule, schedule.ScheduleScanBox);
+    }
+}
+
+} // namespace
+
+SaleLine::Writes SaleLine::newLineWrites(App& app)
+{
+    // A line the transaction manager took in is stored already; a non-inventory item moves
+    // no stock, nor does a line of a sale being regenerated.
+    const RuntimeState& s = app.state();
+    Writes writes;
+    writes.row = s.LogInLineAccepted != 1;
+    writes.stock = writes.row && s.RegeneratingTransaction != 1 && s.NisCaller != 1;
+    return writes;
+}
+
+bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quantityText, const Writes& writes,
+                              const StoredLine* stored, LineView* view)
+{
+    RuntimeState& s = app.state();
+    const int mode = s.SaleScreenMode;
+    const QChar symbol = decimalSymbol(app);
+
+    colourEntryBox(app, mode, true);
+    if (mode == 4) {
+        // The line total as the total box shows it.
+        if (StockSelector* selector = loadedPort<StockSelector>(app))
+            selector->showLineBeingAccepted(
+                NumberText::format(entry.amounts.quantity * entry.amounts.unitInclTax, s.NormalFormat, symbol));
+    }
+    s.LastLinePrice = 0;
+    if (s.LogInLineAccepted != 1)
+        lineSound(app).play(QStringLiteral("type.wav"), Sound::Wait::UntilEnd);
+    if (view)
+        view->showAccepting();
+
+    // Flag 1 from the writing of the line to the end of the acceptance. A stored line being
+    // re-posted writes nothing, so it waits for no other station.
+    InterlockHold flag1;
+    if (!stored)
+        flag1 = InterlockHold(app, 1);
+    if (!stored && !flag1) {
+        // The operator gave up waiting: nothing is written. A line on a window that is
+        // shown stays there to be tried again; one worked unseen goes back to the sale
+        // screen, which would otherwise stay disabled behind a window nobody sees.
+        colourEntryBox(app, mode, false);
+        if (view)
+            view->showAcceptingOver();
+        if (!view || !view->keepsUnstoredLine())
+            leaveUnstored(app, view);
+        return false;
+    }
+    const Acceptance accepted = accept(app, entry, writes, stored);
+    if (!accepted.ok) {
+        failLine(app, accepted.error, view, std::move(flag1));
+        return false;
+    }
+
+    // ---- Stored: what follows shows the line and goes back to the sale screen ----
+    // A line without a price keeps the last line's tax percentage for the journal.
+    if (accepted.values.taxRate)
+        s.TaxRateCalc = *accepted.values.taxRate;
+    if (view)
+        view->showAccepted(accepted);
+    if (accepted.stockKept) {
+        std::optional<StockAfterLine> stock;
+        if (s.RegeneratingTransaction != 1) {
+            const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
+            const double before = count(s.CurrentItem.stockCount);
+            stock = StockAfterLine{before, count(s.CurrentItem.lowStockAlarm), before - entry.amounts.quantity};
+        }
+        if (view)
+            view->showStockAfterLine(stock);
+        showSaleScreenAfterLine(app, mode);
+    }
+    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
+    if (mode == 1 && touch) {
+        // The line is stored: a grid that cannot be read again keeps what it showed and
+        // is filled on its next refresh.
+        if (accepted.rowWritten)
+            step([&] { touch->RefreshSaleGrid(); });
+        if (s.SaleGridVisible == 0 && app.settings().flag(QStringLiteral("AutoShowGrid"))) {
+            if (touch->DBGrid1 && !touch->DBGrid1->isVisible())
+                touch->ToggleSaleGrid();
+            s.SaleGridVisible = 1;
+        }
+    }
+    app.form<Form56>().journal().PrintLine(journalLine(app, entry, accepted.values, quantityText, s.TaxRateCalc));
+
+    s.LowStockAlarmSounded = 0;
+    s.NisCaller = 0;
+    if (view)
+        view->leaveLine();
+    returnToSaleScreen(app, mode);
+
+    flag1.release();
+    QList<ProgramWindow> unloaded = salePreferencePages();
+    if (s.RegeneratingTransaction != 1)
+        unloaded << ProgramWindow::MainMenu;
+    UnloadAtLowestSpeed(app, unloaded);
+    if (view)
+        view->showAcceptingOver();
+    return true;
+}
+
+void SaleLine::abandonLine(App& app, const QString& why, LineView* view)
+{
+    failLine(app, why, view, InterlockHold{});
+}
+
+void SaleLine::backToSaleScreen(App& app)
+{
+    RuntimeState& s = app.state();
+    s.NisCaller = 0;
+    s.LowStockAlarmSounded = 0;
+    if (Form* screen = saleScreen(app, s.SaleScreenMode)) {
+        app.show(*screen);
+        colourEntryBox(app, s.SaleScreenMode, false);
+        app.handOver(*screen, entryBox(app, s.SaleScreenMode));
+    }
+}
+
+} // namespace qv
