@@ -5,6 +5,7 @@
 // a changed price comes back there to be accepted. Both decimal symbols, and the next line
 // after each.
 
+#include "core/NumericGuards.h"
 #include "core/data/RuntimeState.h"
 #include "sale/items/SaleLine.h"
 #include "sale/tools/Form15.h"
@@ -129,6 +130,62 @@ private slots:
             QVERIFY(touch.isVisible() && touch.isEnabled());
             QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
         }
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+    }
+
+    // Lines accepted unseen come from the item, not from the Price Computer's boxes: the
+    // running totals and the running profit the window shows are the sums of the rows
+    // stored, line after line, under either decimal symbol, the window never shown.
+    void unseenLinesAddUpAsStored_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow(".") << QStringLiteral(".");
+        QTest::newRow(",") << QStringLiteral(",");
+    }
+
+    void unseenLinesAddUpAsStored()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        App& a = t.app();
+        addPricedItem(t, QStringLiteral("Cheese"), QStringLiteral("9200"), 8, 10, 25, 0,
+                      {{QStringLiteral("Cost"), 7.3333}});
+        addPricedItem(t, QStringLiteral("Olives"), QStringLiteral("9300"), 3.35, 3.685, 10, 0,
+                      {{QStringLiteral("Cost"), 2.1}});
+        Touch2& touch = touchwin::open<Touch2>(t);
+        Form55& pc = a.form<Form55>();
+        if (!pc.autoEntryMode())
+            QTest::mouseClick(touch.Command84, Qt::LeftButton);
+        ShowCount count;
+        pc.installEventFilter(&count);
+        const RuntimeState& s = a.state();
+
+        const QStringList scans{QStringLiteral("9200"), QStringLiteral("9300"), QStringLiteral("9300"),
+                                QStringLiteral("9200")};
+        for (qsizetype line = 1; line <= scans.size(); ++line) {
+            typeAtKeyboard(scans.at(line - 1));
+            QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
+            double excl = 0, inclTax1 = 0, total = 0, profit = 0;
+            const QList<QVariantMap> lines = openLines(t);
+            for (const QVariantMap& row : lines) {
+                excl += row.value(QStringLiteral("TotalPrice")).toDouble();
+                inclTax1 += row.value(QStringLiteral("TotalPriceTaxed")).toDouble();
+                total += row.value(QStringLiteral("TotalPrice")).toDouble() + row.value(QStringLiteral("Tax")).toDouble();
+                profit += row.value(QStringLiteral("Profit")).toDouble();
+            }
+            QCOMPARE(lines.size(), line);
+            QVERIFY(qAbs(s.RunningExclTax - excl) < 1e-9);
+            QVERIFY(qAbs(s.RunningInclTax1 - inclTax1) < 1e-9);
+            QVERIFY(qAbs(s.RunningTotal - total) < 1e-9);
+            // Each line's profit is stored to 4 decimals; the sum the window shows is the
+            // sum of the stored profits to within those.
+            const double shownProfit = pc.RunningProfit->text().replace(symbol, QStringLiteral(".")).toDouble();
+            QVERIFY2(qAbs(shownProfit - profit) < 1e-4 * lines.size(), qPrintable(pc.RunningProfit->text()));
+            QCOMPARE(shownProfit, s.RunningProfit);
+            QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), formatMoney(a, total));
+        }
+        QCOMPARE(count.shown, 0);
         QVERIFY(t.dialogs().messageNumbers().isEmpty());
     }
 
