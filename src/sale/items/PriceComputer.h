@@ -49,8 +49,8 @@ public:
         double tax2 = 0;     // Tax - Tax1
         double tax1Diff = 0; // Tax1 - q r1 P: what the rounded tax 1 differs from the rates
         double tax2Diff = 0; // Tax2 - q r2 P
-        // `TaxRateCalc`, (I / X - 1) x 100; none when X is 0 (the window keeps the value
-        // it had).
+        // `TaxRateCalc`, (I / X - 1) x 100; none when X is 0 (the journal keeps the last
+        // line's).
         std::optional<double> taxRate;
     };
 

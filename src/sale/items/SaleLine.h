@@ -31,9 +31,9 @@ enum class ProgramWindow;
 // stores both or neither, under interlock flag 1. The rule works on a plain line entry:
 // the Price Computer fills it from its boxes when the operator sees them, a line accepted
 // unseen takes it from the current item (entryFor) and a re-posted line from its stored
-// amounts. The Price Computer checks the quantity before anything is written, and changes
-// its boxes and the journal only after the commit: a failure shows message 1298 and
-// leaves nothing half-written.
+// amounts. The quantity is checked before anything is written, and the boxes and the
+// journal change only after the commit (acceptIntoSale): a failure shows message 1298
+// and leaves nothing half-written.
 class SaleLine
 {
 public:
