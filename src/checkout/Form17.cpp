@@ -11,7 +11,6 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
-#include "core/ports/PriceComputerWindow.h"
 #include "sale/items/SaleLine.h"
 
 #include <QCheckBox>
@@ -145,12 +144,12 @@ void Form17::OpenFromDone()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    PriceComputerWindow& pc = port<PriceComputerWindow>(a);
     s.TenderFilledIn = 0;
     {
         QScopedValueRollback guard(m_recalculating, true);
-        SaleTotalInclTax->setText(pc.runningTotalInclTaxText());
-        SaleTotalExclTax->setText(pc.runningTotalExclTaxText());
+        // The sale's totals as the sale screen ran them up, whether or not a window showed them.
+        SaleTotalInclTax->setText(formatMoney(a, s.RunningTotal));
+        SaleTotalExclTax->setText(formatMoney(a, s.RunningExclTax));
         m_type = s.TransactionKind == 4 ? SaleStore::Type::JobCosting
             : s.TransactionKind == 2   ? SaleStore::Type::Charge
                                        : SaleStore::Type::CashSale;

@@ -13,9 +13,6 @@ class PriceComputerWindow
 public:
     virtual ~PriceComputerWindow() = default;
     virtual Form& priceComputerWindow() = 0;
-    // The running totals as the window shows them.
-    virtual QString runningTotalInclTaxText() const = 0;
-    virtual QString runningTotalExclTaxText() const = 0;
 };
 
 } // namespace qv

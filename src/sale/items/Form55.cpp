@@ -134,9 +134,11 @@ void Form55::buildControls()
     RunningTotalExclTaxDisplay = box("Text16", 1080, 2220, 1400, 360, true);
     RunningTotalInclTaxDisplay = box("Text13", 2540, 2220, 1400, 360, true);
     Text11 = box("Text11", 4000, 2220, 1400, 360, true);
-    // The running totals are money: nothing sold yet reads 0 in the shop's money format.
-    for (QLineEdit* b : {RunningTotalExclTaxDisplay, RunningTotalInclTaxDisplay, Text11})
-        b->setText(formatMoney(app(), 0));
+    // The running totals are money, shown in the shop's money format: those of the sale in
+    // hand, 0 before anything is sold.
+    RunningTotalExclTaxDisplay->setText(formatMoney(app(), app().state().RunningExclTax));
+    RunningTotalInclTaxDisplay->setText(formatMoney(app(), app().state().RunningTotal));
+    Text11->setText(formatMoney(app(), app().state().RunningInclTax1));
 
     // Stock.
     Label8 = label("Label8", QStringLiteral("Stock level:"), 120, 2640, 960, 440);
@@ -786,16 +788,6 @@ void Form55::keyPressEvent(QKeyEvent* event)
     default:
         Form::keyPressEvent(event);
     }
-}
-
-QString Form55::runningTotalInclTaxText() const
-{
-    return RunningTotalInclTaxDisplay->text();
-}
-
-QString Form55::runningTotalExclTaxText() const
-{
-    return RunningTotalExclTaxDisplay->text();
 }
 
 } // namespace qv

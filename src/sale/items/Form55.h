@@ -189,8 +189,6 @@ public:
     WizardPanel* Frame1000 = nullptr; // guided-help panel
 
     Form& priceComputerWindow() override { return *this; }
-    QString runningTotalInclTaxText() const override;
-    QString runningTotalExclTaxText() const override;
 
     // The sound player of the window (type.wav, the low-stock sound).
     Sound& sound();
