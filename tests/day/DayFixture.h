@@ -869,11 +869,21 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
             salesDb, QStringLiteral("SELECT * FROM \"Transactions\" WHERE \"RefNumber\" = ? ORDER BY rowid"), {s.number});
         QList<std::pair<QString, QString>> storedLines;
         double taxed = 0;
+        double profit = 0;
         for (const QVariantMap& r : rows) {
             storedLines << std::make_pair(r.value(QStringLiteral("Description")).toString(),
                                           QString::number(num(r, "Quantity")));
             taxed += num(r, "PriceTaxed");
+            profit += num(r, "Profit");
         }
+        // Each line's profit is stored to 4 decimals, the summary's is the sum run up as the
+        // lines were accepted: they agree to within those decimals.
+        if (qAbs(profit - num(summary, "Profit")) > 0.0001 * double(rows.size() + 1))
+            f.lines << QStringLiteral("the profits of number %1 (%2) sum to %3, its summary %4")
+                           .arg(s.number)
+                           .arg(s.what)
+                           .arg(profit)
+                           .arg(num(summary, "Profit"));
         if (listed(storedLines) != listed(s.lines))
             f.lines << QStringLiteral("number %1 (%2) holds %3, sold %4")
                            .arg(s.number)

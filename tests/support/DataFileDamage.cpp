@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -256,7 +257,12 @@ bool interruptCommitOverFiles(const QString& folder, CommitCut cut)
                                });
 }
 
-void damagePagesKeepingStamp(const QString& path, double from, double to)
+namespace {
+
+// Overwrites the start of the pages from index `first` up to `end` (counted from 0) and
+// gives the file back its size and time of change. The page's header too: SQLite finds the
+// damage whenever it loads the page, also for a write that only appends to it.
+void overwritePagesKeepingStamp(const QString& path, qint64 pageSize, qint64 first, qint64 end)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -265,12 +271,6 @@ void damagePagesKeepingStamp(const QString& path, double from, double to)
         QFile f(path);
         if (!f.open(QIODevice::ReadWrite))
             qFatal("the file to damage cannot be written");
-        const qint64 pageSize = 4096;
-        const qint64 pages = f.size() / pageSize;
-        // The page's header too: SQLite finds the damage whenever it loads the page, also
-        // for a write that only appends to it.
-        const qint64 first = qMax<qint64>(1, qint64(pages * from));
-        const qint64 end = qMin<qint64>(pages, qint64(pages * to));
         for (qint64 page = first; page < end; ++page) {
             f.seek(page * pageSize);
             f.write(QByteArray(200, '\x7f'));
@@ -281,28 +281,15 @@ void damagePagesKeepingStamp(const QString& path, double from, double to)
         qFatal("the damaged file's time cannot be given back");
 }
 
-namespace {
-
-// Overwrites the start of page `page` (counted from 1) and gives the file back its size
-// and time of change.
-void damagePageKeepingStamp(const QString& path, qint64 page, qint64 pageSize)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        qFatal("no file to damage");
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadWrite))
-            qFatal("the file to damage cannot be written");
-        f.seek((page - 1) * pageSize);
-        f.write(QByteArray(200, '\x7f'));
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
-        qFatal("the damaged file's time cannot be given back");
-}
-
 } // namespace
+
+void damagePagesKeepingStamp(const QString& path, double from, double to)
+{
+    const qint64 pageSize = 4096;
+    const qint64 pages = QFileInfo(path).size() / pageSize;
+    overwritePagesKeepingStamp(path, pageSize, qMax<qint64>(1, qint64(pages * from)),
+                               qMin<qint64>(pages, qint64(pages * to)));
+}
 
 qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, const QString& text)
 {
@@ -337,7 +324,7 @@ qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, 
         f.seek((page - 1) * pageSize);
         if (f.read(pageSize).contains(wanted)) {
             f.close();
-            damagePageKeepingStamp(path, page, pageSize);
+            overwritePagesKeepingStamp(path, pageSize, page - 1, page);
             return page;
         }
     }
