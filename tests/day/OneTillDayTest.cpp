@@ -52,6 +52,70 @@ private slots:
         verify(f, reports, till.roadFaults, till.quickSellFaults, knownFaults());
     }
 
+    void autoModeSalesAgreeWithTheirLines_data() { bothDecimalSymbols(); }
+
+    // In Auto mode a scan stores its line without the Price Computer coming up: two sales
+    // so scanned, one paid in cash and one by card, then the mode switched back and a sale
+    // after them accepted in the Price Computer. Every sale's summary (its total and its
+    // profit), its receipt, the till, the reports and the stock agree with its lines.
+    void autoModeSalesAgreeWithTheirLines()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        const std::map<QString, double> stockBefore = stockCounts(t.app());
+        Till till(t.app(), t.dialogs(), symbol);
+        QVERIFY2(beginDay(till), qPrintable(till.error));
+        QPushButton* mode = till.touch()->entryModeButton();
+        QVERIFY(mode);
+        const auto setAuto = [&](bool on) {
+            if (t.app().form<Form55>().autoEntryMode() != on)
+                QTest::mouseClick(mode, Qt::LeftButton);
+            return t.app().form<Form55>().autoEntryMode() == on && keyboard() == till.touch()->Text18;
+        };
+        const auto scanUnseen = [&](Sale& sale, const QString& code, const QString& item) {
+            QTest::keyClicks(keyboard(), code);
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+            if (till.shown<Form55>() || keyboard() != till.touch()->Text18)
+                return till.fail(QStringLiteral("the scan of %1 in Auto mode left the touch screen").arg(item));
+            sale.lines << Sold{item, 1};
+            if (sale.lines.size() == 1) {
+                sale.firstNumber = till.openNumber();
+                sale.begun = ++till.salesBegun;
+            }
+            return true;
+        };
+
+        QVERIFY(setAuto(true));
+        Sale cash;
+        cash.what = QStringLiteral("cash sale in Auto mode");
+        QVERIFY2(scanUnseen(cash, QStringLiteral("4000000000013"), QStringLiteral("Espresso"))
+                     && scanUnseen(cash, QStringLiteral("4000000000211"), QStringLiteral("Croissant"))
+                     && scanUnseen(cash, QStringLiteral("4000000000211"), QStringLiteral("Croissant"))
+                     && till.doneAndPay(cash, Till::Payment{-1}),
+                 qPrintable(till.error));
+        Sale card;
+        card.what = QStringLiteral("card sale in Auto mode");
+        Till::Payment byCard;
+        byCard.card = -1;
+        QVERIFY2(scanUnseen(card, QStringLiteral("4000000000242"), QStringLiteral("Banana Bread"))
+                     && till.doneAndPay(card, byCard),
+                 qPrintable(till.error));
+        QVERIFY(setAuto(false));
+        Sale after;
+        after.what = QStringLiteral("sale in the Price Computer after them");
+        QVERIFY2(till.sellByScan(after, QStringLiteral("4000000000051"), QStringLiteral("Flat White"), 2)
+                     && till.doneAndPay(after, Till::Payment{-1}),
+                 qPrintable(till.error));
+        QCOMPARE(storedCount(till.sales), 3);
+
+        const std::map<QString, QString> tillShown = till.tillWindow();
+        QVERIFY2(!tillShown.empty(), qPrintable(till.error));
+        const Findings f = checkDay(t.app(), till.sales, {}, receipts(t.app(), itemNames()), till.payments, symbol,
+                                    tillShown, stockBefore);
+        verify(f, reportFaults(till, symbol), till.roadFaults, till.quickSellFaults, knownFaults());
+    }
+
     void cardSaleAndDiscountedChargeAgreeWithTheTill_data() { bothDecimalSymbols(); }
 
     // Two sales the shop makes on its first day: a card payment at the floor limit a new
