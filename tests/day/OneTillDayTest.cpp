@@ -43,13 +43,7 @@ private slots:
         QVERIFY2(beginDay(till), qPrintable(till.error));
         QVERIFY2(sellDay(till, 36, WholeDay), qPrintable(till.error));
         QVERIFY(storedCount(till.sales) >= 40);
-
-        const std::map<QString, QString> tillShown = till.tillWindow();
-        QVERIFY2(!tillShown.empty(), qPrintable(till.error));
-        const Findings f = checkDay(t.app(), till.sales, {}, receipts(t.app(), itemNames()), till.payments, symbol,
-                                    tillShown, stockBefore, till.resetTo, till.resetAtSale);
-        const QStringList reports = reportFaults(till, symbol);
-        verify(f, reports, till.roadFaults, till.quickSellFaults, knownFaults());
+        dayAgrees(t, till, symbol, stockBefore);
     }
 
     void autoModeSalesAgreeWithTheirLines_data() { bothDecimalSymbols(); }
@@ -108,12 +102,7 @@ private slots:
                      && till.doneAndPay(after, Till::Payment{-1}),
                  qPrintable(till.error));
         QCOMPARE(storedCount(till.sales), 3);
-
-        const std::map<QString, QString> tillShown = till.tillWindow();
-        QVERIFY2(!tillShown.empty(), qPrintable(till.error));
-        const Findings f = checkDay(t.app(), till.sales, {}, receipts(t.app(), itemNames()), till.payments, symbol,
-                                    tillShown, stockBefore);
-        verify(f, reportFaults(till, symbol), till.roadFaults, till.quickSellFaults, knownFaults());
+        dayAgrees(t, till, symbol, stockBefore);
     }
 
     void cardSaleAndDiscountedChargeAgreeWithTheTill_data() { bothDecimalSymbols(); }
@@ -162,6 +151,18 @@ private slots:
     }
 
 private:
+    // What the shop sees at the end agrees with the sales made: numbers, lines and
+    // summaries, receipts, the till window, the reports, the accounts and the stock.
+    static void dayAgrees(qvtest::TestApp& t, Till& till, const QString& symbol,
+                          const std::map<QString, double>& stockBefore)
+    {
+        const std::map<QString, QString> tillShown = till.tillWindow();
+        QVERIFY2(!tillShown.empty(), qPrintable(till.error));
+        const Findings f = checkDay(t.app(), till.sales, {}, receipts(t.app(), itemNames()), till.payments, symbol,
+                                    tillShown, stockBefore, till.resetTo, till.resetAtSale);
+        verify(f, reportFaults(till, symbol), till.roadFaults, till.quickSellFaults, knownFaults());
+    }
+
     // The tax the till window shows on its takings view, the tax the till record holds,
     // the Sales Summary report's tax total and the tax the summaries store: one figure.
     static void taxAgrees(qvtest::TestApp& t, Till& till, const QString& symbol, const char* when)
