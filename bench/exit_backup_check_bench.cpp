@@ -111,7 +111,7 @@ void shop(int items)
         checks.add(read);
         clock.restart();
         for (DataFile f : DataFolderStart::allDataFiles())
-            DataFolderStart::noteReadWhole(a.data().localPath(f));
+            DataFolderStart::noteReadWhole(a.data().localPath(f), DataFolderStart::readingBeginsNow(a.data().localPath(f)));
         notes.add(clock.nsecsElapsed() / 1e6);
     }
     qvbench::report(label + QStringLiteral("the exit's full backup, copies checked"), backup.median());

@@ -1,4 +1,5 @@
 #include "core/data/App.h"
+#include "core/data/DataFileReading.h"
 #include "core/data/DataFolderStart.h"
 #include "core/data/FolderUsers.h"
 #include "labelwriter/LabelWriterStart.h"
@@ -39,11 +40,13 @@ int main(int argc, char* argv[])
         qv::DataFolderStart::TwoStepStart start(app);
         if (!start.settings() || !qv::startLabelWriter(app, [&start] { return start.rest(); }))
             return 1;
+        // Each file that no reading of every page vouches for is read whole in the background.
+        const qv::DataFileReading::BackgroundReading reading(app);
         result = application.exec();
     }
-    // Every database is closed: the next start finds the files as this run left them. Only
-    // the files this run read whole (its start's check, the exit's backup) are vouched for.
+    // Every database is closed: the next start finds the files as this run left them, each
+    // with the last reading of all its pages known (this run's or its start's record's).
     if (result == 0)
-        qv::DataFolderStart::recordCleanEndOfRun(folder);
+        qv::DataFolderStart::recordCleanEnd(folder);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "shell/ShellWiring.h"
 #include "core/data/App.h"
+#include "core/data/DataFileReading.h"
 #include "core/data/DataFolderStart.h"
 #include "core/data/FolderUsers.h"
 #include "platform/FontWarmUp.h"
@@ -7,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -42,13 +45,21 @@ int main(int argc, char* argv[])
             return 1;
         // The rest of the road goes through the start-up window: it connects, logs in and
         // opens the sale screen, then closes itself. The program ends with its last window.
-        qv::showStartUpWindowBeforeChecks(app, [&start] { return start.rest(); });
+        // Once they pass, each file that no reading of every page vouches for is read whole
+        // in the background while the shop works.
+        std::unique_ptr<qv::DataFileReading::BackgroundReading> reading;
+        qv::showStartUpWindowBeforeChecks(app, [&] {
+            if (!start.rest())
+                return false;
+            reading = std::make_unique<qv::DataFileReading::BackgroundReading>(app);
+            return true;
+        });
         result = application.exec();
         checked = start.passed();
     }
-    // Every database is closed: the next start finds the files as this run left them. Only
-    // the files this run read whole (its start's check, the exit's backup) are vouched for.
+    // Every database is closed: the next start finds the files as this run left them, each
+    // with the last reading of all its pages known (this run's or its start's record's).
     if (result == 0 && checked)
-        qv::DataFolderStart::recordCleanEndOfRun(folder);
+        qv::DataFolderStart::recordCleanEnd(folder);
     return result;
 }

@@ -86,9 +86,9 @@ int main(int argc, char* argv[])
     qv::UtilityStart::TwoSteps start(app);
     QList<qv::DataFolderStart::Problem> problems = start.settings();
     const bool checkOnceShown = problems.isEmpty();
-    // The files as the start found them sound: those still so at a clean end, and read
-    // whole by this run, are recorded for the next start; a file this run changed, could
-    // not use or only trusted from the last clean end is checked whole then.
+    // The files as the start found them sound: those still so at a clean end are recorded
+    // for the next start, with the last reading of all their pages known; a file this run
+    // changed or could not use is checked whole then.
     qv::DataFolderStart::CleanEnd sound;
     const auto checkRest = [&] {
         problems += start.rest();
@@ -125,7 +125,7 @@ int main(int argc, char* argv[])
     }
     if (result == 0 && !terminationRequested) {
         app.data().closeAll();
-        qv::DataFolderStart::recordCleanEndOfRun(app.dataFolder(), &sound);
+        qv::DataFolderStart::recordCleanEnd(app.dataFolder(), &sound);
     }
     return result;
 }

@@ -2,7 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
-#include "core/data/DataFolderStart.h"
+#include "core/data/DataFileReading.h"
 #include "core/data/DataPaths.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/Ports.h"
@@ -15,9 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,108 +58,27 @@ bool publish(const QString& temporary, const QString& target, QString* error)
     return true;
 }
 
-// Whether a check's report names a page it could not read (an I/O error, no memory, with
-// SQLite's code): that says nothing of what the page holds.
-bool namesAFailedRead(const QStringList& report)
-{
-    static const QRegularExpression failedRead(QStringLiteral("error code[= ](\\d+)"));
-    return std::any_of(report.cbegin(), report.cend(), [](const QString& line) {
-        const int code = failedRead.match(line).captured(1).toInt() & 0xff;
-        return code == SQLITE_IOERR || code == SQLITE_NOMEM || code == SQLITE_CANTOPEN;
-    });
-}
-
-struct Connection
-{
-    sqlite3* db = nullptr;
-    ~Connection()
-    {
-        if (db)
-            sqlite3_close_v2(db);
-    }
-};
-
 } // namespace
 
 bool backupDatabase(const QString& source, const QString& target, QString* error, QString* damage)
 {
     if (damage)
         damage->clear();
-    const auto fail = [error](const QString& why) {
+    if (!QFileInfo(source).isFile()) {
         if (error)
-            *error = why;
+            *error = QStringLiteral("%1 does not exist").arg(source);
         return false;
-    };
-    if (!QFileInfo(source).isFile())
-        return fail(QStringLiteral("%1 does not exist").arg(source));
+    }
+    // The copy replaces the last good one only when it reads back sound.
     const QString temporary = temporaryFor(target);
-    QFile::remove(temporary);
-
-    Connection from;
-    Connection to;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("%1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(from.db))));
-    sqlite3_busy_timeout(from.db, 5000);
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("%1: %2").arg(temporary, QString::fromUtf8(sqlite3_errmsg(to.db))));
-
-    sqlite3_backup* backup = sqlite3_backup_init(to.db, "main", from.db, "main");
-    if (!backup) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(to.db));
-        QFile::remove(temporary);
-        return fail(why);
+    const DataFileReading::Result copied = DataFileReading::copyAndCheck(source, temporary);
+    if (!copied.sound) {
+        if (error)
+            *error = copied.error;
+        if (damage)
+            *damage = copied.damage;
+        return false;
     }
-    int rc = SQLITE_OK;
-    int busyRounds = 0;
-    do {
-        // Pages in slices, so that a writer of another station is held up only briefly;
-        // a source changed meanwhile restarts the copy by itself.
-        rc = sqlite3_backup_step(backup, 256);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (++busyRounds > 100)
-                break;
-            sqlite3_sleep(50);
-        }
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE) {
-        const QString why = QString::fromUtf8(sqlite3_errstr(rc));
-        // SQLite found the source's first page or its size wrong while reading it.
-        if (damage && ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB))
-            *damage = why;
-        sqlite3_close_v2(to.db);
-        to.db = nullptr;
-        QFile::remove(temporary);
-        return fail(QStringLiteral("%1: %2").arg(source, why));
-    }
-    // The copy replaces the last good one only when it reads back sound. It holds the
-    // source's pages as they are, so its check reads every page of the source without
-    // holding the source against its writers meanwhile.
-    QStringList check;
-    int checkCode = SQLITE_OK;
-    sqlite3_stmt* stmt = nullptr;
-    checkCode = sqlite3_prepare_v2(to.db, "PRAGMA quick_check(5)", -1, &stmt, nullptr);
-    while (checkCode == SQLITE_OK && (checkCode = sqlite3_step(stmt)) == SQLITE_ROW) {
-        check << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        checkCode = SQLITE_OK;
-    }
-    if (checkCode != SQLITE_DONE)
-        check << QString::fromUtf8(sqlite3_errmsg(to.db));
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(to.db);
-    to.db = nullptr;
-    if (check != QStringList{QStringLiteral("ok")}) {
-        QFile::remove(temporary);
-        // What the check found, or SQLite's words when it met damage reading the copy;
-        // a check that could not read the copy (an I/O error) finds nothing of the source.
-        const int code = checkCode & 0xff;
-        if (damage && (checkCode == SQLITE_DONE || code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-            && !namesAFailedRead(check))
-            *damage = check.join(QStringLiteral("; "));
-        return fail(QStringLiteral("%1: the copy does not read back (%2)").arg(source, check.join(QStringLiteral("; "))));
-    }
-    DataFolderStart::noteReadWhole(source);
     return publish(temporary, target, error);
 }
 

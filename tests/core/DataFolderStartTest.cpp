@@ -256,7 +256,8 @@ private slots:
     // ended cleanly: after a run that did not end cleanly, or when the file's size, time or
     // identity differ from the clean end's record. Damage past the first pages is refused
     // then. A file as a clean end left it gets the cheap check, which still refuses a
-    // damaged header or a file cut short.
+    // damaged header, a file cut short, or damage in the last pages, where the day's
+    // writes go.
     void fullCheckAfterAChangeOrARunThatDidNotEndCleanly_data()
     {
         QTest::addColumn<QString>("before");   // what happens between the clean end and the damage
@@ -267,7 +268,8 @@ private slots:
         QTest::newRow("a run that did not end cleanly") << "run" << "late pages" << true << true;
         QTest::newRow("no clean end recorded") << "no record" << "late pages" << true << true;
         QTest::newRow("replaced by a copy") << "copy" << "late pages" << true << true;
-        QTest::newRow("as the clean end left it") << "" << "late pages" << true << false;
+        QTest::newRow("as the clean end left it") << "" << "middle pages" << true << false;
+        QTest::newRow("its last pages, as the clean end left it") << "" << "late pages" << true << true;
         QTest::newRow("header damaged") << "" << "header" << true << true;
         QTest::newRow("cut short") << "" << "cut short" << true << true;
     }
@@ -315,8 +317,14 @@ private slots:
                 f.write(QByteArray(4, '\x03'));
             } else if (damage == "cut short") {
                 QVERIFY(f.resize((pages - 8) * pageSize));
+            } else if (damage == "middle pages") {
+                // Pages no table or index begins or ends in.
+                for (qint64 page = pages * 35 / 100; page < pages * 55 / 100; ++page) {
+                    f.seek(page * pageSize + 8);
+                    f.write(QByteArray(200, '\x7f'));
+                }
             } else {
-                // The last quarter of the pages: no table begins there.
+                // The last quarter of the pages, where the last rows lie: no table begins there.
                 for (qint64 page = pages - pages / 4; page < pages; ++page) {
                     f.seek(page * pageSize + 8);
                     f.write(QByteArray(200, '\x7f'));

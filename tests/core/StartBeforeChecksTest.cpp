@@ -13,6 +13,8 @@
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -71,6 +73,63 @@ class StartBeforeChecksTest : public QObject
     Q_OBJECT
 
 private slots:
+
+    // A start after an end that was not clean reads every file whole; the clean end of
+    // that run records each file with that reading, and so does the clean end of the run
+    // after it, which only trusted the files: the starts after one clean end and after two
+    // in a row read no file whole (the window usable at once), and a file nothing wrote
+    // since keeps the first run's reading, so that nothing is due to be read again.
+    void startsAfterCleanEndsKeepTheLastReadingOfEveryFile()
+    {
+        qvtest::TestApp t;
+        qvtest::fillInventoryPages(t);
+        const QString stock = t.app().data().localPath(DataFile::Stock);
+        QStringList names;
+        for (DataFile f : DataFolderStart::allDataFiles())
+            names << canonicalFileName(f).toLower();
+        names.sort();
+        // The record as the next start reads it: each file's reading (its change counter
+        // then and when it began), by name.
+        const auto recorded = [&] {
+            QMap<QString, QStringList> readings;
+            QFile f(t.path(QStringLiteral(".clean-end")));
+            if (f.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : f.readAll().split('\n')) {
+                    const QList<QByteArray> parts = line.split('\t');
+                    if (parts.size() == 7)
+                        readings.insert(QString::fromUtf8(parts[0]), {QString::fromUtf8(parts[5]), QString::fromUtf8(parts[6])});
+                }
+            }
+            return readings;
+        };
+        QVERIFY(!QFileInfo::exists(t.path(QStringLiteral(".clean-end"))));
+        QMap<QString, QStringList> first;
+        const QStringList kinds{QStringLiteral("an end that was not clean"), QStringLiteral("a clean end"),
+                                QStringLiteral("two clean ends")};
+        for (const QString& kind : kinds) {
+            {
+                Start s(t.folder());
+                QVERIFY2(s.settingsOk, qPrintable(kind));
+                QCOMPARE(s.run(), 2);
+                QVERIFY(s.dialogs->calls.isEmpty());
+                const bool afterCleanEnd = kind != QLatin1String("an end that was not clean");
+                for (DataFile f : DataFolderStart::allDataFiles())
+                    QVERIFY2(DataFolderStart::readWholeInThisRun(s.app->data().localPath(f)) != afterCleanEnd,
+                             qPrintable(kind + QStringLiteral(": ") + canonicalFileName(f)));
+                // Nothing has written the stock file since the first run read it.
+                QVERIFY2(DataFolderStart::readingWholeDueIn(stock) > 0, qPrintable(kind));
+            }
+            // The program gone, its clean end as main() records it.
+            DataFolderStart::recordCleanEnd(t.folder());
+            const QMap<QString, QStringList> record = recorded();
+            QCOMPARE(record.keys(), names);
+            if (first.isEmpty())
+                first = record;
+            QCOMPARE(record, first);
+            for (const QStringList& reading : record)
+                QVERIFY(reading.last().toLongLong() > 0);
+        }
+    }
     // A data file other than the settings that is damaged, empty or missing is found once
     // the start-up window is up: the window stays inert, the program names the file as a
     // start that checks every file first does, ends with 1, and nothing was written.

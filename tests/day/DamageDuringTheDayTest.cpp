@@ -1,6 +1,7 @@
 // Damage a start does not see, met during the day: a data file broken in pages the start's
 // cheap check does not read, its size and time kept as the last clean end left them. The
-// first statement that meets the damage names the file and says that Utility restores it;
+// first statement that meets the damage, or the reading of every page that the program
+// makes in the background once a day, names the file and says that Utility restores it;
 // nothing more is stored in the file (an open sale stays open, nothing is lost); and the
 // clean end leaves the file out of its record, so that the next start reads it whole and
 // refuses it. Other database failures name the file too, with the SQL in the log only.
@@ -8,6 +9,7 @@
 #include "DayPlan.h"
 
 #include "core/ExitProgram.h"
+#include "core/data/DataFileReading.h"
 #include "core/data/DataFolderStart.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/Settings.h"
@@ -127,15 +129,20 @@ class DamageDuringTheDayTest : public QObject
 private slots:
     void completionOnADamagedSalesFile_data() { bothDecimalSymbols(); }
 
-    // The sales file broken where the next stored line goes. The sale is scanned and paid;
-    // its storing meets the damage: the message names the sales file and Utility, the
-    // sale stays open on Transaction Details with its lines, and the sales file is as it
-    // was. A second OK is refused alike. The next start refuses the file.
+    // The sales file broken where the next stored line's number goes in the index of the
+    // lines' numbers (the sale takes the shop's next number, and the earlier lines hold
+    // the first ones: the index's first leaf, which the start does not read). The sale is
+    // scanned and paid; its storing meets the damage: the message names the sales file and
+    // Utility, the sale stays open on Transaction Details with its lines, and the sales
+    // file is as it was. A second OK is refused alike. The next start refuses the file.
     void completionOnADamagedSalesFile()
     {
         QFETCH(QString, symbol);
         qvtest::TestApp t;
-        DamagedAfterACleanEnd program(t, symbol, DataFile::Sales, 0.75, 1);
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Sales, [](const QString& path) {
+            return qvtest::damageFirstLeafKeepingStamp(path, QStringLiteral("ix_Transactions_0")) > 0;
+        });
+        QVERIFY(program.damaged);
         QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
         const QString sales = nativePath(t, DataFile::Sales);
         const QByteArray salesBefore = qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db"));
@@ -221,16 +228,23 @@ private slots:
 
     void scanOfABrokenItem_data() { bothDecimalSymbols(); }
 
-    // The inventory broken where its last items lie. Their barcode scanned: the message
-    // says that the scanned item could not be read, names the stock file and Utility; no
-    // Price Computer, the code stays in the entry box, which holds the keyboard. A sound
-    // item sold next takes stock, which the damaged file no longer gives: the line is
-    // refused, naming the file, and nothing is stored. The next start refuses the file.
+    // The inventory broken where one of its later items lies (not on its last page, which
+    // the start reads). Its barcode scanned: the message says that the scanned item could
+    // not be read, names the stock file and Utility; no Price Computer, the code stays in
+    // the entry box, which holds the keyboard. A sound item sold next takes stock, which
+    // the damaged file no longer gives: the line is refused, naming the file, and nothing
+    // is stored. The next start refuses the file.
     void scanOfABrokenItem()
     {
         QFETCH(QString, symbol);
         qvtest::TestApp t;
-        DamagedAfterACleanEnd program(t, symbol, DataFile::Stock, 0.75, 1);
+        const int broken = qvtest::inventoryPageItems * 3 / 4;
+        DamagedAfterACleanEnd program(t, symbol, DataFile::Stock, [broken](const QString& path) {
+            return qvtest::damageLeafHoldingKeepingStamp(path, QStringLiteral("Inventory"),
+                                                         QStringLiteral("Item %1 with a longer name").arg(broken))
+                > 0;
+        });
+        QVERIFY(program.damaged);
         QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
         const QString stock = nativePath(t, DataFile::Stock);
 
@@ -238,7 +252,7 @@ private slots:
         QVERIFY2(beginDay(till), qPrintable(till.error));
         ColourTouchScreen* screen = till.touch();
         program.dialogs->clear();
-        const QString code = qvtest::inventoryPageCode(qvtest::inventoryPageItems - 1);
+        const QString code = qvtest::inventoryPageCode(broken);
         QTest::keyClicks(screen->Text18, code);
         QTest::keyClick(screen->Text18, Qt::Key_Return);
         const Message shown = lastShown(*program.dialogs);
@@ -333,7 +347,7 @@ private slots:
         QCOMPARE(qvtest::fingerprints(t.folder()).value(QStringLiteral("Sales.db")), salesAtTheExit);
 
         program.app.reset();
-        DataFolderStart::recordCleanEndOfRun(t.folder());
+        DataFolderStart::recordCleanEnd(t.folder());
         const QStringList recorded = cleanEndFiles(t.folder());
         QVERIFY2(recorded.contains(QStringLiteral("stock.db")), qPrintable(recorded.join(QLatin1Char(' '))));
         QVERIFY2(!recorded.contains(QStringLiteral("sales.db")), qPrintable(recorded.join(QLatin1Char(' '))));
@@ -398,16 +412,74 @@ private slots:
         program.nextStartRefuses(t, DataFile::Sales);
     }
 
-    // A run that trusts its files from the last clean end and ends without reading them
-    // whole (the label writer's, the maintenance program's) vouches for none of them: the
-    // next start reads each whole and refuses the one broken since, its size and time kept.
-    void runThatOnlyTrustedAFileDoesNotVouchForIt()
+    void damageNothingReadsIsFoundInTheBackground_data()
     {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a day after the file was last read whole") << false;
+        QTest::newRow("the file written since it was last read whole") << true;
+    }
+
+    // The stock file broken between two runs in pages nothing reads, its size and time
+    // kept: the second run's start trusts it from the first run's clean end and the till is
+    // usable at once. The first run read it whole at its start; once that reading is a day
+    // old, or the file was written after it (a sale's stock movement), it no longer vouches
+    // for the file, and the second run reads the file whole in the background, without
+    // holding its commits: the damage is found, the message names the file as damaged with
+    // Utility's restore, nothing more is stored in it, and the clean end leaves it out, so
+    // that the next start refuses it.
+    void damageNothingReadsIsFoundInTheBackground()
+    {
+        QFETCH(bool, written);
+        const QString symbol = QStringLiteral(".");
         qvtest::TestApp t;
-        DamagedAfterACleanEnd program(t, QStringLiteral("."), DataFile::Stock, 0.75, 1);
-        QVERIFY2(program.started, qPrintable(lastShown(*program.dialogs).text));
-        program.app.reset();
-        DataFolderStart::recordCleanEndOfRun(t.folder());
+        prepareShop(t, symbol);
+        qvtest::fillInventoryPages(t);
+        const QString stock = t.app().data().localPath(DataFile::Stock);
+        const Seam<int>::Override soon(DataFileReading::BackgroundReading::firstLookMs, 0);
+        {
+            // After an end that was not clean: every file read whole at the start.
+            ScriptedDialogs* dialogs = nullptr;
+            std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
+            QVERIFY(DataFolderStart::prepare(*app));
+            QVERIFY(DataFolderStart::readWholeInThisRun(stock));
+            if (written) {
+                Till till(*app, *dialogs, symbol);
+                QVERIFY2(beginDay(till), qPrintable(till.error));
+                Sale sale;
+                sale.what = QStringLiteral("a sale of the first run");
+                QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),
+                         qPrintable(till.error));
+                QVERIFY2(till.doneAndPay(sale, Till::Payment{-1}), qPrintable(till.error));
+            }
+        }
+        DataFolderStart::recordCleanEnd(t.folder());
+        QVERIFY2(cleanEndFiles(t.folder()).contains(QStringLiteral("stock.db")),
+                 qPrintable(cleanEndFiles(t.folder()).join(QLatin1Char(' '))));
+        qvtest::damagePagesKeepingStamp(stock, 0.35, 0.55);
+
+        const Seam<qint64>::Override aDayLater(DataFolderStart::clockAheadSeconds,
+                                               written ? 0 : DataFolderStart::ReadingLastsSeconds + 60);
+        ScriptedDialogs* dialogs = nullptr;
+        std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
+        QVERIFY2(DataFolderStart::prepare(*app), qPrintable(lastShown(*dialogs).text));
+        QVERIFY(!DataFolderStart::readWholeInThisRun(stock));
+        QCOMPARE(DataFolderStart::readingWholeDueIn(stock), 0);
+        {
+            DataFileReading::BackgroundReading reading(*app);
+            QTRY_VERIFY_WITH_TIMEOUT(reading.foundDamaged().contains(stock), 20000);
+            QVERIFY(!reading.readSound().contains(stock));
+        }
+        const Message shown = lastShown(*dialogs);
+        QCOMPARE(shown.number, 2840);
+        QVERIFY2(shown.text.startsWith(app->text(2840)), qPrintable(shown.text));
+        QVERIFY2(namesTheDamage(*app, shown.text, nativePath(t, DataFile::Stock)), qPrintable(shown.text));
+        QVERIFY2(showsNoStatement(shown.text), qPrintable(shown.text));
+        QVERIFY(isDamaged(stock));
+        // No copy is left behind.
+        QCOMPARE(QDir(t.path(QStringLiteral("AutoBackup"))).entryList({QStringLiteral(".reading-*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        app.reset();
+        DataFolderStart::recordCleanEnd(t.folder());
         QVERIFY2(!cleanEndFiles(t.folder()).contains(QStringLiteral("stock.db")),
                  qPrintable(cleanEndFiles(t.folder()).join(QLatin1Char(' '))));
         const QString refusal = qvtest::messageOfAWholeCheck(t.folder());

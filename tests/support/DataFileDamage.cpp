@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,10 +292,16 @@ void damagePagesKeepingStamp(const QString& path, double from, double to)
                                qMin<qint64>(pages, qint64(pages * to)));
 }
 
-qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, const QString& text)
+namespace {
+
+// Damages the first leaf page of the table or index `name` (in SQLite's order of its leaves)
+// that `pick` chooses, given its place among them, their count and its bytes, and gives the
+// file back its size and time of change. Returns the page's number, 0 when none is chosen.
+qint64 damageLeafKeepingStamp(const QString& path, const QString& name,
+                              const std::function<bool(int place, int count, const QByteArray& page)>& pick)
 {
-    // The table's leaves as SQLite's own page statistics list them, read on a connection
-    // of the test's that is closed before the file is touched.
+    // The leaves as SQLite's own page statistics list them, read on a connection of the
+    // test's that is closed before the file is touched.
     QList<qint64> leaves;
     qint64 pageSize = 4096;
     {
@@ -306,8 +313,8 @@ qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, 
                                &st, nullptr)
             != SQLITE_OK)
             qFatal("the page statistics cannot be read: %s", sqlite3_errmsg(h));
-        const QByteArray name = table.toUtf8();
-        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        const QByteArray table = name.toUtf8();
+        sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(st) == SQLITE_ROW)
             leaves << sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
@@ -319,16 +326,28 @@ qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, 
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("the file to damage cannot be read");
-    const QByteArray wanted = text.toUtf8();
-    for (qint64 page : std::as_const(leaves)) {
-        f.seek((page - 1) * pageSize);
-        if (f.read(pageSize).contains(wanted)) {
+    for (int i = 0; i < leaves.size(); ++i) {
+        f.seek((leaves[i] - 1) * pageSize);
+        if (pick(i, int(leaves.size()), f.read(pageSize))) {
             f.close();
-            overwritePagesKeepingStamp(path, pageSize, page - 1, page);
-            return page;
+            overwritePagesKeepingStamp(path, pageSize, leaves[i] - 1, leaves[i]);
+            return leaves[i];
         }
     }
     return 0;
+}
+
+} // namespace
+
+qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, const QString& text)
+{
+    const QByteArray wanted = text.toUtf8();
+    return damageLeafKeepingStamp(path, table, [&](int, int, const QByteArray& page) { return page.contains(wanted); });
+}
+
+qint64 damageFirstLeafKeepingStamp(const QString& path, const QString& name)
+{
+    return damageLeafKeepingStamp(path, name, [](int place, int count, const QByteArray&) { return place == 0 && count > 1; });
 }
 
 QString messageOfAWholeCheck(const QString& folder)

@@ -62,10 +62,11 @@ CutCommitRows cutCommitRows(const QString& folder);
 // folder. False when the process was not killed there.
 bool interruptCommitOverFiles(const QString& folder, CommitCut cut);
 
-// Damages the pages of a data file from `from` to `to` (fractions of its length: 0.75 to
-// 1 for its last quarter, where no table begins) and gives it back its size and time of
-// change: the file looks as the last clean end left it, and a start's cheap check, which
-// reads only the first pages of each table, passes.
+// Damages the pages of a data file from `from` to `to` (fractions of its length: 0.35 to
+// 0.55 for pages in the middle, where no table begins or ends) and gives it back its size
+// and time of change: the file looks as the last clean end left it, and a start's cheap
+// check, which reads only the first and last pages of each table and the last of each
+// index, passes.
 void damagePagesKeepingStamp(const QString& path, double from, double to);
 
 // Damages the one leaf page of `table` in the data file at `path` whose bytes hold `text`
@@ -74,6 +75,12 @@ void damagePagesKeepingStamp(const QString& path, double from, double to);
 // the damage, while the table's other pages and its indexes read as before. Returns the
 // page's number (counted from 1), 0 when no leaf holds the text.
 qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, const QString& text);
+
+// Damages the first leaf page of the table or index `name` in the data file at `path` (one
+// of several: the start's cheap check reads the first row of a table, never an index's),
+// keeping the file's size and time of change as damagePagesKeepingStamp does. Returns the
+// page's number, 0 when `name` has a single leaf.
+qint64 damageFirstLeafKeepingStamp(const QString& path, const QString& name);
 
 // The message a start that checks every data file before any window gives for the
 // folder (empty when it finds nothing).

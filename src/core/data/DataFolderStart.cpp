@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -74,9 +75,68 @@ std::optional<QString> headerFault(const QString& path)
     return std::nullopt;
 }
 
+// A statement for each index of the file on `h` that reads its last entry, walking the
+// index backwards in its own order (each key column in its own collation), so that only
+// the pages down its right edge are read. An index no ordering can walk without a sort
+// (on an expression, partial) is left out.
+QStringList lastEntryStatements(sqlite3* h)
+{
+    struct Index
+    {
+        QString name, table;
+    };
+    QList<Index> indexes;
+    const auto prepare = [h](const QByteArray& sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &s, nullptr);
+        return std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>(s, sqlite3_finalize);
+    };
+    const auto text = [](sqlite3_stmt* s, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+    };
+    if (const auto list = prepare("SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' "
+                                  "AND (sql IS NULL OR sql NOT LIKE '% WHERE %')")) {
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            indexes << Index{text(list.get(), 0), text(list.get(), 1)};
+    }
+    QStringList statements;
+    for (const Index& index : std::as_const(indexes)) {
+        const auto columns = prepare("SELECT cid, name, desc, coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno");
+        if (!columns)
+            continue;
+        const QByteArray name = index.name.toUtf8();
+        sqlite3_bind_text(columns.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        QStringList order;
+        bool walkable = true;
+        while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+            if (sqlite3_column_int(columns.get(), 0) < 0) {
+                walkable = false;
+                break;
+            }
+            order << QStringLiteral("%1 COLLATE %2 %3")
+                         .arg(quoteIdentifier(text(columns.get(), 1)), quoteIdentifier(text(columns.get(), 3)),
+                              sqlite3_column_int(columns.get(), 2) ? QStringLiteral("ASC") : QStringLiteral("DESC"));
+        }
+        if (!walkable || order.isEmpty())
+            continue;
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 INDEXED BY %2 ORDER BY %3 LIMIT 1")
+                                .arg(quoteIdentifier(index.table), quoteIdentifier(index.name), order.join(QLatin1Char(',')));
+        // Only a walk of the index itself: an ordering SQLite would sort reads every row.
+        bool sorts = true;
+        if (const auto plan = prepare(QStringLiteral("EXPLAIN QUERY PLAN %1").arg(sql).toUtf8())) {
+            sorts = false;
+            while (sqlite3_step(plan.get()) == SQLITE_ROW)
+                sorts = sorts || text(plan.get(), 3).contains(QLatin1String("TEMP B-TREE"));
+        }
+        if (!sorts)
+            statements << sql;
+    }
+    return statements;
+}
+
 // What SQLite finds of the file on the open connection `h`. `whole`: its quick check,
-// which reads every page; otherwise the schema and the first row of every table, a cost
-// that does not grow with the data. Nothing is written.
+// which reads every page; otherwise the schema, the first row of every table and the last
+// of every table and index, a cost that does not grow with the data. Nothing is written.
 std::optional<Problem> checkOn(sqlite3* h, const QString& path, bool whole)
 {
     std::optional<Problem> problem;
@@ -130,22 +190,40 @@ std::optional<Problem> checkOn(sqlite3* h, const QString& path, bool whole)
         }
     }
     QStringList tables;
-    if (!run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"), [&](sqlite3_stmt* s) {
-            tables << textOf(s);
-            return true;
-        }))
+    QStringList withoutRowid;
+    if (!run(QStringLiteral("SELECT m.name, t.wr FROM sqlite_master AS m JOIN pragma_table_list AS t "
+                            "ON t.schema = 'main' AND t.name = m.name WHERE m.type = 'table'"),
+             [&](sqlite3_stmt* s) {
+                 tables << textOf(s);
+                 if (sqlite3_column_int(s, 1) != 0)
+                     withoutRowid << tables.last();
+                 return true;
+             }))
         return problem;
     if (tables.isEmpty())
         return Problem{Problem::Kind::Empty, path, {}};
-    if (!whole) {
-        // The first pages of every table, all in one statement: each table's root and the
-        // pages down to its first row are read (NOT INDEXED: the table's own pages, not
-        // those of a smaller index that would serve as well).
-        QStringList firsts;
-        for (const QString& table : std::as_const(tables))
-            firsts << QStringLiteral("(SELECT 1 FROM %1 NOT INDEXED LIMIT 1)").arg(quoteIdentifier(table));
-        run(QStringLiteral("SELECT ") + firsts.join(QLatin1Char(',')), [](sqlite3_stmt*) { return false; });
+    if (whole)
+        return problem;
+    // The first pages of every table, all in one statement: each table's root and the
+    // pages down to its first row are read (NOT INDEXED: the table's own pages, not those
+    // of a smaller index that would serve as well).
+    QStringList firsts;
+    for (const QString& table : std::as_const(tables))
+        firsts << QStringLiteral("(SELECT 1 FROM %1 NOT INDEXED LIMIT 1)").arg(quoteIdentifier(table));
+    if (!run(QStringLiteral("SELECT ") + firsts.join(QLatin1Char(',')), [](sqlite3_stmt*) { return false; }))
+        return problem;
+    // The pages the day's writes go to: the last row of every table, read whole (its
+    // overflow pages too), and the last entry of every index, each with the pages down to it.
+    for (const QString& table : std::as_const(tables)) {
+        if (withoutRowid.contains(table))
+            continue;
+        if (!run(QStringLiteral("SELECT * FROM %1 NOT INDEXED ORDER BY rowid DESC LIMIT 1").arg(quoteIdentifier(table)),
+                 [](sqlite3_stmt*) { return false; }))
+            return problem;
     }
+    for (const QString& sql : lastEntryStatements(h))
+        if (!run(sql, [](sqlite3_stmt*) { return false; }))
+            return problem;
     return problem;
 }
 
@@ -172,9 +250,10 @@ std::optional<Problem> onOwnConnection(const QString& path, const std::function<
 // others.
 std::optional<Problem> checkWhole(const QString& path)
 {
+    const CleanEnd::Reading reading = readingBeginsNow(path);
     std::optional<Problem> problem = onOwnConnection(path, [&](sqlite3* h) { return checkOn(h, path, true); });
     if (!problem)
-        noteReadWhole(path);
+        noteReadWhole(path, reading);
     return problem;
 }
 
@@ -473,20 +552,32 @@ CleanEnd stampsNow(const QString& dataFolder)
     return now;
 }
 
+Seam<qint64> clockAheadSeconds(0);
+
 namespace {
 
-// The files this run read whole and found sound, by canonical path, with their identity
-// then.
-struct ReadWhole
+qint64 readingClock()
 {
+    return QDateTime::currentSecsSinceEpoch() + clockAheadSeconds.get();
+}
+
+// The last reading whole known of each data file, by canonical path: this run's, or one
+// carried from the last clean end's record by the start that took it.
+struct Readings
+{
+    struct Known
+    {
+        CleanEnd::Reading reading;
+        bool thisRun = false;
+    };
     QMutex mutex;
-    QHash<QString, std::pair<quint64, quint64>> files;
+    QHash<QString, Known> files;
 };
 
-ReadWhole& readWhole()
+Readings& readings()
 {
-    static ReadWhole marks;
-    return marks;
+    static Readings known;
+    return known;
 }
 
 QString canonicalOf(const QString& path)
@@ -496,7 +587,72 @@ QString canonicalOf(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-void recordStamps(const QString& dataFolder, const CleanEnd* unchangedSince, bool onlyReadWhole)
+// The SQLite change counter in the file's header; none when it cannot be read.
+std::optional<quint32> changeCounter(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+        return std::nullopt;
+    const QByteArray b = f.read(4);
+    if (b.size() != 4)
+        return std::nullopt;
+    return quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8 | quint32(quint8(b[3]));
+}
+
+// The reading known for the file at `path` as it is now (its identity the same), if any.
+std::optional<Readings::Known> knownReading(const QString& path)
+{
+    const CleanEnd::Stamp st = CleanEnd::of(path);
+    if (st.size < 0)
+        return std::nullopt;
+    Readings& known = readings();
+    const QMutexLocker lock(&known.mutex);
+    const auto it = known.files.constFind(canonicalOf(path));
+    if (it == known.files.constEnd() || it->reading.at <= 0 || it->reading.device != st.device
+        || it->reading.inode != st.inode)
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace
+
+CleanEnd::Reading readingBeginsNow(const QString& path)
+{
+    const CleanEnd::Stamp st = CleanEnd::of(path);
+    const std::optional<quint32> counter = changeCounter(path);
+    if (st.size <= 0 || !counter)
+        return {};
+    return CleanEnd::Reading{st.device, st.inode, *counter, readingClock()};
+}
+
+void noteReadWhole(const QString& path, const CleanEnd::Reading& reading)
+{
+    if (reading.at <= 0)
+        return;
+    Readings& known = readings();
+    const QMutexLocker lock(&known.mutex);
+    known.files.insert(canonicalOf(path), Readings::Known{reading, true});
+}
+
+bool readWholeInThisRun(const QString& path)
+{
+    const std::optional<Readings::Known> known = knownReading(path);
+    return known && known->thisRun;
+}
+
+qint64 readingWholeDueIn(const QString& path)
+{
+    const std::optional<Readings::Known> known = knownReading(path);
+    if (!known)
+        return 0;
+    // This run's own writes are SQLite's and leave what it read sound; a reading carried
+    // from another run vouches only for the file as that run read it.
+    if (!known->thisRun && changeCounter(path) != known->reading.counter)
+        return 0;
+    return std::max<qint64>(0, known->reading.at + ReadingLastsSeconds - readingClock());
+}
+
+void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince)
 {
     QByteArray record;
     const CleanEnd now = stampsNow(dataFolder);
@@ -504,19 +660,23 @@ void recordStamps(const QString& dataFolder, const CleanEnd* unchangedSince, boo
         const QString path = findCaseInsensitive(dataFolder, it.key());
         if (QFileInfo::exists(path + QStringLiteral("-journal")))
             continue;
-        if (onlyReadWhole && !readWholeInThisRun(path))
-            continue;
         // Damage met during the run: the next start reads the file whole and refuses it.
         if (isDamaged(path))
             continue;
         if (unchangedSince && unchangedSince->files.value(it.key()) != *it)
             continue;
-        record += QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+        const CleanEnd::Reading reading = [&] {
+            const std::optional<Readings::Known> known = knownReading(path);
+            return known ? known->reading : CleanEnd::Reading{};
+        }();
+        record += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
                       .arg(it.key())
                       .arg(it->size)
                       .arg(it->changedNs)
                       .arg(it->device)
                       .arg(it->inode)
+                      .arg(reading.counter)
+                      .arg(reading.at)
                       .toUtf8();
     }
     // Written whole under another name and renamed: a record cut short is never read.
@@ -530,57 +690,48 @@ void recordStamps(const QString& dataFolder, const CleanEnd* unchangedSince, boo
         QFile::remove(out.fileName());
 }
 
-} // namespace
-
-void noteReadWhole(const QString& path)
-{
-    const CleanEnd::Stamp st = CleanEnd::of(path);
-    if (st.size < 0)
-        return;
-    ReadWhole& marks = readWhole();
-    const QMutexLocker lock(&marks.mutex);
-    marks.files.insert(canonicalOf(path), {st.device, st.inode});
-}
-
-bool readWholeInThisRun(const QString& path)
-{
-    const CleanEnd::Stamp st = CleanEnd::of(path);
-    ReadWhole& marks = readWhole();
-    const QMutexLocker lock(&marks.mutex);
-    const auto it = marks.files.constFind(canonicalOf(path));
-    return st.size >= 0 && it != marks.files.constEnd() && *it == std::pair{st.device, st.inode};
-}
-
-void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince)
-{
-    recordStamps(dataFolder, unchangedSince, false);
-}
-
-void recordCleanEndOfRun(const QString& dataFolder, const CleanEnd* unchangedSince)
-{
-    recordStamps(dataFolder, unchangedSince, true);
-}
-
 CleanEnd takeCleanEnd(const QString& dataFolder)
 {
     CleanEnd end;
     QFile in(cleanEndPath(dataFolder));
-    if (!in.open(QIODevice::ReadOnly))
-        return end;
-    const QList<QByteArray> lines = in.readAll().split('\n');
-    in.close();
-    // Gone before anything is written: a run that does not end cleanly leaves no record.
-    if (!QFile::remove(in.fileName()))
-        return {};
-    for (const QByteArray& line : lines) {
+    QList<QByteArray> lines;
+    if (in.open(QIODevice::ReadOnly)) {
+        lines = in.readAll().split('\n');
+        in.close();
+        // Gone before anything is written: a run that does not end cleanly leaves no record.
+        if (!QFile::remove(in.fileName()))
+            lines.clear();
+    }
+    for (const QByteArray& line : std::as_const(lines)) {
         const QList<QByteArray> parts = line.split('\t');
-        if (parts.size() != 5)
+        // A record of an earlier version holds no readings.
+        if (parts.size() != 5 && parts.size() != 7)
             continue;
-        bool ok[4] = {};
+        bool ok[6] = {true, true, true, true, true, true};
         const CleanEnd::Stamp st{parts[1].toLongLong(&ok[0]), parts[2].toLongLong(&ok[1]), parts[3].toULongLong(&ok[2]),
                                  parts[4].toULongLong(&ok[3])};
-        if (ok[0] && ok[1] && ok[2] && ok[3])
-            end.files.insert(QString::fromUtf8(parts[0]), st);
+        if (!(ok[0] && ok[1] && ok[2] && ok[3]))
+            continue;
+        const QString name = QString::fromUtf8(parts[0]);
+        end.files.insert(name, st);
+        if (parts.size() == 7) {
+            const CleanEnd::Reading r{st.device, st.inode, parts[5].toUInt(&ok[4]), parts[6].toLongLong(&ok[5])};
+            if (ok[4] && ok[5] && r.at > 0)
+                end.readings.insert(name, r);
+        }
+    }
+    // What this run knows of the files' readings starts from the record: a run is one
+    // start of a program, and a reading of an earlier run counts only as the record has it.
+    Readings& known = readings();
+    const QMutexLocker lock(&known.mutex);
+    for (DataFile file : allDataFiles()) {
+        const QString name = canonicalFileName(file).toLower();
+        const QString path = canonicalOf(findCaseInsensitive(dataFolder, name));
+        known.files.remove(path);
+        // Only for the file the record stamps: a reading names the file it read.
+        const auto r = end.readings.constFind(name);
+        if (r != end.readings.constEnd())
+            known.files.insert(path, Readings::Known{*r, false});
     }
     return end;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/Schema.h"
+#include "platform/Seam.h"
 
 #include <QHash>
 #include <QList>
@@ -49,8 +50,9 @@ void clearReadOnlyMarks(const QString& dataFolder);
 void installLanguageFiles(const QString& dataFolder);
 
 // What the last clean end of a program on the folder saw of each data file: its size,
-// time of change and identity. A file that still looks so was not written since a run
-// ended cleanly, and a start spares it the read of every page.
+// time of change and identity, and the last time it was read whole. A file that still
+// looks so was not written since a run ended cleanly, and a start spares it the read of
+// every page.
 struct CleanEnd
 {
     struct Stamp
@@ -61,7 +63,19 @@ struct CleanEnd
         quint64 inode = 0;
         bool operator==(const Stamp&) const = default;
     };
-    QHash<QString, Stamp> files; // by the file's name in lower case
+    // A reading of every page of a file that found it sound: the file's identity and its
+    // SQLite change counter (which every commit moves on) as they were when the reading
+    // began, and when that was (seconds since the epoch). None: `at` is 0.
+    struct Reading
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        quint32 counter = 0;
+        qint64 at = 0;
+        bool operator==(const Reading&) const = default;
+    };
+    QHash<QString, Stamp> files;      // by the file's name in lower case
+    QHash<QString, Reading> readings; // the last reading whole of each, by the same name
 
     // The stamp of an existing file now; an invalid one (size -1) when it cannot be read.
     static Stamp of(const QString& path);
@@ -70,28 +84,38 @@ struct CleanEnd
 // The data files of the folder as they are now.
 CleanEnd stampsNow(const QString& dataFolder);
 
-// Records the folder's data files as a run that ends cleanly leaves them. Called when a
-// program ends normally, once it has closed its databases. A file with an unfinished
-// transaction (its rollback journal is there) is left out, and so is a file SQLite found
-// damaged during the run (isDamaged); so is, when `unchangedSince` is given, every file
-// that is not as it records.
+// The reading of the file at `path` that begins now: its identity, its change counter and
+// the time. Taken before its pages are read, so that a commit made meanwhile leaves the
+// reading older than the file (and so read again), never newer. None (`at` 0) when the
+// file cannot be looked at.
+CleanEnd::Reading readingBeginsNow(const QString& path);
+
+// Notes that every page of the data file at `path` was read in this run and found sound,
+// by a reading that began as `reading` says: a start's whole check, the check of the copy
+// the automatic backup made of it page for page, or the check in the background.
+void noteReadWhole(const QString& path, const CleanEnd::Reading& reading);
+bool readWholeInThisRun(const QString& path);
+// How long a reading whole vouches for a file: each file is read whole at least so often.
+constexpr qint64 ReadingLastsSeconds = 24 * 3600;
+// Seconds the readings' clock is put ahead of the system's: a test sees a day go by.
+extern Seam<qint64> clockAheadSeconds;
+// In how many seconds the file at `path` needs a reading of every page: 0 when none vouches
+// for it now. A reading vouches for the file of its identity for a day; one carried from
+// an earlier run only while the file's change counter is as it was then (nothing written
+// since).
+qint64 readingWholeDueIn(const QString& path);
+
+// Records the folder's data files as a run that ends cleanly leaves them, each with the
+// last reading of every page known for it (this run's, or one the run's start took from
+// the last clean end's record). Called when a program ends normally, once it has closed
+// its databases. A file with an unfinished transaction (its rollback journal is there) is
+// left out, and so is a file SQLite found damaged during the run (isDamaged), and, when
+// `unchangedSince` is given, every file that is not as it records.
 void recordCleanEnd(const QString& dataFolder, const CleanEnd* unchangedSince = nullptr);
 
-// Notes that every page of the data file at `path` was read in this run and found sound:
-// by a start's whole check, or by the check of the copy the automatic backup made of it
-// page for page. A file put in its place since (a restore) is not noted.
-void noteReadWhole(const QString& path);
-bool readWholeInThisRun(const QString& path);
-
-// The clean end of a run, as a program records it when it ends normally: as
-// recordCleanEnd(), but only the files whose every page this run read and found sound
-// (noteReadWhole). A file the run trusted from the last clean end without reading it whole
-// is left out, so that damage made to it since (its size and time kept) cannot pass from
-// one clean end to the next: the next start reads it whole.
-void recordCleanEndOfRun(const QString& dataFolder, const CleanEnd* unchangedSince = nullptr);
-
 // Reads what the last clean end recorded and removes the record, so that a run that
-// does not end cleanly leaves none: the next start then checks every file whole.
+// does not end cleanly leaves none: the next start then checks every file whole. The
+// readings it holds count for this run (readingWholeDueIn) and pass to its clean end.
 CleanEnd takeCleanEnd(const QString& dataFolder);
 
 // Checks the data folder and each of `files`: there (unless the folder holds none of the

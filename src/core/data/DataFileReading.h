@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Seam.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+namespace qv {
+
+class App;
+
+// Reading every page of a data file without holding the shop's commits: its pages are
+// copied a slice at a time through SQLite's online backup (a writer waits at most for one
+// slice) and SQLite's quick check reads the copy, which holds the file's pages as they
+// are.
+namespace DataFileReading {
+
+struct Result
+{
+    bool sound = false;
+    QString damage; // what the check of the copy found, when it found the file damaged
+    QString error;  // why there is no answer (the file busy, a copy that could not be written)
+};
+
+// Copies the database at `source` page for page to `copy` and checks the copy whole. Sound:
+// the copy stays at `copy` and the source is noted as read whole in this run
+// (DataFolderStart::noteReadWhole). Otherwise the copy is removed and the result says why:
+// `damage` when the copy (and so the source) holds damaged pages. `stop`, when set, ends
+// the work early (no answer).
+Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop = nullptr);
+
+// Pages copied per slice.
+extern Seam<int> pagesPerSlice;
+
+// While a program runs, reads whole, in the background, each data file of its folder that
+// no reading vouches for (DataFolderStart::readingWholeDueIn): a file trusted at the start
+// from the last clean end whose last reading is a day old or older, or was made of the file
+// before it was last written. It begins a while after the start (the start's own work
+// first) and looks again whenever a reading comes to its day's end. A file found damaged
+// is marked so (nothing more is written to it, and the clean end leaves it out, so that
+// the next start refuses it) and the operator is told, with Utility's restore. One program
+// of a folder reads at a time; the copies lie under the folder's AutoBackup, hidden, and go
+// once read.
+class BackgroundReading : public QObject
+{
+public:
+    explicit BackgroundReading(App& app);
+    // Stops a reading under way (its copy removed) and waits for it.
+    ~BackgroundReading() override;
+
+    // The files read whole and sound by the background so far, and those found damaged.
+    QStringList readSound() const;
+    QStringList foundDamaged() const;
+    // Whether a reading is under way.
+    bool busy() const;
+
+    // How long after the start the first look comes, and how long after a look that could
+    // not finish (another program reading, a file kept busy) the next comes.
+    static Seam<int> firstLookMs;
+    static Seam<int> againMs;
+
+private:
+    struct Work;
+    void look();
+    void done();
+
+    App& m_app;
+    std::shared_ptr<Work> m_work;
+    QStringList m_sound;
+    QStringList m_damaged;
+};
+
+} // namespace DataFileReading
+
+} // namespace qv
