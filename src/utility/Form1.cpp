@@ -573,9 +573,13 @@ void Form1::Command3_Click()
 
     qint64 passedRows = 0;
     QStringList passedFields;
+    Maintenance::Restore::Outcome damaged; // what was carried across from damaged files
     auto failed = [&](const Maintenance::Restore::Outcome& o) {
         passedRows += o.rowsPassedOver;
         passedFields << o.fieldsPassedOver;
+        damaged.salvaged = damaged.salvaged || o.salvaged;
+        damaged.rowsCarried += o.rowsCarried;
+        damaged.rowsUnreadable += o.rowsUnreadable;
         if (o.ok)
             return false;
         QApplication::restoreOverrideCursor();
@@ -641,6 +645,9 @@ void Form1::Command3_Click()
             text += QStringLiteral("\n\n") + app().text(2305) + QLatin1Char(' ') + QString::number(passedRows);
         if (!passedFields.isEmpty())
             text += QStringLiteral("\n\n") + app().text(2306) + QLatin1Char('\n') + passedFields.join(QStringLiteral(", "));
+        if (damaged.salvaged)
+            text += QStringLiteral("\n\n") + app().text(2841) + QLatin1Char(' ') + QString::number(damaged.rowsCarried)
+                    + QLatin1Char('\n') + app().text(2842) + QLatin1Char(' ') + QString::number(damaged.rowsUnreadable);
         QApplication::restoreOverrideCursor();
         app().messageText(text, Icon::Information, Buttons::Ok, {}, 2085);
         QApplication::setOverrideCursor(Qt::WaitCursor);

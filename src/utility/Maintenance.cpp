@@ -5,6 +5,7 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/Settings.h"
 #include "utility/JetReader.h"
+#include "utility/RowSalvage.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace qv::Maintenance {
 
@@ -389,8 +392,13 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
     m_app.data().release(target);
     bool reached = false;
     bool filled = false;
+    const bool sound = DataFileCopy::isSound(target);
+    // A damaged file (there, not emptied) still holds rows that can be read. The backup's
+    // rows keep their numbers only where it is of the current layout, and only then are
+    // the two told apart row by row.
+    const bool damaged = !sound && QFileInfo(target).size() > 0 && currentLayout(paths);
     const DataFileCopy::Result replaced = DataFileCopy::replaceWhole(
-        m_app.language(), target, DataFileCopy::isSound(target), [&](const QString& partial) -> DataFileCopy::Result {
+        m_app.language(), target, sound, [&](const QString& partial) -> DataFileCopy::Result {
             reached = true;
             Database db(partial);
             try {
@@ -401,7 +409,9 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
                 out.detail = e.message();
                 return {false, out.detail};
             }
-            filled = fillSection(db, steps, paths, databaseMustOpen, out);
+            filled = fillSection(db, steps, paths, databaseMustOpen, out, damaged);
+            if (filled && damaged)
+                filled = carryReadableRows(db, steps, target, out);
             db.close();
             return {filled, out.detail};
         });
@@ -413,8 +423,41 @@ Restore::Outcome Restore::section(DataFile file, const QList<Step>& steps, bool 
     return out;
 }
 
+bool Restore::currentLayout(const QHash<QString, QString>& paths) const
+{
+    const OlderLayout& l = m_layout;
+    if (l.OldSalesTmpDBName || l.OldCurrencyDBName || l.OldConstantDBName || l.OldStockTableName || l.OldSalesTableName
+        || l.OldCustomerTableName || l.OldConstantTableName || l.OldPrefsTableName)
+        return false;
+    // An Access file is read through a copy of its own, whose rows are numbered afresh.
+    return std::none_of(paths.cbegin(), paths.cend(), [this](const QString& path) {
+        return m_scratch && path.startsWith(m_scratch->path());
+    });
+}
+
+bool Restore::carryReadableRows(Database& db, const QList<Step>& steps, const QString& damaged, Outcome& out)
+{
+    out.salvaged = true;
+    try {
+        Transaction t(db);
+        for (const Step& step : steps) {
+            if (step.copy != Copy::Rows || !db.hasTable(step.table))
+                continue;
+            const RowSalvage::Count n = RowSalvage::carry(db, damaged, step.table);
+            out.rowsCarried += n.carried;
+            out.rowsUnreadable += n.unreadable;
+        }
+        t.commit();
+        return true;
+    } catch (const DbError& e) {
+        out.ok = false;
+        out.detail = e.message();
+        return false;
+    }
+}
+
 bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QString, QString>& paths,
-                          bool databaseMustOpen, Outcome& out)
+                          bool databaseMustOpen, Outcome& out, bool keepNumbers)
 {
     QHash<QString, QString> alias; // lower-case source name -> attached alias
     auto detachAll = [&] {
@@ -490,6 +533,12 @@ bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QS
                 for (const QString& mine : std::as_const(targets)) {
                     common << quoteIdentifier(mine);
                     picked << quoteIdentifier(from.value(mine));
+                }
+                // Under the backup's own row numbers where the damaged file's rows are to be
+                // told apart from them.
+                if (keepNumbers) {
+                    common.prepend(QStringLiteral("rowid"));
+                    picked.prepend(QStringLiteral("rowid"));
                 }
                 QSqlQuery q = db.exec(QStringLiteral("INSERT %1 INTO main.%2 (%3) SELECT %4 FROM %5 ORDER BY rowid")
                                           .arg(hadRows ? QStringLiteral("OR IGNORE") : QString(),

@@ -66,7 +66,10 @@ struct OlderLayout
 // The restore of one backup folder into the data folder, one kind of data at a time.
 // Every database is built anew beside the current one and renamed over it whole, so a
 // stop at any moment leaves it as it was or fully restored, and a damaged, emptied or
-// lost file is restored as well as a sound one.
+// lost file is restored as well as a sound one. Over a damaged file (of the current
+// layout's backup) nothing readable is lost: the rows of its tables copied row by row that
+// can still be read and that the backup lacks (sales, their lines, account postings, stock
+// counts and deliveries) are carried across into the restored file (RowSalvage).
 class Restore
 {
 public:
@@ -79,6 +82,11 @@ public:
         qint64 rowsCopied = 0;
         qint64 rowsPassedOver = 0;       // rows the current table refused
         QStringList fieldsPassedOver;    // "Table.Field" the current layout lacks
+        // Over a damaged data file: whether its readable rows were looked for, how many
+        // the backup lacked and were carried across, and how many could not be read.
+        bool salvaged = false;
+        qint64 rowsCarried = 0;
+        qint64 rowsUnreadable = 0;
     };
 
     ~Restore();
@@ -121,8 +129,14 @@ private:
     Outcome section(DataFile file, const QList<Step>& steps, bool databaseMustOpen);
     // Copies the steps' tables from the backup files `paths` (by lower-case source name)
     // into `db` within one transaction; true when it was committed.
+    // `keepNumbers`: the backup's rows keep their row numbers.
     bool fillSection(Database& db, const QList<Step>& steps, const QHash<QString, QString>& paths,
-                     bool databaseMustOpen, Outcome& out);
+                     bool databaseMustOpen, Outcome& out, bool keepNumbers);
+    // Whether the backup files `paths` are of the current layout, read as they are.
+    bool currentLayout(const QHash<QString, QString>& paths) const;
+    // Carries the readable rows of the damaged file's tables that `steps` copy row by row
+    // into `db` (RowSalvage), counted in `out`; false (with the reason) when `db` refuses.
+    bool carryReadableRows(Database& db, const QList<Step>& steps, const QString& damaged, Outcome& out);
     // The SQLite file to read the backup database `baseName` from; empty (with the
     // reason) when the backup has none that opens.
     QString backupDatabase(const QString& baseName, QString* error);
