@@ -33,6 +33,9 @@ namespace {
 
 // The operator's lead when the background reading finds a file damaged.
 constexpr int FoundDamagedText = 2840;
+// How often a copy in the background starts over (the file written meanwhile) before it
+// gives up until its next look.
+constexpr int StartsOverInTheBackground = 3;
 
 // Whether a check's report names a page it could not read (an I/O error, no memory, with
 // SQLite's code): that says nothing of what the page holds.
@@ -62,7 +65,7 @@ int stopAsked(void* stop)
 
 } // namespace
 
-Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop)
+Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop, int startsOver)
 {
     Result out;
     const auto fail = [&](const QString& why) {
@@ -90,6 +93,8 @@ Result copyAndCheck(const QString& source, const QString& copy, const std::atomi
             return fail(QString::fromUtf8(sqlite3_errmsg(to.db)));
         int rc = SQLITE_OK;
         int busyRounds = 0;
+        int remaining = -1;
+        bool tooBusy = false;
         do {
             if (stopped())
                 break;
@@ -101,10 +106,18 @@ Result copyAndCheck(const QString& source, const QString& copy, const std::atomi
                     break;
                 sqlite3_sleep(50);
             }
+            const int left = sqlite3_backup_remaining(backup);
+            if (rc == SQLITE_OK && remaining >= 0 && left > remaining && startsOver >= 0 && --startsOver < 0) {
+                tooBusy = true;
+                break;
+            }
+            remaining = left;
         } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
         sqlite3_backup_finish(backup);
         if (stopped())
             return fail(QStringLiteral("%1: stopped").arg(source));
+        if (tooBusy)
+            return fail(QStringLiteral("%1: written again and again while it was copied").arg(source));
         if (rc != SQLITE_DONE) {
             const QString why = QString::fromUtf8(sqlite3_errstr(rc));
             // SQLite found the source's first page or its size wrong while reading it.
@@ -176,10 +189,11 @@ struct BackgroundReading::Work
             if (stop)
                 break;
             const QString copy = QDir(folder).filePath(QStringLiteral(".reading-") + QFileInfo(file).fileName());
-            Result r = copyAndCheck(file, copy, &stop);
+            // A file written again and again while it is copied is left to a quieter moment.
+            Result r = copyAndCheck(file, copy, &stop, StartsOverInTheBackground);
             // A copy that reads back damaged is made once more: damaged again, the file is.
             if (!r.damage.isEmpty() && !stop)
-                r = copyAndCheck(file, copy, &stop);
+                r = copyAndCheck(file, copy, &stop, StartsOverInTheBackground);
             QFile::remove(copy);
             if (r.sound)
                 sound << file;

@@ -30,8 +30,10 @@ struct Result
 // the copy stays at `copy` and the source is noted as read whole in this run
 // (DataFolderStart::noteReadWhole). Otherwise the copy is removed and the result says why:
 // `damage` when the copy (and so the source) holds damaged pages. `stop`, when set, ends
-// the work early (no answer).
-Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop = nullptr);
+// the work early (no answer). A write to the source by another connection starts the copy
+// over; `startsOver`, when not negative, is how often before it gives up (no answer).
+Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop = nullptr,
+                    int startsOver = -1);
 
 // Pages copied per slice.
 extern Seam<int> pagesPerSlice;
