@@ -1,10 +1,13 @@
-// The real programs started on a shop's data folder, to their first window, beside a bare
-// Qt Widgets window started the same way (usage: program_start_bench [runs] [--items N]...;
-// default 9 runs on the demo shop of 26 items and shops of 100,000 and 1,000,000 items).
-// Each program is its own process, started warm (the files in the page cache) after a run
-// that ended cleanly, as a shop starts it every morning. A probe loaded into each process
-// notes when its first window is exposed and ends the program's event loop, so that the
-// program ends as it normally does. The shops are made once and kept in the folder
+// The real programs started on a shop's data folder, to their first window and to the
+// moment a window takes keys, beside a bare Qt Widgets window started the same way (usage:
+// program_start_bench [runs] [--items N]...; default 9 runs on the demo shop of 26 items and
+// shops of 100,000 and 1,000,000 items). Each program is its own process, started warm (the
+// files in the page cache) after an end that was not clean (the program killed), after a
+// clean end and after two clean ends in a row; a line "PROGRAM usable, N items, after KIND:
+// median T ms" for each, against the goal of a second after a clean end. A probe loaded
+// into each process notes when its first window is exposed and when a window takes keys,
+// then ends the program's event loop, so that the program ends as it normally does (or
+// kills it, for the end that is not clean). The shops are made once and kept in the folder
 // QV_BENCH_SHOPS (default: qv-bench-shops in the temporary folder); the large ones take
 // minutes to make. Offscreen, each program's median is printed with its ratio to the bare
 // window and to a bare window with one text box (the fonts a text box loads before the
@@ -103,33 +106,51 @@ QString shop(int items)
 
 struct Start
 {
-    double wallMs = 0; // from the start of the process to its first window
-    double cpuMs = 0;  // processor time of the process until then, its threads together
+    double wallMs = 0;   // from the start of the process to its first window
+    double cpuMs = 0;    // processor time of the process until then, its threads together
+    double usableMs = 0; // from the start of the process to a window taking keys
 };
 
-// One start of `program` in `folder` to its first window, on the window platform named
-// (offscreen, or xcb on the display that is set).
+// One start of `program` in `folder` until a window takes keys, on the window platform
+// named (offscreen, or xcb on the display that is set); with `killed`, the program is
+// killed outright then, as a power cut ends it, so that its end is not clean.
 Start startOnce(const QString& program, const QString& folder, const QStringList& arguments = {},
-                const QString& platform = QStringLiteral("offscreen"))
+                const QString& platform = QStringLiteral("offscreen"), bool killed = false)
 {
     QProcess p;
     p.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     env.insert(QStringLiteral("LD_PRELOAD"), QDir(benchDir()).filePath(QStringLiteral("qv_first_window_probe.so")));
+    if (killed)
+        env.insert(QStringLiteral("QV_PROBE_KILL"), QStringLiteral("1"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     const qint64 started = monotonicNs();
     p.start(program, arguments);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    const bool ended = p.waitForFinished(300000);
+    if (!ended || (!killed && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)))
         qFatal("%s did not start and end normally in %s: %s", qPrintable(program), qPrintable(folder),
                p.readAllStandardError().constData());
+    Start s;
+    bool first = false;
+    bool usable = false;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 3 && words[0] == "first-window")
-            return Start{double(words[1].toLongLong() - started) / 1e6, double(words[2].toLongLong()) / 1e6};
+        if (words.size() != 3)
+            continue;
+        if (words[0] == "first-window") {
+            s.wallMs = double(words[1].toLongLong() - started) / 1e6;
+            s.cpuMs = double(words[2].toLongLong()) / 1e6;
+            first = true;
+        } else if (words[0] == "usable") {
+            s.usableMs = double(words[1].toLongLong() - started) / 1e6;
+            usable = true;
+        }
     }
-    qFatal("%s showed no window", qPrintable(program));
+    if (!first || !usable)
+        qFatal("%s showed no window that took keys", qPrintable(program));
+    return s;
 }
 
 } // namespace
@@ -153,6 +174,10 @@ int main(int argc, char* argv[])
     QStringList platforms{QStringLiteral("offscreen")};
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
         platforms << QStringLiteral("xcb");
+    // The starts a shop makes, each after the end before it: after an end that was not
+    // clean (every file read whole), after a clean end, after two clean ends in a row.
+    const QStringList kinds{QStringLiteral("an unclean end"), QStringLiteral("a clean end"),
+                            QStringLiteral("two clean ends")};
     for (int items : sizes) {
         const QString folder = shop(items);
         const qint64 stockMb = QFileInfo(QDir(folder).filePath(QStringLiteral("Stock.db"))).size() / (1024 * 1024);
@@ -165,15 +190,23 @@ int main(int argc, char* argv[])
 
             qvbench::Samples reference, referenceCpu, withTextBox;
             QMap<QString, qvbench::Samples> samples, cpu;
+            QMap<QString, QMap<QString, qvbench::Samples>> usable; // by program, then by kind
             for (int r = 0; r < runs; ++r) {
                 const Start b = startOnce(bare, folder, {}, platform);
                 reference.add(b.wallMs);
                 referenceCpu.add(b.cpuMs);
                 withTextBox.add(startOnce(bare, folder, textBox, platform).wallMs);
                 for (const QString& name : programs) {
-                    const Start s = startOnce(programPath(name), folder, {}, platform);
-                    samples[name].add(s.wallMs);
-                    cpu[name].add(s.cpuMs);
+                    startOnce(programPath(name), folder, {}, platform, true);
+                    for (const QString& kind : kinds) {
+                        const Start s = startOnce(programPath(name), folder, {}, platform);
+                        usable[name][kind].add(s.usableMs);
+                        // The first window as before: after a run that ended cleanly.
+                        if (kind == kinds.last()) {
+                            samples[name].add(s.wallMs);
+                            cpu[name].add(s.cpuMs);
+                        }
+                    }
                 }
             }
             QTextStream(stdout) << QStringLiteral("%1 items (Stock.db %2 MB), %3, %4 runs, load %5\n")
@@ -182,6 +215,20 @@ int main(int argc, char* argv[])
                                        .arg(platform)
                                        .arg(runs)
                                        .arg(qvbench::loadAverage());
+            // The moment a window takes keys, for each start: after a clean end, within a
+            // second whatever the shop's size.
+            for (const QString& name : programs) {
+                for (const QString& kind : kinds) {
+                    const qvbench::Samples& s = usable[name][kind];
+                    QTextStream(stdout) << QStringLiteral("%1 usable, %2 items, after %3: median %4 ms%5\n")
+                                               .arg(name)
+                                               .arg(items)
+                                               .arg(kind)
+                                               .arg(s.median(), 0, 'f', 1)
+                                               .arg(kind == kinds.first() ? QString()
+                                                                          : qvbench::checkLimit(s.median(), 1000, s.noise()));
+                }
+            }
             QTextStream(stdout) << QStringLiteral("  %1: median %2 ms, ratio %3 to the bare window (no goal)\n")
                                        .arg(QStringLiteral("a bare window with one text box"), -50)
                                        .arg(withTextBox.median(), 0, 'f', 2)

@@ -52,6 +52,15 @@ QStringList beforeRestoreCopies(const QString& folder, const QString& name)
     return out;
 }
 
+// Utility's Backup of the test's folder into `backup`, through its window.
+void backUp(qvtest::TestApp& t, const QString& backup)
+{
+    Form1& f = openUtility(t, backup);
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+    t.app().unload(f);
+}
+
 // Every row of `table` in the data file at `path` by its row number, read on a connection
 // of the test's.
 QMap<qint64, QVariantMap> rowsByNumber(const QString& path, const QString& table)
@@ -175,12 +184,9 @@ private slots:
         day(0, 2400);
         QTemporaryDir root;
         const QString backup = root.filePath(QStringLiteral("Monday"));
-        {
-            Form1& f = openUtility(t, backup);
-            QTest::mouseClick(f.Command1, Qt::LeftButton);
-            QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
-            t.app().unload(f);
-        }
+        backUp(t, backup);
+        if (QTest::currentTestFailed())
+            return;
         // The day after the backup: more sales and postings, stock sold and delivered.
         day(2400, 3201);
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = \"StockCount\" - 3 "
@@ -288,12 +294,9 @@ private slots:
         const auto stockBefore = contents(t, DataFile::Stock);
         QTemporaryDir root;
         const QString backup = root.filePath(QStringLiteral("Monday"));
-        {
-            Form1& f = openUtility(t, backup);
-            QTest::mouseClick(f.Command1, Qt::LeftButton);
-            QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
-            t.app().unload(f);
-        }
+        backUp(t, backup);
+        if (QTest::currentTestFailed())
+            return;
         // Sales stored after the backup: they are lost with an emptied or a lost file, and
         // carried across from a damaged one where they can still be read.
         t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 900}});
