@@ -80,6 +80,7 @@ Form60::Form60(App& app)
     buildPricePanel();
     buildLists();
     buildOrderCostFrame();
+    setEntryTabOrder();
     addHelpTooltips();
     Frame1000 = new WizardPanel(app, this);
     Frame1000->setObjectName(QStringLiteral("Frame1000"));
@@ -241,7 +242,7 @@ void Form60::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (m_state != State::Browsing) {
-            focusNextChild();
+            enterToNextBox();
             return;
         }
         for (QPushButton* b : findChildren<QPushButton*>()) {
@@ -253,6 +254,69 @@ void Form60::keyPressEvent(QKeyEvent* event)
         return;
     }
     Form::keyPressEvent(event);
+}
+
+QList<QWidget*> Form60::entryOrder() const
+{
+    QList<QWidget*> order{Text4,  Combo1, Text1,  Text3,  Text28, Text8,  Text2,  Combo9, Text5,
+                          Text20, Text9,  Text12, Text13, Text37, Text16, Combo2};
+    for (QLineEdit* box : UserText)
+        order << box;
+    for (int l = 0; l < 4; ++l)
+        order << Input[l] << Profit[l] << Tax1[l] << Tax2[l];
+    return order;
+}
+
+void Form60::setEntryTabOrder()
+{
+    QList<QWidget*> order = entryOrder();
+    order << AddNew << CancelAdd;
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+}
+
+void Form60::enterToNextBox()
+{
+    // The order cost frame over the entry boxes takes its own two boxes and Apply.
+    if (Frame8->isVisible()) {
+        focusNextChild();
+        return;
+    }
+    QPushButton* store = m_state == State::Adding ? AddNew : CancelAdd;
+    const auto takesKeys = [](QWidget* w) {
+        return w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus;
+    };
+    const QList<QWidget*> order = entryOrder();
+    const auto placeOf = [&order](const QWidget* w) {
+        for (qsizetype i = 0; i < order.size(); ++i)
+            if (w && (order.at(i) == w || order.at(i)->isAncestorOf(w)))
+                return i;
+        return qsizetype(-1);
+    };
+    QWidget* focus = QApplication::focusWidget();
+    qsizetype at = placeOf(focus);
+    if (at < 0) {
+        // From a box off the order (a tick, the links), on to the next box of the order
+        // the keyboard would reach, or to the store.
+        for (QWidget* w = focus ? focus->nextInFocusChain() : nullptr; w && w != focus; w = w->nextInFocusChain()) {
+            if (w == store && takesKeys(w))
+                break;
+            const qsizetype place = placeOf(w);
+            if (place >= 0 && takesKeys(order.at(place))) {
+                order.at(place)->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+        at = order.size();
+    }
+    for (qsizetype i = at + 1; i < order.size(); ++i) {
+        if (takesKeys(order.at(i))) {
+            order.at(i)->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    if (takesKeys(store))
+        store->setFocus(Qt::TabFocusReason);
 }
 
 void Form60::setDefaultButton(QPushButton* button)

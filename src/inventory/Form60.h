@@ -290,6 +290,15 @@ private:
     void buildRecordButtons();
     // The entry boxes' key filters and what a change of one brings about.
     void connectEntryBoxes();
+    // The boxes a new item needs, in the order Enter and Tab go through them while an item
+    // is added or edited: the cost (where an addition starts), what the item is, its stock,
+    // then each level's price, profit and taxes. Enter goes on from the last one to the
+    // button that stores (Add, or Edit's store while editing); Tab to Add.
+    QList<QWidget*> entryOrder() const;
+    void setEntryTabOrder();
+    // Enter while an item is added or edited: the next box of the entry order that takes
+    // keys, or the button that stores.
+    void enterToNextBox();
     void buildPictureChooser();
     void buildPricePanel();
     void buildLists();
@@ -323,7 +332,7 @@ private:
     void storeAddition();
     void openList(const QString& filter, const QVariantList& params, const QString& orderBy);
     void showRecord();
-    void moveAndShow(const std::function<void()>& move);
+    void navigate(const std::function<void()>& move);
     void writeBoxesInto(Recordset& rs, bool adding);
     void writePriceFields(Recordset& rs);
     void writeBrowseChanges();

@@ -258,7 +258,7 @@ void Form60::buildRecordButtons()
     connect(Command29, &QPushButton::clicked, this, [this] { Command29_Click(); });
     connect(Command23, &QPushButton::clicked, this, [this] { Command23_Click(); });
     connect(CommandQuit, &QPushButton::clicked, this, [this] { CommandQuit_Click(); });
-    connect(Command17, &QPushButton::clicked, this, [this] { focusNextChild(); });
+    connect(Command17, &QPushButton::clicked, this, [this] { enterToNextBox(); });
     connect(Command27, &QPushButton::clicked, this, [this] { Frame5->show(); Frame5->raise(); });
     connect(Command28, &QPushButton::clicked, this, [this] { Frame5->hide(); });
     connect(Command18, &QPushButton::clicked, this, [this] { FillLinksList(); });

@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/Palette.h"
 #include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -48,7 +49,6 @@ bool Form60::listIsEmpty()
 
 void Form60::showRecord()
 {
-    ++m_updating;
     const bool none = !m_list || m_list->isEOF() || m_list->isBOF();
     auto field = [this, none](const char* name) { return none ? QVariant() : m_list->field(QLatin1String(name)); };
     auto text = [&field](const char* name) { return field(name).toString(); };
@@ -56,53 +56,57 @@ void Form60::showRecord()
         const QVariant v = field(name);
         return v.isNull() || !v.isValid() ? QString() : plain(variantNumber(v));
     };
-    setComboText(Combo1, text("Group"));
-    Text1->setText(text("Item"));
-    Text3->setText(text("LongDescript"));
-    Text28->setText(text("Category"));
-    Text8->setText(text("BarcodeNo"));
-    Text2->setText(text("StockNo"));
-    setComboText(Combo9, text("Supplier"));
-    Text5->setText(text("Unit"));
-    Text20->setText(text("Notes"));
-    Text9->setText(text("T1"));
-    Text4->setText(number("Cost"));
-    Text12->setText(number("StockCount"));
-    Text13->setText(number("LowStockAlarm"));
-    Text37->setText(number("Reorder"));
-    Text16->setText(number("BC3"));
-    Text38->setText(none ? QString() : money(variantNumber(field("StockValue"))));
-    setComboText(Combo2, number("PriceCat"));
-    Text41->setText(number("BC1"));
-    Text46->setText(number("BC2"));
-    for (int i = 0; i < 5; ++i)
-        UserText[i]->setText(text(kUserFields[i]));
-    Check17->setChecked(variantFlag(field("YN3")));
-    Check19->setChecked(variantFlag(field("ParentEnable9")));
-    Check20->setChecked(variantFlag(field("ParentEnable10")));
-    const char* exemptFields[4] = {"TaxExempt", "TaxExemptB", "TaxExemptC", "TaxExemptSpec"};
-    const char* specialFields[3] = {"UseSpecial", "UseSpecialB", "UseSpecialC"};
-    for (int l = 0; l < 4; ++l) {
-        const auto& f = PriceFormulas::fieldsOf(PriceFormulas::Level(l));
-        Exempt[l]->setChecked(variantFlag(field(exemptFields[l])));
-        Tax1[l]->setText(number(f.tax1));
-        Tax2[l]->setText(number(f.tax2));
-        if (l < 3)
-            UseSpecial[l]->setChecked(variantFlag(field(specialFields[l])));
+    {
+        // The boxes are filled as the program's, not the operator's, also when a read fails
+        // half way.
+        const QScopedValueRollback filling(m_updating, m_updating + 1);
+        setComboText(Combo1, text("Group"));
+        Text1->setText(text("Item"));
+        Text3->setText(text("LongDescript"));
+        Text28->setText(text("Category"));
+        Text8->setText(text("BarcodeNo"));
+        Text2->setText(text("StockNo"));
+        setComboText(Combo9, text("Supplier"));
+        Text5->setText(text("Unit"));
+        Text20->setText(text("Notes"));
+        Text9->setText(text("T1"));
+        Text4->setText(number("Cost"));
+        Text12->setText(number("StockCount"));
+        Text13->setText(number("LowStockAlarm"));
+        Text37->setText(number("Reorder"));
+        Text16->setText(number("BC3"));
+        Text38->setText(none ? QString() : money(variantNumber(field("StockValue"))));
+        setComboText(Combo2, number("PriceCat"));
+        Text41->setText(number("BC1"));
+        Text46->setText(number("BC2"));
+        for (int i = 0; i < 5; ++i)
+            UserText[i]->setText(text(kUserFields[i]));
+        Check17->setChecked(variantFlag(field("YN3")));
+        Check19->setChecked(variantFlag(field("ParentEnable9")));
+        Check20->setChecked(variantFlag(field("ParentEnable10")));
+        const char* exemptFields[4] = {"TaxExempt", "TaxExemptB", "TaxExemptC", "TaxExemptSpec"};
+        const char* specialFields[3] = {"UseSpecial", "UseSpecialB", "UseSpecialC"};
+        for (int l = 0; l < 4; ++l) {
+            const auto& f = PriceFormulas::fieldsOf(PriceFormulas::Level(l));
+            Exempt[l]->setChecked(variantFlag(field(exemptFields[l])));
+            Tax1[l]->setText(number(f.tax1));
+            Tax2[l]->setText(number(f.tax2));
+            if (l < 3)
+                UseSpecial[l]->setChecked(variantFlag(field(specialFields[l])));
+        }
+        Check4->setChecked(variantFlag(field("Special")));
+        Parent1->setText(text("Parent1"));
+        ParentQty1->setText(number("ParentQty1"));
+        ActivateLink->setChecked(variantFlag(field("ParentEnable1")));
+        CommonBC->setChecked(variantFlag(field("CommonBC")));
+        Text47->setText(text("T4"));
+        Text48->setText(text("T3"));
+        Check18->setChecked(variantFlag(field("YN1")));
+        setComboText(Combo10, text("T2"));
+        setComboText(Combo11, text("T5"));
+        Label46->setVisible(variantFlag(field("ParentEnable1")));
+        m_browseDirty = false;
     }
-    Check4->setChecked(variantFlag(field("Special")));
-    Parent1->setText(text("Parent1"));
-    ParentQty1->setText(number("ParentQty1"));
-    ActivateLink->setChecked(variantFlag(field("ParentEnable1")));
-    CommonBC->setChecked(variantFlag(field("CommonBC")));
-    Text47->setText(text("T4"));
-    Text48->setText(text("T3"));
-    Check18->setChecked(variantFlag(field("YN1")));
-    setComboText(Combo10, text("T2"));
-    setComboText(Combo11, text("T5"));
-    Label46->setVisible(variantFlag(field("ParentEnable1")));
-    m_browseDirty = false;
-    --m_updating;
     // The prices are not stored in the boxes above: the panel shows them from the record.
     if (!none)
         UpdatePricingPanel();
@@ -119,7 +123,11 @@ void Form60::colourStock()
     Text12->setStyleSheet(stock < low ? QStringLiteral("background-color: %1").arg(paletteColour(14).name()) : QString());
 }
 
-void Form60::moveAndShow(const std::function<void()>& move)
+// A move of the list and the record it lands on shown. A record that cannot be read is
+// told, naming the data file, and the window stays on the record it shows; where the list
+// cannot be put back on that record, the boxes show none rather than a record the list
+// does not stand on (an edit or a delete would take that other record).
+void Form60::navigate(const std::function<void()>& move)
 {
     writeBrowseChanges();
     clearAutomaticTicks(false);
@@ -127,52 +135,55 @@ void Form60::moveAndShow(const std::function<void()>& move)
         c->setChecked(false);
     if (!m_list)
         return;
-    move();
+    const qint64 shown = m_list->isEOF() || m_list->isBOF() ? -1 : m_list->currentRowId();
+    try {
+        move();
+        // One field reads the whole row; the boxes then take it from the row read.
+        if (!m_list->isEOF() && !m_list->isBOF())
+            m_list->field(QStringLiteral("Item"));
+    } catch (const DbError& e) {
+        bool back = false;
+        try {
+            back = shown >= 0 && m_list->moveToRowId(shown) && m_list->currentRowId() == shown;
+            if (!back)
+                m_list->setAbsolutePosition(-1);
+        } catch (const DbError& again) {
+            logDroppedFailure(again);
+        }
+        if (!back)
+            step([this] { showRecord(); });
+        a().messageText(describeFailure(a(), e), Icon::Exclamation);
+        return;
+    }
     showRecord();
 }
 
 void Form60::Command7_Click()
 {
-    try {
-        moveAndShow([this] { m_list->MoveFirst(); });
-    } catch (const DbError&) {
-        SortByGroup();
-    }
+    navigate([this] { m_list->MoveFirst(); });
 }
 
 void Form60::Command6_Click()
 {
-    try {
-        moveAndShow([this] { m_list->MoveLast(); });
-    } catch (const DbError&) {
-        SortByGroup();
-    }
+    navigate([this] { m_list->MoveLast(); });
 }
 
 void Form60::Command8_Click()
 {
-    try {
-        moveAndShow([this] {
-            m_list->MovePrevious();
-            if (m_list->isBOF())
-                m_list->MoveFirst();
-        });
-    } catch (const DbError&) {
-        SortByGroup();
-    }
+    navigate([this] {
+        m_list->MovePrevious();
+        if (m_list->isBOF())
+            m_list->MoveFirst();
+    });
 }
 
 void Form60::Command9_Click()
 {
-    try {
-        moveAndShow([this] {
-            m_list->MoveNext();
-            if (m_list->isEOF())
-                m_list->MoveLast();
-        });
-    } catch (const DbError&) {
-        OnErrMoveLast();
-    }
+    navigate([this] {
+        m_list->MoveNext();
+        if (m_list->isEOF())
+            m_list->MoveLast();
+    });
 }
 
 void Form60::OnErrMoveLast()

@@ -10,6 +10,7 @@
 #include "shell/Form3.h"
 #include "support/TestRegistry.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -513,6 +514,152 @@ private slots:
         QCOMPARE(f.Text4->text(), QStringLiteral("4.00"));
         QVERIFY(t.dialogs().messageNumbers().contains(1355));
         QVERIFY(!f.Command29->isEnabled());
+    }
+
+    // An item added by keys alone, as an operator does at the keyboard: F12, then at each
+    // box the keyboard reaches its entry typed and Enter (or Tab) on to the next, through
+    // every box a new item needs, prices and taxes of every level among them, to Add, whose
+    // Enter stores the item with every entry. No other button is reached on the way (Links,
+    // Browse) and no frame opens over the boxes.
+    void addAnItemByKeysAlone_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("byPrice");
+        QTest::addColumn<bool>("secondTax");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<double>>("excl"); // A, B, C, Special stored
+        QTest::addColumn<QList<double>>("incl");
+        // Cost 4.50; every level taxed 12 %, Special 5 % (typed); with a second tax, 4 % on
+        // A (typed). By profit: 50, 10, 20 and 30 %; by price: 9.50, 8, 7 and 6.
+        for (const char* symbol : {".", ","}) {
+            QTest::addRow("profits, Enter, '%s'", symbol) << QString::fromLatin1(symbol) << false << false
+                                                          << int(Qt::Key_Return) << QList<double>{6.75, 4.95, 5.4, 5.85}
+                                                          << QList<double>{7.56, 5.54, 6.05, 6.14};
+            QTest::addRow("prices, Enter, '%s'", symbol) << QString::fromLatin1(symbol) << true << false
+                                                         << int(Qt::Key_Enter) << QList<double>{9.5, 8, 7, 6}
+                                                         << QList<double>{10.64, 8.96, 7.84, 6.3};
+            QTest::addRow("profits, second tax, Tab, '%s'", symbol)
+                << QString::fromLatin1(symbol) << false << true << int(Qt::Key_Tab)
+                << QList<double>{6.75, 4.95, 5.4, 5.85} << QList<double>{7.83, 5.54, 6.05, 6.14};
+        }
+    }
+    void addAnItemByKeysAlone()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, byPrice);
+        QFETCH(bool, secondTax);
+        QFETCH(int, key);
+        QFETCH(QList<double>, excl);
+        QFETCH(QList<double>, incl);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("StockPriceEntry"), byPrice ? 1 : 0},
+                                                       {QStringLiteral("YN4"), secondTax ? 1 : 0}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 1.0}});
+        t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QStringLiteral("Acme")}});
+        t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"), {{QStringLiteral("Company"), QStringLiteral("Zenith")}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F12);
+        QCOMPARE(f.state(), Form60::State::Adding);
+
+        QMap<QWidget*, QString> entries{
+            {f.Text4, shown(QStringLiteral("4.50"), symbol)}, {f.Combo1, QStringLiteral("Group 2")},
+            {f.Text1, QStringLiteral("Kettle")}, {f.Text3, QStringLiteral("Steel kettle")},
+            {f.Text28, QStringLiteral("Kitchen")}, {f.Text8, QStringLiteral("5000000000017")},
+            {f.Combo9, QStringLiteral("Zenith")}, {f.Text5, QStringLiteral("each")}, {f.Text20, QStringLiteral("On order")},
+            {f.Text9, QStringLiteral("N")}, {f.Text12, QStringLiteral("7")}, {f.Text13, QStringLiteral("2")},
+            {f.Text37, QStringLiteral("3")}, {f.Text16, QStringLiteral("6")}, {f.Combo2, QStringLiteral("2")},
+            {f.Tax1[3], QStringLiteral("5")}};
+        if (f.Text2->isEnabled())
+            entries.insert(f.Text2, QStringLiteral("K-1"));
+        for (int i = 0; i < 5; ++i)
+            entries.insert(f.UserText[i], QStringLiteral("user %1").arg(i + 1));
+        const QStringList levels = byPrice ? QStringList{shown(QStringLiteral("9.50"), symbol), QStringLiteral("8"),
+                                                         QStringLiteral("7"), QStringLiteral("6")}
+                                           : QStringList{QStringLiteral("50"), QStringLiteral("10"), QStringLiteral("20"),
+                                                         QStringLiteral("30")};
+        for (int l = 0; l < 4; ++l)
+            entries.insert(byPrice ? f.Input[l] : f.Profit[l], levels[l]);
+        if (secondTax)
+            entries.insert(f.Tax2[0], QStringLiteral("4"));
+
+        QList<QWidget*> reached;
+        for (int step = 0; step < 100; ++step) {
+            QWidget* k = QApplication::focusWidget();
+            QVERIFY2(k, "no box holds the keyboard");
+            if (k == f.AddNew)
+                break;
+            QWidget* box = qobject_cast<QComboBox*>(k->parentWidget()) ? k->parentWidget() : k;
+            QVERIFY2(!qobject_cast<QAbstractButton*>(box),
+                     qPrintable(QStringLiteral("the keys reached the button %1").arg(box->objectName())));
+            QVERIFY2(!reached.contains(box), qPrintable(QStringLiteral("%1 reached twice").arg(box->objectName())));
+            reached << box;
+            if (entries.contains(box))
+                typeInto(box, entries.value(box));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
+        QCOMPARE(QApplication::focusWidget(), f.AddNew);
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            QVERIFY2(reached.contains(it.key()), qPrintable(QStringLiteral("%1 was never reached").arg(it.key()->objectName())));
+        for (QWidget* over : {static_cast<QWidget*>(f.Frame5), static_cast<QWidget*>(f.Frame11), static_cast<QWidget*>(f.Frame8)})
+            QVERIFY2(!over->isVisible(), qPrintable(over->objectName()));
+        QCOMPARE(f.state(), Form60::State::Adding);
+
+        QTest::keyClick(f.AddNew, Qt::Key_Return);
+        QCOMPARE(f.state(), Form60::State::Browsing);
+        const QVariantMap r = itemNamed(t, QStringLiteral("Kettle"));
+        QCOMPARE(r.value("Cost").toDouble(), 4.5);
+        const std::pair<const char*, QWidget*> texts[] = {
+            {"Group", f.Combo1}, {"LongDescript", f.Text3}, {"Category", f.Text28}, {"BarcodeNo", f.Text8},
+            {"Supplier", f.Combo9}, {"Unit", f.Text5}, {"Notes", f.Text20}, {"T1", f.Text9}};
+        for (const auto& [field, box] : texts)
+            QCOMPARE(r.value(QLatin1String(field)).toString(), entries.value(box));
+        if (entries.contains(f.Text2))
+            QCOMPARE(r.value("StockNo").toString(), QStringLiteral("K-1"));
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(r.value(QStringLiteral("UserDef%1A").arg(i + 1)).toString(), QStringLiteral("user %1").arg(i + 1));
+        QCOMPARE(r.value("StockCount").toDouble(), 7.0);
+        QCOMPARE(r.value("LowStockAlarm").toDouble(), 2.0);
+        QCOMPARE(r.value("Reorder").toDouble(), 3.0);
+        QCOMPARE(r.value("BC3").toDouble(), 6.0);
+        QCOMPARE(r.value("PriceCat").toDouble(), 2.0);
+        for (int l = 0; l < 4; ++l) {
+            const auto& fields = PriceFormulas::fieldsOf(PriceFormulas::Level(l));
+            QCOMPARE(r.value(QLatin1String(fields.excl)).toDouble(), excl[l]);
+            QCOMPARE(r.value(QLatin1String(fields.incl)).toDouble(), incl[l]);
+            QCOMPARE(r.value(QLatin1String(fields.tax1)).toDouble(), l == 3 ? 5.0 : 12.0);
+            QCOMPARE(r.value(QLatin1String(fields.tax2)).toDouble(), secondTax && l == 0 ? 4.0 : 0.0);
+        }
+    }
+
+    // An edit walked by Enter ends on the button that stores the edit, not on Add (which
+    // abandons it while editing), opening no frame on the way: its Enter stores what was
+    // typed.
+    void editByEnterEndsOnItsStore()
+    {
+        TestApp t;
+        prepareShop(t);
+        const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Apple")}, {QStringLiteral("Cost"), 2.0},
+                                     {QStringLiteral("PriceExclTax"), 3.0}, {QStringLiteral("PriceInclTax"), 3.36},
+                                     {QStringLiteral("TaxRate"), 12.0}});
+        Form60& f = openInventory(t);
+        QTest::keyClick(&f, Qt::Key_F2);
+        QCOMPARE(f.state(), Form60::State::Editing);
+        QVERIFY(f.Text4->hasFocus());
+        for (int step = 0; step < 100 && QApplication::focusWidget() != f.CancelAdd; ++step) {
+            QWidget* k = QApplication::focusWidget();
+            QVERIFY(k && k != f.AddNew);
+            if (k == f.Text28)
+                typeInto(f.Text28, QStringLiteral("Fruit"));
+            QTest::keyClick(k, Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), f.CancelAdd);
+        QVERIFY(!f.Frame5->isVisible() && !f.Frame11->isVisible());
+        QTest::keyClick(f.CancelAdd, Qt::Key_Return);
+        QCOMPARE(f.state(), Form60::State::Browsing);
+        const QVariantMap r = t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {id});
+        QCOMPARE(r.value("Category").toString(), QStringLiteral("Fruit"));
+        QCOMPARE(r.value("PriceExclTax").toDouble(), 3.0);
     }
 
     // Navigation stays inside the list; the below-cost price turns yellow.
