@@ -4,6 +4,7 @@
 #include "checkout/SaleStore.h"
 #include "checkout/SaleSums.h"
 #include "core/ports/TransactionDetails.h"
+#include "platform/Database.h"
 #include "platform/Form.h"
 #include "printing/TransactionPrint.h"
 
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,7 @@ class QTimer;
 namespace qv {
 
 struct DestinationDisplay;
+struct StoredPayments;
 class WizardPanel;
 
 // Transaction Details: where a sale handed over by Done is paid and completed, or
@@ -65,6 +68,10 @@ public:
     // details and payments text back into the boxes, and its sale date; false when its
     // summary is not stored.
     bool RecallStoredSale() override;
+    // Why the stored sale of a reprint could not be read (the last entry's, when one could
+    // not): its tenders, details and type would be missing from the reprint, so the
+    // regeneration refuses it. Empty when it was read or is not stored.
+    const std::optional<DbError>& recallFailure() const { return m_recallFailure; }
     // True while this window reprints a stored transaction: it takes no payment then, and
     // what the stored sale was stays as it was brought back.
     bool reprinting() const;
@@ -311,8 +318,11 @@ private:
     void enterReprint();
     void lockForReprint();
     // The stored type of the reprinted sale: a charge reprints as a charge. False when
-    // its summary is not stored.
+    // its summary is not stored or cannot be read.
     bool recallStoredType();
+    // The reprinted sale's stored summary; nothing when it is not stored, or when it
+    // cannot be read (recallFailure() then says why).
+    std::optional<StoredPayments> readStoredSale();
     // The print destination a toggle of the printers gives.
     void showDestination(const DestinationDisplay& d);
     // The sale as shown here, as the prints and the preview read it.
@@ -352,6 +362,7 @@ private:
     bool m_filling = false;
     SaleStore::Type m_type = SaleStore::Type::CashSale;
     std::optional<SaleStore::Posting> m_customer;
+    std::optional<DbError> m_recallFailure;
 };
 
 } // namespace qv

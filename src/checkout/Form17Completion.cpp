@@ -57,6 +57,7 @@ void Form17::enterReprint()
     if (Label25->text() == a.text(746))
         showDestination(TogglePrinters(a));
     // The stored sale is read under flag 1, given back on every way out.
+    m_recallFailure.reset();
     bool recalled = false;
     if (const InterlockHold flag1{a, 1}) {
         const bool withCustomer = !s.RegenCustomerNo.toString().isEmpty();
@@ -66,7 +67,9 @@ void Form17::enterReprint()
             OpenCustomerRegister();
         recalled = (withCustomer || RecallStoredSale()) && recallStoredType();
     }
-    if (!recalled)
+    // A stored sale that could not be read is no reprint: the regeneration that handed it
+    // over refuses it whole (recallFailure()).
+    if (!recalled && !m_recallFailure)
         a.message(1278, Icon::Information);
     // Handed back (the register may stay up for a customer it could not find).
     if (isVisible() && isEnabled()) {
@@ -75,58 +78,62 @@ void Form17::enterReprint()
     }
 }
 
+std::optional<StoredPayments> Form17::readStoredSale()
+{
+    try {
+        return regeneratedPayments(app());
+    } catch (const DbError& e) {
+        // The boxes keep what they show; a reprint without the tenders and type it was
+        // stored with is not printed (recallFailure()).
+        m_recallFailure = e;
+        return std::nullopt;
+    }
+}
+
 bool Form17::recallStoredType()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    bool found = false;
-    step([&] {
-        const std::optional<StoredPayments> stored = regeneratedPayments(a);
-        if (!stored)
-            return;
-        found = true;
-        if (stored->type != a.text(1031) || m_type == SaleStore::Type::Charge)
-            return;
-        // A charge takes no tenders; the payments text stays the one it was stored with.
-        const QString payments = PaymentsText->text();
-        s.TransactionKind = 2;
-        Recalculate();
-        PaymentsText->setText(payments);
-    });
-    return found;
+    const std::optional<StoredPayments> stored = readStoredSale();
+    if (!stored)
+        return false;
+    if (stored->type != a.text(1031) || m_type == SaleStore::Type::Charge)
+        return true;
+    // A charge takes no tenders; the payments text stays the one it was stored with.
+    const QString payments = PaymentsText->text();
+    s.TransactionKind = 2;
+    Recalculate();
+    PaymentsText->setText(payments);
+    return true;
 }
 
 bool Form17::RecallStoredSale()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    bool found = false;
-    step([&] {
-        const std::optional<StoredPayments> stored = regeneratedPayments(a);
-        // No stored summary: the window keeps what it shows.
-        if (!stored)
-            return;
-        found = true;
-        if (QLabel* label = findChild<QLabel*>(QStringLiteral("Label4")))
-            label->setVisible(true);
-        SaleDiscount->setVisible(true);
-        QLineEdit* const amounts[] = {SaleDiscount,  CashOutAmount,  FeesAmount,     CashTendered,
-                                      ChequeTendered, CardTendered, EftposTendered, OtherTendered};
-        for (int i = 0; i < 8; ++i)
-            if (stored->amounts[i])
-                amounts[i]->setText(formatMoney(a, *stored->amounts[i]));
-        QLineEdit* const texts[] = {CashTenderDetails,   ChequeTenderDetails, CardTenderDetails,
-                                    EftposTenderDetails, OtherTenderDetails,  TransactionDetailsText,
-                                    PaymentsText};
-        // The payments text last: the boxes before it rebuild it as they change, and the
-        // sale keeps the one it was stored with.
-        for (int i = 0; i < 7; ++i)
-            if (stored->texts[i])
-                texts[i]->setText(*stored->texts[i]);
-        if (stored->saleDate)
-            s.ReceiptSaleDate = *stored->saleDate;
-    });
-    return found;
+    const std::optional<StoredPayments> stored = readStoredSale();
+    // No stored summary (or none that could be read): the window keeps what it shows.
+    if (!stored)
+        return false;
+    if (QLabel* label = findChild<QLabel*>(QStringLiteral("Label4")))
+        label->setVisible(true);
+    SaleDiscount->setVisible(true);
+    QLineEdit* const amounts[] = {SaleDiscount,  CashOutAmount,  FeesAmount,     CashTendered,
+                                  ChequeTendered, CardTendered, EftposTendered, OtherTendered};
+    for (int i = 0; i < 8; ++i)
+        if (stored->amounts[i])
+            amounts[i]->setText(formatMoney(a, *stored->amounts[i]));
+    QLineEdit* const texts[] = {CashTenderDetails,   ChequeTenderDetails, CardTenderDetails,
+                                EftposTenderDetails, OtherTenderDetails,  TransactionDetailsText,
+                                PaymentsText};
+    // The payments text last: the boxes before it rebuild it as they change, and the
+    // sale keeps the one it was stored with.
+    for (int i = 0; i < 7; ++i)
+        if (stored->texts[i])
+            texts[i]->setText(*stored->texts[i]);
+    if (stored->saleDate)
+        s.ReceiptSaleDate = *stored->saleDate;
+    return true;
 }
 
 // ---- Completing ----------------------------------------------------------------------------

@@ -495,29 +495,35 @@ void Form11::UpdateBalance(bool ask)
     const std::optional<qint64> row = currentRow();
     if (!row)
         return;
-    step([&] {
+    try {
         const Accounts::PostingsSummary postings = Accounts::summarizePostings(a, Text31->text());
         const double stored = amountAsStored(m_rs->field(QStringLiteral("Balance")).toDouble());
-        if (postings.sum == stored)
-            return;
-        // No posting behind the balance, or the postings' running balance ends on it: the
-        // amount the postings do not add up to came from elsewhere (an opening balance).
-        const bool unexplained = postings.count == 0 || postings.lastBalance == stored;
-        if (unexplained) {
-            if (!ask)
-                return;
-            const QString question = a.text(kUnexplainedBalanceText)
-                                         .arg(formatMoney(a, stored), formatMoney(a, postings.sum));
-            if (a.messageText(question, Icon::Question, Buttons::YesNo, {}, kUnexplainedBalanceText) != Answer::Yes)
-                return;
+        if (postings.sum != stored) {
+            // No posting behind the balance, or the postings' running balance ends on it:
+            // the amount the postings do not add up to came from elsewhere (an opening
+            // balance).
+            const bool unexplained = postings.count == 0 || postings.lastBalance == stored;
+            const auto storeAnyway = [&] {
+                const QString question
+                    = a.text(kUnexplainedBalanceText).arg(formatMoney(a, stored), formatMoney(a, postings.sum));
+                return a.messageText(question, Icon::Question, Buttons::YesNo, {}, kUnexplainedBalanceText)
+                    == Answer::Yes;
+            };
+            if (!unexplained || (ask && storeAnyway())) {
+                Database& db = databaseFor(a, tableName());
+                db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?")
+                            .arg(quoteIdentifier(configuredTableNameFor(a, tableName()))),
+                        {postings.sum, *row});
+                m_rs->Requery();
+                m_rs->moveToRowId(*row);
+            }
         }
-        Database& db = databaseFor(a, tableName());
-        db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?")
-                    .arg(quoteIdentifier(configuredTableNameFor(a, tableName()))),
-                {postings.sum, *row});
-        m_rs->Requery();
-        m_rs->moveToRowId(*row);
-    });
+    } catch (const DbError& e) {
+        // The balance stays as stored: the operator is told that the postings could not be
+        // read, or the balance they add up to not stored, rather than taking the balance
+        // shown as checked.
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+    }
     ShowRecord();
 }
 

@@ -54,10 +54,11 @@ public:
     void UpdateBalance(bool ask);
     // Trash (`Image3`): the postings of this account or of all, and their balances.
     void Image3_Click();
-    // History on the canvas (`Command14`) or the printer (`Command17`).
+    // History on the canvas (`Command14`) or the printer (`Command17`). False when a
+    // posting could not be read (told): the history drawn is not the account's whole.
     void Command14_Click();
     void Command17_Click();
-    void drawHistory(PrintCanvas& canvas, bool toPrinter);
+    bool drawHistory(PrintCanvas& canvas, bool toPrinter);
     // A regenerated sale: its stored discount, cash out, fees, tenders and their details,
     // details and payments text back into Transaction Details, and its sale date.
     void RecallRegenerated();

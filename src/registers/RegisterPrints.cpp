@@ -211,11 +211,16 @@ void Form11::Command17_Click()
     std::optional<PrintCanvas> canvas = ReportSurface::choosePrinter(a, recordPrintsOnly);
     if (!canvas)
         return;
-    drawHistory(*canvas, true);
+    // A history cut short by a posting that could not be read is not printed as the
+    // account's history.
+    if (!drawHistory(*canvas, true)) {
+        canvas->KillDoc();
+        return;
+    }
     ReportSurface::finishPrinter(a, *canvas, &lastPrinted);
 }
 
-void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
+bool Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
 {
     App& a = app();
     using namespace ReportSurface;
@@ -273,7 +278,7 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
             charged += q.value(1).toDouble();
             received += q.value(2).toDouble();
             if (!toPrinter && pageFull(a, canvas) && !nextCanvasPage(a, canvas, this))
-                return;
+                return true;
             canvas.setFontBold(false);
             const QDateTime when = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
             left(canvas, 500, when.isValid() ? QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy HH:mm:ss"))
@@ -290,7 +295,7 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
     } catch (const DbError& e) {
         // Totals of the entries read before the failure would pass for the account's.
         a.messageText(describeFailure(a, e), Icon::Exclamation);
-        return;
+        return false;
     }
     canvas.Print();
     canvas.setFontBold(true);
@@ -309,6 +314,7 @@ void Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
         canvas.Print();
     left(canvas, 500, a.text(1021) + QLatin1Char(' ') + stampText);
     canvas.Print();
+    return true;
 }
 
 } // namespace qv

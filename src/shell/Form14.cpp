@@ -163,7 +163,7 @@ Form14::Form14(App& app)
     connect(Command21, &QPushButton::clicked, this, [this] { Command21_Click(); });
     connect(Command22, &QPushButton::clicked, this, [this] { Command22_Click(); });
     connect(Image8, &QToolButton::clicked, this, [this] { Image8_Click(); });
-    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    // The entry chosen, by the mouse or the keys, shows its details once.
     connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
 
     Frame1000 = new WizardPanel(app, this);
@@ -606,10 +606,9 @@ void Form14::Command20_Click()
         auto* entry = new QListWidgetItem(QString::number(sale.refNumber), List1);
         entry->setData(Qt::UserRole, sale.summaryRow);
     }
-    if (List1->count() > 0) {
+    // The first entry chosen shows its details.
+    if (List1->count() > 0)
         List1->setCurrentRow(0);
-        List1_Click();
-    }
     List1->setFocus();
 }
 
@@ -619,21 +618,30 @@ void Form14::List1_Click()
     QListWidgetItem* item = List1->currentItem();
     if (!item)
         return;
-    step([&] {
-        const RegenerationDetails d = regenerationDetails(a, regenerationDatabase(a), listedSale(item));
-        if (d.summaryFound) {
-            Label13->setText(ReportDates::format(d.date, a.language().locale()));
-            Label14->setText(formatMoney(a, d.total));
-            Label18->setText(d.type);
-        }
-        if (d.customerFound) {
-            Label16->setText(d.customerNo.toString());
-            Text2->setText(d.customerText);
-        } else {
-            Label16->clear();
-            Text2->setText(a.text(1066));
-        }
-    });
+    RegenerationDetails d;
+    try {
+        d = regenerationDetails(a, regenerationDatabase(a), listedSale(item));
+    } catch (const DbError& e) {
+        // No details rather than another transaction's: the operator is told what could
+        // not be read.
+        for (QLabel* label : {Label13, Label14, Label16, Label18})
+            label->clear();
+        Text2->clear();
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+        return;
+    }
+    if (d.summaryFound) {
+        Label13->setText(ReportDates::format(d.date, a.language().locale()));
+        Label14->setText(formatMoney(a, d.total));
+        Label18->setText(d.type);
+    }
+    if (d.customerFound) {
+        Label16->setText(d.customerNo.toString());
+        Text2->setText(d.customerText);
+    } else {
+        Label16->clear();
+        Text2->setText(a.text(1066));
+    }
 }
 
 void Form14::Command21_Click()
@@ -659,6 +667,20 @@ void Form14::Command22_Click()
     if (!item)
         return;
     const StoredSaleEntry sale = listedSale(item);
+    // The type decides, as it is stored: a type the details could not show is read again
+    // here, and a type that cannot be read is told as such, not as one that cannot be
+    // regenerated. A summary gone since the list showed it goes by the type shown.
+    QString type = Label18->text();
+    try {
+        const std::optional<StoredPayments> stored
+            = storedPayments(regenerationDatabase(a), sale.refNumber, sale.summaryRow);
+        if (stored)
+            type = stored->type;
+    } catch (const DbError& e) {
+        a.messageText(describeFailure(a, a.text(1244), e), Icon::Exclamation, Buttons::Ok, {}, 1244);
+        a.handOver(*this, List1);
+        return;
+    }
     a.unload<Form17>();
     // The sale in hand and the sale screens as they were: a regeneration refused gives
     // them back.
@@ -668,7 +690,7 @@ void Form14::Command22_Click()
     const auto returnModeBefore = s.ScheduleReturnMode;
     const auto detailsFromScheduleBefore = s.DetailsFromScheduleDone;
     s.ScheduleReturnMode = 56;
-    if (!regenerableType(a, Label18->text())) {
+    if (!regenerableType(a, type)) {
         a.message(1245, Icon::Information);
         return;
     }
@@ -707,6 +729,9 @@ void Form14::Command22_Click()
         const Form17* details = a.loadedForm<Form17>();
         if (refusal.isEmpty() && !(details && details->isVisible()))
             refusal = a.text(RegenerationRefusedText);
+        // A stored sale whose tenders could not be read back would be reprinted without them.
+        if (refusal.isEmpty() && details->recallFailure())
+            refusal = describeFailure(a, a.text(RegenerationRefusedText), *details->recallFailure());
     }
     if (!refusal.isEmpty()) {
         // Part of the sale, or all of it without Transaction Details to take it over: a

@@ -3,7 +3,9 @@
 // F12 and walked with its First and Next buttons to the customer, OK, and the sale stored
 // on Transaction Details (see CompletionLoop.h). A read failing behind the register's
 // buttons is told and the register stays on the record it shows; the walk goes on from
-// there, and the charge is stored whole or not at all.
+// there, and the charge is stored whole or not at all. The register coming up checks the
+// balance it shows against the account's postings: where they cannot be read, it says so
+// and shows the balance as stored.
 
 #include "CompletionLoop.h"
 #include "support/TestRegistry.h"
@@ -34,10 +36,6 @@ private slots:
             customerReads = int(at.size());
             return at;
         };
-        // The register coming up checks the balance it shows against the account's
-        // postings; where they cannot be read, the balance stays as stored and the check is
-        // passed over.
-        const qvtest::ExpectedDrops drops { "Form11::UpdateBalance" };
         completion::completionLoop(completion::Kind::Charge, QStringLiteral("."), plan);
         QVERIFY2(customerReads > 0, "no read of the customers' file was met");
     }

@@ -102,13 +102,9 @@ private slots:
         };
         op.attempt = [&] {
             // Passed over by design where they fail: the store of the automatic entry the
-            // lines are posted in (a preference of the station), the chosen transaction's
-            // date, type and customer shown beside the list (a type not shown is refused as
-            // one that cannot be regenerated), the sale grid's refresh after a line is
-            // posted, and the stored tenders Transaction Details recalls for the reprint.
-            const qvtest::ExpectedDrops drops { "Form55::setAutoEntryMode", "Form14::List1_Click",
-                                                "regenerationDetails",      "SaleLine::acceptIntoSale",
-                                                "Form17::RecallStoredSale", "Form17::recallStoredType" };
+            // lines are posted in (a preference of the station) and the sale grid's refresh
+            // after a line is posted.
+            const qvtest::ExpectedDrops drops { "Form55::setAutoEntryMode", "SaleLine::acceptIntoSale" };
             Form14* menu = till.shown<Form14>();
             if (!menu)
                 return false;

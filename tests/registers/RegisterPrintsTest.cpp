@@ -161,10 +161,18 @@ private slots:
 
     // A read that fails while the account history walks the postings is reported, and no
     // totals are drawn: those of the postings read before it would pass for the account's.
-    // Every read of the drawing fails in turn, the files opened anew each time so that
-    // the postings are read from the disk.
+    // On paper nothing is printed then: a history cut short is no account history. Every
+    // read of the drawing fails in turn, the files opened anew each time so that the
+    // postings are read from the disk.
+    void historyWithAFailedReadShowsNoShortTotals_data()
+    {
+        QTest::addColumn<bool>("toPrinter");
+        QTest::newRow("canvas") << false;
+        QTest::newRow("printer") << true;
+    }
     void historyWithAFailedReadShowsNoShortTotals()
     {
+        QFETCH(bool, toPrinter);
         TestApp t;
         prepare(t);
         addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), 0, 1);
@@ -188,12 +196,13 @@ private slots:
         for (int n = 1;; ++n) {
             t.app().data().closeAll();
             const qsizetype from = t.dialogs().calls.size();
+            f.lastPrinted.clear();
             FaultyVfs::arm(FaultyVfs::Kind::Read, n);
-            QTest::mouseClick(f.Command14, Qt::LeftButton);
+            QTest::mouseClick(toPrinter ? f.Command17 : f.Command14, Qt::LeftButton);
             FaultyVfs::disarm();
             const bool met = FaultyVfs::fired();
-            Form61* shown = t.app().loadedForm<Form61>();
-            const CanvasItemList drawn = shown ? shown->canvas().items() : CanvasItemList{};
+            Form61* shown = toPrinter ? nullptr : t.app().loadedForm<Form61>();
+            const CanvasItemList drawn = toPrinter ? f.lastPrinted : shown ? shown->canvas().items() : CanvasItemList{};
             if (shown)
                 QTest::mouseClick(shown->Command1, Qt::LeftButton);
             const bool told = t.dialogs().calls.size() > from;
@@ -204,6 +213,8 @@ private slots:
                 QCOMPARE(after(drawn, label, 1), QStringLiteral("200.00"));
             } else {
                 QVERIFY2(told, qPrintable(QStringLiteral("read %1: no totals and no message").arg(n)));
+                QVERIFY2(!toPrinter || drawn.empty(),
+                         qPrintable(QStringLiteral("read %1: a history cut short was printed").arg(n)));
                 ++failed;
             }
             if (!met)

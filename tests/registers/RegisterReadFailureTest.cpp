@@ -3,6 +3,7 @@
 // named (and the restore, where the file is damaged); the register stays on the record it
 // shows, and the next press moves from there. A regenerated sale's customer looked up in a
 // register that cannot be read is told, not taken from a cursor that was never opened.
+// Update Balance that cannot read the postings, or store their sum, says so.
 
 #include "RegisterFixture.h"
 #include "checkout/Form17.h"
@@ -153,6 +154,61 @@ private slots:
         QVERIFY(failed > 0);
     }
 
+    // Update Balance while each read of it fails in turn: the customer's stored balance is
+    // -10.00, the postings add up to -30.00. A press that could not read the postings, or
+    // not store their sum, says so naming the customers' file, and the register shows the
+    // balance as stored; one that met no fault stores -30.00 and shows it.
+    void updateBalanceThatCannotReadIsTold()
+    {
+        TestApp t;
+        prepare(t);
+        App& a = t.app();
+        const qint64 row = addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), -10, 1);
+        t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                    {{QStringLiteral("CustomerNo"), QStringLiteral("C1")}, {QStringLiteral("Invoice"), -30.0},
+                     {QStringLiteral("Balance"), -30.0}, {QStringLiteral("Date"), QStringLiteral("2024-01-10T10:00:00")}});
+        Form11* f = static_cast<Form11*>(registerFromTheMenu(a, true));
+        QVERIFY(f && f->isVisible());
+        const QString path = databaseFor(a, QStringLiteral("Customers")).path();
+        const auto stored = [&] {
+            return t.row(DataFile::Customer, QStringLiteral("Customers"), QStringLiteral("rowid = ?"), {row})
+                .value(QStringLiteral("Balance"))
+                .toDouble();
+        };
+        int failed = 0;
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 100, "Update Balance still meets the fault far past its reads");
+            t.db(DataFile::Customer).exec(QStringLiteral("UPDATE \"Customers\" SET \"Balance\" = -10"));
+            QTest::mouseClick(f->Command3, Qt::LeftButton);
+            QCOMPARE(f->Text30->text(), QStringLiteral("-10.00"));
+            const qsizetype from = t.dialogs().calls.size();
+            FaultyVfs::arm(FaultyVfs::Kind::Read, n);
+            QTest::mouseClick(f->Command4, Qt::LeftButton);
+            FaultyVfs::disarm();
+            const QList<Message> shown = shownSince(t.dialogs(), from);
+            if (!FaultyVfs::fired()) {
+                QVERIFY(shown.isEmpty());
+                QCOMPARE(stored(), -30.0);
+                QCOMPARE(f->Text30->text(), QStringLiteral("-30.00"));
+                break;
+            }
+            if (stored() == -10.0) {
+                ++failed;
+                QCOMPARE(shown.size(), 1);
+                QVERIFY2(namesTheFile(a, shown.first().text, path, false), qPrintable(shown.first().text));
+                QCOMPARE(f->Text30->text(), QStringLiteral("-10.00"));
+            } else {
+                QCOMPARE(stored(), -30.0);
+                // Stored, and shown unless the register could not read it back (told).
+                if (shown.isEmpty())
+                    QCOMPARE(f->Text30->text(), QStringLiteral("-30.00"));
+                else
+                    QVERIFY2(namesTheFile(a, shown.first().text, path, false), qPrintable(shown.first().text));
+            }
+        }
+        QVERIFY(failed > 0);
+    }
+
     // The customers' file broken in the page of the last customers, its size and time kept.
     // Last meets the damage: the message names the file as damaged and Utility's restore;
     // the register stays on the first customer, Next goes on to the second, and OK hands
@@ -230,9 +286,6 @@ private slots:
 
         touchwin::open<Touch2>(t);
         t.dialogs().clear();
-        // The Main Menu's list shows the customer's name and address as a detail of the
-        // transaction chosen, passed over where they cannot be read.
-        const ExpectedDrops drops{"regenerationDetails"};
         Form17* details = regenerateFromTheMenu(a, 41);
         QVERIFY(details);
         Form11* reg = a.loadedForm<Form11>();

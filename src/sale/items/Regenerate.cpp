@@ -36,9 +36,9 @@ std::optional<StoredPayments> storedPayments(Database& sales, const QVariant& re
         "\"CashDetails\", \"CheckDetails\", \"CCDetails\", \"EFTPOSDetails\", \"OtherDetails\", \"Details\", "
         "\"Payments\", \"SaleDate\", \"Type\" FROM \"Summary\" ");
     QSqlQuery q = sales.exec(columns + QStringLiteral("WHERE rowid = ? AND \"RefNumber\" = ?"), {summaryRow, refNumber});
-    if (!q.next()) {
+    if (!nextRow(q)) {
         q = sales.exec(columns + QStringLiteral("WHERE \"RefNumber\" = ? ORDER BY rowid LIMIT 1"), {refNumber});
-        if (!q.next())
+        if (!nextRow(q))
             return std::nullopt;
     }
     auto stored = [&](int i) { return !q.value(i).isNull() && !q.value(i).toString().isEmpty(); };
@@ -68,12 +68,12 @@ RegenerationDetails regenerationDetails(App& app, Database& sales, const StoredS
     QSqlQuery line = sales.exec(
         QStringLiteral("SELECT \"Customer\" FROM \"Transactions\" WHERE %1 ORDER BY rowid LIMIT 1").arg(lines.where),
         lines.params);
-    const bool lineFound = line.next();
+    const bool lineFound = nextRow(line);
     if (lineFound)
         d.customerNo = line.value(0);
     QSqlQuery summary = sales.exec(
         QStringLiteral("SELECT \"SaleDate\", \"TotalTaxed\", \"Type\" FROM \"Summary\" WHERE rowid = ?"), {sale.summaryRow});
-    if (summary.next()) {
+    if (nextRow(summary)) {
         d.summaryFound = true;
         d.date = summary.value(0).toDate();
         if (!d.date.isValid())
@@ -83,24 +83,20 @@ RegenerationDetails regenerationDetails(App& app, Database& sales, const StoredS
     }
     if (!lineFound)
         return d;
-    try {
-        Database& customers = databaseFor(app, QStringLiteral("Customers"));
-        const QString table = quoteIdentifier(tableNameFor(app, QStringLiteral("Customers")));
-        QSqlQuery c = customers.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", \"Address1\", "
-                                                    "\"Address2\", \"City\", \"State\" FROM %1 WHERE \"CustNo\" = ? "
-                                                    "ORDER BY rowid LIMIT 1")
-                                         .arg(table),
-                                     {d.customerNo});
-        if (c.next()) {
-            d.customerFound = true;
-            d.customerNo = c.value(0);
-            QStringList parts;
-            for (int i = 1; i <= 6; ++i)
-                parts << c.value(i).toString();
-            d.customerText = parts.join(QStringLiteral(", "));
-        }
-    } catch (const DbError& e) {
-        logDroppedFailure(e);
+    Database& customers = databaseFor(app, QStringLiteral("Customers"));
+    const QString table = quoteIdentifier(tableNameFor(app, QStringLiteral("Customers")));
+    QSqlQuery c = customers.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", \"Address1\", "
+                                                "\"Address2\", \"City\", \"State\" FROM %1 WHERE \"CustNo\" = ? "
+                                                "ORDER BY rowid LIMIT 1")
+                                     .arg(table),
+                                 {d.customerNo});
+    if (nextRow(c)) {
+        d.customerFound = true;
+        d.customerNo = c.value(0);
+        QStringList parts;
+        for (int i = 1; i <= 6; ++i)
+            parts << c.value(i).toString();
+        d.customerText = parts.join(QStringLiteral(", "));
     }
     return d;
 }
