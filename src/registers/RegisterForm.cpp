@@ -43,6 +43,26 @@ const QColor kBlue(0x00, 0x00, 0xff);
 constexpr int kSharedNumberText = 2460;
 constexpr int kTakenNumberText = 2461;
 
+// Whether `field` of `table` leads an index of the file (one on every record, in the
+// field's own order), so that reading the field in its order reads that index.
+bool leadsAnIndex(Database& db, const QString& table, const QString& field)
+{
+    sqlite3_stmt* q = cachedStatement(db, QStringLiteral("SELECT 1 FROM pragma_index_list(?) AS l, "
+                                                         "pragma_index_info(l.name) AS i WHERE l.partial = 0 "
+                                                         "AND i.seqno = 0 AND i.name = ? COLLATE NOCASE LIMIT 1"));
+    const StatementReset reset(q);
+    bindValue(q, 1, table);
+    bindValue(q, 2, field);
+    return stepRow(db, q);
+}
+
+// Column `i` of the current row as text, made straight from SQLite's own (empty for null).
+QString columnText(sqlite3_stmt* statement, int i)
+{
+    const void* text = sqlite3_column_text16(statement, i);
+    return text ? QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(statement, i) / 2) : QString();
+}
+
 } // namespace
 
 QString RegisterForm::tableName() const
@@ -848,14 +868,22 @@ void RegisterForm::FillValueList()
         openRecords({}, {}, {});
         if (entry && entry->box) {
             Database& db = databaseFor(a, tableName());
+            const QString table = configuredTableNameFor(a, tableName());
+            // A text field with an index of its own is read in the index's order, which is
+            // nearly the list's: sorting it then takes little more than a look at each
+            // value (ValueList). Other fields come in the order they were stored.
+            const bool inIndexOrder = !entry->numeric && leadsAnIndex(db, table, entry->field);
             // Straight through SQLite: a register of a hundred thousand records is read here.
-            sqlite3_stmt* q = cachedStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                                      .arg(quoteIdentifier(entry->field),
-                                                           quoteIdentifier(configuredTableNameFor(a, tableName()))));
+            sqlite3_stmt* q = cachedStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                                      .arg(quoteIdentifier(entry->field), quoteIdentifier(table),
+                                                           inIndexOrder ? quoteIdentifier(entry->field)
+                                                                        : QStringLiteral("rowid")));
             const StatementReset reset(q);
             QStringList values;
             while (stepRow(db, q)) {
-                const QString shown = displayValue(entry->field, columnValue(q, 0));
+                // A text is shown as it is stored: taken as it stands, with no value made
+                // on the way.
+                const QString shown = entry->numeric ? displayValue(entry->field, columnValue(q, 0)) : columnText(q, 0);
                 if (!shown.isEmpty())
                     values << shown;
             }

@@ -61,11 +61,13 @@ QList<FieldDef> postingFields(const QString& numberField, const QString& surname
 void declareRegistersTables(Schema& schema)
 {
     // Customers: one row per customer. The number is not unique in stored data (only the
-    // sequence number N10 is guarded when a record is added), so the indexes are plain.
+    // sequence number N10 is guarded when a record is added), so the indexes are plain. The
+    // surname's gives the find list its surnames in order at a hundred thousand customers.
     schema.add(TableDef{DataFile::Customer,
                         QStringLiteral("Customers"),
                         registerFields(QStringLiteral("CustNo")),
-                        {IndexDef{{QStringLiteral("CustNo")}}, IndexDef{{QStringLiteral("N10")}}},
+                        {IndexDef{{QStringLiteral("CustNo")}}, IndexDef{{QStringLiteral("N10")}},
+                         IndexDef{{QStringLiteral("Surname")}}},
                         false,
                         {}});
 

@@ -5,17 +5,56 @@
 #include <algorithm>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace qv {
+
+namespace {
+
+// A stable merge sort that starts from the runs already in order: a list that comes
+// nearly sorted (read in the order of an index) takes about one comparison a value, one
+// in no order as many as any merge sort.
+template<class Less>
+void mergeRuns(QStringList& values, Less less)
+{
+    const qsizetype n = values.size();
+    std::vector<qsizetype> runs{0};
+    for (qsizetype i = 1; i < n; ++i)
+        if (less(values.at(i), values.at(i - 1)))
+            runs.push_back(i);
+    runs.push_back(n);
+    if (runs.size() <= 2)
+        return;
+    QStringList merged(n);
+    while (runs.size() > 2) {
+        std::vector<qsizetype> next{0};
+        size_t r = 0;
+        for (; r + 2 < runs.size(); r += 2) {
+            const auto begin = values.begin();
+            std::merge(std::make_move_iterator(begin + runs[r]), std::make_move_iterator(begin + runs[r + 1]),
+                       std::make_move_iterator(begin + runs[r + 1]), std::make_move_iterator(begin + runs[r + 2]),
+                       merged.begin() + runs[r], less);
+            next.push_back(runs[r + 2]);
+        }
+        // A run left over without a partner is taken as it is.
+        if (r + 1 < runs.size()) {
+            std::move(values.begin() + runs[r], values.end(), merged.begin() + runs[r]);
+            next.push_back(n);
+        }
+        values.swap(merged);
+        runs = std::move(next);
+    }
+}
+
+} // namespace
 
 ValueList::ValueList(QStringList values)
     : m_values(std::move(values))
 {
-    // The collator a sorted list widget compares with (the locale's); a stable sort keeps
-    // values that compare equal in the order they came.
+    // The collator a sorted list widget compares with (the locale's); values that compare
+    // equal keep the order they came in.
     const QCollator collator;
-    std::stable_sort(m_values.begin(), m_values.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    mergeRuns(m_values, [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
 }
 
 int ValueList::firstStartingWith(const QString& text) const

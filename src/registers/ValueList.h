@@ -9,7 +9,9 @@ namespace qv {
 // The values of a register's find list, in the order a sorted list widget keeps them (the
 // locale's collation), with the search of its search box. A sorted list widget places each
 // item it is given by itself, moving every later one: tens of thousands of customers took
-// seconds. Here they are sorted once, and the search finds by halving.
+// seconds. Here they are sorted once, from the runs they already come in (values read in
+// the order of an index need little more than a comparison each), and the search finds by
+// halving.
 class ValueList
 {
 public:
