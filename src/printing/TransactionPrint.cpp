@@ -1,5 +1,6 @@
 #include "printing/TransactionPrint.h"
 
+#include "core/NumericGuards.h"
 #include "core/StoredSales.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -24,13 +25,16 @@ double num(const QVariant& v)
     return variantNumber(v);
 }
 
-QString quantityText(const QVariant& v)
+// The quantity as the Price Computer showed it when the line was taken: its number in the
+// general form under the installation's decimal symbol, so that "0,5" prints beside
+// "6,20" and not "0.5".
+QString quantityText(const QVariant& v, QChar decimalSymbol)
 {
     if (v.isNull())
         return {};
     bool ok = false;
     const double d = v.toDouble(&ok);
-    return ok ? NumberText::general(d) : v.toString();
+    return ok ? NumberText::general(d, decimalSymbol) : v.toString();
 }
 
 std::optional<double> quantityOf(const QVariant& v)
@@ -110,12 +114,12 @@ namespace {
 constexpr int NotStoredText = 2516;
 
 // The fields an open-sale row and a stored line hold alike.
-PrintLine commonLineFields(const QSqlRecord& r)
+PrintLine commonLineFields(const QSqlRecord& r, QChar decimalSymbol)
 {
     PrintLine l;
     l.stockNo = field(r, "StockNo");
     l.description = field(r, "Description");
-    l.quantityText = quantityText(value(r, "Quantity"));
+    l.quantityText = quantityText(value(r, "Quantity"), decimalSymbol);
     l.quantity = quantityOf(value(r, "Quantity"));
     l.unit = field(r, "Unit");
     l.price = num(value(r, "Price"));
@@ -130,9 +134,9 @@ PrintLine commonLineFields(const QSqlRecord& r)
 
 } // namespace
 
-PrintLine lineFromTemporaryRow(const QSqlRecord& r)
+PrintLine lineFromTemporaryRow(const QSqlRecord& r, QChar decimalSymbol)
 {
-    PrintLine l = commonLineFields(r);
+    PrintLine l = commonLineFields(r, decimalSymbol);
     l.priceTaxed = num(value(r, "PriceTaxed"));
     l.n4 = num(value(r, "N4"));
     l.n3 = num(value(r, "N3"));
@@ -144,8 +148,9 @@ std::vector<PrintLine> openSaleLines(App& app, int stn)
     std::vector<PrintLine> lines;
     Database& db = databaseFor(app, QStringLiteral("Temporary"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Temporary\" WHERE STN = ? ORDER BY rowid"), {stn});
+    const QChar symbol = decimalSymbol(app);
     while (nextRow(q))
-        lines.push_back(lineFromTemporaryRow(q.record()));
+        lines.push_back(lineFromTemporaryRow(q.record(), symbol));
     return lines;
 }
 
@@ -156,9 +161,10 @@ std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow
     const StoredSaleLines own = storedSaleLines(db, StoredSaleEntry{summaryRow, refNumber});
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Transactions\" WHERE %1 ORDER BY rowid").arg(own.where),
                           own.params);
+    const QChar symbol = decimalSymbol(app);
     while (nextRow(q)) {
         const QSqlRecord r = q.record();
-        PrintLine l = commonLineFields(r);
+        PrintLine l = commonLineFields(r, symbol);
         const double q1 = l.quantity.value_or(0);
         l.priceTaxed = q1 != 0 ? l.totalPriceTaxed / q1 : 0;
         // A stored line keeps no price before a change: it lists at its own price.

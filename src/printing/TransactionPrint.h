@@ -25,7 +25,7 @@ struct PrintLine
 {
     QString stockNo;
     QString description;
-    QString quantityText; // as shown, not formatted
+    QString quantityText; // as shown, not formatted: the general form under the decimal symbol
     std::optional<double> quantity;
     QString unit;
     double price = 0;           // unit price excluding tax
@@ -125,8 +125,8 @@ struct PrintRequest
     QString payments;
 };
 
-// Line readers.
-PrintLine lineFromTemporaryRow(const QSqlRecord& row);
+// Line readers. The quantity's text is written under `decimalSymbol`, the installation's.
+PrintLine lineFromTemporaryRow(const QSqlRecord& row, QChar decimalSymbol);
 // The open-sale lines of station `stn` in table order.
 std::vector<PrintLine> openSaleLines(App& app, int stn);
 // The stored lines of transaction `refNumber` whose Summary row is `summaryRow`, in the

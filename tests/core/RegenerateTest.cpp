@@ -275,7 +275,8 @@ private slots:
 
     // What a regeneration posts, to the stored digit: every open-sale row it writes (a line
     // with a second tax, one at four decimals, a line of quantity 0, an item brought back),
-    // the sale's running totals and tax differences, the Price Computer's totals and what
+    // each with the profit and tax differences stored with its line, the sale's running
+    // totals and tax differences, the Price Computer's totals and what
     // Transaction Details shows for the reprint. The stock stays as it was. An item the
     // Price Computer showed before (its cost, its taxes) is no part of them.
     void regeneratedFigures()
@@ -289,13 +290,14 @@ private slots:
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("StockCount"), 10.0}});
         storeSale(t, 7, QStringLiteral("Cash Sale"),
                   {{{"Quantity", 3}, {"Price", 3.3333}, {"Tax", 1.5}, {"Tax1", 1.0}, {"Description", "Tea"},
-                    {"StockNo", "T1"}, {"Unit", "box"}, {"Customer", "C9"}},
+                    {"StockNo", "T1"}, {"Unit", "box"}, {"Customer", "C9"}, {"Profit", 4.5}, {"Tax1Diff", 0.002},
+                    {"Tax2Diff", -0.003}},
                    {{"Quantity", 0}, {"Price", 1.5}, {"Tax", 0.0}, {"Tax1", 0.0}, {"Description", "Gift wrap"},
                     {"StockNo", "G1"}, {"Customer", "C9"}},
                    {{"Quantity", 2.5}, {"Price", 1.99}, {"Tax", 0.75}, {"Tax1", 0.75}, {"Description", "Cake"},
-                    {"StockNo", "C1"}, {"Unit", "kg"}, {"Customer", "C9"}},
+                    {"StockNo", "C1"}, {"Unit", "kg"}, {"Customer", "C9"}, {"Profit", 2.475}, {"Tax1Diff", -0.004}},
                    {{"Quantity", -1}, {"Price", 4.0}, {"Tax", -0.5}, {"Tax1", -0.5}, {"Description", "Mug"},
-                    {"StockNo", "M1"}, {"Customer", "C9"}}});
+                    {"StockNo", "M1"}, {"Customer", "C9"}, {"Profit", -1.5}}});
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Scone")}, {QStringLiteral("BarcodeNo"), QStringLiteral("9001")},
                    {QStringLiteral("PriceExclTax"), 10.0}, {QStringLiteral("PriceInclTax"), 12.0},
                    {QStringLiteral("TaxRate"), 10.0}, {QStringLiteral("Tax2Rate"), 10.0}, {QStringLiteral("Cost"), 2.5},
@@ -326,24 +328,25 @@ private slots:
                 values << row.value(f).toString();
             rows << values.join(QLatin1Char(' '));
         }
+        // Each line's profit and tax differences are the ones stored with it.
         const QStringList expected{
-            "3 T1 Tea box 3.3333 3.3333 3.83 3.83 0 10 11 1.49 1 0.49 1 0.49 9.9999 7 0 ",
+            "3 T1 Tea box 3.3333 3.3333 3.83 3.83 0 10 11 1.49 1 0.49 0.002 -0.003 4.5 7 0 ",
             "0 G1 Gift wrap  1.5 1.5 1.5 -1.5 0 0 0 0 0 0 0 0 0 7 0 ",
-            "2.5 C1 Cake kg 1.99 1.99 2.29 2.29 0 4.98 5.73 0.75 0.75 0 0.75 0 4.975 7 0 ",
-            "-1 M1 Mug  4 4 4.5 -4.5 0 -4 -4.5 -0.5 -0.5 0 -0.5 0 -4 7 0 "};
+            "2.5 C1 Cake kg 1.99 1.99 2.29 2.29 0 4.98 5.73 0.75 0.75 0 -0.004 0 2.475 7 0 ",
+            "-1 M1 Mug  4 4 4.5 -4.5 0 -4 -4.5 -0.5 -0.5 0 0 0 -1.5 7 0 "};
         QCOMPARE(rows, expected);
 
         const RuntimeState& s = a.state();
         QCOMPARE(s.RunningTotal, 12.72);
         QCOMPARE(s.RunningExclTax, 10.98);
         QCOMPARE(s.RunningInclTax1, 12.23);
-        QCOMPARE(s.Tax1DiffTotal, 1.25);
-        QCOMPARE(s.Tax2DiffTotal, 0.49);
+        QCOMPARE(s.Tax1DiffTotal, -0.002);
+        QCOMPARE(s.Tax2DiffTotal, -0.003);
         const auto money = [&](QString v) { return v.replace(QLatin1Char('.'), symbol); };
         Form55& pc = a.form<Form55>();
         QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), money(QStringLiteral("12.72")));
         QCOMPARE(pc.RunningTotalExclTaxDisplay->text(), money(QStringLiteral("10.98")));
-        QCOMPARE(pc.RunningProfit->text(), money(QStringLiteral("10.9749")));
+        QCOMPARE(pc.RunningProfit->text(), money(QStringLiteral("5.475")));
         QCOMPARE(details->SaleTotalInclTax->text(), money(QStringLiteral("12.72")));
         QCOMPARE(details->SaleTotalExclTax->text(), money(QStringLiteral("10.98")));
         QCOMPARE(details->AmountDue->text(), money(QStringLiteral("12.72")));

@@ -13,6 +13,7 @@
 #include "sale/items/Form56.h"
 #include "sale/items/ScheduleJournal.h"
 #include "sale/tools/Form15.h"
+#include "support/MenuSteps.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -386,6 +387,96 @@ private slots:
         QCOMPARE((QStringList { titles->Text8->text(), titles->Text7->text(), titles->Text1->text(),
                                 titles->Text2->toPlainText() }),
                  defaults);
+    }
+
+    void decimalQuantityPrintsAsShown_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("roll");
+        for (const QString symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            const QByteArray s = symbol == QLatin1String(".") ? "point" : "comma";
+            QTest::newRow(s + ", roll") << symbol << true;
+            QTest::newRow(s + ", A4") << symbol << false;
+        }
+    }
+
+    // Half a kilo of cheese at 12.40 and two wines sold, paid and then regenerated from the
+    // Main Menu for a reprint: the quantity prints as the Price Computer showed it, in the
+    // decimal symbol of the amounts beside it, on the receipt, in its preview and on the
+    // reprint; the regenerated sale's running profit is the profit the sale stored (the
+    // items' costs, not their whole prices), and stays so when the item's cost has changed
+    // since.
+    void decimalQuantityPrintsAsShown()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, roll);
+        qvtest::TestApp t;
+        ColourTouchScreen& screen = openTill(t, symbol,
+                                             {{QStringLiteral("CashSaleToRollPrinter"), roll ? 1 : 0},
+                                              {QStringLiteral("RollTotalsInclTax"), 1},
+                                              {QStringLiteral("RollPriceColumnMm"), 45}});
+        App& a = t.app();
+        const QString cheeseCode = QStringLiteral("7700000000055");
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Cheddar")},
+                   {QStringLiteral("Group"), QStringLiteral("Drinks")},
+                   {QStringLiteral("BarcodeNo"), cheeseCode},
+                   {QStringLiteral("StockNo"), QStringLiteral("K100")},
+                   {QStringLiteral("Unit"), QStringLiteral("kg")},
+                   {QStringLiteral("PriceExclTax"), 12.40},
+                   {QStringLiteral("PriceInclTax"), 12.40},
+                   {QStringLiteral("Cost"), 7.16},
+                   {QStringLiteral("StockCount"), 20.0}});
+        const auto m = [&](const char* v) { return inForm(QString::fromLatin1(v), symbol); };
+        QVERIFY(sell(t, screen, cheeseCode, m("0.5")));
+        QVERIFY(sell(t, screen, WineCode, QStringLiteral("2")));
+        QCOMPARE(openLines(t).first().value(QStringLiteral("Quantity")).toDouble(), 0.5);
+        Form17* details = done(t, screen);
+        QVERIFY(details);
+        typeInto(details->CashTendered, QStringLiteral("60"));
+        const CanvasItemList shown = preview(t, *details);
+        QVERIFY(complete(t, *details));
+        const CanvasItemList paper = onlyCopy(t);
+
+        // Roll: item, quantity, unit, unit price, total; A4: number, item, quantity, unit and
+        // the totals before and after tax.
+        for (const CanvasItemList* items : {&paper, &shown}) {
+            const char* where = items == &paper ? "paper" : "preview";
+            const QStringList cheese = lineOf(*items, QStringLiteral("Cheddar"));
+            QVERIFY2(cheese.contains(m("0.5")), qPrintable(where + QStringLiteral(": ") + cheese.join(QLatin1Char('|'))));
+            if (roll)
+                QVERIFY2(cheese.contains(m("12.40")), qPrintable(cheese.join(QLatin1Char('|'))));
+            QVERIFY2(cheese.contains(m("6.20")), qPrintable(cheese.join(QLatin1Char('|'))));
+            if (symbol == QLatin1String(","))
+                QVERIFY2(!cheese.contains(QStringLiteral("0.5")), qPrintable(cheese.join(QLatin1Char('|'))));
+        }
+
+        // The stored sale: its profit is its lines', 0.5 x (12.40 - 7.16) + 2 x (10 - 5).
+        const QVariantMap summary = t.row(DataFile::Sales, QStringLiteral("Summary"));
+        const double storedProfit = summary.value(QStringLiteral("Profit")).toDouble();
+        QCOMPARE(storedProfit, 12.62);
+        const qint32 ref = summary.value(QStringLiteral("RefNumber")).toInt();
+
+        // The cheese costs more now; the reprint still shows what the sale made.
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"Cost\" = 11 WHERE \"Item\" = 'Cheddar'"));
+        QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
+        printingSession(a).recorded.clear();
+        details = qvtest::regenerateFromTheMenu(a, ref);
+        QVERIFY(details);
+        QCOMPARE(a.state().RunningProfit, storedProfit);
+        QCOMPARE(a.form<Form55>().RunningProfit->text(), m("12.62"));
+        double openProfit = 0;
+        for (const QVariantMap& row : openLines(t))
+            openProfit += row.value(QStringLiteral("Profit")).toDouble();
+        QCOMPARE(openProfit, storedProfit);
+        QCOMPARE(details->AmountDue->text(), m("29.20"));
+
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        const CanvasItemList reprint = onlyCopy(t);
+        QVERIFY(!reprint.empty());
+        const QStringList cheese = lineOf(reprint, QStringLiteral("Cheddar"));
+        QVERIFY2(cheese.contains(m("0.5")) && cheese.contains(m("6.20")), qPrintable(cheese.join(QLatin1Char('|'))));
+        // Nothing was sold again: the stock is as the sale left it.
+        QCOMPARE(stockOf(t, QStringLiteral("Cheddar")), 19.5);
     }
 
     void discountFormatPrintsTheListedPriceOnPaper_data()

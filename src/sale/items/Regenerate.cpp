@@ -144,18 +144,20 @@ Reposted repostStoredTransaction(App& app, Database& sales, const StoredSaleEntr
     QList<QVariantMap> stored;
     {
         QSqlQuery q = sales.exec(QStringLiteral("SELECT \"Quantity\", \"StockNo\", \"Description\", \"Price\", \"Unit\", "
-                                                "\"Tax\", \"Tax1\", \"Customer\" FROM \"Transactions\" "
-                                                "WHERE %1 ORDER BY rowid")
+                                                "\"Tax\", \"Tax1\", \"Customer\", \"Profit\", \"Tax1Diff\", \"Tax2Diff\" "
+                                                "FROM \"Transactions\" WHERE %1 ORDER BY rowid")
                                      .arg(lines.where),
                                  lines.params);
         while (nextRow(q)) {
             // The stored line in the shape the re-posting texts read: its unit price excl
-            // tax is the line's Price. A quantity of 0 gives no tax per unit.
+            // tax is the line's Price. A quantity of 0 gives no tax per unit. Its profit
+            // and tax differences are those the sale stored with it.
             stored << QVariantMap{{QStringLiteral("Quantity"), q.value(0)},   {QStringLiteral("StockNo"), q.value(1)},
                                   {QStringLiteral("Description"), q.value(2)}, {QStringLiteral("Gross_"), q.value(3)},
                                   {QStringLiteral("Price"), q.value(3)},       {QStringLiteral("Unit"), q.value(4)},
                                   {QStringLiteral("Tax"), q.value(5)},         {QStringLiteral("Tax1"), q.value(6)},
-                                  {QStringLiteral("Customer"), q.value(7)}};
+                                  {QStringLiteral("Customer"), q.value(7)},    {QStringLiteral("Profit"), q.value(8)},
+                                  {QStringLiteral("Tax1Diff"), q.value(9)},    {QStringLiteral("Tax2Diff"), q.value(10)}};
         }
     }
     s.RegeneratingTransaction = 1;
@@ -171,9 +173,10 @@ Reposted repostStoredTransaction(App& app, Database& sales, const StoredSaleEntr
         s.RegenCustomerNo = row.value(QStringLiteral("Customer"));
         // The regenerated sale becomes the open sale for its reprint: its rows are written
         // again, its stock stays as the sale left it, and its profit and tax differences
-        // are formed as a line's are (the stored sale keeps none of them per line).
+        // are the ones stored with each line: the cost and rates behind them may have
+        // changed since, and a line has no cost of its own to form them from.
         const std::optional<SaleLine::StoredLine> line = SaleLine::readStoredLine(row);
-        if (!line || !SaleLine::repost(app, row, *line, SaleLine::Writes{true, false}, false))
+        if (!line || !SaleLine::repost(app, row, *line, SaleLine::Writes{true, false}, true))
             break; // a line that cannot be posted ends the walk there
         ++posted;
     }
