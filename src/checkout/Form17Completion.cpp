@@ -536,12 +536,12 @@ void Form17::BackToSaleScreen()
     s.TransDetailsOpen = 1;
     s.SkipSelectOnFocus = 0;
     clearSavedTenders(a);
-    showSaleScreen();
     if (s.SaleScreenMode == 56) {
-        // The schedule takes entries again.
+        // The schedule takes entries again: its scan box is back before it takes the keyboard.
         if (SalesSchedule* schedule = loadedPort<SalesSchedule>(a))
             schedule->scanBox()->show();
     }
+    showSaleScreen();
     QList<ProgramWindow> unloaded = salePreferencePages();
     unloaded << ProgramWindow::MainMenu;
     SaleLine::UnloadAtLowestSpeed(a, unloaded);

@@ -20,6 +20,7 @@
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
+#include "sale/selector/Form4.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "shell/Form14.h"
 #include "shell/Form3.h"
@@ -37,6 +38,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QTabBar>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QLineEdit>
@@ -94,21 +96,42 @@ public:
         return t.db(DataFile::Sales).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")).toInt();
     }
 
+    // The sale screen in hand (`SaleScreenMode`: the touch screen, the Stock Selector or the
+    // Sales Schedule) and its entry box.
+    Form* saleScreen()
+    {
+        switch (a.state().SaleScreenMode) {
+        case 4: return a.loadedForm<Form4>();
+        case 56: return a.loadedForm<Form56>();
+        default: return touch();
+        }
+    }
+    QLineEdit* entryBox()
+    {
+        switch (a.state().SaleScreenMode) {
+        case 4: return a.loadedForm<Form4>() ? a.loadedForm<Form4>()->Text18 : nullptr;
+        case 56: return a.loadedForm<Form56>() ? a.loadedForm<Form56>()->ScheduleScanBox : nullptr;
+        default: return touch() ? touch()->Text18 : nullptr;
+        }
+    }
+
     // The sale screen's entry box holds the keyboard with nothing over the screen.
     bool atEntryBox()
     {
-        return touch() && keyboard() == touch()->Text18 && touch()->isEnabled();
+        return saleScreen() && entryBox() && keyboard() == entryBox() && saleScreen()->isEnabled();
     }
 
     // A code scanned into whatever holds the keyboard, then the Price Computer's line
-    // taken by Enter.
-    void scan(const QString& code)
+    // taken by Enter; the Price Computer shows `item` when one is named.
+    void scan(const QString& code, const QString& item = {})
     {
         const int before = openLines();
         QVERIFY(xroad::type(code));
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return shown<Form55>() != nullptr; }),
                  qPrintable(QStringLiteral("no Price Computer for ") + code));
+        if (!item.isEmpty())
+            QCOMPARE(shown<Form55>()->LineItem->text(), item);
         QCOMPARE(keyboard(), static_cast<QWidget*>(shown<Form55>()->LineQuantity));
         keyboardChecked(QStringLiteral("the Price Computer up for ") + code);
         QVERIFY(xroad::key(QStringLiteral("Return")));
@@ -184,7 +207,7 @@ public:
         QVERIFY2(waitFor([&] { return atEntryBox(); }),
                  qPrintable(QStringLiteral("the float's OK did not give the entry box the keyboard: ")
                             + xroad::whereTheKeyboardIs()));
-        keyboardChecked(QStringLiteral("the touch screen after the float"));
+        keyboardChecked(QStringLiteral("the sale screen after the float"));
     }
 
     void keyboardChecked(const QString& step)
@@ -292,6 +315,125 @@ private slots:
         ROAD_STEP(r.payInCash());
         r.managerOk(QStringLiteral("after the sale that followed the resumed one"));
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+    }
+
+    // A shop that starts on the Stock Selector in Man mode: a sale of a croissant is
+    // cancelled in Transaction Details (F12, F5 and Yes), OK on the transaction manager,
+    // then a croissant and an espresso are scanned: each scan shows its own item in the
+    // Price Computer in front, holding the keyboard, and Enter stores it.
+    void afterACancelOnTheStockSelectorEachScanSellsItsItem()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        App& a = t.app();
+        Settings& set = a.settings();
+        set.setValue(QStringLiteral("StartupMode"), QStringLiteral("Stock Selector"));
+        set.setValue(QStringLiteral("InventoryLevelsOn"), true);
+        set.setValue(QStringLiteral("AutoEntryMode"), false);
+        set.storeAll();
+        Road r(t);
+        RuntimeState& s = a.state();
+
+        ROAD_STEP(r.startTheDay());
+        QCOMPARE(s.SaleScreenMode, qint16(4));
+        ROAD_STEP(r.scan(QStringLiteral("4000000000211"), QStringLiteral("Croissant")));
+        QVERIFY(xroad::key(QStringLiteral("F12")));
+        QVERIFY2(waitFor([&] { return r.shown<Form17>() != nullptr; }), "F12 did not open Transaction Details");
+        r.keyboardChecked(QStringLiteral("Transaction Details"));
+        QVERIFY(xroad::key(QStringLiteral("F5")));
+        QVERIFY2(waitFor([&] { return r.shown<Form7>() != nullptr; }), "the cancel did not bring up the transaction manager");
+        QVERIFY(t.dialogs().messageNumbers().contains(1291));
+        r.shown<Form7>()->noticePauses = false;
+        r.keyboardChecked(QStringLiteral("the transaction manager after the cancel"));
+        ROAD_STEP(r.managerOk(QStringLiteral("after the cancelled sale")));
+        QCOMPARE(s.SaleScreenMode, qint16(4));
+
+        ROAD_STEP(r.scan(QStringLiteral("4000000000211"), QStringLiteral("Croissant")));
+        ROAD_STEP(r.scan(QStringLiteral("4000000000013"), QStringLiteral("Espresso")));
+        r.keyboardChecked(QStringLiteral("the Stock Selector after the espresso"));
+        QStringList items;
+        for (const QVariantMap& row : t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")))
+            items << row.value(QStringLiteral("Description")).toString();
+        QCOMPARE(items, (QStringList{QStringLiteral("Croissant"), QStringLiteral("Espresso")}));
+        const auto stock = [&](const char* item) {
+            return t.db(DataFile::Stock)
+                .scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"),
+                        {QString::fromLatin1(item)})
+                .toDouble();
+        };
+        QCOMPARE(stock("Croissant"), 39.0);
+        QCOMPARE(stock("Espresso"), 199.0);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1291});
+    }
+
+    void autoModeShowsTheItemInFront_data()
+    {
+        QTest::addColumn<QString>("defaultQuantity");
+        QTest::newRow("the line accepted") << QStringLiteral("1");
+        QTest::newRow("the line refused, quantity 0") << QStringLiteral("0");
+    }
+
+    // Auto mode with a display time: each scanned item shows in the Price Computer in
+    // front of the touch screen for the display time, with the Auto notice, then the line
+    // is taken and the entry box has the keyboard again. With a default quantity of 0 the
+    // line is refused (message 1276) and the entry box has the keyboard all the same: the
+    // next code typed lands there.
+    void autoModeShowsTheItemInFront()
+    {
+        QFETCH(QString, defaultQuantity);
+        const bool refused = defaultQuantity == QLatin1String("0");
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        App& a = t.app();
+        Settings& set = a.settings();
+        set.setValue(QStringLiteral("AutoEntryMode"), true);
+        set.setValue(QStringLiteral("PriceComputerDelayMs"), 1200);
+        set.setValue(QStringLiteral("InventoryLevelsOn"), true);
+        set.storeAll();
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ?"), {defaultQuantity});
+        Road r(t);
+        ROAD_STEP(r.startTheDay());
+
+        for (const QString& code : {QStringLiteral("4000000000211"), QStringLiteral("4000000000013")}) {
+            const int before = r.openLines();
+            // Looked at while the item shows: the Price Computer in front, seen, with the notice.
+            QString fault = QStringLiteral("the item was never shown");
+            QElapsedTimer since;
+            QTimer watch;
+            watch.setInterval(50);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                Form55* pc = a.loadedForm<Form55>();
+                if (!pc || !pc->isVisible() || !pc->Label15->isVisible())
+                    return;
+                if (!since.isValid()) {
+                    since.start();
+                    return;
+                }
+                if (since.elapsed() < 400)
+                    return;
+                watch.stop();
+                fault = xroad::frontFault(pc);
+                if (fault.isEmpty() && pc->Label15->text() != a.text(1049))
+                    fault = QStringLiteral("the notice reads ") + pc->Label15->text();
+            });
+            watch.start();
+            QVERIFY(xroad::type(code));
+            QVERIFY(xroad::key(QStringLiteral("Return")));
+            QVERIFY2(waitFor([&] { return !r.shown<Form55>() && r.atEntryBox(); }),
+                     qPrintable(QStringLiteral("the entry box did not get the keyboard back after ") + code + QStringLiteral(": ")
+                                + xroad::whereTheKeyboardIs()));
+            watch.stop();
+            QVERIFY2(fault.isEmpty(), qPrintable(code + QStringLiteral(": ") + fault));
+            r.keyboardChecked(QStringLiteral("the touch screen after ") + code);
+            QCOMPARE(r.openLines(), refused ? before : before + 1);
+            QCOMPARE(t.dialogs().messageNumbers(), refused ? QList<int>{1276} : QList<int>{});
+            t.dialogs().clear();
+        }
+        // The keys reach the entry box.
+        QVERIFY(xroad::type(QStringLiteral("123")));
+        QCOMPARE(r.touch()->Text18->text(), QStringLiteral("123"));
     }
 
     // On the POS settings page, a language picked from its list is told at once (the

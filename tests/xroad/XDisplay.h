@@ -174,6 +174,33 @@ inline QString whereTheKeyboardIs()
              nameOf(windowOf(focusTopLevel())));
 }
 
+// The window of the program that the X server shows over `window` (over its place, above
+// it in the stacking order, bottom first), or null.
+inline QWidget* coveredBy(QWidget* window)
+{
+    xcb_connection_t* c = connection();
+    const xcb_window_t top = window->internalWinId() ? topOf(xcb_window_t(window->internalWinId())) : 0;
+    auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow()), nullptr));
+    if (!tree || !top)
+        return nullptr;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    bool above = false;
+    for (int i = 0; i < count; ++i) {
+        if (children[i] == top) {
+            above = true;
+            continue;
+        }
+        if (!above || !viewable(children[i]))
+            continue;
+        QWidget* other = windowOf(children[i]);
+        if (other && other->isVisible() && other->windowType() != Qt::ToolTip
+            && other->frameGeometry().intersects(window->frameGeometry()))
+            return other;
+    }
+    return nullptr;
+}
+
 // The check made after every step: the widget that holds the keyboard is visible, its
 // window is the active one for Qt and the one the server gives the keyboard, and no other
 // window of the program that the server shows lies over it in the server's stacking
@@ -198,27 +225,25 @@ inline QString keyboardFault()
                + nameOf(windowOf(focus));
     if (!viewable(top))
         return holder + QStringLiteral(" holds the keyboard in a window the X server does not show");
-    // The stacking order, bottom first: whatever of the program's that the server shows
-    // above the window and over its place hides it.
-    xcb_connection_t* c = connection();
-    auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow()), nullptr));
-    if (!tree)
-        return QStringLiteral("the X server did not give its windows");
-    const xcb_window_t* children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    bool above = false;
-    for (int i = 0; i < count; ++i) {
-        if (children[i] == top) {
-            above = true;
-            continue;
-        }
-        if (!above || !viewable(children[i]))
-            continue;
-        QWidget* other = windowOf(children[i]);
-        if (other && other->isVisible() && other->windowType() != Qt::ToolTip
-            && other->frameGeometry().intersects(window->frameGeometry()))
-            return holder + QStringLiteral(" holds the keyboard behind ") + nameOf(other);
-    }
+    if (QWidget* over = coveredBy(window))
+        return holder + QStringLiteral(" holds the keyboard behind ") + nameOf(over);
+    return {};
+}
+
+// What keeps `window` from being seen in front, empty when nothing does: the X server does
+// not show it, or a window of the program lies over it. It asks the server as things stand
+// (no events are handled, so that it can be asked from inside a wait of the program).
+inline QString frontFault(QWidget* window)
+{
+    if (xcb_connection_t* c = connection())
+        owned(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!window || !window->isVisible())
+        return nameOf(window) + QStringLiteral(" is not shown");
+    const xcb_window_t top = window->internalWinId() ? topOf(xcb_window_t(window->internalWinId())) : 0;
+    if (!top || !viewable(top))
+        return nameOf(window) + QStringLiteral(" is not shown by the X server");
+    if (QWidget* over = coveredBy(window))
+        return nameOf(window) + QStringLiteral(" stands behind ") + nameOf(over);
     return {};
 }
 

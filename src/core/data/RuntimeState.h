@@ -162,7 +162,6 @@ struct RuntimeState
     double Tax2Factor = 1; // 1 + tax-2 rate / 100 of that line
     qint16 LowStockSoundOn = 0; // 1 while the Price Computer plays the low-stock sound
     qint16 LowStockAlarmSounded = 0; // 1 once the low-stock sound played for the line in hand
-    qint16 SkipNextActivation = 0; // 1: the Price Computer's next activation only clears it and CancelledInStockSelector
 
     // Transaction identity
     qint32 CurrentRefNumber = 0; // reference number of the transaction in hand (from Global.RefNumber, or Global.N4 in job costing)

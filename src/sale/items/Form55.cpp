@@ -441,8 +441,6 @@ std::optional<Form55::OpenedLine> Form55::openLine()
         storeDefaultQuantity();
     }
     s.PriceComputerQuantity = DefaultQuantity->text();
-    if (s.TransManagerMode == QLatin1String("Auto"))
-        lower();
 
     if (s.RefNumberAllocated == 0) {
         const PriceComputer::Numbering n = PriceComputer::TakeTransactionNumber(a);
@@ -471,11 +469,6 @@ std::optional<Form55::OpenedLine> Form55::openLine()
     s.NisLineReady = 0;
     s.TransDetailsFilled = 0;
 
-    if (s.SkipNextActivation == 1) {
-        s.CancelledInStockSelector = 0;
-        s.SkipNextActivation = 0;
-        return std::nullopt;
-    }
     if (s.RegeneratingTransaction == 1)
         return std::nullopt;
     if (s.SaleScreenMode == 56 && s.PriceComputerAuto == 1 && s.JobCostingMode == 1)
@@ -534,6 +527,9 @@ void Form55::showForDisplayTime()
 {
     Label15->setText(app().text(1049));
     Label15->show();
+    // The item is there to be seen: in front of the sale screen for the whole time.
+    if (!worksUnseen())
+        bringToFront();
     setEnabled(false);
     if (!worksUnseen())
         pause(int(app().state().PriceComputerDelay));

@@ -220,11 +220,13 @@ private:
     bool worksUnseen() const;
 
     // ---- Accepting the line shown (Form55Accept.cpp) ----------------------------------
-    // Accepts the line the boxes hold (SaleLine::acceptIntoSale, shown here).
-    bool acceptLine();
-    // A quantity that is no number or 0: told, and the line stays for it to be corrected
-    // (back to the sale screen when the window works unseen).
-    bool refuseQuantity();
+    // Accepts the line the boxes hold (SaleLine::acceptIntoSale, shown here); `automatic`:
+    // in Auto mode, nobody pressed accept.
+    bool acceptLine(bool automatic = false);
+    // A quantity that is no number or 0: told, and the line stays for the operator to
+    // correct it; a line accepted automatically (nobody at its quantity) goes back to
+    // the sale screen instead, as one never shown does.
+    bool refuseQuantity(bool automatic);
     // What the line being accepted shows here (SaleLine::LineView).
     void showAccepting() override;
     void showAccepted(const SaleLine::Acceptance& accepted) override;

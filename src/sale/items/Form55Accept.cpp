@@ -80,7 +80,7 @@ std::optional<SaleLine::Entry> Form55::lineEntry(double quantity) const
     return e;
 }
 
-bool Form55::acceptLine()
+bool Form55::acceptLine(bool automatic)
 {
     if (m_accepting)
         return false;
@@ -91,7 +91,7 @@ bool Form55::acceptLine()
     // The quantity first: a refused line writes nothing and changes no total.
     const std::optional<double> q = NumberText::read(LineQuantity->text(), decimalSymbol(a));
     if (!q || *q == 0)
-        return refuseQuantity();
+        return refuseQuantity(automatic);
     const std::optional<SaleLine::Entry> entry = lineEntry(*q);
     if (!entry) {
         SaleLine::abandonLine(a, {}, this);
@@ -117,15 +117,17 @@ bool Form55::acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const
     return SaleLine::acceptIntoSale(app(), *entry, quantityText, writes, stored, this);
 }
 
-bool Form55::refuseQuantity()
+bool Form55::refuseQuantity(bool automatic)
 {
     App& a = app();
     SaleLine::colourEntryBox(a, a.state().SaleScreenMode, false);
     a.message(1276, Icon::Exclamation);
     setQuantityText(a.state().PriceComputerQuantity);
     SaleLine::UnloadAtLowestSpeed(a, salePreferencePages());
-    if (worksUnseen()) {
-        // Nothing can be corrected on a window that is not shown: back to the sale screen.
+    if (automatic || worksUnseen()) {
+        // Nobody is at the quantity of a line taken by itself, and nothing can be
+        // corrected on a window that is not shown: back to the sale screen, which takes
+        // the keyboard.
         PriceComputerBack();
     } else {
         LineQuantity->setFocus();

@@ -216,7 +216,7 @@ void SaleLine::acceptUnseen(App& app, Form55& pc)
     const QString quantityText = s.PriceComputerQuantity;
     const std::optional<double> q = NumberText::read(quantityText, decimalSymbol(app));
     if (!q || *q == 0) {
-        pc.refuseQuantity();
+        pc.refuseQuantity(true);
         return;
     }
     const std::optional<Entry> entry = entryFor(app, s.CurrentItem, *q);
@@ -251,15 +251,14 @@ void SaleLine::sell(App& app)
         return;
     }
     if (autoMode && s.LogInPriceComputerPass == 0) {
-        // A sale resumed at the log-in on the Stock Selector waits for the operator.
-        if (!(s.SaleScreenMode == 4 && s.ResumedAtLogIn == 1)) {
-            // Unseen, the line is the item as it came: nobody could change it in the boxes.
-            if (unseen && !line->priceChanged)
-                acceptUnseen(app, pc);
-            else
-                pc.acceptLine();
-            s.PriceComputerAuto = 1;
-        }
+        // Every opening is an item the operator chose, also on a Stock Selector the log-in
+        // has just resumed a sale on: it is accepted, never left unseen and unstored.
+        // Unseen, the line is the item as it came: nobody could change it in the boxes.
+        if (unseen && !line->priceChanged)
+            acceptUnseen(app, pc);
+        else
+            pc.acceptLine(true);
+        s.PriceComputerAuto = 1;
         if (s.SaleScreenMode == 56)
             s.LogInPriceComputerPass = 1;
     } else if (s.LogInPriceComputerPass == 1) {

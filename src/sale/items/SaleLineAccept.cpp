@@ -64,16 +64,11 @@ void failLine(App& app, const QString& why, SaleLine::LineView* view, InterlockH
 // The sale screen brought forward after a line while stock levels are kept.
 void showSaleScreenAfterLine(App& app, int mode)
 {
-    RuntimeState& s = app.state();
     if (mode == 56) {
         app.show(app.form<Form56>());
     } else if (mode == 4) {
-        if (s.CancelledInStockSelector == 1)
-            s.SkipNextActivation = 1;
         if (Form* selector = SaleLine::saleScreen(app, 4))
             app.show(*selector);
-    } else if (mode == 1 && s.CancelledInStockSelector == 1) {
-        s.SkipNextActivation = 1;
     }
 }
 
