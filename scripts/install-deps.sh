@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-serialport-dev qt6-multimedia-dev qt6-translations-l10n
   libsodium-dev libzint-dev libxlsxwriter-dev zlib1g-dev libzbar-dev libfontconfig-dev
-  sqlite3 libsqlite3-dev mdbtools fonts-liberation2 fonts-liberation socat
+  sqlite3 libsqlite3-dev mdbtools
+  postgresql libqt6sql6-psql libpq-dev fonts-liberation2 fonts-liberation socat
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   xvfb xauth x11-utils xdotool libxcb1-dev
 )

@@ -1,5 +1,7 @@
 #include "platform/Database.h"
+#include "platform/DatabaseServer.h"
 #include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -296,8 +298,9 @@ void endReadBurst(sqlite3* handle)
         sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-// A statement meant to be kept and used many times. Throws DbError.
-sqlite3_stmt* prepareKept(sqlite3* handle, const QString& sql)
+} // namespace
+
+sqlite3_stmt* prepareStatement(sqlite3* handle, const QString& sql)
 {
     sqlite3_stmt* s = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -309,6 +312,13 @@ sqlite3_stmt* prepareKept(sqlite3* handle, const QString& sql)
         statementFailed(handle, rc, error, sql);
     }
     return s;
+}
+
+namespace {
+
+sqlite3_stmt* prepareKept(sqlite3* handle, const QString& sql)
+{
+    return prepareStatement(handle, sql);
 }
 
 // The statements that begin and commit transactions, per connection: prepared once, and
@@ -553,14 +563,27 @@ Database::Database(const QString& path)
     , m_connection(QStringLiteral("qv%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {}
 
+Database::Database(const ServerAddress& server)
+    : m_path(server.display())
+    , m_connection(QStringLiteral("qv%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , m_server(std::make_unique<ServerAddress>(server))
+{}
+
 Database::~Database()
 {
     close();
+    deleteKeptStatements();
+    // Statements their users still hold outlive it: they must not reach back.
+    for (Statement* s : std::as_const(m_statements))
+        s->m_db = nullptr;
 }
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+    if (!QSqlDatabase::contains(m_connection) || !QSqlDatabase::database(m_connection, false).isOpen())
+        return false;
+    // A server connection that was dropped is open no more: the next use connects again.
+    return !m_server || !serverConnectionLost();
 }
 
 void Database::open()
@@ -572,6 +595,10 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
 {
     if (isOpen())
         return true;
+    if (m_server) {
+        openServer();
+        return true;
+    }
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -585,6 +612,7 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
         const QMutexLocker lock(&damageMarks().mutex);
         damageMarks().connections.insert(h);
     }
+    ++m_generation;
     if (firstLook && (!h || !firstLook(h))) {
         close();
         return false;
@@ -596,6 +624,8 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
 
 void Database::close()
 {
+    m_depth = 0;
+    releaseStatements();
     if (!QSqlDatabase::contains(m_connection))
         return;
     {
@@ -608,7 +638,6 @@ void Database::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
-    m_depth = 0;
 }
 
 QSqlDatabase Database::handle() const
@@ -620,6 +649,8 @@ QSqlQuery Database::exec(const QString& sql, const QVariantList& params)
 {
     if (!isOpen())
         open();
+    if (m_server)
+        return execOnServer(sql, params);
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -635,6 +666,8 @@ void Database::failed(const QSqlQuery& query, const QString& text)
 {
     const QString sql = text.isEmpty() ? query.lastQuery() : text;
     const QSqlError error = query.lastError();
+    if (m_server)
+        failedOnServer(error, sql);
     sqlite3* h = handleOf(handle());
     if (!h)
         throw DbError(QStringLiteral("%1: %2 [%3]").arg(m_path, error.text(), sql));
@@ -656,7 +689,7 @@ bool nextRow(QSqlQuery& query)
         return false;
     sqlite3* h = handleOf(query.driver());
     if (!h)
-        throw DbError(QStringLiteral("%1 [%2]").arg(error.text(), query.lastQuery()));
+        serverRowFailed(query);
     bool known = false;
     int rc = error.nativeErrorCode().toInt(&known);
     if (!known)
@@ -672,12 +705,17 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
 
 void Database::begin()
 {
-    if (m_depth == 0) {
+    if (m_server) {
+        // A transaction begun on a dropped connection begins on a new one.
+        if (m_depth == 0 && !isOpen())
+            open();
+        exec(m_depth == 0 ? dialect().beginWrite() : QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    } else if (m_depth == 0) {
         // A write begun during a read burst takes over: the burst only read.
         if (!openBursts().empty())
             if (sqlite3* h = handleOf(handle()))
                 endReadBurst(h);
-        runTransactionStatement(*this, QStringLiteral("BEGIN IMMEDIATE"));
+        runTransactionStatement(*this, dialect().beginWrite());
     } else {
         runTransactionStatement(*this, QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
@@ -688,10 +726,11 @@ void Database::commit()
 {
     if (m_depth <= 0)
         throw DbError(QStringLiteral("commit without a transaction"));
-    if (m_depth == 1)
-        runTransactionStatement(*this, QStringLiteral("COMMIT"));
+    const QString sql = m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1);
+    if (m_server)
+        exec(sql);
     else
-        runTransactionStatement(*this, QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1));
+        runTransactionStatement(*this, sql);
     --m_depth;
 }
 
@@ -704,6 +743,11 @@ void Database::rollback()
     // transaction back itself; nothing is left to roll back then, and asking would fail.
     if (sqlite3* h = handleOf(handle()); h && sqlite3_get_autocommit(h))
         return;
+    // A server that went away rolled the transaction back with the connection.
+    if (m_server && !isOpen()) {
+        m_depth = 0;
+        return;
+    }
     if (m_depth == 0) {
         exec(QStringLiteral("ROLLBACK"));
     } else {
@@ -714,6 +758,8 @@ void Database::rollback()
 
 void Database::attach(const QString& path, const QString& alias)
 {
+    if (m_server)
+        return;
     // Files are attached outside any transaction; a read burst gives way.
     if (!openBursts().empty())
         if (sqlite3* h = handleOf(handle()))
@@ -738,21 +784,24 @@ void Database::attach(const QString& path, const QString& alias)
 
 void Database::detach(const QString& alias)
 {
+    if (m_server)
+        return;
     exec(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(alias)));
 }
 
 bool Database::hasTable(const QString& table)
 {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE"),
-                  {table})
-               .toInt()
-        > 0;
+    for (const QString& t : tables()) {
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QStringList Database::tables()
 {
     QStringList out;
-    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    QSqlQuery q = exec(dialect().listTables());
     while (nextRow(q))
         out << q.value(0).toString();
     return out;
@@ -765,9 +814,9 @@ QStringList Database::columns(const QString& table)
     if (it != m_columnCache.constEnd())
         return *it;
     QStringList out;
-    QSqlQuery q = exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    QSqlQuery q = exec(dialect().listColumns(), {table});
     while (nextRow(q))
-        out << q.value(1).toString();
+        out << q.value(0).toString();
     if (!out.isEmpty())
         m_columnCache.insert(key, out);
     return out;
@@ -792,6 +841,14 @@ DbError::DbError(const QString& file, int code, const QString& cause, const QStr
     , m_code(code)
     , m_damaged(damaged)
 {}
+
+DbError DbError::fromServer(const QString& database, int code, const QString& cause, const QString& detail,
+                            bool unreachable)
+{
+    DbError e(database, code, cause, detail, false);
+    e.m_unreachable = unreachable;
+    return e;
+}
 
 DbError::DbError(const QString& file, int fault, const QString& message)
     : std::runtime_error(message.toStdString())

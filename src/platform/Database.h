@@ -1,20 +1,26 @@
 #pragma once
 
+#include "platform/Dialect.h"
 #include "platform/DroppedFailure.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <source_location>
 #include <stdexcept>
 
 struct sqlite3;
 
 namespace qv {
+
+class Statement;
 
 // A database statement failed. `what()` carries everything known of it, for the log: the
 // file, SQLite's words, the driver's text and the statement. `message()` is what an
@@ -46,6 +52,17 @@ public:
     const QString& cause() const { return m_cause; }
     // The file is damaged: SQLite found it so in this run, now or before.
     bool damaged() const { return m_damaged; }
+    // The shop's database server did not answer (it is down, unreachable, or dropped the
+    // connection): nothing of the statement's transaction was stored, and the next
+    // statement connects again. file() names the server's database.
+    bool unreachable() const { return m_unreachable; }
+    // A statement the server refused (file() names its database) or could not run because
+    // it went away; `code` is the nearest SQLite result (SQLITE_BUSY for a lock or a
+    // deadlock, SQLITE_FULL for a full disk, SQLITE_CONSTRAINT, SQLITE_CORRUPT for damage
+    // the server found, SQLITE_IOERR when it did not answer), so that a caller's branches
+    // read the same on either engine.
+    static DbError fromServer(const QString& database, int code, const QString& cause, const QString& detail,
+                              bool unreachable);
     // The language text that says what is wrong with file() when no statement was run on
     // it; 0 otherwise.
     int fault() const { return m_fault; }
@@ -57,6 +74,7 @@ private:
     int m_code = 0;
     int m_fault = 0;
     bool m_damaged = false;
+    bool m_unreachable = false;
 };
 
 // Whether SQLite found the data file at `path` damaged in this run (a statement on it
@@ -79,17 +97,53 @@ bool nextRow(QSqlQuery& query);
 // Quotes an SQL identifier ("Group", "Temporary" and friends are keywords in SQLite).
 QString quoteIdentifier(const QString& name);
 
-// One SQLite file, one connection. Rollback journal (not WAL): WAL neither commits
-// across attached files atomically nor works on network shares.
+// Where a shop's database server is: a host name or address (or the folder of the
+// server's Unix socket), its port, the database and the user the station logs in as. No
+// password is kept: the server's own means (libpq's password file, a peer or certificate
+// login) let the station in.
+struct ServerAddress
+{
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    // How the connection names itself to the server ("Quorva station 2"): the server lists
+    // it among its sessions, so that Utility can say which programs are on it.
+    QString applicationName;
+
+    bool isSet() const { return !database.trimmed().isEmpty(); }
+    // "postgresql://host:port/database": how messages name the server's database (no
+    // user, never a password).
+    QString display() const;
+    bool operator==(const ServerAddress& o) const
+    {
+        return host == o.host && port == o.port && database == o.database && user == o.user;
+    }
+};
+
+// The schema of the server's database that holds a data file's tables ("stock" for
+// Stock.db), and the order the server looks for a table's name in them.
+QStringList serverSchemas();
+
+// One data file, one connection: a SQLite file (rollback journal, not WAL: WAL neither
+// commits across attached files atomically nor works on network shares), or the shop's
+// database server, where every data file is a schema of one database and one connection
+// reaches them all (so attaching is nothing and a transaction spans every file).
 class Database
 {
 public:
     explicit Database(const QString& path);
+    explicit Database(const ServerAddress& server);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The file's path, or the server's database as ServerAddress::display() gives it.
     const QString& path() const { return m_path; }
+    Dialect dialect() const { return Dialect(m_server ? Engine::Postgres : Engine::Sqlite); }
+    bool onServer() const { return m_server != nullptr; }
+    // The server this connection reaches; nullptr for a SQLite file.
+    const ServerAddress* server() const { return m_server.get(); }
     bool isOpen() const;
     // Opens (creating the file if needed). Throws DbError on failure.
     void open();
@@ -108,15 +162,21 @@ public:
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
 
-    // Nested transactions: the outermost is BEGIN IMMEDIATE, inner ones are savepoints.
+    // Nested transactions: the outermost begins for writing (Dialect::beginWrite), inner
+    // ones are savepoints.
     void begin();
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
 
-    // Attaches another file under an alias so that one transaction spans both.
+    // Attaches another file under an alias so that one transaction spans both. On the
+    // server every file is reached already; attaching does nothing there.
     void attach(const QString& path, const QString& alias);
     void detach(const QString& alias);
+
+    // Counts the connections this object opened: what was prepared on an earlier one is
+    // prepared again.
+    quint64 generation() const { return m_generation; }
 
     bool hasTable(const QString& table);
     QStringList tables();
@@ -125,10 +185,32 @@ public:
     QString columnName(const QString& table, const QString& column);
     void invalidateSchemaCache() { m_columnCache.clear(); }
 
+    // Throws the DbError of a statement the server refused or could not run: `state` its
+    // SQLSTATE, `text` its words. For the platform's statements.
+    [[noreturn]] void failedOnServer(const QString& state, const QString& text, const QString& sql);
+
 private:
+    friend class Statement;
+    friend Statement& keptStatement(Database& db, const QString& sql);
+    void openServer();
+    QSqlQuery execOnServer(const QString& sql, const QVariantList& params);
+    [[noreturn]] void failedOnServer(const QSqlError& error, const QString& sql);
+    [[noreturn]] void failedOnServer(const QString& state, const QString& text, const QString& driverText,
+                                     const QString& sql);
+    bool serverConnectionLost() const;
+    // Puts away what the statements of this connection prepared on it, before it closes.
+    void releaseStatements();
+    void deleteKeptStatements();
+
     QString m_path;
     QString m_connection;
+    std::unique_ptr<ServerAddress> m_server;
     int m_depth = 0;
+    quint64 m_generation = 0;
+    bool m_serverLost = false; // a failure said the connection is gone
+    // Statements prepared on this connection (Statement), and those kept by their text.
+    QSet<Statement*> m_statements;
+    QHash<QString, Statement*> m_kept;
     QHash<QString, QStringList> m_columnCache;
 };
 

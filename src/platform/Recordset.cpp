@@ -1,12 +1,10 @@
 #include "platform/Recordset.h"
 
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 namespace qv {
 
@@ -46,11 +44,15 @@ void Recordset::load()
     m_afterDelete = false;
     forgetCounts();
     if (m_isTable) {
-        m_shape = m_db->handle().record(m_table);
+        m_shape = m_db->onServer() ? QSqlRecord() : m_db->handle().record(m_table);
         if (m_shape.isEmpty()) {
             QSqlQuery shape = m_db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoteIdentifier(m_table)));
             m_shape = shape.record();
         }
+        // The server's tables carry their row key as a column: a row's fields are the
+        // table's own, as on a SQLite file.
+        if (const int key = m_shape.indexOf(Dialect::rowKey()); key >= 0 && m_db->onServer())
+            m_shape.remove(key);
         if (keyed()) {
             keyedMove(keyedId(QStringLiteral("min(rowid)"), {}, {}), At::Bof);
             return;
@@ -59,14 +61,14 @@ void Recordset::load()
         if (!m_filter.isEmpty())
             sql += QStringLiteral(" WHERE ") + m_filter;
         sql += QStringLiteral(" ORDER BY ") + m_orderBy + QStringLiteral(", rowid");
-        // Straight through SQLite: a list of a hundred thousand ids is read in a few
+        // Straight through the store: a list of a hundred thousand ids is read in a few
         // milliseconds, where a QVariant per row through Qt's driver costs several times more.
-        sqlite3_stmt* s = cachedStatement(*m_db, sql);
-        const StatementReset reset(s);
+        Statement& s = keptStatement(*m_db, sql);
+        const StatementRowsDropped reset(s);
         for (int i = 0; i < m_params.size(); ++i)
-            bindValue(s, i + 1, m_params.at(i));
-        while (stepRow(*m_db, s))
-            m_ids.push_back(sqlite3_column_int64(s, 0));
+            s.bind(i + 1, m_params.at(i));
+        while (s.step())
+            m_ids.push_back(s.int64(0));
     } else {
         QSqlQuery q = m_db->exec(m_sql, m_params);
         m_shape = q.record();
@@ -100,16 +102,16 @@ QString Recordset::keyedSql(const QString& select, const QString& where, const Q
 // `where`), as a row id; -1 for none or NULL.
 qint64 Recordset::keyedId(const QString& select, const QString& where, const QVariantList& params) const
 {
-    sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(select, where, {}));
-    const StatementReset reset(s);
+    Statement& s = keptStatement(*m_db, keyedSql(select, where, {}));
+    const StatementRowsDropped reset(s);
     int n = 1;
     for (const QVariant& v : m_params)
-        bindValue(s, n++, v);
+        s.bind(n++, v);
     for (const QVariant& v : params)
-        bindValue(s, n++, v);
-    if (!stepRow(*m_db, s) || sqlite3_column_type(s, 0) == SQLITE_NULL)
+        s.bind(n++, v);
+    if (!s.step() || s.isNull(0))
         return -1;
-    return sqlite3_column_int64(s, 0);
+    return s.int64(0);
 }
 
 void Recordset::keyedMove(qint64 id, At otherwise)
@@ -146,12 +148,12 @@ int Recordset::RecordCount() const
     if (!keyed())
         return m_isTable ? int(m_ids.size()) : int(m_rows.size());
     if (m_count < 0) {
-        sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(QStringLiteral("count(*)"), {}, {}));
-        const StatementReset reset(s);
+        Statement& s = keptStatement(*m_db, keyedSql(QStringLiteral("count(*)"), {}, {}));
+        const StatementRowsDropped reset(s);
         int n = 1;
         for (const QVariant& v : m_params)
-            bindValue(s, n++, v);
-        m_count = stepRow(*m_db, s) ? sqlite3_column_int(s, 0) : 0;
+            s.bind(n++, v);
+        m_count = s.step() ? int(s.int64(0)) : 0;
     }
     return m_count;
 }
@@ -179,13 +181,13 @@ int Recordset::AbsolutePosition() const
     if (m_at == At::Eof)
         return RecordCount();
     if (m_keyedPos < 0) {
-        sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(QStringLiteral("count(*)"), QStringLiteral("rowid < ?"), {}));
-        const StatementReset reset(s);
+        Statement& s = keptStatement(*m_db, keyedSql(QStringLiteral("count(*)"), QStringLiteral("rowid < ?"), {}));
+        const StatementRowsDropped reset(s);
         int n = 1;
         for (const QVariant& v : m_params)
-            bindValue(s, n++, v);
-        sqlite3_bind_int64(s, n, m_id);
-        m_keyedPos = stepRow(*m_db, s) ? sqlite3_column_int(s, 0) : 0;
+            s.bind(n++, v);
+        s.bindInt64(n, m_id);
+        m_keyedPos = s.step() ? int(s.int64(0)) : 0;
     }
     return m_keyedPos;
 }
@@ -201,13 +203,13 @@ void Recordset::setAbsolutePosition(int pos)
         keyedMove(-1, At::Bof);
         return;
     }
-    sqlite3_stmt* s = cachedStatement(*m_db, keyedSql(QStringLiteral("rowid"), {}, QStringLiteral(" ORDER BY rowid LIMIT 1 OFFSET ?")));
-    const StatementReset reset(s);
+    Statement& s = keptStatement(*m_db, keyedSql(QStringLiteral("rowid"), {}, QStringLiteral(" ORDER BY rowid LIMIT 1 OFFSET ?")));
+    const StatementRowsDropped reset(s);
     int n = 1;
     for (const QVariant& v : m_params)
-        bindValue(s, n++, v);
-    sqlite3_bind_int64(s, n, pos);
-    const qint64 id = stepRow(*m_db, s) ? sqlite3_column_int64(s, 0) : -1;
+        s.bind(n++, v);
+    s.bindInt64(n, pos);
+    const qint64 id = s.step() ? s.int64(0) : -1;
     keyedMove(id, At::Eof);
     if (id >= 0)
         m_keyedPos = pos;
@@ -423,22 +425,22 @@ void Recordset::readCurrent() const
     // read just now) throws, and the next use reads again instead of taking the row for
     // one with no values.
     m_currentId = -2;
-    sqlite3_stmt* s = cachedStatement(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
-    const StatementReset reset(s);
-    sqlite3_bind_int64(s, 1, id);
-    const bool found = stepRow(*m_db, s);
+    Statement& s = keptStatement(*m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)));
+    const StatementRowsDropped reset(s);
+    s.bindInt64(1, id);
+    const bool found = s.step();
     m_currentId = id;
     if (!found)
         return;
-    const int n = sqlite3_column_count(s);
+    const int n = s.columnCount();
     if (m_columnOf.size() != n) {
         m_columnOf.clear();
         for (int i = 0; i < n; ++i)
-            m_columnOf.insert(QString::fromUtf8(sqlite3_column_name(s, i)).toLower(), i);
+            m_columnOf.insert(s.columnName(i).toLower(), i);
     }
     m_current.resize(n);
     for (int i = 0; i < n; ++i)
-        m_current[i] = columnValue(s, i);
+        m_current[i] = s.value(i);
     m_currentValid = true;
 }
 
@@ -578,12 +580,12 @@ void Recordset::Update()
         m_lastModified = id;
     } else {
         QSqlQuery q = names.isEmpty()
-            ? m_db->exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_table)))
-            : m_db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            ? m_db->exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING rowid").arg(quoteIdentifier(m_table)))
+            : m_db->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
                              .arg(quoteIdentifier(m_table), names.join(QStringLiteral(", ")),
                                   QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                          values);
-        m_lastModified = q.lastInsertId().toLongLong();
+        m_lastModified = nextRow(q) ? q.value(0).toLongLong() : -1;
         if (keyed()) {
             // The cursor moves onto the new row when it stood before the first row, after
             // the last, or on the last.

@@ -18,6 +18,10 @@ class Database;
 // The connection's SQLite handle (the database is opened if needed). Throws DbError.
 sqlite3* nativeHandle(Database& db);
 
+// A statement meant to be kept and used many times, prepared on `handle` (finalize it
+// before the connection closes). Throws DbError.
+sqlite3_stmt* prepareStatement(sqlite3* handle, const QString& sql);
+
 // A statement prepared once for this connection and kept until the connection closes,
 // handed out reset with its bindings cleared. Throws DbError when it cannot be prepared.
 sqlite3_stmt* cachedStatement(Database& db, const QString& sql);

@@ -285,7 +285,14 @@ TableDef local()
         << yesNo(QStringLiteral("YN7"), 0, QStringLiteral("MultiUserTransactions"))
         << text(QStringLiteral("T5"), {}, QStringLiteral("StationPriceGroup"))
         << yesNo(QStringLiteral("YN8"), 0, QStringLiteral("ColourTouchScreenOn"))
-        << yesNo(QStringLiteral("YN10"), 0, QStringLiteral("AutoTransManagerOn"));
+        << yesNo(QStringLiteral("YN10"), 0, QStringLiteral("AutoTransManagerOn"))
+        // The shop's database server, where the shared tables are when Remote is chosen
+        // with it ticked. No password: the server's own means let the station in.
+        << yesNo(QStringLiteral("ServerNetwork"), 0, QStringLiteral("RemoteServerOn"))
+        << text(QStringLiteral("ServerHost"), {}, QStringLiteral("DatabaseServerHost"))
+        << integer(QStringLiteral("ServerPort"), 5432, QStringLiteral("DatabaseServerPort"))
+        << text(QStringLiteral("ServerDatabase"), {}, QStringLiteral("DatabaseServerName"))
+        << text(QStringLiteral("ServerUser"), {}, QStringLiteral("DatabaseServerUser"));
     return t;
 }
 

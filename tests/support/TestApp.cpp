@@ -1,9 +1,11 @@
 #include "support/TestApp.h"
+#include "support/ServerStore.h"
 #include "shell/ShellWiring.h"
 
 #include "core/Language.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,20 @@
 #include <QSqlRecord>
 
 namespace qvtest {
+
+namespace {
+
+// A column's name as the table declares it: the server gives every name in lower case.
+QString storedName(const QString& table, const QString& column)
+{
+    if (const qv::TableDef* t = qv::Schema::instance().table(table)) {
+        if (const qv::FieldDef* f = t->field(column))
+            return f->name;
+    }
+    return column;
+}
+
+} // namespace
 
 QString sourceDir()
 {
@@ -29,8 +45,12 @@ TestApp::TestApp(bool createFiles)
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
     qv::provideShellPorts(*m_app);
-    if (createFiles)
+    if (createFiles) {
         m_app->data().createAll();
+        // A run on the server store gives every new shop a database of its own there.
+        if (onServerStore())
+            useServer(*m_app, newShopDatabase());
+    }
 }
 
 TestApp::TestApp(const QString& existingFolder)
@@ -40,6 +60,8 @@ TestApp::TestApp(const QString& existingFolder)
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
     qv::provideShellPorts(*m_app);
+    if (onServerStore())
+        settleOnServer(*m_app);
 }
 
 TestApp::~TestApp()
@@ -49,12 +71,26 @@ TestApp::~TestApp()
 
 qv::Database& TestApp::db(qv::DataFile file)
 {
+    // On the server store a file whose tables the tills share is the server's database;
+    // Prefs keeps the station's own settings here (its shared tables are found by name:
+    // `rows`, `insertRow`).
+    if (m_app->state().ServerInUse == 1) {
+        for (const qv::TableDef* t : qv::Schema::instance().tablesOf(file)) {
+            if (file != qv::DataFile::Prefs && qv::sharedByTills(t->name))
+                return qv::databaseFor(*m_app, t->name);
+        }
+    }
     return m_app->data().local(file);
+}
+
+qv::Database& TestApp::dbOf(qv::DataFile file, const QString& table)
+{
+    return m_app->state().ServerInUse == 1 && qv::sharedByTills(table) ? qv::databaseFor(*m_app, table) : db(file);
 }
 
 qint64 TestApp::insertRow(qv::DataFile file, const QString& table, const QVariantMap& fields)
 {
-    qv::Database& d = db(file);
+    qv::Database& d = dbOf(file, table);
     QStringList names;
     QVariantList values;
     for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
@@ -62,12 +98,12 @@ qint64 TestApp::insertRow(qv::DataFile file, const QString& table, const QVarian
         values << it.value();
     }
     QSqlQuery q = names.isEmpty()
-        ? d.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qv::quoteIdentifier(table)))
-        : d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        ? d.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING rowid").arg(qv::quoteIdentifier(table)))
+        : d.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
                      .arg(qv::quoteIdentifier(table), names.join(QStringLiteral(", ")),
                           QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                  values);
-    return q.lastInsertId().toLongLong();
+    return q.next() ? q.value(0).toLongLong() : -1;
 }
 
 void TestApp::writeSettingsRow(const QString& table, const QVariantMap& fields)
@@ -99,13 +135,17 @@ QList<QVariantMap> TestApp::rows(qv::DataFile file, const QString& table, const 
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     sql += QStringLiteral(" ORDER BY rowid");
-    QSqlQuery q = db(file).exec(sql, params);
+    QSqlQuery q = dbOf(file, table).exec(sql, params);
     QList<QVariantMap> out;
     while (q.next()) {
         QVariantMap m;
         const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            m.insert(r.fieldName(i), r.value(i));
+        for (int i = 0; i < r.count(); ++i) {
+            // The server's tables carry their row key as a column SQLite keeps hidden.
+            if (r.fieldName(i) == QLatin1String("rowid"))
+                continue;
+            m.insert(storedName(table, r.fieldName(i)), r.value(i));
+        }
         out << m;
     }
     return out;

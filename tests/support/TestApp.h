@@ -29,6 +29,8 @@ public:
     QString folder() const { return m_folder.path(); }
     QString path(const QString& name) const { return m_folder.filePath(name); }
     qv::Database& db(qv::DataFile file);
+    // The database that holds `table` of `file` (the server's, on the server store).
+    qv::Database& dbOf(qv::DataFile file, const QString& table);
 
     // Adds an inventory item: `fields` override the defaults (a name, group "Group 1",
     // prices 0). Returns its row id.

@@ -203,6 +203,21 @@ bool DataFiles::openExisting(DataFile file, const std::function<bool(sqlite3*)>&
     return true;
 }
 
+Database& DataFiles::server(const ServerAddress& address)
+{
+    if (!m_server || !(*m_server->server() == address)) {
+        m_server = std::make_shared<Database>(address);
+        m_serverSettled = false;
+    }
+    if (!m_server->isOpen())
+        m_server->open();
+    if (!m_serverSettled) {
+        Schema::instance().applyOnServer(*m_server);
+        m_serverSettled = true;
+    }
+    return *m_server;
+}
+
 void DataFiles::createAll()
 {
     for (DataFile f : sixFiles())
@@ -226,6 +241,10 @@ void DataFiles::closeAll()
         db->close();
     m_open.clear();
     m_unsettled.clear();
+    if (m_server)
+        m_server->close();
+    m_server.reset();
+    m_serverSettled = false;
 }
 
 } // namespace qv

@@ -44,6 +44,14 @@ public:
     // with nothing kept, when `firstLook` refuses the file; DbError when it cannot be opened.
     bool openExisting(DataFile file, const std::function<bool(sqlite3*)>& firstLook);
 
+    // The shop's database server, which holds the tables the tills share (sharedByTills),
+    // each file's in its schema: connected, and its tables made complete, on first use.
+    // Throws DbError (unreachable() when the server does not answer); the next use tries
+    // again. Another address puts the connection to the former one away.
+    Database& server(const ServerAddress& address);
+    // The server's connection when one was made in this run; nullptr otherwise.
+    Database* serverIfOpen() const { return m_server.get(); }
+
     // Creates the six files with every table and default row (first start), or adds what
     // an older file lacks.
     void createAll();
@@ -64,6 +72,8 @@ private:
     QString m_folder;
     QHash<QString, std::shared_ptr<Database>> m_open; // by absolute path
     QSet<QString> m_unsettled; // opened by openExisting, tables not yet made complete
+    std::shared_ptr<Database> m_server;
+    bool m_serverSettled = false; // its tables made complete in this run
 };
 
 // Held while a program decides whether its folder is new and creates its files, so that

@@ -5,8 +5,10 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
@@ -39,11 +41,28 @@ bool is(const QString& a, const char* b)
 
 } // namespace
 
+ServerAddress serverAddress(const RuntimeState& s)
+{
+    ServerAddress a;
+    a.host = s.ServerHost.trimmed();
+    a.port = s.ServerPort > 0 ? s.ServerPort : 5432;
+    a.database = s.ServerDatabase.trimmed();
+    a.user = s.ServerUser.trimmed();
+    a.applicationName = QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), QSysInfo::machineHostName());
+    return a;
+}
+
 TableLocation locateTable(const RuntimeState& s, const QString& table)
 {
     const bool remote = s.RemotePathsInUse == 1;
     TableLocation loc;
     loc.table = table;
+    if (s.ServerInUse == 1 && sharedByTills(table)) {
+        if (const TableDef* def = Schema::instance().table(table))
+            loc.kind = def->file;
+        loc.server = true;
+        return loc;
+    }
     // A remote file in use: its switch on and a folder set. An empty folder setting
     // means the data folder itself, never the root of the file system.
     auto remoteFile = [&](qint16 on, const QString& folder, const QString& file, const char* standard) {
@@ -157,6 +176,8 @@ QString salesArchivePath(const RuntimeState& state)
 Database& databaseFor(App& app, const QString& table)
 {
     const TableLocation loc = locateTable(app.state(), table);
+    if (loc.server)
+        return app.data().server(serverAddress(app.state()));
     if (loc.path.isEmpty())
         return app.data().local(loc.kind);
     return app.data().at(app.data().resolve(loc.path), loc.kind);
@@ -219,6 +240,12 @@ void CopyNetworkSettingsToState(App& app)
     s.CustomerTableInUse = txt("CustomerTable");
     s.InterlockSwitch = qint16(set.flag(QStringLiteral("MultiUserInterlockOn")) ? 1 : 0);
     s.InventoryTableInUse = txt("InventoryTable");
+    s.ServerOn = flag("ServerNetwork");
+    s.ServerHost = txt("ServerHost");
+    s.ServerPort = set.field(QStringLiteral("Local"), QStringLiteral("ServerPort")).toInt();
+    s.ServerDatabase = txt("ServerDatabase");
+    s.ServerUser = txt("ServerUser");
+    s.ServerInUse = 0; // until Remote connects to it
 
     // The first currency of the conversion table.
     try {
@@ -249,7 +276,9 @@ void UseRemotePaths(App& app, bool remote)
 {
     RuntimeState& s = app.state();
     s.RemotePathsInUse = remote ? 1 : 0;
-    const QString flagFolder = remote ? s.PrefsFolder : s.StartFolder;
+    s.ServerInUse = remote && s.ServerOn == 1 && !s.ServerDatabase.trimmed().isEmpty() ? 1 : 0;
+    // An empty folder setting means the data folder itself, as it does for the tables.
+    const QString flagFolder = remote && !s.PrefsFolder.trimmed().isEmpty() ? s.PrefsFolder : s.StartFolder;
     s.FlagFilePath1 = joinDataPath(flagFolder, QStringLiteral("FlagN1.txt"));
     s.FlagFilePath2 = joinDataPath(flagFolder, QStringLiteral("FlagN2.txt"));
     s.FlagFilePath3 = joinDataPath(flagFolder, QStringLiteral("FlagN3.txt"));

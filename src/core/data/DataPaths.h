@@ -19,11 +19,17 @@ struct TableLocation
     DataFile kind = DataFile::Prefs; // which tables the file holds
     QString path;                    // empty: the file of the data folder
     QString table;                   // the table's name in that file
+    bool server = false;             // on the shop's database server (path is then empty)
 };
+
+// The shop's database server the station's settings name, as Remote connects to it.
+ServerAddress serverAddress(const RuntimeState& state);
 
 // A remote file is used when `RemotePathsInUse` and the table's switch are 1 and its
 // folder setting is not empty (an empty folder means the data folder); an empty file-name
-// setting means the standard name.
+// setting means the standard name. While `ServerInUse` is 1 every table the tills share
+// (sharedByTills) is on the shop's database server instead, and a station's own settings
+// stay in its own files.
 TableLocation locateTable(const RuntimeState& state, const QString& table);
 
 // The table name a configured setting gives: `InventoryTableInUse`, `CustomerTableInUse`
@@ -62,7 +68,8 @@ void CopyNetworkSettingsToState(App& app);
 
 // The connection the start-up window's Remote or Local settles: with `remote` the remote
 // folders of the Networking settings are in use and the flag files lie in the shared
-// settings folder; otherwise this computer's files and the start folder's flag files.
+// settings folder, or the shared tables are on the shop's database server when the
+// settings name one; otherwise this computer's files and the start folder's flag files.
 void UseRemotePaths(App& app, bool remote);
 
 // Gives the data folder's files write permission for their owner where they lack it

@@ -15,6 +15,13 @@ QString describeFailure(App& app, const DbError& error)
     qCWarning(databaseFailures).noquote() << QString::fromUtf8(error.what());
     if (error.file().isEmpty())
         return error.message();
+    if (error.unreachable()) {
+        // The server is named by its address; what the driver said is for the log.
+        return QStringList{app.text(2900), error.file(), app.text(2901)}.join(QLatin1Char(' '));
+    }
+    if (error.file().startsWith(QLatin1String("postgresql://"))) {
+        return QStringList{app.text(2902), error.file(), app.text(2174), error.cause()}.join(QLatin1Char(' '));
+    }
     QStringList parts{app.text(2160), QDir::toNativeSeparators(error.file()),
                       app.text(error.fault() ? error.fault() : error.damaged() ? 2162 : 2174)};
     // A damaged file is said to be damaged, in the language; what SQLite found is in the log.

@@ -72,6 +72,12 @@ struct RuntimeState
     QString RegeneratePathAtStart; // copy of RegeneratePath, the folder (with trailing backslash) of the sales database used to ...
     QString SalesArchiveFolder; // RegeneratePathAtStart when SalesArchiveInUse is 1; the preference pages' OK copy it again
     qint16 SalesArchiveInUse = 0; // 1 when RegenerateFromRemotePath is ticked
+    qint16 ServerOn = 0; // copy of RemoteServerOn: the shared tables are on the shop's database server when Remote is chosen
+    QString ServerHost; // copy of DatabaseServerHost: host name, address or Unix-socket folder of the server
+    qint32 ServerPort = 5432; // copy of DatabaseServerPort
+    QString ServerDatabase; // copy of DatabaseServerName: the shop's database on the server
+    QString ServerUser; // copy of DatabaseServerUser: the user the station logs in as (no password is kept)
+    qint16 ServerInUse = 0; // 1 while the shared tables come from the server: Remote chosen with ServerOn and a database named
     QString FlagFilePath1; // path of FlagN1.txt
     QString FlagFilePath2; // path of FlagN2.txt
     QString FlagFilePath3; // path of FlagN3.txt

@@ -73,16 +73,17 @@ QList<const TableDef*> Schema::tablesOf(DataFile file) const
 
 namespace {
 
-QString sqlType(const FieldDef& f)
+QString sqlType(const FieldDef& f, const Dialect& dialect)
 {
+    using Column = Dialect::Column;
     switch (f.type) {
-    case FieldType::Text: return f.nocase ? QStringLiteral("TEXT COLLATE NOCASE") : QStringLiteral("TEXT");
+    case FieldType::Text: return dialect.columnType(f.nocase ? Column::CaseBlindText : Column::Text);
     case FieldType::Integer:
-    case FieldType::Bool: return QStringLiteral("INTEGER");
-    case FieldType::Real: return QStringLiteral("REAL");
-    case FieldType::DateTime: return QStringLiteral("TEXT");
+    case FieldType::Bool: return dialect.columnType(Column::Integer);
+    case FieldType::Real: return dialect.columnType(Column::Real);
+    case FieldType::DateTime: return dialect.columnType(Column::Text);
     }
-    return QStringLiteral("TEXT");
+    return dialect.columnType(Column::Text);
 }
 
 // A field's initial value as an SQL constant, so that every new row (also one added
@@ -108,15 +109,15 @@ QString sqlConstant(const FieldDef& f)
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
-QString columnDef(const FieldDef& f)
+QString columnDef(const FieldDef& f, const Dialect& dialect)
 {
-    QString def = quoteIdentifier(f.name) + QLatin1Char(' ') + sqlType(f);
+    QString def = quoteIdentifier(f.name) + QLatin1Char(' ') + sqlType(f, dialect);
     if (f.initial.isValid() && !f.initial.isNull())
         def += QStringLiteral(" DEFAULT ") + sqlConstant(f);
     return def;
 }
 
-void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides)
+void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides, const QString& qualified)
 {
     QStringList names;
     QVariantList values;
@@ -136,11 +137,11 @@ void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides)
         values.prepend(1);
     }
     if (names.isEmpty()) {
-        db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(t.name)));
+        db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified));
         return;
     }
     db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoteIdentifier(t.name), names.join(QStringLiteral(", ")),
+                .arg(qualified, names.join(QStringLiteral(", ")),
                      QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
             values);
 }
@@ -239,6 +240,10 @@ bool holdsAll(Database& db, const QList<const TableDef*>& tables)
 
 void Schema::apply(Database& db, DataFile file) const
 {
+    if (db.onServer()) {
+        applyOnServer(db);
+        return;
+    }
     if (holdsAll(db, tablesOf(file)))
         return;
     Transaction tx(db);
@@ -259,20 +264,20 @@ void Schema::apply(Database& db, DataFile file) const
             if (t->singleRow)
                 cols << QStringLiteral("id INTEGER PRIMARY KEY");
             for (const FieldDef& f : t->fields)
-                cols << columnDef(f);
+                cols << columnDef(f, db.dialect());
             db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(t->name), cols.join(QStringLiteral(", "))));
             db.invalidateSchemaCache();
             if (t->singleRow)
-                insertRow(db, *t, {});
+                insertRow(db, *t, {}, quoteIdentifier(t->name));
             for (const QVariantMap& row : t->defaultRows)
-                insertRow(db, *t, row);
+                insertRow(db, *t, row, quoteIdentifier(t->name));
         } else {
             QSet<QString> columns;
             for (const QString& c : db.columns(existing))
                 columns.insert(c.toLower());
             for (const FieldDef& f : t->fields) {
                 if (!columns.contains(f.name.toLower())) {
-                    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(existing), columnDef(f)));
+                    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdentifier(existing), columnDef(f, db.dialect())));
                     db.invalidateSchemaCache();
                     if (f.initial.isValid() && t->singleRow)
                         db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoteIdentifier(existing), quoteIdentifier(f.name)),
@@ -280,7 +285,7 @@ void Schema::apply(Database& db, DataFile file) const
                 }
             }
             if (t->singleRow && db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(existing))).toInt() == 0)
-                insertRow(db, *t, {});
+                insertRow(db, *t, {}, quoteIdentifier(existing));
         }
         int n = 0;
         for (const IndexDef& ix : t->indexes) {
@@ -301,6 +306,136 @@ void Schema::apply(Database& db, DataFile file) const
                              quoteIdentifier(t->name), cols.join(QStringLiteral(", "))));
         }
     }
+    tx.commit();
+}
+
+bool sharedByTills(const QString& table)
+{
+    static const QStringList shared{
+        QStringLiteral("Global"),       QStringLiteral("Users"),     QStringLiteral("conversion"),
+        QStringLiteral("Inventory"),    QStringLiteral("InwardsGoods"), QStringLiteral("Groups"),
+        QStringLiteral("Transactions"), QStringLiteral("Summary"),   QStringLiteral("Customers"),
+        QStringLiteral("InvoiceRecord"), QStringLiteral("Suppliers"), QStringLiteral("OrdersRecord"),
+        QStringLiteral("Temporary")};
+    return shared.contains(table, Qt::CaseInsensitive);
+}
+
+QString serverSchema(DataFile file)
+{
+    switch (file) {
+    case DataFile::Prefs: return QStringLiteral("prefs");
+    case DataFile::Stock: return QStringLiteral("stock");
+    case DataFile::Sales: return QStringLiteral("sales");
+    case DataFile::Customer: return QStringLiteral("customer");
+    case DataFile::LocalTmp: return QStringLiteral("localtmp");
+    case DataFile::QVBarcode: return QStringLiteral("qvbarcode");
+    }
+    return {};
+}
+
+void Schema::applyOnServer(Database& db) const
+{
+    // The server's catalogue read once: each shared table's columns and each index's
+    // columns in order, by schema-qualified names in lower case.
+    const auto readShape = [&db] {
+        Shape shape;
+        QSqlQuery c = db.exec(QStringLiteral("SELECT table_schema || '.' || table_name, column_name "
+                                             "FROM information_schema.columns WHERE table_schema = ANY (?::text[])"),
+                              {QStringLiteral("{%1}").arg(serverSchemas().join(QLatin1Char(',')))});
+        while (nextRow(c))
+            shape.columns[c.value(0).toString()].insert(c.value(1).toString());
+        QSqlQuery i = db.exec(QStringLiteral(
+            "SELECT n.nspname || '.' || ic.relname, a.attname FROM pg_index x "
+            "JOIN pg_class ic ON ic.oid = x.indexrelid JOIN pg_class tc ON tc.oid = x.indrelid "
+            "JOIN pg_namespace n ON n.oid = tc.relnamespace "
+            "JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) ON true "
+            "JOIN pg_attribute a ON a.attrelid = tc.oid AND a.attnum = k.attnum "
+            "WHERE n.nspname = ANY (?::text[]) ORDER BY 1, k.ord"),
+                              {QStringLiteral("{%1}").arg(serverSchemas().join(QLatin1Char(',')))});
+        while (nextRow(i))
+            shape.indexes[i.value(0).toString()].append(i.value(1).toString());
+        return shape;
+    };
+    const auto complete = [this](const Shape& shape) {
+        for (const TableDef& t : m_tables) {
+            if (!sharedByTills(t.name))
+                continue;
+            const QString name = serverSchema(t.file) + QLatin1Char('.') + t.name.toLower();
+            const auto present = shape.columns.constFind(name);
+            if (present == shape.columns.constEnd())
+                return false;
+            for (const FieldDef& f : t.fields) {
+                if (!present->contains(f.name.toLower()))
+                    return false;
+            }
+            for (int n = 0; n < t.indexes.size(); ++n) {
+                const auto ix = shape.indexes.constFind(serverSchema(t.file) + QLatin1Char('.') + indexName(t, n).toLower());
+                if (ix == shape.indexes.constEnd() || *ix != lowerFields(t.indexes.at(n)))
+                    return false;
+            }
+        }
+        return true;
+    };
+    if (complete(readShape()))
+        return;
+
+    Transaction tx(db);
+    // One writer of the server's tables at a time: a second station waits here and then
+    // finds them made.
+    db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7101, 1)"));
+    for (const QString& sql : Dialect::serverPreamble())
+        db.exec(sql);
+    for (const QString& schema : serverSchemas())
+        db.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+    const Shape shape = readShape();
+    const Dialect dialect = db.dialect();
+    for (const TableDef& t : m_tables) {
+        if (!sharedByTills(t.name))
+            continue;
+        const QString schema = serverSchema(t.file);
+        const QString qualified = schema + QLatin1Char('.') + quoteIdentifier(t.name);
+        const auto present = shape.columns.constFind(schema + QLatin1Char('.') + t.name.toLower());
+        if (present == shape.columns.constEnd()) {
+            QStringList cols;
+            if (t.singleRow)
+                cols << QStringLiteral("id BIGINT");
+            for (const FieldDef& f : t.fields)
+                cols << columnDef(f, dialect);
+            cols << Dialect::serverKeyColumn();
+            db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, cols.join(QStringLiteral(", "))));
+            if (t.singleRow)
+                insertRow(db, t, {}, qualified);
+            for (const QVariantMap& row : t.defaultRows)
+                insertRow(db, t, row, qualified);
+        } else {
+            for (const FieldDef& f : t.fields) {
+                if (present->contains(f.name.toLower()))
+                    continue;
+                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(qualified, columnDef(f, dialect)));
+                if (f.initial.isValid() && t.singleRow)
+                    db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(qualified, quoteIdentifier(f.name)), {f.initial});
+            }
+            if (t.singleRow && db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(qualified)).toInt() == 0)
+                insertRow(db, t, {}, qualified);
+        }
+        for (int n = 0; n < t.indexes.size(); ++n) {
+            const IndexDef& ix = t.indexes.at(n);
+            QStringList cols;
+            for (const QString& c : ix.fields)
+                cols << quoteIdentifier(c);
+            const QString name = indexName(t, n).toLower();
+            const auto built = shape.indexes.constFind(schema + QLatin1Char('.') + name);
+            if (built != shape.indexes.constEnd()) {
+                if (*built == lowerFields(ix))
+                    continue;
+                db.exec(QStringLiteral("DROP INDEX %1.%2").arg(schema, quoteIdentifier(name)));
+            }
+            db.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name), qualified,
+                             cols.join(QStringLiteral(", "))));
+        }
+    }
+    db.invalidateSchemaCache();
     tx.commit();
 }
 

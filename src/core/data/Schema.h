@@ -57,14 +57,27 @@ public:
     QList<const TableDef*> tablesOf(DataFile file) const;
 
     // Creates missing tables, columns, indexes and default rows in `db`, which holds
-    // `file`. Existing rows and columns are left as they are.
+    // `file`. Existing rows and columns are left as they are. On the shop's server `db`
+    // reaches every file, each in its schema (serverSchema), and only the tables the tills
+    // share are made there.
     void apply(Database& db, DataFile file) const;
+    // What the server holds of every file: the tables the tills share, in one transaction
+    // (stations connecting at once wait for each other, not make tables twice).
+    void applyOnServer(Database& server) const;
 
     void add(TableDef def) { m_tables.push_back(std::move(def)); }
 
 private:
     QList<TableDef> m_tables;
 };
+
+// The tables every till of a shop must share, which live on the shop's database server
+// when it has one: the counters and users, the inventory and groups, sales, customers and
+// suppliers with their records, and the open sales' lines. A station's own settings stay
+// in its own files.
+bool sharedByTills(const QString& table);
+// The schema of the server's database that holds `file`'s tables ("stock" for Stock.db).
+QString serverSchema(DataFile file);
 
 // Field-list helpers for the declarations.
 FieldDef text(const QString& name, const QVariant& initial = {}, const QString& setting = {});

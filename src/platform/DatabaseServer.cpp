@@ -1,0 +1,211 @@
+// The shop's database server behind Database: one connection through Qt's QPSQL driver
+// (libpq underneath) reaches every data file, each a schema of one database.
+
+#include "platform/Database.h"
+#include "platform/DatabaseServer.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace qv {
+
+QString ServerAddress::display() const
+{
+    QString where = host.trimmed().isEmpty() ? QStringLiteral("localhost") : host.trimmed();
+    return QStringLiteral("postgresql://%1:%2/%3").arg(where).arg(port).arg(database.trimmed());
+}
+
+QStringList serverSchemas()
+{
+    // Each data file's tables in a schema of its own; names are unique across the files,
+    // so a statement finds a table by its bare name whichever file holds it.
+    return {QStringLiteral("localtmp"), QStringLiteral("sales"),  QStringLiteral("stock"),
+            QStringLiteral("customer"), QStringLiteral("prefs"), QStringLiteral("qvbarcode")};
+}
+
+namespace {
+
+PGconn* connectionOf(const QSqlDriver* driver)
+{
+    const QVariant v = driver ? driver->handle() : QVariant();
+    if (!v.isValid())
+        return nullptr;
+    const char* type = v.typeName();
+    if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
+bool connectionLost(const QSqlDriver* driver)
+{
+    PGconn* c = connectionOf(driver);
+    return !c || PQstatus(c) != CONNECTION_OK;
+}
+
+// Whether a failure means the connection is gone: libpq's own failures carry no SQLSTATE
+// (the server closed the connection, a read or write failed), and the server says so of
+// itself in class 08 and when it shuts down. libpq notices a closed connection only at
+// the next use, so its status alone does not tell.
+bool meansLost(const QString& state, bool statusBad)
+{
+    return statusBad || state.isEmpty() || state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
+        || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+}
+
+// SQLSTATE classes whose meaning a caller acts on, as the SQLite result it knows.
+int sqliteCodeOf(const QString& state, bool lost)
+{
+    if (lost)
+        return SQLITE_IOERR;
+    if (state == QLatin1String("40P01") || state == QLatin1String("40001") || state == QLatin1String("55P03")
+        || state == QLatin1String("57014"))
+        return SQLITE_BUSY;
+    if (state == QLatin1String("53100"))
+        return SQLITE_FULL;
+    if (state.startsWith(QLatin1String("23")))
+        return SQLITE_CONSTRAINT;
+    if (state == QLatin1String("XX001") || state == QLatin1String("XX002"))
+        return SQLITE_CORRUPT;
+    return SQLITE_ERROR;
+}
+
+// The server's own words, without the position marker and hint lines it adds for a
+// terminal.
+QString firstLine(const QString& text)
+{
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.startsWith(QLatin1String("ERROR:")))
+        line = line.mid(6).trimmed();
+    return line;
+}
+
+[[noreturn]] void raise(const QString& database, const QString& state, const QString& text, const QString& driverText,
+                        const QString& sql, bool lost)
+{
+    const int code = sqliteCodeOf(state, lost);
+    QString cause = firstLine(text);
+    if (cause.isEmpty())
+        cause = firstLine(driverText);
+    QString detail;
+    if (!state.isEmpty())
+        detail += QStringLiteral(" (%1)").arg(state);
+    if (!driverText.isEmpty())
+        detail += QStringLiteral(" (%1)").arg(driverText);
+    if (!sql.isEmpty())
+        detail += QStringLiteral(" [%1]").arg(sql);
+    throw DbError::fromServer(database, code, cause, detail, code == SQLITE_IOERR);
+}
+
+[[noreturn]] void raise(const QString& database, const QSqlError& error, const QString& sql, bool lost)
+{
+    raise(database, error.nativeErrorCode(), error.databaseText(), error.driverText(), sql, lost);
+}
+
+} // namespace
+
+void Database::openServer()
+{
+    // A connection that was dropped is put away first: its transaction went with it.
+    close();
+    ++m_generation;
+    m_serverLost = false;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+    const ServerAddress& s = *m_server;
+    if (!s.host.trimmed().isEmpty())
+        db.setHostName(s.host.trimmed());
+    db.setPort(s.port);
+    db.setDatabaseName(s.database.trimmed());
+    if (!s.user.trimmed().isEmpty())
+        db.setUserName(s.user.trimmed());
+    // A server that does not answer is told within seconds, not after the system's TCP
+    // timeouts; a lock another till holds is waited for as long as SQLite waits for a
+    // file's lock.
+    QString options = QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;keepalives_count=3");
+    if (!s.applicationName.isEmpty()) {
+        QString name = s.applicationName;
+        name.remove(QLatin1Char(';')).remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
+        options += QStringLiteral(";application_name='%1'").arg(name);
+    }
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        {
+            QSqlDatabase gone = std::move(db);
+            gone.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+        raise(m_path, error, {}, true);
+    }
+    QStringList setup{QStringLiteral("SET standard_conforming_strings = on"),
+                      QStringLiteral("SET lock_timeout = '5s'"),
+                      QStringLiteral("SET search_path = %1, public").arg(serverSchemas().join(QStringLiteral(", ")))};
+    for (const QString& sql : setup) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            failedOnServer(q.lastError(), sql);
+    }
+}
+
+bool Database::serverConnectionLost() const
+{
+    return m_serverLost || connectionLost(handle().driver());
+}
+
+QSqlQuery Database::execOnServer(const QString& sql, const QVariantList& params)
+{
+    QString text;
+    try {
+        text = serverStatement(sql, params);
+    } catch (const std::invalid_argument&) {
+        throw DbError(QStringLiteral("%1: %2 values for the placeholders of [%3]").arg(m_path).arg(params.size()).arg(sql));
+    }
+    QSqlQuery q(handle());
+    // The whole result is taken at once: a forward-only query streams its rows, and the
+    // driver drops the rest of them when another statement runs on the connection before
+    // the last is read, where SQLite reads two statements side by side.
+    q.setForwardOnly(false);
+    if (!q.exec(text))
+        failedOnServer(q.lastError(), text);
+    return q;
+}
+
+void Database::failedOnServer(const QSqlError& error, const QString& sql)
+{
+    failedOnServer(error.nativeErrorCode(), error.databaseText(), error.driverText(), sql);
+}
+
+void Database::failedOnServer(const QString& state, const QString& text, const QString& sql)
+{
+    failedOnServer(state, text, {}, sql);
+}
+
+void Database::failedOnServer(const QString& state, const QString& text, const QString& driverText, const QString& sql)
+{
+    const bool lost = meansLost(state, serverConnectionLost());
+    if (lost) {
+        // The transaction went with the connection; the next statement connects again.
+        m_depth = 0;
+        m_serverLost = true;
+    }
+    raise(m_path, state, text, driverText, sql, lost);
+}
+
+void serverRowFailed(const QSqlQuery& query)
+{
+    const QSqlDriver* driver = query.driver();
+    PGconn* c = connectionOf(driver);
+    if (!c)
+        throw DbError(QStringLiteral("%1 [%2]").arg(query.lastError().text(), query.lastQuery()));
+    const QString database = QStringLiteral("postgresql://%1:%2/%3")
+                                 .arg(QString::fromUtf8(PQhost(c)), QString::fromUtf8(PQport(c)), QString::fromUtf8(PQdb(c)));
+    const QSqlError error = query.lastError();
+    raise(database, error, query.lastQuery(), meansLost(error.nativeErrorCode(), connectionLost(driver)));
+}
+
+} // namespace qv

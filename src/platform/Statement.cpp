@@ -1,0 +1,394 @@
+#include "platform/Statement.h"
+
+#include "platform/SqliteStatements.h"
+
+#include <QAtomicInteger>
+#include <QSqlDriver>
+#include <QVarLengthArray>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+QAtomicInteger<quint64> serverStatementCounter;
+
+PGconn* serverConnection(Database& db)
+{
+    if (!db.isOpen())
+        db.open();
+    const QVariant v = db.handle().driver()->handle();
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
+// The server's type numbers (pg_type's oids) of the columns it sends as numbers.
+Statement::Type typeOfOid(Oid oid)
+{
+    switch (oid) {
+    case 16:  // bool
+    case 20:  // int8
+    case 21:  // int2
+    case 23:  // int4
+    case 26:  // oid
+        return Statement::Type::Integer;
+    case 700:  // float4
+    case 701:  // float8
+    case 1700: // numeric
+        return Statement::Type::Real;
+    case 17: // bytea
+        return Statement::Type::Blob;
+    default:
+        return Statement::Type::Text;
+    }
+}
+
+} // namespace
+
+// The server's half: a statement prepared on the server under a name of its own, run with
+// its values as text, the rows of its last run kept until the next.
+class ServerStatement
+{
+public:
+    ServerStatement(Database& db, const QString& sql)
+        : m_sql(sql)
+    {
+        prepare(db);
+    }
+    ~ServerStatement() { clear(); }
+
+    void prepare(Database& db)
+    {
+        clear();
+        PGconn* c = serverConnection(db);
+        m_generation = db.generation();
+        m_name = "qv_" + QByteArray::number(serverStatementCounter.fetchAndAddRelaxed(1));
+        int count = 0;
+        const QByteArray text = serverPrepared(m_sql, &count).toUtf8();
+        m_values.resize(count);
+        m_null.fill(true, count);
+        PGresult* r = PQprepare(c, m_name.constData(), text.constData(), count, nullptr);
+        check(db, r, m_sql);
+        PQclear(r);
+    }
+
+    bool stale(const Database& db) const { return m_generation != db.generation(); }
+
+    void bind(int index, const QVariant& value)
+    {
+        if (index < 1 || index > m_values.size())
+            throw DbError(QStringLiteral("no placeholder %1 in [%2]").arg(index).arg(m_sql));
+        const bool null = !value.isValid() || value.isNull();
+        m_null[index - 1] = null;
+        if (null) {
+            m_values[index - 1].clear();
+            return;
+        }
+        m_values[index - 1] = serverValueText(value).toUtf8();
+    }
+
+    void clearBindings() { m_null.fill(true); }
+
+    bool step(Database& db)
+    {
+        if (!m_result) {
+            PGconn* c = serverConnection(db);
+            QVarLengthArray<const char*, 16> values(m_values.size());
+            for (int i = 0; i < m_values.size(); ++i)
+                values[i] = m_null.at(i) ? nullptr : m_values.at(i).constData();
+            PGresult* r = PQexecPrepared(c, m_name.constData(), int(m_values.size()), values.constData(), nullptr,
+                                         nullptr, 0);
+            check(db, r, m_sql);
+            m_result = r;
+            m_row = -1;
+        }
+        ++m_row;
+        return m_row < PQntuples(m_result);
+    }
+
+    void reset()
+    {
+        if (m_result)
+            PQclear(m_result);
+        m_result = nullptr;
+        m_row = -1;
+    }
+
+    int columnCount() const { return m_result ? PQnfields(m_result) : 0; }
+    QString columnName(int i) const { return m_result ? QString::fromUtf8(PQfname(m_result, i)) : QString(); }
+    Statement::Type type(int i) const
+    {
+        if (!onRow() || PQgetisnull(m_result, m_row, i))
+            return Statement::Type::Null;
+        return typeOfOid(PQftype(m_result, i));
+    }
+    QByteArrayView raw(int i) const
+    {
+        if (!onRow())
+            return {};
+        return QByteArrayView(PQgetvalue(m_result, m_row, i), PQgetlength(m_result, m_row, i));
+    }
+    QByteArray blob(int i) const
+    {
+        const QByteArrayView r = raw(i);
+        if (r.startsWith("\\x"))
+            return QByteArray::fromHex(r.sliced(2).toByteArray());
+        return r.toByteArray();
+    }
+    qint64 changes() const { return m_result ? QByteArray(PQcmdTuples(m_result)).toLongLong() : 0; }
+
+    // Given back on the server when the statement goes (statements kept for the life of the
+    // connection go with it).
+    void deallocate(Database& db)
+    {
+        if (stale(db) || !db.isOpen())
+            return;
+        PGconn* c = serverConnection(db);
+        PQclear(PQexec(c, ("DEALLOCATE " + m_name).constData()));
+    }
+
+private:
+    bool onRow() const { return m_result && m_row >= 0 && m_row < PQntuples(m_result); }
+
+    void clear() { reset(); }
+
+    void check(Database& db, PGresult* r, const QString& sql)
+    {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return;
+        const QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        const QString text = r ? QString::fromUtf8(PQresultErrorMessage(r))
+                               : QString::fromUtf8(PQerrorMessage(serverConnection(db)));
+        PQclear(r);
+        db.failedOnServer(state, text, sql);
+    }
+
+    QString m_sql;
+    QByteArray m_name;
+    QList<QByteArray> m_values;
+    QList<bool> m_null;
+    PGresult* m_result = nullptr;
+    int m_row = -1;
+    quint64 m_generation = 0;
+};
+
+Statement::Statement(Database& db, const QString& sql)
+    : m_db(&db)
+    , m_sql(sql)
+{
+    if (!db.isOpen())
+        db.open();
+    if (db.onServer())
+        m_server = std::make_unique<ServerStatement>(db, sql);
+    else
+        m_sqlite = prepareStatement(nativeHandle(db), sql);
+    db.m_statements.insert(this);
+}
+
+Statement::~Statement()
+{
+    if (m_sqlite)
+        sqlite3_finalize(m_sqlite);
+    if (!m_db)
+        return; // its database went first
+    if (m_server)
+        m_server->deallocate(*m_db);
+    m_db->m_statements.remove(this);
+}
+
+void Database::releaseStatements()
+{
+    // Every statement of the connection is prepared again at its next use, on the next
+    // connection; none is deleted here, since its user may be in the middle of running it
+    // (a statement whose run finds the connection gone connects again through it).
+    for (Statement* s : std::as_const(m_statements)) {
+        if (s->m_sqlite)
+            sqlite3_finalize(s->m_sqlite);
+        s->m_sqlite = nullptr;
+        if (s->m_server)
+            s->m_server->reset();
+    }
+}
+
+void Database::deleteKeptStatements()
+{
+    const QHash<QString, Statement*> kept = std::exchange(m_kept, {});
+    for (Statement* s : kept)
+        delete s;
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    if (m_server) {
+        if (m_server->stale(*m_db))
+            m_server->prepare(*m_db);
+        m_server->bind(index, value);
+        return;
+    }
+    if (!m_sqlite)
+        m_sqlite = prepareStatement(nativeHandle(*m_db), m_sql);
+    bindValue(m_sqlite, index, value);
+}
+
+void Statement::bindInt64(int index, qint64 value)
+{
+    if (m_sqlite)
+        sqlite3_bind_int64(m_sqlite, index, value);
+    else
+        bind(index, QVariant(value));
+}
+
+void Statement::bindDouble(int index, double value)
+{
+    if (m_sqlite)
+        sqlite3_bind_double(m_sqlite, index, value);
+    else
+        bind(index, QVariant(value));
+}
+
+void Statement::clearBindings()
+{
+    if (m_server)
+        m_server->clearBindings();
+    else if (m_sqlite)
+        sqlite3_clear_bindings(m_sqlite);
+}
+
+bool Statement::step()
+{
+    if (m_server) {
+        if (m_server->stale(*m_db))
+            m_server->prepare(*m_db);
+        try {
+            return m_server->step(*m_db);
+        } catch (...) {
+            m_server->reset();
+            throw;
+        }
+    }
+    if (!m_sqlite)
+        m_sqlite = prepareStatement(nativeHandle(*m_db), m_sql);
+    return stepRow(*m_db, m_sqlite);
+}
+
+void Statement::reset()
+{
+    if (m_server)
+        m_server->reset();
+    else if (m_sqlite)
+        sqlite3_reset(m_sqlite);
+}
+
+int Statement::columnCount() const
+{
+    return m_server ? m_server->columnCount() : m_sqlite ? sqlite3_column_count(m_sqlite) : 0;
+}
+
+QString Statement::columnName(int i) const
+{
+    return m_server ? m_server->columnName(i) : QString::fromUtf8(sqlite3_column_name(m_sqlite, i));
+}
+
+Statement::Type Statement::type(int i) const
+{
+    if (m_server)
+        return m_server->type(i);
+    switch (sqlite3_column_type(m_sqlite, i)) {
+    case SQLITE_INTEGER: return Type::Integer;
+    case SQLITE_FLOAT: return Type::Real;
+    case SQLITE_BLOB: return Type::Blob;
+    case SQLITE_NULL: return Type::Null;
+    default: return Type::Text;
+    }
+}
+
+qint64 Statement::int64(int i) const
+{
+    if (!m_server)
+        return sqlite3_column_int64(m_sqlite, i);
+    const QByteArrayView r = m_server->raw(i);
+    if (r == "t")
+        return 1;
+    if (r == "f")
+        return 0;
+    bool ok = false;
+    const qint64 v = r.toLongLong(&ok);
+    return ok ? v : qint64(r.toDouble());
+}
+
+double Statement::real(int i) const
+{
+    if (!m_server)
+        return sqlite3_column_double(m_sqlite, i);
+    return m_server->raw(i).toDouble();
+}
+
+QString Statement::text(int i) const
+{
+    if (!m_server)
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_sqlite, i)),
+                       sqlite3_column_bytes16(m_sqlite, i) / int(sizeof(QChar)));
+    return QString::fromUtf8(m_server->raw(i));
+}
+
+QByteArrayView Statement::utf8(int i) const
+{
+    if (!m_server) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_sqlite, i));
+        return QByteArrayView(bytes, bytes ? sqlite3_column_bytes(m_sqlite, i) : 0);
+    }
+    return m_server->raw(i);
+}
+
+QByteArray Statement::blob(int i) const
+{
+    if (!m_server)
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_sqlite, i)), sqlite3_column_bytes(m_sqlite, i));
+    return m_server->blob(i);
+}
+
+QVariant Statement::value(int i) const
+{
+    if (!m_server)
+        return columnValue(m_sqlite, i);
+    switch (type(i)) {
+    case Type::Null: return QVariant(QMetaType::fromType<QString>());
+    case Type::Integer: return QVariant(qlonglong(int64(i)));
+    case Type::Real: return QVariant(real(i));
+    case Type::Blob: return blob(i);
+    case Type::Text: break;
+    }
+    return text(i);
+}
+
+qint64 Statement::changes() const
+{
+    if (m_server)
+        return m_server->changes();
+    return m_sqlite ? sqlite3_changes64(sqlite3_db_handle(m_sqlite)) : 0;
+}
+
+Statement& keptStatement(Database& db, const QString& sql)
+{
+    if (!db.isOpen())
+        db.open();
+    if (Statement* kept = db.m_kept.value(sql)) {
+        kept->reset();
+        kept->clearBindings();
+        return *kept;
+    }
+    // Statements built with literal values would pile up: past a few hundred the cache
+    // starts again (no caller keeps a statement across another one's preparation).
+    if (db.m_kept.size() >= 256)
+        db.deleteKeptStatements();
+    auto* s = new Statement(db, sql);
+    db.m_kept.insert(sql, s);
+    return *s;
+}
+
+} // namespace qv

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace qv {
+
+class ServerStatement;
+
+// A statement prepared once on a connection and run many times: the hot paths' way to the
+// store, where Qt's driver would describe every column anew at each query. On a SQLite file
+// it is SQLite's own prepared statement, with nothing between; on the shop's server it is
+// prepared on the server (through libpq, on the QPSQL driver's own connection), run with
+// its values as text in one round trip, and its rows read as the server sends them.
+//
+// Values are bound from 1, columns counted from 0, as SQLite counts them. A value of the
+// server's text is typed by where its placeholder stands, as a value bound to SQLite is
+// compared by the column's affinity.
+class Statement
+{
+public:
+    enum class Type { Null, Integer, Real, Text, Blob };
+
+    // Prepares `sql` (written for both engines) on `db`, opening it if needed. Throws DbError.
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Database& database() const { return *m_db; }
+    const QString& sql() const { return m_sql; }
+
+    void bind(int index, const QVariant& value);
+    void bindInt64(int index, qint64 value);
+    void bindDouble(int index, double value);
+    void clearBindings();
+    // Runs the statement (at the first step after a reset) and moves to its next row: true
+    // on a row, false past the last. Throws DbError; the statement is reset then.
+    bool step();
+    // Lets go of the rows of the last run; the bindings stay.
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    Type type(int i) const;
+    bool isNull(int i) const { return type(i) == Type::Null; }
+    qint64 int64(int i) const;
+    double real(int i) const;
+    QString text(int i) const;
+    // The column's text as UTF-8, valid until the next step or reset.
+    QByteArrayView utf8(int i) const;
+    QByteArray blob(int i) const;
+    // As Qt's driver gives a column: integer -> qlonglong, real -> double, text -> QString,
+    // blob -> QByteArray, null -> a null QVariant of type QString.
+    QVariant value(int i) const;
+    // The rows the last run of a write changed.
+    qint64 changes() const;
+
+    // SQLite's own statement; nullptr on the server.
+    sqlite3_stmt* sqlite() const { return m_sqlite; }
+
+private:
+    friend class Database;
+    Database* m_db;
+    QString m_sql;
+    sqlite3_stmt* m_sqlite = nullptr;
+    std::unique_ptr<ServerStatement> m_server;
+};
+
+// The statement for `sql` kept on `db`'s connection until it closes, handed out reset with
+// its bindings cleared. Throws DbError when it cannot be prepared. No caller keeps one across
+// another caller's use of the same text.
+Statement& keptStatement(Database& db, const QString& sql);
+
+// Resets a statement when it goes out of scope, so that no read stays open between calls
+// (an open read on a SQLite file holds its shared lock against other stations' writes).
+class StatementRowsDropped
+{
+public:
+    explicit StatementRowsDropped(Statement& statement)
+        : m_statement(statement)
+    {}
+    ~StatementRowsDropped() { m_statement.reset(); }
+    StatementRowsDropped(const StatementRowsDropped&) = delete;
+    StatementRowsDropped& operator=(const StatementRowsDropped&) = delete;
+
+private:
+    Statement& m_statement;
+};
+
+} // namespace qv

@@ -1,0 +1,158 @@
+#include "support/ServerStore.h"
+
+#include "support/TestApp.h"
+
+#include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace qvtest {
+
+namespace {
+
+QAtomicInt databaseCounter;
+QAtomicInt clusterCounter;
+
+// Runs one statement on the cluster's maintenance database, on a connection of its own.
+void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
+{
+    const QString name = QStringLiteral("qvtest-maintenance-%1").arg(databaseCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(socketFolder);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(QStringLiteral("postgres"));
+        if (!db.open())
+            throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+bool onServerStore()
+{
+    return qEnvironmentVariable("QV_TEST_STORE") == QLatin1String("server");
+}
+
+QString clusterFolder()
+{
+    return qEnvironmentVariable("QV_TEST_PGDIR");
+}
+
+qv::ServerAddress newShopDatabase(const QString& socketFolder)
+{
+    qv::ServerAddress a;
+    a.host = socketFolder;
+    a.port = 5432;
+    a.user = QStringLiteral("postgres");
+    a.database = QStringLiteral("qvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(databaseCounter.fetchAndAddRelaxed(1));
+    // Copied file by file: the template is empty, and the copy costs one checkpoint,
+    // which with fsync off is quick.
+    onMaintenanceDatabase(socketFolder, QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(a.database));
+    return a;
+}
+
+QString sharedSocketFolder()
+{
+    QString host = qEnvironmentVariable("QV_TEST_PGHOST");
+    if (!host.isEmpty())
+        return host;
+    // The run's cluster: its folder, or the one under /tmp its `where` names.
+    QString folder = clusterFolder();
+    QFile where(folder + QStringLiteral("/where"));
+    if (where.open(QIODevice::ReadOnly))
+        folder = QString::fromLocal8Bit(where.readAll()).trimmed();
+    if (folder.isEmpty())
+        throw std::runtime_error("QV_TEST_PGDIR names no test cluster");
+    return folder + QStringLiteral("/data");
+}
+
+qv::ServerAddress newShopDatabase()
+{
+    return newShopDatabase(sharedSocketFolder());
+}
+
+void useServer(qv::App& app, const qv::ServerAddress& server)
+{
+    qv::Settings& set = app.settings();
+    const auto store = [&set](const char* setting, const QVariant& value) {
+        const auto [table, field] = set.location(QLatin1String(setting));
+        set.storeField(table, field, value);
+    };
+    store("RemoteServerOn", 1);
+    store("DatabaseServerHost", server.host);
+    store("DatabaseServerPort", server.port);
+    store("DatabaseServerName", server.database);
+    store("DatabaseServerUser", server.user);
+    settleOnServer(app);
+}
+
+void settleOnServer(qv::App& app)
+{
+    qv::CopyNetworkSettingsToState(app);
+    qv::UseRemotePaths(app, true);
+}
+
+QString runClusterScript(const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(QStringLiteral("bash"),
+            QStringList{sourceDir() + QStringLiteral("/tests/support/pg-cluster.sh")} + arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error(QStringLiteral("pg-cluster.sh %1 failed: %2")
+                                     .arg(arguments.join(QLatin1Char(' ')),
+                                          QString::fromLocal8Bit(p.readAllStandardError()))
+                                     .toStdString());
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+PrivateCluster::PrivateCluster()
+    : m_name(QStringLiteral("p%1_%2").arg(QCoreApplication::applicationPid()).arg(clusterCounter.fetchAndAddRelaxed(1)))
+{
+    if (clusterFolder().isEmpty())
+        throw std::runtime_error("QV_TEST_PGDIR names no template cluster");
+    m_socket = runClusterScript({QStringLiteral("start"), clusterFolder(), m_name});
+}
+
+PrivateCluster::~PrivateCluster()
+{
+    try {
+        runClusterScript({QStringLiteral("remove"), clusterFolder(), m_name});
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+}
+
+qv::ServerAddress PrivateCluster::newShopDatabase() const
+{
+    return qvtest::newShopDatabase(m_socket);
+}
+
+void PrivateCluster::stop(const QString& mode)
+{
+    runClusterScript({QStringLiteral("stop"), clusterFolder(), m_name, mode});
+}
+
+void PrivateCluster::start()
+{
+    runClusterScript({QStringLiteral("resume"), clusterFolder(), m_name});
+}
+
+} // namespace qvtest

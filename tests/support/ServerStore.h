@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Database.h"
+
+#include <QString>
+
+namespace qv {
+class App;
+}
+
+namespace qvtest {
+
+// Whether this run keeps the tills' shared tables on a PostgreSQL server: the test
+// programs that touch the store run once on the data folder's SQLite files and once with
+// QV_TEST_STORE=server, the run's throw-away cluster's socket folder in QV_TEST_PGHOST.
+bool onServerStore();
+
+// A new, empty database on the run's cluster: one shop's server.
+qv::ServerAddress newShopDatabase();
+// A new, empty database on the cluster listening in `socketFolder`.
+qv::ServerAddress newShopDatabase(const QString& socketFolder);
+
+// The station's Networking settings name `server` as the place of the shared tables, and
+// the connection is settled as Remote settles it, so that every shared table is read and
+// written there from now on.
+void useServer(qv::App& app, const qv::ServerAddress& server);
+// Settles the connection again as Remote does on a station whose settings name a server
+// (a second program on the same folder, or after the settings were copied afresh).
+void settleOnServer(qv::App& app);
+
+// A cluster of one test's own, copied from the run's template and started: a test may stop
+// it (as a crash, or in order), start it again and remove it without touching the
+// others' cluster. Removed when it goes.
+class PrivateCluster
+{
+public:
+    PrivateCluster();
+    ~PrivateCluster();
+    PrivateCluster(const PrivateCluster&) = delete;
+    PrivateCluster& operator=(const PrivateCluster&) = delete;
+
+    // The folder of its socket.
+    QString socketFolder() const { return m_socket; }
+    qv::ServerAddress newShopDatabase() const;
+    // pg_ctl's stop: "immediate" is a crash (nothing flushed, no client told), "fast" an
+    // orderly stop that ends every session.
+    void stop(const QString& mode = QStringLiteral("immediate"));
+    void start();
+
+private:
+    QString m_name;
+    QString m_socket;
+};
+
+// The folder holding the run's template cluster (QV_TEST_PGDIR).
+QString clusterFolder();
+// The socket folder of the run's shared cluster.
+QString sharedSocketFolder();
+// Runs tests/support/pg-cluster.sh; fails the test (QFAIL-style, by throwing) when it fails.
+QString runClusterScript(const QStringList& arguments);
+
+} // namespace qvtest
