@@ -134,6 +134,7 @@ void provideShellPorts(App& app)
     serve<SupplierRegister, Form99>(app);
     serve<Reports, Form16>(app);
     serve<PriceComputerWindow, Form55>(app);
+    serve<SaleLine::PriceComputerPort, Form55>(app);
     serve<SalesSchedule, Form56>(app);
     serve<PrintPreviewWindow, PrintPreview>(app);
     serve<InventoryWindow, Form60>(app);

@@ -428,81 +428,40 @@ void Form55::pause(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-std::optional<Form55::OpenedLine> Form55::openLine()
+QString Form55::defaultQuantity()
 {
-    App& a = app();
-    RuntimeState& s = a.state();
-    const QChar symbol = decimalSymbol(a);
-    if (worksUnseen())
-        hide();
-
     if (DefaultQuantity->text().isEmpty()) {
         DefaultQuantity->setText(QStringLiteral("1"));
         storeDefaultQuantity();
     }
-    s.PriceComputerQuantity = DefaultQuantity->text();
+    return DefaultQuantity->text();
+}
 
-    if (s.RefNumberAllocated == 0) {
-        const PriceComputer::Numbering n = PriceComputer::TakeTransactionNumber(a);
-        if (!n.ok()) {
-            // Without a number the line cannot be stored under its transaction. The message
-            // names the number: nothing was done to the stock.
-            PriceComputerBack();
-            if (n.outcome == PriceComputer::Numbering::Outcome::Failed)
-                a.messageText(a.text(2470) + QStringLiteral("\n\n") + n.error, Icon::Exclamation, Buttons::Ok, {},
-                              2470);
-            return std::nullopt;
-        }
-    }
-
-    Command4->setEnabled(s.NisCaller != 1);
+bool Form55::keepsKeyedLine(bool priceChangeOffered)
+{
+    Command4->setEnabled(priceChangeOffered);
     ShowWizardPanel();
-
     if (ClearText1 == 1) {
         ClearText1 = 0;
-        return std::nullopt;
+        return true;
     }
-    // A line whose price was changed comes back with the changed price in its boxes.
-    const bool priceChanged = s.NisLineReady == 1;
+    return false;
+}
+
+bool Form55::showLine(bool priceChanged)
+{
+    App& a = app();
+    const RuntimeState& s = a.state();
+    const QChar symbol = decimalSymbol(a);
     if (!priceChanged)
         setQuantityText(s.PriceComputerQuantity);
-    s.NisLineReady = 0;
-    s.TransDetailsFilled = 0;
-
-    if (s.RegeneratingTransaction == 1)
-        return std::nullopt;
-    if (s.SaleScreenMode == 56 && s.PriceComputerAuto == 1 && s.JobCostingMode == 1)
-        return std::nullopt;
-
-    // The sale screen waits while the line is open.
-    if (s.SaleScreenMode == 1) {
-        if (Form* touch = SaleLine::saleScreen(a, 1))
-            touch->setEnabled(false);
-    } else if (s.SaleScreenMode == 4) {
-        if (Form* selector = SaleLine::saleScreen(a, 4))
-            selector->setEnabled(s.ResumedAtLogIn == 1);
-    } else if (s.SaleScreenMode == 56 && s.PriceComputerShown != 1) {
-        a.form<Form56>().setEnabled(false);
-    }
-    s.PriceComputerShown = 1;
     Label15->hide();
-
     Label6->setText(s.UseStockNumbers == 1 ? a.text(643) : a.text(684));
-    SaleLine::UnloadAtLowestSpeed(a, {ProgramWindow::PosSettings});
     Label3->hide();
+    if (!readTypedNumber(a, LineQuantity->text()))
+        return false;
 
-    // The line from the current item; without a usable item the line cannot open.
     const SaleItem& item = s.CurrentItem;
-    const SaleLine::TaxFactors factors = SaleLine::taxFactors(item);
-    s.Tax1Factor = factors.tax1;
-    s.Tax2Factor = factors.tax2;
-    const bool pricesRead = std::isfinite(item.priceExclTax) && std::isfinite(item.priceInclTax);
-    const std::optional<double> quantity = readTypedNumber(a, LineQuantity->text());
-    if (!pricesRead || !quantity || item.name.isEmpty()) {
-        PriceComputerBack();
-        a.message(1297, Icon::Exclamation);
-        return std::nullopt;
-    }
     // Counts that are no number show as 0, as an empty field does.
     const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
     LineStockNo->setText(item.number);
@@ -516,11 +475,18 @@ std::optional<Form55::OpenedLine> Form55::openLine()
     Text21->setText(NumberText::general(count(item.stockCount), symbol));
     Text22->setText(NumberText::general(count(item.lowStockAlarm), symbol));
     recomputeLineTotals();
-    if (s.SaleScreenMode == 1) {
-        if (Form* touch = SaleLine::saleScreen(a, 1))
-            touch->setEnabled(false);
-    }
-    return OpenedLine{priceChanged};
+    return true;
+}
+
+void Form55::showRunningTotals()
+{
+    App& a = app();
+    const RuntimeState& s = a.state();
+    // The totals in the money format they show every sum in; the profit as a plain number.
+    RunningProfit->setText(NumberText::general(s.RunningProfit, decimalSymbol(a)));
+    RunningTotalInclTaxDisplay->setText(formatMoney(a, s.RunningTotal));
+    Text11->setText(formatMoney(a, s.RunningInclTax1));
+    RunningTotalExclTaxDisplay->setText(formatMoney(a, s.RunningExclTax));
 }
 
 void Form55::showForDisplayTime()
@@ -553,9 +519,11 @@ void Form55::showStockMessage()
         Label3->show();
         return;
     }
-    const std::optional<double> stock = readTypedNumber(a, Text21->text());
-    const std::optional<double> alarm = readTypedNumber(a, Text22->text());
-    if (!(stock && alarm && *stock < *alarm)) {
+    // The item's counts as the line shows them, one that is no number as 0.
+    const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const double stock = count(s.CurrentItem.stockCount);
+    const double alarm = count(s.CurrentItem.lowStockAlarm);
+    if (!(stock < alarm)) {
         Label3->hide();
         return;
     }

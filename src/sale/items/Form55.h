@@ -27,11 +27,12 @@ class Sound;
 class WizardPanel;
 
 // The Price Computer: the window that shows and edits a sale line. A sale screen fills the
-// current-item state and calls SaleLine::sell, which opens the line here (openLine: the
-// first line of a transaction numbers it, the boxes take the item) and decides what
-// becomes of it: in Auto mode without display time it is accepted unseen, the window never
-// shown; in Auto mode with a display time the window shows the item for
-// `PriceComputerDelay` ms and the line is accepted; otherwise the window shows the item
+// current-item state and calls SaleLine::sell, which opens the line (the first line of a
+// transaction numbers it) and decides what becomes of it: in Auto mode without display
+// time it is accepted unseen, this window never reached; a line that is shown comes here
+// through SaleLine::PriceComputerPort (showLine: the boxes take the item). In Auto mode
+// with a display time the window shows the item for `PriceComputerDelay` ms and the line
+// is accepted; otherwise the window shows the item
 // with quantity, unit prices and line totals, lets the operator change the quantity,
 // change the price or turn the line into a refund, and accepting it (AcceptSaleLine)
 // stores the open-sale line with its stock movement, adds it to the running totals,
@@ -40,7 +41,7 @@ class WizardPanel;
 // The window is never unloaded while the program runs; it is shown and hidden. Boxes
 // keep their control names as object names (Text1 ...) and carry their role names as
 // members (`LineQuantity` ...), so callers write the boxes as the other windows always have.
-class Form55 : public Form, public PriceComputerWindow, private SaleLine::LineView
+class Form55 : public Form, public PriceComputerWindow, public SaleLine::PriceComputerPort
 {
     Q_OBJECT
 public:
@@ -54,23 +55,21 @@ public:
     // the log-in topic only; the back-office topics end the wizard here.
     void ShowWizardPanel();
 
-    // ---- What SaleLine::sell runs ---------------------------------------------------
-    struct OpenedLine
-    {
-        bool priceChanged = false; // the line comes back from a price change, its price in the boxes
-    };
-    // Opens the current item's line: the default quantity, the transaction's number when
-    // it has none, the boxes filled from the current-item state, the sale screen waiting.
-    // Nothing when no line opens: the sale screen set this one aside, a regeneration or a
-    // job-costing schedule posts it, or it cannot be numbered or read (the operator is
-    // told, and is back on the sale screen).
-    std::optional<OpenedLine> openLine();
+    // ---- What SaleLine::sell runs (SaleLine::PriceComputerPort) -----------------------
+    Form& lineWindow() override { return *this; }
+    QString defaultQuantity() override;
+    bool keepsKeyedLine(bool priceChangeOffered) override;
+    bool showLine(bool priceChanged) override;
     // Auto mode: the item shown for the display time (not while the window works unseen).
-    void showForDisplayTime();
+    void showForDisplayTime() override;
+    bool quantityTaken() const override { return Text1DontSetFocus == 1; }
     // The quantity box takes the keyboard for the operator to edit the line.
-    void takeQuantity();
-    // The stock message of the line opened, and the low-stock sound once per item and sale.
-    void showStockMessage();
+    void takeQuantity() override;
+    // The stock message of the current item's line, and the low-stock sound once per item
+    // and sale.
+    void showStockMessage() override;
+    bool acceptShownLine() override { return acceptLine(true); }
+    void showRunningTotals() override;
 
     // ---- What the operator does --------------------------------------------------------
     // Accepts the line shown (the accept picture Image1, its frame and the hidden
@@ -82,13 +81,9 @@ public:
     // The refund picture Image2: the line with its quantity negated.
     bool RefundSaleLine();
     void Image2_Click() { RefundSaleLine(); }
-    // Accepts a line of a stored sale posted again (the transaction manager's resume, the
-    // Main Menu's regeneration) from its entry, without its values passing through the
-    // boxes: its quantity is the stored one, 0 included, and the journal shows it as
-    // `quantityText`; `stored`: the line's own profit and tax differences. No entry: the
-    // line failed to read, as a line whose boxes cannot be read fails.
-    bool acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const QString& quantityText,
-                          const SaleLine::Writes& writes, const SaleLine::StoredLine* stored);
+    // The current item and the boxes from a stored line's texts, as a re-posted line
+    // would enter them; the quantity is the caller's.
+    static Form55& enterRepostTexts(App& app, const SaleLine::RepostTexts& texts);
     // Change Price [F5] (Command4): the administrator password when price changing is
     // restricted, then the price form in price-change mode.
     void ChangeLinePrice();
@@ -116,7 +111,7 @@ public:
 
     // ---- Entry mode and placement ---------------------------------------------------
     // The Auto/Man entry mode (`AutoEntryMode`, `Global3.AutoBarCode`); setting it stores it.
-    bool autoEntryMode() const;
+    bool autoEntryMode() const override;
     void setAutoEntryMode(bool on);
     // Places the window for the entry mode, as the sale screens' Auto/Man switches do:
     // by the screen factor, or parked (working unseen) in Auto mode without display time.
@@ -125,6 +120,7 @@ public:
     void Park();
     // True while the window works unseen (parked at Top 19000).
     bool isParked() const { return m_parked; }
+    bool parked() const override { return m_parked; }
     double Top() const;
 
     // ---- Window flags -----------------------------------------------------------------
@@ -202,8 +198,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    friend class SaleLine;
-
     void buildControls();
     void applyCaptions();
     void quantityChanged(const QString& text);
@@ -238,8 +232,6 @@ private:
 
     Sound* m_sound = nullptr;
     bool m_parked = false;
-    bool m_opening = false; // a line is being opened (SaleLine::sell)
-    bool m_accepting = false;
     bool m_settingQuantity = false;
     QString m_quantityBefore; // the quantity text before the last change
     QTimer m_blink;           // the end of Label3's blink

@@ -67,6 +67,9 @@ std::optional<SaleLine::Entry> Form55::lineEntry(double quantity) const
     e.stockNo = LineStockNo->text();
     e.item = LineItem->text();
     e.unit = LineUnit->text();
+    // The line shown is the current item's.
+    e.group = s.CurrentItem.group;
+    e.category = s.CurrentItem.category;
     e.amounts.quantity = quantity;
     e.amounts.unitExclTax = *unitExcl;
     e.amounts.unitInclTax = *unitIncl;
@@ -82,9 +85,9 @@ std::optional<SaleLine::Entry> Form55::lineEntry(double quantity) const
 
 bool Form55::acceptLine(bool automatic)
 {
-    if (m_accepting)
+    const SaleLine::Hold accepting(app(), SaleLine::Hold::Stage::Accepting);
+    if (!accepting)
         return false;
-    const QScopedValueRollback<bool> accepting(m_accepting, true);
     BusyCursor busy;
     App& a = app();
 
@@ -100,21 +103,20 @@ bool Form55::acceptLine(bool automatic)
     return SaleLine::acceptIntoSale(a, *entry, LineQuantity->text(), SaleLine::newLineWrites(a), nullptr, this);
 }
 
-bool Form55::acceptStoredLine(const std::optional<SaleLine::Entry>& entry, const QString& quantityText,
-                              const SaleLine::Writes& writes, const SaleLine::StoredLine* stored)
+Form55& Form55::enterRepostTexts(App& app, const SaleLine::RepostTexts& t)
 {
-    if (m_accepting)
-        return false;
-    const QScopedValueRollback<bool> accepting(m_accepting, true);
-    BusyCursor busy;
-    // The quantity box takes the stored quantity, as a line typed in would, and with it the
-    // quantity the station's status shows.
-    setQuantityText(quantityText);
-    if (!entry) {
-        SaleLine::abandonLine(app(), {}, this);
-        return false;
-    }
-    return SaleLine::acceptIntoSale(app(), *entry, quantityText, writes, stored, this);
+    RuntimeState& s = app.state();
+    s.CurrentItem.name = t.item;
+    s.CurrentItem.unit = t.unit;
+    s.CurrentItem.number = t.stockNo;
+    Form55& pc = app.form<Form55>();
+    pc.LineStockNo->setText(t.stockNo);
+    pc.LineItem->setText(t.item);
+    pc.LineUnitPriceExclTax->setText(t.unitExclTax);
+    pc.LineUnit->setText(t.unit);
+    pc.LineUnitPriceInclTax->setText(t.unitInclTax);
+    pc.LineUnitPriceTax1->setText(t.unitInclTax1);
+    return pc;
 }
 
 bool Form55::refuseQuantity(bool automatic)
@@ -148,7 +150,6 @@ void Form55::showAccepting()
 void Form55::showAccepted(const SaleLine::Acceptance& accepted)
 {
     App& a = app();
-    const RuntimeState& s = a.state();
     const QChar symbol = decimalSymbol(a);
     const PriceComputer::LineValues& v = accepted.values;
     ClearText1 = 0;
@@ -157,10 +158,7 @@ void Form55::showAccepted(const SaleLine::Acceptance& accepted)
     Text19->setText(v.totalExclTaxText);
     LineTotalInclTax->setText(v.totalInclTaxText);
     Text10->setText(v.totalInclTax1Text);
-    RunningProfit->setText(NumberText::general(s.RunningProfit, symbol));
-    RunningTotalInclTaxDisplay->setText(NumberText::format(s.RunningTotal, s.NormalFormat, symbol));
-    Text11->setText(NumberText::format(s.RunningInclTax1, s.NormalFormat, symbol));
-    RunningTotalExclTaxDisplay->setText(NumberText::format(s.RunningExclTax, s.NormalFormat, symbol));
+    showRunningTotals();
     Text25->setText(QStringLiteral("0"));
 }
 

@@ -212,4 +212,28 @@ PrintCanvas& Form56::scheduleCanvas()
     return m_journal->canvas();
 }
 
+// ---- A line opened on the schedule ------------------------------------------------------
+
+void Form56::waitForLine()
+{
+    // Once the Price Computer has been shown in the sale, the schedule stays as it is.
+    if (app().state().PriceComputerShown != 1)
+        setEnabled(false);
+}
+
+void Form56::showAfterStockedLine()
+{
+    app().show(*this);
+}
+
+void Form56::backAfterLine(bool forcedMode)
+{
+    App& a = app();
+    a.show(*this);
+    SaleLine::colourEntryBox(ScheduleScanBox, false);
+    if (forcedMode)
+        ToggleTransManagerMode();
+    a.handOver(*this, ScheduleScanBox);
+}
+
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "core/ports/SalesSchedule.h"
 #include "platform/Form.h"
+#include "sale/items/SaleLine.h"
 #include "sale/items/ScheduleJournal.h"
 
 #include <memory>
@@ -18,7 +19,7 @@ class ScheduleSaleMode;
 // The Sales Schedule: the journal of the sale in progress, drawn on `ScheduleCanvas` by
 // the ScheduleJournal, with its item count, its scan box and its TouchScreen button.
 // Its own sale mode (scan entry, keys, Done, activation) is ScheduleSaleMode.
-class Form56 : public Form, public SalesSchedule
+class Form56 : public Form, public SalesSchedule, public SaleLine::Screen
 {
     Q_OBJECT
 public:
@@ -38,6 +39,12 @@ public:
     Form& scheduleWindow() override { return *this; }
     QLineEdit* scanBox() override { return ScheduleScanBox; }
     PrintCanvas& scheduleCanvas() override;
+
+    // A line opened on the schedule (SaleLine::Screen).
+    void waitForLine() override;
+    void showLineBeingAccepted(const QString&) override {}
+    void showAfterStockedLine() override;
+    void backAfterLine(bool forcedMode) override;
 
     // Headings and column titles on the journal (the journal's routines, under the names
     // other windows call).

@@ -12,7 +12,7 @@
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
 #include "platform/SqliteStatements.h"
-#include "sale/items/Form55.h"
+#include "core/data/Ports.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/touch/TouchScreen.h"
@@ -205,74 +205,226 @@ bool SaleLine::stockLevelsKept(App& app)
 
 // ---- Selling ------------------------------------------------------------------------------
 
-void SaleLine::acceptUnseen(App& app, Form55& pc)
+namespace {
+
+// Whether a line is being opened or accepted, kept by the App.
+class LineHolds : public QObject
 {
-    if (pc.m_accepting)
+public:
+    explicit LineHolds(App& app)
+        : QObject(&app)
+    {
+        setObjectName(QStringLiteral("qvSaleLineHolds"));
+    }
+    bool opening = false;
+    bool accepting = false;
+};
+
+LineHolds& lineHolds(App& app)
+{
+    if (auto* holds = app.findChild<LineHolds*>(QStringLiteral("qvSaleLineHolds"), Qt::FindDirectChildrenOnly))
+        return *holds;
+    return *new LineHolds(app);
+}
+
+// An opening that ends early leaves a line on show (a price change's line opened again)
+// through the Price Computer, which goes with it; else straight back to the sale screen.
+void leaveOpening(App& app)
+{
+    SaleLine::PriceComputerPort* pc = loadedPort<SaleLine::PriceComputerPort>(app);
+    if (pc && pc->lineWindow().isVisible())
+        pc->leaveUnstoredLine();
+    else
+        SaleLine::backToSaleScreen(app);
+}
+
+} // namespace
+
+SaleLine::Hold::Hold(App& app, Stage stage)
+{
+    LineHolds& holds = lineHolds(app);
+    if (holds.accepting || (stage == Stage::Opening && holds.opening))
         return;
-    const QScopedValueRollback<bool> accepting(pc.m_accepting, true);
+    m_flag = stage == Stage::Opening ? &holds.opening : &holds.accepting;
+    *m_flag = true;
+}
+
+SaleLine::Hold::~Hold()
+{
+    if (m_flag)
+        *m_flag = false;
+}
+
+std::optional<SaleLine::OpenedLine> SaleLine::open(App& app)
+{
+    RuntimeState& s = app.state();
+    s.PriceComputerQuantity = port<PriceComputerPort>(app).defaultQuantity();
+
+    if (s.RefNumberAllocated == 0) {
+        const PriceComputer::Numbering n = PriceComputer::TakeTransactionNumber(app);
+        if (!n.ok()) {
+            // Without a number the line cannot be stored under its transaction. The message
+            // names the number: nothing was done to the stock.
+            leaveOpening(app);
+            if (n.outcome == PriceComputer::Numbering::Outcome::Failed)
+                app.messageText(app.text(2470) + QStringLiteral("\n\n") + n.error, Icon::Exclamation, Buttons::Ok, {},
+                                2470);
+            return std::nullopt;
+        }
+    }
+
+    // A line whose price was changed comes back with the changed price in the boxes.
+    const bool priceChanged = s.NisLineReady == 1;
+    s.NisLineReady = 0;
+    s.TransDetailsFilled = 0;
+    if (s.RegeneratingTransaction == 1)
+        return std::nullopt;
+    if (s.SaleScreenMode == 56 && s.PriceComputerAuto == 1 && s.JobCostingMode == 1)
+        return std::nullopt;
+
+    if (Screen* screen = lineScreen(app, s.SaleScreenMode))
+        screen->waitForLine();
+    s.PriceComputerShown = 1;
+    UnloadAtLowestSpeed(app, {ProgramWindow::PosSettings});
+
+    // The line from the current item; without a usable item the line cannot open.
+    const SaleItem& item = s.CurrentItem;
+    const TaxFactors factors = taxFactors(item);
+    s.Tax1Factor = factors.tax1;
+    s.Tax2Factor = factors.tax2;
+    const bool pricesRead = std::isfinite(item.priceExclTax) && std::isfinite(item.priceInclTax);
+    const bool quantityRead = priceChanged || readTypedNumber(app, s.PriceComputerQuantity).has_value();
+    if (!pricesRead || !quantityRead || item.name.isEmpty()) {
+        leaveOpening(app);
+        app.message(1297, Icon::Exclamation);
+        return std::nullopt;
+    }
+    return OpenedLine{priceChanged};
+}
+
+void SaleLine::acceptUnseen(App& app)
+{
+    const Hold accepting(app, Hold::Stage::Accepting);
+    if (!accepting)
+        return;
     BusyCursor busy;
     const RuntimeState& s = app.state();
     // The quantity first: a refused line writes nothing and changes no total.
     const QString quantityText = s.PriceComputerQuantity;
     const std::optional<double> q = NumberText::read(quantityText, decimalSymbol(app));
     if (!q || *q == 0) {
-        pc.refuseQuantity(true);
+        // Nothing can be corrected on a line nobody sees: back to the sale screen, which
+        // takes the keyboard.
+        colourEntryBox(app, s.SaleScreenMode, false);
+        app.message(1276, Icon::Exclamation);
+        UnloadAtLowestSpeed(app, salePreferencePages());
+        backToSaleScreen(app);
         return;
     }
     const std::optional<Entry> entry = entryFor(app, s.CurrentItem, *q);
     if (!entry) {
-        abandonLine(app, {}, &pc);
+        abandonLine(app);
         return;
     }
-    acceptIntoSale(app, *entry, quantityText, newLineWrites(app), nullptr, &pc);
+    acceptIntoSale(app, *entry, quantityText, newLineWrites(app));
+}
+
+// ActivatePriceComputer: the road of a line, decided as it opens (the window's activation in
+// the design the shop's staff know; here nothing but a sale screen's sale opens a line).
+// Auto mode accepts the line by itself: unseen without a display time (or with the window
+// parked), the item as it came; with one, shown for that time first, as the boxes hold it.
+// A line back from a price change is accepted as its boxes hold it. Man mode gives the
+// line to the operator, always in front of the sale screen. A log-in's pass leaves it open.
+// A non-inventory item offers no price change and moves no stock.
+SaleLine::Road SaleLine::road(const Opening& o)
+{
+    Road r;
+    const bool windowUnseen = o.parked || (o.autoMode && o.displayTime <= 0);
+    if (!o.autoMode && o.priceComputerAuto && !o.quantityTaken)
+        r.ending = Ending::Operator;
+    else if (o.autoMode && !o.logInPass)
+        r.ending = windowUnseen && !o.priceChanged ? Ending::AcceptUnseen : Ending::AcceptShown;
+    else if (o.logInPass)
+        r.ending = Ending::Left;
+    else
+        r.ending = Ending::Operator;
+    r.shown = r.ending == Ending::Operator || !windowUnseen;
+    r.displayTime = o.autoMode && !windowUnseen;
+    r.priceChangeOffered = !o.nonInventory;
+    r.stockMoves = !o.nonInventory;
+    return r;
 }
 
 void SaleLine::sell(App& app)
 {
     RuntimeState& s = app.state();
-    Form55& pc = app.form<Form55>();
-    if (pc.m_opening || pc.m_accepting)
+    const Hold opening(app, Hold::Stage::Opening);
+    if (!opening)
         return;
-    const QScopedValueRollback<bool> opening(pc.m_opening, true);
-    const bool unseen = pc.worksUnseen();
-    if (!unseen)
-        app.show(pc);
-    const std::optional<Form55::OpenedLine> line = pc.openLine();
+    PriceComputerPort& pc = port<PriceComputerPort>(app);
+    Opening o;
+    o.autoMode = pc.autoEntryMode();
+    o.displayTime = s.PriceComputerDelay;
+    o.priceChanged = s.NisLineReady == 1;
+    o.nonInventory = s.NisCaller == 1;
+    o.parked = pc.parked();
+    o.priceComputerAuto = s.PriceComputerAuto == 1;
+    o.quantityTaken = pc.quantityTaken();
+    o.logInPass = s.LogInPriceComputerPass == 1;
+    const Road r = road(o);
+
+    // Every road but the unseen one has the line in the Price Computer's boxes.
+    const bool inBoxes = r.ending != Ending::AcceptUnseen;
+    if (inBoxes && pc.keepsKeyedLine(r.priceChangeOffered))
+        return;
+    const std::optional<OpenedLine> line = open(app);
     if (!line)
         return;
-    const bool autoMode = pc.autoEntryMode();
-    if (autoMode)
-        pc.showForDisplayTime();
+    if (inBoxes) {
+        if (r.shown)
+            app.show(pc.lineWindow());
+        if (!pc.showLine(line->priceChanged)) {
+            pc.leaveUnstoredLine();
+            app.message(1297, Icon::Exclamation);
+            return;
+        }
+        if (r.displayTime)
+            pc.showForDisplayTime();
+    }
     pc.showStockMessage();
 
-    if (!autoMode && s.PriceComputerAuto == 1 && pc.Text1DontSetFocus == 0) {
-        pc.bringToFront();
-        pc.takeQuantity();
-        return;
-    }
-    if (autoMode && s.LogInPriceComputerPass == 0) {
+    switch (r.ending) {
+    case Ending::Operator:
+        if (!o.autoMode && o.priceComputerAuto && !o.quantityTaken) {
+            pc.lineWindow().bringToFront();
+            pc.takeQuantity();
+            return;
+        }
+        s.PriceComputerAuto = 1;
+        if (!pc.quantityTaken())
+            pc.takeQuantity();
+        break;
+    case Ending::AcceptUnseen:
+    case Ending::AcceptShown:
         // Every opening is an item the operator chose, also on a Stock Selector the log-in
         // has just resumed a sale on: it is accepted, never left unseen and unstored.
-        // Unseen, the line is the item as it came: nobody could change it in the boxes.
-        if (unseen && !line->priceChanged)
-            acceptUnseen(app, pc);
+        if (r.ending == Ending::AcceptUnseen)
+            acceptUnseen(app);
         else
-            pc.acceptLine(true);
+            pc.acceptShownLine();
         s.PriceComputerAuto = 1;
         if (s.SaleScreenMode == 56)
             s.LogInPriceComputerPass = 1;
-    } else if (s.LogInPriceComputerPass == 1) {
+        break;
+    case Ending::Left:
         s.SuppressAutoReturn = 1;
         if (s.SaleScreenMode == 1) {
             if (Form* touch = saleScreen(app, 1))
                 touch->hide();
         }
-    } else {
-        s.PriceComputerAuto = 1;
-        if (pc.Text1DontSetFocus != 1)
-            pc.takeQuantity();
+        break;
     }
-    if (s.SaleScreenMode == 56 && pc.Top() > PriceComputer::OffScreenTop)
+    if (s.SaleScreenMode == 56 && pc.parked())
         app.form<Form56>().setEnabled(true);
 }
 
@@ -283,6 +435,16 @@ Form* SaleLine::saleScreen(App& app, int mode)
     switch (mode) {
     case 1: return app.state().ActiveTouchScreen.data();
     case 4: return loadedStockSelector(app);
+    case 56: return &app.form<Form56>();
+    default: return nullptr;
+    }
+}
+
+SaleLine::Screen* SaleLine::lineScreen(App& app, int mode)
+{
+    switch (mode) {
+    case 1: return dynamic_cast<Screen*>(app.state().ActiveTouchScreen.data());
+    case 4: return dynamic_cast<Screen*>(loadedPort<StockSelector>(app));
     case 56: return &app.form<Form56>();
     default: return nullptr;
     }
@@ -339,8 +501,8 @@ SaleLine::TemporaryRow SaleLine::temporaryRow(App& app, const Entry& e, const Pr
     row.Tax2Diff = v.tax2Diff;
     row.TotalPriceTaxed = v.totalInclTax1;
     row.SaleDate = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    row.Group = s.CurrentItem.group;
-    row.Category = s.CurrentItem.category;
+    row.Group = e.group;
+    row.Category = e.category;
     row.UserName = s.CurrentUserName;
     row.Quantity = in.quantity;
     row.StockNo = e.stockNo;
@@ -385,6 +547,8 @@ std::optional<SaleLine::Entry> SaleLine::entryFor(App& app, const SaleItem& item
     e.stockNo = item.number;
     e.item = item.name;
     e.unit = item.unit;
+    e.group = item.group;
+    e.category = item.category;
     e.amounts.quantity = quantity;
     e.amounts.unitExclTax = *unitExcl;
     e.amounts.unitInclTax = *unitIncl;
@@ -487,22 +651,6 @@ SaleLine::RepostTexts SaleLine::repostTexts(App& app, const QVariantMap& r)
     return t;
 }
 
-Form55& SaleLine::enterRepostTexts(App& app, const RepostTexts& t)
-{
-    RuntimeState& s = app.state();
-    s.CurrentItem.name = t.item;
-    s.CurrentItem.unit = t.unit;
-    s.CurrentItem.number = t.stockNo;
-    Form55& pc = app.form<Form55>();
-    pc.LineStockNo->setText(t.stockNo);
-    pc.LineItem->setText(t.item);
-    pc.LineUnitPriceExclTax->setText(t.unitExclTax);
-    pc.LineUnit->setText(t.unit);
-    pc.LineUnitPriceInclTax->setText(t.unitInclTax);
-    pc.LineUnitPriceTax1->setText(t.unitInclTax1);
-    return pc;
-}
-
 std::optional<SaleLine::StoredLine> SaleLine::readStoredLine(const QVariantMap& r)
 {
     StoredLine l;
@@ -538,6 +686,11 @@ std::optional<SaleLine::Entry> SaleLine::repostEntry(App& app, const QVariantMap
     e.stockNo = r.value(QStringLiteral("StockNo")).toString();
     e.item = r.value(QStringLiteral("Description")).toString();
     e.unit = r.value(QStringLiteral("Unit")).toString();
+    // A stored sale's line as a regeneration reads it carries no group: it is the item's
+    // in hand, as the line is posted again for it.
+    const SaleItem& item = app.state().CurrentItem;
+    e.group = r.contains(QStringLiteral("Group")) ? r.value(QStringLiteral("Group")).toString() : item.group;
+    e.category = r.contains(QStringLiteral("Category")) ? r.value(QStringLiteral("Category")).toString() : item.category;
     e.amounts.quantity = *quantity;
     e.amounts.unitExclTax = *unitExcl;
     e.amounts.unitInclTax = *unitIncl;
@@ -560,8 +713,17 @@ bool SaleLine::repost(App& app, const QVariantMap& storedRow, const StoredLine& 
     item.priceExclTax = line.gross;
     item.priceInclTax = line.gross + (line.quantity != 0 ? line.tax / line.quantity : 0);
     item.lowStockAlarm = 0;
-    return app.form<Form55>().acceptStoredLine(repostEntry(app, storedRow, line), t.quantity, writes,
-                                               ownFigures ? &line : nullptr);
+    const Hold accepting(app, Hold::Stage::Accepting);
+    if (!accepting)
+        return false;
+    BusyCursor busy;
+    const std::optional<Entry> entry = repostEntry(app, storedRow, line);
+    if (!entry) {
+        abandonLine(app);
+        return false;
+    }
+    // Its quantity as stored, 0 included; the journal shows it as its text.
+    return acceptIntoSale(app, *entry, t.quantity, writes, ownFigures ? &line : nullptr);
 }
 
 bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
@@ -588,13 +750,8 @@ bool SaleLine::RepostStoredLine(App& app, const QVariantMap& storedRow)
 void SaleLine::ClearRunningTotals(App& app)
 {
     PriceComputer::clearRunningTotals(app.state());
-    if (Form55* pc = app.loadedForm<Form55>()) {
-        // The totals read 0 in the money format they show every sum in; the profit, which
-        // the Price Computer keeps as a plain number, reads 0.
-        for (QLineEdit* box : {pc->RunningTotalInclTaxDisplay, pc->RunningTotalExclTaxDisplay, pc->Text11})
-            box->setText(formatMoney(app, 0));
-        pc->RunningProfit->setText(QStringLiteral("0"));
-    }
+    if (PriceComputerPort* pc = loadedPort<PriceComputerPort>(app))
+        pc->showRunningTotals();
 }
 
 } // namespace qv

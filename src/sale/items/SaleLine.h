@@ -17,7 +17,6 @@ namespace qv {
 
 class App;
 class Form;
-class Form55;
 struct SaleItem;
 enum class ProgramWindow;
 
@@ -106,6 +105,9 @@ public:
         QString stockNo;
         QString item;
         QString unit;
+        // The item's inventory group and category, stored with the line.
+        QString group;
+        QString category;
         PriceComputer::LineInput amounts;
         double originalPrice = 0;       // unit price incl tax before a price change; 0: none
         double priceChangeDiscount = 0; // what a price change took off
@@ -201,6 +203,64 @@ public:
         virtual void leaveUnstoredLine() = 0;
     };
 
+    // The Price Computer as selling reaches it (port<SaleLine::PriceComputerPort>(app)): the
+    // window a line is shown in and edited, and the sale's running totals it keeps on show.
+    // A line nobody sees takes only its entry mode and default quantity from it.
+    class PriceComputerPort : public LineView
+    {
+    public:
+        virtual Form& lineWindow() = 0;
+        // `AutoEntryMode` ticked.
+        virtual bool autoEntryMode() const = 0;
+        // Parked off screen: the window works unseen whatever the mode.
+        virtual bool parked() const = 0;
+        // The quantity each line starts with; "1", stored, where none is set.
+        virtual QString defaultQuantity() = 0;
+        // A line about to be shown: Change Price offered or not, the help panel. True when
+        // the line on show keeps the quantity keyed on the window's keys, and nothing else
+        // is to happen.
+        virtual bool keepsKeyedLine(bool priceChangeOffered) = 0;
+        // The current item's line in the boxes: its quantity (unless a price change left
+        // the line's own), prices, totals and stock. False when the quantity is no number.
+        virtual bool showLine(bool priceChanged) = 0;
+        // Auto mode: the item shown for the display time, in front of the sale screen.
+        virtual void showForDisplayTime() = 0;
+        // The line's stock message, and the low-stock sound once per item and sale.
+        virtual void showStockMessage() = 0;
+        // The line's quantity has had the keyboard (`Text1DontSetFocus`).
+        virtual bool quantityTaken() const = 0;
+        // The quantity box takes the keyboard for the operator to edit the line.
+        virtual void takeQuantity() = 0;
+        // Accepts the line the boxes hold, nobody pressing accept.
+        virtual bool acceptShownLine() = 0;
+        // The sale's running totals as they stand.
+        virtual void showRunningTotals() = 0;
+    };
+
+    // A sale screen (a touch screen, the Stock Selector, the Sales Schedule) as a line it
+    // opened sees it: it waits while the line is open and takes the operator back after it.
+    class Screen
+    {
+    public:
+        virtual ~Screen() = default;
+        // A line is open: the screen waits for it.
+        virtual void waitForLine() = 0;
+        // The line is being accepted; `lineTotal` as the total box shows it.
+        virtual void showLineBeingAccepted(const QString& lineTotal) = 0;
+        // The line is stored while stock levels are kept.
+        virtual void showAfterStockedLine() {}
+        // The open-sale lines the screen shows read again, a line being stored; throws
+        // when they cannot be read.
+        virtual void refreshSaleLines() {}
+        // The line is stored: what the screen shows of the sale comes up.
+        virtual void showLineStored() {}
+        // Back to the screen after a line, its entry box white and holding the keyboard;
+        // `forcedMode`: the line's item forced the entry mode, which goes back.
+        virtual void backAfterLine(bool forcedMode) = 0;
+    };
+    // The screen of a sale-screen mode as a line sees it; null when there is none.
+    static Screen* lineScreen(App& app, int mode);
+
     // Accepts a line into the sale with everything the operator sees and hears of it: the
     // entry box red and type.wav, interlock flag 1 held while the line is written (not for
     // a stored line re-posted, which waits for no flag), the line stored (accept), the
@@ -237,9 +297,6 @@ public:
         QString unitInclTax1;
     };
     static RepostTexts repostTexts(App& app, const QVariantMap& storedRow);
-    // The current item and the Price Computer's boxes from a stored line's texts, as a
-    // re-posted line enters them; the quantity is the caller's.
-    static Form55& enterRepostTexts(App& app, const RepostTexts& texts);
 
     // The amounts of a stored line, as it was accepted. Each amount is a number, or a
     // text written with "."; an empty field is 0.
@@ -266,11 +323,10 @@ public:
     // or cost per unit. nullopt when the price incl tax does not read back from the money
     // format.
     static std::optional<Entry> repostEntry(App& app, const QVariantMap& storedRow, const StoredLine& line);
-    // Posts one stored line again into the sale in hand, through the Price Computer's
-    // accepting without its boxes: the current item from the row, the row's entry
-    // (repostEntry) accepted with `writes`, its journal line and totals. `ownFigures`: the
-    // line's profit and tax differences are its stored ones. False, with nothing added,
-    // when the line cannot be accepted.
+    // Posts one stored line again into the sale in hand, with no window: the current item
+    // from the row, the row's entry (repostEntry) accepted with `writes`, its journal line
+    // and totals. `ownFigures`: the line's profit and tax differences are its stored ones.
+    // False, with nothing added, when the line cannot be accepted.
     static bool repost(App& app, const QVariantMap& storedRow, const StoredLine& line, const Writes& writes,
                        bool ownFigures);
 
@@ -296,19 +352,77 @@ public:
 
     // ---- Selling ------------------------------------------------------------------------
     // Sells the current item on the sale screen in hand (`SaleScreenMode`), as every sale
-    // screen does once it has filled the current-item state: the line opens in the Price
-    // Computer (Form55::openLine) and what becomes of it is decided here. In Auto mode
-    // without display time the line is accepted unseen, the item as it came (entryFor),
-    // the window never shown; with a display time the window shows the item for it and the
-    // line is accepted as its boxes hold it (a changed price among them); otherwise the
-    // window shows the line for the operator to edit and accept. Nothing happens while a
-    // line is being opened or accepted.
+    // screen does once it has filled the current-item state: the line opens (open) and its
+    // road is decided (road). A line nobody sees is accepted as the item came (entryFor)
+    // with no window; a shown line is in the Price Computer's boxes, which show the item for
+    // the display time before it is accepted (a changed price among them), or give it to
+    // the operator to edit and accept. Nothing happens while a line is being opened or
+    // accepted.
     static void sell(App& app);
 
+    // What opening a line gives.
+    struct OpenedLine
+    {
+        bool priceChanged = false; // back from a price change, its price in the Price Computer's boxes
+    };
+    // Opens the current item's line in the sale in hand, apart from any window: the quantity
+    // it starts with, the transaction's number when it has none, the run-time state of an
+    // open line, the sale screen waiting, the item's tax factors. Nothing when no line
+    // opens: a regeneration or a job-costing schedule posts it, or it cannot be numbered or
+    // its item read (the operator is told, and is back on the sale screen).
+    static std::optional<OpenedLine> open(App& app);
+
+    // One line at a time: while a line is being opened or accepted, opening or accepting
+    // another does nothing. A hold is taken when it converts to true.
+    class Hold
+    {
+    public:
+        enum class Stage { Opening, Accepting };
+        Hold(App& app, Stage stage);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        explicit operator bool() const { return m_flag != nullptr; }
+
+    private:
+        bool* m_flag = nullptr;
+    };
+
+    // What a line's road depends on as it opens: the entry mode, the display time, a price
+    // changed on the line, a non-inventory item, and where the sale screens stand.
+    struct Opening
+    {
+        bool autoMode = false;        // `AutoEntryMode` ticked (a forced-Auto item ticks it)
+        double displayTime = 0;       // `PriceComputerDelay`, in ms
+        bool priceChanged = false;    // `NisLineReady`: the line comes back from a price change
+        bool nonInventory = false;    // `NisCaller` 1: a non-inventory item a sale screen opened
+        bool parked = false;          // the Price Computer parked for the sale in hand
+        bool priceComputerAuto = false; // `PriceComputerAuto`: a line was opened on this screen
+        bool quantityTaken = false;   // `Text1DontSetFocus`: the line's quantity has the keyboard
+        bool logInPass = false;       // `LogInPriceComputerPass`
+    };
+    // How the line ends once it is open.
+    enum class Ending
+    {
+        AcceptUnseen, // accepted as the item came, nobody seeing it
+        AcceptShown,  // accepted as the Price Computer's boxes hold it, nobody pressing accept
+        Operator,     // the operator edits and accepts it (Man mode)
+        Left,         // left open for a log-in's pass (nothing accepted)
+    };
+    struct Road
+    {
+        bool shown = false;       // the Price Computer comes forward with the line
+        bool displayTime = false; // it shows the item for the display time first (text 1049)
+        Ending ending = Ending::Operator;
+        bool priceChangeOffered = true; // Change Price [F5] is there
+        bool stockMoves = true;         // accepting moves the item's stock
+    };
+    static Road road(const Opening& opening);
+
 private:
-    // The line of the current item as it came, accepted with the Price Computer `pc`
-    // unseen; its quantity the one the line opened with.
-    static void acceptUnseen(App& app, Form55& pc);
+    // The line of the current item as it came, accepted with no window; its quantity the
+    // one the line opened with.
+    static void acceptUnseen(App& app);
 
 public:
 

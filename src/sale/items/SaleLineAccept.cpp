@@ -6,12 +6,11 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/ports/ProgramWindows.h"
-#include "core/ports/StockSelector.h"
 #include "platform/DroppedFailure.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
 #include "sale/items/Form56.h"
-#include "sale/touch/TouchScreen.h"
+#include "core/data/Ports.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -61,17 +60,6 @@ void failLine(App& app, const QString& why, SaleLine::LineView* view, InterlockH
         view->showAcceptingOver();
 }
 
-// The sale screen brought forward after a line while stock levels are kept.
-void showSaleScreenAfterLine(App& app, int mode)
-{
-    if (mode == 56) {
-        app.show(app.form<Form56>());
-    } else if (mode == 4) {
-        if (Form* selector = SaleLine::saleScreen(app, 4))
-            app.show(*selector);
-    }
-}
-
 void returnToSaleScreen(App& app, int mode)
 {
     RuntimeState& s = app.state();
@@ -79,7 +67,7 @@ void returnToSaleScreen(App& app, int mode)
     if (!schedule.AutoReturnToTouch()) {
         // Without Auto-return the journal comes up after each line.
         app.show(schedule);
-        app.handOver(schedule, schedule.ScheduleScanBox);
+        app.handOver(schedule, schedule.scanBox());
         return;
     }
     if (s.RegeneratingTransaction != 0)
@@ -89,34 +77,8 @@ void returnToSaleScreen(App& app, int mode)
         s.AutoModeForced = 0;
         s.ManModeForced = 0;
     }
-    if (mode == 1) {
-        s.PriceComputerAuto = 0;
-        if (auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data())) {
-            app.show(*touch);
-            SaleLine::colourEntryBox(touch->Text18, false);
-            if (touch->Text17)
-                touch->Text17->setText(formatMoney(app, s.RunningExclTax));
-            if (touch->Text16)
-                touch->Text16->setText(formatMoney(app, s.RunningTotal));
-            if (forced)
-                touch->ToggleTransManagerMode();
-            app.handOver(*touch, touch->Text18);
-        }
-    } else if (mode == 4) {
-        if (StockSelector* selector = loadedPort<StockSelector>(app)) {
-            app.show(selector->selectorWindow());
-            SaleLine::colourEntryBox(selector->entryBox(), false);
-            if (forced)
-                selector->ToggleTransManagerMode();
-            app.handOver(selector->selectorWindow(), selector->entryBox());
-        }
-    } else if (mode == 56) {
-        app.show(schedule);
-        SaleLine::colourEntryBox(schedule.ScheduleScanBox, false);
-        if (forced)
-            schedule.ToggleTransManagerMode();
-        app.handOver(schedule, schedule.ScheduleScanBox);
-    }
+    if (SaleLine::Screen* screen = SaleLine::lineScreen(app, mode))
+        screen->backAfterLine(forced);
 }
 
 } // namespace
@@ -140,11 +102,11 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
     const QChar symbol = decimalSymbol(app);
 
     colourEntryBox(app, mode, true);
-    if (mode == 4) {
+    Screen* screen = lineScreen(app, mode);
+    if (screen) {
         // The line total as the total box shows it.
-        if (StockSelector* selector = loadedPort<StockSelector>(app))
-            selector->showLineBeingAccepted(
-                NumberText::format(entry.amounts.quantity * entry.amounts.unitInclTax, s.NormalFormat, symbol));
+        screen->showLineBeingAccepted(
+            NumberText::format(entry.amounts.quantity * entry.amounts.unitInclTax, s.NormalFormat, symbol));
     }
     s.LastLinePrice = 0;
     if (s.LogInLineAccepted != 1)
@@ -178,8 +140,13 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
     // A line without a price keeps the last line's tax percentage for the journal.
     if (accepted.values.taxRate)
         s.TaxRateCalc = *accepted.values.taxRate;
-    if (view)
+    if (view) {
         view->showAccepted(accepted);
+    } else if (PriceComputerPort* pc = loadedPort<PriceComputerPort>(app)) {
+        // The running totals on the Price Computer are the sale's also after a line it did
+        // not show.
+        pc->showRunningTotals();
+    }
     if (accepted.stockKept) {
         std::optional<StockAfterLine> stock;
         if (s.RegeneratingTransaction != 1) {
@@ -189,19 +156,15 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
         }
         if (view)
             view->showStockAfterLine(stock);
-        showSaleScreenAfterLine(app, mode);
+        if (screen)
+            screen->showAfterStockedLine();
     }
-    auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
-    if (mode == 1 && touch) {
-        // The line is stored: a grid that cannot be read again keeps what it showed and
-        // is filled on its next refresh.
+    if (screen) {
+        // The line is stored: a list of lines that cannot be read again keeps what it
+        // showed and is filled on its next refresh.
         if (accepted.rowWritten)
-            step([&] { touch->RefreshSaleGrid(); });
-        if (s.SaleGridVisible == 0 && app.settings().flag(QStringLiteral("AutoShowGrid"))) {
-            if (touch->DBGrid1 && !touch->DBGrid1->isVisible())
-                touch->ToggleSaleGrid();
-            s.SaleGridVisible = 1;
-        }
+            step([&] { screen->refreshSaleLines(); });
+        screen->showLineStored();
     }
     app.form<Form56>().journal().PrintLine(journalLine(app, entry, accepted.values, quantityText, s.TaxRateCalc));
 

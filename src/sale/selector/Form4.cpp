@@ -438,6 +438,27 @@ void Form4::showLineBeingAccepted(const QString& lineTotal)
     Label31->setText(lineTotal);
 }
 
+void Form4::waitForLine()
+{
+    // A selector a log-in resumed a sale on goes on taking keys.
+    setEnabled(app().state().ResumedAtLogIn == 1);
+}
+
+void Form4::showAfterStockedLine()
+{
+    app().show(*this);
+}
+
+void Form4::backAfterLine(bool forcedMode)
+{
+    App& a = app();
+    a.show(*this);
+    SaleLine::colourEntryBox(Text18, false);
+    if (forcedMode)
+        ToggleTransManagerMode();
+    a.handOver(*this, Text18);
+}
+
 void Form4::Form_Activate()
 {
     App& a = app();

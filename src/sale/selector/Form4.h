@@ -2,6 +2,7 @@
 
 #include "core/ports/StockSelector.h"
 #include "platform/Form.h"
+#include "sale/items/SaleLine.h"
 
 #include <QStringList>
 
@@ -39,7 +40,7 @@ class Sound;
 // or types or scans a code into the entry box, whose details follow each keystroke, and
 // Enter sells it. Selling goes through the Price Computer as on every sale screen.
 // While it is the sale screen `SaleScreenMode` is 4.
-class Form4 : public Form, public StockSelector
+class Form4 : public Form, public StockSelector, public SaleLine::Screen
 {
     Q_OBJECT
 public:
@@ -82,6 +83,10 @@ public:
     Form& selectorWindow() override { return *this; }
     QLineEdit* entryBox() override { return Text18; }
     void showLineBeingAccepted(const QString& lineTotal) override;
+    // A line opened on the selector (SaleLine::Screen).
+    void waitForLine() override;
+    void showAfterStockedLine() override;
+    void backAfterLine(bool forcedMode) override;
     void CyclePriceGroup();            // F6
     // The station's price group one step on (A, B, C, Special, A ...), stored, and made
     // the current one; a group that is none of the four stays. Returns the group now in

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ports/SaleScreen.h"
+#include "sale/items/SaleLine.h"
 #include "platform/Form.h"
 
 class QLineEdit;
@@ -14,7 +15,7 @@ namespace qv {
 // Touch2LB). Other windows reach the sale screen only through `ActiveTouchScreen` and
 // call these members or use the named controls below; a control the current screen lacks
 // is a null pointer and callers skip it, a member it lacks does nothing.
-class TouchScreen : public Form, public SaleScreen
+class TouchScreen : public Form, public SaleScreen, public SaleLine::Screen
 {
     Q_OBJECT
 public:
@@ -54,6 +55,13 @@ public:
     QPushButton* entryModeButton() override { return Command84; }
     QPushButton* groupPageButton() override { return Command100; }
     QTableView* saleLinesGrid() override { return DBGrid1; }
+
+    // A line opened on the touch screen (SaleLine::Screen).
+    void waitForLine() override;
+    void showLineBeingAccepted(const QString&) override {}
+    void refreshSaleLines() override { RefreshSaleGrid(); }
+    void showLineStored() override;
+    void backAfterLine(bool forcedMode) override;
 
     // Controls other windows read or write; null where the screen has none.
     QLineEdit* Text18 = nullptr;   // entry box for typed and scanned codes

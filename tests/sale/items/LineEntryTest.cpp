@@ -269,7 +269,7 @@ private slots:
             QVERIFY(line);
             const std::optional<SaleLine::Entry> fromAmounts = SaleLine::repostEntry(a, row, *line);
             const SaleLine::RepostTexts texts = SaleLine::repostTexts(a, row);
-            Form55& pc = SaleLine::enterRepostTexts(a, texts);
+            Form55& pc = Form55::enterRepostTexts(a, texts);
             pc.LineQuantity->setText(texts.quantity);
             const std::optional<double> q = readTypedNumber(a, pc.LineQuantity->text());
             QVERIFY(q);
