@@ -2,6 +2,7 @@
 #include "core/data/DataFileReading.h"
 #include "core/data/DataFolderStart.h"
 #include "core/data/FolderUsers.h"
+#include "core/data/ServerLocks.h"
 #include "labelwriter/LabelWriterStart.h"
 #include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
         // Held for the whole run: Utility restores, compacts or imports only while no
         // program has the folder open, and a program does not start while it does.
         qv::FolderUsers::Presence presence(folder, QApplication::applicationName());
+        // On the shop's database server the program says the same on its connection.
+        qv::ServerLocks::setProgramsLockTaken(true);
         if (presence.utilityWorking()) {
             app.message(1359, qv::Icon::Critical);
             return 1;

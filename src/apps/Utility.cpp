@@ -4,6 +4,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/UtilityBusy.h"
 #include "utility/UtilityMain.h"
+#include "utility/UtilityServer.h"
 #include "utility/UtilityStart.h"
 #include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
@@ -85,6 +86,14 @@ int main(int argc, char* argv[])
     // every file is looked at before the window.
     qv::UtilityStart::TwoSteps start(app);
     QList<qv::DataFolderStart::Problem> problems = start.settings();
+    // Where the settings name the shop's database server, this Utility says so there too,
+    // for as long as its connection lasts: a second Utility on any station ends as above,
+    // and the tills know their busy flag is real. A server that does not answer leaves
+    // the folder's tasks to be done.
+    if (problems.isEmpty() && qv::UtilityServer::markRunning(app) == qv::UtilityServer::Mark::Elsewhere) {
+        app.message(1359, qv::Icon::Exclamation, qv::Buttons::Ok, QApplication::applicationName());
+        return 1;
+    }
     const bool checkOnceShown = problems.isEmpty();
     // The files as the start found them sound: those still so at a clean end are recorded
     // for the next start, with the last reading of all their pages known; a file this run
@@ -122,6 +131,9 @@ int main(int argc, char* argv[])
         } catch (const qv::DbError& e) {
             qv::logDroppedFailure(e);
         }
+        // The tills on the server read the flag there.
+        if (qv::Database* server = app.data().serverIfOpen(); server && server->isOpen())
+            qv::UtilityBusy::clearFlag(*server);
     }
     if (result == 0 && !terminationRequested) {
         app.data().closeAll();

@@ -4,6 +4,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/ServerLocks.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 
@@ -141,10 +142,30 @@ bool OpenTransactionLocks::ensureOpen()
     // Beside the open-sale lines in use, so that every program sharing them shares it.
     QString path;
     try {
-        path = QFileInfo(databaseFor(m_app, QStringLiteral("Temporary")).path()).absoluteDir().filePath(
-            QStringLiteral("localtmp.lock"));
+        Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
+        if (db.onServer()) {
+            if (m_fd >= 0) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+            // A connection made anew (or to another server) holds nothing of the former.
+            if (!m_onServer || m_path != db.path() || m_serverConnection != db.generation()) {
+                m_held = -1;
+                m_parked.clear();
+            }
+            m_onServer = true;
+            m_path = db.path();
+            m_serverConnection = db.generation();
+            return true;
+        }
+        path = QFileInfo(db.path()).absoluteDir().filePath(QStringLiteral("localtmp.lock"));
     } catch (const DbError&) {
         return false;
+    }
+    if (m_onServer) {
+        m_onServer = false;
+        m_held = -1;
+        m_parked.clear();
     }
     if (path == m_path && m_fd >= 0)
         return true;
@@ -181,11 +202,29 @@ bool OpenTransactionLocks::claim(int stn)
     }
     if (!ensureOpen())
         return true; // no lock file: nothing can be held, everything is offered
-    struct flock lock = byteOf(stn, F_WRLCK);
-    if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0) {
-        if (errno == EAGAIN || errno == EACCES)
-            return false;
-        return true; // no locks on this file system
+    if (m_onServer) {
+        if (stn == m_held) {
+            releaseEmptied();
+            return true;
+        }
+        // A parked transaction is held already (a second take would have to be given
+        // back twice).
+        if (!m_parked.contains(stn)) {
+            try {
+                if (!ServerLocks::tryTake(databaseFor(m_app, QStringLiteral("Temporary")), ServerLocks::OpenSaleKey, stn,
+                                          ServerLocks::Scope::Session))
+                    return false;
+            } catch (const DbError&) {
+                return true; // a server that does not answer holds nothing
+            }
+        }
+    } else {
+        struct flock lock = byteOf(stn, F_WRLCK);
+        if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0) {
+            if (errno == EAGAIN || errno == EACCES)
+                return false;
+            return true; // no locks on this file system
+        }
     }
     m_parked.erase(stn);
     if (m_held >= 0 && m_held != stn)
@@ -225,6 +264,17 @@ bool OpenTransactionLocks::hasLines(int stn)
 
 void OpenTransactionLocks::unlock(int stn)
 {
+    if (m_onServer) {
+        try {
+            Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
+            // A connection made anew holds nothing to give back.
+            if (db.onServer() && db.generation() == m_serverConnection)
+                ServerLocks::giveBack(db, ServerLocks::OpenSaleKey, stn, ServerLocks::Scope::Session);
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
+        }
+        return;
+    }
     if (m_fd < 0)
         return;
     struct flock unlock = byteOf(stn, F_UNLCK);
@@ -235,6 +285,16 @@ bool OpenTransactionLocks::heldElsewhere(int stn)
 {
     if (!ensureOpen())
         return false;
+    if (m_onServer) {
+        if (stn == m_held || m_parked.contains(stn))
+            return false;
+        try {
+            return !ServerLocks::heldElsewhere(databaseFor(m_app, QStringLiteral("Temporary")), ServerLocks::OpenSaleKey, stn)
+                        .isEmpty();
+        } catch (const DbError&) {
+            return false;
+        }
+    }
     struct flock lock = byteOf(stn, F_WRLCK);
     if (::fcntl(m_fd, F_OFD_GETLK, &lock) != 0)
         return false;

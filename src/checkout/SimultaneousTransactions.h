@@ -73,7 +73,9 @@ QString caption(const QString& title, const QString& noDetails, const QString& n
 // programs sharing the lines never take the same transaction: one that another running
 // program holds is not offered, and New never gives out its number. The OS lets go of the
 // lock when the program ends, however it ends, so the transactions of a program that has
-// gone are offered again. A transaction the program leaves with lines in it (parked with
+// gone are offered again. With the open-sale lines on the shop's database server the lock
+// is an advisory lock of the shop's database under the transaction's number, held by the
+// program's connection, which goes with the program the same way. A transaction the program leaves with lines in it (parked with
 // New or another number) stays held until it is emptied, so that another till neither
 // takes it by default nor adds its sale to it. Where no lock file can be made, nothing is
 // held and every transaction is offered, as before.
@@ -107,6 +109,8 @@ private:
     App& m_app;
     QString m_path;
     int m_fd = -1;
+    bool m_onServer = false;       // the lines are on the shop's database server
+    quint64 m_serverConnection = 0; // the connection (its generation) the locks are held on
     int m_held = -1;
     std::set<int> m_parked; // held for their lines, not worked on
 };

@@ -1,5 +1,7 @@
 #include "core/data/DataFiles.h"
 
+#include "core/data/ServerLocks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,6 +213,14 @@ Database& DataFiles::server(const ServerAddress& address)
     }
     if (!m_server->isOpen())
         m_server->open();
+    // A till or label writer says on each connection that it works on the shop's data, for
+    // as long as the connection lasts; while Utility replaces or rewrites that data it does
+    // not start to.
+    if (ServerLocks::programsLockTaken() && !ServerLocks::enterAsProgram(*m_server)) {
+        m_server->close();
+        throw DbError(address.display(), ServerLocks::UtilityWorkingText,
+                      QStringLiteral("%1: the maintenance Utility is working on the data").arg(address.display()));
+    }
     if (!m_serverSettled) {
         Schema::instance().applyOnServer(*m_server);
         m_serverSettled = true;

@@ -19,6 +19,10 @@ QString describeFailure(App& app, const DbError& error)
         // The server is named by its address; what the driver said is for the log.
         return QStringList{app.text(2900), error.file(), app.text(2901)}.join(QLatin1Char(' '));
     }
+    if (error.file().startsWith(QLatin1String("postgresql://")) && error.fault()) {
+        // Not a statement that failed: the database cannot be used just now.
+        return QStringList{app.text(2902), error.file(), app.text(error.fault())}.join(QLatin1Char(' '));
+    }
     if (error.file().startsWith(QLatin1String("postgresql://"))) {
         return QStringList{app.text(2902), error.file(), app.text(2174), error.cause()}.join(QLatin1Char(' '));
     }

@@ -2,6 +2,9 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
+#include "core/data/ServerLocks.h"
 #include "core/data/RuntimeState.h"
 #include "platform/DroppedFailure.h"
 
@@ -156,7 +159,8 @@ Interlock::~Interlock()
     // The application object is being torn down: give back what is still held without
     // touching its state. (A process that simply ends loses its locks all the same.)
     for (Held& h : m_held) {
-        if (h.takes > 0 && h.fd >= 0) {
+        // A flag held on the server goes with the station's connection.
+        if (h.takes > 0 && h.kind == Kind::File && h.fd >= 0) {
             writeFd(h.fd, 0);
             Interlock::lockCall.get()(h.fd, LOCK_UN);
             ::close(h.fd);
@@ -207,9 +211,16 @@ qint16& Interlock::heldOf(int flag)
     return flag == 1 ? s.FlagHeld1 : flag == 2 ? s.FlagHeld2 : s.FlagHeld3;
 }
 
+bool Interlock::onServer() const
+{
+    return m_app.state().ServerInUse == 1;
+}
+
 QString Interlock::flagPath(int flag) const
 {
     const RuntimeState& s = m_app.state();
+    if (onServer())
+        return QStringLiteral("%1 (%2, %3)").arg(serverAddress(s).display()).arg(ServerLocks::FlagKey).arg(flag);
     const QString name = QStringLiteral("FlagN%1.txt").arg(flag);
     QString path = flag == 1 ? s.FlagFilePath1 : flag == 2 ? s.FlagFilePath2 : s.FlagFilePath3;
     if (path.isEmpty())
@@ -229,6 +240,32 @@ bool Interlock::holds(int flag) const
 int Interlock::takeCount(int flag) const
 {
     return flag >= 1 && flag <= FlagCount ? m_held[flag - 1].takes : 0;
+}
+
+Interlock::Probe Interlock::probeServer(int flag, Kind& kind)
+{
+    Database& db = m_app.data().server(serverAddress(m_app.state()));
+    // Taken inside a transaction, the flag guards that transaction's writes and goes with
+    // its end; taken outside one, it stays until it is given back.
+    kind = db.transactionDepth() > 0 ? Kind::ServerTransaction : Kind::ServerSession;
+    const bool taken = ServerLocks::tryTake(db, ServerLocks::FlagKey, flag,
+                                            kind == Kind::ServerTransaction ? ServerLocks::Scope::Transaction
+                                                                            : ServerLocks::Scope::Session);
+    valueOf(flag) = taken ? 0 : 1;
+    return taken ? Probe::Locked : Probe::Busy;
+}
+
+void Interlock::tellServerFailure(const DbError& error)
+{
+    m_app.messageText(describeFailure(m_app, error), Icon::Exclamation, Buttons::Ok, {}, 2900);
+}
+
+int Interlock::serverValue(int flag)
+{
+    if (holds(flag))
+        return 1;
+    Database& db = m_app.data().server(serverAddress(m_app.state()));
+    return ServerLocks::heldElsewhere(db, ServerLocks::FlagKey, flag).isEmpty() ? 0 : 1;
 }
 
 Interlock::Probe Interlock::probe(int flag, const QString& path, int& fd)
@@ -265,8 +302,22 @@ void Interlock::pause(int ms)
 
 bool Interlock::askToKeepWaiting(int flag, int waitedMs)
 {
+    QString where = QDir::toNativeSeparators(flagPath(flag));
+    if (onServer()) {
+        // The server says who holds it.
+        try {
+            QStringList holders;
+            Database& db = m_app.data().server(serverAddress(m_app.state()));
+            for (const ServerLocks::Holder& h : ServerLocks::heldElsewhere(db, ServerLocks::FlagKey, flag))
+                holders << h.program + QLatin1Char(' ') + m_app.text(2323) + QLatin1Char(' ') + h.station;
+            if (!holders.isEmpty())
+                where = holders.join(QStringLiteral(", "));
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
+        }
+    }
     const QString held = m_app.text(KeepWaitingText)
-                             .arg(QString::number(flag), QDir::toNativeSeparators(flagPath(flag)),
+                             .arg(QString::number(flag), where,
                                   QString::number(waitedMs / 1000));
     const QString text = held + QStringLiteral("\n\n") + m_app.text(KeepWaitingText + 1) + QStringLiteral("\n\n")
                          + m_app.text(KeepWaitingText + 2);
@@ -280,6 +331,15 @@ bool Interlock::acquire(int flag)
     if (m_app.state().InterlockSwitch == 0)
         return true;
     Held& held = m_held[flag - 1];
+    if (held.takes > 0 && held.kind == Kind::ServerTransaction) {
+        // Taken inside a transaction that has ended since: the lock went with it, so the
+        // flag is taken afresh (the takes of the former round give nothing back).
+        Database* db = m_app.data().serverIfOpen();
+        if (!db || db->transactionDepth() == 0) {
+            held = Held{};
+            heldOf(flag) = 0;
+        }
+    }
     if (held.takes > 0) {
         ++held.takes; // this station already holds it: count the take, never wait for itself
         return true;
@@ -293,9 +353,27 @@ bool Interlock::acquire(int flag)
     QElapsedTimer sinceNotice;
     sinceNotice.start();
     WaitNotice notice;
+    const bool server = onServer();
     for (;;) {
         int fd = -1;
-        const Probe probed = probe(flag, path, fd);
+        Kind kind = Kind::File;
+        Probe probed = Probe::Busy;
+        if (server) {
+            try {
+                probed = probeServer(flag, kind);
+            } catch (const DbError& e) {
+                // Nothing can be taken from a server that does not answer: the update is
+                // left undone, as when the operator gives up waiting.
+                tellServerFailure(e);
+                return false;
+            }
+            if (probed == Probe::Locked) {
+                take(flag, -1, kind);
+                return true;
+            }
+        } else {
+            probed = probe(flag, path, fd);
+        }
         if (probed == Probe::Locked || (probed == Probe::Unlocked && !waited)) {
             // The lock makes the take atomic: a flag locked after a wait is kept at once.
             take(flag, fd);
@@ -326,13 +404,14 @@ bool Interlock::acquire(int flag)
     }
 }
 
-void Interlock::take(int flag, int fd)
+void Interlock::take(int flag, int fd, Kind kind)
 {
     Held& held = m_held[flag - 1];
     if (fd >= 0)
         writeFd(fd, 1);
     held.fd = fd;
     held.takes = 1;
+    held.kind = kind;
     ++m_rounds[flag - 1];
     valueOf(flag) = 1;
     heldOf(flag) = 1;
@@ -341,7 +420,18 @@ void Interlock::take(int flag, int fd)
 void Interlock::giveBack(int flag)
 {
     Held& held = m_held[flag - 1];
-    if (held.fd >= 0) {
+    if (held.kind != Kind::File) {
+        // A lock of the transaction goes with it; one of the session is given back now.
+        // A connection that was lost took it along.
+        if (held.kind == Kind::ServerSession) {
+            try {
+                if (Database* db = m_app.data().serverIfOpen())
+                    ServerLocks::giveBack(*db, ServerLocks::FlagKey, flag, ServerLocks::Scope::Session);
+            } catch (const DbError& e) {
+                logDroppedFailure(e);
+            }
+        }
+    } else if (held.fd >= 0) {
         writeFd(held.fd, 0);
         Interlock::lockCall.get()(held.fd, LOCK_UN);
         ::close(held.fd);
@@ -372,6 +462,15 @@ void Interlock::releaseHeld()
 
 void Interlock::reset(const QList<int>& flags)
 {
+    if (onServer()) {
+        // Nothing is left set on the server: a lock goes with the station that held it,
+        // and a live station's is not taken from it.
+        for (int flag : flags) {
+            if (flag >= 1 && flag <= FlagCount)
+                valueOf(flag) = 0;
+        }
+        return;
+    }
     for (int flag = 1; flag <= FlagCount; ++flag) {
         if (!flags.contains(flag))
             continue;
@@ -388,6 +487,17 @@ void Interlock::reset(const QList<int>& flags)
 
 void Interlock::readFlags()
 {
+    if (onServer()) {
+        for (int flag = 1; flag <= FlagCount; ++flag) {
+            try {
+                valueOf(flag) = qint16(serverValue(flag));
+            } catch (const DbError& e) {
+                logDroppedFailure(e);
+                valueOf(flag) = 0;
+            }
+        }
+        return;
+    }
     for (int flag = 1; flag <= FlagCount; ++flag) {
         const Held& held = m_held[flag - 1];
         valueOf(flag) = qint16(held.takes > 0 && held.fd >= 0 ? parseFlag(readAll(held.fd))
@@ -398,6 +508,8 @@ void Interlock::readFlags()
 QList<int> Interlock::flagsLeftSet()
 {
     readFlags();
+    if (onServer())
+        return {}; // a flag on the server is held only by a live connection
     QList<int> left;
     for (int flag = 1; flag <= FlagCount; ++flag) {
         // This station's own flags are live; their files are not opened a second time,

@@ -14,6 +14,7 @@
 namespace qv {
 
 class App;
+class DbError;
 
 // The multi-user interlock: three flags that stations sharing a server's databases take
 // in turn around their updates. Flag 1 guards the inventory and the open-sale lines,
@@ -38,6 +39,16 @@ class App;
 // take is over. After 30 s of waiting the operator is told which flag is held and
 // chooses to wait on or to give up; giving up returns false and the caller must not make
 // its update.
+//
+// With the shared tables on the shop's database server (`ServerInUse`) each flag is an
+// advisory lock of the shop's database instead of a file, taken on the station's
+// connection: a take inside a transaction of that connection lasts as long as the
+// transaction (given back by its commit or roll-back), any other until it is given back,
+// so a flag held across a window stays held. A station that dies or loses the server
+// frees its flags with its connection; none is ever left set. Waiting, the notice and the
+// question after a long wait are as with the files; the question names the programs and
+// stations that hold the flag. A server that does not answer is told, and the take gives
+// up as the operator would.
 //
 // A station never waits for itself: taking a flag it already holds counts the take, and
 // the flag is given back when the releases match the takes. Only flags this station holds
@@ -115,20 +126,28 @@ private:
     // the round it was counted in.
     quint64 round(int flag) const { return m_rounds[flag - 1]; }
 
+    // How a flag is held: its file, or an advisory lock of the server's session or of
+    // its transaction.
+    enum class Kind { File, ServerSession, ServerTransaction };
     struct Held
     {
         int fd = -1;   // the open, locked flag file while held (-1: no file could be opened)
         int takes = 0; // takes not yet given back
+        Kind kind = Kind::File;
     };
 
     // Locked: this station now holds the file's lock. Unlocked: free by its content on a
     // file that cannot be locked (or opened). Busy: another holds it.
     enum class Probe { Locked, Unlocked, Busy };
     Probe probe(int flag, const QString& path, int& fd);
+    bool onServer() const;
+    Probe probeServer(int flag, Kind& kind);
+    void tellServerFailure(const DbError& error);
+    int serverValue(int flag);
     void giveBack(int flag);
     void pause(int ms);
     bool askToKeepWaiting(int flag, int waitedMs);
-    void take(int flag, int fd);
+    void take(int flag, int fd, Kind kind = Kind::File);
     qint16& valueOf(int flag);
     qint16& heldOf(int flag);
 

@@ -1,5 +1,6 @@
 #include "core/data/UtilityBusy.h"
 
+#include "core/data/ServerLocks.h"
 #include "platform/Database.h"
 
 #include <QDir>
@@ -107,8 +108,19 @@ bool isBusy(Database& prefs, qint64 startedPid)
     } catch (const DbError&) {
         return false;
     }
-    if (processAlive(startedPid) || utilityRunning(QFileInfo(prefs.path()).absolutePath()))
+    if (processAlive(startedPid))
         return true;
+    if (prefs.onServer()) {
+        // On the shop's database server a running Utility holds its lock there.
+        try {
+            if (!ServerLocks::heldElsewhere(prefs, ServerLocks::UtilityKey, 0).isEmpty())
+                return true;
+        } catch (const DbError&) {
+            return false;
+        }
+    } else if (utilityRunning(QFileInfo(prefs.path()).absolutePath())) {
+        return true;
+    }
     clearFlag(prefs);
     return false;
 }
@@ -117,7 +129,7 @@ void clearFlag(Database& prefs)
 {
     try {
         // A flag that is 0 already is left alone: a write would wait for the disk.
-        prefs.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0 WHERE \"N6\" IS NOT 0"));
+        prefs.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0 WHERE \"N6\" IS NULL OR \"N6\" <> 0"));
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }

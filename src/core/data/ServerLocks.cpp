@@ -1,0 +1,91 @@
+#include "core/data/ServerLocks.h"
+
+#include "platform/Database.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace qv {
+
+namespace ServerLocks {
+
+namespace {
+
+std::atomic<bool> programsLock{false};
+
+QString call(const char* function, int key, int which)
+{
+    return QStringLiteral("SELECT %1(%2, %3)").arg(QLatin1String(function)).arg(key).arg(which);
+}
+
+} // namespace
+
+bool tryTake(Database& db, int key, int which, Scope scope)
+{
+    const char* function = scope == Scope::Session         ? "pg_try_advisory_lock"
+                           : scope == Scope::SharedSession ? "pg_try_advisory_lock_shared"
+                                                           : "pg_try_advisory_xact_lock";
+    return db.scalar(call(function, key, which)).toBool();
+}
+
+void giveBack(Database& db, int key, int which, Scope scope)
+{
+    if (scope == Scope::Transaction || !db.isOpen())
+        return; // it goes with the transaction, or went with the connection
+    db.scalar(call(scope == Scope::SharedSession ? "pg_advisory_unlock_shared" : "pg_advisory_unlock", key, which));
+}
+
+QList<Holder> heldElsewhere(Database& db, int key, int which)
+{
+    // Advisory locks belong to one database of the server: only this shop's count. The
+    // pair of numbers is stored as (classid, objid) with objsubid 2.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT a.application_name FROM pg_locks l "
+                                         "JOIN pg_stat_activity a ON a.pid = l.pid "
+                                         "WHERE l.locktype = 'advisory' AND l.granted "
+                                         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                         "AND l.classid = %1 AND l.objid = %2 AND l.objsubid = 2 "
+                                         "AND l.pid <> pg_backend_pid() ORDER BY a.backend_start, a.pid")
+                              .arg(key)
+                              .arg(which));
+    QList<Holder> holders;
+    while (nextRow(q)) {
+        const QString name = q.value(0).toString().trimmed();
+        const qsizetype space = name.indexOf(QLatin1Char(' '));
+        Holder h;
+        h.program = space < 0 ? name : name.left(space);
+        h.station = space < 0 ? QString() : name.mid(space + 1).trimmed();
+        holders << h;
+    }
+    return holders;
+}
+
+void setProgramsLockTaken(bool taken)
+{
+    programsLock = taken;
+}
+
+bool programsLockTaken()
+{
+    return programsLock;
+}
+
+bool enterAsProgram(Database& db)
+{
+    // The connections that hold it now, by the generation of their connection.
+    static QHash<const Database*, std::pair<quint64, QString>> held;
+    const std::pair<quint64, QString> now{db.generation(), db.path()};
+    if (held.value(&db) == now)
+        return true;
+    if (!tryTake(db, ProgramsKey, 0, Scope::SharedSession)) {
+        held.remove(&db);
+        return false;
+    }
+    held.insert(&db, now);
+    return true;
+}
+
+} // namespace ServerLocks
+
+} // namespace qv

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace qv {
+
+class App;
+class Database;
+
+// The locks programs take on the shop's database server, where the folder's lock files
+// reach only the programs of one computer. Each is a PostgreSQL advisory lock of the
+// shop's database under a key pair (what it guards, which one): a lock of a session goes
+// with its connection, so a till that dies or loses the server frees what it held
+// without anyone resetting anything.
+namespace ServerLocks {
+
+// The interlock flags 1..3 (the second number is the flag).
+constexpr int FlagKey = 7102;
+// The programs on the shop's data: each running till and label writer holds this key
+// shared on its connection for its whole run; Utility takes it exclusively for a task
+// that replaces or rewrites the shop's data, refused while any program holds it.
+constexpr int ProgramsKey = 7103;
+// A running Utility holds this key for its whole run.
+constexpr int UtilityKey = 7104;
+// The open sale a till has in hand (the second number is its transaction number).
+constexpr int OpenSaleKey = 7105;
+
+// What is said of the shop's database while Utility works on it (after its address).
+constexpr int UtilityWorkingText = 2930;
+
+enum class Scope {
+    Session,       // held until given back or the connection ends
+    SharedSession, // as Session, shared with others who take it shared
+    Transaction,   // held until the connection's transaction ends (commit or roll-back)
+};
+
+// Takes the lock without waiting: true when taken (or held by this connection already).
+// Throws DbError when the server cannot be asked.
+bool tryTake(Database& db, int key, int which, Scope scope);
+// Gives back one session take (Session or SharedSession); a lock no longer held (the
+// connection was made anew) is passed over.
+void giveBack(Database& db, int key, int which, Scope scope);
+
+// A program holding a lock of the shop's database, as its connection names itself.
+struct Holder
+{
+    QString program; // "Quorva"
+    QString station; // the computer's name
+    bool operator==(const Holder&) const = default;
+};
+// The connections other than `db`'s that hold the lock (any mode), oldest first.
+QList<Holder> heldElsewhere(Database& db, int key, int which);
+
+// Whether the programs of this run take the programs' lock on the shop's database when
+// they connect (the till and the label writer do; Utility and the tests' own stations do
+// not, unless they say so).
+void setProgramsLockTaken(bool taken);
+bool programsLockTaken();
+
+// Takes the programs' lock shared on the connection of a program that holds it, once for
+// each connection made (a connection made anew after the server was lost takes it again).
+// False when Utility holds it for a task: the program must not work on the data now.
+bool enterAsProgram(Database& db);
+
+} // namespace ServerLocks
+
+} // namespace qv

@@ -1,0 +1,276 @@
+#include "support/ServerStore.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include "checkout/SimultaneousTransactions.h"
+#include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
+#include "core/data/Interlock.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/ServerLocks.h"
+#include "core/data/UtilityBusy.h"
+#include "utility/UtilityServer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSysInfo>
+#include <QTest>
+
+#include <cstdio>
+#include <optional>
+
+using namespace qv;
+using namespace qvtest;
+
+// The locks of the programs on the shop's database server: the interlock flags, the
+// programs' lock that keeps Utility from replacing data under a till, and Utility's own
+// mark. Each is held by a real program of its own (this test program started again) and
+// freed when that program is killed outright.
+namespace {
+
+const Interlock::Timing Fast{20, 21, 40, 600000};
+
+// Another program on the folder (the first argument), on the server its settings name:
+// "till" connects as a till does (the programs' lock shared) and holds interlock flags 1
+// and 3 across what follows, as a window does, with open sale 1 in hand; "utility" marks itself running as Utility
+// does. Either says "ready" and waits until a line arrives or it is killed. "connect"
+// connects as a till and says "connected" or the message it got.
+int otherProgram(const QStringList& arguments)
+{
+    const QString mode = arguments.value(1);
+    QCoreApplication::setApplicationName(mode == QLatin1String("utility") ? QStringLiteral("Utility")
+                                                                          : QStringLiteral("Quorva"));
+    if (mode != QLatin1String("utility"))
+        ServerLocks::setProgramsLockTaken(true);
+    TestApp t(arguments.value(0));
+    App& app = t.app();
+    std::optional<InterlockHold> flag1;
+    std::optional<InterlockHold> flag3;
+    try {
+        if (mode == QLatin1String("utility")) {
+            if (UtilityServer::markRunning(app) != UtilityServer::Mark::Held)
+                return 2;
+        } else {
+            databaseFor(app, QStringLiteral("Inventory")).scalar(QStringLiteral("SELECT 1"));
+        }
+    } catch (const DbError& e) {
+        std::printf("refused %d\n", e.fault());
+        std::fflush(stdout);
+        return 0;
+    }
+    if (mode == QLatin1String("connect")) {
+        std::puts("connected");
+        std::fflush(stdout);
+        return 0;
+    }
+    if (mode == QLatin1String("till")) {
+        app.state().InterlockSwitch = 1;
+        flag1.emplace(app, 1);
+        flag3.emplace(app, 3);
+        if (!*flag1 || !*flag3 || !OpenTransactionLocks::of(app).claim(1))
+            return 3;
+    }
+    std::puts("ready");
+    std::fflush(stdout);
+    char line[64];
+    return std::fgets(line, sizeof line, stdin) ? 0 : 4;
+}
+
+QByteArray waitForOutput(QProcess& p, const QByteArray& word)
+{
+    QByteArray seen;
+    for (int i = 0; i < 300 && !seen.contains(word); ++i) {
+        p.waitForReadyRead(100);
+        seen += p.readAllStandardOutput();
+    }
+    return seen;
+}
+
+struct Other
+{
+    QProcess process;
+
+    Other(const QString& folder, const QString& mode)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start(QCoreApplication::applicationFilePath(), {folder, mode});
+    }
+    ~Other()
+    {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    void killOutright()
+    {
+        process.kill();
+        QVERIFY(process.waitForFinished(10000));
+    }
+};
+
+QList<ServerLocks::Holder> holders(App& app, int key, int which)
+{
+    return ServerLocks::heldElsewhere(databaseFor(app, QStringLiteral("Inventory")), key, which);
+}
+
+const ServerLocks::Holder aTill{QStringLiteral("Quorva"), QSysInfo::machineHostName()};
+
+} // namespace
+
+QV_TEST_HELPER(otherProgram, otherProgram)
+
+class ServerLocksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A till that holds flags across a window keeps other stations waiting, shown with
+    // the waiting notice and, after a long wait, a question that names the till; killed
+    // outright, it frees its flags and its hold on the data with its connection, and
+    // another station takes the flag at once with nothing to reset.
+    void aDeadTillFreesItsFlagsAndItsHoldOnTheData()
+    {
+        TestApp t;
+        App& app = t.app();
+        app.state().InterlockSwitch = 1;
+        Interlock& lock = Interlock::of(app);
+        lock.setBeep({});
+        Other till(t.folder(), QStringLiteral("till"));
+        QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
+
+        QCOMPARE(holders(app, ServerLocks::FlagKey, 1), QList<ServerLocks::Holder>{aTill});
+        QCOMPARE(holders(app, ServerLocks::FlagKey, 3), QList<ServerLocks::Holder>{aTill});
+        QVERIFY(holders(app, ServerLocks::FlagKey, 2).isEmpty());
+        QCOMPARE(holders(app, ServerLocks::ProgramsKey, 0), QList<ServerLocks::Holder>{aTill});
+        ReadInterlockFlags(app);
+        QCOMPARE(app.state().FlagValue1, qint16(1));
+        QCOMPARE(app.state().FlagValue2, qint16(0));
+        QCOMPARE(app.state().FlagValue3, qint16(1));
+        // Held by a live till, nothing is offered for a reset.
+        QVERIFY(InterlockFlagsLeftSet(app).isEmpty());
+        // Its open sale is not this station's to take; another is.
+        OpenTransactionLocks& sales = OpenTransactionLocks::of(app);
+        QVERIFY(sales.heldElsewhere(1));
+        QVERIFY(!sales.claim(1));
+        QVERIFY(sales.claim(2));
+        QVERIFY(!sales.heldElsewhere(2));
+
+        // This station waits for flag 1 and, asked after the long wait, gives up.
+        Interlock::Timing patient = Fast;
+        patient.noticeAfterMs = 300;
+        lock.setTiming(patient);
+        t.dialogs().answers.enqueue(Answer::No);
+        {
+            const InterlockHold refused(app, 1);
+            QVERIFY(!refused);
+        }
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2530});
+        const QString asked = t.dialogs().calls.first().message.text;
+        QVERIFY2(asked.contains(QStringLiteral("Quorva ") + app.text(2323) + QLatin1Char(' ') + QSysInfo::machineHostName()),
+                 qPrintable(asked));
+        // Flag 2 was never taken there: it is this station's at once.
+        {
+            const InterlockHold flag2(app, 2);
+            QVERIFY(flag2);
+        }
+
+        till.killOutright();
+        QVERIFY(QTest::qWaitFor([&] { return holders(app, ServerLocks::ProgramsKey, 0).isEmpty(); }, 10000));
+        QVERIFY(holders(app, ServerLocks::FlagKey, 1).isEmpty());
+        QVERIFY(holders(app, ServerLocks::FlagKey, 3).isEmpty());
+        QVERIFY(InterlockFlagsLeftSet(app).isEmpty());
+        QVERIFY(!sales.heldElsewhere(1));
+        QVERIFY(sales.claim(1));
+        t.dialogs().clear();
+        lock.setTiming(Fast);
+        const InterlockHold flag1(app, 1);
+        const InterlockHold flag3(app, 3);
+        QVERIFY(flag1 && flag3);
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // A take inside a transaction of the station's connection goes with the transaction,
+    // committed or rolled back; one outside any stays across transactions until given back.
+    void aFlagTakenInsideATransactionGoesWithIt_data()
+    {
+        QTest::addColumn<bool>("insideTransaction");
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("inside, committed") << true << true;
+        QTest::newRow("inside, rolled back") << true << false;
+        QTest::newRow("outside, across a commit") << false << true;
+        QTest::newRow("outside, across a roll-back") << false << false;
+    }
+
+    void aFlagTakenInsideATransactionGoesWithIt()
+    {
+        QFETCH(bool, insideTransaction);
+        QFETCH(bool, commit);
+        TestApp t;
+        App& app = t.app();
+        app.state().InterlockSwitch = 1;
+        Database& db = databaseFor(app, QStringLiteral("Inventory"));
+        // Another station's look at the flag, on a connection of its own.
+        Database other(serverAddress(app.state()));
+        other.open();
+        const auto heldByThisStation = [&] { return ServerLocks::heldElsewhere(other, ServerLocks::FlagKey, 1).size() == 1; };
+
+        std::optional<InterlockHold> hold;
+        if (!insideTransaction)
+            hold.emplace(app, 1);
+        {
+            Transaction tx(db);
+            if (insideTransaction)
+                hold.emplace(app, 1);
+            QVERIFY(*hold);
+            db.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 0"));
+            QVERIFY(heldByThisStation());
+            QVERIFY(!ServerLocks::tryTake(other, ServerLocks::FlagKey, 1, ServerLocks::Scope::Session));
+            if (commit)
+                tx.commit();
+        }
+        QCOMPARE(heldByThisStation(), !insideTransaction);
+        // Taken again after that transaction, the flag is this station's again.
+        {
+            const InterlockHold again(app, 1);
+            QVERIFY(again);
+            QVERIFY(heldByThisStation());
+        }
+        QCOMPARE(heldByThisStation(), !insideTransaction);
+        hold.reset();
+        QVERIFY(!heldByThisStation());
+        QVERIFY(ServerLocks::tryTake(other, ServerLocks::FlagKey, 1, ServerLocks::Scope::Session));
+        ServerLocks::giveBack(other, ServerLocks::FlagKey, 1, ServerLocks::Scope::Session);
+    }
+
+    // Utility running on the shop's data marks itself there: the tills' start-up takes
+    // the busy flag for real and a second Utility does not run; once it is killed the
+    // flag counts as free and is cleared.
+    void aRunningUtilityIsKnownOnTheServer()
+    {
+        TestApp t;
+        App& app = t.app();
+        Database& server = databaseFor(app, QStringLiteral("Global"));
+        server.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+        QVERIFY(!UtilityBusy::isBusy(server));
+        QCOMPARE(server.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt(), 0);
+
+        Other utility(t.folder(), QStringLiteral("utility"));
+        QVERIFY(waitForOutput(utility.process, "ready").contains("ready"));
+        server.exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+        QVERIFY(UtilityBusy::isBusy(server));
+        QCOMPARE(UtilityServer::markRunning(app), UtilityServer::Mark::Elsewhere);
+
+        utility.killOutright();
+        QVERIFY(QTest::qWaitFor([&] { return !UtilityBusy::isBusy(server); }, 10000));
+        QCOMPARE(server.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt(), 0);
+        QCOMPARE(UtilityServer::markRunning(app), UtilityServer::Mark::Held);
+    }
+};
+
+QV_TEST(ServerLocksTest)
+
+#include "ServerLocksTest.moc"
