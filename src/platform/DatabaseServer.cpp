@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <tuple>
 
 namespace qv {
 
@@ -194,6 +195,58 @@ void Database::failedOnServer(const QString& state, const QString& text, const Q
         m_serverLost = true;
     }
     raise(m_path, state, text, driverText, sql, lost);
+}
+
+bool copyIntoServer(Database& db, const QString& statement, const std::function<bool(QByteArray& chunk, bool& stop)>& next)
+{
+    PGconn* c = connectionOf(db.handle().driver());
+    if (!c)
+        throw DbError(QStringLiteral("%1: not connected [%2]").arg(db.path(), statement));
+    const auto failure = [&](PGresult* r) {
+        const QString state = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
+        return std::pair{state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text};
+    };
+    PGresult* r = PQexec(c, statement.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN) {
+        const auto [state, text] = failure(r);
+        PQclear(r);
+        db.failedOnServer(state, text, statement);
+    }
+    PQclear(r);
+    bool stop = false;
+    bool sent = true;
+    QByteArray chunk;
+    try {
+        for (bool more = true; more && !stop && sent;) {
+            chunk.clear();
+            more = next(chunk, stop);
+            if (!stop && !chunk.isEmpty())
+                sent = PQputCopyData(c, chunk.constData(), int(chunk.size())) == 1;
+        }
+    } catch (...) {
+        // Ended before the failure goes on: the connection must not stay in the copy.
+        PQputCopyEnd(c, "the copy was stopped");
+        while ((r = PQgetResult(c)) != nullptr)
+            PQclear(r);
+        throw;
+    }
+    PQputCopyEnd(c, stop || !sent ? "the copy was stopped" : nullptr);
+    QString state;
+    QString text;
+    bool refused = false;
+    while ((r = PQgetResult(c)) != nullptr) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !refused) {
+            refused = true;
+            std::tie(state, text) = failure(r);
+        }
+        PQclear(r);
+    }
+    if (stop)
+        return false;
+    if (refused || !sent)
+        db.failedOnServer(state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text, statement);
+    return true;
 }
 
 void serverRowFailed(const QSqlQuery& query)

@@ -3,8 +3,10 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
+#include "platform/DatabaseServer.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QFile>
 #include <QScopeGuard>
 #include <QSaveFile>
@@ -14,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <optional>
 #include <memory>
 #include <map>
 
@@ -102,58 +105,108 @@ constexpr char16_t Cp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Converts an item to the value its field stores; false when the text is not one.
-bool convert(const QByteArray& item, const FieldDef* def, sqlite3_stmt* stmt, int index)
+// A file's item as the value its field takes: nothing when it does not fit.
+struct Value
+{
+    enum class Kind { Null, Integer, Real, Text } kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray text;
+};
+
+std::optional<Value> valueOf(const QByteArray& item, const FieldDef* def)
 {
     const FieldType type = def ? def->type : FieldType::Text;
     // SQLite would keep the NUL, but every reader of the text would stop at it.
     if (item.contains('\0'))
-        return false;
+        return std::nullopt;
+    Value v;
     if (type == FieldType::Text) {
-        sqlite3_bind_text(stmt, index, item.constData(), int(item.size()), SQLITE_TRANSIENT);
-        return true;
+        v.kind = Value::Kind::Text;
+        v.text = item;
+        return v;
     }
     const QByteArray t = item.trimmed();
-    if (t.isEmpty()) {
-        sqlite3_bind_null(stmt, index);
-        return true;
-    }
+    if (t.isEmpty())
+        return v;
     bool ok = false;
     switch (type) {
-    case FieldType::Integer: {
-        const qint64 v = t.toLongLong(&ok);
-        if (ok)
-            sqlite3_bind_int64(stmt, index, v);
-        return ok;
-    }
-    case FieldType::Real: {
-        const double v = t.toDouble(&ok);
-        if (ok)
-            sqlite3_bind_double(stmt, index, v);
-        return ok;
-    }
+    case FieldType::Integer:
+        v.kind = Value::Kind::Integer;
+        v.integer = t.toLongLong(&ok);
+        break;
+    case FieldType::Real:
+        v.kind = Value::Kind::Real;
+        v.real = t.toDouble(&ok);
+        break;
     case FieldType::Bool: {
         const QByteArray l = t.toLower();
-        int v = -1;
+        v.kind = Value::Kind::Integer;
+        ok = true;
         if (l == "1" || l == "-1" || l == "true" || l == "yes")
-            v = 1;
+            v.integer = 1;
         else if (l == "0" || l == "false" || l == "no")
-            v = 0;
-        if (v >= 0)
-            sqlite3_bind_int(stmt, index, v);
-        return v >= 0;
+            v.integer = 0;
+        else
+            ok = false;
+        break;
     }
     case FieldType::DateTime: {
         const QString s = QString::fromUtf8(t);
         ok = QDateTime::fromString(s, Qt::ISODate).isValid() || QDateTime::fromString(s, Qt::ISODateWithMs).isValid()
             || QDate::fromString(s, Qt::ISODate).isValid()
             || QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
-        if (ok)
-            sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return ok;
+        v.kind = Value::Kind::Text;
+        v.text = t;
+        break;
     }
     case FieldType::Text: break;
     }
-    return false;
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+bool convert(const QByteArray& item, const FieldDef* def, sqlite3_stmt* stmt, int index)
+{
+    const std::optional<Value> v = valueOf(item, def);
+    if (!v)
+        return false;
+    switch (v->kind) {
+    case Value::Kind::Null: sqlite3_bind_null(stmt, index); break;
+    case Value::Kind::Integer: sqlite3_bind_int64(stmt, index, v->integer); break;
+    case Value::Kind::Real: sqlite3_bind_double(stmt, index, v->real); break;
+    case Value::Kind::Text: sqlite3_bind_text(stmt, index, v->text.constData(), int(v->text.size()), SQLITE_TRANSIENT); break;
+    }
+    return true;
+}
+
+QVariant variantOf(const Value& v)
+{
+    switch (v.kind) {
+    case Value::Kind::Null: return QVariant();
+    case Value::Kind::Integer: return v.integer;
+    case Value::Kind::Real: return v.real;
+    case Value::Kind::Text: return QString::fromUtf8(v.text);
+    }
+    return QVariant();
+}
+
+// One value in COPY's CSV: nothing for no value, a text always quoted (so that an empty
+// text stays one), a number as it is.
+void appendCopyItem(QByteArray& out, const Value& v)
+{
+    switch (v.kind) {
+    case Value::Kind::Null: break;
+    case Value::Kind::Integer: out += QByteArray::number(v.integer); break;
+    case Value::Kind::Real: out += QByteArray::number(v.real, 'g', 17); break;
+    case Value::Kind::Text: {
+        QByteArray t = v.text;
+        t.replace('"', "\"\"");
+        out += '"' + t + '"';
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -183,12 +236,83 @@ QByteArray quoted(const QByteArray& item)
     return out;
 }
 
+namespace {
+
+// The export of a table on the shop's database server, written as exportTable writes a
+// file's: the same items, quoting and line ends.
+Result exportFromServer(Database& db, const QString& table, const QStringList& fields, const QStringList& select,
+                        const QString& path, bool header, const Progress& progress)
+{
+    Result result;
+    try {
+        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))).toLongLong();
+        if (progress)
+            progress(0, 0, total);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(select.join(QLatin1Char(',')), quoteIdentifier(table)));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            return result;
+        }
+        QByteArray buffer;
+        const int n = int(fields.size());
+        if (header) {
+            for (int k = 0; k < n; ++k) {
+                if (k)
+                    buffer += ',';
+                buffer += '"' + fields[k].trimmed().toUtf8().replace("\"", "\"\"") + '"';
+            }
+            buffer += "\r\n";
+        }
+        qint64 rows = 0;
+        while (nextRow(q)) {
+            for (int k = 0; k < n; ++k) {
+                if (k)
+                    buffer += ',';
+                const QVariant v = q.value(k);
+                if (v.isNull())
+                    continue;
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::ULongLong: buffer += QByteArray::number(v.toLongLong()); break;
+                case QMetaType::Double:
+                    buffer += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+                    break;
+                default: {
+                    const QByteArray text = v.toString().toUtf8();
+                    appendItem(buffer, text.constData(), int(text.size()));
+                }
+                }
+            }
+            buffer += "\r\n";
+            ++rows;
+            if (progress && rows % ProgressRows == 0)
+                progress(rows, rows, total);
+        }
+        if (file.write(buffer) != buffer.size() || !file.commit()) {
+            result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            return result;
+        }
+        if (progress)
+            progress(rows, rows, qMax(rows, total));
+        result.ok = true;
+        result.rows = rows;
+    } catch (const DbError& e) {
+        result.error = e.message();
+    }
+    return result;
+}
+
+} // namespace
+
 Result exportTable(Database& db, const QString& table, const QStringList& fields, const QString& path, bool header,
                    const Progress& progress)
 {
     Result result;
     sqlite3* h = rawHandle(db);
-    if (!h || !db.hasTable(table)) {
+    if ((!h && !db.onServer()) || !db.hasTable(table)) {
         result.error = QStringLiteral("%1: no table %2").arg(db.path(), table);
         return result;
     }
@@ -203,6 +327,8 @@ Result exportTable(Database& db, const QString& table, const QStringList& fields
         result.error = QStringLiteral("no fields");
         return result;
     }
+    if (db.onServer())
+        return exportFromServer(db, table, fields, select, path, header, progress);
     Statement stmt(h, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(select.join(QLatin1Char(',')), quoteIdentifier(table)));
     if (!stmt.ok()) {
         result.error = sqliteError(h);
@@ -336,6 +462,158 @@ bool Reader::next(QList<QByteArray>& items)
     }
 }
 
+namespace {
+
+// The import into a table on the shop's database server, as importTable does it into a
+// file: the rows go in with COPY, in one transaction with the emptying of Replace all;
+// Replace selected updates the row each key finds.
+Result importOnServer(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
+                      const QStringList& columns, const QList<const FieldDef*>& defs, const QString& key, int keyPosition,
+                      const QByteArray& content, Mode mode, bool header, const Progress& progress, Result result)
+{
+    const int n = int(fields.size());
+    Reader reader(content);
+    QList<QByteArray> items;
+    bool skipHeader = header;
+    qint64 stored = 0;
+    const auto stop = [&](const QString& why, int position, const QByteArray& value) {
+        result.ok = false;
+        result.error = why;
+        result.record = reader.record();
+        result.field = position >= 0 && position < n ? fields[position].trimmed() : QString();
+        result.value = QString::fromUtf8(value).replace(QChar(0), QStringLiteral("\\0"));
+    };
+    // The next record to store; false at the end of the file or when it stopped.
+    bool stopped = false;
+    const auto nextRecord = [&]() -> bool {
+        while (reader.next(items)) {
+            if (skipHeader) {
+                skipHeader = false;
+                continue;
+            }
+            // A blank line between records holds no record.
+            if (items.size() == 1 && items[0].isEmpty() && n > 1)
+                continue;
+            if (items.size() != n) {
+                stop(words.text(ItemCountText).arg(items.size()).arg(n), -1, {});
+                stopped = true;
+                return false;
+            }
+            return true;
+        }
+        if (reader.error()) {
+            stop(words.text(reader.error()), -1, {});
+            stopped = true;
+        }
+        return false;
+    };
+    try {
+        Transaction transaction(db);
+        if (mode == Mode::ReplaceAll)
+            db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table)));
+        if (mode != Mode::ReplaceSelected) {
+            // The server's names are the folded ones the tables were made with.
+            QStringList used;
+            for (const QString& c : columns) {
+                if (!c.isEmpty())
+                    used << quoteIdentifier(c.toLower());
+            }
+            const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FORMAT csv)")
+                                     .arg(quoteIdentifier(table.toLower()), used.join(QLatin1Char(',')));
+            const auto fill = [&](QByteArray& chunk, bool& stopCopy) {
+                while (chunk.size() < (1 << 16)) {
+                    if (!nextRecord()) {
+                        stopCopy = stopped;
+                        return false;
+                    }
+                    bool first = true;
+                    for (int k = 0; k < n; ++k) {
+                        if (columns[k].isEmpty())
+                            continue;
+                        const std::optional<Value> v = valueOf(items[k], defs[k]);
+                        if (!v) {
+                            stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
+                            stopped = stopCopy = true;
+                            return false;
+                        }
+                        if (!first)
+                            chunk += ',';
+                        first = false;
+                        appendCopyItem(chunk, *v);
+                    }
+                    chunk += '\n';
+                    if (++stored % ProgressRows == 0 && progress)
+                        progress(stored, reader.position(), content.size());
+                }
+                return true;
+            };
+            if (used.isEmpty()) {
+                while (nextRecord()) {
+                    db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table)));
+                    ++stored;
+                }
+            } else if (!copyIntoServer(db, copy, fill)) {
+                return result;
+            }
+            if (stopped)
+                return result;
+        } else {
+            while (nextRecord()) {
+                const std::optional<Value> keyValue = valueOf(items[keyPosition], defs[keyPosition]);
+                if (!keyValue) {
+                    stop(words.text(DoesNotFitText), keyPosition, items[keyPosition]);
+                    return result;
+                }
+                const QVariant rowid = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                                     .arg(quoteIdentifier(table), quoteIdentifier(key)),
+                                                 {variantOf(*keyValue)});
+                if (!rowid.isValid() || rowid.isNull()) {
+                    stop(words.text(NoSuchKeyText), keyPosition, items[keyPosition]);
+                    return result;
+                }
+                // An empty item leaves its field as it was.
+                QStringList sets;
+                QVariantList values;
+                for (int k = 0; k < n; ++k) {
+                    if (columns[k].isEmpty() || items[k].isEmpty())
+                        continue;
+                    const std::optional<Value> v = valueOf(items[k], defs[k]);
+                    if (!v) {
+                        stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
+                        return result;
+                    }
+                    sets << quoteIdentifier(columns[k]) + QStringLiteral(" = ?");
+                    values << variantOf(*v);
+                }
+                if (!sets.isEmpty())
+                    db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdentifier(table), sets.join(QLatin1Char(','))),
+                            values << rowid);
+                if (++stored % ProgressRows == 0 && progress)
+                    progress(stored, reader.position(), content.size());
+            }
+            if (stopped)
+                return result;
+        }
+        // An empty file (or one holding only its header) would leave the table empty and
+        // call that a success.
+        if (mode == Mode::ReplaceAll && stored == 0) {
+            result.error = words.text(WouldEmptyText).arg(table);
+            return result;
+        }
+        transaction.commit();
+        result.ok = true;
+        result.rows = stored;
+        if (progress)
+            progress(stored, content.size(), content.size());
+    } catch (const DbError& e) {
+        result.ok = false;
+        result.error = e.message();
+    }
+    return result;
+}
+
+} // namespace
+
 Result importTable(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
                    const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress)
 {
@@ -347,7 +625,7 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
         return result;
     }
     sqlite3* h = rawHandle(db);
-    if (!h || !db.hasTable(table)) {
+    if ((!h && !db.onServer()) || !db.hasTable(table)) {
         result.error = QStringLiteral("%1: no table %2").arg(db.path(), table);
         return result;
     }
@@ -396,6 +674,9 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
         if (!c.isEmpty())
             used << quoteIdentifier(c);
     }
+    if (db.onServer())
+        return importOnServer(words, db, table, fields, columns, defs, key, keyPosition, content, mode, header, progress,
+                              result);
     // The whole import is one transaction: with SQLite's small default page cache its
     // changed pages would be written out and read back again many times over before the
     // commit. A larger cache for the length of the import keeps them in memory.

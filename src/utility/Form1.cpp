@@ -11,6 +11,9 @@
 #include "utility/FolderHold.h"
 #include "utility/Form8.h"
 #include "utility/Maintenance.h"
+#include "utility/ServerMaintenance.h"
+#include "utility/ServerMove.h"
+#include "utility/UtilityServer.h"
 #include "utility/WebUpdate.h"
 #include "platform/BusyCursor.h"
 
@@ -101,6 +104,8 @@ void Form1::buildControls()
 
     Command4 = makeButton(this, "Command4", QStringLiteral("Com&pact/Repair hard drive databases"), 3360, 2760, 2325, 495);
     Command3 = makeButton(this, "Command3", QStringLiteral("&Restore data from backup"), 3360, 3360, 2325, 495);
+    Command9 = makeButton(this, "Command9", QStringLiteral("Move the data to the database &server"), 3360, 3960, 2325, 375);
+    Command10 = makeButton(this, "Command10", QStringLiteral("Move the data bac&k from the server"), 3360, 4380, 2325, 375);
     Command8 = makeButton(this, "Command8", QStringLiteral("&Import/Export"), 120, 3480, 1455, 375);
     Command5 = makeButton(this, "Command5", QStringLiteral("Web&Update"), 1680, 3480, 1455, 375);
     Command1 = makeButton(this, "Command1", QStringLiteral("&Backup"), 5760, 3480, 975, 375);
@@ -138,6 +143,8 @@ void Form1::buildControls()
     tools->addSpacing(12);
     tools->addWidget(Command4);
     tools->addWidget(Command3);
+    tools->addWidget(Command9);
+    tools->addWidget(Command10);
     tools->addStretch(1);
     tools->addWidget(Check10);
     auto* buttons = new QHBoxLayout;
@@ -149,7 +156,7 @@ void Form1::buildControls()
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);
     // The buttons keep at least their design width and grow with their captions.
-    for (QPushButton* b : {Command8, Command5, Command1, Command2, Command6, Command4, Command3})
+    for (QPushButton* b : {Command8, Command5, Command1, Command2, Command6, Command4, Command3, Command9, Command10})
         b->setMinimumSize(b->width(), b->height());
     page->addWidget(Progress);
     // The progress row keeps its room while it is out of sight: the window does not
@@ -164,6 +171,8 @@ void Form1::buildControls()
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(Command6, &QPushButton::clicked, this, &Form1::Command6_Click);
     connect(Command8, &QPushButton::clicked, this, &Form1::Command8_Click);
+    connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
+    connect(Command10, &QPushButton::clicked, this, &Form1::Command10_Click);
     connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
 }
 
@@ -289,7 +298,7 @@ void Form1::ApplyLanguageTexts()
         {Command8, 2049}, {Command5, 2123}, {Command4, 2050}, {Command3, 2051}, {Command1, 2052}, {Command6, 2053},
         {Check11, 2060},  {Check1, 2056},   {Check2, 2057},   {Check4, 918},    {Check6, 33},     {Check8, 920},
         {Check9, 2058},   {Check3, 2059},   {Frame1, 2054},   {Label1, 2055},   {Label2, 1360},   {Check10, 1361},
-        {Command2, 7}};
+        {Command2, 7},    {Command9, 2931}, {Command10, 2932}};
     for (const auto& [w, n] : captions) {
         const QString t = app().text(n);
         if (!t.isEmpty())
@@ -452,6 +461,19 @@ void Form1::Command1_Click()
     }
     if (!database(Check11, DataFile::QVBarcode))
         return;
+    // The shared tables on the shop's database server go into the folder too, in the
+    // server's own format.
+    if (const std::optional<ServerAddress> server = UtilityServer::named(app())) {
+        const ServerMaintenance::Result r
+            = ServerMaintenance::backup(*server, QDir(folder).filePath(ServerMaintenance::backupFileName()));
+        if (!r) {
+            busy.release();
+            hideProgress();
+            app().messageText(app().text(2080) + QStringLiteral("\n\n") + server->display() + QLatin1Char('\n') + r.error,
+                              Icon::Information, Buttons::Ok, {}, 2080);
+            return;
+        }
+    }
     // Older database names would make a restore take this folder for an older layout.
     for (const QString& old : Maintenance::olderDatabaseNames()) {
         const QString path = findCaseInsensitive(folder, old);
@@ -506,6 +528,20 @@ void Form1::Command4_Click()
         box->setChecked(false);
         box->repaint();
         showFileProgress(++index, count, 0, 1, name);
+    }
+    // On the shop's database server: the server's own check of every table and index,
+    // then the space given back and the figures the server plans with.
+    if (const std::optional<ServerAddress> server = UtilityServer::named(app())) {
+        ServerMaintenance::Result r = ServerMaintenance::check(*server);
+        if (r) {
+            try {
+                r = ServerMaintenance::compact(UtilityServer::connect(app(), *server));
+            } catch (const DbError& e) {
+                r = ServerMaintenance::Result{false, e.message()};
+            }
+        }
+        if (!r)
+            unchanged << server->display() + QLatin1Char('\n') + r.error;
     }
     busy.release();
     hideProgress();
@@ -570,6 +606,24 @@ void Form1::Command3_Click()
         restore.moveLooseLanguageFiles();
     // A backup of an older version keeps some tables in other files and under other names.
     Layout = restore.examine();
+
+    // The shared tables of a shop on its database server come back from the server's
+    // own backup, restored beside the shop's database and swapped in whole.
+    const std::optional<ServerAddress> server = UtilityServer::named(app());
+    const QString serverBackup = findCaseInsensitive(folder, ServerMaintenance::backupFileName());
+    if (server && QFileInfo(serverBackup).isFile()
+        && (Check1->isChecked() || Check2->isChecked() || Check4->isChecked() || Check9->isChecked())) {
+        const ServerMaintenance::Result r = ServerMaintenance::restore(app(), *server, serverBackup);
+        // Utility is known on the server again, on its new connection.
+        UtilityServer::markRunning(app());
+        if (!r) {
+            QApplication::restoreOverrideCursor();
+            app().messageText(app().text(2088) + QStringLiteral("\n\n") + server->display() + QLatin1Char('\n') + r.error,
+                              Icon::Information, Buttons::Ok, app().text(2089), 2088);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
+    }
 
     qint64 passedRows = 0;
     QStringList passedFields;
@@ -851,6 +905,50 @@ QString Form1::askUpdateSource(QString& server, QString& key)
     server = typedServer->trimmed();
     key = typedKey->trimmed();
     return {};
+}
+
+void Form1::moveSharedData(bool toServer)
+{
+    const std::optional<ServerAddress> server = UtilityServer::named(app());
+    if (!server) {
+        app().message(2937, Icon::Exclamation);
+        return;
+    }
+    // The move replaces the shared tables on one side whole: never under a running till.
+    const auto hold = FolderHold::take(app());
+    if (!hold)
+        return;
+    const int question = toServer ? 2933 : 2934;
+    if (app().messageText(app().text(question) + QStringLiteral("\n\n") + server->display(), Icon::Question,
+                          Buttons::YesNo, {}, question)
+        != Answer::Yes)
+        return;
+    BusyCursor busy;
+    const ServerMove::Outcome moved
+        = toServer ? ServerMove::toServer(app(), *server) : ServerMove::toFolder(app(), *server);
+    busy.release();
+    if (!moved.ok) {
+        app().messageText(app().text(2936) + QStringLiteral("\n\n") + moved.detail, Icon::Exclamation, Buttons::Ok, {},
+                          2936);
+        return;
+    }
+    sound();
+    QStringList lines{app().text(2935), QString()};
+    for (const ServerMove::TableFigures& f : moved.figures) {
+        if (f.rows > 0)
+            lines << app().text(2938).arg(f.table).arg(f.rows).arg(f.total(), 0, 'f', 2);
+    }
+    app().messageText(lines.join(QLatin1Char('\n')), Icon::Information, Buttons::Ok, {}, 2935);
+}
+
+void Form1::Command9_Click()
+{
+    moveSharedData(true);
+}
+
+void Form1::Command10_Click()
+{
+    moveSharedData(false);
 }
 
 void Form1::Command8_Click()

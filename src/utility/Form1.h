@@ -36,6 +36,8 @@ public:
     void Command5_Click(); // Web update
     void Command6_Click(); // Browse
     void Command8_Click(); // Import/Export
+    void Command9_Click(); // Move the shared data to the shop's database server
+    void Command10_Click(); // Move the shared data back from the server into the folder
 
     // At the program's start: `checks` run once the window is up, the window inert until
     // they are done; its activation (the remembered backup folder, its messages) waits
@@ -86,12 +88,15 @@ public:
     QLabel* Label3 = nullptr;
     QPushButton* Command4 = nullptr;
     QPushButton* Command3 = nullptr;
+    QPushButton* Command9 = nullptr;
+    QPushButton* Command10 = nullptr;
     QPushButton* Command8 = nullptr;
     QPushButton* Command5 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
 
 private:
+    void moveSharedData(bool toServer);
     void buildControls();
     void LoadLanguageFile();
     void ApplyLanguageTexts();

@@ -1,4 +1,5 @@
 #include "utility/Form8.h"
+#include "utility/UtilityServer.h"
 #include "utility/FolderHold.h"
 
 #include "core/data/App.h"
@@ -259,6 +260,11 @@ Database* Form8::tableDatabase()
     if (!f)
         return nullptr;
     try {
+        // A table the tills share is on the shop's database server where the settings
+        // name one: that is where the shop's data is.
+        if (const std::optional<ServerAddress> server = UtilityServer::named(app());
+            server && sharedByTills(Combo21->currentText().trimmed()))
+            return &UtilityServer::connect(app(), *server);
         return &app().data().local(*f);
     } catch (const DbError&) {
         return nullptr;

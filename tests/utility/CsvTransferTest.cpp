@@ -1,6 +1,7 @@
 #include "UtilityFixture.h"
 
 #include "core/data/LanguageTexts.h"
+#include "support/ServerStore.h"
 #include "support/ExpectedDrops.h"
 #include "support/TestRegistry.h"
 #include "utility/CsvTransfer.h"
@@ -306,8 +307,10 @@ private slots:
                  qPrintable(t.dialogs().calls.last().message.text));
         const QVariant stored = t.db(DataFile::Stock).scalar(QStringLiteral("SELECT \"Item\" FROM \"Inventory\""));
         QCOMPARE(stored.toString(), item);
-        // Stored as valid UTF-8: SQLite reads back the same characters byte for byte.
-        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT hex(\"Item\") FROM \"Inventory\"")).toString(),
+        // Stored as valid UTF-8: the database reads back the same characters byte for byte.
+        const QString hexOfItem = qvtest::onServerStore() ? QStringLiteral("upper(encode(convert_to(\"Item\", 'UTF8'), 'hex'))")
+                                                          : QStringLiteral("hex(\"Item\")");
+        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT %1 FROM \"Inventory\"").arg(hexOfItem)).toString(),
                  QString::fromLatin1(item.toUtf8().toHex().toUpper()));
     }
 

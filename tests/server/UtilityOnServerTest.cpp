@@ -1,0 +1,320 @@
+#include "support/ServerStore.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+#include "utility/UtilityFixture.h"
+
+#include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/ServerLocks.h"
+#include "utility/Form1.h"
+#include "utility/ServerMaintenance.h"
+#include "utility/ServerMove.h"
+
+#include <QCheckBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QSqlQuery>
+
+#include <cmath>
+
+using namespace qv;
+using namespace qvtest;
+using namespace utiltest;
+
+// The maintenance program on a shop whose shared tables are on its database server: the
+// backup in the server's own format and its restore swapped in whole, the server's check
+// and compaction, the move of a folder's data onto the server and back with every count
+// and sum kept, and none of it while a till works on the data.
+namespace {
+
+// Every shared table's rows and number sums, by table.
+QMap<QString, std::pair<qint64, QList<double>>> byTable(const QList<ServerMove::TableFigures>& figures)
+{
+    QMap<QString, std::pair<qint64, QList<double>>> out;
+    for (const ServerMove::TableFigures& f : figures) {
+        QList<double> rounded;
+        for (double s : f.sums)
+            rounded << std::round(s * 10000) / 10000;
+        out.insert(f.table, {f.rows, rounded});
+    }
+    return out;
+}
+
+// A shop's data with money in it: stock, customers with balances, suppliers, sales with
+// their lines, an open sale, written where the station's connection puts them.
+void stockTheShop(TestApp& t, int scale)
+{
+    if (scale == 1) {
+        fillShop(t, 4);
+    } else {
+        for (int i = 1; i <= 5; ++i)
+            t.addItem({{QStringLiteral("Item"), QStringLiteral("Item %1.%2").arg(scale).arg(i)},
+                       {QStringLiteral("BarcodeNo"), QStringLiteral("8%1%2").arg(scale).arg(i)},
+                       {QStringLiteral("PriceInclTax"), 0.35 * i * scale},
+                       {QStringLiteral("StockCount"), 2.5 * i}});
+    }
+    const double amounts[] = {2.675, 0.1, 1234.5678, -3.3333};
+    for (int i = 0; i < 4; ++i) {
+        const int ref = 100 * scale + i;
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"),
+                    {{QStringLiteral("RefNumber"), ref},
+                     {QStringLiteral("TotalTaxed"), amounts[i] * scale},
+                     {QStringLiteral("Recd"), amounts[i] * scale + 1}});
+        t.insertRow(DataFile::Sales, QStringLiteral("Transactions"),
+                    {{QStringLiteral("RefNumber"), ref},
+                     {QStringLiteral("Description"), QStringLiteral("Line ’%1’, \"quoted\"").arg(i)},
+                     {QStringLiteral("Quantity"), 1.5 * i},
+                     {QStringLiteral("Price"), amounts[i]}});
+    }
+    t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
+                {{QStringLiteral("Surname"), QStringLiteral("O'Neill")}, {QStringLiteral("Balance"), -17.25 * scale}});
+    t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                {{QStringLiteral("STN"), 1}, {QStringLiteral("Description"), QStringLiteral("Open line")},
+                 {QStringLiteral("Price"), 9.99}, {QStringLiteral("Quantity"), 2}});
+}
+
+// The items by their row keys: key, name, price.
+QList<QVariantList> keyedItems(Database& db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, \"Item\", \"PriceInclTax\" FROM \"Inventory\" ORDER BY rowid"));
+    QList<QVariantList> out;
+    while (nextRow(q))
+        out << QVariantList{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toDouble()};
+    return out;
+}
+
+void answerEverythingYes(TestApp& t)
+{
+    t.dialogs().clear();
+}
+
+} // namespace
+
+class UtilityOnServerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A folder's shop moved onto the server and, after a day there, back: each way the
+    // receiving side holds every row with the same sums, the rows keep their keys, and the
+    // server numbers new rows past the ones moved.
+    void theMoveToTheServerAndBackKeepsEveryCountAndSum()
+    {
+        TestApp t;
+        t.installLanguageFiles();
+        App& app = t.app();
+        // The shop as it was before the server: its station works on the folder's files.
+        UseRemotePaths(app, false);
+        stockTheShop(t, 1);
+        const auto folderBefore = byTable(ServerMove::folderFigures(app));
+        const QList<QVariantList> itemsBefore = keyedItems(app.data().local(DataFile::Stock));
+        QVERIFY(folderBefore.value(QStringLiteral("Summary")).first > 0);
+
+        Form1& f = openUtility(t);
+        answerEverythingYes(t);
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2933, 2935}));
+        const ServerAddress server = serverAddress(app.state());
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), folderBefore);
+
+        // The station works on the server now: the same rows, under the same keys.
+        settleOnServer(app);
+        QCOMPARE(keyedItems(databaseFor(app, QStringLiteral("Inventory"))), itemsBefore);
+        const qint64 highest = itemsBefore.last().first().toLongLong();
+        QVERIFY(t.addItem({{QStringLiteral("Item"), QStringLiteral("Sold on the server")}}) > highest);
+
+        // A day on the server, then the way back.
+        stockTheShop(t, 2);
+        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
+        QVERIFY(serverBefore != folderBefore);
+        answerEverythingYes(t);
+        QTest::mouseClick(f.Command10, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2934, 2935}));
+        QCOMPARE(byTable(ServerMove::folderFigures(app)), serverBefore);
+        UseRemotePaths(app, false);
+        QVERIFY(!databaseFor(app, QStringLiteral("Summary")).onServer());
+        QCOMPARE(keyedItems(databaseFor(app, QStringLiteral("Inventory"))).mid(0, itemsBefore.size()), itemsBefore);
+    }
+
+    // A row the server cannot take stops the move whole: the server keeps what it held,
+    // and the operator is told what failed.
+    void aMoveThatFailsChangesNothing()
+    {
+        TestApp t;
+        t.installLanguageFiles();
+        App& app = t.app();
+        const ServerAddress server = serverAddress(app.state());
+        stockTheShop(t, 2); // on the server
+        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
+
+        UseRemotePaths(app, false);
+        stockTheShop(t, 1);
+        app.data().local(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"PriceExclTax\" = 'twelve' WHERE rowid = 2"));
+        Form1& f = openUtility(t);
+        answerEverythingYes(t);
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2933, 2936}));
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), serverBefore);
+    }
+
+    // The backup holds the server's data in its own format; a restore brings back the
+    // shop as it was at the backup, swapped in whole, the replaced data kept aside; the
+    // compaction checks the server's tables and gives back space.
+    void backupRestoreAndCompactionOnTheServer()
+    {
+        TestApp t;
+        t.installLanguageFiles();
+        App& app = t.app();
+        stockTheShop(t, 1);
+        QTemporaryDir root;
+        const QString backup = root.filePath(QStringLiteral("Monday/"));
+        Form1& f = openUtility(t, backup);
+        answerEverythingYes(t);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+        QVERIFY(QFileInfo(QDir(backup).filePath(ServerMaintenance::backupFileName())).size() > 0);
+        const ServerAddress server = serverAddress(app.state());
+        const auto atBackup = byTable(ServerMove::serverFigures(app, server));
+
+        // Sales made after the backup, which the restore takes away.
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 900}});
+        answerEverythingYes(t);
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
+            c->setChecked(false);
+        f.Check4->setChecked(true);
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2085}));
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), atBackup);
+        Database& db = databaseFor(app, QStringLiteral("Summary"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM \"Summary\" WHERE \"RefNumber\" = 900")).toInt(), 0);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
+                           {ServerMaintenance::replacedName(server)})
+                     .toInt(),
+                 1);
+        // The shop goes on selling on the restored data: new rows are numbered past it.
+        QVERIFY(t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 901}}) > 0);
+
+        answerEverythingYes(t);
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2090, 2092}));
+    }
+
+    // A till that starts while Utility works on the shop's data is told so and stores
+    // nothing; once the task is over it connects.
+    void aTillStartedDuringATaskIsRefused()
+    {
+        TestApp t;
+        t.installLanguageFiles();
+        stockTheShop(t, 1);
+        Form1& f = openUtility(t, t.path(QStringLiteral("backups/")));
+        t.dialogs().clear();
+        const auto startTill = [&] {
+            QProcess till;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
+            till.setProcessEnvironment(env);
+            till.start(QCoreApplication::applicationFilePath(), {t.folder(), QStringLiteral("connect")});
+            if (!till.waitForFinished(30000))
+                till.kill();
+            return till.readAllStandardOutput().trimmed();
+        };
+        QByteArray said;
+        // The operator starts a till while the compaction's question is up.
+        t.dialogs().whileShown = [&](const Message& m) {
+            if (m.number == 2090)
+                said = startTill();
+        };
+        t.dialogs().answers.enqueue(Answer::No);
+        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        t.dialogs().whileShown = nullptr;
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2090});
+        QCOMPARE(said, QByteArray("refused 2930"));
+        QCOMPARE(startTill(), QByteArray("connected"));
+    }
+
+    // With a till working on the shop's data (another program, on another connection),
+    // each task that replaces or rewrites it is refused, naming the till, and changes
+    // nothing; killed outright, the till blocks nothing and the task goes ahead.
+    void tasksAreRefusedWhileATillWorksOnTheData_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QList<int>>("doneSays");
+        QTest::newRow("restore") << "restore" << QList<int>{2081, 2082, 2085};
+        QTest::newRow("compact") << "compact" << QList<int>{2090, 2092};
+        QTest::newRow("move to the server") << "to server" << QList<int>{2933, 2935};
+        QTest::newRow("move back") << "to folder" << QList<int>{2934, 2935};
+    }
+
+    void tasksAreRefusedWhileATillWorksOnTheData()
+    {
+        QFETCH(QString, task);
+        QFETCH(QList<int>, doneSays);
+        TestApp t;
+        t.installLanguageFiles();
+        App& app = t.app();
+        stockTheShop(t, 1);
+        QTemporaryDir root;
+        const QString backup = root.filePath(QStringLiteral("Monday/"));
+        Form1& f = openUtility(t, backup);
+        answerEverythingYes(t);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+        const ServerAddress server = serverAddress(app.state());
+        const auto before = byTable(ServerMove::serverFigures(app, server));
+
+        QProcess till;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
+        till.setProcessEnvironment(env);
+        till.start(QCoreApplication::applicationFilePath(), {t.folder(), QStringLiteral("till")});
+        auto stop = qScopeGuard([&] {
+            till.kill();
+            till.waitForFinished(10000);
+        });
+        QByteArray said;
+        for (int i = 0; i < 300 && !said.contains("ready"); ++i) {
+            till.waitForReadyRead(100);
+            said += till.readAllStandardOutput();
+        }
+        QVERIFY(said.contains("ready"));
+
+        const auto run = [&] {
+            answerEverythingYes(t);
+            if (task == QLatin1String("restore")) {
+                for (QCheckBox* c : {f.Check1, f.Check2, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
+                    c->setChecked(false);
+                f.Check4->setChecked(true);
+                QTest::mouseClick(f.Command3, Qt::LeftButton);
+            } else if (task == QLatin1String("compact")) {
+                QTest::mouseClick(f.Command4, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(task == QLatin1String("to server") ? f.Command9 : f.Command10, Qt::LeftButton);
+            }
+        };
+        run();
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2322});
+        const QString told = t.dialogs().calls.first().message.text;
+        QVERIFY2(told.contains(QStringLiteral("Quorva ") + app.text(2323) + QLatin1Char(' ') + QSysInfo::machineHostName()),
+                 qPrintable(told));
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), before);
+        QCOMPARE(till.state(), QProcess::Running);
+
+        stop.dismiss();
+        till.kill();
+        QVERIFY(till.waitForFinished(10000));
+        QVERIFY(QTest::qWaitFor([&] {
+            return ServerLocks::heldElsewhere(databaseFor(app, QStringLiteral("Summary")), ServerLocks::ProgramsKey, 0).isEmpty();
+        }, 10000));
+        run();
+        QCOMPARE(t.dialogs().messageNumbers(), doneSays);
+    }
+};
+
+QV_TEST(UtilityOnServerTest)
+
+#include "UtilityOnServerTest.moc"
