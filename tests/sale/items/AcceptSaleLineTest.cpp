@@ -532,6 +532,35 @@ private slots:
         QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).last().value(QStringLiteral("RefNumber")).toInt(), 17);
     }
 
+    // A stored line posted again passes no window: the Price Computer is not even loaded
+    // for it, and when it comes up it shows the sale's running totals, the line's own
+    // stored profit among them.
+    void repostedLineLoadsNoWindow()
+    {
+        qvtest::TestApp t;
+        qvtest::startAsTheShop(t.app());
+        QVERIFY(!t.app().loadedForm<Form55>());
+        const QVariantMap stored{{QStringLiteral("Quantity"), 2.0},  {QStringLiteral("Description"), QStringLiteral("Widget")},
+                                 {QStringLiteral("Gross_"), 10.0},   {QStringLiteral("Price"), 10.0},
+                                 {QStringLiteral("Unit"), QStringLiteral("each")},
+                                 {QStringLiteral("Tax"), 5.0},       {QStringLiteral("Tax1"), 5.0},
+                                 {QStringLiteral("Profit"), 7.5},    {QStringLiteral("RefNumber"), 12}};
+        QVERIFY(SaleLine::RepostStoredLine(t.app(), stored));
+        QVERIFY(!t.app().loadedForm<Form55>());
+        const RuntimeState& s = t.app().state();
+        QCOMPARE(s.RunningTotal, 25.0);
+        QCOMPARE(s.RunningExclTax, 20.0);
+        QCOMPARE(s.CurrentRefNumber, 12);
+        QCOMPARE(t.app().form<Form56>().journal().itemCount(), 2.0);
+        QCOMPARE(openLines(t), 0); // its row is stored already
+
+        const Form55& pc = t.app().form<Form55>();
+        QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), QStringLiteral("25.00"));
+        QCOMPARE(pc.RunningTotalExclTaxDisplay->text(), QStringLiteral("20.00"));
+        QCOMPARE(pc.RunningProfit->text(), QStringLiteral("7.5"));
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+    }
+
     void repostOfAZeroQuantityLine()
     {
         qvtest::TestApp t;

@@ -4,6 +4,7 @@
 #include "core/data/Settings.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
+#include "sale/items/SaleLine.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -71,6 +72,49 @@ private slots:
         QCOMPARE(openLines(t), 1);
         QVERIFY(!pc.isVisible());
         QVERIFY(pc.isEnabled());
+    }
+
+    // Lines nobody sees never pass through the Price Computer's boxes: each is stored as
+    // its own item came, with the item's group and category, the window's running totals
+    // are the sale's, and the keyboard is back on the sale screen after each.
+    void lineNobodySeesPassesNoBox()
+    {
+        qvtest::TestApp t;
+        storeDisplayTime(t, 0);
+        prepare(t);
+        Form55& pc = t.app().form<Form55>();
+        pc.setAutoEntryMode(true);
+        pc.PlacePriceComputer();
+        const auto boxes = [&pc] {
+            return QStringList{pc.LineItem->text(), pc.LineStockNo->text(), pc.LineUnitPriceInclTax->text(),
+                               pc.LineTotalInclTax->text(), pc.Text21->text(), pc.LineQuantity->text()};
+        };
+        const QStringList before = boxes();
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Gadget")}, {QStringLiteral("BarcodeNo"), QStringLiteral("N-Gadget")},
+                   {QStringLiteral("StockNo"), QStringLiteral("N-Gadget")}, {QStringLiteral("PriceExclTax"), 4.0},
+                   {QStringLiteral("PriceInclTax"), 5.0}, {QStringLiteral("TaxRate"), 25.0},
+                   {QStringLiteral("Unit"), QStringLiteral("each")}, {QStringLiteral("StockCount"), 3.0},
+                   {QStringLiteral("Group"), QStringLiteral("Tools")}, {QStringLiteral("Category"), QStringLiteral("Small")}});
+
+        handOver(t, QStringLiteral("Widget"));
+        QCOMPARE(keyboard(), SaleLine::entryBox(t.app(), t.app().state().SaleScreenMode));
+        scan(QStringLiteral("N-Gadget"));
+        QCOMPARE(keyboard(), SaleLine::entryBox(t.app(), t.app().state().SaleScreenMode));
+        QVERIFY(!pc.isVisible());
+        QCOMPARE(boxes(), before);
+
+        const auto rows = t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
+        QCOMPARE(rows.size(), 2);
+        const auto groupOf = [](const QVariantMap& row) {
+            return QStringList{row.value(QStringLiteral("Description")).toString(), row.value(QStringLiteral("Group")).toString(),
+                               row.value(QStringLiteral("Category")).toString()};
+        };
+        QCOMPARE(groupOf(rows.at(0)), (QStringList{QStringLiteral("Widget"), QStringLiteral("Group 1"), QStringLiteral("Cat")}));
+        QCOMPARE(groupOf(rows.at(1)), (QStringList{QStringLiteral("Gadget"), QStringLiteral("Tools"), QStringLiteral("Small")}));
+        QCOMPARE(stockOf(t, QStringLiteral("Gadget")), 2.0);
+        QCOMPARE(pc.RunningTotalInclTaxDisplay->text(), QStringLiteral("16.00"));
+        QCOMPARE(pc.RunningTotalExclTaxDisplay->text(), QStringLiteral("14.00"));
+        QVERIFY(t.dialogs().messageNumbers().isEmpty());
     }
 
     // Man mode: the operator types the quantity and presses OK.
