@@ -293,7 +293,7 @@ void Form7::newTransactionHandOver()
     case 1:
     default:
         if (TouchScreen* touch = touchScreen(a)) {
-            // The totals show the new transaction's (none yet), the grid the open lines.
+            // The totals show the new transaction's (none yet), the grid its lines.
             step([&] { touch->RefreshSaleGrid(); });
             if (touch->Text17)
                 touch->Text17->setText(formatMoney(a, s.RunningExclTax));

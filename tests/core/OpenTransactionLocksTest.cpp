@@ -11,11 +11,13 @@
 #include "support/TestRegistry.h"
 #include "TillRoad.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <cstdio>
@@ -96,6 +98,56 @@ int firstTill(const QStringList& arguments)
     return 0;
 }
 
+// The items the touch screen's sale grid lists, top to bottom (shown by the Grid button
+// when hidden).
+QStringList gridItems(ColourTouchScreen& screen)
+{
+    if (!screen.DBGrid1->isVisible())
+        QTest::mouseClick(screen.Command85, Qt::LeftButton);
+    constexpr int item = 5; // the item's name, by its place in the open-sale line
+    QStringList out;
+    const QAbstractItemModel* model = screen.DBGrid1->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, item).data().toString();
+    return out;
+}
+
+// F5 on the sale screen, then New and OK on the transaction manager: the sale in hand is
+// parked and the next one begun.
+bool parkAtKeyboard(qvtest::TestApp& t)
+{
+    QTest::keyClick(keyboard(), Qt::Key_F5);
+    Form7* m = road::manager(t);
+    if (!m)
+        return false;
+    m->noticePauses = false;
+    QTest::mouseClick(m->Command4, Qt::LeftButton);
+    QTest::mouseClick(m->Command1, Qt::LeftButton);
+    return !road::manager(t);
+}
+
+// A till of its own on the folder of the test (the first argument), started once the
+// other till has a line: it sells an Espresso and an Earl Grey, parks them, sells a
+// Croissant in the next transaction and says "grid <items>" for what its grid lists; it
+// keeps the sales open until a line arrives on its input.
+int parkingTill(const QStringList& arguments)
+{
+    qvtest::TestApp t(arguments.value(0));
+    ColourTouchScreen& screen = startTill(t);
+    if (!sellAtKeyboard(t, kEspresso) || !sellAtKeyboard(t, kEarlGrey))
+        return 2;
+    if (!parkAtKeyboard(t))
+        return 3;
+    if (!sellAtKeyboard(t, kCroissant))
+        return 4;
+    std::printf("grid %s\n", qPrintable(gridItems(screen).join(QLatin1Char(','))));
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 5;
+    return 0;
+}
+
 QStringList listed(const QComboBox* combo)
 {
     QStringList out;
@@ -156,6 +208,7 @@ struct Station
 } // namespace
 
 QV_TEST_HELPER(firstTill, firstTill)
+QV_TEST_HELPER(parkingTill, parkingTill)
 
 class OpenTransactionLocksTest : public QObject
 {
@@ -290,6 +343,52 @@ private slots:
         stored.sort();
         QCOMPARE(stored, (QStringList{QStringLiteral("Croissant"), QStringLiteral("Earl Grey"), QStringLiteral("Espresso")}));
         QVERIFY(road::openLines(t).isEmpty());
+    }
+
+    // Two tills on one folder share the open-sale lines, and each parks a sale: each
+    // till's sale grid lists the lines of its sale in hand only, not the other till's
+    // lines written between its own, nor those of the sale it parked. The transaction
+    // after a parked one starts with an empty grid.
+    void eachTillsGridListsItsSaleInHand()
+    {
+        qvtest::TestApp t;
+        road::fillShop(t);
+        ColourTouchScreen& screen = startTill(t);
+        QVERIFY(sellAtKeyboard(t, kCroissant));
+        QCOMPARE(gridItems(screen), QStringList{QStringLiteral("Croissant")});
+
+        auto* other = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("parkingTill"));
+        other->setProcessEnvironment(env);
+        other->start(QCoreApplication::applicationFilePath(), {t.folder()});
+        QVERIFY(waitForLine(other, "grid Croissant\n"));
+
+        // The other till's three lines stand between this till's two in the table.
+        QVERIFY(sellAtKeyboard(t, kEspresso));
+        QCOMPARE(road::openLines(t).size(), 5);
+        QCOMPARE(gridItems(screen), (QStringList{QStringLiteral("Croissant"), QStringLiteral("Espresso")}));
+
+        const int parked = t.app().state().CurrentStn;
+        QVERIFY(parkAtKeyboard(t));
+        QVERIFY(t.app().state().CurrentStn != parked);
+        QCOMPARE(gridItems(screen), QStringList{});
+        QVERIFY(sellAtKeyboard(t, kEarlGrey));
+        QCOMPARE(gridItems(screen), QStringList{QStringLiteral("Earl Grey")});
+        // Paid, the next sale starts empty too, the parked one still there.
+        QVERIFY(payCash(t, QStringLiteral("10")));
+        // Enter on the manager: New where a sale is left open (the next one here), then OK.
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        if (Form7* m = road::manager(t))
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(!road::manager(t));
+        QVERIFY(t.app().state().CurrentStn != parked);
+        QCOMPARE(gridItems(screen), QStringList{});
+        QCOMPARE(road::openLines(t).size(), 5);
+
+        other->write("done\n");
+        QVERIFY(other->waitForFinished(10000));
+        QCOMPARE(other->exitCode(), 0);
     }
 
     // Clear Data leaves the lines of a transaction that another running program bills.

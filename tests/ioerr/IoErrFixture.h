@@ -399,9 +399,13 @@ inline QStringList openSaleFaults(day::Till& till, int gridShort = 0)
     const double total = openTotal(till);
     out << totalsFaults(till);
     if (qv::ColourTouchScreen* screen = till.touch()) {
-        // The sale grid shows every open line of the file, parked sales' too.
-        const int all = tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
-        if (screen->DBGrid1 && screen->DBGrid1->model() && screen->DBGrid1->model()->rowCount() != all - gridShort)
+        // The sale grid, while it is up, shows the lines of the sale in hand (a hidden grid
+        // is read again when the Grid button shows it, or the touch screen comes back in
+        // front with it up).
+        const int all
+            = tmp.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = ?"), {s.CurrentStn}).toInt();
+        if (screen->DBGrid1 && screen->DBGrid1->model() && screen->DBGrid1->isVisible()
+            && screen->DBGrid1->model()->rowCount() != all - gridShort)
             out << QStringLiteral("the sale grid shows %1 lines, the file holds %2")
                        .arg(screen->DBGrid1->model()->rowCount())
                        .arg(all);

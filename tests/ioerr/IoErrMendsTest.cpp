@@ -244,11 +244,11 @@ private slots:
         QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
     }
 
-    // The sale grid shows the open sales' file as the touch screen's Grid button brings it
-    // up. A read failing part-way through the lines leaves the grid as it was (the
-    // failure is passed over) and frees the items made for the lines read so far: every
-    // item living is one the grid's model holds. The open sales' file is shared with
-    // another till that keeps selling, so that the lines are read from the disk.
+    // The sale grid shows the sale's lines as the touch screen's Grid button brings it up.
+    // A read failing part-way through the lines leaves the grid as it was (the failure is
+    // passed over) and frees the items made for the lines read so far: every item living
+    // is one the grid's model holds. Lines keep coming through another connection to the
+    // open sales' file, so that the lines are read from the disk.
     void saleGridKeepsNoItemsOfAFailedFill()
     {
         qvtest::TestApp t;
@@ -261,14 +261,15 @@ private slots:
                      && till.sellByScan(sale, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2),
                  qPrintable(till.error));
 
-        // The other till's open sale, written through a connection of its own.
+        // More lines of the sale, written through a connection of its own.
         Database other(till.db(DataFile::LocalTmp).path());
         other.open();
+        const int inHand = till.s().CurrentStn;
         int otherLines = 0;
         const auto otherSells = [&] {
             other.exec(QStringLiteral("INSERT INTO \"Temporary\" (\"STN\", \"RefNumber\", \"Description\", "
-                                      "\"Quantity\", \"Price\", \"TotalPrice\") VALUES (7, 9000, ?, 1, 2.5, 2.5)"),
-                       { QStringLiteral("Other till's line %1").arg(++otherLines) });
+                                      "\"Quantity\", \"Price\", \"TotalPrice\") VALUES (?, 9000, ?, 1, 2.5, 2.5)"),
+                       { inHand, QStringLiteral("Line written elsewhere %1").arg(++otherLines) });
         };
         {
             Transaction tx(other);
@@ -282,7 +283,9 @@ private slots:
         QVERIFY(model);
         model->setItemPrototype(new CountedItem);
         const auto lines = [&] {
-            return till.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt();
+            return till.db(DataFile::LocalTmp)
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = ?"), {inHand})
+                .toInt();
         };
         QTest::mouseClick(screen->Command85, Qt::LeftButton);
         QVERIFY(screen->DBGrid1->isVisible());

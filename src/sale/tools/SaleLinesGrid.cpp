@@ -65,7 +65,11 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
 {
     Database& db = databaseFor(app, QStringLiteral("Temporary"));
     const QString table = tableNameFor(app, QStringLiteral("Temporary"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)));
+    // The lines of the sale in hand only: the table also holds the sales parked on this
+    // till and those of the other tills sharing the file, and a cashier reads the grid out.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid")
+                              .arg(quoteIdentifier(table), quoteIdentifier(QStringLiteral("STN"))),
+                          {int(app.state().CurrentStn)});
     const QSqlRecord record = q.record();
     // The items are the model's only once every line is read: a read that fails part-way
     // frees those made so far and leaves the grid as it was. They are made as the model

@@ -8,13 +8,14 @@ namespace qv {
 
 class App;
 
-// The sale-lines grid of the sale screens (`DBGrid1` on the open-sale lines): every line
-// of `Temporary` in table order, all its columns, read-only.
+// The sale-lines grid of the sale screens (`DBGrid1` on the open-sale lines): the lines
+// of `Temporary` of the sale in hand (its `STN`) in table order, all their columns,
+// read-only.
 
 // The grid `DBGrid1` on `parent`, read-only, a row at a time, showing the model `Data2`
 // it creates into `model`; the caller places it.
 QTableView* CreateSaleLinesGrid(QWidget* parent, QStandardItemModel*& model);
-// Reads the lines afresh into `model` (copied out, so that no read stays open on the
+// Reads the lines of the sale in hand afresh into `model` (copied out, so that no read stays open on the
 // open-sale table while another connection writes a line) and makes the last line the
 // grid's current one.
 void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model);

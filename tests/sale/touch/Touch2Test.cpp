@@ -449,17 +449,19 @@ private slots:
         QCOMPARE(t.app().state().CurrentItem.name, shown);
     }
 
-    // The Grid button shows the open-sale lines of every station, nine read-only columns,
-    // the last line current; again, it hides them.
+    // The Grid button shows the lines of the sale in hand, nine read-only columns, the
+    // last line current; again, it hides them. The lines of another sale in the shared
+    // open-sale file (another till's, or one parked) are not listed.
     void gridShowsOpenLines()
     {
         TestApp t;
         prepare(t);
         Touch2& s = open<Touch2>(t);
         RuntimeState& st = t.app().state();
-        // Lines of this station and of another till, in the shared open-sale file.
-        addOpenLine(t, 1, QStringLiteral("Tea"), 2, 1);
-        addOpenLine(t, 2, QStringLiteral("Cake"), 1, 3);
+        const int inHand = st.CurrentStn;
+        addOpenLine(t, inHand, QStringLiteral("Tea"), 2, 1);
+        addOpenLine(t, inHand + 1, QStringLiteral("Bread"), 1, 4);
+        addOpenLine(t, inHand, QStringLiteral("Cake"), 1, 3);
         QVERIFY(s.DBGrid1->isHidden());
 
         QTest::mouseClick(s.Command85, Qt::LeftButton);
@@ -484,7 +486,7 @@ private slots:
         QCOMPARE(s.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
 
         // A line accepted meanwhile shows at the next refresh.
-        addOpenLine(t, 1, QStringLiteral("Jam"), 1, 2);
+        addOpenLine(t, inHand, QStringLiteral("Jam"), 1, 2);
         s.RefreshSaleGrid();
         QCOMPARE(lines->rowCount(), 3);
         QCOMPARE(s.DBGrid1->currentIndex().row(), 2);
