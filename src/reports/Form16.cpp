@@ -44,6 +44,8 @@ namespace {
 
 // The trash found no row under the criteria: nothing was deleted.
 constexpr int kNothingSelectedToDelete = 2493;
+// No to an export's question: no file was written.
+constexpr int kNothingExported = 2843;
 
 enum class Source { Customers, InventoryItem, InventoryStockNo, InventoryBarcode, InventoryScript, InventorySupplier,
                     InventoryCategory, SummaryRefs, SalesCategories, Users, Groups, Types };
@@ -825,11 +827,17 @@ void Form16::Print(ReportKind kind)
 
 // ---- Exports ----------------------------------------------------------------------------------
 
-bool Form16::startExport(Frame& f, int question)
+bool Form16::startExport(Frame& f, int question, QPushButton* pressed)
 {
     App& a = app();
-    if (a.messageText(a.text(question) + QLatin1Char('?'), Icon::Question, Buttons::YesNo, {}, question) != Answer::Yes)
+    if (a.messageText(a.text(question) + QLatin1Char('?'), Icon::Question, Buttons::YesNo, {}, question) != Answer::Yes) {
+        // No leaves the buttons as they were. The operator is told that nothing was
+        // written rather than left to look for a file, and the keyboard comes back to
+        // the button pressed, for another try or Tab to the next.
+        a.message(kNothingExported, Icon::Information);
+        a.handOver(*this, pressed);
         return false;
+    }
     disableTen();
     return f.selection.has_value();
 }
@@ -861,7 +869,7 @@ void Form16::TextExport(ReportKind kind)
 {
     App& a = app();
     Frame& f = frame(kind);
-    if (!startExport(f, 1229))
+    if (!startExport(f, 1229, f.textExport))
         return;
     const QString path = ReportExport::textFilePath(a, kind);
     runExport(
@@ -876,7 +884,7 @@ void Form16::ExcelExport(ReportKind kind)
 {
     App& a = app();
     Frame& f = frame(kind);
-    if (!startExport(f, 1228))
+    if (!startExport(f, 1228, f.excelExport))
         return;
     const QString folder = QDir(a.dataFolder()).filePath(QStringLiteral("ImportExport"));
     QDir().mkpath(folder);

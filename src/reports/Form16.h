@@ -107,8 +107,9 @@ private:
     // buttons off) when there is nothing to draw.
     bool startRun(Frame& f);
     // An export asked for: the question answered Yes; the export buttons then wait for the
-    // next Generate. False when there is nothing to export.
-    bool startExport(Frame& f, int question);
+    // next Generate. False when there is nothing to export, or on No (said, the keyboard
+    // back on `pressed`, the buttons as they were).
+    bool startExport(Frame& f, int question, QPushButton* pressed);
     // Runs an export under the progress bar and tells how it ended: message `done`, the
     // stop (nothing written), or `failed` with the reason.
     void runExport(const ReportSelection& selection,

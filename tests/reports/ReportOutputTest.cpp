@@ -7,6 +7,7 @@
 #include "printing/ReportLayouts.h"
 #include "support/TestRegistry.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QSet>
 #include <QFileInfo>
@@ -528,6 +529,51 @@ private slots:
         QVERIFY(f.lastPrinted.empty());
         QVERIFY(!fr.print->isEnabled());
         QVERIFY(!fr.textExport->isEnabled());
+    }
+
+    // No to an export's question writes nothing and says so; the buttons stay as the
+    // Generate left them, with the Inwards Goods report's own, and the keyboard is on the
+    // button pressed, in the Reports window.
+    void noToAnExportWritesNothingAndSaysSo_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("text") << QStringLiteral("text");
+        QTest::newRow("workbook") << QStringLiteral("workbook");
+    }
+    void noToAnExportWritesNothingAndSaysSo()
+    {
+        QFETCH(QString, output);
+        TestApp t;
+        prepare(t);
+        addLine(t, QStringLiteral("2024-03-05T09:00:00"), 7, QStringLiteral("Cake"), 1, 2.5);
+        Form16& f = openReports(t);
+        Form16::Frame& fr = generateAllItems(f, ReportKind::SalesRecords, recordsDay, recordsDay);
+        const auto states = [&] {
+            QList<bool> on;
+            for (ReportKind kind : {ReportKind::SalesRecords, ReportKind::SalesSummary, ReportKind::InwardsGoods}) {
+                const Form16::Frame& each = f.frame(kind);
+                on << each.view->isEnabled() << each.print->isEnabled() << each.textExport->isEnabled()
+                   << each.excelExport->isEnabled();
+            }
+            return on;
+        };
+        const QList<bool> generated = states();
+        QPushButton* button = output == QLatin1String("text") ? fr.textExport : fr.excelExport;
+        t.dialogs().clear();
+        t.dialogs().answers << Answer::No;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{output == QLatin1String("text") ? 1229 : 1228, 2843}));
+        QCOMPARE(t.dialogs().calls.last().message.text, t.app().text(2843));
+        QCOMPARE(states(), generated);
+        QVERIFY(!QFile::exists(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords)));
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+        // Yes then exports as ever.
+        t.dialogs().clear();
+        QTest::mouseClick(fr.textExport, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1229, 1337}));
+        QVERIFY(QFile::exists(ReportExport::textFilePath(t.app(), ReportKind::SalesRecords)));
     }
 
     // Amounts in the text file are written in the same shortest form, up to 15 digits,

@@ -18,6 +18,8 @@
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
 #include "platform/Database.h"
+#include "reports/Form16.h"
+#include "reports/ReportExport.h"
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
@@ -37,6 +39,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QTabBar>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -434,6 +437,66 @@ private slots:
         // The keys reach the entry box.
         QVERIFY(xroad::type(QStringLiteral("123")));
         QCOMPARE(r.touch()->Text18->text(), QStringLiteral("123"));
+    }
+
+    // Reports from the Main Menu, the sales records generated, then Sales Text answered No
+    // in the question's window: the operator is told that nothing was written, the
+    // Reports window holds the keyboard again on the button pressed, and View, Print and
+    // the exports are as the Generate left them. Tab then moves through the window.
+    void noToAnExportGivesTheKeyboardBackToTheReports()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        App& a = t.app();
+        Road r(t);
+        ROAD_STEP(r.startTheDay());
+        ROAD_STEP(r.scan(QStringLiteral("4000000000013")));
+        ROAD_STEP(r.payInCash());
+        ROAD_STEP(r.managerOk(QStringLiteral("after the sale")));
+
+        QVERIFY(xroad::key(QStringLiteral("F4")));
+        QVERIFY2(waitFor([&] { return r.shown<Form14>() != nullptr; }), "F4 did not open the Main Menu");
+        pagetest::answerAdminPrompt(a, QString());
+        QVERIFY(xroad::click(r.shown<Form14>()->Image9));
+        QVERIFY2(waitFor([&] { return r.shown<Form16>() != nullptr; }), "the Reports window did not come up");
+        Form16* reports = r.shown<Form16>();
+        r.keyboardChecked(QStringLiteral("the Reports window"));
+        Form16::Frame& fr = reports->frame(ReportKind::SalesRecords);
+        QVERIFY(xroad::click(reports->Check1, QPoint(6, reports->Check1->height() / 2)));
+        QVERIFY(reports->Check1->isChecked());
+        QVERIFY(xroad::click(fr.allItems, QPoint(6, fr.allItems->height() / 2)));
+        QVERIFY(fr.allItems->isChecked());
+        QVERIFY(xroad::click(fr.generate));
+        QVERIFY(fr.view->isEnabled() && fr.print->isEnabled() && fr.textExport->isEnabled());
+        r.keyboardChecked(QStringLiteral("the Reports window after Generate"));
+
+        // Each question and message a modal window of its own while it is up.
+        t.dialogs().whileShown = [](const Message&) {
+            QDialog box;
+            box.setWindowTitle(QStringLiteral("message"));
+            box.setModal(true);
+            box.resize(240, 80);
+            QTimer::singleShot(300, &box, &QDialog::accept);
+            box.exec();
+        };
+        t.dialogs().clear();
+        t.dialogs().answers << Answer::No;
+        QVERIFY(xroad::click(fr.textExport));
+        QVERIFY2(waitFor([&] { return t.dialogs().messageNumbers().size() == 2 && !QApplication::activeModalWidget(); }),
+                 "No did not lead back to the Reports window");
+        t.dialogs().whileShown = {};
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1229, 2843}));
+        QVERIFY2(waitFor([&] { return r.keyboard() == fr.textExport; }, 3000),
+                 qPrintable(QStringLiteral("after No: ") + xroad::whereTheKeyboardIs()));
+        r.keyboardChecked(QStringLiteral("the Reports window after No"));
+        QVERIFY(fr.view->isEnabled() && fr.print->isEnabled() && fr.textExport->isEnabled() && fr.excelExport->isEnabled());
+        QVERIFY(!QFile::exists(ReportExport::textFilePath(a, ReportKind::SalesRecords)));
+        // The keys reach the window: Tab takes the keyboard on from the button.
+        QVERIFY(xroad::key(QStringLiteral("Tab")));
+        QVERIFY2(r.keyboard() != fr.textExport && r.keyboard() && r.keyboard()->window() == reports,
+                 qPrintable(xroad::whereTheKeyboardIs()));
+        r.keyboardChecked(QStringLiteral("the Reports window after Tab"));
     }
 
     // On the POS settings page, a language picked from its list is told at once (the
