@@ -84,13 +84,7 @@ bool LoadLanguageFile(App& app)
     const bool loaded = !path.isEmpty() && table.loadFile(path, &items, &misplaced);
     if (!loaded) {
         if (misplaced.place != 0) {
-            app.messageText(QStringLiteral("The language file %1 holds text %2 in line %3, where text %4 belongs, so its "
-                                           "texts would stand in the wrong places. The built-in English texts are used.")
-                                .arg(QDir::toNativeSeparators(path))
-                                .arg(misplaced.lead)
-                                .arg(misplaced.line)
-                                .arg(misplaced.place),
-                            Icon::Exclamation);
+            app.messageText(LanguageTexts::misplacedMessage(path, misplaced), Icon::Exclamation);
         } else if (items >= 0) {
             app.messageText(QStringLiteral("The language file %1 holds %2 texts where %3 to %4 are expected, so its "
                                            "texts would stand in the wrong places. The built-in English texts are used.")

@@ -79,6 +79,18 @@ Result damaged(const LanguageTexts& words, const QString& shownAs, const QString
     return failure(QStringLiteral("%1 %2 %3").arg(words.text(2160), QDir::toNativeSeparators(shownAs), words.text(2162)));
 }
 
+// Why SQLite refused the last statement on `db` (a connection to `path`): a file it
+// finds damaged is named in the language as `shownAs`, its words going to the log; any
+// other refusal names `path` with SQLite's words.
+Result refusal(const LanguageTexts& words, sqlite3* db, const QString& path, const QString& shownAs)
+{
+    const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return damaged(words, shownAs, why);
+    return failure(QStringLiteral("%1: %2").arg(path, why));
+}
+
 // SQLite's integrity check of the file at `path`; a fault names `shownAs`, the file the
 // operator knows (the source of a copy rather than the copy being built).
 Result checkWhole(const LanguageTexts& words, const QString& path, const QString& shownAs)
@@ -88,12 +100,7 @@ Result checkWhole(const LanguageTexts& words, const QString& path, const QString
     Connection c(path, SQLITE_OPEN_READONLY);
     if (!c.ok())
         return failure(QStringLiteral("%1: %2").arg(path, c.error()));
-    const auto refused = [&] {
-        const int code = sqlite3_errcode(c.handle()) & 0xff;
-        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
-            return damaged(words, shownAs, c.error());
-        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
-    };
+    const auto refused = [&] { return refusal(words, c.handle(), path, shownAs); };
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(c.handle(), "PRAGMA integrity_check", -1, &stmt, nullptr) != SQLITE_OK)
         return refused();
@@ -173,22 +180,25 @@ Result openSource(const LanguageTexts& words, Connection& c, const QString& path
     if (!c.ok())
         return failure(QStringLiteral("%1: %2").arg(path, c.error()));
     if (sqlite3_exec(c.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failure(QStringLiteral("%1: %2").arg(path, c.error()));
+        return refusal(words, c.handle(), path, path);
     return Result{true, {}};
 }
 
-Result vacuumInto(sqlite3* from, const QString& target)
+// Rebuilds the database `from` (the file `source`) into a new file at `target`. SQLite
+// reads every row as it goes, so a damaged source is met here, and named as the other
+// checks name it.
+Result vacuumInto(const LanguageTexts& words, sqlite3* from, const QString& source, const QString& target)
 {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(from, "VACUUM INTO ?", -1, &stmt, nullptr) != SQLITE_OK)
-        return failure(QString::fromUtf8(sqlite3_errmsg(from)));
+        return refusal(words, from, source, source);
     const QByteArray name = QFile::encodeName(target);
     sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
+    // The statement's own error code, not the one finalize leaves on the connection.
+    const Result r = rc == SQLITE_DONE ? Result{true, {}} : refusal(words, from, source, source);
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        return failure(QString::fromUtf8(sqlite3_errmsg(from)));
-    return Result{true, {}};
+    return r;
 }
 
 } // namespace
@@ -237,8 +247,13 @@ Result copyDatabase(const LanguageTexts& words, const QString& source, const QSt
         if (compact) {
             if (progress)
                 progress(0, 1);
-            written = vacuumInto(from.handle(), partial);
-            if (written && progress)
+            written = vacuumInto(words, from.handle(), source, partial);
+            if (!written) {
+                QFile::remove(partial);
+                QFile::remove(partial + QStringLiteral("-journal"));
+                return written;
+            }
+            if (progress)
                 progress(1, 1);
         } else {
             Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -282,10 +282,14 @@ void Form1::LoadLanguageFile()
         name = QLatin1String(LanguageTexts::DefaultLanguage);
     const QString path = findCaseInsensitive(ProgramFolder, QStringLiteral("language/%1.txt").arg(name));
     // A missing or unreadable file leaves the built-in captions on the windows and the
-    // shipped English messages, never blank ones.
-    if (app().language().applyFile(path) < 0) {
+    // shipped English messages, never blank ones. A file with a line out of place is told
+    // as Quorva tells it: the operator would otherwise see English without knowing why.
+    LanguageTexts::Misplaced misplaced;
+    if (app().language().applyFile(path, &misplaced) < 0) {
         LanguageIsDefault = 1;
         name = QLatin1String(LanguageTexts::DefaultLanguage);
+        if (misplaced.place != 0)
+            app().messageText(LanguageTexts::misplacedMessage(path, misplaced), Icon::Exclamation);
     }
     // Dates and Qt's own buttons and dialogs speak the language the texts are in.
     app().language().setLocale(languageLocale(name));

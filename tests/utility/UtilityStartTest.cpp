@@ -94,8 +94,8 @@ private slots:
     // A file broken between runs, its size and time kept, is named in the shop's language
     // wherever the maintenance program's checks meet it: at its start (with the sentence
     // that it restores the file), when it is backed up and when it is compacted. Nothing
-    // of what SQLite's check found ("Page 3: btreeInitPage() returns error code 11") is in
-    // a message: it goes to the log. The file stays as it was, and no copy of it is kept.
+    // of what SQLite's check found ("Page 3: btreeInitPage() returns error code 11") or said
+    // ("database disk image is malformed") is in a message: it goes to the log. The file stays as it was, and no copy of it is kept.
     void damageIsNamedInTheShopsLanguageWithTheFindingsInTheLog()
     {
         qvtest::TestApp t;
@@ -139,6 +139,18 @@ private slots:
         QCOMPARE(dialogs->messageNumbers(), (QList<int>{2078, 2080}));
         QCOMPARE(dialogs->calls.last().message.text, app->text(2080) + QStringLiteral("\n\n") + named);
         QVERIFY(!QFileInfo::exists(QDir(backups).filePath(QStringLiteral("Sales.db"))));
+
+        // "Compact data before backup?" ticked, as it is by default: the rebuild meets the
+        // damage itself and names it the same way, SQLite's words going to the log.
+        onlySales();
+        window.Check10->setChecked(true);
+        dialogs->clear();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Sales\\.db: database disk image is malformed")));
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+        QCOMPARE(dialogs->messageNumbers(), (QList<int>{2078, 2080}));
+        QCOMPARE(dialogs->calls.last().message.text, app->text(2080) + QStringLiteral("\n\n") + named);
+        QVERIFY(!QFileInfo::exists(QDir(backups).filePath(QStringLiteral("Sales.db"))));
+        QCOMPARE(QDir(backups).entryList({QStringLiteral(".*partial*")}, QDir::Files | QDir::Hidden), QStringList());
 
         // A damaged file is not compacted over itself.
         onlySales();

@@ -158,6 +158,46 @@ private slots:
         QCOMPARE(f.Check1->text(), QStringLiteral("Inventory records"));
     }
 
+    // The shop's language file with a line lost or one added: Utility says so as Quorva's
+    // start does, naming the file and the line, and shows its built-in English captions
+    // rather than texts in their neighbours' places.
+    void languageFileWithALineOutOfPlaceIsTold_data()
+    {
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("line 1001 lost") << false << QStringLiteral("holds text 1002 in line 1001, where text 1001 belongs");
+        QTest::newRow("line added after line 1000")
+            << true << QStringLiteral("holds text 1001 in line 1002, where text 1002 belongs");
+    }
+    void languageFileWithALineOutOfPlaceIsTold()
+    {
+        QFETCH(bool, added);
+        QFETCH(QString, said);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        const QString path = t.path(QStringLiteral("language/German.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        file.close();
+        QVERIFY(lines[1000].startsWith("1001: "));
+        if (added)
+            lines.insert(1000, "1001: Noch eine Zeile\r");
+        else
+            lines.removeAt(1000);
+        writeFile(path, lines.join('\n'));
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Group07"), QStringLiteral("German")}});
+        QTemporaryDir backup;
+        Form1& f = openUtility(t, backup.path());
+        QCOMPARE(t.dialogs().calls.size(), 1);
+        const Message& shown = t.dialogs().calls.first().message;
+        QVERIFY2(shown.text.contains(said) && shown.text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.text));
+        QCOMPARE(shown.icon, Icon::Exclamation);
+        QCOMPARE(f.Command1->text(), QStringLiteral("&Backup"));
+        QCOMPARE(f.Check1->text(), QStringLiteral("Inventory records"));
+        QCOMPARE(t.app().text(2054), LanguageTexts::builtInText(2054));
+    }
+
     void backupAndRestoreGiveBackTheSameRows_data()
     {
         QTest::addColumn<bool>("compact");

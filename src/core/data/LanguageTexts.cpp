@@ -1,5 +1,7 @@
 #include "core/data/LanguageTexts.h"
 
+#include <QDir>
+
 #include <QFile>
 
 #include <algorithm>
@@ -317,13 +319,28 @@ void LanguageTexts::clear()
     m_files.clear();
 }
 
-int LanguageTexts::applyFile(const QString& path)
+QString LanguageTexts::misplacedMessage(const QString& path, const Misplaced& wrong)
+{
+    return QStringLiteral("The language file %1 holds text %2 in line %3, where text %4 belongs, so its texts would "
+                          "stand in the wrong places. The built-in English texts are used.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(wrong.lead)
+        .arg(wrong.line)
+        .arg(wrong.place);
+}
+
+int LanguageTexts::applyFile(const QString& path, Misplaced* misplaced)
 {
     QByteArray content;
+    if (misplaced)
+        *misplaced = {};
     if (!readWhole(path, content))
         return -1;
     const std::vector<Span> items = itemSpans(content);
-    if (firstMisplaced(content, items).place != 0)
+    const Misplaced wrong = firstMisplaced(content, items);
+    if (misplaced)
+        *misplaced = wrong;
+    if (wrong.place != 0)
         return -1;
     return takeSpans(content, items);
 }

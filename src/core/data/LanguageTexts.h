@@ -64,6 +64,10 @@ public:
     // file of fewer than 3000 show the built-in English texts. `items` gets how many it
     // holds (-1 when it cannot be read); `misplaced` the first misplaced item, if any.
     bool loadFile(const QString& path, int* items = nullptr, Misplaced* misplaced = nullptr);
+    // What the operator is told when the file at `path` holds the misplaced item `wrong`
+    // and the built-in English texts are used instead. Not a language text: the table it
+    // would come from is the one that failed.
+    static QString misplacedMessage(const QString& path, const Misplaced& wrong);
     // Forgets every text loaded from a file: the built-in English texts show.
     void clear();
 
@@ -74,8 +78,8 @@ public:
 
     // Applies whatever items the file holds (up to 3000), even when it is short; returns
     // how many were taken, or -1 when the file cannot be read or holds a misplaced item
-    // (as loadFile), the table then unchanged.
-    int applyFile(const QString& path);
+    // (as loadFile, which `misplaced` then names), the table then unchanged.
+    int applyFile(const QString& path, Misplaced* misplaced = nullptr);
 
     // Applies items 1..3000 of `items` (fewer when the list is shorter) by the lead rule;
     // returns how many items were taken.
