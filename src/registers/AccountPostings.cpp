@@ -70,6 +70,38 @@ Result underFlag2(App& app, Write&& write)
 
 } // namespace
 
+NewRecordNumber newRecordNumber(App& app, const QString& table)
+{
+    const bool customers = table == QLatin1String("Customers");
+    const QString postings = customers ? QStringLiteral("InvoiceRecord") : QStringLiteral("OrdersRecord");
+    const QString accountField = quoteIdentifier(customers ? QStringLiteral("CustNo") : QStringLiteral("SupplierNo"));
+    const QString postingsField = quoteIdentifier(customers ? QStringLiteral("CustomerNo") : QStringLiteral("SupplierNo"));
+    Database& db = databaseFor(app, table);
+    Database& postingsDb = databaseFor(app, postings);
+    const QString records = quoteIdentifier(configuredTableNameFor(app, table));
+    const QString postingsTable = quoteIdentifier(tableNameFor(app, postings));
+
+    NewRecordNumber r;
+    const QVariant last = db.scalar(QStringLiteral("SELECT \"N10\" FROM %1 ORDER BY \"N10\" DESC LIMIT 1").arg(records));
+    if (last.isValid()) {
+        bool ok = false;
+        const qlonglong highest = last.toLongLong(&ok);
+        r.number = ok ? highest + 1 : 1;
+    }
+    const auto carried = [&](qlonglong number) {
+        const QString account = QString::number(number);
+        return postingsDb
+                   .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(postingsTable, postingsField), {account})
+                   .isValid()
+            || db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(records, accountField), {account})
+                   .isValid();
+    };
+    while (carried(r.number))
+        ++r.number;
+    r.taken = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"N10\" = ? LIMIT 1").arg(records), {r.number}).isValid();
+    return r;
+}
+
 QString storedDate(const QDateTime& when)
 {
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));

@@ -59,6 +59,22 @@ Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 
 // number may repeat), all of them in one transaction.
 Result deleteRecords(App& app, const QString& table, const QList<qint64>& rows);
 
+// The sequence number (`N10`) a new record of the register `table` ("Customers" or
+// "Suppliers") is offered, and with it its account number: one past the highest stored
+// (1 for an empty register or one whose highest is not a number), passing over numbers
+// that postings still carry (of a record deleted since) or that another record has as its
+// account number, since the new record would take over that account's history. `taken`
+// when a record already has that sequence number: the register's numbering is then left
+// to the operator. The caller holds interlock flag 2 from here to the record's store, so
+// that two stations are never offered the same number. Throws DbError when the register
+// or its postings cannot be read.
+struct NewRecordNumber
+{
+    qlonglong number = 1;
+    bool taken = false;
+};
+NewRecordNumber newRecordNumber(App& app, const QString& table);
+
 // How a posting's date is stored: ISO text, so that date ranges compare.
 QString storedDate(const QDateTime& when);
 

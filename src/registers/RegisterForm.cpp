@@ -463,20 +463,9 @@ void RegisterForm::Command2_Click()
     qlonglong next = 1;
     try {
         openRecords({}, {}, QStringLiteral("\"N10\""));
-        Database& db = databaseFor(a, tableName());
-        const QString table = quoteIdentifier(configuredTableNameFor(a, tableName()));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT \"N10\" FROM %1 ORDER BY \"N10\" DESC LIMIT 1").arg(table));
-        if (q.next()) {
-            bool ok = false;
-            const qlonglong last = q.value(0).toLongLong(&ok);
-            next = ok ? last + 1 : 1;
-        }
-        q.finish();
-        // A number that postings still carry (of a record deleted since) or that another
-        // record already has would give the new record that account's history.
-        while (postingsCarry(QString::number(next)) || recordCarries(QString::number(next), -1))
-            ++next;
-        if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE \"N10\" = ? LIMIT 1").arg(table), {next}).isValid()) {
+        const Accounts::NewRecordNumber offered = Accounts::newRecordNumber(a, tableName());
+        next = offered.number;
+        if (offered.taken) {
             m_recordFlag.release();
             a.message(1264, Icon::Exclamation);
             setDefaultButton(Command1);

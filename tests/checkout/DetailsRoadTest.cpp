@@ -7,6 +7,8 @@
 #include "checkout/Form18.h"
 #include "checkout/Form58.h"
 #include "checkout/TransComplete.h"
+#include "core/data/LanguageTexts.h"
+#include "sale/tools/Form15.h"
 #include "shell/Form14.h"
 #include "shell/Form7.h"
 #include "core/Passwords.h"
@@ -33,6 +35,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -224,6 +227,58 @@ class DetailsRoadTest : public QObject
     Q_OBJECT
 
 private slots:
+    void figuresAreNamedInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* language : {"German", "French", "Italian", "Portuguese", "Spanish"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+
+    // In each translation, on the sale's way: F9's not-in-stock form names its group box
+    // in the language; Transaction Details names the sale's totals before tax (before
+    // and after the discount) with no word of the total including tax, so that the two
+    // kinds of figure are told apart.
+    void figuresAreNamedInTheLanguage()
+    {
+        QFETCH(QString, language);
+        qvtest::TestApp t;
+        openShop(t, QStringLiteral("."), [&] { t.chooseLanguage(language); });
+        App& a = t.app();
+        QVERIFY(a.text(641) != LanguageTexts::builtInText(641));
+        QVERIFY(sell(t, {{espresso, QString()}}));
+
+        QTest::keyClick(keyboard(), Qt::Key_F9);
+        Form15* notInStock = shown<Form15>(t);
+        QVERIFY(notInStock);
+        auto* group = notInStock->findChild<QLabel*>(QStringLiteral("Label25"));
+        QVERIFY(group && group->isVisible());
+        QCOMPARE(group->text(), a.text(641));
+        QTest::mouseClick(notInStock->Command2, Qt::LeftButton);
+        QVERIFY(!shown<Form15>(t));
+
+        Form17* details = done(t);
+        QVERIFY(details);
+        const auto caption = [&](const char* name) {
+            auto* label = details->findChild<QLabel*>(QString::fromLatin1(name));
+            return label ? label->text() : QString();
+        };
+        const auto words = [](const QString& text) {
+            QStringList out;
+            for (const QString& w : text.split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+                out << w.toLower();
+            return out;
+        };
+        const QStringList withTax = words(caption("Label1"));
+        QVERIFY(!withTax.isEmpty());
+        for (const char* beforeTax : {"Label3", "Label6"}) {
+            const QString shownText = caption(beforeTax);
+            QVERIFY(!shownText.isEmpty());
+            for (const QString& w : words(shownText))
+                QVERIFY2(!withTax.contains(w), qPrintable(QStringLiteral("%1 \"%2\" shares a word with \"%3\"")
+                                                              .arg(QLatin1String(beforeTax), shownText, caption("Label1"))));
+        }
+    }
+
     void quickSellCompletesAtOnce_data() { bothSymbols(); }
 
     // With QuickSell on, Done pays the amount owing in cash and completes the sale without

@@ -1689,11 +1689,11 @@ private slots:
     }
 
     // The sale grid shows its last column (the reference number) whole, beside the line
-    // total, without scrolling: at 1024 x 768 too, where the grid is narrower.
+    // total, without scrolling, at 1024 x 768 and 800 x 600 too, where the grid is
+    // narrower: each column keeps at least the room of its caption. So it stays when a
+    // line is added with the grid shown, and after the grid is moved.
     void saleGridShowsItsLastColumnWhole()
     {
-        if (screenSizeWanted().width() < 1024)
-            QSKIP("below 1024 pixels across the grid scrolls to its last column");
         auto shop = std::make_unique<Shop>();
         Form55& pc = shop->priceComputer();
         pc.AcceptSaleLine();
@@ -1703,16 +1703,44 @@ private slots:
         QCoreApplication::processEvents();
         auto* grid = screen->findChild<QTableView*>(QStringLiteral("DBGrid1"));
         QVERIFY(grid && grid->isVisible());
-        int last = -1;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (!grid->isColumnHidden(c))
+        QStringList faults;
+        const auto check = [&](const QString& when) {
+            QCoreApplication::processEvents();
+            int last = -1;
+            int shown = 0;
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                if (grid->isColumnHidden(c))
+                    continue;
                 last = c;
-        QVERIFY(last >= 0);
-        const int right = grid->columnViewportPosition(last) + grid->columnWidth(last);
-        const int room = grid->viewport()->width();
+                ++shown;
+                const int caption = grid->horizontalHeader()->sectionSizeHint(c);
+                if (grid->columnWidth(c) < caption && c != 5)
+                    faults << QStringLiteral("%1: column %2 is %3 px, its caption needs %4 px")
+                                  .arg(when).arg(c).arg(grid->columnWidth(c)).arg(caption);
+            }
+            if (shown != 9)
+                faults << QStringLiteral("%1: %2 columns shown").arg(when).arg(shown);
+            const int right = last < 0 ? 0 : grid->columnViewportPosition(last) + grid->columnWidth(last);
+            const int room = grid->viewport()->width();
+            if (last < 0 || right > room)
+                faults << QStringLiteral("%1: the last column ends at %2 px, the grid shows %3 px").arg(when).arg(right).arg(room);
+        };
+        check(QStringLiteral("shown"));
+        const int lines = grid->model()->rowCount();
+        screen->Text18->setText(QStringLiteral("4000000000211"));
+        screen->Command101_Click();
+        Form55* next = shop->app().loadedForm<Form55>();
+        QVERIFY(next);
+        next->AcceptSaleLine();
+        QCOMPARE(grid->model()->rowCount(), lines + 1);
+        check(QStringLiteral("after a line added"));
+        screen->ShiftGrid();
+        check(QStringLiteral("moved"));
+        screen->ShiftGrid();
+        check(QStringLiteral("moved back"));
         shop.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY2(right <= room, qPrintable(QStringLiteral("the last column ends at %1 px, the grid shows %2 px").arg(right).arg(room)));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // A sale's receipt as the preview draws it and a sales report printed in the language hold no

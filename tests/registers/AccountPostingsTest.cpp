@@ -48,6 +48,61 @@ class AccountPostingsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The number a new record is offered in either register: one past the highest
+    // sequence number, passing over the numbers of accounts that postings or another
+    // record still carry; a sequence number some record already has is told as taken.
+    void newRecordNumberPassesOverNumbersInUse_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("records"); // "sequence:account" of each stored record
+        QTest::addColumn<QStringList>("posted");  // accounts that postings carry
+        QTest::addColumn<qlonglong>("number");
+        QTest::addColumn<bool>("taken");
+        for (const char* table : {"Customers", "Suppliers"}) {
+            const QString name = QString::fromLatin1(table);
+            QTest::addRow("%s: empty", table) << name << QStringList{} << QStringList{} << 1LL << false;
+            QTest::addRow("%s: after the highest", table)
+                << name << QStringList{QStringLiteral("7:A7"), QStringLiteral("3:A3")} << QStringList{} << 8LL << false;
+            QTest::addRow("%s: postings of a deleted record", table)
+                << name << QStringList{QStringLiteral("7:7")} << QStringList{QStringLiteral("8"), QStringLiteral("9")} << 10LL
+                << false;
+            QTest::addRow("%s: another record's account number", table)
+                << name << QStringList{QStringLiteral("7:7"), QStringLiteral("2:8")} << QStringList{} << 9LL << false;
+            // A sequence number that is not a number sorts above the numbers: the sequence
+            // starts again at 1, where a record may already stand.
+            QTest::addRow("%s: highest not a number, 1 taken", table)
+                << name << QStringList{QStringLiteral("x:A"), QStringLiteral("1:B")} << QStringList{} << 1LL << true;
+            QTest::addRow("%s: highest not a number, accounts passed over", table)
+                << name << QStringList{QStringLiteral("x:1"), QStringLiteral("5:B")} << QStringList{QStringLiteral("2")}
+                << 3LL << false;
+        }
+    }
+    void newRecordNumberPassesOverNumbersInUse()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, records);
+        QFETCH(QStringList, posted);
+        QFETCH(qlonglong, number);
+        QFETCH(bool, taken);
+        TestApp t;
+        prepare(t);
+        const bool customers = table == QLatin1String("Customers");
+        for (const QString& record : records) {
+            const QString sequence = record.section(QLatin1Char(':'), 0, 0);
+            bool numeric = false;
+            const qlonglong n = sequence.toLongLong(&numeric);
+            t.insertRow(DataFile::Customer, table,
+                        {{customers ? QStringLiteral("CustNo") : QStringLiteral("SupplierNo"), record.section(QLatin1Char(':'), 1)},
+                         {QStringLiteral("N10"), numeric ? QVariant(n) : QVariant(sequence)}});
+        }
+        for (const QString& account : posted)
+            t.insertRow(DataFile::Customer, customers ? QStringLiteral("InvoiceRecord") : QStringLiteral("OrdersRecord"),
+                        {{customers ? QStringLiteral("CustomerNo") : QStringLiteral("SupplierNo"), account}});
+        const Accounts::NewRecordNumber offered = Accounts::newRecordNumber(t.app(), table);
+        QCOMPARE(offered.number, number);
+        QCOMPARE(offered.taken, taken);
+    }
+
     // A receipt typed on the panel: the posting row, the customer's balance and the till's
     // turnover, balance and other takings change together; a second Apply starts from the
     // first's new balance. The balance is read afresh when posting, so a sale posted by

@@ -229,6 +229,7 @@ void Form15::applyLanguageTexts()
     set(QStringLiteral("Label20"), a.text(1004));
     set(QStringLiteral("Label14"), a.text(627));
     set(QStringLiteral("Label22"), a.text(695));
+    set(QStringLiteral("Label25"), a.text(641));
     Label2->setText(a.text(403));
     Label15->setText(a.text(402));
     Label4->setText(a.text(634));

@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/Form.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -108,7 +109,7 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
 
 void FitSaleLinesColumns(QTableView& grid)
 {
-    constexpr int item = 5; // the item's name: the one column that can be narrower
+    constexpr int item = 5; // the item's name: the column that gives up most
     const QAbstractItemModel* model = grid.model();
     if (!model || model->columnCount() <= item || grid.isColumnHidden(item))
         return;
@@ -117,16 +118,55 @@ void FitSaleLinesColumns(QTableView& grid)
     const int header = grid.verticalHeader()->isHidden() ? 0 : grid.verticalHeader()->sizeHint().width();
     const int room = grid.width() - 2 * grid.frameWidth() - header
         - grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+    std::vector<int> shown;
     int used = 0;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (!grid.isColumnHidden(c))
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!grid.isColumnHidden(c)) {
+            shown.push_back(c);
             used += grid.columnWidth(c);
+        }
+    }
     if (used <= room)
         return;
-    // On a small screen the item's column gives up what the grid lacks, down to a third of
-    // its width, so that the last column (the reference number) shows whole.
+    // On a small screen the item's column gives up what the grid lacks first, down to a
+    // third of its width, so that the last column (the reference number) shows whole.
     const int width = grid.columnWidth(item);
-    grid.setColumnWidth(item, std::max(width / 3, width - (used - room)));
+    const int itemWidth = std::max(width / 3, width - (used - room));
+    grid.setColumnWidth(item, itemWidth);
+    used -= width - itemWidth;
+    if (used <= room)
+        return;
+    // Where that is not enough (800 pixels across) the other columns give up the rest
+    // together, each in proportion to its width beyond its caption's, which stays whole:
+    // their amounts and numbers are far narrower than the widths laid down for them.
+    QHeaderView& captions = *grid.horizontalHeader();
+    const QFontMetrics metrics(captions.font());
+    // The room a caption needs: the header's own hint, and its text with a margin clear
+    // of the section's edges whatever the style.
+    const auto captionRoom = [&](int c) {
+        const QString caption = model->headerData(c, Qt::Horizontal).toString();
+        return std::max(captions.sectionSizeHint(c), metrics.horizontalAdvance(caption) + 10);
+    };
+    int spare = 0;
+    for (int c : shown)
+        if (c != item)
+            spare += std::max(0, grid.columnWidth(c) - captionRoom(c));
+    if (spare <= 0)
+        return;
+    const int over = std::min(spare, used - room);
+    int given = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int c = shown[i];
+        if (c == item)
+            continue;
+        const int own = std::max(0, grid.columnWidth(c) - captionRoom(c));
+        // Rounded up, so that the columns together give at least what is lacking.
+        const int give = std::min(own, int((qint64(own) * over + spare - 1) / spare));
+        grid.setColumnWidth(c, grid.columnWidth(c) - give);
+        given += give;
+        if (given >= over)
+            break;
+    }
 }
 
 void LayOutSaleLinesColumns(App& app, QTableView& grid, QStandardItemModel& model)

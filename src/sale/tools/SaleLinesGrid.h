@@ -24,7 +24,8 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
 // format with the currency symbol), every other column hidden.
 void LayOutSaleLinesColumns(App& app, QTableView& grid, QStandardItemModel& model);
 // The shown columns made to fit the grid's width, the item's name narrower when they do
-// not, so that the last column shows whole; run again when the grid changes size.
+// not, and the others narrower down to their captions when that is not enough, so that
+// the last column shows whole; run again when the grid changes size.
 void FitSaleLinesColumns(QTableView& grid);
 
 } // namespace qv
