@@ -139,6 +139,14 @@ void declareCheckoutTables(Schema& schema)
     schema.add(TableDef{DataFile::Sales, QStringLiteral("Transactions"), transactionFields(), byRefAndDate, false, {}});
     schema.add(TableDef{DataFile::Sales, QStringLiteral("Summary"), summaryFields(), byRefAndDate, false, {}});
     schema.add(TableDef{DataFile::Prefs, QStringLiteral("conversion"), conversionFields(), {}, true, {}});
+    // The stations' till figures on the shop's server, one row a station (in a folder
+    // shop they are fields of each station's own settings row).
+    QList<FieldDef> till{text(QStringLiteral("Station"))};
+    for (const char* name : {"StartBalance", "AddWith", "Turnover", "TillBalance"})
+        till << money(name);
+    for (int i = 1; i <= 7; ++i)
+        till << real(QStringLiteral("N%1").arg(i), 0.0);
+    schema.add(TableDef{DataFile::Prefs, QStringLiteral("TillTotals"), till, {IndexDef{{QStringLiteral("Station")}, true}}, false, {}});
 }
 
 } // namespace qv

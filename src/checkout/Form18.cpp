@@ -1,5 +1,6 @@
 #include "checkout/Form18.h"
 
+#include "checkout/TillTotals.h"
 #include "printing/ReportDates.h"
 #include "core/ports/MainMenu.h"
 #include "core/data/Ports.h"
@@ -87,10 +88,10 @@ void caption(QLineEdit* box, const QString& text)
 // The balance, the money that should be in the till, from the other figures of the record:
 // the float, the turnover and the net additions, less what was charged to accounts (it
 // counts in the turnover but comes in only when the account is paid).
-void storeBalance(Database& prefs)
+void storeBalance(TillTotals& till)
 {
-    prefs.exec(QStringLiteral("UPDATE \"Global3\" SET \"TillBalance\" = ROUND(COALESCE(\"StartBalance\", 0) + "
-                              "COALESCE(\"Turnover\", 0) + COALESCE(\"AddWith\", 0) - COALESCE(\"N6\", 0), 4)"));
+    till.update(QStringLiteral("\"TillBalance\" = ROUND(COALESCE(\"StartBalance\", 0) + "
+                               "COALESCE(\"Turnover\", 0) + COALESCE(\"AddWith\", 0) - COALESCE(\"N6\", 0), 4)"));
 }
 
 } // namespace
@@ -288,10 +289,14 @@ std::optional<std::array<double, 11>> Form18::readFigures()
     QStringList fields;
     for (const char* name : fieldNames())
         fields << quoteIdentifier(QLatin1String(name));
-    QSqlQuery q = databaseFor(app(), QStringLiteral("Global3"))
-                      .exec(QStringLiteral("SELECT %1 FROM \"Global3\" LIMIT 1").arg(fields.join(QStringLiteral(", "))));
-    if (!q.next())
+    TillTotals till = TillTotals::of(app());
+    QSqlQuery q = till.select(fields.join(QStringLiteral(", ")));
+    if (!q.next()) {
+        // A station not yet on the server's list has taken nothing there yet.
+        if (till.database().onServer())
+            return std::array<double, 11>{};
         return std::nullopt;
+    }
     // An empty figure reads as 0 on its own; the others as they are.
     std::array<double, 11> figures{};
     for (size_t i = 0; i < figures.size(); ++i)
@@ -331,13 +336,13 @@ void Form18::ConfirmTillBalance()
     try {
         // The float is set; the additions and the balance are added to, so that sales
         // stored meanwhile by any station stay counted.
-        Database& prefs = databaseFor(a, QStringLiteral("Global3"));
-        Transaction tx(prefs);
-        prefs.exec(QStringLiteral("UPDATE \"Global3\" SET \"AddWith\" = ROUND(COALESCE(\"AddWith\", 0) + ?, 4), "
-                                  "\"StartBalance\" = ?"),
-                   {change, amountAsStored(startBalance)});
-        storeBalance(prefs);
+        TillTotals till = TillTotals::of(a);
+        Transaction tx(till.database());
+        till.update(QStringLiteral("\"AddWith\" = ROUND(COALESCE(\"AddWith\", 0) + ?, 4), \"StartBalance\" = ?"),
+                    {change, amountAsStored(startBalance)});
+        storeBalance(till);
         tx.commit();
+        till.copyToStation();
     } catch (const DbError& e) {
         a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
@@ -386,13 +391,14 @@ void Form18::EmptyTillThing()
     if (a.message(1312, Icon::Critical, Buttons::YesNo) != Answer::Yes)
         return;
     try {
-        Database& prefs = databaseFor(a, QStringLiteral("Global3"));
-        Transaction tx(prefs);
+        TillTotals till = TillTotals::of(a);
+        Transaction tx(till.database());
         const std::array<double, 11> kept = readFigures().value_or(std::array<double, 11>{});
-        prefs.exec(QStringLiteral("UPDATE \"Global3\" SET \"StartBalance\" = 0, \"AddWith\" = 0, \"Turnover\" = 0, "
-                                  "\"TillBalance\" = 0, \"N1\" = 0, \"N2\" = 0, \"N3\" = 0, \"N4\" = 0, \"N5\" = 0, "
-                                  "\"N6\" = 0, \"N7\" = 0"));
+        till.update(QStringLiteral("\"StartBalance\" = 0, \"AddWith\" = 0, \"Turnover\" = 0, "
+                                   "\"TillBalance\" = 0, \"N1\" = 0, \"N2\" = 0, \"N3\" = 0, \"N4\" = 0, \"N5\" = 0, "
+                                   "\"N6\" = 0, \"N7\" = 0"));
         tx.commit();
+        till.copyToStation();
         m_kept = kept;
     } catch (const DbError& e) {
         a.messageText(describeFailure(a, e), Icon::Exclamation);
@@ -419,12 +425,13 @@ void Form18::RestoreTillBalances()
             sets << QStringLiteral("%1 = ROUND(COALESCE(%1, 0) + ?, 4)").arg(f);
             values << (*m_kept)[i];
         }
-        Database& prefs = databaseFor(a, QStringLiteral("Global3"));
-        Transaction tx(prefs);
-        prefs.exec(QStringLiteral("UPDATE \"Global3\" SET %1").arg(sets.join(QStringLiteral(", "))), values);
+        TillTotals till = TillTotals::of(a);
+        Transaction tx(till.database());
+        till.update(sets.join(QStringLiteral(", ")), values);
         // The balance as the restored figures give it, whatever rule counted the kept one.
-        storeBalance(prefs);
+        storeBalance(till);
         tx.commit();
+        till.copyToStation();
     } catch (const DbError& e) {
         a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;

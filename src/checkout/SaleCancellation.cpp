@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 
+#include <memory>
 #include <vector>
 
 namespace qv {
@@ -30,18 +31,27 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
     Result result;
     try {
         const QString inventory = tableNameFor(app, QStringLiteral("Inventory"));
-        const QString lines = quoteIdentifier(Alias) + QLatin1Char('.')
+        Database& stock = databaseFor(app, QStringLiteral("Inventory"));
+        // On the shop's server one connection reaches both tables by their names.
+        const bool server = stock.onServer();
+        const QString lines = (server ? QString() : quoteIdentifier(Alias) + QLatin1Char('.'))
             + quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")));
 
         const QString temporary = tableNameFor(app, QStringLiteral("Temporary"));
         // Lines record what they took; a table from before that has no such fields.
         const bool recorded = !databaseFor(app, QStringLiteral("Temporary")).columnName(temporary, QStringLiteral("StockTaken")).isEmpty();
 
-        Database db(databaseFor(app, QStringLiteral("Inventory")).path());
-        db.open();
-        db.attach(databaseFor(app, QStringLiteral("Temporary")).path(), Alias);
-        db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(Alias)));
-        db.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(Alias)));
+        std::unique_ptr<Database> own;
+        if (!server) {
+            own = std::make_unique<Database>(stock.path());
+            own->open();
+            own->attach(databaseFor(app, QStringLiteral("Temporary")).path(), Alias);
+            own->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(Alias)));
+            own->exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(Alias)));
+        } else if (&databaseFor(app, QStringLiteral("Temporary")) != &stock) {
+            throw DbError(QStringLiteral("the open sales' lines are not on the server [%1]").arg(stock.path()));
+        }
+        Database& db = server ? stock : *own;
 
         const QString where = stn ? QStringLiteral(" WHERE \"STN\" = ?") : QString();
         const QVariantList params = stn ? QVariantList{*stn} : QVariantList{};

@@ -1,10 +1,13 @@
 #include "checkout/SaleStore.h"
 
+#include "checkout/TillTotals.h"
+
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/Statement.h"
 #include "core/data/DatabaseFailure.h"
 
 #include <QHash>
@@ -44,10 +47,17 @@ public:
     {}
     void clear() { m_aliases.clear(); }
 
-    // "alias"."table" of `table`, attaching its file on first use.
+    // "alias"."table" of `table`, attaching its file on first use. On the shop's server
+    // every shared table is reached by its name already.
     QString qualified(Database& db, const QString& table)
     {
-        const QString path = databaseFor(m_app, table).path();
+        Database& home = databaseFor(m_app, table);
+        if (db.onServer()) {
+            if (&home != &db)
+                throw DbError(QStringLiteral("%1 is not on the server [%2]").arg(table, db.path()));
+            return quoteIdentifier(tableNameFor(m_app, table));
+        }
+        const QString path = home.path();
         QString alias = m_aliases.value(path);
         if (alias.isEmpty()) {
             if (path == db.path()) {
@@ -73,7 +83,8 @@ private:
 // life of the program: opening the sales file and attaching the others for every sale
 // cost more than writing the sale. A completion whose sales file is another one (remote
 // paths switched) opens a new connection; one that fails drops it, so that the next
-// starts afresh.
+// starts afresh. On the shop's server the station's connection to it reaches every
+// file, and the completion is one transaction there.
 class StoreConnection : public QObject
 {
 public:
@@ -90,8 +101,15 @@ public:
         return c ? *c : *new StoreConnection(app);
     }
 
-    Database& database(const QString& path)
+    Database& database(App& app)
     {
+        Database& sales = databaseFor(app, QStringLiteral("Summary"));
+        if (sales.onServer()) {
+            if (db)
+                drop();
+            return sales;
+        }
+        const QString path = sales.path();
         if (!db || db->path() != path) {
             drop();
             db = std::make_unique<Database>(path);
@@ -121,7 +139,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
     };
     StoreConnection& connection = StoreConnection::of(app);
     try {
-        Database& db = connection.database(databaseFor(app, QStringLiteral("Summary")).path());
+        Database& db = connection.database(app);
         Files& files = connection.files;
         const QString temporary = files.qualified(db, QStringLiteral("Temporary"));
         const bool records = keepsRecords(sale);
@@ -129,7 +147,8 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         if (records) {
             transactions = files.qualified(db, QStringLiteral("Transactions"));
             summary = files.qualified(db, QStringLiteral("Summary"));
-            global3 = files.qualified(db, QStringLiteral("Global3"));
+            if (!db.onServer())
+                global3 = files.qualified(db, QStringLiteral("Global3"));
             if (sale.posting) {
                 invoices = files.qualified(db, QStringLiteral("InvoiceRecord"));
                 customers = files.qualified(db, QStringLiteral("Customers"));
@@ -185,18 +204,15 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                 "\"Billed\", \"CashSale\", \"Invoice\", \"Credit\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                             .arg(transactions);
-            QSqlQuery insert(db.handle());
-            if (!insert.prepare(insertLine))
-                db.failed(insert, insertLine);
+            Statement& insert = keptStatement(db, insertLine);
             for (const QVariantList& values : lines) {
                 for (int i = 0; i < values.size(); ++i)
-                    insert.bindValue(i, values.at(i));
-                if (!insert.exec())
-                    db.failed(insert, insertLine);
+                    insert.bind(i + 1, values.at(i));
+                insert.step();
+                insert.reset();
                 ++result.linesStored;
                 step(Step::LineStored);
             }
-            insert.finish();
 
             db.exec(QStringLiteral(
                         "INSERT INTO %1 (\"NetTax\", \"Tax1\", \"Tax2\", \"TotalPriceTaxed\", \"SaleDate\", \"UserName\", "
@@ -242,16 +258,16 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             for (double v : n)
                 params << money(v);
             // An empty figure counts as 0 on its own; the others keep what they hold.
-            const QSqlQuery till = db.exec(
-                QStringLiteral("UPDATE %1 SET \"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
-                               "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
-                               "\"N1\" = ROUND(COALESCE(\"N1\", 0) + ?, 4), \"N2\" = ROUND(COALESCE(\"N2\", 0) + ?, 4), "
-                               "\"N3\" = ROUND(COALESCE(\"N3\", 0) + ?, 4), \"N4\" = ROUND(COALESCE(\"N4\", 0) + ?, 4), "
-                               "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4), \"N6\" = ROUND(COALESCE(\"N6\", 0) + ?, 4), "
-                               "\"N7\" = ROUND(COALESCE(\"N7\", 0) + ?, 4)")
-                    .arg(global3),
-                params);
-            if (till.numRowsAffected() < 1)
+            const qint64 till = TillTotals(app, db, global3)
+                                    .update(QStringLiteral(
+                                                "\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
+                                                "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
+                                                "\"N1\" = ROUND(COALESCE(\"N1\", 0) + ?, 4), \"N2\" = ROUND(COALESCE(\"N2\", 0) + ?, 4), "
+                                                "\"N3\" = ROUND(COALESCE(\"N3\", 0) + ?, 4), \"N4\" = ROUND(COALESCE(\"N4\", 0) + ?, 4), "
+                                                "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4), \"N6\" = ROUND(COALESCE(\"N6\", 0) + ?, 4), "
+                                                "\"N7\" = ROUND(COALESCE(\"N7\", 0) + ?, 4)"),
+                                            params);
+            if (till < 1)
                 throw DbError(app.text(2598));
             step(Step::TillAdded);
 
@@ -287,6 +303,8 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         result.ok = true;
         result.stored = records;
         step(Step::Committed);
+        if (records && db.onServer())
+            TillTotals(app, db).copyToStation();
     } catch (const DbError& e) {
         result = Result{};
         result.error = describeFailure(app, e);

@@ -2,7 +2,7 @@
 
 #include "core/data/Settings.h"
 #include "platform/Database.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 
 #include <QSqlQuery>
 
@@ -74,20 +74,20 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
     QString parentName;
     double parentQty = 0;
     {
-        sqlite3_stmt* item = cachedStatement(
+        Statement& item = keptStatement(
             db, QStringLiteral("SELECT \"Item\", \"LowStockAlarm\", \"ParentEnable1\", \"Parent1\", \"ParentQty1\" FROM %1 WHERE rowid = ?")
                     .arg(t));
-        const StatementReset reset(item);
-        bindValue(item, 1, itemRowId);
-        if (!stepRow(db, item)) {
+        const StatementRowsDropped reset(item);
+        item.bindInt64(1, itemRowId);
+        if (!item.step()) {
             move.outcome = StockMove::Outcome::ItemMissing;
             return move;
         }
-        own.item = columnValue(item, 0).toString();
-        own.lowStockAlarm = columnValue(item, 1);
-        linked = variantFlag(columnValue(item, 2));
-        parentName = columnValue(item, 3).toString();
-        parentQty = variantNumber(columnValue(item, 4));
+        own.item = item.value(0).toString();
+        own.lowStockAlarm = item.value(1);
+        linked = variantFlag(item.value(2));
+        parentName = item.value(3).toString();
+        parentQty = variantNumber(item.value(4));
     }
 
     StockRow target = own;
@@ -97,15 +97,15 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
             move.outcome = StockMove::Outcome::ParentMissing;
             return move;
         }
-        sqlite3_stmt* parent = cachedStatement(
+        Statement& parent = keptStatement(
             db, QStringLiteral("SELECT rowid, \"Item\", \"LowStockAlarm\" FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(t));
-        const StatementReset reset(parent);
-        bindValue(parent, 1, parentName);
-        if (!stepRow(db, parent)) {
+        const StatementRowsDropped reset(parent);
+        parent.bind(1, parentName);
+        if (!parent.step()) {
             move.outcome = StockMove::Outcome::ParentMissing;
             return move;
         }
-        target = StockRow{columnValue(parent, 0).toLongLong(), columnValue(parent, 1).toString(), columnValue(parent, 2)};
+        target = StockRow{parent.int64(0), parent.value(1).toString(), parent.value(2)};
         delta *= parentQty;
     }
 
@@ -123,12 +123,14 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
 
 void InventoryRecord::addToStock(Database& db, qint64 rowId, double delta, const QString& table)
 {
-    sqlite3_stmt* add = cachedStatement(
+    // Relative to what the row holds when it is written, never to a count read before: on
+    // the server two tills selling the item at once each take their own quantity off.
+    Statement& add = keptStatement(
         db, QStringLiteral("UPDATE %1 SET \"StockCount\" = COALESCE(\"StockCount\", 0) + ? WHERE rowid = ?").arg(quoteIdentifier(table)));
-    const StatementReset reset(add);
-    bindValue(add, 1, delta);
-    bindValue(add, 2, rowId);
-    stepRow(db, add);
+    const StatementRowsDropped reset(add);
+    add.bindDouble(1, delta);
+    add.bindInt64(2, rowId);
+    add.step();
 }
 
 bool InventoryRecord::linkCanBeActive(const QVariant& parent1, const QVariant& parentQty1)
@@ -174,11 +176,11 @@ int InventoryRecord::buttonColour(const QVariant& t2)
 
 qint64 InventoryRecord::findByName(Database& db, const QString& name, const QString& table)
 {
-    sqlite3_stmt* find =
-        cachedStatement(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(quoteIdentifier(table)));
-    const StatementReset reset(find);
-    bindValue(find, 1, name);
-    return stepRow(db, find) ? columnValue(find, 0).toLongLong() : -1;
+    Statement& find =
+        keptStatement(db, QStringLiteral("SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1").arg(quoteIdentifier(table)));
+    const StatementRowsDropped reset(find);
+    find.bind(1, name);
+    return find.step() ? find.int64(0) : -1;
 }
 
 qint64 InventoryRecord::findByCode(Database& db, const QString& code, bool* byBarcode, const QString& table)

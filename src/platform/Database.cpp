@@ -543,6 +543,9 @@ void HeldStatement::finalize()
 
 ReadBurst::ReadBurst(Database& db)
 {
+    // The server takes no file locks: each read there sees what is committed.
+    if (db.onServer())
+        return;
     sqlite3* h = nativeHandle(db);
     // Inside a transaction the reads share it already. A burst that cannot begin leaves
     // each read to lock for itself, as it would without one.

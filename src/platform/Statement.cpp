@@ -373,6 +373,13 @@ qint64 Statement::changes() const
     return m_sqlite ? sqlite3_changes64(sqlite3_db_handle(m_sqlite)) : 0;
 }
 
+qint64 Statement::insertedRowId() const
+{
+    if (m_server)
+        return m_server->columnCount() > 0 ? int64(0) : -1;
+    return m_sqlite ? sqlite3_last_insert_rowid(sqlite3_db_handle(m_sqlite)) : -1;
+}
+
 Statement& keptStatement(Database& db, const QString& sql)
 {
     if (!db.isOpen())

@@ -63,6 +63,10 @@ public:
     QVariant value(int i) const;
     // The rows the last run of a write changed.
     qint64 changes() const;
+    // The key of the row the last insert on the connection made. On the server it is the
+    // first column of the row the statement returned: an insert that needs its key ends in
+    // `RETURNING rowid` there and is stepped once.
+    qint64 insertedRowId() const;
 
     // SQLite's own statement; nullptr on the server.
     sqlite3_stmt* sqlite() const { return m_sqlite; }

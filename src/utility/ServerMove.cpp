@@ -28,8 +28,10 @@ struct Differs : std::runtime_error
 QList<const TableDef*> sharedTables()
 {
     QList<const TableDef*> out;
+    // The tables a folder holds too: the stations' till figures on the server come from
+    // each station's own settings row, and go back there.
     for (const TableDef& t : Schema::instance().tables()) {
-        if (sharedByTills(t.name))
+        if (sharedByTills(t.name) && Schema::instance().tablesOf(t.file).contains(&t))
             out << &t;
     }
     return out;

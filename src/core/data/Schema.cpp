@@ -61,11 +61,22 @@ const TableDef* Schema::table(const QString& name) const
     return nullptr;
 }
 
+namespace {
+
+// The tables only the shop's server keeps (the stations' till figures, a row a station):
+// a data file in a folder has none of them.
+bool onlyOnServer(const QString& table)
+{
+    return table.compare(QLatin1String("TillTotals"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 QList<const TableDef*> Schema::tablesOf(DataFile file) const
 {
     QList<const TableDef*> out;
     for (const TableDef& t : m_tables) {
-        if (t.file == file)
+        if (t.file == file && !onlyOnServer(t.name))
             out << &t;
     }
     return out;
@@ -316,7 +327,7 @@ bool sharedByTills(const QString& table)
         QStringLiteral("Inventory"),    QStringLiteral("InwardsGoods"), QStringLiteral("Groups"),
         QStringLiteral("Transactions"), QStringLiteral("Summary"),   QStringLiteral("Customers"),
         QStringLiteral("InvoiceRecord"), QStringLiteral("Suppliers"), QStringLiteral("OrdersRecord"),
-        QStringLiteral("Temporary")};
+        QStringLiteral("Temporary"),    QStringLiteral("TillTotals")};
     return shared.contains(table, Qt::CaseInsensitive);
 }
 

@@ -12,7 +12,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 #include "sale/items/Form55.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/schedule/ScheduleSaleMode.h"
@@ -117,9 +117,9 @@ bool Form56::AutoReturnToTouch() const
         // Read at every line (another station or the preferences may have changed it),
         // through a statement prepared once.
         Database& db = databaseFor(app(), QStringLiteral("Global"));
-        sqlite3_stmt* s = cachedStatement(db, QStringLiteral("SELECT \"AutoReturn\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
-        const StatementReset reset(s);
-        return stepRow(db, s) && variantFlag(columnValue(s, 0));
+        Statement& s = keptStatement(db, QStringLiteral("SELECT \"AutoReturn\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+        const StatementRowsDropped reset(s);
+        return s.step() && variantFlag(s.value(0));
     } catch (const DbError&) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <optional>
 
 namespace qv {
 
@@ -143,6 +144,27 @@ void PriceComputer::clearCurrentItem(RuntimeState& s)
     s.CurrentItem.category = zero;
 }
 
+namespace {
+
+// The last stored transaction, which the sales schedule's summary cursor shows. When it
+// cannot be read the counter simply goes on.
+std::optional<qint64> lastStoredNumber(App& app)
+{
+    try {
+        const QVariant last =
+            databaseFor(app, QStringLiteral("Summary")).scalar(QStringLiteral("SELECT MAX(\"RefNumber\") FROM \"Summary\""));
+        if (last.isValid() && !last.isNull())
+            return last.toLongLong();
+    } catch (const DbError& e) {
+        if (e.unreachable())
+            throw;
+        logDroppedFailure(e);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
 {
     RuntimeState& s = app.state();
@@ -156,8 +178,31 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
 
     try {
         Database& prefs = databaseFor(app, QStringLiteral("Global"));
+        const bool resumed = s.RefNumberOnResume == 1;
+        if (prefs.onServer() && !resumed && s.TransactionKind != 4 && s.RegeneratingTransaction != 1) {
+            // On the server the counter row is taken in one statement, its own transaction:
+            // the row is locked only while it is written, and each till waiting for it
+            // counts on from the number the one before took.
+            const std::optional<qint64> lastSummary = lastStoredNumber(app);
+            if (lastSummary)
+                s.LastSummaryRefNumber = qint32(*lastSummary);
+            const QVariant taken = prefs.scalar(
+                QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = GREATEST(COALESCE(\"RefNumber\", 0), ?) + 1 "
+                               "WHERE rowid = (SELECT MIN(rowid) FROM \"Global\") RETURNING \"RefNumber\""),
+                {lastSummary.value_or(0)});
+            if (!taken.isValid())
+                throw DbError(QStringLiteral("the Global record is missing"));
+            s.CurrentRefNumber = qint32(taken.toLongLong());
+            s.RefNumberAllocated = 1;
+            result.outcome = Numbering::Outcome::Taken;
+            result.number = s.CurrentRefNumber;
+            return result;
+        }
         Transaction tx(prefs);
-        QSqlQuery counters = prefs.exec(QStringLiteral("SELECT rowid, \"RefNumber\", \"N4\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+        // On the server the counter row stays locked to the end of the transaction, so that
+        // no other till reads the number this one is about to take.
+        QSqlQuery counters = prefs.exec(QStringLiteral("SELECT rowid, \"RefNumber\", \"N4\" FROM \"Global\" ORDER BY rowid LIMIT 1%1")
+                                            .arg(prefs.onServer() ? QStringLiteral(" FOR UPDATE") : QString()));
         if (!counters.next())
             throw DbError(QStringLiteral("the Global record is missing"));
         const qint64 rowId = counters.value(0).toLongLong();
@@ -169,7 +214,6 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
         // counter's value instead would give it the number of whatever transaction another
         // slot or station opened since.
         std::optional<qint64> own;
-        const bool resumed = s.RefNumberOnResume == 1;
         if (resumed) {
             const QVariant stored = databaseFor(app, QStringLiteral("Temporary"))
                                         .scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Temporary\" WHERE \"STN\" = ? "
@@ -185,17 +229,7 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
         } else if (s.TransactionKind == 4) {
             number = ++jobNumber;
         } else {
-            // The last stored transaction, which the sales schedule's summary cursor shows.
-            // When it cannot be read the counter simply goes on.
-            std::optional<qint64> lastSummary;
-            try {
-                const QVariant last = databaseFor(app, QStringLiteral("Summary"))
-                                          .scalar(QStringLiteral("SELECT MAX(\"RefNumber\") FROM \"Summary\""));
-                if (last.isValid() && !last.isNull())
-                    lastSummary = last.toLongLong();
-            } catch (const DbError& e) {
-                logDroppedFailure(e);
-            }
+            const std::optional<qint64> lastSummary = lastStoredNumber(app);
             if (lastSummary)
                 s.LastSummaryRefNumber = qint32(*lastSummary);
             if (!(lastSummary && *lastSummary == refNumber && s.RegeneratingTransaction == 1)) {

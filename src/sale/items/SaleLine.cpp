@@ -11,7 +11,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 #include "core/data/Ports.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
@@ -27,8 +27,6 @@
 #include <QSqlQuery>
 #include <QTableView>
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <memory>
 
@@ -41,7 +39,8 @@ const QString Alias = QStringLiteral("saleLines");
 
 // The connection accepting works on: the stock file with the open-sale file attached, so
 // that one transaction covers the row and the stock movement. Kept by the App; opened
-// again when either file moves (remote folders).
+// again when either file moves (remote folders). On the shop's server both are reached
+// through the station's connection to it.
 class SaleLineConnection : public QObject
 {
 public:
@@ -53,7 +52,16 @@ public:
 
     Database& get(App& app)
     {
-        const QString stockPath = databaseFor(app, QStringLiteral("Inventory")).path();
+        Database& stock = databaseFor(app, QStringLiteral("Inventory"));
+        if (stock.onServer()) {
+            if (&databaseFor(app, QStringLiteral("Temporary")) != &stock)
+                throw DbError(QStringLiteral("the open sales' lines are not on the server [%1]").arg(stock.path()));
+            m_db.reset();
+            m_stockPath.clear();
+            m_tmpPath.clear();
+            return stock;
+        }
+        const QString stockPath = stock.path();
         const QString tmpPath = databaseFor(app, QStringLiteral("Temporary")).path();
         if (!m_db || m_stockPath != stockPath || m_tmpPath != tmpPath) {
             m_db.reset();
@@ -146,21 +154,26 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         if (row) {
             // Both statements are prepared once for the connection: parsing a row of this
             // width costs about as much as storing it.
-            static const QString insertSql = [] {
+            // On the server the lines' table is reached by its name, and the insert says
+            // the key it gave.
+            static const auto insertSql = [](bool server) {
                 QStringList names;
                 for (const QString& f : TemporaryRow::fieldNames())
                     names << quoteIdentifier(f);
-                return QStringLiteral("INSERT INTO %1.\"Temporary\" (%2) VALUES (%3)")
-                    .arg(quoteIdentifier(Alias), names.join(QStringLiteral(", ")),
-                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-            }();
-            sqlite3_stmt* insert = cachedStatement(db, insertSql);
-            const StatementReset reset(insert);
+                return QStringLiteral("INSERT INTO %1\"Temporary\" (%2) VALUES (%3)%4")
+                    .arg(server ? QString() : quoteIdentifier(Alias) + QLatin1Char('.'), names.join(QStringLiteral(", ")),
+                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
+                         server ? QStringLiteral(" RETURNING rowid") : QString());
+            };
+            static const QString insertHere = insertSql(false);
+            static const QString insertOnServer = insertSql(true);
+            Statement& insert = keptStatement(db, db.onServer() ? insertOnServer : insertHere);
+            const StatementRowsDropped reset(insert);
             const QVariantList values = row->values();
             for (int i = 0; i < values.size(); ++i)
-                bindValue(insert, i + 1, values.at(i));
-            stepRow(db, insert);
-            result.temporaryRowId = sqlite3_last_insert_rowid(nativeHandle(db));
+                insert.bind(i + 1, values.at(i));
+            const bool returned = insert.step();
+            result.temporaryRowId = db.onServer() ? (returned ? insert.int64(0) : -1) : insert.insertedRowId();
         }
         if (stock) {
             const qint64 item = InventoryRecord::findByName(db, stock->itemName, inventory);
@@ -178,12 +191,14 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             static const QString tookSql =
                 QStringLiteral("UPDATE %1.\"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = ? WHERE rowid = ?")
                     .arg(quoteIdentifier(Alias));
-            sqlite3_stmt* update = cachedStatement(db, tookSql);
-            const StatementReset reset(update);
-            bindValue(update, 1, took ? result.move.rowId : qint64(0));
-            bindValue(update, 2, took ? result.move.delta : 0.0);
-            bindValue(update, 3, result.temporaryRowId);
-            stepRow(db, update);
+            static const QString tookOnServer =
+                QStringLiteral("UPDATE \"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = ? WHERE rowid = ?");
+            Statement& update = keptStatement(db, db.onServer() ? tookOnServer : tookSql);
+            const StatementRowsDropped reset(update);
+            update.bind(1, took ? result.move.rowId : qint64(0));
+            update.bind(2, took ? result.move.delta : 0.0);
+            update.bind(3, result.temporaryRowId);
+            update.step();
         }
         tx.commit();
         result.ok = true;

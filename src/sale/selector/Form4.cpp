@@ -697,7 +697,9 @@ void Form4::UpdateDetailsFromScan()
 {
     const QString code = Text18->text();
     guarded([&] {
-        setCursor(QStringLiteral("\"BarcodeNo\" = ? AND \"BarcodeNo\" = ? COLLATE BINARY"), {code, code});
+        const Dialect dialect = databaseFor(app(), QStringLiteral("Inventory")).dialect();
+        setCursor(QStringLiteral("\"BarcodeNo\" = ? AND \"BarcodeNo\" = %1").arg(dialect.exactCase(QStringLiteral("?"))),
+                  {code, code});
         if (m_rows.empty())
             setCursor(QStringLiteral("\"StockNo\" = ?"), {code});
     });

@@ -146,9 +146,10 @@ std::vector<SelectorValues::Entry> SelectorValues::read(const QString& where, co
     // Read through the field's index (the field compares without regard to case), ties
     // by case then by record: a page costs the same at any size.
     QSqlQuery q = m_db().exec(QStringLiteral("SELECT %1, rowid FROM %2 WHERE %1 <> ''%3 ORDER BY %1 COLLATE NOCASE%4, "
-                                             "%1 COLLATE BINARY%4, rowid%4 LIMIT %5")
+                                             "%5%4, rowid%4 LIMIT %6")
                                   .arg(f, quoteIdentifier(m_table),
-                                       where.isEmpty() ? QString() : QStringLiteral(" AND ") + where, dir)
+                                       where.isEmpty() ? QString() : QStringLiteral(" AND ") + where, dir,
+                                       m_db().dialect().exactCase(f))
                                   .arg(limit),
                               params);
     while (nextRow(q))
@@ -156,23 +157,28 @@ std::vector<SelectorValues::Entry> SelectorValues::read(const QString& where, co
     return out;
 }
 
+QString SelectorValues::exactCase(const QString& expr) const
+{
+    return m_db ? m_db().dialect().exactCase(expr) : expr + QStringLiteral(" COLLATE BINARY");
+}
+
 std::vector<SelectorValues::Entry> SelectorValues::after(const Entry& e, int limit) const
 {
     // Past `e` in the order (case-blind value, value by case, record): the case-blind range
     // is what the index serves; the few values equal to it but for case are sorted out here.
     const QString f = quoteIdentifier(m_field);
-    return read(QStringLiteral("%1 COLLATE NOCASE >= ? AND NOT (%1 COLLATE NOCASE = ? AND (%1 COLLATE BINARY < ? OR "
-                               "(%1 COLLATE BINARY = ? AND rowid <= ?)))")
-                    .arg(f),
+    return read(QStringLiteral("%1 COLLATE NOCASE >= ? AND NOT (%1 COLLATE NOCASE = ? AND (%2 < ? OR "
+                               "(%2 = ? AND rowid <= ?)))")
+                    .arg(f, exactCase(f)),
                 {e.value, e.value, e.value, e.value, e.rowId}, false, limit);
 }
 
 std::vector<SelectorValues::Entry> SelectorValues::before(const Entry& e, int limit) const
 {
     const QString f = quoteIdentifier(m_field);
-    return read(QStringLiteral("%1 COLLATE NOCASE <= ? AND NOT (%1 COLLATE NOCASE = ? AND (%1 COLLATE BINARY > ? OR "
-                               "(%1 COLLATE BINARY = ? AND rowid >= ?)))")
-                    .arg(f),
+    return read(QStringLiteral("%1 COLLATE NOCASE <= ? AND NOT (%1 COLLATE NOCASE = ? AND (%2 > ? OR "
+                               "(%2 = ? AND rowid >= ?)))")
+                    .arg(f, exactCase(f)),
                 {e.value, e.value, e.value, e.value, e.rowId}, true, limit);
 }
 

@@ -56,6 +56,8 @@ private:
     };
     // `where` narrows the field's non-empty values; `descending` reads backwards.
     std::vector<Entry> read(const QString& where, const QVariantList& params, bool descending, int limit) const;
+    // `expr` compared letter case and all, on the engine of the list's table.
+    QString exactCase(const QString& expr) const;
     std::vector<Entry> after(const Entry& e, int limit) const;
     std::vector<Entry> before(const Entry& e, int limit) const;
     void reset(std::vector<Entry> entries, bool atStart, bool atEnd);

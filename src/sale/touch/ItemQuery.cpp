@@ -4,12 +4,10 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -91,10 +89,19 @@ QString ItemQuery::orderBy() const
 {
     // Sorted by name, the name is not named twice: the group-and-name index then gives
     // the whole order, where a second key would make SQLite sort every group it reads.
-    if (m_sortField == QLatin1String("Item") && m_sortDirection == QLatin1String("ASC"))
-        return QStringLiteral("%1, %2, rowid").arg(q(kGroup), q(QStringLiteral("Item")));
-    return QStringLiteral("%1, %2 %3, %4, rowid")
-        .arg(q(kGroup), q(m_sortField), m_sortDirection, q(QStringLiteral("Item")));
+    const bool descending = m_sortDirection == QLatin1String("DESC");
+    if (m_sortField == QLatin1String("Item") && !descending)
+        return QStringLiteral("%1%3, %2%3, rowid").arg(q(kGroup), q(QStringLiteral("Item")), nullOrder(false));
+    return QStringLiteral("%1%5, %2 %3%6, %4%5, rowid")
+        .arg(q(kGroup), q(m_sortField), m_sortDirection, q(QStringLiteral("Item")), nullOrder(false), nullOrder(descending));
+}
+
+QString ItemQuery::nullOrder(bool descending) const
+{
+    // SQLite puts an empty key first in ascending order; the server needs telling.
+    if (!m_db || !m_db->onServer())
+        return {};
+    return descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
 }
 
 void ItemQuery::readOrderSettings()
@@ -217,18 +224,19 @@ QVariant ItemQuery::cellValue(int i) const
     if (i < 0 || i >= int(m_cells.size()))
         return QVariant();
     const Cell& c = m_cells[size_t(i)];
-    switch (c.type) {
-    case SQLITE_INTEGER:
+    switch (Statement::Type(c.type)) {
+    case Statement::Type::Integer:
         return QVariant(qlonglong(c.integer));
-    case SQLITE_FLOAT:
+    case Statement::Type::Real:
         return QVariant(c.real);
-    case SQLITE_BLOB:
+    case Statement::Type::Blob:
         return m_bytes.mid(c.offset, c.size);
-    case SQLITE_NULL:
+    case Statement::Type::Null:
         return QVariant(QMetaType::fromType<QString>());
-    default:
-        return QString::fromUtf8(m_bytes.constData() + c.offset, c.size);
+    case Statement::Type::Text:
+        break;
     }
+    return QString::fromUtf8(m_bytes.constData() + c.offset, c.size);
 }
 
 // ---- The view ------------------------------------------------------------------------------
@@ -246,7 +254,7 @@ void ItemQuery::locateTable()
     const QString table = tableNameFor(m_app, QStringLiteral("Inventory"));
     if (&db != m_db || table != m_table) {
         invalidate();
-        m_learntFrom = nullptr;
+        m_learntFrom.clear();
         m_rowSql = QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE rowid = ?").arg(q(table));
     }
     m_db = &db;
@@ -288,12 +296,12 @@ void ItemQuery::readMoreIds() const
     Database& db = database();
     const int limit = std::max(128, int(m_ids.size()));
     const QString columns = QStringLiteral("rowid, %1, %2").arg(q(m_sortField), q(QStringLiteral("Item")));
-    sqlite3_stmt* s = nullptr;
+    Statement* s = nullptr;
     if (m_ids.empty()) {
-        s = m_groupRead.get(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT ?")
-                                    .arg(columns, q(m_table), q(kGroup), orderBy()));
-        bindValue(s, 1, m_group);
-        sqlite3_bind_int(s, 2, limit);
+        s = &keptStatement(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT ?")
+                                   .arg(columns, q(m_table), q(kGroup), orderBy()));
+        s->bind(1, m_group);
+        s->bindInt64(2, limit);
     } else {
         QVariantList params{m_group};
         const QString after = keyCondition(true, [&](const QString& column) {
@@ -303,19 +311,19 @@ void ItemQuery::readMoreIds() const
                 return QVariant(m_group);
             return column == QLatin1String("Item") ? m_lastKeys.value(1) : m_lastKeys.value(0);
         }, params);
-        s = m_groupReadOn.get(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 ORDER BY %5 LIMIT ?")
-                                      .arg(columns, q(m_table), q(kGroup), after, orderBy()));
+        s = &keptStatement(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 ORDER BY %5 LIMIT ?")
+                                   .arg(columns, q(m_table), q(kGroup), after, orderBy()));
         for (int i = 0; i < params.size(); ++i)
-            bindValue(s, i + 1, params.at(i));
-        sqlite3_bind_int(s, int(params.size()) + 1, limit);
+            s->bind(i + 1, params.at(i));
+        s->bindInt64(int(params.size()) + 1, limit);
     }
-    const StatementReset reset(s);
+    const StatementRowsDropped reset(*s);
     int rows = 0;
-    while (stepRow(db, s)) {
-        m_ids.push_back(sqlite3_column_int64(s, 0));
+    while (s->step()) {
+        m_ids.push_back(s->int64(0));
         ++rows;
         if (rows == limit)
-            m_lastKeys = {columnValue(s, 1), columnValue(s, 2)};
+            m_lastKeys = {s->value(1), s->value(2)};
     }
     if (rows < limit)
         m_idsComplete = true;
@@ -408,27 +416,27 @@ bool ItemQuery::movePrevious()
 bool ItemQuery::findFirstItem(const QString& name)
 {
     Database& db = database();
-    sqlite3_stmt* s = m_itemFind.get(db, QStringLiteral("SELECT rowid, %2 = ? FROM %1 WHERE %3 = ? ORDER BY %4 LIMIT 1")
-                                             .arg(q(m_table), q(kGroup), q(QStringLiteral("Item")), orderBy()));
-    const StatementReset reset(s);
-    bindValue(s, 1, m_group);
-    bindValue(s, 2, name);
-    if (!stepRow(db, s))
+    Statement& s = keptStatement(db, QStringLiteral("SELECT rowid, %2 = ? FROM %1 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+                                         .arg(q(m_table), q(kGroup), q(QStringLiteral("Item")), orderBy()));
+    const StatementRowsDropped reset(s);
+    s.bind(1, m_group);
+    s.bind(2, name);
+    if (!s.step())
         return false;
-    placeAt(sqlite3_column_int64(s, 0), sqlite3_column_int(s, 1) == 1);
+    placeAt(s.int64(0), s.int64(1) == 1);
     return true;
 }
 
 bool ItemQuery::moveToRecord(qint64 rowId)
 {
     Database& db = database();
-    sqlite3_stmt* s = m_recordFind.get(db, QStringLiteral("SELECT %2 = ? FROM %1 WHERE rowid = ?").arg(q(m_table), q(kGroup)));
-    const StatementReset reset(s);
-    bindValue(s, 1, m_group);
-    sqlite3_bind_int64(s, 2, rowId);
-    if (!stepRow(db, s))
+    Statement& s = keptStatement(db, QStringLiteral("SELECT %2 = ? FROM %1 WHERE rowid = ?").arg(q(m_table), q(kGroup)));
+    const StatementRowsDropped reset(s);
+    s.bind(1, m_group);
+    s.bindInt64(2, rowId);
+    if (!s.step())
         return false;
-    placeAt(rowId, sqlite3_column_int(s, 0) == 1);
+    placeAt(rowId, s.int64(0) == 1);
     return true;
 }
 
@@ -457,7 +465,9 @@ void ItemQuery::placeAt(qint64 rowId, bool inShownGroup)
 
 // The condition "record R comes after (or before) record X in view order", X's keys bound
 // as values. NULL sorts first, as SQLite orders it; each column compares by its own
-// collation, as the ORDER BY does.
+// collation, as the ORDER BY does. Which of X's keys are empty is known here, so the
+// condition names them as such rather than comparing with a bound NULL: both engines read
+// it the same, and the server can type every value by its column.
 QString ItemQuery::keyCondition(bool after, const std::function<QVariant(const QString&)>& x, QVariantList& params) const
 {
     struct Key
@@ -474,10 +484,18 @@ QString ItemQuery::keyCondition(bool after, const std::function<QVariant(const Q
         const QString c = q(it->column);
         const QVariant v = x(it->column);
         const bool greater = after == it->ascending; // R's key must be greater than X's
-        const QString strict = greater ? QStringLiteral("(? IS NULL AND %1 IS NOT NULL) OR %1 > ?").arg(c)
-                                       : QStringLiteral("(%1 IS NULL AND ? IS NOT NULL) OR %1 < ?").arg(c);
-        tail = QStringLiteral("(%1 OR (%2 IS ? AND (%3)))").arg(strict, c, tail);
-        QVariantList p{v, v, v};
+        QVariantList p;
+        if (!v.isValid() || v.isNull()) {
+            // Nothing sorts before an empty key; every key but an empty one sorts after it.
+            if (greater)
+                tail = QStringLiteral("(%1 IS NOT NULL OR (%1 IS NULL AND (%2)))").arg(c, tail);
+            else
+                tail = QStringLiteral("(%1 IS NULL AND (%2))").arg(c, tail);
+        } else {
+            const QString strict = greater ? QStringLiteral("%1 > ?").arg(c) : QStringLiteral("%1 IS NULL OR %1 < ?").arg(c);
+            tail = QStringLiteral("(%1 OR (%2 = ? AND (%3)))").arg(strict, c, tail);
+            p = {v, v};
+        }
         p += tailParams;
         tailParams = p;
     }
@@ -524,17 +542,20 @@ void ItemQuery::resolveAnchor() const
     }
 }
 
-void ItemQuery::takeRow(sqlite3_stmt* statement) const
+void ItemQuery::takeRow(const Statement& statement) const
 {
-    const int n = sqlite3_column_count(statement);
+    const int n = statement.columnCount();
     // Every statement that reads a current record selects the same columns; their
-    // positions are learnt again only from another statement or another table.
-    if (statement != m_learntFrom || m_columnOfLower.size() != n) {
-        m_learntFrom = statement;
+    // positions are learnt again only from another statement, another table or another
+    // connection.
+    const quint64 generation = statement.database().generation();
+    if (statement.sql() != m_learntFrom || generation != m_learntGeneration || m_columnOfLower.size() != n) {
+        m_learntFrom = statement.sql();
+        m_learntGeneration = generation;
         m_columnOf.clear();
         m_columnOfLower.clear();
         for (int i = 0; i < n; ++i) {
-            const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+            const QString name = statement.columnName(i);
             m_columnOf.insert(name, i);
             m_columnOfLower.insert(name.toLower(), i);
         }
@@ -545,22 +566,29 @@ void ItemQuery::takeRow(sqlite3_stmt* statement) const
     m_bytes.resize(0);
     for (int i = 0; i < n; ++i) {
         Cell& c = m_cells[size_t(i)];
-        c.type = sqlite3_column_type(statement, i);
-        switch (c.type) {
-        case SQLITE_INTEGER:
-            c.integer = sqlite3_column_int64(statement, i);
+        const Statement::Type type = statement.type(i);
+        c.type = int(type);
+        switch (type) {
+        case Statement::Type::Integer:
+            c.integer = statement.int64(i);
             break;
-        case SQLITE_FLOAT:
-            c.real = sqlite3_column_double(statement, i);
+        case Statement::Type::Real:
+            c.real = statement.real(i);
             break;
-        case SQLITE_NULL:
+        case Statement::Type::Null:
             break;
-        default: {
-            const char* data = c.type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_column_blob(statement, i))
-                                                     : reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        case Statement::Type::Blob: {
+            const QByteArray data = statement.blob(i);
             c.offset = m_bytes.size();
-            c.size = sqlite3_column_bytes(statement, i);
-            m_bytes.append(data, c.size);
+            c.size = data.size();
+            m_bytes.append(data);
+            break;
+        }
+        case Statement::Type::Text: {
+            const QByteArrayView data = statement.utf8(i);
+            c.offset = m_bytes.size();
+            c.size = data.size();
+            m_bytes.append(data);
             break;
         }
         }
@@ -579,35 +607,35 @@ bool ItemQuery::readCurrent() const
     else if (inGroup())
         rowId = m_ids[size_t(m_pos)];
     Database& db = database();
-    sqlite3_stmt* s = nullptr;
+    Statement* s = nullptr;
     if (rowId >= 0) {
-        s = m_rowRead.get(db, m_rowSql);
-        sqlite3_bind_int64(s, 1, rowId);
+        s = &keptStatement(db, m_rowSql);
+        s->bindInt64(1, rowId);
     } else {
         // A record outside the group, reached by stepping: read it by its place.
         const int n = groupSize();
         if (m_pos < 0 && m_pos >= -countBefore()) {
-            const QString reversed = QStringLiteral("%1 DESC, %2 %3, %4 DESC, rowid DESC")
-                                         .arg(q(kGroup), q(m_sortField),
-                                              m_sortDirection == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC"),
-                                              q(QStringLiteral("Item")));
-            s = cachedStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 < ? OR %2 IS NULL "
-                                                   "ORDER BY %3 LIMIT 1 OFFSET ?")
-                                        .arg(q(m_table), q(kGroup), reversed));
-            bindValue(s, 1, m_group);
-            sqlite3_bind_int64(s, 2, -m_pos - 1);
+            const bool ascending = m_sortDirection == QLatin1String("ASC");
+            const QString reversed = QStringLiteral("%1 DESC%5, %2 %3%6, %4 DESC%5, rowid DESC")
+                                         .arg(q(kGroup), q(m_sortField), ascending ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                                              q(QStringLiteral("Item")), nullOrder(true), nullOrder(ascending));
+            s = &keptStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 < ? OR %2 IS NULL "
+                                                  "ORDER BY %3 LIMIT 1 OFFSET ?")
+                                       .arg(q(m_table), q(kGroup), reversed));
+            s->bind(1, m_group);
+            s->bindInt64(2, -m_pos - 1);
         } else if (m_pos >= n && m_pos < n + countAfter()) {
-            s = cachedStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 > ? ORDER BY %3 LIMIT 1 OFFSET ?")
-                                        .arg(q(m_table), q(kGroup), orderBy()));
-            bindValue(s, 1, m_group);
-            sqlite3_bind_int64(s, 2, m_pos - n);
+            s = &keptStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 > ? ORDER BY %3 LIMIT 1 OFFSET ?")
+                                       .arg(q(m_table), q(kGroup), orderBy()));
+            s->bind(1, m_group);
+            s->bindInt64(2, m_pos - n);
         } else {
             return false; // before the first or past the last record
         }
     }
-    const StatementReset reset(s);
-    if (stepRow(db, s))
-        takeRow(s);
+    const StatementRowsDropped reset(*s);
+    if (s->step())
+        takeRow(*s);
     return !m_cells.empty();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/SqliteStatements.h"
 
 #include <QHash>
 #include <QString>
@@ -11,12 +10,11 @@
 #include <optional>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace qv {
 
 class App;
 class Database;
+class Statement;
 
 // The price level in force, named by the language texts 869 (Price A), 870 (Price B),
 // 871 (Price C) and 740 (Special); Other for any other text.
@@ -116,7 +114,7 @@ private:
     // Reads the current record (once per cursor move); false without one.
     bool readCurrent() const;
     // Keeps the row a statement stands on as the current record.
-    void takeRow(sqlite3_stmt* statement) const;
+    void takeRow(const Statement& statement) const;
     // `x` gives X's value of a column by name (`qv_rowid` for the row id).
     QString keyCondition(bool after, const std::function<QVariant(const QString&)>& x, QVariantList& params) const;
     // Reads the next part of the group's list; nothing once it is complete.
@@ -145,13 +143,11 @@ private:
     mutable std::optional<int> m_before;
     mutable std::optional<int> m_after;
 
-    // Statements prepared once and kept while the table and the order stay.
-    mutable HeldStatement m_groupRead;
-    mutable HeldStatement m_groupReadOn;
-    mutable HeldStatement m_rowRead;
-    HeldStatement m_itemFind;
-    HeldStatement m_recordFind;
+    // The statements are prepared once on the connection and kept there (keptStatement)
+    // while the table and the order stay.
     QString m_rowSql;
+    // How the view's order places an empty key: first when ascending, as SQLite orders.
+    QString nullOrder(bool descending) const;
 
     // Binds a box to a field (its column is found again at the next read).
     void bind(const QString& box, const QString& field);
@@ -167,7 +163,7 @@ private:
     };
     std::vector<BoundBox> m_boxes;
     QHash<QString, int> m_boxIndex; // box name -> place in m_boxes
-    // The current record as the statement gave it, each column kept as SQLite's type and
+    // The current record as the statement gave it, each column kept as the engine's type and
     // value (text and blobs as bytes in one buffer): a page of buttons reads a third of
     // the columns, so each becomes a QVariant only when it is read.
     struct Cell
@@ -184,7 +180,8 @@ private:
     // statement that reads the record.
     mutable QHash<QString, int> m_columnOf;
     mutable QHash<QString, int> m_columnOfLower;
-    mutable sqlite3_stmt* m_learntFrom = nullptr;
+    mutable QString m_learntFrom;
+    mutable quint64 m_learntGeneration = 0;
     mutable bool m_currentValid = false;
 };
 

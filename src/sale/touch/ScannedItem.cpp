@@ -7,13 +7,11 @@
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemQuery.h"
 
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <exception>
 
@@ -50,13 +48,13 @@ qint64 findExact(ItemQuery& query, const QString& field, const QString& code)
     // Prepared once per table and order: parsing the look-up cost more than running it.
     const QString f = quoteIdentifier(field);
     Database& db = query.database();
-    sqlite3_stmt* s = cachedStatement(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? AND %2 = ? COLLATE BINARY "
-                                                         "ORDER BY %3 LIMIT 1")
-                                              .arg(quoteIdentifier(query.tableName()), f, query.orderBy()));
-    const StatementReset reset(s);
-    bindValue(s, 1, code);
-    bindValue(s, 2, code);
-    return stepRow(db, s) ? sqlite3_column_int64(s, 0) : -1;
+    Statement& s = keptStatement(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? AND %2 = %3 ORDER BY %4 LIMIT 1")
+                                         .arg(quoteIdentifier(query.tableName()), f,
+                                              db.dialect().exactCase(QStringLiteral("?")), query.orderBy()));
+    const StatementRowsDropped reset(s);
+    s.bind(1, code);
+    s.bind(2, code);
+    return s.step() ? s.int64(0) : -1;
 }
 
 } // namespace
