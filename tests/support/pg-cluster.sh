@@ -98,6 +98,12 @@ case "$cmd" in
     template "$real" "$bin"
     remove_data "$data" "$bin"
     as_owner cp -a "$real/template" "$data"
+    # A test's own cluster is stopped as a crash: a commit it was told of must outlive
+    # that (the server's log written before the commit returns; fsync stays off, since
+    # only the server process dies, not the machine).
+    if [ "$name" != data ]; then
+      echo "synchronous_commit = on" | as_owner tee -a "$data/postgresql.conf" >/dev/null
+    fi
     start_data "$data" "$bin"
     echo "$data"
     ;;
