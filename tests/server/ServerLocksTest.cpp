@@ -8,6 +8,7 @@
 #include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "core/data/ServerLocks.h"
 #include "core/data/UtilityBusy.h"
 #include "utility/UtilityServer.h"
@@ -31,6 +32,16 @@ using namespace qvtest;
 namespace {
 
 const Interlock::Timing Fast{20, 21, 40, 600000};
+
+// The interlock switched on as a shop switches it: the setting stored, and the station's
+// connection settled again as Remote settles it at a start. A program started on the
+// folder afterwards finds it on by its own start.
+void turnTheInterlockOn(App& app)
+{
+    app.settings().setValue(QStringLiteral("MultiUserInterlockOn"), true);
+    app.settings().storeAll();
+    qvtest::settleOnServer(app);
+}
 
 // Another program on the folder (the first argument), on the server its settings name:
 // "till" connects as a till does (the programs' lock shared) and holds interlock flags 1
@@ -66,7 +77,6 @@ int otherProgram(const QStringList& arguments)
         return 0;
     }
     if (mode == QLatin1String("till")) {
-        app.state().InterlockSwitch = 1;
         flag1.emplace(app, 1);
         flag3.emplace(app, 3);
         if (!*flag1 || !*flag3 || !OpenTransactionLocks::of(app).claim(1))
@@ -136,7 +146,7 @@ private slots:
     {
         TestApp t;
         App& app = t.app();
-        app.state().InterlockSwitch = 1;
+        turnTheInterlockOn(app);
         Interlock& lock = Interlock::of(app);
         lock.setBeep({});
         Other till(t.folder(), QStringLiteral("till"));
@@ -211,7 +221,7 @@ private slots:
         QFETCH(bool, commit);
         TestApp t;
         App& app = t.app();
-        app.state().InterlockSwitch = 1;
+        turnTheInterlockOn(app);
         Database& db = databaseFor(app, QStringLiteral("Inventory"));
         // Another station's look at the flag, on a connection of its own.
         Database other(serverAddress(app.state()));
