@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -425,6 +426,16 @@ void Form7::changeEvent(QEvent* event)
             if (was->oldState() & Qt::WindowMinimized)
                 screen->showMaximized();
         }
+    }
+}
+
+void Form7::showEvent(QShowEvent* event)
+{
+    Form::showEvent(event);
+    // Coming up between sales or over a sale, before a selection here moves `CurrentStn`.
+    if (!event->spontaneous()) {
+        m_stnInHand = app().state().CurrentStn;
+        m_chosenUnread.reset();
     }
 }
 

@@ -180,6 +180,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -247,6 +248,12 @@ private:
     bool m_handedOver = false; // OK got through the log-in to the hand-over
     bool m_inActivation = false;
     bool m_settingCheck2 = false;
+    // The transaction whose lines the running totals count: the one in hand when this
+    // window came up. A selection here moves `CurrentStn` to the transaction chosen; an OK
+    // that cannot read its lines puts the one in hand back, and keeps the chosen one for
+    // the next OK while the number box still shows it.
+    qint16 m_stnInHand = 0;
+    std::optional<qint16> m_chosenUnread;
 };
 
 } // namespace qv

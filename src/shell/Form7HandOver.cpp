@@ -37,6 +37,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace qv {
 
 using form7::stockSelector;
@@ -119,7 +121,12 @@ void Form7::Command1_Click()
     if (logInDue() && !logIn())
         return;
 
-    // 3. The number shown is never another till's: the sale goes under this one's own.
+    // 3. A transaction whose lines an OK before could not read is taken up again while
+    // the number box still shows it. The number shown is never another till's: the sale
+    // goes under this one's own.
+    if (const std::optional<qint16> chosen = std::exchange(m_chosenUnread, std::nullopt);
+        chosen && Combo1->currentText().trimmed() == QString::number(*chosen))
+        s.CurrentStn = *chosen;
     keepOwnTransaction();
     bool numbered = false;
     const int shown = Combo1->currentText().trimmed().toInt(&numbered);
@@ -325,11 +332,14 @@ bool Form7::readResumedLines(ResumedLines& lines)
             lines.rows = m_lines->linesOf(s.CurrentStn);
     } catch (const DbError& e) {
         // Handed over unread, the transaction would go on with the running totals of the
-        // one before it, and be stored at that price.
+        // one before it, and be stored at that price. The sale in hand stays the one its
+        // running totals count: the chosen one is taken up only once its lines are read.
         lines = {};
-        a.messageText(describeFailure(a, a.text(2791).arg(s.CurrentStn), e), Icon::Exclamation, Buttons::Ok, {},
-                      2791);
-        showNumber(QString::number(s.CurrentStn));
+        const qint16 chosen = s.CurrentStn;
+        m_chosenUnread = chosen;
+        s.CurrentStn = m_stnInHand;
+        a.messageText(describeFailure(a, a.text(2791).arg(chosen), e), Icon::Exclamation, Buttons::Ok, {}, 2791);
+        showNumber(QString::number(chosen));
         Command1->setDefault(true);
         Command1->setFocus();
         return false;

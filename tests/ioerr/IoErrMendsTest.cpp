@@ -88,6 +88,20 @@ int payInCash(day::Till& till, const QString& what)
     return till.doneAndPay(sale, cash) ? sale.number : 0;
 }
 
+// `stn` chosen in the manager's number box as the operator chooses it: the box takes the
+// keyboard (and refills its list), then the entry is picked from the list.
+bool chooseInNumberBox(Form7& m, int stn)
+{
+    m.Combo1->setFocus();
+    QCoreApplication::processEvents();
+    const int listed = m.Combo1->findText(QString::number(stn));
+    if (listed < 0)
+        return false;
+    m.Combo1->setCurrentIndex(listed);
+    emit m.Combo1->activated(listed);
+    return m.Combo1->currentText() == QString::number(stn);
+}
+
 } // namespace
 
 class IoErrMendsTest : public QObject
@@ -395,7 +409,7 @@ private:
         QVERIFY(FaultyVfs::fired());
         if (till.shown<Form7>()) {
             // The parked lines were not read: said, with the file, and the parked number
-            // stays in hand for the next OK.
+            // stays chosen for the next OK; the sale in hand is still the other one.
             const QList<std::pair<int, QString>> said = shownSince(shop.t.dialogs(), from);
             QCOMPARE(said.size(), 1);
             QCOMPARE(said.first().first, 2791);
@@ -404,7 +418,7 @@ private:
                              QDir::toNativeSeparators(till.db(DataFile::LocalTmp).path())),
                      qPrintable(said.first().second));
             QCOMPARE(m->Combo1->currentText(), QString::number(parked));
-            QCOMPARE(int(till.s().CurrentStn), parked);
+            QCOMPARE(int(till.s().CurrentStn), other);
             QCOMPARE(day::keyboard(), m->Command1);
             ++told;
             QVERIFY2(till.managerOk(), qPrintable(till.error));
@@ -430,6 +444,125 @@ private:
         const int second = payInCash(till, QStringLiteral("the other sale"));
         QVERIFY2(second > first, qPrintable(till.error));
         QVERIFY(day::same(storedTotals(till, second).first, otherTotal));
+        faults = totalsFaults(till) + ledgerFaults(shop.t.app(), start);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+private slots:
+    // A resume refused because the parked lines cannot be read leaves the sale in hand as
+    // it was: its number, its running total and the lines under that number agree while
+    // the manager stays up. Whichever way the manager is then left (OK again on the parked
+    // sale, the sale in hand chosen again, New, the number box visited and OK), the sale
+    // in hand agrees with its lines, is stored at its lines' total, and the other open
+    // sale, taken up after it, is stored at its own.
+    void aRefusedResumeLeavesTheSaleInHand_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("symbol");
+        for (const char* road : {"OK again", "the sale in hand chosen", "New", "number box visited"})
+            for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")})
+                QTest::addRow("%s, \"%s\"", road, qPrintable(symbol)) << QString::fromLatin1(road) << symbol;
+    }
+    void aRefusedResumeLeavesTheSaleInHand()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, symbol);
+        // The read of the parked lines is met by the 2nd or a later read after the OK.
+        bool refused = false;
+        for (int n = 2; n <= 5 && !refused && !QTest::currentTestFailed(); ++n)
+            leaveARefusedResume(road, symbol, n, refused);
+        QVERIFY2(QTest::currentTestFailed() || refused, "no read failed on the parked lines");
+    }
+
+private:
+    // Two open sales, the croissants parked and the americano in hand; F5 and OK on the
+    // parked one with the `n`th read after the OK failing. `refused` stays false when that
+    // read was not one of the parked lines' (the resume went through); else the manager
+    // is left by `road` and both sales are completed.
+    void leaveARefusedResume(const QString& road, const QString& symbol, int n, bool& refused)
+    {
+        Shop shop(symbol);
+        day::Till& till = shop.till;
+        RuntimeState& s = till.s();
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        const Ledger start = ledgerOf(shop.t.app());
+        day::Sale croissants;
+        day::Sale americano;
+        QVERIFY2(till.sellByScan(croissants, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2),
+                 qPrintable(till.error));
+        const int parked = s.CurrentStn;
+        const double parkedTotal = openTotal(till);
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Command4, Qt::LeftButton); };
+        QVERIFY2(till.managerOk()
+                     && till.sellByScan(americano, QStringLiteral("4000000000068"), QStringLiteral("Americano")),
+                 qPrintable(till.error));
+        const int inHand = s.CurrentStn;
+        const double inHandTotal = openTotal(till);
+
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form7* m = till.shown<Form7>();
+        QVERIFY(m);
+        QCOMPARE(m->Combo1->currentText(), QString::number(parked));
+        m->noticePauses = false;
+        FaultyVfs::arm(FaultyVfs::Kind::Read, n);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        FaultyVfs::disarm();
+        if (!till.shown<Form7>())
+            return;
+        refused = true;
+
+        // Refused: the sale in hand is the americano, counted from its lines.
+        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{2791});
+        QCOMPARE(m->Combo1->currentText(), QString::number(parked));
+        QCOMPARE(int(s.CurrentStn), inHand);
+        QVERIFY2(day::same(s.RunningTotal, inHandTotal) && day::same(openTotal(till), inHandTotal),
+                 qPrintable(QStringLiteral("running total %1, the lines of the sale in hand (%2) %3")
+                                .arg(s.RunningTotal)
+                                .arg(s.CurrentStn)
+                                .arg(openTotal(till))));
+
+        // Left by the road; the sale in hand then is the one the road leads to.
+        int expected = parked;
+        if (road == QLatin1String("the sale in hand chosen")) {
+            QVERIFY2(chooseInNumberBox(*m, inHand), "the sale in hand is not in the number list");
+            expected = inHand;
+        } else if (road == QLatin1String("New")) {
+            QTest::mouseClick(m->Command4, Qt::LeftButton);
+            expected = 0;
+        } else if (road == QLatin1String("number box visited")) {
+            // The box refills its list as it takes the keyboard, and shows the sale in hand.
+            m->Combo1->setFocus();
+            QCOMPARE(day::keyboard(), m->Combo1);
+            expected = m->Combo1->currentText().toInt();
+        }
+        QVERIFY2(till.managerOk(), qPrintable(till.error));
+        if (expected != 0)
+            QCOMPARE(int(s.CurrentStn), expected);
+        QStringList faults = openSaleFaults(till);
+        QVERIFY2(faults.isEmpty(), qPrintable(road + QStringLiteral(": ") + faults.join(QLatin1Char('\n'))));
+
+        // Each open sale completed in cash, stored at its lines' total.
+        const auto payFor = [&](int stn, double total, const QString& what) {
+            if (int(s.CurrentStn) != stn) {
+                QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
+                QTest::keyClick(day::keyboard(), Qt::Key_F5);
+                Form7* again = till.shown<Form7>();
+                QVERIFY(again);
+                QVERIFY(chooseInNumberBox(*again, stn));
+                QVERIFY2(till.managerOk(), qPrintable(till.error));
+            }
+            QVERIFY2(day::same(s.RunningTotal, total), qPrintable(what));
+            const int number = payInCash(till, what);
+            QVERIFY2(number > 0, qPrintable(till.error));
+            QVERIFY2(day::same(storedTotals(till, number).first, total), qPrintable(what));
+        };
+        payFor(parked, parkedTotal, QStringLiteral("the parked sale"));
+        if (QTest::currentTestFailed())
+            return;
+        payFor(inHand, inHandTotal, QStringLiteral("the sale that was in hand"));
+        if (QTest::currentTestFailed())
+            return;
         faults = totalsFaults(till) + ledgerFaults(shop.t.app(), start);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
