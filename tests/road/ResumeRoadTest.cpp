@@ -3,6 +3,7 @@
 // rebuilt from the stored lines, each with its own profit and tax differences.
 
 #include "shell/Form7.h"
+#include "sale/tools/Form15.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
@@ -15,6 +16,7 @@
 #include "day/DayPlan.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -332,6 +334,81 @@ private slots:
         QVERIFY(day::same(t.app().state().RunningTotal, openTotal(till, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(!notice, 5000);
         QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+    }
+
+    void aPriceChangeGivesTheKeyboardStraightBack_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("symbol");
+        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("OK, \"%s\"", qPrintable(symbol)) << true << symbol;
+            QTest::addRow("Cancel, \"%s\"", qPrintable(symbol)) << false << symbol;
+        }
+    }
+
+    // Man mode: a croissant's price changed on the Price Computer (F5 on it). The price
+    // form's OK, and its Cancel, give the Price Computer the keyboard straight back: no
+    // window comes forward on the way (the sales schedule waits behind the touch screen
+    // as the journal). Enter stores the line at the price shown, and the next scan sells
+    // its own item at its own price.
+    void aPriceChangeGivesTheKeyboardStraightBack()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        day::prepareShop(t, symbol);
+        t.app().settings().setValue(QStringLiteral("AutoEntryMode"), false);
+        t.app().settings().storeAll();
+        day::Till till(t.app(), t.dialogs(), symbol);
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+
+        QTest::keyClicks(day::keyboard(), QStringLiteral("4000000000211"));
+        QTest::keyClick(day::keyboard(), Qt::Key_Return);
+        Form55* pc = till.shown<Form55>();
+        QVERIFY(pc);
+        QCOMPARE(pc->LineItem->text(), QStringLiteral("Croissant"));
+        const QString price = pc->LineUnitPriceInclTax->text();
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form15* form = till.shown<Form15>();
+        QVERIFY(form);
+        if (!form->Check1->isChecked())
+            QTest::mouseClick(form->Check1, Qt::LeftButton);
+        day::typeOver(form->Text4, day::written(1.5, symbol));
+
+        // The windows brought forward from the press on, by name.
+        struct Forward : QObject
+        {
+            QStringList windows;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if ((e->type() == QEvent::ZOrderChange || e->type() == QEvent::WindowActivate) && o->isWidgetType()
+                    && static_cast<QWidget*>(o)->isWindow() && !windows.contains(o->objectName()))
+                    windows << o->objectName();
+                return false;
+            }
+        } forward;
+        qApp->installEventFilter(&forward);
+        QTest::mouseClick(confirmed ? form->Command1 : form->Command2, Qt::LeftButton);
+        QWidget* k = day::keyboard();
+        qApp->removeEventFilter(&forward);
+        forward.windows.removeAll(QStringLiteral("Form15"));
+        QCOMPARE(forward.windows, QStringList{QStringLiteral("Form55")});
+        QVERIFY(!till.shown<Form15>());
+        QCOMPARE(k, pc->LineQuantity);
+
+        const QString shown = confirmed ? day::written(1.5, symbol) : price;
+        QCOMPARE(pc->LineUnitPriceInclTax->text(), shown);
+        QTest::keyClick(k, Qt::Key_Return);
+        QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+        day::Sale sale;
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")), qPrintable(till.error));
+        const QList<QVariantMap> lines = day::rowsOf(
+            till.db(DataFile::LocalTmp), QStringLiteral("SELECT \"Description\", \"PriceTaxed\" FROM \"Temporary\" ORDER BY rowid"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).value(QStringLiteral("Description")).toString(), QStringLiteral("Croissant"));
+        QCOMPARE(day::written(lines.at(0).value(QStringLiteral("PriceTaxed")).toDouble(), symbol), shown);
+        QCOMPARE(lines.at(1).value(QStringLiteral("Description")).toString(), QStringLiteral("Espresso"));
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 };

@@ -23,6 +23,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
+#include "sale/tools/Form15.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "shell/Form14.h"
 #include "shell/Form3.h"
@@ -497,6 +498,48 @@ private slots:
         QVERIFY2(r.keyboard() != fr.textExport && r.keyboard() && r.keyboard()->window() == reports,
                  qPrintable(xroad::whereTheKeyboardIs()));
         r.keyboardChecked(QStringLiteral("the Reports window after Tab"));
+    }
+
+    // Man mode: a croissant's price changed on the Price Computer (F5) and the price form's
+    // OK clicked. The Price Computer is in front of the touch screen with nothing between
+    // them (the sales schedule stays behind as the journal) and holds the keyboard; Enter
+    // stores the line and the next code typed lands in the entry box.
+    void aPriceChangeLeavesThePriceComputerInFront()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        App& a = t.app();
+        a.settings().setValue(QStringLiteral("AutoEntryMode"), false);
+        a.settings().storeAll();
+        Road r(t);
+        ROAD_STEP(r.startTheDay());
+
+        QVERIFY(xroad::type(QStringLiteral("4000000000211")));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return r.shown<Form55>() != nullptr; }), "no Price Computer for the croissant");
+        Form55* pc = r.shown<Form55>();
+        r.keyboardChecked(QStringLiteral("the Price Computer"));
+        QVERIFY(xroad::key(QStringLiteral("F5")));
+        QVERIFY2(waitFor([&] { return r.shown<Form15>() != nullptr; }), "F5 did not open the price form");
+        Form15* form = r.shown<Form15>();
+        r.keyboardChecked(QStringLiteral("the price form"));
+        QVERIFY(xroad::key(QStringLiteral("ctrl+a")));
+        QVERIFY(xroad::type(QStringLiteral("1.50")));
+        QVERIFY(xroad::click(form->Command1));
+        QVERIFY2(waitFor([&] { return !r.shown<Form15>() && r.keyboard() == pc->LineQuantity; }),
+                 qPrintable(QStringLiteral("the price form's OK did not give the Price Computer the keyboard: ")
+                            + xroad::whereTheKeyboardIs()));
+        r.keyboardChecked(QStringLiteral("the Price Computer after the price change"));
+        QCOMPARE(xroad::nameOf(xroad::coveredBy(r.touch())), xroad::nameOf(pc));
+
+        const int before = r.openLines();
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return !r.shown<Form55>() && r.atEntryBox() && r.openLines() == before + 1; }),
+                 qPrintable(QStringLiteral("the line was not taken: ") + xroad::whereTheKeyboardIs()));
+        r.keyboardChecked(QStringLiteral("the touch screen after the line"));
+        QVERIFY(xroad::type(QStringLiteral("123")));
+        QCOMPARE(r.touch()->Text18->text(), QStringLiteral("123"));
     }
 
     // On the POS settings page, a language picked from its list is told at once (the

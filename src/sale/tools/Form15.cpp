@@ -549,6 +549,10 @@ void Form15::ConfirmNisEntry()
         item.tax1Rate = t;
         item.tax2Rate = 0;
         s.NisCaller = 0;
+        // The Price Computer is enabled before this form goes, so that the keyboard passes
+        // straight back to it: disabled, it would pass to the window behind, which would
+        // come up over the sale screen.
+        pc.setEnabled(true);
         hide();
         a.unload(*this);
         // The line opens again from the current item, keeping its quantity.
@@ -577,10 +581,11 @@ void Form15::ConfirmNisEntry()
     item.lowStockAlarm = -1000000;
     s.LastLinePrice = *incl;
     s.SaleScreenReturnedFlag = 1;
-    hide();
-    Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode);
-    if (screen)
+    // The sale screen is enabled before this form goes, so that the keyboard passes
+    // straight back to it.
+    if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode))
         screen->setEnabled(true);
+    hide();
     a.unload(*this);
     // `NisCaller` stays 1 until the line is accepted or left: no stock moves for it and
     // its price cannot be changed again.
@@ -598,19 +603,16 @@ void Form15::CancelNisEntry()
     Frame1000->hide();
     const bool priceChange = s.NisCaller == 2;
     s.NisCaller = 0;
+    // The window the form came from is enabled before the form goes, so that the keyboard
+    // passes straight back to it and no window behind comes up on the way.
+    Form55* pc = priceChange ? a.loadedForm<Form55>() : nullptr;
+    Form* back = priceChange ? pc : SaleLine::saleScreen(a, s.SaleScreenMode);
+    if (back)
+        back->setEnabled(true);
     hide();
     a.unload(*this);
-    if (priceChange) {
-        if (Form55* pc = a.loadedForm<Form55>()) {
-            pc->setEnabled(true);
-            a.handOver(*pc, pc->LineQuantity);
-        }
-        return;
-    }
-    if (Form* screen = SaleLine::saleScreen(a, s.SaleScreenMode)) {
-        screen->setEnabled(true);
-        a.handOver(*screen, SaleLine::entryBox(a, s.SaleScreenMode));
-    }
+    if (back)
+        a.handOver(*back, pc ? pc->LineQuantity : SaleLine::entryBox(a, s.SaleScreenMode));
 }
 
 void Form15::Command17_Click()
