@@ -1,6 +1,7 @@
 #include "settings/MorePrefs.h"
 
 #include "core/HelpTooltips.h"
+#include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
@@ -9,11 +10,13 @@
 #include "platform/Database.h"
 #include "settings/PageControls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QToolButton>
 
 namespace qv {
@@ -164,6 +167,60 @@ MorePrefs::MorePrefs(App& app)
                    0, 360, 8600, 600);
     Check3 = check(Frame2, "Check3", "Allow multiple user access?", 0, 1080, 6000);
     b.bind(Check3, local, QStringLiteral("YN7"));
+
+    buildServerTab();
+}
+
+void MorePrefs::buildServerTab()
+{
+    Binder& b = binder();
+    const QString local = QStringLiteral("Local");
+    ServerTab = tabFrame(this, "ServerTab");
+    makeLabel(ServerTab, "ServerCaption", QStringLiteral("Shared Tables on the Shop's Database Server"), 240, 240,
+              8800, 300);
+    ServerOn = check(ServerTab, "ServerOn", "Keep the shared tables on the database server", 240, 660, 8800);
+    b.bind(ServerOn, local, QStringLiteral("ServerNetwork"));
+
+    int row = 0;
+    const auto box = [&](const char* labelName, const char* caption, const char* name, double width,
+                         const char* field) {
+        const double top = 1140 + row++ * 420;
+        QLabel* label = makeLabel(ServerTab, labelName, QString::fromLatin1(caption), 600, top, 2600, 330);
+        auto* e = named<QLineEdit>(ServerTab, name, 3300, top, width, 330);
+        label->setBuddy(e);
+        b.bind(e, local, QLatin1String(field));
+        return e;
+    };
+    ServerHost = box("ServerHostLabel", "Server", "ServerHost", 5400, "ServerHost");
+    ServerPort = box("ServerPortLabel", "Port", "ServerPort", 1200, "ServerPort");
+    ServerPort->setMaxLength(5);
+    guardNumberBox(ServerPort, NumericKeys::Digits, QStringLiteral("5432"));
+    ServerDatabase = box("ServerDatabaseLabel", "Database", "ServerDatabase", 3600, "ServerDatabase");
+    ServerUser = box("ServerUserLabel", "User", "ServerUser", 3600, "ServerUser");
+    note(ServerTab, "ServerNote",
+         QStringLiteral("When Remote is chosen at start, the tables the tills share (stock, sales, customers, "
+                        "suppliers, transaction numbers, till totals) are kept in this database instead of the "
+                        "remote folders; this station's own settings stay on this computer. Server: a host name, "
+                        "an address or the folder of the server's socket; empty for this computer. No password is "
+                        "kept here: the server lets the station in by its own means (the password file of the "
+                        "station's user, a peer login or a certificate)."),
+         240, 3000, 8800, 2400);
+
+    // The keyboard goes from the tab strip through the tick and the boxes in order (the
+    // other tabs' controls are hidden meanwhile and passed over).
+    QWidget::setTabOrder(TabStrip1, ServerOn);
+    QWidget::setTabOrder(ServerOn, ServerHost);
+    QWidget::setTabOrder(ServerHost, ServerPort);
+    QWidget::setTabOrder(ServerPort, ServerDatabase);
+    QWidget::setTabOrder(ServerDatabase, ServerUser);
+    connect(ServerOn, &QCheckBox::toggled, this, &MorePrefs::enableServerBoxes);
+}
+
+void MorePrefs::enableServerBoxes()
+{
+    for (QWidget* w : {static_cast<QWidget*>(ServerHost), static_cast<QWidget*>(ServerPort),
+                       static_cast<QWidget*>(ServerDatabase), static_cast<QWidget*>(ServerUser)})
+        w->setEnabled(ServerOn->isChecked() && !Chk04->isChecked());
 }
 
 void MorePrefs::Form_Load()
@@ -176,6 +233,7 @@ void MorePrefs::addTabs()
 {
     addTab(2013, QStringLiteral("Remote Data"), Frame4);
     addTab(1607, QStringLiteral("Simultaneous Transactions"), Frame5);
+    addTab(2960, QStringLiteral("Database Server"), ServerTab);
 }
 
 void MorePrefs::TabStrip1_Click()
@@ -188,6 +246,8 @@ void MorePrefs::activatePage()
     RuntimeState& s = app().state();
     // While remote data paths are marked in use the remote settings cannot change.
     Frame11->setEnabled(!Chk04->isChecked());
+    ServerOn->setEnabled(!Chk04->isChecked());
+    enableServerBoxes();
     const bool shared = s.SimulTransEnabled != 0 && s.RemoteDataInUse != 0;
     for (QWidget* w : {static_cast<QWidget*>(Frame2), static_cast<QWidget*>(Label15), static_cast<QWidget*>(Check3)})
         w->setEnabled(shared);
@@ -209,14 +269,16 @@ void MorePrefs::ApplyLanguageTexts()
         {"Label21", 447}, {"Label10", 912}, {"Label1", 448},  {"Label6", 913},  {"Label5", 914}, {"Label4", 669},
         {"Label11", 670}, {"Label7", 916},  {"Label2", 917},  {"Label3", 703},  {"Label13", 704}, {"Label9", 918},
         {"Label8", 919},  {"Label16", 920}, {"Label14", 921}, {"Label12", 449}, {"Label15", 450}, {"Frame2Caption", 285},
-        {"Frame1", 2566}};
+        {"Frame1", 2566}, {"ServerCaption", 2967}, {"ServerHostLabel", 2962}, {"ServerPortLabel", 2963},
+        {"ServerDatabaseLabel", 2964}, {"ServerUserLabel", 2965}, {"ServerNote", 2966}};
     for (const auto& [name, n] : labels) {
         if (auto* l = findChild<QLabel*>(QLatin1String(name)); l && !a.text(n).isEmpty())
             l->setText(a.text(n));
     }
     if (!a.text(2567).isEmpty())
         Image7->setText(a.text(2567));
-    const std::pair<QCheckBox*, int> boxes[] = {{Chk04, 922}, {Check1, 923}, {Check6, 1112}, {Check3, 924}};
+    const std::pair<QCheckBox*, int> boxes[] = {
+        {Chk04, 922}, {Check1, 923}, {Check6, 1112}, {Check3, 924}, {ServerOn, 2961}};
     for (const auto& [c, n] : boxes) {
         if (!a.text(n).isEmpty())
             c->setText(a.text(n));
@@ -232,6 +294,16 @@ bool MorePrefs::beforeLeaving(Leaving how)
 {
     Q_UNUSED(how);
     app().state().WizardActive = 0;
+    // A server ticked without its database would leave Remote on the remote folders
+    // without a word: the page stays open on the empty box instead.
+    if (ServerOn->isChecked() && ServerDatabase->text().trimmed().isEmpty()) {
+        QApplication::beep();
+        app().message(2968, Icon::Exclamation);
+        if (ServerTab->isHidden())
+            TabStrip1->setCurrentIndex(2);
+        ServerDatabase->setFocus();
+        return false;
+    }
     return true;
 }
 

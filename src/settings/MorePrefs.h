@@ -32,6 +32,7 @@ public:
 
     QFrame* Frame4 = nullptr;  // remote data sources tab
     QFrame* Frame5 = nullptr;  // simultaneous transactions tab
+    QFrame* ServerTab = nullptr; // the shop's database server
     QFrame* Frame11 = nullptr; // "Remote Data Sources"
 
     // Per database: location, connect string, file name, table name, switch.
@@ -52,6 +53,15 @@ public:
     QCheckBox* Check3 = nullptr; // allow multiple user access
     QLabel* Label15 = nullptr;
 
+    // The shop's database server, the place of the shared tables when Remote is chosen at
+    // start: the tick, then where the server is, the database and the user the station logs
+    // in as. No password box: the server's own means let the station in.
+    QCheckBox* ServerOn = nullptr;
+    QLineEdit* ServerHost = nullptr;
+    QLineEdit* ServerPort = nullptr;
+    QLineEdit* ServerDatabase = nullptr;
+    QLineEdit* ServerUser = nullptr;
+
 protected:
     void addTabs() override;
     void activatePage() override;
@@ -61,6 +71,10 @@ protected:
     QList<Page> pagesUnloadedAtLowestSpeed() const override;
 
 private:
+    void buildServerTab();
+    // The server's boxes are open while its tick is set.
+    void enableServerBoxes();
+
     HelpTooltips* m_tooltips = nullptr;
 };
 

@@ -724,6 +724,8 @@ void Form3::connectionChosen()
         if (!remoteDataFilesPresent() || !remoteLocksHold())
             return;
         UseRemotePaths(a, true);
+        if (!serverAnswers())
+            return;
     } else {
         m_globalDb = nullptr;
         CancelClicked = 0;
@@ -776,6 +778,26 @@ bool Form3::remoteLocksHold()
         return false;
     }
     return true;
+}
+
+bool Form3::serverAnswers()
+{
+    App& a = app();
+    if (a.state().ServerInUse != 1)
+        return true;
+    try {
+        databaseFor(a, QStringLiteral("Global")).scalar(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const DbError& e) {
+        // The shared tables are never taken from this computer instead without a word:
+        // the operator is told, and the window stays for Local or another try.
+        a.messageText(describeFailure(a, e), Icon::Exclamation, Buttons::Ok, {}, 2900);
+        UseRemotePaths(a, false);
+        a.state().RemoteChosen = 0;
+        CancelClicked = 0;
+        workOnLocalRecord();
+        return false;
+    }
 }
 
 void Form3::workOnLocalRecord()

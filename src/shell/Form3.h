@@ -120,6 +120,9 @@ private:
     // operator was told which are missing and chose Local (run here) or to wait.
     bool remoteDataFilesPresent();
     bool remoteLocksHold();
+    // With the shared tables on the shop's server: whether it answers; when it does not,
+    // the operator is told and the window stays (false).
+    bool serverAnswers();
     void setAccountingOption();
     void blinkStep();
     // Runs after Local or Remote while waiting: checks the choice and, when accepted,

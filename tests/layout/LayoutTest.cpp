@@ -65,6 +65,7 @@
 #include "sale/touch/Touch2LB.h"
 #include "settings/Form12.h"
 #include "settings/Form5.h"
+#include "settings/MorePrefs.h"
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "settings/PreferencePage.h"
@@ -1486,6 +1487,12 @@ QList<Window> windows()
         {"Printing 3 page (Prefs5), tab 2", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs5, 1); }},
         {"Printing 3 page (Prefs5), tab 3", [](Shop& s) -> QWidget& { return preferencePage(s, Page::Prefs5, 2); }},
         {"Networking page (MorePrefs)", [](Shop& s) -> QWidget& { return preferencePage(s, Page::MorePrefs, 0); }},
+        {"Networking page (MorePrefs), database server",
+         [](Shop& s) -> QWidget& {
+             auto& page = static_cast<MorePrefs&>(preferencePage(s, Page::MorePrefs, 2));
+             page.ServerOn->setChecked(true);
+             return page;
+         }},
         {"database editor (Form20)",
          [](Shop& s) -> QWidget& {
              s.touchScreen().ShowMainMenu();
