@@ -247,7 +247,11 @@ bool Form20::showTable(Database& db, const QString& table, const QString& sortFi
     const QStringList columns = db.columns(table);
     if (columns.isEmpty())
         return false;
-    QString sql = QStringLiteral("SELECT rowid, * FROM %1").arg(quoteIdentifier(table));
+    // The columns named: on the server the row key is a column of the table too.
+    QStringList named;
+    for (const QString& c : columns)
+        named << quoteIdentifier(c);
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(named.join(QStringLiteral(", ")), quoteIdentifier(table));
     if (sorted && columns.contains(sortField)) {
         // Field and order come from the table's own schema and a fixed list, never from
         // typed text.
@@ -259,9 +263,9 @@ bool Form20::showTable(Database& db, const QString& table, const QString& sortFi
     m_sorted = sorted;
     QSqlQuery q = db.exec(sql);
     QStringList kinds;
-    QSqlQuery info = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    QSqlQuery info = db.exec(db.dialect().listColumnTypes(), {table});
     while (nextRow(info))
-        kinds << info.value(2).toString();
+        kinds << info.value(1).toString();
 
     // Every row is read before the grid changes: a read that fails leaves it as it was,
     // never showing part of the table as the whole.

@@ -4,9 +4,7 @@
 #include "core/data/DataPaths.h"
 #include "platform/Database.h"
 #include "platform/DroppedFailure.h"
-#include "platform/SqliteStatements.h"
-
-#include <sqlite3.h>
+#include "platform/Statement.h"
 
 namespace qv {
 
@@ -28,15 +26,15 @@ bool CodeListModel::readPart(int count, QStringList& codes, std::vector<qint64>&
         Database& db = databaseFor(m_app, QStringLiteral("Inventory"));
         // The table's order is the row ids' order; each part goes on after the last row
         // read, so that a record added or removed meanwhile neither repeats nor skips one.
-        sqlite3_stmt* s = cachedStatement(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?")
+        Statement& s = keptStatement(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?")
                                                   .arg(m_stockNumbers ? QStringLiteral("\"StockNo\"") : QStringLiteral("\"BarcodeNo\""),
                                                        quoteIdentifier(tableNameFor(m_app, QStringLiteral("Inventory")))));
-        const StatementReset reset(s);
-        sqlite3_bind_int64(s, 1, m_lastId);
-        sqlite3_bind_int(s, 2, count);
-        while (stepRow(db, s)) {
-            ids.push_back(sqlite3_column_int64(s, 0));
-            codes << columnValue(s, 1).toString();
+        const StatementRowsDropped reset(s);
+        s.bindInt64(1, m_lastId);
+        s.bindInt64(2, count);
+        while (s.step()) {
+            ids.push_back(s.int64(0));
+            codes << s.value(1).toString();
         }
         return true;
     } catch (const DbError& e) {

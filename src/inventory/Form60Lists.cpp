@@ -597,7 +597,8 @@ void Form60::RunInventoryQuery()
         QString pattern = value;
         pattern.replace(QLatin1Char('*'), QLatin1Char('%')).replace(QLatin1Char('?'), QLatin1Char('_'));
         bound = pattern;
-        condition = QStringLiteral("%1 LIKE ?").arg(quoteIdentifier(m_queryField));
+        condition = databaseFor(ap, QStringLiteral("Inventory")).dialect().likeAnyType(quoteIdentifier(m_queryField),
+                                                                                     QStringLiteral("?"));
     } else {
         condition = QStringLiteral("%1 %2 ?").arg(quoteIdentifier(m_queryField), op);
     }

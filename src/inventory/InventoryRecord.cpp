@@ -83,10 +83,10 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
             move.outcome = StockMove::Outcome::ItemMissing;
             return move;
         }
-        own.item = item.value(0).toString();
+        own.item = item.text(0);
         own.lowStockAlarm = item.value(1);
         linked = variantFlag(item.value(2));
-        parentName = item.value(3).toString();
+        parentName = item.text(3);
         parentQty = variantNumber(item.value(4));
     }
 
@@ -105,7 +105,7 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
             move.outcome = StockMove::Outcome::ParentMissing;
             return move;
         }
-        target = StockRow{parent.int64(0), parent.value(1).toString(), parent.value(2)};
+        target = StockRow{parent.int64(0), parent.text(1), parent.value(2)};
         delta *= parentQty;
     }
 

@@ -3,9 +3,8 @@
 #include "core/data/App.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 
-#include <sqlite3.h>
 
 #include <cmath>
 
@@ -74,27 +73,27 @@ namespace {
 
 // A stored number as `storedNumber` reads it, straight from the statement's column: a
 // number as it is (if finite), text read with ".", nothing for NULL or unreadable text.
-std::optional<double> columnNumber(sqlite3_stmt* s, int i)
+std::optional<double> columnNumber(const Statement& s, int i)
 {
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER:
-        return double(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(s, i);
+    switch (s.type(i)) {
+    case Statement::Type::Integer:
+        return double(s.int64(i));
+    case Statement::Type::Real: {
+        const double d = s.real(i);
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
-    case SQLITE_NULL:
+    case Statement::Type::Null:
         return std::nullopt;
     default:
-        return storedNumber(columnValue(s, i));
+        return storedNumber(s.value(i));
     }
 }
 
 } // namespace
 
 // Every row of a large inventory passes here, so the rows are read and written through
-// two statements stepped on the SQLite C API (Qt's driver describes every column again at
-// each step and boxes each value).
+// two prepared statements (Qt's driver describes every column again at each step and boxes
+// each value).
 UpdateResult recomputeAllPrices(Database& db, const QString& table)
 {
     const QString t = quoteIdentifier(table);
@@ -111,12 +110,11 @@ UpdateResult recomputeAllPrices(Database& db, const QString& table)
 
     UpdateResult result;
     Transaction tx(db);
-    sqlite3* handle = nativeHandle(db);
-    sqlite3_stmt* read = cachedStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(reads.join(QStringLiteral(", ")), t));
-    const StatementReset readReset(read);
-    sqlite3_stmt* write = cachedStatement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, writes.join(QStringLiteral(", "))));
-    const StatementReset writeReset(write);
-    while (stepRow(db, read)) {
+    Statement& read = keptStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(reads.join(QStringLiteral(", ")), t));
+    const StatementRowsDropped readReset(read);
+    Statement& write = keptStatement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(t, writes.join(QStringLiteral(", "))));
+    const StatementRowsDropped writeReset(write);
+    while (read.step()) {
         const std::optional<double> cost = columnNumber(read, 1);
         if (!cost) {
             ++result.withoutCost;
@@ -127,13 +125,22 @@ UpdateResult recomputeAllPrices(Database& db, const QString& table)
             const double tax1 = columnNumber(read, 3 + 3 * i).value_or(0);
             const double tax2 = columnNumber(read, 4 + 3 * i).value_or(0);
             const double excl = priceFromProfit(*cost, margin);
-            sqlite3_bind_double(write, 2 * i + 1, excl);
-            sqlite3_bind_double(write, 2 * i + 2, inclFromExcl(excl, tax1, tax2));
+            write.bindDouble(2 * i + 1, excl);
+            write.bindDouble(2 * i + 2, inclFromExcl(excl, tax1, tax2));
         }
-        sqlite3_bind_int64(write, 9, sqlite3_column_int64(read, 0));
-        const int rc = sqlite3_step(write);
-        sqlite3_reset(write);
-        if (rc == SQLITE_DONE && sqlite3_changes(handle) == 1)
+        write.bindInt64(9, read.int64(0));
+        // A row that cannot be written is counted, and the others go on. On the server a
+        // failed statement ends the transaction: nothing is stored then, and that is said.
+        bool written = false;
+        try {
+            write.step();
+            written = write.changes() == 1;
+        } catch (const DbError&) {
+            if (db.onServer())
+                throw;
+        }
+        write.reset();
+        if (written)
             ++result.updated;
         else
             ++result.failed;

@@ -34,6 +34,11 @@ QString Dialect::likeCaseBlind(const QString& expr, const QString& pattern) cons
     return QStringLiteral("%1 LIKE %2").arg(expr, pattern);
 }
 
+QString Dialect::likeAnyType(const QString& expr, const QString& pattern) const
+{
+    return likeCaseBlind(onServer() ? QStringLiteral("CAST(%1 AS TEXT)").arg(expr) : expr, pattern);
+}
+
 QString Dialect::columnType(Column column) const
 {
     switch (column) {
@@ -61,6 +66,27 @@ QString Dialect::listColumns() const
                               "WHERE table_schema = ANY (current_schemas(false)) AND table_name = lower(?) "
                               "AND column_name <> 'rowid' ORDER BY ordinal_position");
     return QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid");
+}
+
+QString Dialect::listColumnTypes() const
+{
+    if (onServer())
+        return QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                              "WHERE table_schema = ANY (current_schemas(false)) AND table_name = lower(?) "
+                              "AND column_name <> 'rowid' ORDER BY ordinal_position");
+    return QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
+}
+
+QString Dialect::indexLedBy() const
+{
+    if (onServer())
+        return QStringLiteral("SELECT 1 FROM pg_index x JOIN pg_class t ON t.oid = x.indrelid "
+                              "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                              "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = x.indkey[0] "
+                              "WHERE n.nspname = ANY (current_schemas(false)) AND t.relname = lower(?) "
+                              "AND x.indpred IS NULL AND a.attname = lower(?) LIMIT 1");
+    return QStringLiteral("SELECT 1 FROM pragma_index_list(?) AS l, pragma_index_info(l.name) AS i "
+                          "WHERE l.partial = 0 AND i.seqno = 0 AND i.name = ? COLLATE NOCASE LIMIT 1");
 }
 
 QStringList Dialect::serverPreamble()

@@ -42,6 +42,9 @@ public:
     // database matched: SQLite's LIKE is case-blind; the server's is not, and its
     // case-blind columns need the database's plain collation for a pattern.
     QString likeCaseBlind(const QString& expr, const QString& pattern) const;
+    // The same for a column of any type, a number matched as the text it shows (SQLite's
+    // LIKE reads it so; the server matches text only).
+    QString likeAnyType(const QString& expr, const QString& pattern) const;
 
     // The column type of each kind of field in a table's declaration.
     enum class Column { Text, CaseBlindText, Integer, Real };
@@ -52,6 +55,12 @@ public:
     // out, as SQLite leaves its rowid out).
     QString listTables() const;
     QString listColumns() const;
+    // The statement that finds an index over every row of a table whose first column is a
+    // given one (bound to the table's name, then the column's): a row when there is one.
+    QString indexLedBy() const;
+    // The statement that lists a table's columns with their declared types, in their order
+    // (bound to the table's name; the row key left out): the name, then the type.
+    QString listColumnTypes() const;
 
     // What the server needs once in a new database so that the statements both engines
     // read mean the same on it: the case-blind collation the columns are declared with,

@@ -10,34 +10,58 @@
 
 #include <QSqlQuery>
 
+#include <memory>
+#include <optional>
+
 namespace qv::Accounts {
 
 namespace {
 
 // A connection of its own to the customer file with the settings file attached when the
-// till is written too, so that one COMMIT stores both.
+// till is written too, so that one COMMIT stores both. On the shop's server the customers'
+// tables are reached on a connection of its own to the server, and the till, in the
+// station's own settings file, is written in a transaction of that file committed right
+// after the server's (a server that refuses the commit leaves the till as it was).
+std::unique_ptr<Database> customerConnection(App& app)
+{
+    Database& shared = databaseFor(app, QStringLiteral("Customers"));
+    if (const ServerAddress* server = shared.server())
+        return std::make_unique<Database>(*server);
+    return std::make_unique<Database>(shared.path());
+}
+
 struct Work
 {
-    Database db;
+    std::unique_ptr<Database> own;
+    Database& db;
+    Database* till = nullptr; // where global3 is written: db, or the station's own file
     QString customers;
     QString invoices;
     QString global3;
 
     Work(App& app, bool withTill)
-        : db(databaseFor(app, QStringLiteral("Customers")).path())
+        : own(customerConnection(app))
+        , db(*own)
     {
         db.open();
         customers = quoteIdentifier(tableNameFor(app, QStringLiteral("Customers")));
         const QString invoicePath = databaseFor(app, QStringLiteral("InvoiceRecord")).path();
-        if (invoicePath == db.path()) {
+        if (invoicePath == db.path() || db.onServer()) {
             invoices = quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
         } else {
             attach(invoicePath, QStringLiteral("inv"));
             invoices = QStringLiteral("\"inv\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
         }
         if (withTill) {
-            attach(databaseFor(app, QStringLiteral("Global3")).path(), QStringLiteral("prefs"));
-            global3 = QStringLiteral("\"prefs\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
+            Database& settings = databaseFor(app, QStringLiteral("Global3"));
+            if (db.onServer()) {
+                till = &settings;
+                global3 = quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
+            } else {
+                attach(settings.path(), QStringLiteral("prefs"));
+                till = &db;
+                global3 = QStringLiteral("\"prefs\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
+            }
         }
     }
 
@@ -116,6 +140,9 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
     }
     return underFlag2(app, [&](Result& r) {
         Work w(app, true);
+        std::optional<Transaction> tillTx;
+        if (w.till != &w.db)
+            tillTx.emplace(*w.till);
         Transaction tx(w.db);
         QSqlQuery q = w.db.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", COALESCE(\"Balance\", 0) "
                                                "FROM %1 WHERE rowid = ?")
@@ -134,7 +161,7 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
                   {number, surname, company, storedDate(receipt.date), amountAsStored(receipt.amount), balance,
                    receipt.details, receipt.layby ? 1 : 0});
         w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(w.customers), {balance, customerRow});
-        const QSqlQuery till = w.db.exec(
+        const QSqlQuery till = w.till->exec(
             QStringLiteral("UPDATE %1 SET \"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
                            "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
                            "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4)")
@@ -143,6 +170,8 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
         if (till.numRowsAffected() < 1)
             throw DbError(app.text(2598));
         tx.commit();
+        if (tillTx)
+            tillTx->commit();
         r.newBalance = balance;
         app.state().RestoreTillAfterReceipt = 1;
     });

@@ -11,7 +11,9 @@
 #include "platform/Controls.h"
 #include "platform/PrintCanvas.h"
 #include "platform/ReadableColours.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
+
+#include <sqlite3.h> // the error codes a failure carries
 #include "registers/AccountPostings.h"
 #include "core/data/DatabaseFailure.h"
 
@@ -30,7 +32,6 @@
 
 #include <algorithm>
 
-#include <sqlite3.h>
 
 namespace qv {
 
@@ -47,20 +48,11 @@ constexpr int kTakenNumberText = 2461;
 // field's own order), so that reading the field in its order reads that index.
 bool leadsAnIndex(Database& db, const QString& table, const QString& field)
 {
-    sqlite3_stmt* q = cachedStatement(db, QStringLiteral("SELECT 1 FROM pragma_index_list(?) AS l, "
-                                                         "pragma_index_info(l.name) AS i WHERE l.partial = 0 "
-                                                         "AND i.seqno = 0 AND i.name = ? COLLATE NOCASE LIMIT 1"));
-    const StatementReset reset(q);
-    bindValue(q, 1, table);
-    bindValue(q, 2, field);
-    return stepRow(db, q);
-}
-
-// Column `i` of the current row as text, made straight from SQLite's own (empty for null).
-QString columnText(sqlite3_stmt* statement, int i)
-{
-    const void* text = sqlite3_column_text16(statement, i);
-    return text ? QString(static_cast<const QChar*>(text), sqlite3_column_bytes16(statement, i) / 2) : QString();
+    Statement& q = keptStatement(db, db.dialect().indexLedBy());
+    const StatementRowsDropped reset(q);
+    q.bind(1, table);
+    q.bind(2, field);
+    return q.step();
 }
 
 } // namespace
@@ -862,17 +854,18 @@ void RegisterForm::FillValueList()
             // nearly the list's: sorting it then takes little more than a look at each
             // value (ValueList). Other fields come in the order they were stored.
             const bool inIndexOrder = !entry->numeric && leadsAnIndex(db, table, entry->field);
-            // Straight through SQLite: a register of a hundred thousand records is read here.
-            sqlite3_stmt* q = cachedStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            // A prepared statement read straight: a register of a hundred thousand records is
+            // read here.
+            Statement& q = keptStatement(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                                                       .arg(quoteIdentifier(entry->field), quoteIdentifier(table),
                                                            inIndexOrder ? quoteIdentifier(entry->field)
                                                                         : QStringLiteral("rowid")));
-            const StatementReset reset(q);
+            const StatementRowsDropped reset(q);
             QStringList values;
-            while (stepRow(db, q)) {
+            while (q.step()) {
                 // A text is shown as it is stored: taken as it stands, with no value made
                 // on the way.
-                const QString shown = entry->numeric ? displayValue(entry->field, columnValue(q, 0)) : columnText(q, 0);
+                const QString shown = entry->numeric ? displayValue(entry->field, q.value(0)) : q.text(0);
                 if (!shown.isEmpty())
                     values << shown;
             }

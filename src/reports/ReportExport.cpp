@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "platform/Database.h"
 #include "platform/Modules.h"
+#include "platform/Statement.h"
 #include "reports/modules/XlsxModule.h"
 #include "core/data/DatabaseFailure.h"
 
@@ -24,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include <sqlite3.h>
 
 namespace qv::ReportExport {
 
@@ -120,12 +120,12 @@ std::optional<lxw_datetime> storedDate(QByteArrayView text)
 
 // The title row of both exports: a column without a title of its own is named by its
 // field, so that a program reading either form by its titles finds every column.
-QStringList headerTitles(App& app, ReportKind kind, sqlite3_stmt* statement, int columns)
+QStringList headerTitles(App& app, ReportKind kind, const Statement& statement, int columns)
 {
     QStringList titles = exportTitles(app, kind, columns);
     for (int i = 0; i < columns; ++i) {
         if (titles.at(i).isEmpty())
-            titles[i] = QString::fromUtf8(sqlite3_column_name(statement, i));
+            titles[i] = statement.columnName(i);
     }
     return titles;
 }
@@ -401,7 +401,7 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
             throw DbError(file.errorString());
         ReportRows rows(app, selection);
         const int columns = rows.columnCount();
-        sqlite3_stmt* s = rows.statement();
+        const Statement& s = rows.statement();
         QStringList header;
         for (const QString& t : headerTitles(app, selection.kind, s, columns))
             header << QLatin1Char('"') + t + QLatin1Char('"');
@@ -412,10 +412,10 @@ Result writeText(App& app, const ReportSelection& selection, const QString& path
             for (int i = 0; i < columns; ++i) {
                 if (i)
                     out.append(',');
-                switch (sqlite3_column_type(s, i)) {
-                case SQLITE_NULL: break;
-                case SQLITE_INTEGER: appendInteger(out, sqlite3_column_int64(s, i)); break;
-                case SQLITE_FLOAT: appendReal(out, sqlite3_column_double(s, i)); break;
+                switch (s.type(i)) {
+                case Statement::Type::Null: break;
+                case Statement::Type::Integer: appendInteger(out, s.int64(i)); break;
+                case Statement::Type::Real: appendReal(out, s.real(i)); break;
                 default: appendField(out, rows.utf8(i)); break;
                 }
             }
@@ -494,15 +494,15 @@ Result writeWorkbook(App& app, const ReportSelection& selection, const QString& 
         {
             BatchQueue queue;
             SheetWriter writer(*xlsx, sheet, dateFormat, queue);
-            sqlite3_stmt* s = rows.statement();
+            const Statement& s = rows.statement();
             RowBatch* batch = queue.takeEmpty();
             while (batch && rows.next()) {
                 for (int c = 0; c < columns; ++c) {
                     const quint16 column = quint16(c);
-                    switch (sqlite3_column_type(s, c)) {
-                    case SQLITE_NULL: break;
-                    case SQLITE_INTEGER:
-                    case SQLITE_FLOAT: batch->addNumber(column, sqlite3_column_double(s, c)); break;
+                    switch (s.type(c)) {
+                    case Statement::Type::Null: break;
+                    case Statement::Type::Integer:
+                    case Statement::Type::Real: batch->addNumber(column, s.real(c)); break;
                     default: {
                         const QByteArrayView text = rows.utf8(c);
                         // Stored dates and times become the spreadsheet's dates.

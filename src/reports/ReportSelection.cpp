@@ -5,14 +5,12 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "platform/Database.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 #include "printing/ReportDates.h"
 #include "core/data/DatabaseFailure.h"
 
 #include <QLocale>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 namespace qv {
 
@@ -108,7 +106,12 @@ std::optional<ReportSelection> ReportSelection::make(App& app, ReportKind kind, 
                 return fail(app.text(2390).arg(c.value));
             value = *n;
         }
-        parts << QStringLiteral("%1 %2 ?").arg(quoteIdentifier(field), op);
+        if (op == QLatin1String("LIKE")) {
+            // Without regard to case on either engine, a number matched as the text it shows.
+            parts << db.dialect().likeAnyType(quoteIdentifier(field), QStringLiteral("?"));
+        } else {
+            parts << QStringLiteral("%1 %2 ?").arg(quoteIdentifier(field), op);
+        }
         s.params << value;
     }
     s.where = parts.join(QStringLiteral(" AND "));
@@ -137,53 +140,42 @@ ReportRows::ReportRows(App& app, const ReportSelection& selection, const QString
     }
     // A statement of its own rather than the connection's shared ones: the walk may let
     // window events through, and nothing they run may reset or replace it.
-    sqlite3* handle = nativeHandle(m_db);
-    const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &m_statement, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_finalize(m_statement);
-        m_statement = nullptr;
-        statementFailed(handle, rc, error, sql);
-    }
+    m_statement = std::make_unique<Statement>(m_db, sql);
     for (int i = 0; i < selection.params.size(); ++i)
-        bindValue(m_statement, i + 1, selection.params.at(i));
-    m_columns = sqlite3_column_count(m_statement);
+        m_statement->bind(i + 1, selection.params.at(i));
+    m_columns = m_statement->columnCount();
 }
 
-ReportRows::~ReportRows()
-{
-    sqlite3_finalize(m_statement);
-}
+ReportRows::~ReportRows() = default;
 
 bool ReportRows::next()
 {
-    return stepRow(m_db, m_statement);
+    return m_statement->step();
 }
 
 QString ReportRows::columnName(int i) const
 {
-    return QString::fromUtf8(sqlite3_column_name(m_statement, i));
+    return m_statement->columnName(i);
 }
 
 bool ReportRows::isNull(int i) const
 {
-    return sqlite3_column_type(m_statement, i) == SQLITE_NULL;
+    return m_statement->isNull(i);
 }
 
 bool ReportRows::isNumber(int i) const
 {
-    const int type = sqlite3_column_type(m_statement, i);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    const Statement::Type type = m_statement->type(i);
+    return type == Statement::Type::Integer || type == Statement::Type::Real;
 }
 
 double ReportRows::number(int i) const
 {
-    switch (sqlite3_column_type(m_statement, i)) {
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(m_statement, i);
-    case SQLITE_NULL:
+    switch (m_statement->type(i)) {
+    case Statement::Type::Integer:
+    case Statement::Type::Real:
+        return m_statement->real(i);
+    case Statement::Type::Null:
         return 0;
     default:
         // Text reads as a number only when the whole of it is one, as Qt reads it.
@@ -193,23 +185,21 @@ double ReportRows::number(int i) const
 
 QString ReportRows::text(int i) const
 {
-    switch (sqlite3_column_type(m_statement, i)) {
-    case SQLITE_NULL:
+    switch (m_statement->type(i)) {
+    case Statement::Type::Null:
         return {};
-    case SQLITE_INTEGER:
-        return QString::number(sqlite3_column_int64(m_statement, i));
-    case SQLITE_FLOAT:
-        return QString::number(sqlite3_column_double(m_statement, i), 'g', QLocale::FloatingPointShortest);
+    case Statement::Type::Integer:
+        return QString::number(m_statement->int64(i));
+    case Statement::Type::Real:
+        return QString::number(m_statement->real(i), 'g', QLocale::FloatingPointShortest);
     default:
-        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(m_statement, i)),
-                       sqlite3_column_bytes16(m_statement, i) / int(sizeof(QChar)));
+        return m_statement->text(i);
     }
 }
 
 QByteArrayView ReportRows::utf8(int i) const
 {
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-    return QByteArrayView(bytes, bytes ? sqlite3_column_bytes(m_statement, i) : 0);
+    return m_statement->utf8(i);
 }
 
 qint64 ReportRows::count(App& app, const ReportSelection& selection)

@@ -6,14 +6,14 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
-
-struct sqlite3_stmt;
 
 namespace qv {
 
 class App;
 class Database;
+class Statement;
 
 // The three reports of the Reports window and the selection each works on.
 enum class ReportKind { SalesRecords, SalesSummary, InwardsGoods };
@@ -68,8 +68,8 @@ struct ReportSelection
 // goes on, so that the window stays alive and Stop is still heard.
 using ReportProgress = std::function<bool(qint64 done)>;
 
-// The rows of a selection read straight from SQLite: one statement prepared for the whole
-// walk, each value read where it lies, no record built per row. Values read as Qt's
+// The rows of a selection read straight from the store: one statement prepared for the
+// whole walk, each value read where it lies, no record built per row. Values read as Qt's
 // driver would give them.
 class ReportRows
 {
@@ -93,14 +93,14 @@ public:
     QString text(int i) const;
     // The stored bytes of a text value (UTF-8), valid until the next step.
     QByteArrayView utf8(int i) const;
-    sqlite3_stmt* statement() const { return m_statement; }
+    const Statement& statement() const { return *m_statement; }
 
     // How many rows the selection holds.
     static qint64 count(App& app, const ReportSelection& selection);
 
 private:
     Database& m_db;
-    sqlite3_stmt* m_statement = nullptr;
+    std::unique_ptr<Statement> m_statement;
     int m_columns = 0;
 };
 

@@ -67,10 +67,10 @@ Binder::Kind fieldKind(Database& db, const QString& table, const QString& field)
     const QString column = db.columnName(table, field);
     if (column.isEmpty())
         throw std::invalid_argument(QStringLiteral("no field %1 in table %2").arg(field, table).toStdString());
-    QSqlQuery q = db.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    QSqlQuery q = db.exec(db.dialect().listColumnTypes(), {table});
     while (nextRow(q)) {
-        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
-            return kindOfDeclaredType(q.value(2).toString());
+        if (q.value(0).toString().compare(column, Qt::CaseInsensitive) == 0)
+            return kindOfDeclaredType(q.value(1).toString());
     }
     return Binder::Kind::Text;
 }

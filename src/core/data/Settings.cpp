@@ -1,11 +1,10 @@
 #include "core/data/Settings.h"
 
 #include "core/data/Schema.h"
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 
 #include <QSqlQuery>
 
-#include <sqlite3.h>
 
 #include <cmath>
 #include <optional>
@@ -165,21 +164,21 @@ void Settings::load()
 void Settings::load(const QString& table)
 {
     const QString key = tableKey(table);
-    // Read through SQLite itself: the tables are hundreds of columns wide, and Qt's driver
-    // would describe each column again before handing over the row.
-    sqlite3_stmt* s = cachedStatement(m_db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(key)));
-    const StatementReset reset(s);
-    const bool hasRow = stepRow(m_db, s);
+    // Read through a prepared statement: the tables are hundreds of columns wide, and Qt's
+    // driver would describe each column again before handing over the row.
+    Statement& s = keptStatement(m_db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(key)));
+    const StatementRowsDropped reset(s);
+    const bool hasRow = s.step();
     QHash<QString, QVariant> values;
     QHash<QString, QString> names;
-    const int columns = sqlite3_column_count(s);
+    const int columns = s.columnCount();
     values.reserve(columns);
     names.reserve(columns);
     for (int i = 0; i < columns; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(s, i));
+        const QString name = s.columnName(i);
         const QString lower = name.toLower();
         names.insert(lower, name);
-        values.insert(lower, hasRow ? columnValue(s, i) : QVariant());
+        values.insert(lower, hasRow ? s.value(i) : QVariant());
     }
     m_values.insert(key, values);
     m_names.insert(key, names);
