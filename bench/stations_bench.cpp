@@ -10,18 +10,40 @@
 // line to the transaction manager's OK after it. Afterwards the folder is checked as the
 // two-till day checks it: every number its own, every station's sales stored with their
 // own lines, the stock, the till figures and the accounts exact, SQLite's integrity check
-// clean on every data file. One line per count; with four stations the 95th percentile
-// and the longest sale stand beside their goals. The program ends with status 1 when any
-// run was not exact or a goal was passed by more than the noise.
+// clean on every data file. One line per count:
+//   store S, delay D ms, N tills: R sales/min, p95 P ms, max M ms, exact yes|no
+// and below it the median, the machine's load and the goals where a count has them: on
+// the folder with four stations and no delay, the 95th percentile and the longest sale; on
+// the server with sixteen, those and sixteen tills selling twelve times what one sells. The
+// program ends with status 1 when any run was not exact or a goal was passed by more than
+// the noise.
 //
-// Arguments: the seconds each count sells (default 20), then the counts (default 1 2 4 8).
+// Arguments: the seconds each count sells (default 20), then the counts (default 1 2 4 8
+// 16), and the options:
+//   --store folder|server   where the shared tables are (default folder): the data folder's
+//                           SQLite files, or the shop's database server, the tills started
+//                           with Remote on the Networking page's server
+//   --delay-ms N            the network's delay: on the folder each open, lock and sync of a
+//                           file waits N ms (a file system standing in for a share); on the
+//                           server a proxy between the tills and the server's socket holds
+//                           every packet N ms
+//   --server HOST[:PORT]    the server to use (a host or a socket folder), on which the
+//                           bench's user may create databases: each count gets a database of
+//                           its own, dropped afterwards; --server-user USER names the user.
+//                           Without it the bench starts a throw-away cluster of its own, as
+//                           the tests do (tests/support/pg-cluster.sh), with fsync on.
 // The folder lies in TMPDIR (TMPDIR=/dev/shm leaves the disk's syncs out of the figures);
 // QV_STATIONS_WITHOUT_INTERLOCK=1 runs the stations with the interlock off.
 
 #include "BenchSupport.h"
+#include "DelayedStore.h"
 #include "core/Passwords.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "day/DayPlan.h"
 #include "shell/ShellWiring.h"
+#include "support/ServerStore.h"
 #include "support/TestApp.h"
 
 #include <QApplication>
@@ -30,7 +52,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -42,6 +67,123 @@ using namespace day;
 namespace {
 
 const char* const StationVariable = "QV_STATIONS_BENCH_STATION";
+
+// How a run is made: where the shared tables are and how slow the way there is.
+struct Options
+{
+    bool server = false;
+    double delayMs = 0;
+    // The server named (empty: the bench's own cluster) and the user it logs in as.
+    QString serverHost;
+    int serverPort = 5432;
+    QString serverUser;
+};
+
+QString storeName(const Options& o)
+{
+    return o.server ? QStringLiteral("server") : QStringLiteral("folder");
+}
+
+// Runs statements on the server's maintenance database, on a connection of its own.
+void onMaintenance(const qv::ServerAddress& server, const QStringList& statements)
+{
+    const QString name = QStringLiteral("stations-bench-maintenance");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(server.user);
+        if (!db.open())
+            throw std::runtime_error(("cannot reach the server: " + db.lastError().text()).toStdString());
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            if (!q.exec(sql))
+                throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The server the runs use: the one named, or a throw-away cluster of the bench's own,
+// started as the tests start theirs, and made as durable as a shop's (fsync on): the
+// tests' clusters leave it off.
+class BenchServer
+{
+public:
+    explicit BenchServer(const Options& o)
+    {
+        m_address.port = o.serverPort;
+        m_address.user = o.serverUser;
+        if (!o.serverHost.isEmpty()) {
+            m_address.host = o.serverHost;
+            return;
+        }
+        if (!m_folder.isValid())
+            throw std::runtime_error("no folder for the cluster");
+        m_address.host = qvtest::runClusterScript({QStringLiteral("start"), m_folder.path(), QStringLiteral("bench")});
+        m_address.port = 5432;
+        m_address.user = QStringLiteral("postgres");
+        m_own = true;
+        onMaintenance(m_address, {QStringLiteral("ALTER SYSTEM SET fsync = on"),
+                                  QStringLiteral("ALTER SYSTEM SET synchronous_commit = on"),
+                                  QStringLiteral("ALTER SYSTEM SET full_page_writes = on"),
+                                  QStringLiteral("SELECT pg_reload_conf()")});
+    }
+    ~BenchServer()
+    {
+        if (!m_own)
+            return;
+        try {
+            qvtest::runClusterScript({QStringLiteral("remove"), m_folder.path(), QStringLiteral("bench")});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+
+    // A new, empty database for one run's shop.
+    qv::ServerAddress newShop()
+    {
+        qv::ServerAddress a = m_address;
+        a.database = QStringLiteral("qv_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(++m_count);
+        onMaintenance(m_address, {QStringLiteral("CREATE DATABASE %1").arg(a.database)});
+        return a;
+    }
+    void drop(const qv::ServerAddress& shop)
+    {
+        onMaintenance(m_address, {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(shop.database)});
+    }
+    // The path of the server's socket (a host that is a folder).
+    QString socketPath() const
+    {
+        return QDir(m_address.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(m_address.port));
+    }
+    bool onSocket() const { return m_address.host.startsWith(QLatin1Char('/')); }
+    const qv::ServerAddress& address() const { return m_address; }
+
+private:
+    QTemporaryDir m_folder{QStringLiteral("/tmp/qv-bench-pg.XXXXXX")};
+    qv::ServerAddress m_address;
+    bool m_own = false;
+    int m_count = 0;
+};
+
+// The station's Networking settings name `server` as the place of the shared tables.
+void nameServer(qv::App& app, const qv::ServerAddress& server)
+{
+    qv::Settings& set = app.settings();
+    const auto store = [&set](const char* setting, const QVariant& value) {
+        const auto [table, field] = set.location(QLatin1String(setting));
+        set.storeField(table, field, value);
+    };
+    store("RemoteServerOn", 1);
+    store("DatabaseServerHost", server.host);
+    store("DatabaseServerPort", server.port);
+    store("DatabaseServerName", server.database);
+    store("DatabaseServerUser", server.user);
+}
 const QString Symbol = QStringLiteral(".");
 
 // The items below their minimum stock all day (their minimum raised above what they hold).
@@ -109,8 +251,11 @@ QString reportPath(const QString& folder, int station)
 // One station: its day started on the real windows, then "ready" on standard output; on a
 // line from standard input it sells until `seconds` have passed and writes down what it
 // sold, how long each sale took and the messages it was shown.
-int runStation(const QString& folder, int station, int seconds)
+int runStation(const QString& folder, int station, int seconds, bool server, double delayMs)
 {
+    // A folder on a share: every file the station opens waits as the share would.
+    if (!server && delayMs > 0)
+        qvbench::installSlowShare(delayMs);
     auto dialogs = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& scripted = *dialogs;
     App app(folder, std::move(dialogs));
@@ -118,6 +263,7 @@ int runStation(const QString& folder, int station, int seconds)
     qv::provideShellPorts(app);
     printingSession(app).recordOnly = true;
     Till till(app, scripted, Symbol);
+    till.remote = server;
     const bool started = till.startDay(OpeningFloat);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
@@ -156,17 +302,34 @@ int runStation(const QString& folder, int station, int seconds)
     return 0;
 }
 
-// The goal with four stations, the count a shop sharing its folder is told about: a sale from
-// its first line to the manager's OK within half a second for 95 in 100, none over two.
-constexpr int GoalCount = 4;
+// The goals: a sale from its first line to the manager's OK within half a second for 95 in
+// 100, none over two; on the folder with four stations, the count a shop sharing its folder
+// is told about, on the server with sixteen, which sell at least twelve times one till.
+constexpr int FolderGoalCount = 4;
+constexpr int ServerGoalCount = 16;
 constexpr double GoalP95Ms = 500;
 constexpr double GoalMaxMs = 2000;
+constexpr double GoalServerScale = 12;
+
+// Sales a minute of one till in this invocation, for the server's scale goal.
+double oneTillPerMinute = 0;
 
 // `count` stations selling for `seconds`; prints the line and returns whether all was exact.
-// With four stations the line carries the goals too; one passed sets the exit status.
-bool runCount(int count, int seconds)
+// A count with goals prints them below; one passed sets the exit status.
+bool runCount(int count, int seconds, const Options& options, BenchServer* server)
 {
     qvtest::TestApp t;
+    qv::ServerAddress shop;
+    std::unique_ptr<qvbench::PacketProxy> proxy;
+    std::unique_ptr<QTemporaryDir> proxyFolder;
+    if (server) {
+        // The shop's tables on a database of their own on the server, as Remote puts them
+        // there; the flag files lie in the data folder.
+        shop = server->newShop();
+        qvtest::useServer(t.app(), shop);
+        const auto [table, field] = t.app().settings().location(QStringLiteral("RemotePrefsFolder"));
+        t.app().settings().storeField(table, field, t.folder());
+    }
     prepareShop(t, Symbol);
     // The demo shop's stock, raised only where a count could run out during the run; a
     // few items below their minimum all day.
@@ -182,6 +345,17 @@ bool runCount(int count, int seconds)
     if (!qEnvironmentVariableIsSet("QV_STATIONS_WITHOUT_INTERLOCK"))
         qvtest::switchInterlockOn(t.app());
     const std::map<QString, double> stockBefore = stockCounts(t.app());
+    if (server && options.delayMs > 0) {
+        // The tills reach the server through the proxy, which holds every packet.
+        if (!server->onSocket())
+            throw std::runtime_error("the delay needs a server on a Unix socket");
+        proxyFolder = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qv-bench-proxy.XXXXXX"));
+        proxy = std::make_unique<qvbench::PacketProxy>(proxyFolder->path(), shop.port, server->socketPath(),
+                                                       options.delayMs);
+        qv::ServerAddress viaProxy = shop;
+        viaProxy.host = proxyFolder->path();
+        nameServer(t.app(), viaProxy);
+    }
     t.app().data().closeAll();
 
     QStringList faults;
@@ -190,8 +364,12 @@ bool runCount(int count, int seconds)
     for (int n = 0; n < count; ++n) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(StationVariable),
-                   QStringLiteral("%1|%2|%3").arg(t.folder()).arg(n).arg(seconds));
+        env.insert(QString::fromLatin1(StationVariable), QStringLiteral("%1|%2|%3|%4|%5")
+                                                              .arg(t.folder())
+                                                              .arg(n)
+                                                              .arg(seconds)
+                                                              .arg(server ? 1 : 0)
+                                                              .arg(options.delayMs));
         p->setProcessEnvironment(env);
         // What Qt says in a station (the offscreen platform's notes) goes to its log.
         p->setStandardErrorFile(QDir(t.folder()).filePath(QStringLiteral("station-%1.log").arg(n)));
@@ -258,9 +436,12 @@ bool runCount(int count, int seconds)
                 notes << QStringLiteral("station %1 was asked to reset the flags: %2").arg(n + 1).arg(m.toString());
     }
 
+    // The checks read the server directly, past the proxy.
+    if (server)
+        nameServer(t.app(), shop);
     {
-        QSqlQuery left
-            = t.app().data().local(DataFile::LocalTmp).exec(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\""));
+        QSqlQuery left = qv::databaseFor(t.app(), QStringLiteral("Temporary"))
+                             .exec(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\""));
         if (left.next() && left.value(0).toInt() != 0)
             faults << QStringLiteral("%1 open lines left after the run").arg(left.value(0).toInt());
     }
@@ -274,6 +455,7 @@ bool runCount(int count, int seconds)
         qv::provideShellPorts(checkerApp);
         printingSession(checkerApp).recordOnly = true;
         Till checker(checkerApp, scripted, Symbol);
+        checker.remote = server != nullptr;
         if (checker.startDay(OpeningFloat)) {
             const Findings f
                 = checkDay(checkerApp, sales, tillOf, printed, payments, Symbol, checker.tillWindow(), stockBefore);
@@ -285,8 +467,12 @@ bool runCount(int count, int seconds)
         }
         checkerApp.data().closeAll();
     }
+    // The folder's files are checked as SQLite checks them (on the server, what the tills
+    // share is the server's, which has its own checks; the station's settings stay here).
     for (DataFile file :
          { DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp }) {
+        if (server && file != DataFile::Prefs)
+            continue;
         QSqlQuery q = t.app().data().local(file).exec(QStringLiteral("PRAGMA integrity_check"));
         const QString result = q.next() ? q.value(0).toString() : QStringLiteral("no answer");
         if (result != QLatin1String("ok"))
@@ -302,26 +488,42 @@ bool runCount(int count, int seconds)
         times.add(ms);
     const double p95 = qvbench::Samples::percentileOf(times.ms, 0.95);
     const double longest = qvbench::Samples::maxOf(times.ms);
-    QString p95Goal;
-    QString maxGoal;
-    if (count == GoalCount) {
-        const auto p95Of = [](const std::vector<double>& v) { return qvbench::Samples::percentileOf(v, 0.95); };
-        p95Goal = qvbench::checkLimit(p95, GoalP95Ms, times.noise(p95Of));
-        maxGoal = qvbench::checkLimit(longest, GoalMaxMs, times.noise(qvbench::Samples::maxOf));
-    }
-    QTextStream(stdout) << QStringLiteral(
-                               "stations %1: %2 sales/min, p50 %3 ms, p95 %4 ms%5, max %6 ms%7, exact %8 (load %9)\n")
+    QTextStream(stdout) << QStringLiteral("store %1, delay %2 ms, %3 tills: %4 sales/min, p95 %5 ms, max %6 ms, exact %7\n")
+                               .arg(storeName(options))
+                               .arg(options.delayMs)
                                .arg(count)
                                .arg(qRound(perMinute))
-                               .arg(times.median(), 0, 'f', 0)
                                .arg(p95, 0, 'f', 0)
-                               .arg(p95Goal)
                                .arg(longest, 0, 'f', 0)
-                               .arg(maxGoal)
-                               .arg(exact ? QStringLiteral("yes") : QStringLiteral("no"))
-                               .arg(qvbench::loadAverage());
+                               .arg(exact ? QStringLiteral("yes") : QStringLiteral("no"));
+    QString goals;
+    if ((!server && count == FolderGoalCount && options.delayMs == 0) || (server && count == ServerGoalCount)) {
+        const auto p95Of = [](const std::vector<double>& v) { return qvbench::Samples::percentileOf(v, 0.95); };
+        goals = QStringLiteral(", p95%1, max%2")
+                    .arg(qvbench::checkLimit(p95, GoalP95Ms, times.noise(p95Of)),
+                         qvbench::checkLimit(longest, GoalMaxMs, times.noise(qvbench::Samples::maxOf)));
+        if (server && oneTillPerMinute > 0) {
+            const double scale = perMinute / oneTillPerMinute;
+            goals += QStringLiteral(", %1 times one till (goal %2)%3")
+                         .arg(scale, 0, 'f', 1)
+                         .arg(GoalServerScale)
+                         .arg(scale < GoalServerScale ? QStringLiteral(" PAST THE GOAL") : QString());
+            if (scale < GoalServerScale)
+                qvbench::exitStatus() = 1;
+        }
+    }
+    if (count == 1)
+        oneTillPerMinute = perMinute;
+    QTextStream(stdout) << QStringLiteral("  p50 %1 ms, load %2%3\n")
+                               .arg(times.median(), 0, 'f', 0)
+                               .arg(qvbench::loadAverage())
+                               .arg(goals);
     for (const QString& f : faults.mid(0, 8) + notes.mid(0, 3))
         QTextStream(stdout) << QStringLiteral("  %1\n").arg(f);
+    t.app().data().closeAll();
+    proxy.reset();
+    if (server)
+        server->drop(shop);
     return exact;
 }
 
@@ -351,23 +553,65 @@ int main(int argc, char** argv)
     const QString station = qEnvironmentVariable(StationVariable);
     if (!station.isEmpty()) {
         const QStringList job = station.split(QLatin1Char('|'));
-        return runStation(job.value(0), job.value(1).toInt(), job.value(2).toInt());
+        return runStation(job.value(0), job.value(1).toInt(), job.value(2).toInt(), job.value(3) == QLatin1String("1"),
+                          job.value(4).toDouble());
     }
     int seconds = 20;
+    bool secondsGiven = false;
     QList<int> counts;
-    for (int i = 1; i < argc; ++i) {
-        const int n = QByteArray(argv[i]).toInt();
-        if (n <= 0)
-            continue;
-        if (i == 1)
-            seconds = n;
-        else
-            counts << n;
+    Options options;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        const QString value = args.value(i + 1);
+        if (a == QLatin1String("--store")) {
+            if (value != QLatin1String("folder") && value != QLatin1String("server")) {
+                std::fprintf(stderr, "--store takes folder or server\n");
+                return 2;
+            }
+            options.server = value == QLatin1String("server");
+            ++i;
+        } else if (a == QLatin1String("--delay-ms")) {
+            bool ok = false;
+            options.delayMs = value.toDouble(&ok);
+            if (!ok || options.delayMs < 0) {
+                std::fprintf(stderr, "--delay-ms takes a number of milliseconds\n");
+                return 2;
+            }
+            ++i;
+        } else if (a == QLatin1String("--server")) {
+            const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+            options.serverHost = colon > 0 ? value.left(colon) : value;
+            if (colon > 0)
+                options.serverPort = value.mid(colon + 1).toInt();
+            ++i;
+        } else if (a == QLatin1String("--server-user")) {
+            options.serverUser = value;
+            ++i;
+        } else if (const int n = a.toInt(); n > 0) {
+            if (!secondsGiven) {
+                seconds = n;
+                secondsGiven = true;
+            } else {
+                counts << n;
+            }
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
+            return 2;
+        }
     }
     if (counts.isEmpty())
-        counts = { 1, 2, 4, 8 };
+        counts = { 1, 2, 4, 8, 16 };
     bool exact = true;
-    for (int count : counts)
-        exact = runCount(count, seconds) && exact;
+    try {
+        std::unique_ptr<BenchServer> server;
+        if (options.server)
+            server = std::make_unique<BenchServer>(options);
+        for (int count : counts)
+            exact = runCount(count, seconds, options, server.get()) && exact;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "stations_bench: %s\n", e.what());
+        return 1;
+    }
     return exact ? qvbench::exitStatus() : 1;
 }

@@ -151,6 +151,9 @@ public:
     // What the operator saw go differently from what the shop expects, while the day
     // still went on (a sale the road let the operator finish another way).
     QStringList roadFaults;
+    // The start-up window's choice: Remote (the shared data where the Networking settings
+    // put it) instead of Local.
+    bool remote = false;
 
     qv::Database& db(qv::DataFile f) { return a.data().local(f); }
     qv::RuntimeState& s() { return a.state(); }
@@ -174,15 +177,15 @@ public:
 
     // ---- The start of the day ----------------------------------------------------------
 
-    // Start-up window, Local, the manager's OK (free access logs in), then the float typed
-    // on the till window that comes up before the first sale.
+    // Start-up window, Local (or Remote), the manager's OK (free access logs in), then the
+    // float typed on the till window that comes up before the first sale.
     bool startDay(double openingFloat)
     {
         qv::Form3& startUp = qvtest::showStartUp(a);
         startUp.Command1_Click();
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        QTest::mouseClick(remote ? startUp.Command5 : startUp.Command4, Qt::LeftButton);
         if (!touch())
-            return fail(QStringLiteral("Local did not open the colour touch screen"));
+            return fail(QStringLiteral("the start did not open the colour touch screen"));
         if (!managerOk())
             return false;
         qv::Form18* tillWindow = shown<qv::Form18>();
