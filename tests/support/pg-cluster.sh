@@ -75,8 +75,8 @@ start_data() {
 remove_data() {
   local data=$1 bin=$2
   if [ -f "$data/postmaster.pid" ]; then
-    as_owner "$bin/pg_ctl" -D "$data" -m fast -w -t 30 stop >/dev/null 2>&1 \
-      || as_owner "$bin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+    # Thrown away: no shutdown checkpoint to wait for (under a loaded disk it took minutes).
+    as_owner "$bin/pg_ctl" -D "$data" -m immediate -w -t 60 stop >/dev/null 2>&1 || true
   fi
   rm -rf "$data"
 }
