@@ -116,10 +116,16 @@ bool pickAndResume(Form7& m, Pick pick, int stn)
         const int row = m.Combo1->findText(QString::number(stn));
         if (!view->isVisible() || row < 0)
             return false;
-        // The list takes no click in the moment after it opened (that would be the
-        // release of the opening click): the operator's hand is never that quick.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        // The hand moves from the arrow down to the number before it clicks. The list takes
+        // no release in the moment after it opened unless the pointer has moved off the
+        // arrow since (a release there would be the opening click's own): once it has, the
+        // list takes the click whenever it comes, however slowly the program runs. The
+        // pointer passes a point beside the number on its way, since a move to where the
+        // pointer stands already (as an earlier pick may have left it) is no move.
+        const QPoint number = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mouseMove(view->viewport(), number + QPoint(1, 0));
+        QTest::mouseMove(view->viewport(), number);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, number);
         if (view->isVisible())
             return false;
         if (pick == Pick::NumberListAndOk)

@@ -25,6 +25,7 @@
 #include "sale/selector/Form4.h"
 #include "sale/tools/Form15.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "sale/touch/TouchScreenWindow.h"
 #include "shell/Form14.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
@@ -69,6 +70,9 @@ bool waitFor(F done, int ms = 8000)
     return true;
 }
 
+// The kinds of touch screen a shop chooses.
+enum TouchScreenKind { Colour, Plain, LargeButtons };
+
 class Road
 {
 public:
@@ -87,7 +91,7 @@ public:
         return w && w->isVisible() ? w : nullptr;
     }
 
-    ColourTouchScreen* touch() { return qobject_cast<ColourTouchScreen*>(a.state().ActiveTouchScreen.data()); }
+    TouchScreenWindow* touch() { return qobject_cast<TouchScreenWindow*>(a.state().ActiveTouchScreen.data()); }
 
     static QWidget* keyboard() { return QApplication::focusWidget(); }
 
@@ -141,6 +145,22 @@ public:
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return !shown<Form55>() && openLines() == before + 1; }),
                  qPrintable(QStringLiteral("the line of ") + code + QStringLiteral(" was not taken")));
+    }
+
+    // A code scanned in Auto mode: the line is taken with no window shown, and it is the
+    // line of `item`.
+    void scanAuto(const QString& code, const QString& item)
+    {
+        const int before = openLines();
+        QVERIFY(xroad::type(code));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return openLines() == before + 1 && !shown<Form55>(); }),
+                 qPrintable(QStringLiteral("the line of ") + code + QStringLiteral(" was not taken")));
+        QCOMPARE(t.db(DataFile::LocalTmp)
+                     .scalar(QStringLiteral("SELECT \"Description\" FROM \"Temporary\" ORDER BY rowid DESC LIMIT 1"))
+                     .toString(),
+                 item);
+        keyboardChecked(QStringLiteral("the sale screen after ") + item);
     }
 
     // Done [F12], a click in the cash box (which fills the amount owing) and Enter, then
@@ -540,6 +560,95 @@ private slots:
         r.keyboardChecked(QStringLiteral("the touch screen after the line"));
         QVERIFY(xroad::type(QStringLiteral("123")));
         QCOMPARE(r.touch()->Text18->text(), QStringLiteral("123"));
+    }
+
+    void aResumedSaleEndsAsANormalOne_data()
+    {
+        QTest::addColumn<int>("startText");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<bool>("autoMode");
+        QTest::addColumn<bool>("paidOnSchedule");
+        QTest::newRow("colour touch screen, Man, paid on the schedule") << 1068 << int(Colour) << false << true;
+        QTest::newRow("colour touch screen, Auto, paid on the touch screen") << 1068 << int(Colour) << true << false;
+        QTest::newRow("plain touch screen, Man, paid on the touch screen") << 1068 << int(Plain) << false << false;
+        QTest::newRow("large-button touch screen, Auto, paid on the schedule") << 1068 << int(LargeButtons) << true << true;
+        QTest::newRow("Stock Selector, Man, paid on the Stock Selector") << 1069 << int(Colour) << false << false;
+        QTest::newRow("Stock Selector, Auto, paid on the schedule") << 1069 << int(Colour) << true << true;
+    }
+
+    // A sale completed after it was parked and taken up again leaves the station as a sale
+    // completed in one go does: the same windows shown by the X server, in the same order,
+    // on the transaction manager and after its OK (the Sales Schedule behind the sale
+    // screen as the journal, never in front of it), the sale screen's entry box holding
+    // the keyboard, and the next scan sells its own item. On each sale place, in Man and
+    // in Auto mode, the resumed sale paid from the schedule it comes back on or from the
+    // sale screen after F11.
+    void aResumedSaleEndsAsANormalOne()
+    {
+        QFETCH(int, startText);
+        QFETCH(int, screen);
+        QFETCH(bool, autoMode);
+        QFETCH(bool, paidOnSchedule);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        App& a = t.app();
+        RuntimeState& s = a.state();
+        Settings& set = a.settings();
+        set.setValue(QStringLiteral("StartupMode"), a.text(startText));
+        set.setValue(QStringLiteral("InventoryLevelsOn"), true);
+        set.setValue(QStringLiteral("AutoEntryMode"), autoMode);
+        set.setValue(QStringLiteral("ColourTouchScreenOn"), screen != Plain);
+        set.setValue(QStringLiteral("UseLargeButtons"), screen == LargeButtons);
+        set.storeAll();
+        Road r(t);
+        const qint16 mode = startText == 1069 ? 4 : 1;
+        const auto sell = [&](const QString& code, const QString& item) {
+            if (autoMode)
+                r.scanAuto(code, item);
+            else
+                r.scan(code, item);
+        };
+        ROAD_STEP(r.startTheDay());
+        QCOMPARE(s.SaleScreenMode, mode);
+
+        // A sale completed in one go.
+        ROAD_STEP(sell(QStringLiteral("4000000000013"), QStringLiteral("Espresso")));
+        ROAD_STEP(r.payInCash());
+        const QStringList atManager = xroad::shownWindows();
+        ROAD_STEP(r.managerOk(QStringLiteral("after the sale completed in one go")));
+        const QStringList afterOk = xroad::shownWindows();
+        QVERIFY2(!afterOk.isEmpty() && afterOk.last() == r.saleScreen()->objectName(),
+                 qPrintable(afterOk.join(QLatin1Char(' '))));
+
+        // A sale taken up again by the transaction manager's OK, a line more, and paid.
+        ROAD_STEP(sell(QStringLiteral("4000000000211"), QStringLiteral("Croissant")));
+        QVERIFY(xroad::key(QStringLiteral("F5")));
+        QVERIFY2(waitFor([&] { return r.shown<Form7>() != nullptr; }), "F5 did not bring up the transaction manager");
+        r.shown<Form7>()->noticePauses = false;
+        QVERIFY(xroad::click(r.shown<Form7>()->Command1));
+        QVERIFY2(waitFor([&] { return !r.shown<Form7>() && r.atEntryBox(); }), "OK did not take the sale up again");
+        QCOMPARE(s.SaleScreenMode, qint16(56));
+        r.keyboardChecked(QStringLiteral("the sale taken up again"));
+        if (!paidOnSchedule) {
+            QVERIFY(xroad::key(QStringLiteral("F11")));
+            QVERIFY2(waitFor([&] { return s.SaleScreenMode == mode && r.atEntryBox(); }),
+                     qPrintable(QStringLiteral("F11 did not lead back to the sale screen: ") + xroad::whereTheKeyboardIs()));
+            r.keyboardChecked(QStringLiteral("the sale screen after F11"));
+        }
+        ROAD_STEP(sell(QStringLiteral("4000000000129"), QStringLiteral("Earl Grey")));
+        ROAD_STEP(r.payInCash());
+        QCOMPARE(xroad::shownWindows(), atManager);
+        ROAD_STEP(r.managerOk(QStringLiteral("after the sale taken up again")));
+        QCOMPARE(s.SaleScreenMode, mode);
+        QCOMPARE(xroad::shownWindows(), afterOk);
+
+        // The next scan sells its own item on the same screen.
+        ROAD_STEP(sell(QStringLiteral("4000000000068"), QStringLiteral("Americano")));
+        QCOMPARE(s.SaleScreenMode, mode);
+        QVERIFY(r.atEntryBox());
+        r.keyboardChecked(QStringLiteral("the sale screen after the next scan"));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 
     // On the POS settings page, a language picked from its list is told at once (the

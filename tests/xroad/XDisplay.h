@@ -201,6 +201,29 @@ inline QWidget* coveredBy(QWidget* window)
     return nullptr;
 }
 
+// The program's windows the X server shows, in its stacking order from the bottom up, by
+// object name: what the operator can see of the program, the one in front last.
+inline QStringList shownWindows()
+{
+    QStringList names;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return names;
+    auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow()), nullptr));
+    if (!tree)
+        return names;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        if (!viewable(children[i]))
+            continue;
+        QWidget* w = windowOf(children[i]);
+        if (w && w->windowType() != Qt::ToolTip)
+            names << w->objectName();
+    }
+    return names;
+}
+
 // The check made after every step: the widget that holds the keyboard is visible, its
 // window is the active one for Qt and the one the server gives the keyboard, and no other
 // window of the program that the server shows lies over it in the server's stacking
