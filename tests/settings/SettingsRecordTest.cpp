@@ -1,8 +1,10 @@
+#include "core/data/DataFiles.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <memory>
@@ -330,6 +332,36 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, s.setValue(QStringLiteral("NoSuchSetting"), 1));
         QVERIFY_THROWS_EXCEPTION(DbError, s.setField(Global3, QStringLiteral("NoSuchField"), 1));
         QVERIFY(!s.hasPending(Global3));
+    }
+
+    // Every data file closed and the settings file replaced by another copy, as a restore
+    // does while the program runs: what the record holds stays, and what is stored next
+    // goes into the file now in place, read back by a connection of its own.
+    void storeAfterTheFilesWereClosedGoesToTheFileInPlace()
+    {
+        qvtest::TestApp t;
+        Settings& s = t.app().settings();
+        s.setValue(QStringLiteral("CurrencyPrefix"), QStringLiteral("Fr"));
+        s.storeAll();
+        const QString prefs = t.app().data().localPath(DataFile::Prefs);
+        const QString copy = t.path(QStringLiteral("Prefs-copy.db"));
+        QVERIFY(QFile::copy(prefs, copy));
+        t.app().data().closeAll();
+        QVERIFY(QFile::remove(prefs));
+        QVERIFY(QFile::rename(copy, prefs));
+        // Other databases opened meanwhile take the memory the closed ones held.
+        t.db(DataFile::Stock).exec(QStringLiteral("SELECT 1"));
+        t.db(DataFile::Sales).exec(QStringLiteral("SELECT 1"));
+
+        Settings& again = t.app().settings();
+        QCOMPARE(&again, &s);
+        QCOMPARE(again.text(QStringLiteral("CurrencyPrefix")), QStringLiteral("Fr"));
+        again.setValue(QStringLiteral("DefaultChequeFee"), QStringLiteral("2.50"));
+        again.storeAll();
+        const auto [table, field] = again.location(QStringLiteral("DefaultChequeFee"));
+        const QVariantMap row = t.row(DataFile::Prefs, table);
+        QCOMPARE(row.value(field).toDouble(), 2.5);
+        QCOMPARE(row.value(again.location(QStringLiteral("CurrencyPrefix")).second).toString(), QStringLiteral("Fr"));
     }
 
     void storeIntoALostRowPutsTheRowBack()

@@ -41,7 +41,7 @@ QString App::text(int n) const
 Settings& App::settings()
 {
     if (!m_settings) {
-        m_settings = std::make_unique<Settings>(m_data->local(DataFile::Prefs));
+        m_settings = std::make_unique<Settings>(*m_data);
         m_settings->load();
     }
     return *m_settings;

@@ -247,6 +247,7 @@ void DataFiles::release(const QString& path)
 
 void DataFiles::closeAll()
 {
+    ++m_closings;
     for (auto& db : m_open)
         db->close();
     m_open.clear();

@@ -55,7 +55,10 @@ public:
     // Creates the six files with every table and default row (first start), or adds what
     // an older file lacks.
     void createAll();
+    // Closes every connection; the databases handed out before are gone. The count of
+    // closings lets a holder of one (the settings record) take the file's new one.
     void closeAll();
+    quint64 closings() const { return m_closings; }
     // Closes the connection to one file (before it is replaced whole); the next use opens
     // it again.
     void release(const QString& path);
@@ -74,6 +77,7 @@ private:
     QSet<QString> m_unsettled; // opened by openExisting, tables not yet made complete
     std::shared_ptr<Database> m_server;
     bool m_serverSettled = false; // its tables made complete in this run
+    quint64 m_closings = 0;
 };
 
 // Held while a program decides whether its folder is new and creates its files, so that

@@ -1,5 +1,6 @@
 #include "core/data/Settings.h"
 
+#include "core/data/DataFiles.h"
 #include "core/data/Schema.h"
 #include "platform/Statement.h"
 
@@ -142,9 +143,25 @@ const Settings::Names& Settings::names()
     return names;
 }
 
-Settings::Settings(Database& prefs)
-    : m_db(prefs)
+Settings::Settings(DataFiles& files)
+    : m_files(&files)
+    , m_db(&files.local(DataFile::Prefs))
+    , m_closings(files.closings())
 {}
+
+Settings::Settings(Database& prefs)
+    : m_db(&prefs)
+{}
+
+Database& Settings::db()
+{
+    // The connection handed out before a closing went with it: never write through it.
+    if (m_files && m_closings != m_files->closings()) {
+        m_db = &m_files->local(DataFile::Prefs);
+        m_closings = m_files->closings();
+    }
+    return *m_db;
+}
 
 QString Settings::tableKey(const QString& table) const
 {
@@ -166,7 +183,7 @@ void Settings::load(const QString& table)
     const QString key = tableKey(table);
     // Read through a prepared statement: the tables are hundreds of columns wide, and Qt's
     // driver would describe each column again before handing over the row.
-    Statement& s = keptStatement(m_db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(key)));
+    Statement& s = keptStatement(db(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(key)));
     const StatementRowsDropped reset(s);
     const bool hasRow = s.step();
     QHash<QString, QVariant> values;
@@ -367,8 +384,8 @@ void Settings::store(const QString& table)
         values << converted(def, key, it.key(), it.value());
     }
     {
-        Transaction tx(m_db);
-        QSqlQuery q = m_db.exec(
+        Transaction tx(db());
+        QSqlQuery q = db().exec(
             QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(key), sets.join(QStringLiteral(", "))), values);
         if (q.numRowsAffected() < 1) {
             // The row is gone (a file emptied by hand): put it back with the initial values
@@ -387,7 +404,7 @@ void Settings::store(const QString& table)
             QStringList quoted;
             for (const QString& c : cols)
                 quoted << quoteIdentifier(c);
-            m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(quoteIdentifier(key), quoted.join(QStringLiteral(", ")),
                                QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                       vals);
@@ -424,7 +441,7 @@ void Settings::storeField(const QString& table, const QString& field, const QVar
     if (stored.isEmpty())
         throw DbError(QStringLiteral("no field %1 in %2").arg(field, table));
     const QVariant v = converted(Schema::instance().table(key), key, stored, value);
-    QSqlQuery q = m_db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoteIdentifier(key), quoteIdentifier(stored)),
+    QSqlQuery q = db().exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoteIdentifier(key), quoteIdentifier(stored)),
                             {v});
     if (q.numRowsAffected() < 1)
         throw DbError(QStringLiteral("no row in %1").arg(key));

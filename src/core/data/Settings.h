@@ -11,6 +11,8 @@
 
 namespace qv {
 
+class DataFiles;
+
 struct TableDef;
 
 // The settings record: the one-row tables Global3, Local, PrintSettings, PrintSettings2
@@ -22,6 +24,11 @@ class Settings
 public:
     static const QStringList& tableNames();
 
+    // On the data folder's settings file. After the data files were all closed (a
+    // restore, a backup, a move of the folder) the file's new connection is taken at the
+    // next read or write of it; what is held here, stored or not, stays.
+    explicit Settings(DataFiles& files);
+    // On one database, for as long as it lives.
     explicit Settings(Database& prefs);
 
     // Reads every settings table again (a page unloaded at the lowest speed level
@@ -84,7 +91,11 @@ private:
     QVariant converted(const TableDef* def, const QString& table, const QString& field, const QVariant& value) const;
     double numberOf(const QVariant& v) const;
 
-    Database& m_db;
+    Database& db();
+
+    DataFiles* m_files = nullptr;
+    Database* m_db;
+    quint64 m_closings = 0;
     QHash<QString, QHash<QString, QVariant>> m_values;  // table -> lower-case field -> value
     QHash<QString, QHash<QString, QString>> m_names;    // table -> lower-case field -> stored name
     QHash<QString, QHash<QString, QVariant>> m_pending; // table -> stored name -> value
