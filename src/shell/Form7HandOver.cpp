@@ -10,7 +10,6 @@
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Sound.h"
-#include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
 #include "sale/schedule/ScheduleSaleMode.h"
@@ -385,7 +384,6 @@ void Form7::resumeHandOver(const ResumedLines& lines)
     s.ScheduleReturnMode = s.SaleScreenMode;
     s.SaleScreenMode = 56;
 
-    Form55& pc = a.form<Form55>();
     // Every line is walked, so that the running totals hold every line that can be read;
     // one that cannot is named, and the sale goes the way of a failed resume.
     QStringList unread;
@@ -396,8 +394,8 @@ void Form7::resumeHandOver(const ResumedLines& lines)
         s.LogInPriceComputerPass = 1;
         s.ResumeToTouchScreen = 1;
         s.PriceComputerShown = 1;
-        // The Price Computer works unseen while the stored lines pass through it.
-        pc.Park();
+        // The stored line passes no window: nothing of the Price Computer is touched, so
+        // that the schedule's placement of it stands for the lines sold after the resume.
         if (!SaleLine::RepostStoredLine(a, row)) {
             unread << row.value(QStringLiteral("Description")).toString();
             continue;

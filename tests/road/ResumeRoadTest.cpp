@@ -9,6 +9,7 @@
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
+#include "sale/items/Form56.h"
 #include "sale/touch/ColourTouchScreen.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace qv;
 using namespace road;
@@ -340,6 +342,78 @@ private slots:
         QVERIFY(day::same(t.app().state().RunningTotal, openTotal(till, 1)));
         QTRY_VERIFY_WITH_TIMEOUT(!notice, 5000);
         QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+    }
+
+    void anItemAfterAResumeShowsForTheDisplayTime_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow(".") << QStringLiteral(".");
+        QTest::newRow(",") << QStringLiteral(",");
+    }
+
+    // Auto mode with a display time: a sale parked and taken up again by the manager's OK
+    // shows the next item scanned on the schedule it comes back on for the display time,
+    // with the Auto notice, as every line of the mode is shown, before the line is taken;
+    // the line after it too. Each is stored at its own price, and the schedule's scan box
+    // has the keyboard again.
+    void anItemAfterAResumeShowsForTheDisplayTime()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        day::prepareShop(t, symbol);
+        App& a = t.app();
+        a.settings().setValue(QStringLiteral("AutoEntryMode"), true);
+        a.settings().setValue(QStringLiteral("PriceComputerDelayMs"), 300);
+        a.settings().storeAll();
+        day::Till till(a, t.dialogs(), symbol);
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+
+        // Whether the Price Computer is seen with the notice while a code is taken.
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const Form55* pc = a.loadedForm<Form55>();
+            if (pc && pc->isVisible() && pc->Label15->isVisible() && pc->Label15->text() == a.text(1049))
+                seen = true;
+        });
+        const auto scanShown = [&](const QString& code, const QString& item) {
+            seen = false;
+            watch.start();
+            QTest::keyClicks(day::keyboard(), code);
+            QTest::keyClick(day::keyboard(), Qt::Key_Return);
+            watch.stop();
+            const QList<QVariantMap> lines = openLines(t);
+            QVERIFY(!lines.isEmpty());
+            QCOMPARE(lines.last().value(QStringLiteral("Description")).toString(), item);
+            QVERIFY2(seen, qPrintable(item + QStringLiteral(" was taken without being shown")));
+        };
+
+        scanShown(QStringLiteral("4000000000211"), QStringLiteral("Croissant"));
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form7* m = till.shown<Form7>();
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        Form56* schedule = till.shown<Form56>();
+        QVERIFY(schedule);
+        QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+
+        scanShown(QStringLiteral("4000000000013"), QStringLiteral("Espresso"));
+        QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+        scanShown(QStringLiteral("4000000000068"), QStringLiteral("Americano"));
+        QCOMPARE(day::keyboard(), schedule->ScheduleScanBox);
+        const QList<QVariantMap> lines = openLines(t);
+        QCOMPARE(lines.size(), 3);
+        for (const QVariantMap& line : lines)
+            QCOMPARE(day::written(line.value(QStringLiteral("PriceTaxed")).toDouble(), symbol),
+                     day::written(till.db(DataFile::Stock)
+                                      .scalar(QStringLiteral("SELECT \"PriceInclTax\" FROM \"Inventory\" WHERE \"Item\" = ?"),
+                                              {line.value(QStringLiteral("Description"))})
+                                      .toDouble(),
+                                  symbol));
+        QVERIFY(day::same(t.app().state().RunningTotal, openTotal(till, 1)));
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 

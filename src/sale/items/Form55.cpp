@@ -696,6 +696,11 @@ void Form55::ChangeLinePrice()
     Form15::ShowPriceChange(a, asked);
 }
 
+void Form55::clearQuantity()
+{
+    LineQuantity->setText(QStringLiteral("0"));
+}
+
 void Form55::PriceComputerBack()
 {
     App& a = app();

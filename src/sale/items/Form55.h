@@ -70,6 +70,7 @@ public:
     void showStockMessage() override;
     bool acceptShownLine() override { return acceptLine(true); }
     void showRunningTotals() override;
+    void clearQuantity() override;
 
     // ---- What the operator does --------------------------------------------------------
     // Accepts the line shown (the accept picture Image1, its frame and the hidden

@@ -13,7 +13,6 @@
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Statement.h"
-#include "sale/items/Form55.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/tools/SaleStateDiagnostics.h"
@@ -132,8 +131,10 @@ void Form56::LeaveSalesSchedule()
         s.SaleScreenMode = s.ScheduleReturnMode;
     s.ScheduleReturnMode = 0;
 
-    if (Form55* pc = app().loadedForm<Form55>(); pc && pc->isVisible())
-        pc->PriceComputerBack();
+    // A line open in the Price Computer is left unstored, as its Back leaves it.
+    if (SaleLine::PriceComputerPort* pc = loadedPort<SaleLine::PriceComputerPort>(app());
+        pc && pc->lineWindow().isVisible())
+        pc->leaveUnstoredLine();
     s.SuppressAutoReturn = 0;
     s.LogInPriceComputerPass = 0;
     if (s.RegeneratingTransaction == 1)
@@ -184,7 +185,7 @@ void Form56::PreCommand83()
     s.TransDetailsOpen = 0;
     Command1->setFocus();
     PriceComputer::clearCurrentItem(s);
-    a.form<Form55>().LineQuantity->setText(QStringLiteral("0"));
+    port<SaleLine::PriceComputerPort>(a).clearQuantity();
     ScheduleScanBox->hide();
     port<TransactionDetails>(a).OpenFromDone();
     s.DetailsFromScheduleDone = 1;

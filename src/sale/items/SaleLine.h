@@ -235,6 +235,9 @@ public:
         virtual bool acceptShownLine() = 0;
         // The sale's running totals as they stand.
         virtual void showRunningTotals() = 0;
+        // The sale goes to checkout: no line's quantity waits in the window (`LineQuantity`
+        // back to "0").
+        virtual void clearQuantity() = 0;
     };
 
     // A sale screen (a touch screen, the Stock Selector, the Sales Schedule) as a line it

@@ -831,7 +831,7 @@ void TouchScreenWindow::Command83_Click()
     s.TransDetailsFilled = 0;
     s.OpenTenderKeypad = 1;
     PriceComputer::clearCurrentItem(s);
-    step([&] { a.form<Form55>().LineQuantity->setText(QStringLiteral("0")); });
+    step([&] { port<SaleLine::PriceComputerPort>(a).clearQuantity(); });
     step([&] { a.show(a.form<Form56>()); });
     // The schedule's Done hands the sale to Transaction Details with the running totals.
     step([&] { a.form<Form56>().PreCommand83(); });
