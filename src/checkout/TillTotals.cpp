@@ -97,9 +97,12 @@ void TillTotals::makeRow()
     {
         QSqlQuery own = databaseFor(m_app, QStringLiteral("Global3"))
                             .exec(QStringLiteral("SELECT %1 FROM \"Global3\" LIMIT 1").arg(names.join(QStringLiteral(", "))));
-        const bool found = own.next();
+        // A station whose settings row is gone has no till to add to, as in a folder shop:
+        // no row is made, and the update that asked for it changes nothing.
+        if (!own.next())
+            return;
         for (int i = 0; i < names.size(); ++i)
-            values << (found && !own.value(i).isNull() ? own.value(i).toDouble() : 0.0);
+            values << (own.value(i).isNull() ? 0.0 : own.value(i).toDouble());
     }
     // Two windows of one station making the row at once: the second finds it made.
     m_db.exec(QStringLiteral("INSERT INTO %1 (\"Station\", %2) VALUES (?%3) ON CONFLICT DO NOTHING")

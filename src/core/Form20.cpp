@@ -404,8 +404,9 @@ void Form20::AddRow_Click()
         return;
     qint64 added = -1;
     try {
-        QSqlQuery q = m_db->exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_table)));
-        added = q.lastInsertId().toLongLong();
+        // The new row's key as the insert returns it: the server's driver knows no last insert.
+        QSqlQuery q = m_db->exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING rowid").arg(quoteIdentifier(m_table)));
+        added = nextRow(q) ? q.value(0).toLongLong() : -1;
     } catch (const DbError& e) {
         // A field that must be given a value has no default: nothing is added.
         a.messageText(describeFailure(a, e), Icon::Exclamation);

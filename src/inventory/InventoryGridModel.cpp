@@ -26,7 +26,7 @@ void InventoryGridModel::setList(Database& db, const QString& table, const QStri
     m_columns = db.columns(table);
     m_numeric = QVector<bool>(m_columns.size(), false);
     try {
-        QSqlQuery info = db.exec(QStringLiteral("SELECT \"name\", \"type\" FROM pragma_table_info(?)"), {table});
+        QSqlQuery info = db.exec(db.dialect().listColumnTypes(), {table});
         while (nextRow(info)) {
             const int c = int(m_columns.indexOf(info.value(0).toString()));
             const QString type = info.value(1).toString().toUpper();

@@ -44,11 +44,12 @@ qint64 InventoryRecord::addPlaceholder(Database& db, const QString& groupTitle1,
         names << quoteIdentifier(it.key());
         values << it.value();
     }
-    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    // The new row's key as the insert returns it: the server's driver knows no last insert.
+    QSqlQuery q = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
                               .arg(quoteIdentifier(table), names.join(QStringLiteral(", ")),
                                    QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                           values);
-    return q.lastInsertId().toLongLong();
+    return nextRow(q) ? q.value(0).toLongLong() : -1;
 }
 
 bool InventoryRecord::isStockCounted(const QVariant& lowStockAlarm)

@@ -50,6 +50,19 @@ QString Dialect::columnType(Column column) const
     return QStringLiteral("TEXT");
 }
 
+namespace {
+
+// A column of information_schema.columns by the name its table declares: the server folds
+// every name to lower case, and the schema writer keeps the declared spelling as the
+// column's comment.
+QString serverColumnName()
+{
+    return QStringLiteral("COALESCE(col_description(format('%I.%I', table_schema, table_name)::regclass, "
+                          "ordinal_position::int), column_name)");
+}
+
+} // namespace
+
 QString Dialect::listTables() const
 {
     if (onServer())
@@ -62,7 +75,7 @@ QString Dialect::listTables() const
 QString Dialect::listColumns() const
 {
     if (onServer())
-        return QStringLiteral("SELECT column_name FROM information_schema.columns "
+        return QStringLiteral("SELECT ") + serverColumnName() + QStringLiteral(" FROM information_schema.columns "
                               "WHERE table_schema = ANY (current_schemas(false)) AND table_name = lower(?) "
                               "AND column_name <> 'rowid' ORDER BY ordinal_position");
     return QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid");
@@ -71,7 +84,7 @@ QString Dialect::listColumns() const
 QString Dialect::listColumnTypes() const
 {
     if (onServer())
-        return QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+        return QStringLiteral("SELECT ") + serverColumnName() + QStringLiteral(", data_type FROM information_schema.columns "
                               "WHERE table_schema = ANY (current_schemas(false)) AND table_name = lower(?) "
                               "AND column_name <> 'rowid' ORDER BY ordinal_position");
     return QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
@@ -98,6 +111,10 @@ QStringList Dialect::serverPreamble()
                        "deterministic = false); EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
         QStringLiteral("CREATE OR REPLACE FUNCTION public.round(double precision, integer) RETURNS double precision "
                        "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT round($1::numeric, $2)::double precision $$"),
+        // SQLite's total(): the sum of the values that are not NULL, 0.0 over none (where
+        // SUM gives NULL), so that a balance over no postings reads 0 on either engine.
+        QStringLiteral("CREATE OR REPLACE AGGREGATE public.total(double precision) "
+                       "(SFUNC = float8pl, STYPE = double precision, INITCOND = '0', COMBINEFUNC = float8pl, PARALLEL = SAFE)"),
     };
 }
 

@@ -1,5 +1,7 @@
 #include "registers/AccountPostings.h"
 
+#include "checkout/TillTotals.h"
+
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -19,9 +21,9 @@ namespace {
 
 // A connection of its own to the customer file with the settings file attached when the
 // till is written too, so that one COMMIT stores both. On the shop's server the customers'
-// tables are reached on a connection of its own to the server, and the till, in the
-// station's own settings file, is written in a transaction of that file committed right
-// after the server's (a server that refuses the commit leaves the till as it was).
+// tables and the till's figures (the station's TillTotals row, which the sales add to) are
+// reached on a connection of its own to the server, and one COMMIT there stores both; the
+// station's own settings row is given the server's figures after it, as after a sale.
 std::unique_ptr<Database> customerConnection(App& app)
 {
     Database& shared = databaseFor(app, QStringLiteral("Customers"));
@@ -34,7 +36,6 @@ struct Work
 {
     std::unique_ptr<Database> own;
     Database& db;
-    Database* till = nullptr; // where global3 is written: db, or the station's own file
     QString customers;
     QString invoices;
     QString global3;
@@ -52,18 +53,15 @@ struct Work
             attach(invoicePath, QStringLiteral("inv"));
             invoices = QStringLiteral("\"inv\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
         }
-        if (withTill) {
-            Database& settings = databaseFor(app, QStringLiteral("Global3"));
-            if (db.onServer()) {
-                till = &settings;
-                global3 = quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
-            } else {
-                attach(settings.path(), QStringLiteral("prefs"));
-                till = &db;
-                global3 = QStringLiteral("\"prefs\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
-            }
+        if (withTill && !db.onServer()) {
+            attach(databaseFor(app, QStringLiteral("Global3")).path(), QStringLiteral("prefs"));
+            global3 = QStringLiteral("\"prefs\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
         }
     }
+
+    // The till's figures on this connection: the attached settings row, or the station's
+    // row on the server.
+    TillTotals till(App& app) { return TillTotals(app, db, global3); }
 
     void attach(const QString& path, const QString& alias)
     {
@@ -140,9 +138,6 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
     }
     return underFlag2(app, [&](Result& r) {
         Work w(app, true);
-        std::optional<Transaction> tillTx;
-        if (w.till != &w.db)
-            tillTx.emplace(*w.till);
         Transaction tx(w.db);
         QSqlQuery q = w.db.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", COALESCE(\"Balance\", 0) "
                                                "FROM %1 WHERE rowid = ?")
@@ -161,17 +156,16 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
                   {number, surname, company, storedDate(receipt.date), amountAsStored(receipt.amount), balance,
                    receipt.details, receipt.layby ? 1 : 0});
         w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(w.customers), {balance, customerRow});
-        const QSqlQuery till = w.till->exec(
-            QStringLiteral("UPDATE %1 SET \"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
-                           "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
-                           "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4)")
-                .arg(w.global3),
-            {amountAsStored(receipt.amount), amountAsStored(receipt.amount), amountAsStored(receipt.amount)});
-        if (till.numRowsAffected() < 1)
+        TillTotals till = w.till(app);
+        const qint64 changed = till.update(QStringLiteral("\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
+                                                          "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
+                                                          "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4)"),
+                                           {amountAsStored(receipt.amount), amountAsStored(receipt.amount),
+                                            amountAsStored(receipt.amount)});
+        if (changed < 1)
             throw DbError(app.text(2598));
         tx.commit();
-        if (tillTx)
-            tillTx->commit();
+        till.copyToStation();
         r.newBalance = balance;
         app.state().RestoreTillAfterReceipt = 1;
     });

@@ -12,8 +12,9 @@ class App;
 
 // The accounts of the customer register: postings in `InvoiceRecord`, the running
 // balance in `Customers.Balance`, and the till figures a receipt adds to. Every write
-// here is one SQLite transaction over the customer file with the settings file attached,
-// taken under interlock flag 2, so that the posting, the balance and the till change
+// here is one transaction, taken under interlock flag 2: over the customer file with the
+// settings file attached, or on the shop's server over the customers' tables and the
+// station's till row the sales add to; so the posting, the balance and the till change
 // together or not at all, and a posting made meanwhile by another station is counted.
 namespace Accounts {
 

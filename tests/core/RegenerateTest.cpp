@@ -81,7 +81,7 @@ private slots:
                     {{"RefNumber", 41}, {"Type", QStringLiteral("Charge")}, {"Discount", 1.5}, {"CashPd", 0},
                      {"CCPd", 12.25}, {"CCDetails", QStringLiteral("****1234")}, {"CashDetails", QString()},
                      {"Payments", QStringLiteral("On account")}, {"SaleDate", QStringLiteral("2026-03-04T10:30:00")}});
-        Database& sales = t.app().data().local(DataFile::Sales);
+        Database& sales = t.db(DataFile::Sales);
         QVERIFY(!storedPayments(sales, 42));
         const std::optional<StoredPayments> p = storedPayments(sales, 41);
         QVERIFY(p);

@@ -25,15 +25,7 @@ QVariantMap itemRow(qvtest::TestApp& t, qint64 id)
 
 QList<QVariantMap> deliveries(qvtest::TestApp& t)
 {
-    QList<QVariantMap> rows;
-    QSqlQuery q = t.db(DataFile::Stock).exec(QStringLiteral("SELECT * FROM \"InwardsGoods\" ORDER BY rowid"));
-    while (nextRow(q)) {
-        QVariantMap row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row.insert(q.record().fieldName(i), q.value(i));
-        rows << row;
-    }
-    return rows;
+    return t.rows(DataFile::Stock, QStringLiteral("InwardsGoods"));
 }
 
 // A tea with its four levels priced and taxed, and a box of 12 teas linked to it.

@@ -1,4 +1,5 @@
 #include "RegisterFixture.h"
+#include "checkout/Form18.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "registers/AccountPostings.h"
@@ -159,6 +160,71 @@ private slots:
         QVERIFY(f.Frame2->isEnabled());
         QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), -20.0);
         QCOMPARE(till(t, "Turnover"), 130.0);
+    }
+
+    // A receipt on account is money in the till: the till window, the station's settings
+    // row and the account then say the same, on a folder and on the shop's server (where
+    // the sales keep the till's figures in the station's row there), and the till's next
+    // change counts the receipt in.
+    void receiptIsInTheTillAsTheShopReadsIt_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void receiptIsInTheTillAsTheShopReadsIt()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        App& a = t.app();
+        const auto money = [&](const char* amount) { return QString::fromLatin1(amount).replace(QLatin1Char('.'), symbol); };
+        const auto setTillWindow = [&](const char* startBalance, const char* addition) {
+            Form18& window = a.form<Form18>();
+            a.show(window);
+            QTest::mouseClick(window.Command4, Qt::LeftButton);
+            typeInto(window.StartBalance, money(startBalance));
+            typeInto(window.Text2, money(addition));
+            QTest::mouseClick(window.Command2, Qt::LeftButton);
+            QVERIFY(!window.isVisible());
+        };
+        // The day starts with a float of 50 set on the till window.
+        setTillWindow("50", "0");
+        QVERIFY(!QTest::currentTestFailed());
+        addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), -40, 1);
+        t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                    {{QStringLiteral("CustomerNo"), QStringLiteral("C1")}, {QStringLiteral("Invoice"), -40.0}});
+
+        Form11& f = openAt(t, QStringLiteral("Brown"));
+        QTest::mouseClick(f.Command16, Qt::LeftButton);
+        typeInto(f.Text27, money("25.5"));
+        typeInto(f.Text26, QStringLiteral("cash"));
+        QTest::mouseClick(f.Command11, Qt::LeftButton);
+        QVERIFY(!f.Frame6->isVisible());
+
+        Form18& window = a.form<Form18>();
+        a.show(window);
+        QCOMPARE(window.StartBalance->text(), money("50.00"));
+        QCOMPARE(window.Turnover->text(), money("25.50"));
+        QCOMPARE(window.TillBalance->text(), money("75.50"));
+        QCOMPARE(window.Text7->text(), money("25.50")); // other takings
+        QCOMPARE(till(t, "Turnover"), 25.5);
+        QCOMPARE(till(t, "TillBalance"), 75.5);
+        QCOMPARE(till(t, "N5"), 25.5);
+        QCOMPARE(Accounts::balanceFromPostings(a, QStringLiteral("C1")), -14.5);
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), -14.5);
+        window.hide();
+
+        // An addition of 10 afterwards: the balance the till then stores still holds the
+        // receipt.
+        setTillWindow("50", "10");
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(till(t, "TillBalance"), 85.5);
+        QCOMPARE(till(t, "Turnover"), 25.5);
+        Form18& again = a.form<Form18>();
+        a.show(again);
+        QCOMPARE(again.TillBalance->text(), money("85.50"));
+        QCOMPARE(again.Text7->text(), money("25.50"));
     }
 
     // A date that does not read refuses the posting: nothing changes, the operator is told.

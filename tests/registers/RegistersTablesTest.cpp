@@ -163,17 +163,11 @@ private slots:
     void anOlderCustomerFileGainsTheMissingFields()
     {
         qvtest::TestApp t;
-        t.app().data().closeAll();
-        QVERIFY(QFile::remove(t.path(QStringLiteral("Customer.db"))));
-        {
-            Database old(t.path(QStringLiteral("Customer.db")));
-            old.open();
-            old.exec(QStringLiteral("CREATE TABLE \"Customers\" (\"CustNo\" TEXT, \"Surname\" TEXT)"));
-            old.exec(QStringLiteral("INSERT INTO \"Customers\" VALUES ('7', 'Dupont')"));
-            old.exec(QStringLiteral("CREATE TABLE \"InvoiceRecord\" (\"CustomerNo\" TEXT, \"Invoice\" REAL)"));
-            old.exec(QStringLiteral("INSERT INTO \"InvoiceRecord\" VALUES ('7', -12.5)"));
-            old.close();
-        }
+        t.replaceWithOlderFile(DataFile::Customer,
+                               {QStringLiteral("CREATE TABLE \"Customers\" (\"CustNo\" TEXT, \"Surname\" TEXT)"),
+                                QStringLiteral("INSERT INTO \"Customers\" VALUES ('7', 'Dupont')"),
+                                QStringLiteral("CREATE TABLE \"InvoiceRecord\" (\"CustomerNo\" TEXT, \"Invoice\" REAL)"),
+                                QStringLiteral("INSERT INTO \"InvoiceRecord\" VALUES ('7', -12.5)")});
         t.app().data().createAll();
         const QVariantMap customer = t.row(DataFile::Customer, QStringLiteral("Customers"));
         QCOMPARE(customer.value(QStringLiteral("Surname")).toString(), QStringLiteral("Dupont"));
@@ -184,7 +178,7 @@ private slots:
         QCOMPARE(posting.value(QStringLiteral("Received")).toDouble(), 0.0);
         QCOMPARE(posting.value(QStringLiteral("Layby")).toInt(), 0);
         QCOMPARE(accountBalance(t.db(DataFile::Customer), QStringLiteral("7")), -12.5);
-        QVERIFY(t.db(DataFile::Customer).hasTable(QStringLiteral("OrdersRecord")));
+        QVERIFY(t.dbOf(DataFile::Customer, QStringLiteral("OrdersRecord")).hasTable(QStringLiteral("OrdersRecord")));
     }
 };
 

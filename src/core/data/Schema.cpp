@@ -198,6 +198,8 @@ struct Shape
 {
     QHash<QString, QSet<QString>> columns;
     QHash<QString, QStringList> indexes;
+    // On the server: the functions of the dialect's preamble are there (the last one made).
+    bool preamble = false;
 };
 
 // Read in one statement. Throws DbError.
@@ -344,17 +346,45 @@ QString serverSchema(DataFile file)
     return {};
 }
 
+namespace {
+
+// The server keeps every name in lower case; each column whose declared name is not keeps
+// that name as its comment, where the dialect's column lists read it, so that the database
+// editor, the grids and the exports name a field as a folder shop's file does.
+void nameColumns(Database& db, const QString& qualified, const QList<FieldDef>& fields)
+{
+    QStringList comments;
+    for (const FieldDef& f : fields) {
+        if (f.name != f.name.toLower())
+            comments << QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3")
+                            .arg(qualified, quoteIdentifier(f.name), serverLiteral(f.name));
+    }
+    // In one round trip.
+    if (!comments.isEmpty())
+        db.exec(QStringLiteral("DO $$ BEGIN %1; END $$").arg(comments.join(QStringLiteral("; "))));
+}
+
+} // namespace
+
 void Schema::applyOnServer(Database& db) const
 {
     // The server's catalogue read once: each shared table's columns and each index's
     // columns in order, by schema-qualified names in lower case.
     const auto readShape = [&db] {
         Shape shape;
+        // A row of NULLs says that the preamble's last function is there: a database made
+        // before it was added gains it with the tables' next change.
         QSqlQuery c = db.exec(QStringLiteral("SELECT table_schema || '.' || table_name, column_name "
-                                             "FROM information_schema.columns WHERE table_schema = ANY (?::text[])"),
+                                             "FROM information_schema.columns WHERE table_schema = ANY (?::text[]) "
+                                             "UNION ALL SELECT NULL, NULL "
+                                             "WHERE to_regprocedure('public.total(double precision)') IS NOT NULL"),
                               {QStringLiteral("{%1}").arg(serverSchemas().join(QLatin1Char(',')))});
-        while (nextRow(c))
-            shape.columns[c.value(0).toString()].insert(c.value(1).toString());
+        while (nextRow(c)) {
+            if (c.value(0).isNull())
+                shape.preamble = true;
+            else
+                shape.columns[c.value(0).toString()].insert(c.value(1).toString());
+        }
         QSqlQuery i = db.exec(QStringLiteral(
             "SELECT n.nspname || '.' || ic.relname, a.attname FROM pg_index x "
             "JOIN pg_class ic ON ic.oid = x.indexrelid JOIN pg_class tc ON tc.oid = x.indrelid "
@@ -368,12 +398,14 @@ void Schema::applyOnServer(Database& db) const
         return shape;
     };
     const auto complete = [this](const Shape& shape) {
+        if (!shape.preamble)
+            return false;
         for (const TableDef& t : m_tables) {
             if (!sharedByTills(t.name))
                 continue;
             const QString name = serverSchema(t.file) + QLatin1Char('.') + t.name.toLower();
             const auto present = shape.columns.constFind(name);
-            if (present == shape.columns.constEnd())
+            if (present == shape.columns.constEnd() || !present->contains(Dialect::rowKey()))
                 return false;
             for (const FieldDef& f : t.fields) {
                 if (!present->contains(f.name.toLower()))
@@ -414,15 +446,21 @@ void Schema::applyOnServer(Database& db) const
                 cols << columnDef(f, dialect);
             cols << Dialect::serverKeyColumn();
             db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(qualified, cols.join(QStringLiteral(", "))));
+            nameColumns(db, qualified, t.fields);
             if (t.singleRow)
                 insertRow(db, t, {}, qualified);
             for (const QVariantMap& row : t.defaultRows)
                 insertRow(db, t, row, qualified);
         } else {
+            // A table made without its row key (by hand, or by a tool of the shop's) gains
+            // it, each row given a key of its own.
+            if (!present->contains(Dialect::rowKey()))
+                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(qualified, Dialect::serverKeyColumn()));
             for (const FieldDef& f : t.fields) {
                 if (present->contains(f.name.toLower()))
                     continue;
                 db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(qualified, columnDef(f, dialect)));
+                nameColumns(db, qualified, {f});
                 if (f.initial.isValid() && t.singleRow)
                     db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(qualified, quoteIdentifier(f.name)), {f.initial});
             }

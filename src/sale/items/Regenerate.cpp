@@ -21,6 +21,9 @@ Database& regenerationDatabase(App& app)
     const RuntimeState& s = app.state();
     if (s.SalesArchiveInUse == 1)
         return app.data().at(app.data().resolve(salesArchivePath(s)), DataFile::Sales);
+    // On the shop's server the sales are there: the folder's file holds none of them.
+    if (locateTable(s, QStringLiteral("Summary")).server)
+        return databaseFor(app, QStringLiteral("Summary"));
     return app.data().local(DataFile::Sales);
 }
 
