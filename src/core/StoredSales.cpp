@@ -15,7 +15,7 @@ StoredSaleLines storedSaleLines(Database& sales, const StoredSaleEntry& sale)
                                             "FROM \"Summary\" AS s WHERE s.rowid = ? AND s.\"RefNumber\" = ?"),
                              {sale.summaryRow, sale.refNumber});
     if (q.next() && q.value(3).toLongLong() > 1) {
-        lines.where += QStringLiteral(" AND \"SaleDate\" IS ? AND COALESCE(\"UserName\", '') = COALESCE(?, '') "
+        lines.where += QStringLiteral(" AND \"SaleDate\" IS NOT DISTINCT FROM ? AND COALESCE(\"UserName\", '') = COALESCE(?, '') "
                                       "AND COALESCE(\"Customer\", '') = COALESCE(?, '')");
         lines.params << q.value(0) << q.value(1) << q.value(2);
     }

@@ -102,9 +102,12 @@ const FindField kFindFields[] = {
 // The order of a narrowed list, kept from the index: the rows that qualify are selected
 // first and sorted afterwards. Walking the sort's index instead would fetch every row of
 // the table in that order to test the condition, many times the work on a large stock.
-// (A unary plus keeps the column's collation.)
-QString sortedAfterSelecting(const QString& orderBy)
+// (A unary plus keeps the column's collation.) The server's planner makes that choice
+// itself, and its plus takes numbers only.
+QString sortedAfterSelecting(const QString& orderBy, const Dialect& dialect)
 {
+    if (dialect.onServer())
+        return orderBy;
     QStringList keys = orderBy.split(QStringLiteral(", "), Qt::SkipEmptyParts);
     for (QString& k : keys) {
         if (!k.startsWith(QLatin1Char('+')))
@@ -449,7 +452,7 @@ void Form60::listOperation(int caption, int mode, const QString& selection, cons
     if (mode > 0)
         ap.state().InventoryListMode = qint16(mode);
     step([&] {
-        openList(selection, params, sortedAfterSelecting(orderBy()));
+        openList(selection, params, sortedAfterSelecting(orderBy(), databaseFor(ap, QStringLiteral("Inventory")).dialect()));
         m_list->MoveFirst();
     });
     countRecords(false);

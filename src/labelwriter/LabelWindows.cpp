@@ -4,6 +4,8 @@
 #include "core/data/App.h"
 #include "core/data/BuildInfo.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/Settings.h"
 #include "labelwriter/LinkedTable.h"
@@ -36,6 +38,28 @@ namespace qv {
 
 namespace {
 
+// The label writer has no Local or Remote of its own: when the station's Networking
+// settings name the shop's database server, the tills keep their shared tables there, and
+// a link to one of the data folder's files reads them there.
+void takeShopServer(App& app, LinkedTable& linked)
+{
+    try {
+        Settings& set = app.settings();
+        const auto local = [&set](const char* field) { return set.field(QStringLiteral("Local"), QLatin1String(field)); };
+        if (!variantFlag(local("ServerNetwork")))
+            return;
+        RuntimeState s;
+        s.ServerHost = local("ServerHost").toString();
+        s.ServerPort = local("ServerPort").toInt();
+        s.ServerDatabase = local("ServerDatabase").toString();
+        s.ServerUser = local("ServerUser").toString();
+        const ServerAddress server = serverAddress(s);
+        if (server.isSet())
+            linked.setShopServer(app.dataFolder(), server);
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
+}
 
 QComboBox* editableCombo(QWidget* parent, const char* name, double l, double t, double w)
 {
@@ -366,6 +390,7 @@ QString LabelSettingsWindow::mappingText(const QString& field) const
 void LabelSettingsWindow::openLink()
 {
     QVBarcodeMain& m = main();
+    takeShopServer(app(), m.linked());
     m.linked().openDatabase(Text10->text(), app().dataFolder());
     m.linked().openTable(Text11->text());
     PopulateInterfaceCombos();
@@ -405,6 +430,7 @@ void LabelSettingsWindow::Command1_Click()
 {
     QVBarcodeMain& m = main();
     App& a = app();
+    takeShopServer(a, m.linked());
     if (!m.linked().openDatabase(Text10->text(), a.dataFolder())) {
         labelWarning(a, QStringLiteral("Please select a valid database."), QStringLiteral("Path Not Set Up"));
         Text10->setFocus();
@@ -821,6 +847,7 @@ void LabelPreview::Form_Load()
 bool LabelPreview::openGrid(const QString& path, const QString& table, const QString& folder)
 {
     auto data = std::make_unique<LinkedTable>();
+    takeShopServer(app(), *data);
     if (!data->openDatabase(path, folder) || !data->openTable(table))
         return false;
     DBGrid1->setModel(nullptr);

@@ -1,5 +1,7 @@
 #include "labelwriter/LinkedTable.h"
 
+#include "core/data/DataFiles.h"
+#include "core/data/Schema.h"
 #include "platform/Database.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <utility>
 
 namespace qv {
 
@@ -67,20 +70,43 @@ bool LinkedTable::openDatabase(const QString& path, const QString& folder)
         m_error = QStringLiteral("file not found");
         return false;
     }
+    // One of the data folder's own files, whose tables the tills share on the shop's server:
+    // its copy in the folder is stale.
+    std::optional<DataFile> onServer;
+    if (m_server) {
+        for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
+                           DataFile::QVBarcode}) {
+            const QFileInfo own(findCaseInsensitive(m_dataFolder, canonicalFileName(f)));
+            if (!own.exists() || own.canonicalFilePath() != QFileInfo(file).canonicalFilePath())
+                continue;
+            for (const TableDef* t : Schema::instance().tablesOf(f)) {
+                if (sharedByTills(t->name))
+                    onServer = f;
+            }
+        }
+    }
     const QString name = QStringLiteral("qv_linked_%1").arg(++connectionCounter);
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        // The linked data is only ever read: the file is opened read-only and the
-        // connection refuses any statement that would write.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        if (onServer) {
+            // The link reads a copy of the server's tables, in memory, made afresh whenever
+            // the link is read: the user's queries mean on it what they mean on a folder's
+            // file, within the same limits.
+            db.setDatabaseName(QStringLiteral(":memory:"));
+        } else {
+            db.setDatabaseName(file);
+            // The linked data is only ever read: the file is opened read-only and the
+            // connection refuses any statement that would write.
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        }
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("PRAGMA query_only = ON"))
+            QString failed = onServer ? copyFromServer(db, *onServer) : QString();
+            ok = failed.isEmpty() && q.exec(QStringLiteral("PRAGMA query_only = ON"))
                  && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
             if (!ok)
-                m_error = q.lastError().text();
+                m_error = failed.isEmpty() ? q.lastError().text() : failed;
         } else {
             m_error = db.lastError().text();
         }
@@ -98,7 +124,95 @@ bool LinkedTable::openDatabase(const QString& path, const QString& folder)
     }
     m_connection = name;
     m_path = file;
+    m_fileOnServer = onServer;
+    m_copyFresh = true;
     return true;
+}
+
+void LinkedTable::setShopServer(const QString& dataFolder, const ServerAddress& server)
+{
+    m_dataFolder = dataFolder;
+    m_server = server;
+}
+
+namespace {
+
+// The column type of a field in the link's copy, as a folder's file declares it.
+QString copyType(const FieldDef& f)
+{
+    const Dialect sqlite(Engine::Sqlite);
+    switch (f.type) {
+    case FieldType::Integer:
+    case FieldType::Bool: return sqlite.columnType(Dialect::Column::Integer);
+    case FieldType::Real: return sqlite.columnType(Dialect::Column::Real);
+    case FieldType::Text:
+    case FieldType::DateTime: break;
+    }
+    return sqlite.columnType(f.nocase ? Dialect::Column::CaseBlindText : Dialect::Column::Text);
+}
+
+} // namespace
+
+QString LinkedTable::copyFromServer(const QSqlDatabase& copy, DataFile file)
+{
+    QSqlQuery out(copy);
+    try {
+        // Read in one snapshot, on a connection that can only read.
+        Database server(*m_server);
+        server.open();
+        server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        if (!out.exec(QStringLiteral("PRAGMA query_only = OFF")) || !out.exec(QStringLiteral("BEGIN")))
+            return out.lastError().text();
+        for (const TableDef* t : Schema::instance().tablesOf(file)) {
+            if (!sharedByTills(t->name))
+                continue;
+            QStringList columns;
+            QStringList names;
+            for (const FieldDef& f : t->fields) {
+                columns << quoteIdentifier(f.name) + QLatin1Char(' ') + copyType(f);
+                names << quoteIdentifier(f.name);
+            }
+            if (!out.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(t->name)))
+                || !out.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                                 .arg(quoteIdentifier(t->name), columns.join(QStringLiteral(", ")))))
+                return out.lastError().text();
+            QSqlQuery in = server.exec(QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
+                                           .arg(names.join(QStringLiteral(", ")), serverSchema(t->file),
+                                                quoteIdentifier(t->name)));
+            QSqlQuery insert(copy);
+            if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                    .arg(quoteIdentifier(t->name),
+                                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
+                return insert.lastError().text();
+            while (nextRow(in)) {
+                for (int i = 0; i < names.size(); ++i)
+                    insert.bindValue(i, in.value(i));
+                if (!insert.exec())
+                    return insert.lastError().text();
+            }
+        }
+        server.exec(QStringLiteral("COMMIT"));
+    } catch (const DbError& e) {
+        out.exec(QStringLiteral("ROLLBACK"));
+        out.exec(QStringLiteral("PRAGMA query_only = ON"));
+        return e.message();
+    }
+    if (!out.exec(QStringLiteral("COMMIT")))
+        return out.lastError().text();
+    out.exec(QStringLiteral("PRAGMA query_only = ON"));
+    return {};
+}
+
+bool LinkedTable::refreshFromServer()
+{
+    // The copy the link was just opened with is fresh for its first read.
+    if (std::exchange(m_copyFresh, false) || !m_fileOnServer)
+        return true;
+    const QString failed = copyFromServer(QSqlDatabase::database(m_connection, false), *m_fileOnServer);
+    if (failed.isEmpty())
+        return true;
+    m_error = failed;
+    return false;
 }
 
 QStringList LinkedTable::tablesAndViews() const
@@ -115,7 +229,10 @@ bool LinkedTable::openTable(const QString& name)
         m_error = QStringLiteral("no table");
         return false;
     }
-    return load(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(name.trimmed())));
+    const QString table = name.trimmed();
+    if (!refreshFromServer())
+        return false;
+    return load(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(table)));
 }
 
 bool LinkedTable::openQuery(const QString& sql, const std::function<bool()>& stopAsked)
@@ -126,6 +243,8 @@ bool LinkedTable::openQuery(const QString& sql, const std::function<bool()>& sto
         m_error = why;
         return false;
     }
+    if (!refreshFromServer())
+        return false;
     return load(sql, true, stopAsked);
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/data/Schema.h"
+#include "platform/Database.h"
+
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -16,6 +21,11 @@ namespace qv {
 //
 // The cursor holds the rows in memory and moves like a record set: before the first row
 // (BOF) and past the last (EOF) are positions of their own, where no field can be read.
+//
+// A shop that keeps the tables its tills share on its database server keeps only stale
+// copies of them in the data folder's files: a link to one of those files reads a copy of
+// the server's shared tables instead, made in memory each time the link is read, its fields
+// named and compared as the folder's file declares them.
 class LinkedTable
 {
 public:
@@ -23,6 +33,11 @@ public:
     ~LinkedTable();
     LinkedTable(const LinkedTable&) = delete;
     LinkedTable& operator=(const LinkedTable&) = delete;
+
+    // The shop's server holds the shared tables of the files of `dataFolder`.
+    void setShopServer(const QString& dataFolder, const ServerAddress& server);
+    // Whether the open link reads its shared tables on the shop's server.
+    bool readsServer() const { return m_fileOnServer.has_value(); }
 
     // Opens the database file (absolute, or relative to `folder`; a name written with the
     // old ".mdb" extension also finds the ".db" file of the same name). False, keeping
@@ -78,6 +93,12 @@ public:
 
 private:
     bool load(const QString& sql, bool limited = false, const std::function<bool()>& stopAsked = {});
+    // Copies the tables the tills share of the folder's `file` from the shop's server into
+    // the link's in-memory database; what went wrong, or empty.
+    QString copyFromServer(const QSqlDatabase& copy, DataFile file);
+    // The copy made afresh before the link is read; false (with error()) when the server
+    // does not give it.
+    bool refreshFromServer();
 
     QString m_connection;
     QString m_path;
@@ -88,6 +109,10 @@ private:
     QString m_error;
     QueryLimits m_limits;
     Stopped m_stopped = Stopped::No;
+    QString m_dataFolder;
+    std::optional<ServerAddress> m_server;
+    std::optional<DataFile> m_fileOnServer; // the folder's file the link names, when on the server
+    bool m_copyFresh = false;
 };
 
 } // namespace qv

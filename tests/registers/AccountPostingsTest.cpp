@@ -4,6 +4,7 @@
 #include "core/data/RuntimeState.h"
 #include "registers/AccountPostings.h"
 #include "registers/Form11.h"
+#include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -177,6 +178,9 @@ private slots:
         QFETCH(QString, symbol);
         TestApp t;
         prepare(t, symbol);
+        // A station of a shop on its server starts with Remote, which settles it there.
+        if (onServerStore())
+            settleOnServer(t.app());
         App& a = t.app();
         const auto money = [&](const char* amount) { return QString::fromLatin1(amount).replace(QLatin1Char('.'), symbol); };
         const auto setTillWindow = [&](const char* startBalance, const char* addition) {

@@ -1,5 +1,6 @@
 #include "core/data/DataFiles.h"
 #include "platform/Recordset.h"
+#include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -163,11 +164,11 @@ private slots:
     void anOlderCustomerFileGainsTheMissingFields()
     {
         qvtest::TestApp t;
-        t.replaceWithOlderFile(DataFile::Customer,
-                               {QStringLiteral("CREATE TABLE \"Customers\" (\"CustNo\" TEXT, \"Surname\" TEXT)"),
-                                QStringLiteral("INSERT INTO \"Customers\" VALUES ('7', 'Dupont')"),
-                                QStringLiteral("CREATE TABLE \"InvoiceRecord\" (\"CustomerNo\" TEXT, \"Invoice\" REAL)"),
-                                QStringLiteral("INSERT INTO \"InvoiceRecord\" VALUES ('7', -12.5)")});
+        qvtest::replaceWithOlderFile(t, DataFile::Customer,
+                                     {QStringLiteral("CREATE TABLE \"Customers\" (\"CustNo\" TEXT, \"Surname\" TEXT)"),
+                                      QStringLiteral("INSERT INTO \"Customers\" VALUES ('7', 'Dupont')"),
+                                      QStringLiteral("CREATE TABLE \"InvoiceRecord\" (\"CustomerNo\" TEXT, \"Invoice\" REAL)"),
+                                      QStringLiteral("INSERT INTO \"InvoiceRecord\" VALUES ('7', -12.5)")});
         t.app().data().createAll();
         const QVariantMap customer = t.row(DataFile::Customer, QStringLiteral("Customers"));
         QCOMPARE(customer.value(QStringLiteral("Surname")).toString(), QStringLiteral("Dupont"));

@@ -41,7 +41,7 @@ private slots:
         QVERIFY(!server.hasTable(QStringLiteral("Global3")));
         // The single rows are there, as in a new file.
         QCOMPARE(server.scalar(QStringLiteral("SELECT count(*) FROM \"Global\"")).toInt(), 1);
-        QVERIFY(server.columns(QStringLiteral("Inventory")).contains(QStringLiteral("priceexcltax")));
+        QVERIFY(server.columns(QStringLiteral("Inventory")).contains(QStringLiteral("priceexcltax"), Qt::CaseInsensitive));
         QVERIFY(!server.columns(QStringLiteral("Inventory")).contains(QStringLiteral("rowid")));
     }
 

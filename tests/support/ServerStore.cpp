@@ -3,6 +3,7 @@
 #include "support/TestApp.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -101,6 +102,38 @@ void useServer(qv::App& app, const qv::ServerAddress& server)
     store("DatabaseServerName", server.database);
     store("DatabaseServerUser", server.user);
     settleOnServer(app);
+}
+
+void replaceWithOlderFile(TestApp& t, qv::DataFile file, const QStringList& statements)
+{
+    const bool onServer = t.app().state().ServerInUse == 1;
+    const qv::ServerAddress server = qv::serverAddress(t.app().state());
+    // The server's tables made first, as the shop's first use makes them.
+    if (onServer)
+        t.app().data().server(server);
+    t.app().data().closeAll();
+    const QString local = t.app().data().localPath(file);
+    QFile::remove(local);
+    {
+        qv::Database old(local);
+        old.open();
+        for (const QString& sql : statements)
+            old.exec(sql);
+        old.close();
+    }
+    if (!onServer)
+        return;
+    qv::Database old(server);
+    old.open();
+    const QString schema = qv::serverSchema(file);
+    for (const qv::TableDef* def : qv::Schema::instance().tablesOf(file)) {
+        if (qv::sharedByTills(def->name))
+            old.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, qv::quoteIdentifier(def->name)));
+    }
+    old.exec(QStringLiteral("SET search_path TO %1").arg(schema));
+    for (const QString& sql : statements)
+        old.exec(sql);
+    old.close();
 }
 
 void settleOnServer(qv::App& app)

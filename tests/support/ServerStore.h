@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/data/Schema.h"
 #include "platform/Database.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 class App;
@@ -10,10 +12,18 @@ class App;
 
 namespace qvtest {
 
+class TestApp;
+
 // Whether this run keeps the tills' shared tables on a PostgreSQL server: the test
 // programs that touch the store run once on the data folder's SQLite files and once with
 // QV_TEST_STORE=server, the run's throw-away cluster's socket folder in QV_TEST_PGHOST.
 bool onServerStore();
+
+// The data file `file` of `t`'s folder replaced by one an older version wrote, holding only
+// what `statements` make; with the shared tables on the shop's server, the file's tables
+// there are replaced the same way. Every connection is closed first: the next use of each
+// makes its tables complete.
+void replaceWithOlderFile(TestApp& t, qv::DataFile file, const QStringList& statements);
 
 // A new, empty database on the run's cluster: one shop's server.
 qv::ServerAddress newShopDatabase();

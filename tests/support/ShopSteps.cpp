@@ -1,5 +1,4 @@
 #include "support/ShopSteps.h"
-#include "support/ServerStore.h"
 
 #include "shell/Form14.h"
 #include "shell/Form3.h"
@@ -53,11 +52,6 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     if (app.state().NormalFormat != shop.normalFormat || app.state().CurrencySymbol != shop.currencySymbol)
         qFatal("the start-up window's OK did not take the shop's money settings");
     app.unload(startUp);
-    // The start reads the Networking settings afresh and stands before Local or Remote; a
-    // station whose shared tables are on the server is settled on it again, as its Remote
-    // settles it, so that what the test then does reaches the server.
-    if (onServerStore())
-        settleOnServer(app);
 }
 
 void startAsTheProgram(qv::App& app, const QString& programName, const ShopLocale& shop)

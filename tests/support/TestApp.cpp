@@ -106,35 +106,6 @@ qint64 TestApp::insertRow(qv::DataFile file, const QString& table, const QVarian
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
-void TestApp::replaceWithOlderFile(qv::DataFile file, const QStringList& statements)
-{
-    const bool onServer = m_app->state().ServerInUse == 1;
-    const qv::ServerAddress server = qv::serverAddress(m_app->state());
-    m_app->data().closeAll();
-    const QString local = m_app->data().localPath(file);
-    QFile::remove(local);
-    {
-        qv::Database old(local);
-        old.open();
-        for (const QString& sql : statements)
-            old.exec(sql);
-        old.close();
-    }
-    if (!onServer)
-        return;
-    qv::Database old(server);
-    old.open();
-    const QString schema = qv::serverSchema(file);
-    for (const qv::TableDef* t : qv::Schema::instance().tablesOf(file)) {
-        if (qv::sharedByTills(t->name))
-            old.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, qv::quoteIdentifier(t->name)));
-    }
-    old.exec(QStringLiteral("SET search_path TO %1").arg(schema));
-    for (const QString& sql : statements)
-        old.exec(sql);
-    old.close();
-}
-
 void TestApp::writeSettingsRow(const QString& table, const QVariantMap& fields)
 {
     QStringList sets;
@@ -196,12 +167,7 @@ void switchInterlockOn(qv::App& app)
     qv::Settings& set = app.settings();
     const auto [table, field] = set.location(QStringLiteral("MultiUserInterlockOn"));
     set.storeField(table, field, 1);
-    // Taken as the start takes it, which leaves the shop's server until Remote connects to
-    // it again: a station on the server stays there.
-    const bool onServer = app.state().ServerInUse == 1;
     qv::CopyNetworkSettingsToState(app);
-    if (onServer)
-        qv::UseRemotePaths(app, true);
 }
 
 void TestApp::chooseLanguage(const QString& name)

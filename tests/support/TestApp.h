@@ -42,10 +42,6 @@ public:
                             const QVariantList& params = {});
     QVariantMap row(qv::DataFile file, const QString& table, const QString& where = {},
                     const QVariantList& params = {});
-    // The data file `file` replaced by one an older version wrote, holding only what
-    // `statements` make; on the shop's server its tables there are replaced the same way.
-    // Every connection is closed first: the next use of each makes its tables complete.
-    void replaceWithOlderFile(qv::DataFile file, const QStringList& statements);
     // Writes fields of a one-row settings table of Prefs straight into the file and
     // rereads the settings record.
     void writeSettingsRow(const QString& table, const QVariantMap& fields);
@@ -64,8 +60,7 @@ private:
 };
 
 // The shop's multi-user interlock switched on as the Networking page stores it, and taken
-// into the station's run-time copy (with the flag files' place) as Local does; a station
-// settled on the shop's server stays on it.
+// into the station's run-time copy (with the flag files' place) as Local does.
 void switchInterlockOn(qv::App& app);
 
 // The source tree (for the shipped data files).
