@@ -4,6 +4,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Schema.h"
 #include "core/data/ServerLocks.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
@@ -401,12 +402,17 @@ QList<QVariantMap> OpenSaleLines::linesOf(int stn)
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid")
                               .arg(temporaryTable(m_app), quoteIdentifier(QStringLiteral("STN"))),
                           {stn});
+    // Each line by the names the table declares, as on its file: the server gives them in
+    // lower case, and its row key as a column of its own.
     QList<QVariantMap> rows;
     while (nextRow(q)) {
         const QSqlRecord r = q.record();
         QVariantMap row;
-        for (int c = 0; c < r.count(); ++c)
-            row.insert(r.fieldName(c), q.value(c));
+        for (int c = 0; c < r.count(); ++c) {
+            if (db.onServer() && r.fieldName(c) == QLatin1String("rowid"))
+                continue;
+            row.insert(declaredColumnName(QStringLiteral("Temporary"), r.fieldName(c)), q.value(c));
+        }
         rows << row;
     }
     return rows;

@@ -2,6 +2,8 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 
@@ -45,7 +47,10 @@ double profit(double price, double cost)
 bool fillDemoShop(App& app)
 {
     app.data().createAll();
-    Database& stock = app.data().local(DataFile::Stock);
+    // The items and groups go where the tills read them: on the shop's server while the
+    // station is settled there, else into the data folder's own file.
+    Database& stock = app.state().ServerInUse == 1 ? databaseFor(app, QStringLiteral("Inventory"))
+                                                   : app.data().local(DataFile::Stock);
     if (stock.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Inventory\"")).toInt() > 0)
         return false;
 
@@ -143,7 +148,9 @@ bool fillDemoShop(App& app)
     set.setValue(QStringLiteral("ColourTouchScreenOn"), true);
     set.store(QStringLiteral("Local"));
     // Back to the touch screen after each accepted line rather than to the journal.
-    app.data().local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    Database& shared = app.state().ServerInUse == 1 ? databaseFor(app, QStringLiteral("Global"))
+                                                    : app.data().local(DataFile::Prefs);
+    shared.exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
     return true;
 }
 

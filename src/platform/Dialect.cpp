@@ -22,7 +22,10 @@ QString Dialect::beginWrite() const
 
 QString Dialect::exactCase(const QString& expr) const
 {
-    return expr + (onServer() ? QStringLiteral(" COLLATE \"C\"") : QStringLiteral(" COLLATE BINARY"));
+    // The server's code-point collation under a name that reads the same once the
+    // statement's identifiers are folded to lower case ("C" would become "c", which the
+    // server does not know).
+    return expr + (onServer() ? QStringLiteral(" COLLATE ucs_basic") : QStringLiteral(" COLLATE BINARY"));
 }
 
 QString Dialect::likeCaseBlind(const QString& expr, const QString& pattern) const

@@ -118,8 +118,19 @@ public:
         m_row = -1;
     }
 
-    int columnCount() const { return m_result ? PQnfields(m_result) : 0; }
-    QString columnName(int i) const { return m_result ? QString::fromUtf8(PQfname(m_result, i)) : QString(); }
+    // The columns of its rows: from its last run, or before any run from the server's
+    // description of the prepared statement (asked once, when first needed), so that a
+    // caller may lay out its columns before it steps, as on SQLite.
+    int columnCount(Database& db)
+    {
+        const PGresult* f = fields(db);
+        return f ? PQnfields(f) : 0;
+    }
+    QString columnName(Database& db, int i)
+    {
+        const PGresult* f = fields(db);
+        return f ? QString::fromUtf8(PQfname(f, i)) : QString();
+    }
     Statement::Type type(int i) const
     {
         if (!onRow() || PQgetisnull(m_result, m_row, i))
@@ -154,7 +165,25 @@ public:
 private:
     bool onRow() const { return m_result && m_row >= 0 && m_row < PQntuples(m_result); }
 
-    void clear() { reset(); }
+    const PGresult* fields(Database& db)
+    {
+        if (m_result)
+            return m_result;
+        if (!m_description && !stale(db) && db.isOpen()) {
+            PGresult* r = PQdescribePrepared(serverConnection(db), m_name.constData());
+            check(db, r, m_sql);
+            m_description = r;
+        }
+        return m_description;
+    }
+
+    void clear()
+    {
+        reset();
+        if (m_description)
+            PQclear(m_description);
+        m_description = nullptr;
+    }
 
     void check(Database& db, PGresult* r, const QString& sql)
     {
@@ -173,6 +202,7 @@ private:
     QList<QByteArray> m_values;
     QList<bool> m_null;
     PGresult* m_result = nullptr;
+    PGresult* m_description = nullptr;
     int m_row = -1;
     quint64 m_generation = 0;
 };
@@ -286,12 +316,12 @@ void Statement::reset()
 
 int Statement::columnCount() const
 {
-    return m_server ? m_server->columnCount() : m_sqlite ? sqlite3_column_count(m_sqlite) : 0;
+    return m_server ? (m_db ? m_server->columnCount(*m_db) : 0) : m_sqlite ? sqlite3_column_count(m_sqlite) : 0;
 }
 
 QString Statement::columnName(int i) const
 {
-    return m_server ? m_server->columnName(i) : QString::fromUtf8(sqlite3_column_name(m_sqlite, i));
+    return m_server ? (m_db ? m_server->columnName(*m_db, i) : QString()) : QString::fromUtf8(sqlite3_column_name(m_sqlite, i));
 }
 
 Statement::Type Statement::type(int i) const
@@ -376,7 +406,7 @@ qint64 Statement::changes() const
 qint64 Statement::insertedRowId() const
 {
     if (m_server)
-        return m_server->columnCount() > 0 ? int64(0) : -1;
+        return m_db && m_server->columnCount(*m_db) > 0 ? int64(0) : -1;
     return m_sqlite ? sqlite3_last_insert_rowid(sqlite3_db_handle(m_sqlite)) : -1;
 }
 

@@ -57,11 +57,15 @@ namespace {
 // computer."
 constexpr int kNoRemoteFolderText = 2477;
 
-// Whether the Networking settings name any folder on a server: the settings folder, or a
-// folder of a shared file that is switched on.
+// Whether the Networking settings name any place of the shared data: the shop's database
+// server, the settings folder, or a folder of a shared file that is switched on.
 bool remoteFolderSet(const RuntimeState& state)
 {
     if (!state.PrefsFolder.trimmed().isEmpty())
+        return true;
+    // The tills' shared tables on the shop's server need no folder: the station's own
+    // settings stay in its data folder.
+    if (state.ServerOn == 1 && !state.ServerDatabase.trimmed().isEmpty())
         return true;
     RuntimeState s = state;
     s.RemotePathsInUse = 1;

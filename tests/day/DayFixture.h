@@ -39,7 +39,9 @@
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/ServerStore.h"
 #include "support/ShopSteps.h"
+#include "support/TestApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,7 +125,7 @@ using pagetest::answerAdminPrompt;
 inline std::map<QString, double> stockCounts(qv::App& a)
 {
     std::map<QString, double> out;
-    QSqlQuery q = a.data().local(qv::DataFile::Stock).exec(QStringLiteral("SELECT \"Item\", \"StockCount\" FROM \"Inventory\""));
+    QSqlQuery q = qvtest::storeOf(a, qv::DataFile::Stock).exec(QStringLiteral("SELECT \"Item\", \"StockCount\" FROM \"Inventory\""));
     while (q.next())
         out[q.value(0).toString()] = q.value(1).toDouble();
     return out;
@@ -152,10 +154,10 @@ public:
     // still went on (a sale the road let the operator finish another way).
     QStringList roadFaults;
     // The start-up window's choice: Remote (the shared data where the Networking settings
-    // put it) instead of Local.
-    bool remote = false;
+    // put it) instead of Local. A shop whose tills share the server's tables starts Remote.
+    bool remote = qvtest::onServerStore();
 
-    qv::Database& db(qv::DataFile f) { return a.data().local(f); }
+    qv::Database& db(qv::DataFile f) { return qvtest::storeOf(a, f); }
     qv::RuntimeState& s() { return a.state(); }
 
     bool fail(const QString& why)
@@ -746,15 +748,7 @@ inline QList<Receipt> receipts(qv::App& a, const QStringList& itemNames)
 
 inline QList<QVariantMap> rowsOf(qv::Database& db, const QString& sql, const QVariantList& params = {})
 {
-    QList<QVariantMap> out;
-    QSqlQuery q = db.exec(sql, params);
-    while (q.next()) {
-        QVariantMap row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row.insert(q.record().fieldName(i), q.value(i));
-        out << row;
-    }
-    return out;
+    return qvtest::rowsOf(db, sql, params);
 }
 
 } // namespace day
@@ -799,7 +793,7 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
                          qint32 resetTo = 0, int resetAtSale = -1)
 {
     Findings f;
-    qv::Database& salesDb = a.data().local(qv::DataFile::Sales);
+    qv::Database& salesDb = qvtest::storeOf(a, qv::DataFile::Sales);
     const QString cashSale = a.text(985);
     const QString charge = a.text(1031);
     const QString refund = a.text(1032);
@@ -975,7 +969,7 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
         turnover += p.second;
         n[4] += p.second;
     }
-    const QVariantMap till = rowsOf(a.data().local(qv::DataFile::Prefs), QStringLiteral("SELECT * FROM \"Global3\"")).value(0);
+    const QVariantMap till = rowsOf(qvtest::storeOf(a, qv::DataFile::Prefs), QStringLiteral("SELECT * FROM \"Global3\"")).value(0);
     static const char* takings[] = {"N1", "N2", "N3", "N4", "N5", "N6"};
     static const char* takingNames[] = {"cash", "cheque", "card", "EFTPOS", "other", "invoice"};
     for (int k = 0; k < 6; ++k)
@@ -1002,16 +996,16 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
             f.till << QStringLiteral("the till window shows %1 %2, the sales %3").arg(name, shown, written(expectedShown.at(name), symbol));
 
     // ---- Stock: each item's count went down by what the stored lines sold ----
-    qv::Database& stock = a.data().local(qv::DataFile::Stock);
+    qv::Database& stock = qvtest::storeOf(a, qv::DataFile::Stock);
     for (const auto& [item, before] : stockBefore) {
-        const double sold = salesDb.scalar(QStringLiteral("SELECT TOTAL(\"Quantity\") FROM \"Transactions\" WHERE \"Description\" = ?"), {item}).toDouble();
+        const double sold = salesDb.scalar(QStringLiteral("SELECT COALESCE(SUM(\"Quantity\"), 0) FROM \"Transactions\" WHERE \"Description\" = ?"), {item}).toDouble();
         const double now = stock.scalar(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item}).toDouble();
         if (!same(now, before - sold))
             f.stock << QStringLiteral("%1: %2 in stock, %3 before and %4 sold").arg(item).arg(now).arg(before).arg(sold);
     }
 
     // ---- Accounts ----
-    qv::Database& customers = a.data().local(qv::DataFile::Customer);
+    qv::Database& customers = qvtest::storeOf(a, qv::DataFile::Customer);
     QHash<QString, double> expectedBalance;
     for (int i : storedIndex)
         if (!sales[i].customer.isEmpty())
@@ -1074,11 +1068,11 @@ inline double exportSum(qv::App& a, qv::ReportKind kind, const QString& table, c
         error = QStringLiteral("no text export at ") + file.fileName();
         return 0;
     }
+    const QStringList columns = qvtest::storeOfTable(a, qv::DataFile::Sales, table).columns(table);
     int column = -1;
-    QSqlQuery info = a.data().local(qv::DataFile::Sales).exec(QStringLiteral("PRAGMA table_info(%1)").arg(qv::quoteIdentifier(table)));
-    while (info.next())
-        if (info.value(1).toString() == field)
-            column = info.value(0).toInt();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            column = i;
     double sum = 0;
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (int i = 1; i < lines.size(); ++i) {

@@ -432,8 +432,8 @@ inline QStringList reportFaults(Till& till, const QString& symbol)
         return {r.error};
     QStringList faults;
     Database& salesDb = till.db(DataFile::Sales);
-    const double amount = salesDb.scalar(QStringLiteral("SELECT TOTAL(\"PriceTaxed\") FROM \"Transactions\"")).toDouble();
-    const double due = salesDb.scalar(QStringLiteral("SELECT TOTAL(\"TotalTaxed\") FROM \"Summary\"")).toDouble();
+    const double amount = salesDb.scalar(QStringLiteral("SELECT COALESCE(SUM(\"PriceTaxed\"), 0) FROM \"Transactions\"")).toDouble();
+    const double due = salesDb.scalar(QStringLiteral("SELECT COALESCE(SUM(\"TotalTaxed\"), 0) FROM \"Summary\"")).toDouble();
     const auto agree = [&](const QString& what, const QString& shown, double expected) {
         if (shown != written(expected, symbol))
             faults << QStringLiteral("%1 shows %2, the stored sales %3").arg(what, shown, written(expected, symbol));

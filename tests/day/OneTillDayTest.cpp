@@ -168,7 +168,7 @@ private:
     static void taxAgrees(qvtest::TestApp& t, Till& till, const QString& symbol, const char* when)
     {
         Database& sales = t.db(DataFile::Sales);
-        const double stored = sales.scalar(QStringLiteral("SELECT TOTAL(\"NetTax\") FROM \"Summary\"")).toDouble();
+        const double stored = sales.scalar(QStringLiteral("SELECT COALESCE(SUM(\"NetTax\"), 0) FROM \"Summary\"")).toDouble();
         const QString expected = written(stored, symbol);
         const std::map<QString, QString> shown = till.tillWindow();
         QVERIFY2(!shown.empty(), qPrintable(till.error));

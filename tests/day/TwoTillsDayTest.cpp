@@ -91,7 +91,7 @@ private slots:
         QStringList reports;
         // Both tills ended their day with every sale completed: no open line is left.
         {
-            QSqlQuery left = t.app().data().local(qv::DataFile::LocalTmp).exec(
+            QSqlQuery left = t.db(qv::DataFile::LocalTmp).exec(
                 QStringLiteral("SELECT \"STN\", \"RefNumber\", \"Description\", \"Quantity\", \"StockTaken\" FROM \"Temporary\""));
             while (left.next())
                 unfinished << QStringLiteral("an open line left after the day: station %1, number %2, %3 x %4 (stock taken %5)")

@@ -19,6 +19,7 @@
 #include "registers/Form11.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
@@ -499,7 +500,7 @@ private slots:
         QFETCH(int, next);
         qvtest::TestApp t;
         openShop(t, QStringLiteral("."), [&] {
-            t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = ?, \"N4\" = 7"), {counter});
+            t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = ?, \"N4\" = 7"), {counter});
             if (lastStored >= 0)
                 storedBefore(t, lastStored, QStringLiteral("Croissant"), 2.2, QStringLiteral("2026-12-14 09:00:00"));
             if (parkedRef >= 0)
@@ -688,6 +689,8 @@ private slots:
     }
     void aReprintOfAnUnreadableSaleSaysWhyAndChangesNothing()
     {
+        if (qvtest::onServerStore())
+            QSKIP("the sale is made unreadable by damaging a page of the folder's sales file");
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         ColourTouchScreen& screen = openShop(t, symbol);

@@ -14,6 +14,7 @@
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
+#include "support/ServerStore.h"
 #include "day/DayPlan.h"
 
 #include <QAbstractItemView>
@@ -100,7 +101,7 @@ void resumeThroughTheManager(qvtest::TestApp& t, ColourTouchScreen& screen)
 double openTotal(day::Till& till, int stn)
 {
     return till.db(DataFile::LocalTmp)
-        .scalar(QStringLiteral("SELECT TOTAL(\"TotalPrice\" + \"Tax\") FROM \"Temporary\" WHERE \"STN\" = ?"), {stn})
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(\"TotalPrice\" + \"Tax\"), 0) FROM \"Temporary\" WHERE \"STN\" = ?"), {stn})
         .toDouble();
 }
 
@@ -206,6 +207,8 @@ private slots:
     // back to the touch screen with the running totals of every line that can be read.
     void aLineThatCannotBeRepostedIsNamed()
     {
+        if (qvtest::onServerStore())
+            QSKIP("the server's typed columns keep no text in a number column");
         qvtest::TestApp t;
         ColourTouchScreen& screen = sellThreeLines(t);
         App& a = t.app();
@@ -297,7 +300,7 @@ private slots:
         QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
         QVERIFY2(till.doneAndPay(table4, {-1}), qPrintable(till.error));
         const QVariantMap stored = day::rowsOf(till.db(DataFile::Sales),
-                                               QStringLiteral("SELECT \"TotalPriceTaxed\", (SELECT TOTAL(\"TotalPriceTaxed\") "
+                                               QStringLiteral("SELECT \"TotalPriceTaxed\", (SELECT COALESCE(SUM(\"TotalPriceTaxed\"), 0) "
                                                               "FROM \"Transactions\" t WHERE t.\"RefNumber\" = s.\"RefNumber\") "
                                                               "AS \"Lines\" FROM \"Summary\" s WHERE \"RefNumber\" = ?"),
                                                {table4.number})

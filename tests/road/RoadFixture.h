@@ -42,13 +42,13 @@ inline void setDecimalSymbol(qvtest::TestApp& t, const QString& symbol)
     set.storeField(table, field, symbol);
 }
 
-// The start-up window, its OK and Local: the touch screen the settings choose, with the
-// transaction manager in front of it.
+// The start-up window, its OK and Local (Remote where the tills share the shop's server):
+// the touch screen the settings choose, with the transaction manager in front of it.
 inline qv::TouchScreenWindow& startUpScreen(qvtest::TestApp& t)
 {
     qv::Form3& startUp = qvtest::showStartUp(t.app());
     startUp.Command1_Click();
-    QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+    qvtest::chooseTheShopsData(startUp);
     auto* screen = qobject_cast<qv::TouchScreenWindow*>(t.app().state().ActiveTouchScreen.data());
     if (!screen)
         qFatal("Local did not open a touch screen");

@@ -67,7 +67,7 @@ struct Shop
 
         Form3& startUp = qvtest::showStartUp(a);
         startUp.Command1_Click();
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(startUp);
         Form7* m = manager(t);
         if (!m)
             return false;

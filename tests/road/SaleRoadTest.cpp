@@ -175,7 +175,7 @@ private slots:
         QFETCH(bool, autoReturn);
         qvtest::TestApp t;
         fillShop(t);
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = ?"), {autoReturn ? 1 : 0});
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = ?"), {autoReturn ? 1 : 0});
         ColourTouchScreen& screen = startUp(t);
         QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
         App& a = t.app();

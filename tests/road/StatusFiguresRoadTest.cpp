@@ -147,7 +147,7 @@ private slots:
         a.settings().store(QStringLiteral("Global3"));
         Form3& startUp = qvtest::showStartUp(a);
         startUp.Command1_Click();
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(startUp);
         QVERIFY(manager(t));
         QTest::mouseClick(manager(t)->Command1, Qt::LeftButton);
         Form4* selector = a.loadedForm<Form4>();

@@ -1,4 +1,5 @@
 #include "support/ShopSteps.h"
+#include "support/ServerStore.h"
 
 #include "shell/Form14.h"
 #include "shell/Form3.h"
@@ -23,6 +24,11 @@
 #include <utility>
 
 namespace qvtest {
+
+void chooseTheShopsData(qv::Form3& startUp)
+{
+    QTest::mouseClick(onServerStore() ? startUp.Command5 : startUp.Command4, Qt::LeftButton);
+}
 
 qv::Form3& showStartUp(qv::App& app)
 {

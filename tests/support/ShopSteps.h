@@ -28,6 +28,10 @@ struct ShopLocale {
 // the OK it presses by itself after a pause is held off.
 qv::Form3& showStartUp(qv::App& app);
 
+// The start-up window's choice of the shop's data pressed as a till of the shop presses
+// it: Local, or Remote where the run keeps the tills' shared tables on the shop's server.
+void chooseTheShopsData(qv::Form3& startUp);
+
 // Stores `shop` as the shop's settings and starts the run as every start does: the
 // start-up window loads (the run-time state begins anew and the language is loaded), and
 // its OK copies the money format and currency symbol into the run. When the data folder

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -29,7 +30,44 @@ QString storedName(const QString& table, const QString& column)
     return column;
 }
 
+// A column's name as any table declares it, for a statement over several or an expression.
+QString declaredName(const QString& column)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> out;
+        for (const qv::TableDef& t : qv::Schema::instance().tables())
+            for (const qv::FieldDef& f : t.fields)
+                out.insert(f.name.toLower(), f.name);
+        return out;
+    }();
+    return names.value(column.toLower(), column);
+}
+
 } // namespace
+
+QList<QVariantMap> rowsOf(qv::Database& db, const QString& sql, const QVariantList& params)
+{
+    QList<QVariantMap> out;
+    QSqlQuery q = db.exec(sql, params);
+    const bool server = db.server() != nullptr;
+    // A name the statement spells itself (an alias, a column) is named as it spells it.
+    QHash<QString, QString> spelled;
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+    for (auto m = quoted.globalMatch(sql); m.hasNext();) {
+        const QString name = m.next().captured(1);
+        spelled.insert(name.toLower(), name);
+    }
+    while (q.next()) {
+        QVariantMap row;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) {
+            const QString name = r.fieldName(i);
+            row.insert(server ? spelled.value(name, declaredName(name)) : name, q.value(i));
+        }
+        out << row;
+    }
+    return out;
+}
 
 QString sourceDir()
 {
@@ -69,23 +107,30 @@ TestApp::~TestApp()
     m_app.reset();
 }
 
-qv::Database& TestApp::db(qv::DataFile file)
+qv::Database& storeOf(qv::App& app, qv::DataFile file)
 {
-    // On the server store a file whose tables the tills share is the server's database;
-    // Prefs keeps the station's own settings here (its shared tables are found by name:
-    // `rows`, `insertRow`).
-    if (m_app->state().ServerInUse == 1) {
+    if (app.state().ServerInUse == 1 && file != qv::DataFile::Prefs) {
         for (const qv::TableDef* t : qv::Schema::instance().tablesOf(file)) {
-            if (file != qv::DataFile::Prefs && qv::sharedByTills(t->name))
-                return qv::databaseFor(*m_app, t->name);
+            if (qv::sharedByTills(t->name))
+                return qv::databaseFor(app, t->name);
         }
     }
-    return m_app->data().local(file);
+    return app.data().local(file);
+}
+
+qv::Database& storeOfTable(qv::App& app, qv::DataFile file, const QString& table)
+{
+    return app.state().ServerInUse == 1 && qv::sharedByTills(table) ? qv::databaseFor(app, table) : storeOf(app, file);
+}
+
+qv::Database& TestApp::db(qv::DataFile file)
+{
+    return storeOf(*m_app, file);
 }
 
 qv::Database& TestApp::dbOf(qv::DataFile file, const QString& table)
 {
-    return m_app->state().ServerInUse == 1 && qv::sharedByTills(table) ? qv::databaseFor(*m_app, table) : db(file);
+    return storeOfTable(*m_app, file, table);
 }
 
 qint64 TestApp::insertRow(qv::DataFile file, const QString& table, const QVariantMap& fields)

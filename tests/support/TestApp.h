@@ -63,6 +63,18 @@ private:
 // into the station's run-time copy (with the flag files' place) as Local does.
 void switchInterlockOn(qv::App& app);
 
+// The database a till reads `file`'s rows from: on the shop's server (while the station is
+// settled there) for a file whose tables the tills share, else the data folder's own file.
+// Prefs stays the folder's: it holds the station's own settings (its shared tables are
+// found by name: `storeOfTable`).
+qv::Database& storeOf(qv::App& app, qv::DataFile file);
+// The same for one table of `file`.
+qv::Database& storeOfTable(qv::App& app, qv::DataFile file, const QString& table);
+
+// The rows of a statement on either store, each as column -> value, every column named as
+// the tables declare it (the server gives every name in lower case).
+QList<QVariantMap> rowsOf(qv::Database& db, const QString& sql, const QVariantList& params = {});
+
 // The source tree (for the shipped data files).
 QString sourceDir();
 

@@ -333,6 +333,15 @@ bool sharedByTills(const QString& table)
     return shared.contains(table, Qt::CaseInsensitive);
 }
 
+QString declaredColumnName(const QString& table, const QString& stored)
+{
+    if (const TableDef* t = Schema::instance().table(table)) {
+        if (const FieldDef* f = t->field(stored))
+            return f->name;
+    }
+    return stored;
+}
+
 QString serverSchema(DataFile file)
 {
     switch (file) {

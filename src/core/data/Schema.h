@@ -78,6 +78,9 @@ private:
 bool sharedByTills(const QString& table);
 // The schema of the server's database that holds `file`'s tables ("stock" for Stock.db).
 QString serverSchema(DataFile file);
+// The name `table` declares for a column a statement's result names `stored` (the server
+// gives every name in lower case); `stored` itself for a column the table does not declare.
+QString declaredColumnName(const QString& table, const QString& stored);
 
 // Field-list helpers for the declarations.
 FieldDef text(const QString& name, const QVariant& initial = {}, const QString& setting = {});

@@ -3,6 +3,7 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Schema.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
 #include "platform/Form.h"
@@ -68,8 +69,17 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     const QString table = tableNameFor(app, QStringLiteral("Temporary"));
     // The lines of the sale in hand only: the table also holds the sales parked on this
     // till and those of the other tills sharing the file, and a cashier reads the grid out.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid")
-                              .arg(quoteIdentifier(table), quoteIdentifier(QStringLiteral("STN"))),
+    // The columns are the file's: on the server its row key, a column of its own there, is
+    // left out, so that each column keeps its place.
+    QString columns = QStringLiteral("*");
+    if (db.onServer()) {
+        QStringList names;
+        for (const QString& c : db.columns(table))
+            names << quoteIdentifier(c);
+        columns = names.join(QStringLiteral(", "));
+    }
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY rowid")
+                              .arg(columns, quoteIdentifier(table), quoteIdentifier(QStringLiteral("STN"))),
                           {int(app.state().CurrentStn)});
     const QSqlRecord record = q.record();
     // The items are the model's only once every line is read: a read that fails part-way
@@ -90,7 +100,7 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     model.setColumnCount(record.count());
     QStringList headers;
     for (int c = 0; c < record.count(); ++c)
-        headers << record.fieldName(c);
+        headers << (db.onServer() ? declaredColumnName(QStringLiteral("Temporary"), record.fieldName(c)) : record.fieldName(c));
     model.setHorizontalHeaderLabels(headers);
     for (auto& row : rows) {
         QList<QStandardItem*> items;
