@@ -1,4 +1,5 @@
 #include "checkout/SaleStore.h"
+#include "checkout/TillTotals.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/LanguageTexts.h"
@@ -7,15 +8,17 @@
 #include "platform/ScriptedDialogs.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/items/SaleLine.h"
+#include "support/ServerStore.h"
+#include "support/StoredSale.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTest>
 
-#include <csignal>
 #include <unistd.h>
 
 using namespace qv;
@@ -25,61 +28,12 @@ namespace {
 
 const char* const ChildVariable = "QV_CHECKOUT_CHILD";
 
-// Three open lines of transaction 1 (and one of transaction 2) and a customer.
-void prepareSale(TestApp& t)
-{
-    for (int i = 1; i <= 3; ++i) {
-        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                    {{QStringLiteral("STN"), 1},
-                     {QStringLiteral("Description"), QStringLiteral("Item %1").arg(i)},
-                     {QStringLiteral("StockNo"), QStringLiteral("N%1").arg(i)},
-                     {QStringLiteral("Group"), QStringLiteral("G01")},
-                     {QStringLiteral("Quantity"), double(i)},
-                     {QStringLiteral("Price"), 1.0},
-                     {QStringLiteral("TotalPrice"), double(i)},
-                     {QStringLiteral("Tax"), 0.1 * i},
-                     {QStringLiteral("Tax1"), 0.1 * i},
-                     {QStringLiteral("TotalPriceTaxed"), 1.1 * i},
-                     {QStringLiteral("Profit"), 0.123456 * i},
-                     {QStringLiteral("RefNumber"), 7}});
-    }
-    t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other")}});
-    t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
-                {{QStringLiteral("CustNo"), QStringLiteral("C1")},
-                 {QStringLiteral("Surname"), QStringLiteral("Smith")},
-                 {QStringLiteral("Balance"), 10.0}});
-}
-
-// The sale of those three lines: 6.00 excl tax, 6.60 incl.
-SaleStore::Sale saleOfThreeLines(SaleStore::Type type)
-{
-    SaleStore::Sale sale;
-    sale.stn = 1;
-    sale.refNumber = 7;
-    sale.userName = QStringLiteral("Ann");
-    sale.type = type;
-    sale.typeText = type == SaleStore::Type::CashSale ? QStringLiteral("Cash Sale") : QStringLiteral("Charge (Invoice)");
-    sale.totalPriceTaxed = 6.6;
-    sale.amountDue = 6.6;
-    sale.netTax = 0.6;
-    if (type == SaleStore::Type::CashSale) {
-        sale.cash.amount = 10;
-        sale.received = 10;
-        sale.owingOrChange = 3.4;
-    } else {
-        sale.received = 6.6;
-        sale.customer = QStringLiteral("C1");
-        sale.posting = SaleStore::Posting{QStringLiteral("C1"), QStringLiteral("Smith"), {}, false};
-    }
-    return sale;
-}
-
+// A figure of the till where the completion keeps it: the settings record's, or on the
+// server the station's own row there.
 double till(TestApp& t, const char* field)
 {
-    return t.db(DataFile::Prefs)
-        .scalar(QStringLiteral("SELECT \"%1\" FROM \"Global3\"").arg(QLatin1String(field)))
-        .toDouble();
+    QSqlQuery q = TillTotals::of(t.app()).select(quoteIdentifier(QLatin1String(field)));
+    return q.next() ? q.value(0).toDouble() : 0.0;
 }
 
 int count(Database& db, const QString& sql)
@@ -87,29 +41,10 @@ int count(Database& db, const QString& sql)
     return db.scalar(sql).toInt();
 }
 
-// An App of this process on a data folder another process made.
-std::unique_ptr<App> appOn(const QString& folder)
-{
-    auto a = std::make_unique<App>(folder, std::make_unique<ScriptedDialogs>());
-    a->data().createAll();
-    return a;
-}
-
-// Child: stores the charged sale and dies by SIGKILL at the `killAt`-th step of storing.
-void crashChild(const QString& folder, int killAt)
-{
-    auto a = appOn(folder);
-    int steps = 0;
-    SaleStore::store(*a, saleOfThreeLines(SaleStore::Type::Charge), [&](SaleStore::Step) {
-        if (++steps == killAt)
-            ::kill(::getpid(), SIGKILL);
-    });
-}
-
 // Child: `sales` sales of one Tea each, numbered, lines taken and stored as a station does.
 void salesChild(const QString& folder, int stn, int sales)
 {
-    auto a = appOn(folder);
+    auto a = stationOn(folder);
     RuntimeState& s = a->state();
     // Kept: a child process without windows stores through the storing layer, which reads these.
     s.CurrentStn = qint16(stn);
@@ -153,28 +88,17 @@ void runChildJob()
     if (job.size() < 3)
         return;
     if (job[0] == QLatin1String("crash"))
-        crashChild(job[1], job[2].toInt());
+        storeTheChargeAndDieAt(job[1], job[2].toInt());
     else if (job[0] == QLatin1String("sales") && job.size() > 3)
         salesChild(job[1], job[2].toInt(), job[3].toInt());
     ::_exit(0);
 }
 
-QProcess* startChild(const QString& job)
+std::unique_ptr<QProcess> startChild(const QString& job)
 {
-    auto* child = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QString::fromLatin1(ChildVariable), job);
-    child->setProcessEnvironment(env);
-    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(QCoreApplication::applicationFilePath(), {});
-    return child;
-}
-
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QString& name : QDir(from).entryList(QDir::Files))
-        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+    return startThisProgram(env);
 }
 
 } // namespace
@@ -189,7 +113,7 @@ private slots:
     void cashSaleStoredWhole()
     {
         TestApp t;
-        prepareSale(t);
+        prepareThreeOpenLines(t);
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Turnover"), 100.0},
                                                        {QStringLiteral("TillBalance"), 150.0},
                                                        {QStringLiteral("N1"), 40.0},
@@ -223,7 +147,7 @@ private slots:
     void chargePostsToTheAccount()
     {
         TestApp t;
-        prepareSale(t);
+        prepareThreeOpenLines(t);
         const SaleStore::Result r = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::Charge));
         QVERIFY2(r.ok, qPrintable(r.error));
         const QVariantMap posting = t.row(DataFile::Customer, QStringLiteral("InvoiceRecord"));
@@ -248,7 +172,7 @@ private slots:
     {
         QFETCH(QString, language);
         TestApp t;
-        prepareSale(t);
+        prepareThreeOpenLines(t);
         if (!language.isEmpty())
             t.chooseLanguage(language);
         QCOMPARE(t.app().text(2599) == LanguageTexts::builtInText(2599), language.isEmpty());
@@ -274,8 +198,10 @@ private slots:
     // language.
     void aMissingTillRecordStoresNothing()
     {
+        if (onServerStore())
+            QSKIP("on the server the till's figures are a row of the station's own there, made when first used");
         TestApp t;
-        prepareSale(t);
+        prepareThreeOpenLines(t);
         t.chooseLanguage(QStringLiteral("Spanish"));
         t.db(DataFile::Prefs).exec(QStringLiteral("DELETE FROM \"Global3\""));
         const SaleStore::Result r = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::CashSale));
@@ -297,7 +223,7 @@ private slots:
     {
         QFETCH(bool, cashRefund);
         TestApp t;
-        prepareSale(t);
+        prepareThreeOpenLines(t);
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("N1"), 50.0}, {QStringLiteral("N6"), 50.0}});
         SaleStore::Sale sale;
         sale.stn = 1;
@@ -317,7 +243,7 @@ private slots:
     void jobCostingStoresNothing()
     {
         TestApp t;
-        prepareSale(t);
+        prepareThreeOpenLines(t);
         SaleStore::Sale sale = saleOfThreeLines(SaleStore::Type::CashSale);
         sale.type = SaleStore::Type::JobCosting;
         QVERIFY(SaleStore::store(t.app(), sale).ok);
@@ -332,25 +258,31 @@ private slots:
     void killedAtEachStepStoresWholeOrNothing()
     {
         TestApp pristine;
-        prepareSale(pristine);
-        const int stepsInAll = 9; // begun, 3 lines, summary, till, posting, lines deleted, committed
+        prepareThreeOpenLines(pristine);
+        const int stepsInAll = StepsOfStoringTheCharge;
         QTemporaryDir root;
         for (int killAt = 1; killAt <= stepsInAll; ++killAt) {
             const QString folder = root.filePath(QStringLiteral("k%1").arg(killAt));
             copyFolder(pristine.folder(), folder);
-            std::unique_ptr<QProcess> child(startChild(QStringLiteral("crash|%1|%2").arg(folder).arg(killAt)));
+            std::unique_ptr<QProcess> child = (startChild(QStringLiteral("crash|%1|%2").arg(folder).arg(killAt)));
             QVERIFY(child->waitForFinished(60000));
             QCOMPARE(child->exitStatus(), QProcess::CrashExit);
 
-            auto a = appOn(folder);
-            Database& sales = a->data().local(DataFile::Sales);
+            auto a = stationOn(folder);
+            Database& sales = storeOf(*a, DataFile::Sales);
+            Database& customers = storeOf(*a, DataFile::Customer);
+            Database& openSales = storeOf(*a, DataFile::LocalTmp);
             const int lines = count(sales, QStringLiteral("SELECT COUNT(*) FROM \"Transactions\""));
             const int summaries = count(sales, QStringLiteral("SELECT COUNT(*) FROM \"Summary\""));
-            const double turnover = a->data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Turnover\" FROM \"Global3\"")).toDouble();
-            const int postings = count(a->data().local(DataFile::Customer), QStringLiteral("SELECT COUNT(*) FROM \"InvoiceRecord\""));
-            const double balance = a->data().local(DataFile::Customer).scalar(QStringLiteral("SELECT \"Balance\" FROM \"Customers\"")).toDouble();
-            const int open = count(a->data().local(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1"));
-            const int others = count(a->data().local(DataFile::LocalTmp), QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 2"));
+            // The till's figures where the completion keeps them (on the server a row of
+            // the station's own there, copied into its settings after the commit).
+            QSqlQuery figures = TillTotals::of(*a).select(QStringLiteral("\"Turnover\""));
+            const double turnover = figures.next() ? figures.value(0).toDouble() : 0.0;
+            figures.finish();
+            const int postings = count(customers, QStringLiteral("SELECT COUNT(*) FROM \"InvoiceRecord\""));
+            const double balance = customers.scalar(QStringLiteral("SELECT \"Balance\" FROM \"Customers\"")).toDouble();
+            const int open = count(openSales, QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 1"));
+            const int others = count(openSales, QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"STN\" = 2"));
             const bool whole = killAt == stepsInAll;
             QVERIFY2(lines == (whole ? 3 : 0), qPrintable(QStringLiteral("killed at step %1").arg(killAt)));
             QCOMPARE(summaries, whole ? 1 : 0);
@@ -369,8 +301,8 @@ private slots:
         TestApp t;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("StockCount"), 1000.0}});
         const int sales = 300;
-        std::unique_ptr<QProcess> one(startChild(QStringLiteral("sales|%1|1|%2").arg(t.folder()).arg(sales)));
-        std::unique_ptr<QProcess> two(startChild(QStringLiteral("sales|%1|2|%2").arg(t.folder()).arg(sales)));
+        std::unique_ptr<QProcess> one = (startChild(QStringLiteral("sales|%1|1|%2").arg(t.folder()).arg(sales)));
+        std::unique_ptr<QProcess> two = (startChild(QStringLiteral("sales|%1|2|%2").arg(t.folder()).arg(sales)));
         QVERIFY(one->waitForFinished(300000));
         QVERIFY(two->waitForFinished(300000));
         QCOMPARE(one->exitCode(), 0);

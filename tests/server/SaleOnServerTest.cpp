@@ -1,4 +1,7 @@
+#include "day/DayPlan.h"
+
 #include "support/ServerStore.h"
+#include "support/StoredSale.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -9,22 +12,19 @@
 #include "core/data/DataPaths.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/RuntimeState.h"
-#include "core/data/Settings.h"
 #include "platform/ScriptedDialogs.h"
-#include "sale/items/PriceComputer.h"
-#include "sale/items/SaleLine.h"
+#include "shell/ShellWiring.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
+#include <map>
 #include <unistd.h>
 
 using namespace qv;
@@ -34,61 +34,9 @@ namespace {
 
 const char* const ChildVariable = "QV_SERVER_SALE_CHILD";
 
-// A station of this process on a data folder whose settings name the shop's server.
-std::unique_ptr<App> stationOn(const QString& folder)
+double number(App& a, const QString& table, const QString& sql, const QVariantList& params = {})
 {
-    auto a = std::make_unique<App>(folder, std::make_unique<ScriptedDialogs>());
-    a->data().createAll();
-    settleOnServer(*a);
-    return a;
-}
-
-// Three open lines of transaction 1 (and one of transaction 2), a customer owing nothing
-// with 10.00 in credit, and a counted item.
-void prepareSale(TestApp& t)
-{
-    for (int i = 1; i <= 3; ++i) {
-        t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                    {{QStringLiteral("STN"), 1},
-                     {QStringLiteral("Description"), QStringLiteral("Item %1").arg(i)},
-                     {QStringLiteral("Group"), QStringLiteral("G01")},
-                     {QStringLiteral("Quantity"), double(i)},
-                     {QStringLiteral("Price"), 1.0},
-                     {QStringLiteral("TotalPrice"), double(i)},
-                     {QStringLiteral("Tax"), 0.1 * i},
-                     {QStringLiteral("Tax1"), 0.1 * i},
-                     {QStringLiteral("TotalPriceTaxed"), 1.1 * i},
-                     {QStringLiteral("RefNumber"), 7}});
-    }
-    t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
-                {{QStringLiteral("STN"), 2}, {QStringLiteral("Description"), QStringLiteral("Other")}});
-    t.insertRow(DataFile::Customer, QStringLiteral("Customers"),
-                {{QStringLiteral("CustNo"), QStringLiteral("C1")},
-                 {QStringLiteral("Surname"), QStringLiteral("Smith")},
-                 {QStringLiteral("Balance"), 10.0}});
-}
-
-// The charge of those three lines to C1: 6.60 with tax.
-SaleStore::Sale chargeOfThreeLines()
-{
-    SaleStore::Sale sale;
-    sale.stn = 1;
-    sale.refNumber = 7;
-    sale.userName = QStringLiteral("Ann");
-    sale.type = SaleStore::Type::Charge;
-    sale.typeText = QStringLiteral("Charge (Invoice)");
-    sale.totalPriceTaxed = 6.6;
-    sale.amountDue = 6.6;
-    sale.netTax = 0.6;
-    sale.received = 6.6;
-    sale.customer = QStringLiteral("C1");
-    sale.posting = SaleStore::Posting{QStringLiteral("C1"), QStringLiteral("Smith"), {}, false};
-    return sale;
-}
-
-double number(App& a, const QString& table, const QString& sql)
-{
-    return databaseFor(a, table).scalar(sql).toDouble();
+    return databaseFor(a, table).scalar(sql, params).toDouble();
 }
 
 // What a station sees of the charge: every part of it stored, or none.
@@ -117,71 +65,47 @@ void checkWholeOrNothing(App& a, bool whole, const QString& context)
              why);
 }
 
-// Child: stores the charge and dies by SIGKILL at the `killAt`-th step of storing.
-void crashChild(const QString& folder, int killAt)
+// A till of the shop as a program of its own on its station's folder: the start-up
+// window's Remote, the log-in and the float, then `sales` sales, each of `lines` scans of
+// the item with barcode `code` typed into whatever holds the keyboard, Done and cash on
+// Transaction Details, Enter on Transaction Complete and the manager's OK. Writes one line
+// a sale: the number its first line took and the number Transaction Complete named.
+int tillSelling(const QStringList& arguments)
 {
-    auto a = stationOn(folder);
-    int steps = 0;
-    SaleStore::store(*a, chargeOfThreeLines(), [&](SaleStore::Step) {
-        if (++steps == killAt)
-            ::kill(::getpid(), SIGKILL);
-    });
-}
-
-SaleLine::TemporaryRow teaLine(int stn, qint32 refNumber)
-{
-    SaleLine::TemporaryRow row;
-    row.STN = stn;
-    row.Description = QStringLiteral("Tea");
-    row.Quantity = 1;
-    row.Price = 1;
-    row.TotalPrice = 1;
-    row.Tax = 0.15;
-    row.Tax1 = 0.15;
-    row.TotalPriceTaxed = 1.15;
-    row.RefNumber = refNumber;
-    return row;
-}
-
-// Child: `count` times what `job` names, as station `stn` does it: "numbers" takes a
-// transaction number (each written on a line of its own), "lines" sells a Tea into the
-// open sale, "sales" a whole sale of one Tea (number, line, completion).
-void workChild(const QString& job, const QString& folder, int stn, int count)
-{
-    auto a = stationOn(folder);
-    RuntimeState& s = a->state();
-    s.CurrentStn = qint16(stn);
-    s.TransactionKind = 1;
-    s.CurrentUserName = QStringLiteral("Station %1").arg(stn);
-    a->settings().setValue(QStringLiteral("InventoryLevelsOn"), 1);
-    for (int i = 0; i < count; ++i) {
-        if (job != QLatin1String("lines")) {
-            const PriceComputer::Numbering n = PriceComputer::TakeTransactionNumber(*a);
-            if (!n.ok())
-                ::_exit(3);
-            if (job == QLatin1String("numbers")) {
-                std::printf("%d\n", int(n.number));
-                continue;
+    if (arguments.size() < 5)
+        return 2;
+    const QString folder = arguments.at(0);
+    const int sales = arguments.at(1).toInt();
+    const int lines = arguments.at(2).toInt();
+    const QString code = arguments.at(3);
+    const QString item = arguments.at(4);
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& scripted = *dialogs;
+    App app(folder, std::move(dialogs));
+    provideShellPorts(app);
+    day::Till till(app, scripted, QStringLiteral("."));
+    if (!day::beginDay(till)) {
+        std::fprintf(stderr, "the day did not begin: %s\n", qPrintable(till.error));
+        return 3;
+    }
+    for (int i = 0; i < sales; ++i) {
+        day::Sale sale;
+        sale.what = QStringLiteral("sale %1").arg(i + 1);
+        for (int k = 0; k < lines; ++k)
+            if (!till.sellByScan(sale, code, item)) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(sale.what), qPrintable(till.error));
+                return 4;
             }
+        day::Till::Payment cash;
+        cash.cash = -1;
+        if (!till.doneAndPay(sale, cash)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sale.what), qPrintable(till.error));
+            return 5;
         }
-        const SaleLine::TemporaryRow row = teaLine(stn, s.CurrentRefNumber);
-        if (!SaleLine::store(*a, &row, SaleLine::StockRequest{QStringLiteral("Tea"), 1}).ok)
-            ::_exit(4);
-        if (job == QLatin1String("lines"))
-            continue;
-        SaleStore::Sale sale;
-        sale.stn = stn;
-        sale.refNumber = s.CurrentRefNumber;
-        sale.typeText = QStringLiteral("Cash Sale");
-        sale.totalPriceTaxed = 1.15;
-        sale.amountDue = 1.15;
-        sale.cash.amount = 1.15;
-        sale.received = 1.15;
-        sale.netTax = 0.15;
-        if (!SaleStore::store(*a, sale).ok)
-            ::_exit(5);
+        std::printf("%d %d\n", int(sale.firstNumber), int(sale.number));
     }
     std::fflush(stdout);
+    return 0;
 }
 
 // A child process is this test program started again with the job in the environment.
@@ -191,35 +115,20 @@ void runChildJob()
     if (job.size() < 3)
         return;
     if (job[0] == QLatin1String("crash"))
-        crashChild(job[1], job[2].toInt());
-    else if (job.size() > 4)
-        workChild(job[0], job[1], job[2].toInt(), job[3].toInt());
+        storeTheChargeAndDieAt(job[1], job[2].toInt());
     ::_exit(0);
 }
 
 std::unique_ptr<QProcess> startChild(const QString& job)
 {
-    auto child = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QString::fromLatin1(ChildVariable), job);
-    child->setProcessEnvironment(env);
-    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(QCoreApplication::applicationFilePath(), {});
-    return child;
+    return startThisProgram(env);
 }
-
-void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    for (const QString& name : QDir(from).entryList(QDir::Files))
-        QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
-}
-
-// The steps of storing the charge: begun, 3 lines, summary, till, posting, lines deleted,
-// committed.
-constexpr int StepsOfTheCharge = 9;
 
 } // namespace
+
+QV_TEST_HELPER(tillSelling, tillSelling)
 
 // The sale on the shop's server: stored whole or not at all whatever stops it, numbered
 // once across tills, and two tills selling at once lose nothing of each other's.
@@ -236,7 +145,7 @@ private slots:
     {
         QTest::addColumn<bool>("killTheTill");
         QTest::addColumn<int>("step");
-        for (int step = 1; step <= StepsOfTheCharge; ++step) {
+        for (int step = 1; step <= StepsOfStoringTheCharge; ++step) {
             QTest::addRow("server stopped at step %d", step) << false << step;
             QTest::addRow("till killed at step %d", step) << true << step;
         }
@@ -245,11 +154,11 @@ private slots:
     {
         QFETCH(bool, killTheTill);
         QFETCH(int, step);
-        const bool whole = step == StepsOfTheCharge;
+        const bool whole = step == StepsOfStoringTheCharge;
         const QString context = QStringLiteral("%1 at step %2").arg(killTheTill ? "killed" : "stopped").arg(step);
         if (killTheTill) {
             TestApp t;
-            prepareSale(t);
+            prepareThreeOpenLines(t);
             std::unique_ptr<QProcess> child = startChild(QStringLiteral("crash|%1|%2").arg(t.folder()).arg(step));
             QVERIFY(child->waitForFinished(60000));
             QCOMPARE(child->exitStatus(), QProcess::CrashExit);
@@ -259,13 +168,13 @@ private slots:
         PrivateCluster cluster;
         TestApp t;
         useServer(t.app(), cluster.newShopDatabase());
-        prepareSale(t);
+        prepareThreeOpenLines(t);
         // Stopped once the sale is committed: the copy of the till's figures into its own
         // settings row cannot be made, and says so in the log.
         if (whole)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("copyToStation.*postgresql://")));
         int steps = 0;
-        const SaleStore::Result r = SaleStore::store(t.app(), chargeOfThreeLines(), [&](SaleStore::Step) {
+        const SaleStore::Result r = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::Charge), [&](SaleStore::Step) {
             if (++steps == step)
                 cluster.stop(QStringLiteral("immediate"));
         });
@@ -275,88 +184,105 @@ private slots:
         cluster.start();
         checkWholeOrNothing(t.app(), whole, context);
         if (!whole) {
-            const SaleStore::Result again = SaleStore::store(t.app(), chargeOfThreeLines());
+            const SaleStore::Result again = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::Charge));
             QVERIFY2(again.ok, qPrintable(again.error));
             checkWholeOrNothing(t.app(), true, context + QStringLiteral(", stored again"));
         }
     }
 
-    // Two tills (two processes, each on its own station's folder) at once: taking numbers
-    // they never share one and leave none out; selling one item they lose no decrement;
-    // selling whole sales, every number once, every line and summary stored, the stock
-    // exact, and each till's figures the sum of its own sales.
-    void twoTillsAtOnce_data()
+    // Two tills, each a program of its own on its own station's folder, sell at once as a
+    // shop sells: Remote at the start, the log-in, scans into the entry box, Done and cash.
+    // Every sale takes a number none of the other till's takes, the numbers leave none out
+    // and rise on each till; every line and summary is stored, no decrement of stock is
+    // lost (both tills selling one item, or each its own), and each till's figures on the
+    // server, and their copy in its own settings, are the sum of its own sales.
+    void twoTillsSellAtOnce_data()
     {
-        QTest::addColumn<QString>("job");
-        QTest::addColumn<int>("count");
-        QTest::newRow("taking numbers") << QStringLiteral("numbers") << 200;
-        QTest::newRow("selling one item") << QStringLiteral("lines") << 200;
-        QTest::newRow("whole sales") << QStringLiteral("sales") << 100;
+        QTest::addColumn<int>("otherItem");
+        QTest::newRow("one item at both tills") << 0;
+        QTest::newRow("an item each") << 1;
     }
-    void twoTillsAtOnce()
+    void twoTillsSellAtOnce()
     {
-        QFETCH(QString, job);
-        QFETCH(int, count);
+        QFETCH(int, otherItem);
+        const int sales = 12;
+        const int lines = 2;
         TestApp t;
-        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("StockCount"), 1000.0}});
+        day::prepareShop(t, QStringLiteral("."));
+        App& a = t.app();
+        const day::Product* sold[] = {&day::products[0], &day::products[otherItem]};
+        std::map<QString, double> before;
+        for (const day::Product* p : sold)
+            before[QString::fromLatin1(p->item)] =
+                number(a, QStringLiteral("Inventory"), QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"),
+                       {QString::fromLatin1(p->item)});
         QTemporaryDir root;
         const QString folders[] = {root.filePath(QStringLiteral("till1")), root.filePath(QStringLiteral("till2"))};
-        for (const QString& folder : folders)
-            copyFolder(t.folder(), folder);
-        std::unique_ptr<QProcess> tills[] = {
-            startChild(QStringLiteral("%1|%2|1|%3|go").arg(job, folders[0]).arg(count)),
-            startChild(QStringLiteral("%1|%2|2|%3|go").arg(job, folders[1]).arg(count)),
-        };
-        QList<int> numbers;
-        for (auto& till : tills) {
-            QVERIFY(till->waitForFinished(300000));
-            QCOMPARE(till->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(till->exitCode(), 0);
-            for (const QByteArray& line : till->readAllStandardOutput().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    numbers << line.trimmed().toInt();
+        std::unique_ptr<QProcess> tills[2];
+        for (int k = 0; k < 2; ++k) {
+            copyFolder(t.folder(), folders[k]);
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("tillSelling"));
+            tills[k] = startThisProgram(env, {folders[k], QString::number(sales), QString::number(lines),
+                                              QString::fromLatin1(sold[k]->code), QString::fromLatin1(sold[k]->item)});
         }
-        App& a = t.app();
-        const int both = 2 * count;
-        if (job == QLatin1String("numbers")) {
-            QCOMPARE(numbers.size(), both);
-            std::sort(numbers.begin(), numbers.end());
-            for (int i = 0; i < both; ++i)
-                QCOMPARE(numbers.at(i), i + 1);
-            QCOMPARE(number(a, QStringLiteral("Global"), QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")), double(both));
-            return;
+        QList<int> all;
+        QList<int> numbersOf[2];
+        for (int k = 0; k < 2; ++k) {
+            QVERIFY(tills[k]->waitForFinished(300000));
+            QCOMPARE(tills[k]->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tills[k]->exitCode(), 0);
+            for (const QByteArray& line : tills[k]->readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> pair = line.trimmed().split(' ');
+                if (pair.size() != 2)
+                    continue;
+                // A sale keeps the number its first line took.
+                QCOMPARE(pair.at(1).toInt(), pair.at(0).toInt());
+                numbersOf[k] << pair.at(1).toInt();
+            }
+            QCOMPARE(numbersOf[k].size(), sales);
+            for (int i = 1; i < sales; ++i)
+                QVERIFY2(numbersOf[k].at(i) > numbersOf[k].at(i - 1), qPrintable(QStringLiteral("till %1").arg(k + 1)));
+            all << numbersOf[k];
         }
-        QCOMPARE(number(a, QStringLiteral("Inventory"), QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\"")),
-                 1000.0 - both);
-        if (job == QLatin1String("lines")) {
-            QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), double(both));
-            QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT sum(\"StockTaken\") FROM \"Temporary\"")),
-                     -double(both));
-            return;
-        }
-        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), double(both));
+        // Every number once across the tills, none left out, the counter at the last.
+        std::sort(all.begin(), all.end());
+        for (int i = 1; i < all.size(); ++i)
+            QCOMPARE(all.at(i), all.at(i - 1) + 1);
+        QCOMPARE(number(a, QStringLiteral("Global"), QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")), double(all.last()));
+        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), double(2 * sales));
         QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(DISTINCT \"RefNumber\") FROM \"Summary\"")),
-                 double(both));
-        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT max(\"RefNumber\") FROM \"Summary\"")), double(both));
+                 double(2 * sales));
         QCOMPARE(number(a, QStringLiteral("Transactions"), QStringLiteral("SELECT count(*) FROM \"Transactions\"")),
-                 double(both));
+                 double(2 * sales * lines));
         QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 0.0);
-        // One row of figures a till, each the sum of its own sales; each till's own
-        // settings row holds a copy of its figures.
-        QSqlQuery rows = databaseFor(a, QStringLiteral("TillTotals"))
-                             .exec(QStringLiteral("SELECT \"Station\", \"Turnover\" FROM \"TillTotals\" ORDER BY 1"));
-        QStringList stations;
-        while (rows.next()) {
-            stations << rows.value(0).toString();
-            QCOMPARE(qRound64(rows.value(1).toDouble() * 100), qint64(count * 115));
+        // Stock: each item down by what both tills sold of it.
+        for (const auto& [item, count] : before) {
+            const double soldOfIt = number(a, QStringLiteral("Transactions"),
+                                           QStringLiteral("SELECT COALESCE(SUM(\"Quantity\"), 0) FROM \"Transactions\" WHERE \"Description\" = ?"), {item});
+            QCOMPARE(soldOfIt, double(lines * sales * (otherItem == 0 ? 2 : 1)));
+            QCOMPARE(number(a, QStringLiteral("Inventory"), QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item}),
+                     count - soldOfIt);
         }
-        QCOMPARE(stations.size(), 2);
-        for (const QString& folder : folders) {
-            auto station = std::make_unique<App>(folder, std::make_unique<ScriptedDialogs>());
-            QVERIFY2(stations.contains(TillTotals::stationKey(*station)), qPrintable(folder));
-            const double own = station->data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Turnover\" FROM \"Global3\"")).toDouble();
-            QCOMPARE(qRound64(own * 100), qint64(count * 115));
+        // Each till's figures: its own row on the server and the copy in its own settings,
+        // both the sum of its own sales.
+        for (int k = 0; k < 2; ++k) {
+            QStringList numbers;
+            for (int n : numbersOf[k])
+                numbers << QString::number(n);
+            const double own = number(a, QStringLiteral("Summary"),
+                                      QStringLiteral("SELECT SUM(\"TotalTaxed\") FROM \"Summary\" WHERE \"RefNumber\" IN (%1)")
+                                          .arg(numbers.join(QLatin1Char(','))));
+            QVERIFY(own > 0);
+            auto station = std::make_unique<App>(folders[k], std::make_unique<ScriptedDialogs>());
+            const double onServer = number(a, QStringLiteral("TillTotals"),
+                                           QStringLiteral("SELECT \"Turnover\" FROM \"TillTotals\" WHERE \"Station\" = ?"),
+                                           {TillTotals::stationKey(*station)});
+            QCOMPARE(qRound64(onServer * 100), qRound64(own * 100));
+            const double copied = station->data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Turnover\" FROM \"Global3\"")).toDouble();
+            QCOMPARE(qRound64(copied * 100), qRound64(own * 100));
         }
+        QCOMPARE(number(a, QStringLiteral("TillTotals"), QStringLiteral("SELECT count(*) FROM \"TillTotals\"")), 2.0);
     }
 };
 
