@@ -3,9 +3,11 @@
 #include "checkout/SaleCancellation.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Schema.h"
 #include "core/data/ServerLocks.h"
+#include "core/data/ServerTakeBack.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 
@@ -123,7 +125,25 @@ QString temporaryTable(App& app)
 OpenTransactionLocks::OpenTransactionLocks(App& app)
     : QObject(&app)
     , m_app(app)
-{}
+{
+    onServerConnection(app.data(), this, [this](Database& db) {
+        if (!m_onServer || m_path != db.path())
+            return;
+        // The sale in hand and the parked ones went with the lost connection: held again
+        // on the new one, so that no other till takes them up while this one still has them.
+        const auto takeBack = [&db](int stn) {
+            if (ServerLocks::tryTake(db, ServerLocks::OpenSaleKey, stn, ServerLocks::Scope::Session))
+                return true;
+            qWarning("open transaction %d was taken up by another program while the server did not answer", stn);
+            return false;
+        };
+        if (m_held >= 0 && !takeBack(m_held))
+            m_held = -1;
+        for (auto it = m_parked.begin(); it != m_parked.end();)
+            it = takeBack(*it) ? std::next(it) : m_parked.erase(it);
+        m_serverConnection = db.generation();
+    });
+}
 
 OpenTransactionLocks& OpenTransactionLocks::of(App& app)
 {

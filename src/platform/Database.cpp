@@ -1,4 +1,5 @@
 #include "platform/Database.h"
+#include "platform/ServerConnection.h"
 #include "platform/DatabaseServer.h"
 #include "platform/SqliteStatements.h"
 #include "platform/Statement.h"
@@ -574,6 +575,8 @@ Database::Database(const ServerAddress& server)
 
 Database::~Database()
 {
+    if (m_server)
+        setOnServerConnect(*this, {});
     close();
     deleteKeptStatements();
     // Statements their users still hold outlive it: they must not reach back.

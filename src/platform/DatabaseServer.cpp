@@ -3,7 +3,10 @@
 
 #include "platform/Database.h"
 #include "platform/DatabaseServer.h"
+#include "platform/ServerConnection.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +34,26 @@ QStringList serverSchemas()
 }
 
 namespace {
+
+// The hooks of the connections to the server, by their Database.
+struct ConnectHooks
+{
+    QMutex mutex;
+    QHash<const Database*, std::function<void(Database&)>> hooks;
+};
+
+ConnectHooks& connectHooks()
+{
+    static ConnectHooks h;
+    return h;
+}
+
+std::function<void(Database&)> connectHookOf(const Database* db)
+{
+    ConnectHooks& h = connectHooks();
+    const QMutexLocker lock(&h.mutex);
+    return h.hooks.value(db);
+}
 
 PGconn* connectionOf(const QSqlDriver* driver)
 {
@@ -116,41 +139,69 @@ void Database::openServer()
     close();
     ++m_generation;
     m_serverLost = false;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
-    const ServerAddress& s = *m_server;
-    if (!s.host.trimmed().isEmpty())
-        db.setHostName(s.host.trimmed());
-    db.setPort(s.port);
-    db.setDatabaseName(s.database.trimmed());
-    if (!s.user.trimmed().isEmpty())
-        db.setUserName(s.user.trimmed());
-    // A server that does not answer is told within seconds, not after the system's TCP
-    // timeouts; a lock another till holds is waited for as long as SQLite waits for a
-    // file's lock.
-    QString options = QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;keepalives_count=3");
-    if (!s.applicationName.isEmpty()) {
-        QString name = s.applicationName;
-        name.remove(QLatin1Char(';')).remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
-        options += QStringLiteral(";application_name='%1'").arg(name);
-    }
-    db.setConnectOptions(options);
-    if (!db.open()) {
-        const QSqlError error = db.lastError();
-        {
-            QSqlDatabase gone = std::move(db);
-            gone.close();
+    // The driver's handle is held only in this block: a connection is removed again only
+    // when no handle of it is left, else the driver warns that it is still in use and every
+    // query on it stops working.
+    QSqlError refused;
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
+        const ServerAddress& s = *m_server;
+        if (!s.host.trimmed().isEmpty())
+            db.setHostName(s.host.trimmed());
+        db.setPort(s.port);
+        db.setDatabaseName(s.database.trimmed());
+        if (!s.user.trimmed().isEmpty())
+            db.setUserName(s.user.trimmed());
+        // A server that does not answer is told within seconds, not after the system's TCP
+        // timeouts; a lock another till holds is waited for as long as SQLite waits for a
+        // file's lock.
+        QString options = QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;keepalives_count=3");
+        if (!s.applicationName.isEmpty()) {
+            QString name = s.applicationName;
+            name.remove(QLatin1Char(';')).remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
+            options += QStringLiteral(";application_name='%1'").arg(name);
         }
+        db.setConnectOptions(options);
+        opened = db.open();
+        if (!opened) {
+            refused = db.lastError();
+            db.close();
+        }
+    }
+    if (!opened) {
         QSqlDatabase::removeDatabase(m_connection);
-        raise(m_path, error, {}, true);
+        raise(m_path, refused, {}, true);
     }
-    QStringList setup{QStringLiteral("SET standard_conforming_strings = on"),
-                      QStringLiteral("SET lock_timeout = '5s'"),
-                      QStringLiteral("SET search_path = %1, public").arg(serverSchemas().join(QStringLiteral(", ")))};
-    for (const QString& sql : setup) {
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            failedOnServer(q.lastError(), sql);
+    try {
+        const QStringList setup{QStringLiteral("SET standard_conforming_strings = on"),
+                                QStringLiteral("SET lock_timeout = '5s'"),
+                                QStringLiteral("SET search_path = %1, public").arg(serverSchemas().join(QStringLiteral(", ")))};
+        for (const QString& sql : setup) {
+            QSqlQuery q(handle());
+            if (!q.exec(sql)) {
+                const QSqlError error = q.lastError();
+                q = QSqlQuery();
+                failedOnServer(error, sql);
+            }
+        }
+        if (const std::function<void(Database&)> onConnect = connectHookOf(this))
+            onConnect(*this);
+    } catch (...) {
+        // Half made: put away, so that the next statement connects again.
+        close();
+        throw;
     }
+}
+
+void setOnServerConnect(const Database& db, std::function<void(Database&)> onConnect)
+{
+    ConnectHooks& h = connectHooks();
+    const QMutexLocker lock(&h.mutex);
+    if (onConnect)
+        h.hooks.insert(&db, std::move(onConnect));
+    else
+        h.hooks.remove(&db);
 }
 
 bool Database::serverConnectionLost() const

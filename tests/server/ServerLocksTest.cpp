@@ -11,12 +11,17 @@
 #include "core/data/Settings.h"
 #include "core/data/ServerLocks.h"
 #include "core/data/UtilityBusy.h"
+#include "utility/FolderHold.h"
 #include "utility/UtilityServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QThread>
 #include <QTest>
 
 #include <cstdio>
@@ -85,7 +90,25 @@ int otherProgram(const QStringList& arguments)
     std::puts("ready");
     std::fflush(stdout);
     char line[64];
-    return std::fgets(line, sizeof line, stdin) ? 0 : 4;
+    // "again": the till goes on working after the server was away, as its next press does:
+    // a statement that finds the connection gone fails (the operator is told), and the
+    // next one connects anew.
+    while (std::fgets(line, sizeof line, stdin)) {
+        if (QByteArray(line).trimmed() != "again")
+            return 0;
+        bool back = false;
+        for (int attempt = 0; attempt < 50 && !back; ++attempt) {
+            try {
+                databaseFor(app, QStringLiteral("Inventory")).scalar(QStringLiteral("SELECT 1"));
+                back = true;
+            } catch (const DbError&) {
+                QThread::msleep(100);
+            }
+        }
+        std::puts(back ? "back" : "gone");
+        std::fflush(stdout);
+    }
+    return 4;
 }
 
 QByteArray waitForOutput(QProcess& p, const QByteArray& word)
@@ -114,6 +137,11 @@ struct Other
     {
         process.kill();
         process.waitForFinished(10000);
+    }
+    void say(const QByteArray& line)
+    {
+        process.write(line + '\n');
+        process.waitForBytesWritten(5000);
     }
     void killOutright()
     {
@@ -201,6 +229,89 @@ private slots:
         const InterlockHold flag3(app, 3);
         QVERIFY(flag1 && flag3);
         QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // The server stops (as a crash) and starts again under a till that holds the programs'
+    // lock, two flags across a window and its open sale: every one of them went with its
+    // connection, and Utility could replace the data under it. At the till's next
+    // statement it connects anew and holds them all again before anything else, so that
+    // Utility's tasks are refused while it runs, another station waits for its flags and
+    // cannot take its sale; once it is killed everything is free.
+    void aTillThatLostTheServerHoldsItsLocksAgain()
+    {
+        PrivateCluster cluster;
+        TestApp t;
+        App& app = t.app();
+        useServer(app, cluster.newShopDatabase());
+        turnTheInterlockOn(app);
+        // The till works from a station folder of its own naming the same server: only
+        // the server's locks can keep Utility from this folder's data.
+        QTemporaryDir station;
+        for (const QString& name : QDir(t.folder()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QDir(t.folder()).filePath(name), station.filePath(name)));
+        Other till(station.path(), QStringLiteral("till"));
+        QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
+
+        // This station asks on a connection that the stop also took: the first question
+        // after it finds the connection gone, the next connects anew.
+        const auto heldBy = [&](int key, int which) {
+            try {
+                return holders(app, key, which);
+            } catch (const DbError& e) {
+                if (!e.unreachable())
+                    throw;
+                return holders(app, key, which);
+            }
+        };
+        const std::pair<int, int> locks[] = {{ServerLocks::ProgramsKey, 0},
+                                             {ServerLocks::FlagKey, 1},
+                                             {ServerLocks::FlagKey, 3},
+                                             {ServerLocks::OpenSaleKey, 1}};
+        for (const auto& [key, which] : locks)
+            QCOMPARE(heldBy(key, which), QList<ServerLocks::Holder>{aTill});
+
+        cluster.stop(QStringLiteral("immediate"));
+        cluster.start();
+        for (const auto& [key, which] : locks)
+            QVERIFY2(heldBy(key, which).isEmpty(), qPrintable(QStringLiteral("%1, %2").arg(key).arg(which)));
+
+        till.say("again");
+        QVERIFY(waitForOutput(till.process, "back").contains("back"));
+        for (const auto& [key, which] : locks)
+            QVERIFY2(heldBy(key, which) == QList<ServerLocks::Holder>{aTill},
+                     qPrintable(QStringLiteral("%1, %2 not held again").arg(key).arg(which)));
+        QVERIFY(holders(app, ServerLocks::FlagKey, 2).isEmpty());
+
+        // Utility's hold for a task that replaces the data (a restore, the compaction) is
+        // refused, naming the till.
+        t.dialogs().clear();
+        QVERIFY(!FolderHold::take(app));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2322});
+        QVERIFY2(t.dialogs().calls.first().message.text.contains(QStringLiteral("Quorva ") + app.text(2323)),
+                 qPrintable(t.dialogs().calls.first().message.text));
+        // This station waits for the till's flag and gives up; the till's sale is not its.
+        Interlock::of(app).setBeep({});
+        Interlock::Timing patient = Fast;
+        patient.noticeAfterMs = 200;
+        Interlock::of(app).setTiming(patient);
+        t.dialogs().clear();
+        t.dialogs().answers.enqueue(Answer::No);
+        QVERIFY(!InterlockHold(app, 1));
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2530});
+        QVERIFY(OpenTransactionLocks::of(app).heldElsewhere(1));
+        QVERIFY(!OpenTransactionLocks::of(app).claim(1));
+
+        till.killOutright();
+        QVERIFY(QTest::qWaitFor([&] { return heldBy(ServerLocks::ProgramsKey, 0).isEmpty(); }, 10000));
+        t.dialogs().clear();
+        {
+            const std::shared_ptr<FolderUsers::Exclusive> hold = FolderHold::take(app);
+            QVERIFY(hold);
+        }
+        QVERIFY(t.dialogs().calls.isEmpty());
+        Interlock::of(app).setTiming(Fast);
+        QVERIFY(InterlockHold(app, 1));
+        QVERIFY(OpenTransactionLocks::of(app).claim(1));
     }
 
     // A take inside a transaction of the station's connection goes with the transaction,

@@ -1,10 +1,16 @@
 #include "core/data/DataFiles.h"
 
 #include "core/data/ServerLocks.h"
+#include "core/data/ServerTakeBack.h"
+#include "platform/ServerConnection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstring>
@@ -78,6 +84,7 @@ DataFiles::DataFiles(const QString& dataFolder)
 DataFiles::~DataFiles()
 {
     closeAll();
+    forgetServerTakeBacks(*this);
 }
 
 QString DataFiles::localPath(DataFile file) const
@@ -210,12 +217,24 @@ Database& DataFiles::server(const ServerAddress& address)
     if (!m_server || !(*m_server->server() == address)) {
         m_server = std::make_shared<Database>(address);
         m_serverSettled = false;
+        // Every connection, the first and each one made anew after the server was lost
+        // (by whichever statement finds it gone), takes what the program holds on it.
+        setOnServerConnect(*m_server, [this](Database& db) {
+            // A till or label writer says on each connection that it works on the shop's
+            // data, for as long as the connection lasts; while Utility replaces or
+            // rewrites that data it does not start to.
+            if (ServerLocks::programsLockTaken() && !ServerLocks::enterAsProgram(db)) {
+                const QString where = db.server() ? db.server()->display() : db.path();
+                throw DbError(where, ServerLocks::UtilityWorkingText,
+                              QStringLiteral("%1: the maintenance Utility is working on the data").arg(where));
+            }
+            takeBackOnServer(*this, db);
+        });
     }
     if (!m_server->isOpen())
         m_server->open();
-    // A till or label writer says on each connection that it works on the shop's data, for
-    // as long as the connection lasts; while Utility replaces or rewrites that data it does
-    // not start to.
+    // Told to take the programs' lock after its connection was made: taken now (once a
+    // connection).
     if (ServerLocks::programsLockTaken() && !ServerLocks::enterAsProgram(*m_server)) {
         m_server->close();
         throw DbError(address.display(), ServerLocks::UtilityWorkingText,
@@ -256,6 +275,53 @@ void DataFiles::closeAll()
         m_server->close();
     m_server.reset();
     m_serverSettled = false;
+}
+
+namespace {
+
+struct TakeBacks
+{
+    QMutex mutex;
+    QHash<const DataFiles*, QList<std::pair<QPointer<QObject>, std::function<void(Database&)>>>> byFiles;
+};
+
+TakeBacks& takeBacks()
+{
+    static TakeBacks t;
+    return t;
+}
+
+} // namespace
+
+void onServerConnection(DataFiles& data, QObject* owner, std::function<void(Database&)> takeBack)
+{
+    TakeBacks& t = takeBacks();
+    const QMutexLocker lock(&t.mutex);
+    t.byFiles[&data].append({QPointer<QObject>(owner), std::move(takeBack)});
+}
+
+void takeBackOnServer(const DataFiles& data, Database& db)
+{
+    QList<std::pair<QPointer<QObject>, std::function<void(Database&)>>> now;
+    {
+        TakeBacks& t = takeBacks();
+        const QMutexLocker lock(&t.mutex);
+        auto it = t.byFiles.find(&data);
+        if (it == t.byFiles.end())
+            return;
+        it->removeIf([](const auto& entry) { return entry.first.isNull(); });
+        now = *it;
+    }
+    for (const auto& [owner, takeBack] : now)
+        if (owner)
+            takeBack(db);
+}
+
+void forgetServerTakeBacks(const DataFiles& data)
+{
+    TakeBacks& t = takeBacks();
+    const QMutexLocker lock(&t.mutex);
+    t.byFiles.remove(&data);
 }
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/ServerLocks.h"
+#include "core/data/ServerTakeBack.h"
 #include "core/data/RuntimeState.h"
 #include "platform/DroppedFailure.h"
 
@@ -145,7 +146,27 @@ Interlock::Interlock(App& app)
     : QObject(&app)
     , m_app(app)
     , m_beep(systemBeep)
-{}
+{
+    onServerConnection(app.data(), this, [this](Database& db) {
+        for (int flag = 1; flag <= FlagCount; ++flag) {
+            Held& held = m_held[flag - 1];
+            // A flag taken inside a transaction went with it; acquire takes it afresh.
+            if (held.takes == 0 || held.kind != Kind::ServerSession)
+                continue;
+            // A flag held across a window went with the lost connection: it is held again
+            // on the new one before anything else is written, so that no other station
+            // takes it while this one still works under it.
+            if (ServerLocks::tryTake(db, ServerLocks::FlagKey, flag, ServerLocks::Scope::Session))
+                continue;
+            // Another station took it while the server was away: this station holds it no
+            // more, and its holds give nothing back.
+            qWarning("interlock flag %d was taken by another station while the server did not answer", flag);
+            held = Held{};
+            valueOf(flag) = 1;
+            heldOf(flag) = 0;
+        }
+    });
+}
 
 Interlock& Interlock::of(App& app)
 {
