@@ -913,6 +913,10 @@ QString Form1::askUpdateSource(QString& server, QString& key)
 
 void Form1::moveSharedData(bool toServer)
 {
+    // Whatever the answer and the outcome, the keyboard comes back to the button pressed
+    // once the last message has gone: the question and the figures are windows of their
+    // own, and the window system hands the keyboard to no one when they close.
+    const auto back = qScopeGuard([this, toServer] { app().handOver(*this, toServer ? Command9 : Command10); });
     const std::optional<ServerAddress> server = UtilityServer::named(app());
     if (!server) {
         app().message(2937, Icon::Exclamation);

@@ -205,6 +205,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
     } catch (const DbError& e) {
         result = StoreResult{};
         result.error = describeFailure(app, e);
+        result.unreachable = e.unreachable();
     }
     return result;
 }
@@ -628,6 +629,7 @@ SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const Writes
         const StoreResult done = store(app, writeRow ? &row : nullptr, stock);
         if (!done.ok) {
             result.error = done.error;
+            result.unreachable = done.unreachable;
             return result;
         }
     }

@@ -83,6 +83,7 @@ public:
     {
         bool ok = false;
         QString error;         // the failure in the operator's words (describeFailure)
+        bool unreachable = false; // the shop's database server did not answer
         bool itemFound = false; // an inventory record carries the line's name
         InventoryRecord::StockMove move;
         qint64 temporaryRowId = -1;
@@ -154,6 +155,7 @@ public:
     {
         bool ok = false;
         QString error; // the failure in the operator's words (describeFailure)
+        bool unreachable = false; // the shop's database server did not answer: worth another try
         PriceComputer::LineValues values;
         bool rowWritten = false; // a `Temporary` row was stored
         bool stockKept = false;  // stock levels are kept for this sale

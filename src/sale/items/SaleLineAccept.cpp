@@ -131,6 +131,16 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
         return false;
     }
     const Acceptance accepted = accept(app, entry, writes, stored);
+    if (!accepted.ok && accepted.unreachable && view && view->keepsUnstoredLine()) {
+        // The shop's server did not answer: nothing was stored, and the line stays on show
+        // as it is, so that the same press stores it once the server answers again.
+        app.messageText(app.text(1298) + QStringLiteral("\n\n") + accepted.error, Icon::Exclamation, Buttons::Ok, {},
+                        1298);
+        flag1.release();
+        colourEntryBox(app, mode, false);
+        view->showAcceptingOver();
+        return false;
+    }
     if (!accepted.ok) {
         failLine(app, accepted.error, view, std::move(flag1));
         return false;

@@ -1,0 +1,442 @@
+// A till on the shop's database server whose server stops (as a crash) and starts again
+// while the shop works, driven through the real windows: each press made while the
+// server is away says so in the shop's words, keeps the sale in hand open with its lines,
+// never works on the folder's own files instead, and works once the server is back: the
+// sale stored whole under one number, the sale after it numbered on from it.
+
+#include "support/ExpectedDrops.h"
+#include "support/ServerStore.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include "checkout/Form17.h"
+#include "checkout/Form18.h"
+#include "checkout/TransComplete.h"
+#include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "road/RoadFixture.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/Touch2.h"
+#include "sale/touch/TouchWindowFixture.h"
+#include "shell/Form7.h"
+#include "utility/ServerMove.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QTest>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+// The presses of the day the server is stopped under.
+enum class Press { LogIn, Scan, PriceComputerEnter, Done, Park, Resume };
+
+QWidget* keyboard()
+{
+    QCoreApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+QString describe(QWidget* w)
+{
+    return w ? w->objectName() + QStringLiteral(" in ") + QString::fromLatin1(w->window()->metaObject()->className())
+             : QStringLiteral("nothing");
+}
+
+struct Shop
+{
+    PrivateCluster cluster;
+    TestApp t;
+    App& a = t.app();
+
+    Shop()
+    {
+        const ServerAddress server = cluster.newShopDatabase();
+        useServer(a, server);
+        road::fillShop(t);
+        // A demo shop written into the folder's files is moved onto the server as Utility
+        // moves a shop's data there.
+        if (databaseFor(a, QStringLiteral("Inventory")).scalar(QStringLiteral("SELECT count(*) FROM \"Inventory\"")).toInt() == 0) {
+            const ServerMove::Outcome moved = ServerMove::toServer(a, server);
+            if (!moved.ok)
+                qFatal("the demo shop was not moved onto the server: %s", qPrintable(moved.detail));
+        }
+    }
+
+    template<class W>
+    W* shown()
+    {
+        QCoreApplication::processEvents();
+        W* w = a.loadedForm<W>();
+        return w && w->isVisible() ? w : nullptr;
+    }
+    Touch2* screen() { return qobject_cast<Touch2*>(a.state().ActiveTouchScreen.data()); }
+
+    int number(const QString& table, const QString& sql)
+    {
+        return databaseFor(a, table).scalar(sql).toInt();
+    }
+    int openLines() { return number(QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")); }
+    // What the sale screen shows of the sale: the grid's rows, then the running total.
+    QStringList shownSale()
+    {
+        QStringList out;
+        Touch2* s = screen();
+        if (!s)
+            return {QStringLiteral("(no sale screen)")};
+        QStandardItemModel* grid = s->Data2();
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                cells << grid->index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        out << s->Text16->text();
+        return out;
+    }
+    // Every window up, by class.
+    QStringList windowsUp()
+    {
+        QCoreApplication::processEvents();
+        QStringList names;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                names << QString::fromLatin1(w->metaObject()->className());
+        names.sort();
+        return names;
+    }
+
+    // The start of the day: the start-up window, Remote, and the transaction manager up
+    // for the log-in.
+    void startUp() { touchwin::startUp<Touch2>(t, touchwin::Data::Remote); }
+    Form7* manager()
+    {
+        Form7* m = shown<Form7>();
+        if (m)
+            m->noticePauses = false;
+        return m;
+    }
+    void logIn()
+    {
+        Form7* m = manager();
+        QVERIFY(m);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+    }
+    // The float's OK after the first log-in.
+    void confirmFloat() { QVERIFY(road::confirmFloat(t)); }
+    void scan(const QString& code)
+    {
+        Touch2* s = screen();
+        QVERIFY(s);
+        road::scan(*s, code);
+    }
+    void enterOnPriceComputer()
+    {
+        Form55* pc = shown<Form55>();
+        QVERIFY(pc);
+        QTest::keyClick(pc->LineQuantity, Qt::Key_Return);
+    }
+    // A scan and Enter on the Price Computer: one line more.
+    void sell(const QString& code)
+    {
+        const int before = openLines();
+        scan(code);
+        enterOnPriceComputer();
+        QVERIFY(!shown<Form55>());
+        QCOMPARE(openLines(), before + 1);
+    }
+    Form17* done()
+    {
+        QTest::keyClick(keyboard(), Qt::Key_F12);
+        return shown<Form17>();
+    }
+    // Cash typed on Transaction Details and Enter there.
+    void payInCash(Form17& details)
+    {
+        details.CashTendered->setFocus();
+        details.CashTendered->selectAll();
+        QTest::keyClicks(details.CashTendered, QStringLiteral("100"));
+        QTest::keyClick(details.CashTendered, Qt::Key_Return);
+    }
+    // Enter on Transaction Complete; the number its caption gives the sale.
+    int closeComplete()
+    {
+        TransComplete* box = shown<TransComplete>();
+        if (!box)
+            return -1;
+        int number = -1;
+        for (const QString& w : box->windowTitle().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int n = w.toInt(&ok);
+            if (ok)
+                number = n;
+        }
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        return number;
+    }
+    // The number `stn` picked from the manager's number list by clicks, as the operator
+    // picks a parked sale; false when the list did not open or does not hold it.
+    bool pick(Form7& m, int stn)
+    {
+        QTest::mouseClick(m.Combo1, Qt::LeftButton, {}, QPoint(m.Combo1->width() - 6, m.Combo1->height() / 2));
+        QAbstractItemView* view = m.Combo1->view();
+        const int row = m.Combo1->findText(QString::number(stn));
+        if (!view->isVisible() || row < 0)
+            return false;
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        return !view->isVisible() && m.Combo1->currentText() == QString::number(stn);
+    }
+    // F5, New and the manager's OK: the sale in hand parked, the next begun.
+    void park()
+    {
+        QTest::keyClick(keyboard(), Qt::Key_F5);
+        Form7* m = manager();
+        QVERIFY(m);
+        QTest::mouseClick(m->Command4, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class ServerGoneRoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The server stops as a crash just before a press of the day and starts again after
+    // it: the press says in the shop's words that the server does not answer (the
+    // window's own sentence first where it has one), the window in front stays with the
+    // keyboard, the sale in hand keeps its lines (the grid and the total as before) and
+    // nothing is stored in the folder's own files instead. The same press then works, the
+    // sale is stored whole under the number its lines carry, and the sale after it takes
+    // the next number.
+    void eachPressWaitsForTheServer_data()
+    {
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("told");
+        QTest::newRow("log-in") << int(Press::LogIn) << 0;
+        QTest::newRow("scan") << int(Press::Scan) << 2490;
+        QTest::newRow("price computer's Enter") << int(Press::PriceComputerEnter) << 1298;
+        QTest::newRow("cash and Enter on Transaction Details") << int(Press::Done) << 2190;
+        QTest::newRow("park") << int(Press::Park) << 0;
+        QTest::newRow("resume") << int(Press::Resume) << 2791;
+    }
+    void eachPressWaitsForTheServer()
+    {
+        QFETCH(int, press);
+        QFETCH(int, told);
+        const Press p = Press(press);
+        Shop shop;
+        App& a = shop.a;
+        RuntimeState& s = a.state();
+        shop.startUp();
+        QCOMPARE(s.ServerInUse, qint16(1));
+        const QString espresso = QStringLiteral("4000000000013");
+        const QString earlGrey = QStringLiteral("4000000000129");
+        const QString croissant = QStringLiteral("4000000000211");
+
+        // What the till shows and holds just before the press, and the check that the
+        // press while the server was away changed none of it.
+        QStringList saleBefore;
+        QStringList windowsBefore;
+        int linesBefore = 0;
+        const auto before = [&] {
+            saleBefore = shop.shownSale();
+            windowsBefore = shop.windowsUp();
+            linesBefore = shop.openLines();
+            shop.t.dialogs().clear();
+            shop.cluster.stop();
+        };
+        const auto whileAway = [&](QWidget* keyboardAt, const char* where) {
+            const QList<Message> said = [&] {
+                QList<Message> m;
+                for (const auto& c : shop.t.dialogs().calls)
+                    m << c.message;
+                return m;
+            }();
+            QVERIFY2(!said.isEmpty(), "nothing was said");
+            for (const Message& m : said) {
+                QCOMPARE(m.number, told);
+                QVERIFY2(m.text.contains(a.text(2900)) && m.text.contains(a.text(2901)), qPrintable(m.text));
+                // The window's own sentence first (up to its first blank to fill).
+                if (told != 0)
+                    QVERIFY2(m.text.startsWith(a.text(told).section(QLatin1Char('%'), 0, 0)), qPrintable(m.text));
+            }
+            QCOMPARE(said.size(), 1);
+            QCOMPARE(shop.windowsUp(), windowsBefore);
+            QVERIFY2(keyboard() == keyboardAt, qPrintable(QStringLiteral("%1: the keyboard is at %2").arg(where, describe(keyboard()))));
+            QCOMPARE(shop.shownSale(), saleBefore);
+            QCOMPARE(s.ServerInUse, qint16(1));
+            shop.cluster.start();
+            QCOMPARE(shop.openLines(), linesBefore);
+            // Nothing went into the folder's own files instead.
+            for (const auto& [file, table] : {std::pair{DataFile::LocalTmp, QStringLiteral("Temporary")},
+                                              std::pair{DataFile::Sales, QStringLiteral("Summary")},
+                                              std::pair{DataFile::Sales, QStringLiteral("Transactions")}})
+                QCOMPARE(a.data().local(file).scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))).toInt(), 0);
+            shop.t.dialogs().clear();
+        };
+
+        if (p == Press::LogIn) {
+            // The manager's look at the open lines passes over what it cannot read; the
+            // log-in itself tells the operator.
+            const ExpectedDrops drops{"Form7::firstLineNumber"};
+            before();
+            Form7* m = shop.manager();
+            QVERIFY(m);
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
+            whileAway(m->Command1, "the log-in");
+            if (QTest::currentTestFailed())
+                return;
+            shop.logIn();
+            shop.confirmFloat();
+        } else {
+            shop.logIn();
+            shop.confirmFloat();
+        }
+        QVERIFY2(shop.screen() && keyboard() == shop.screen()->Text18, qPrintable(describe(keyboard())));
+        shop.sell(espresso);
+        if (QTest::currentTestFailed())
+            return;
+        const int firstSale = s.CurrentStn;
+        const int ref = s.CurrentRefNumber;
+        QVERIFY(ref > 0);
+        int lines = 1;
+
+        switch (p) {
+        case Press::LogIn:
+            break;
+        case Press::Scan: {
+            before();
+            shop.scan(earlGrey);
+            QCOMPARE(shop.screen()->Text18->text(), earlGrey);
+            whileAway(shop.screen()->Text18, "the scan");
+            if (QTest::currentTestFailed())
+                return;
+            QTest::keyClick(shop.screen()->Text18, Qt::Key_Return);
+            Form55* pc = shop.shown<Form55>();
+            QVERIFY(pc);
+            QCOMPARE(pc->LineItem->text(), QStringLiteral("Earl Grey"));
+            shop.enterOnPriceComputer();
+            ++lines;
+            break;
+        }
+        case Press::PriceComputerEnter: {
+            shop.scan(earlGrey);
+            Form55* pc = shop.shown<Form55>();
+            QVERIFY(pc);
+            before();
+            shop.enterOnPriceComputer();
+            whileAway(pc->LineQuantity, "the Price Computer");
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(pc->LineItem->text(), QStringLiteral("Earl Grey"));
+            shop.enterOnPriceComputer();
+            QVERIFY(!shop.shown<Form55>());
+            ++lines;
+            break;
+        }
+        case Press::Done:
+            break;
+        case Press::Park: {
+            QTest::keyClick(keyboard(), Qt::Key_F5);
+            Form7* m = shop.manager();
+            QVERIFY(m);
+            before();
+            QTest::mouseClick(m->Command4, Qt::LeftButton);
+            whileAway(m->Command4, "New on the transaction manager");
+            if (QTest::currentTestFailed())
+                return;
+            QTest::mouseClick(m->Command4, Qt::LeftButton);
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
+            QVERIFY(!shop.shown<Form7>());
+            QVERIFY(s.CurrentStn != firstSale);
+            QCOMPARE(shop.shownSale(), QStringList{QStringLiteral("0.00")});
+            QVERIFY2(keyboard() == shop.screen()->Text18, qPrintable(describe(keyboard())));
+            [[fallthrough]];
+        }
+        case Press::Resume: {
+            // The parked sale taken up again from the manager's number list.
+            if (p == Press::Resume) {
+                shop.park();
+                shop.sell(croissant);
+            }
+            QTest::keyClick(keyboard(), Qt::Key_F5);
+            Form7* m = shop.manager();
+            QVERIFY(m);
+            QTest::mouseClick(m->Command4, Qt::LeftButton);
+            QVERIFY(shop.pick(*m, firstSale));
+            if (p == Press::Resume) {
+                before();
+                QTest::mouseClick(m->Command1, Qt::LeftButton);
+                whileAway(m->Command1, "OK on the transaction manager");
+                if (QTest::currentTestFailed())
+                    return;
+                QVERIFY(shop.pick(*m, firstSale));
+            }
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
+            QVERIFY(!shop.shown<Form7>());
+            QCOMPARE(int(s.CurrentStn), firstSale);
+            // A line more on the resumed sale, scanned where the keyboard is.
+            QWidget* entry = keyboard();
+            QVERIFY(entry);
+            QTest::keyClicks(entry, earlGrey);
+            QTest::keyClick(entry, Qt::Key_Return);
+            shop.enterOnPriceComputer();
+            ++lines;
+            QCOMPARE(shop.number(QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\" WHERE \"STN\" = %1").arg(firstSale)), lines);
+            // A sale taken up again on the server counts its total from lines read by
+            // the server's lower-case column names; its completion is the resume road's.
+            return;
+        }
+        }
+
+        // Done and the cash paid: stored whole under the number its lines carry.
+        Form17* details = shop.done();
+        QVERIFY2(details, qPrintable(describe(keyboard()) + QLatin1Char(' ') + shop.windowsUp().join(QLatin1Char(','))));
+        if (p == Press::Done) {
+            before();
+            shop.payInCash(*details);
+            whileAway(details->CashTendered, "Transaction Details");
+            if (QTest::currentTestFailed())
+                return;
+        }
+        shop.payInCash(*details);
+        QVERIFY(shop.shown<TransComplete>());
+        QCOMPARE(shop.closeComplete(), ref);
+        const auto stored = [&](int number) {
+            return shop.number(QStringLiteral("Transactions"),
+                               QStringLiteral("SELECT count(*) FROM \"Transactions\" WHERE \"RefNumber\" = %1").arg(number));
+        };
+        QCOMPARE(shop.number(QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\" WHERE \"RefNumber\" = %1").arg(ref)), 1);
+        QCOMPARE(stored(ref), lines);
+        QCOMPARE(shop.number(QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\" WHERE \"STN\" = %1").arg(firstSale)), 0);
+
+        // The sale after it, on the sale in hand the manager's OK gives (the one parked
+        // beside it, or a new one), takes the next number.
+        Form7* m = shop.manager();
+        QVERIFY(m);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(!shop.shown<Form7>());
+        shop.sell(espresso);
+        details = shop.done();
+        QVERIFY(details);
+        shop.payInCash(*details);
+        QCOMPARE(shop.closeComplete(), ref + 1);
+        QCOMPARE(shop.number(QStringLiteral("Summary"), QStringLiteral("SELECT count(DISTINCT \"RefNumber\") FROM \"Summary\"")), 2);
+        QCOMPARE(shop.number(QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 2);
+        QCOMPARE(shop.number(QStringLiteral("Global"), QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")), ref + 1);
+        QVERIFY(shop.t.dialogs().calls.isEmpty());
+    }
+};
+
+QV_TEST(ServerGoneRoadTest)
+#include "ServerGoneRoadTest.moc"
