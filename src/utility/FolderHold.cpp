@@ -1,6 +1,7 @@
 #include "utility/FolderHold.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFiles.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/ServerLocks.h"
 #include "utility/UtilityServer.h"
@@ -31,6 +32,7 @@ namespace {
 struct Holds
 {
     FolderUsers::Exclusive folder;
+    App* app = nullptr;
     Database* server = nullptr;
     quint64 generation = 0;
 
@@ -41,7 +43,9 @@ struct Holds
     {
         // A connection made anew since (a restore swaps the database) lost the lock with
         // the former one.
-        if (!server || server->generation() != generation)
+        // The data files may have been closed since (a restore closes them all): the
+        // connection is then gone, and its locks with it.
+        if (!server || app->data().serverIfOpen() != server || server->generation() != generation)
             return;
         try {
             ServerLocks::giveBack(*server, ServerLocks::ProgramsKey, 0, ServerLocks::Scope::Session);
@@ -83,6 +87,7 @@ std::shared_ptr<FolderUsers::Exclusive> take(App& app)
                 tell(app, describe(app, users), 2322);
                 return nullptr;
             }
+            holds->app = &app;
             holds->server = &db;
             holds->generation = db.generation();
         } catch (const DbError& e) {
