@@ -170,20 +170,6 @@ private:
     int m_count = 0;
 };
 
-// The station's Networking settings name `server` as the place of the shared tables.
-void nameServer(qv::App& app, const qv::ServerAddress& server)
-{
-    qv::Settings& set = app.settings();
-    const auto store = [&set](const char* setting, const QVariant& value) {
-        const auto [table, field] = set.location(QLatin1String(setting));
-        set.storeField(table, field, value);
-    };
-    store("RemoteServerOn", 1);
-    store("DatabaseServerHost", server.host);
-    store("DatabaseServerPort", server.port);
-    store("DatabaseServerName", server.database);
-    store("DatabaseServerUser", server.user);
-}
 const QString Symbol = QStringLiteral(".");
 
 // The items below their minimum stock all day (their minimum raised above what they hold).
@@ -354,7 +340,7 @@ bool runCount(int count, int seconds, const Options& options, BenchServer* serve
                                                        options.delayMs);
         qv::ServerAddress viaProxy = shop;
         viaProxy.host = proxyFolder->path();
-        nameServer(t.app(), viaProxy);
+        qvtest::nameServer(t.app(), viaProxy);
     }
     t.app().data().closeAll();
 
@@ -438,7 +424,7 @@ bool runCount(int count, int seconds, const Options& options, BenchServer* serve
 
     // The checks read the server directly, past the proxy.
     if (server)
-        nameServer(t.app(), shop);
+        qvtest::nameServer(t.app(), shop);
     {
         QSqlQuery left = qv::databaseFor(t.app(), QStringLiteral("Temporary"))
                              .exec(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\""));

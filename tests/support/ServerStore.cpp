@@ -89,7 +89,7 @@ qv::ServerAddress newShopDatabase()
     return newShopDatabase(sharedSocketFolder());
 }
 
-void useServer(qv::App& app, const qv::ServerAddress& server)
+void nameServer(qv::App& app, const qv::ServerAddress& server)
 {
     qv::Settings& set = app.settings();
     const auto store = [&set](const char* setting, const QVariant& value) {
@@ -101,6 +101,11 @@ void useServer(qv::App& app, const qv::ServerAddress& server)
     store("DatabaseServerPort", server.port);
     store("DatabaseServerName", server.database);
     store("DatabaseServerUser", server.user);
+}
+
+void useServer(qv::App& app, const qv::ServerAddress& server)
+{
+    nameServer(app, server);
     settleOnServer(app);
 }
 

@@ -30,6 +30,9 @@ qv::ServerAddress newShopDatabase();
 // A new, empty database on the cluster listening in `socketFolder`.
 qv::ServerAddress newShopDatabase(const QString& socketFolder);
 
+// The station's Networking settings name `server` as the place of the shared tables,
+// stored only (the connection settles at the next Remote).
+void nameServer(qv::App& app, const qv::ServerAddress& server);
 // The station's Networking settings name `server` as the place of the shared tables, and
 // the connection is settled as Remote settles it, so that every shared table is read and
 // written there from now on.

@@ -54,21 +54,7 @@ using namespace qv;
 
 namespace {
 
-// Waits, the events handled, until `done` holds (a window comes up after a sound or a
-// notice's pause); false when it did not within a few seconds.
-template<class F>
-bool waitFor(F done, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        xroad::settle(1);
-    }
-    xroad::settle();
-    return true;
-}
+using xroad::waitFor;
 
 // The kinds of touch screen a shop chooses.
 enum TouchScreenKind { Colour, Plain, LargeButtons };

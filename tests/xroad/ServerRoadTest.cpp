@@ -27,19 +27,7 @@ using namespace qvtest;
 
 namespace {
 
-template<class F>
-bool waitFor(F done, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        xroad::settle(1);
-    }
-    xroad::settle();
-    return true;
-}
+using xroad::waitFor;
 
 // Each question and message a modal window of its own while it is up, answered after a
 // moment as the operator answers it.

@@ -7,6 +7,7 @@
 // says so, and only then do the operator's keys reach it.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
@@ -74,6 +75,22 @@ inline void settle(int rounds = 8)
 }
 
 // Keys as a keyboard types them (xdotool's key names: "Return", "F4", "Escape").
+// Waits, the events handled, until `done` holds (a window comes up after a sound or a
+// notice's pause); false when it did not within `ms`.
+template<class F>
+bool waitFor(F done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        settle(1);
+    }
+    settle();
+    return true;
+}
+
 inline bool key(const QString& name, QString* error = nullptr)
 {
     const bool ok = xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("30"), name}, error);
