@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QString>
 
+#include "support/ShimVfs.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -36,123 +38,15 @@ namespace qvbench {
 
 namespace slowshare {
 
-inline sqlite3_vfs* real = nullptr;
-inline sqlite3_vfs slow;
-inline int delayUs = 0;
+inline std::atomic<int> delayUs { 0 };
 
-inline void wait()
+inline int wait(qvtest::VfsCall call, const char*, sqlite3_int64)
 {
-    if (delayUs > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    using qvtest::VfsCall;
+    if ((call == VfsCall::Open || call == VfsCall::Lock || call == VfsCall::Sync) && delayUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs.load()));
+    return SQLITE_OK;
 }
-
-// Our file: the real one follows it in the same allocation.
-struct File
-{
-    sqlite3_file base;
-    sqlite3_file* real;
-};
-
-inline sqlite3_file* realOf(sqlite3_file* f)
-{
-    return reinterpret_cast<File*>(f)->real;
-}
-
-inline int xClose(sqlite3_file* f)
-{
-    sqlite3_file* r = realOf(f);
-    const int rc = r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
-    f->pMethods = nullptr;
-    return rc;
-}
-inline int xRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xRead(realOf(f), b, n, o); }
-inline int xWrite(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) { return realOf(f)->pMethods->xWrite(realOf(f), b, n, o); }
-inline int xTruncate(sqlite3_file* f, sqlite3_int64 s) { return realOf(f)->pMethods->xTruncate(realOf(f), s); }
-inline int xSync(sqlite3_file* f, int flags)
-{
-    wait();
-    return realOf(f)->pMethods->xSync(realOf(f), flags);
-}
-inline int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return realOf(f)->pMethods->xFileSize(realOf(f), s); }
-inline int xLock(sqlite3_file* f, int level)
-{
-    wait();
-    return realOf(f)->pMethods->xLock(realOf(f), level);
-}
-inline int xUnlock(sqlite3_file* f, int level) { return realOf(f)->pMethods->xUnlock(realOf(f), level); }
-inline int xCheckReservedLock(sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); }
-inline int xFileControl(sqlite3_file* f, int op, void* arg) { return realOf(f)->pMethods->xFileControl(realOf(f), op, arg); }
-inline int xSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
-inline int xDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
-inline int xShmMap(sqlite3_file* f, int p, int s, int e, void volatile** out) { return realOf(f)->pMethods->xShmMap(realOf(f), p, s, e, out); }
-inline int xShmLock(sqlite3_file* f, int o, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), o, n, flags); }
-inline void xShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
-inline int xShmUnmap(sqlite3_file* f, int d) { return realOf(f)->pMethods->xShmUnmap(realOf(f), d); }
-inline int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** out) { return realOf(f)->pMethods->xFetch(realOf(f), o, n, out); }
-inline int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), o, p); }
-
-inline sqlite3_io_methods methodsFor(int version)
-{
-    sqlite3_io_methods m{};
-    m.iVersion = version;
-    m.xClose = xClose;
-    m.xRead = xRead;
-    m.xWrite = xWrite;
-    m.xTruncate = xTruncate;
-    m.xSync = xSync;
-    m.xFileSize = xFileSize;
-    m.xLock = xLock;
-    m.xUnlock = xUnlock;
-    m.xCheckReservedLock = xCheckReservedLock;
-    m.xFileControl = xFileControl;
-    m.xSectorSize = xSectorSize;
-    m.xDeviceCharacteristics = xDeviceCharacteristics;
-    if (version >= 2) {
-        m.xShmMap = xShmMap;
-        m.xShmLock = xShmLock;
-        m.xShmBarrier = xShmBarrier;
-        m.xShmUnmap = xShmUnmap;
-    }
-    if (version >= 3) {
-        m.xFetch = xFetch;
-        m.xUnfetch = xUnfetch;
-    }
-    return m;
-}
-
-inline const sqlite3_io_methods* methods(int version)
-{
-    static const sqlite3_io_methods tables[] = {methodsFor(1), methodsFor(2), methodsFor(3)};
-    return &tables[std::clamp(version, 1, 3) - 1];
-}
-
-inline int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
-{
-    wait();
-    auto* file = reinterpret_cast<File*>(f);
-    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    file->real->pMethods = nullptr;
-    file->base.pMethods = nullptr;
-    const int rc = real->xOpen(real, name, file->real, flags, outFlags);
-    if (file->real->pMethods)
-        file->base.pMethods = methods(file->real->pMethods->iVersion);
-    return rc;
-}
-inline int vfsDelete(sqlite3_vfs*, const char* n, int s) { return real->xDelete(real, n, s); }
-inline int vfsAccess(sqlite3_vfs*, const char* n, int f, int* o) { return real->xAccess(real, n, f, o); }
-inline int vfsFullPathname(sqlite3_vfs*, const char* n, int k, char* o) { return real->xFullPathname(real, n, k, o); }
-inline void* vfsDlOpen(sqlite3_vfs*, const char* n) { return real->xDlOpen(real, n); }
-inline void vfsDlError(sqlite3_vfs*, int n, char* o) { real->xDlError(real, n, o); }
-inline void (*vfsDlSym(sqlite3_vfs*, void* h, const char* s))(void) { return real->xDlSym(real, h, s); }
-inline void vfsDlClose(sqlite3_vfs*, void* h) { real->xDlClose(real, h); }
-inline int vfsRandomness(sqlite3_vfs*, int n, char* o) { return real->xRandomness(real, n, o); }
-inline int vfsSleep(sqlite3_vfs*, int us) { return real->xSleep(real, us); }
-inline int vfsCurrentTime(sqlite3_vfs*, double* o) { return real->xCurrentTime(real, o); }
-inline int vfsGetLastError(sqlite3_vfs*, int n, char* o) { return real->xGetLastError ? real->xGetLastError(real, n, o) : 0; }
-inline int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* o) { return real->xCurrentTimeInt64(real, o); }
-inline int vfsSetSystemCall(sqlite3_vfs*, const char* n, sqlite3_syscall_ptr c) { return real->xSetSystemCall(real, n, c); }
-inline sqlite3_syscall_ptr vfsGetSystemCall(sqlite3_vfs*, const char* n) { return real->xGetSystemCall(real, n); }
-inline const char* vfsNextSystemCall(sqlite3_vfs*, const char* n) { return real->xNextSystemCall(real, n); }
 
 } // namespace slowshare
 
@@ -161,35 +55,8 @@ inline const char* vfsNextSystemCall(sqlite3_vfs*, const char* n) { return real-
 // theirs).
 inline void installSlowShare(double ms)
 {
-    using namespace slowshare;
-    sqlite3_initialize();
-    real = sqlite3_vfs_find(nullptr);
-    delayUs = int(ms * 1000);
-    slow = sqlite3_vfs{};
-    slow.iVersion = std::min(real->iVersion, 3);
-    slow.szOsFile = int(sizeof(File)) + real->szOsFile;
-    slow.mxPathname = real->mxPathname;
-    slow.zName = "slowshare";
-    slow.xOpen = vfsOpen;
-    slow.xDelete = vfsDelete;
-    slow.xAccess = vfsAccess;
-    slow.xFullPathname = vfsFullPathname;
-    slow.xDlOpen = vfsDlOpen;
-    slow.xDlError = vfsDlError;
-    slow.xDlSym = vfsDlSym;
-    slow.xDlClose = vfsDlClose;
-    slow.xRandomness = vfsRandomness;
-    slow.xSleep = vfsSleep;
-    slow.xCurrentTime = vfsCurrentTime;
-    slow.xGetLastError = vfsGetLastError;
-    if (slow.iVersion >= 2)
-        slow.xCurrentTimeInt64 = vfsCurrentTimeInt64;
-    if (slow.iVersion >= 3) {
-        slow.xSetSystemCall = vfsSetSystemCall;
-        slow.xGetSystemCall = vfsGetSystemCall;
-        slow.xNextSystemCall = vfsNextSystemCall;
-    }
-    if (sqlite3_vfs_register(&slow, 1) != SQLITE_OK)
+    slowshare::delayUs = int(ms * 1000);
+    if (!qvtest::installShimVfs("slowshare", slowshare::wait))
         throw std::runtime_error("the delaying file system could not be registered");
 }
 
