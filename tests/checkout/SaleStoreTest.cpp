@@ -19,14 +19,12 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include <unistd.h>
 
 using namespace qv;
 using namespace qvtest;
 
 namespace {
 
-const char* const ChildVariable = "QV_CHECKOUT_CHILD";
 
 // A figure of the till where the completion keeps it: the settings record's, or on the
 // server the station's own row there.
@@ -41,9 +39,15 @@ int count(Database& db, const QString& sql)
     return db.scalar(sql).toInt();
 }
 
-// Child: `sales` sales of one Tea each, numbered, lines taken and stored as a station does.
-void salesChild(const QString& folder, int stn, int sales)
+// Child: `sales` sales of one Tea each, numbered, lines taken and stored as a station does
+// (arguments: the folder, the station, the number of sales).
+int salesChild(const QStringList& arguments)
 {
+    if (arguments.size() < 3)
+        return 2;
+    const QString folder = arguments.at(0);
+    const int stn = arguments.at(1).toInt();
+    const int sales = arguments.at(2).toInt();
     auto a = stationOn(folder);
     RuntimeState& s = a->state();
     // Kept: a child process without windows stores through the storing layer, which reads these.
@@ -53,7 +57,7 @@ void salesChild(const QString& folder, int stn, int sales)
     a->settings().setValue(QStringLiteral("InventoryLevelsOn"), 1);
     for (int i = 0; i < sales; ++i) {
         if (!PriceComputer::TakeTransactionNumber(*a).ok())
-            ::_exit(3);
+            return 3;
         SaleLine::TemporaryRow row;
         row.STN = stn;
         row.Description = QStringLiteral("Tea");
@@ -65,7 +69,7 @@ void salesChild(const QString& folder, int stn, int sales)
         row.TotalPriceTaxed = 1.15;
         row.RefNumber = s.CurrentRefNumber;
         if (!SaleLine::store(*a, &row, SaleLine::StockRequest{QStringLiteral("Tea"), 1}).ok)
-            ::_exit(4);
+            return 4;
         SaleStore::Sale sale;
         sale.stn = stn;
         sale.refNumber = s.CurrentRefNumber;
@@ -76,32 +80,14 @@ void salesChild(const QString& folder, int stn, int sales)
         sale.received = 1.15;
         sale.netTax = 0.15;
         if (!SaleStore::store(*a, sale).ok)
-            ::_exit(5);
+            return 5;
     }
-}
-
-// A child process is this test program started again with the job in the environment:
-// it does the job as soon as the application object exists, before any test runs, and ends.
-void runChildJob()
-{
-    const QStringList job = qEnvironmentVariable(ChildVariable).split(QLatin1Char('|'));
-    if (job.size() < 3)
-        return;
-    if (job[0] == QLatin1String("crash"))
-        storeTheChargeAndDieAt(job[1], job[2].toInt());
-    else if (job[0] == QLatin1String("sales") && job.size() > 3)
-        salesChild(job[1], job[2].toInt(), job[3].toInt());
-    ::_exit(0);
-}
-
-std::unique_ptr<QProcess> startChild(const QString& job)
-{
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(ChildVariable), job);
-    return startThisProgram(env);
+    return 0;
 }
 
 } // namespace
+
+QV_TEST_HELPER(salesChild, salesChild)
 
 class SaleStoreTest : public QObject
 {
@@ -264,7 +250,7 @@ private slots:
         for (int killAt = 1; killAt <= stepsInAll; ++killAt) {
             const QString folder = root.filePath(QStringLiteral("k%1").arg(killAt));
             copyFolder(pristine.folder(), folder);
-            std::unique_ptr<QProcess> child = (startChild(QStringLiteral("crash|%1|%2").arg(folder).arg(killAt)));
+            std::unique_ptr<QProcess> child = startStationDyingAt(folder, killAt);
             QVERIFY(child->waitForFinished(60000));
             QCOMPARE(child->exitStatus(), QProcess::CrashExit);
 
@@ -301,8 +287,8 @@ private slots:
         TestApp t;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("StockCount"), 1000.0}});
         const int sales = 300;
-        std::unique_ptr<QProcess> one = (startChild(QStringLiteral("sales|%1|1|%2").arg(t.folder()).arg(sales)));
-        std::unique_ptr<QProcess> two = (startChild(QStringLiteral("sales|%1|2|%2").arg(t.folder()).arg(sales)));
+        std::unique_ptr<QProcess> one = startTestHelper(QStringLiteral("salesChild"), {t.folder(), QStringLiteral("1"), QString::number(sales)});
+        std::unique_ptr<QProcess> two = startTestHelper(QStringLiteral("salesChild"), {t.folder(), QStringLiteral("2"), QString::number(sales)});
         QVERIFY(one->waitForFinished(300000));
         QVERIFY(two->waitForFinished(300000));
         QCOMPARE(one->exitCode(), 0);
@@ -320,7 +306,6 @@ private slots:
     }
 };
 
-Q_COREAPP_STARTUP_FUNCTION(runChildJob)
 
 QV_TEST(SaleStoreTest)
 #include "SaleStoreTest.moc"

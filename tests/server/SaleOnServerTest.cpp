@@ -32,7 +32,6 @@ using namespace qvtest;
 
 namespace {
 
-const char* const ChildVariable = "QV_SERVER_SALE_CHILD";
 
 double number(App& a, const QString& table, const QString& sql, const QVariantList& params = {})
 {
@@ -108,24 +107,6 @@ int tillSelling(const QStringList& arguments)
     return 0;
 }
 
-// A child process is this test program started again with the job in the environment.
-void runChildJob()
-{
-    const QStringList job = qEnvironmentVariable(ChildVariable).split(QLatin1Char('|'));
-    if (job.size() < 3)
-        return;
-    if (job[0] == QLatin1String("crash"))
-        storeTheChargeAndDieAt(job[1], job[2].toInt());
-    ::_exit(0);
-}
-
-std::unique_ptr<QProcess> startChild(const QString& job)
-{
-    QProcessEnvironment env;
-    env.insert(QString::fromLatin1(ChildVariable), job);
-    return startThisProgram(env);
-}
-
 } // namespace
 
 QV_TEST_HELPER(tillSelling, tillSelling)
@@ -159,7 +140,7 @@ private slots:
         if (killTheTill) {
             TestApp t;
             prepareThreeOpenLines(t);
-            std::unique_ptr<QProcess> child = startChild(QStringLiteral("crash|%1|%2").arg(t.folder()).arg(step));
+            std::unique_ptr<QProcess> child = startStationDyingAt(t.folder(), step);
             QVERIFY(child->waitForFinished(60000));
             QCOMPARE(child->exitStatus(), QProcess::CrashExit);
             checkWholeOrNothing(t.app(), whole, context);
@@ -221,9 +202,7 @@ private slots:
         std::unique_ptr<QProcess> tills[2];
         for (int k = 0; k < 2; ++k) {
             copyFolder(t.folder(), folders[k]);
-            QProcessEnvironment env;
-            env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("tillSelling"));
-            tills[k] = startThisProgram(env, {folders[k], QString::number(sales), QString::number(lines),
+            tills[k] = startTestHelper(QStringLiteral("tillSelling"), {folders[k], QString::number(sales), QString::number(lines),
                                               QString::fromLatin1(sold[k]->code), QString::fromLatin1(sold[k]->item)});
         }
         QList<int> all;
@@ -286,7 +265,6 @@ private slots:
     }
 };
 
-Q_COREAPP_STARTUP_FUNCTION(runChildJob)
 
 QV_TEST(SaleOnServerTest)
 #include "SaleOnServerTest.moc"

@@ -2,6 +2,7 @@
 
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
+#include "support/TestRegistry.h"
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
@@ -76,14 +77,29 @@ std::unique_ptr<qv::App> stationOn(const QString& folder)
     return a;
 }
 
-void storeTheChargeAndDieAt(const QString& folder, int step)
+namespace {
+
+// The helper program of startStationDyingAt: the folder and the step.
+int storeTheChargeAndDie(const QStringList& arguments)
 {
-    auto a = stationOn(folder);
+    if (arguments.size() < 2)
+        return 2;
+    const int step = arguments.at(1).toInt();
+    auto a = stationOn(arguments.at(0));
     int steps = 0;
     SaleStore::store(*a, saleOfThreeLines(SaleStore::Type::Charge), [&](SaleStore::Step) {
         if (++steps == step)
             ::kill(::getpid(), SIGKILL);
     });
+    // Past the last step: the station lived.
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<QProcess> startStationDyingAt(const QString& folder, int step)
+{
+    return startTestHelper(QStringLiteral("storeTheChargeAndDie"), { folder, QString::number(step) });
 }
 
 std::unique_ptr<QProcess> startThisProgram(const QProcessEnvironment& environment, const QStringList& arguments)
@@ -98,6 +114,13 @@ std::unique_ptr<QProcess> startThisProgram(const QProcessEnvironment& environmen
     return child;
 }
 
+std::unique_ptr<QProcess> startTestHelper(const QString& name, const QStringList& arguments)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QV_TEST_HELPER"), name);
+    return startThisProgram(env, arguments);
+}
+
 void copyFolder(const QString& from, const QString& to)
 {
     QDir().mkpath(to);
@@ -106,3 +129,5 @@ void copyFolder(const QString& from, const QString& to)
 }
 
 } // namespace qvtest
+
+QV_TEST_HELPER(storeTheChargeAndDie, qvtest::storeTheChargeAndDie)

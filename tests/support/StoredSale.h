@@ -36,12 +36,15 @@ constexpr int StepsOfStoringTheCharge = 9;
 // server where the run keeps the shared tables there.
 std::unique_ptr<qv::App> stationOn(const QString& folder);
 
-// Stores the charge of the three lines on a station on `folder` and dies by SIGKILL at
-// the `step`-th step of storing (for a child process).
-void storeTheChargeAndDieAt(const QString& folder, int step);
+// A station on `folder` in a process of its own that stores the charge of the three lines
+// and dies by SIGKILL at the `step`-th step of storing.
+std::unique_ptr<QProcess> startStationDyingAt(const QString& folder, int step);
 
 // This test program started again with `environment` added to its own.
 std::unique_ptr<QProcess> startThisProgram(const QProcessEnvironment& environment, const QStringList& arguments = {});
+
+// The helper program registered as `name` (QV_TEST_HELPER) started with `arguments`.
+std::unique_ptr<QProcess> startTestHelper(const QString& name, const QStringList& arguments);
 
 // The data files of `from` copied into `to`: another station's folder.
 void copyFolder(const QString& from, const QString& to);
