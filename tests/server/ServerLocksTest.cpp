@@ -50,7 +50,8 @@ void turnTheInterlockOn(App& app)
 
 // Another program on the folder (the first argument), on the server its settings name:
 // "till" connects as a till does (the programs' lock shared) and holds interlock flags 1
-// and 3 across what follows, as a window does, with open sale 1 in hand; "utility" marks itself running as Utility
+// and 3 across what follows, as a window does, with open sale 1 in hand ("idle till": the
+// same, left standing with nothing pressed); "utility" marks itself running as Utility
 // does. Either says "ready" and waits until a line arrives or it is killed. "connect"
 // connects as a till and says "connected" or the message it got.
 int otherProgram(const QStringList& arguments)
@@ -81,7 +82,8 @@ int otherProgram(const QStringList& arguments)
         std::fflush(stdout);
         return 0;
     }
-    if (mode == QLatin1String("till")) {
+    const bool idle = mode == QLatin1String("idle till");
+    if (mode == QLatin1String("till") || idle) {
         flag1.emplace(app, 1);
         flag3.emplace(app, 3);
         if (!*flag1 || !*flag3 || !OpenTransactionLocks::of(app).claim(1))
@@ -89,6 +91,10 @@ int otherProgram(const QStringList& arguments)
     }
     std::puts("ready");
     std::fflush(stdout);
+    // "idle till": nobody presses anything; the program only runs its event loop, as a
+    // till left standing does, until it is killed.
+    if (idle)
+        return QCoreApplication::exec();
     char line[64];
     // "again": the till goes on working after the server was away, as its next press does:
     // a statement that finds the connection gone fails (the operator is told), and the
@@ -237,8 +243,16 @@ private slots:
     // statement it connects anew and holds them all again before anything else, so that
     // Utility's tasks are refused while it runs, another station waits for its flags and
     // cannot take its sale; once it is killed everything is free.
+    void aTillThatLostTheServerHoldsItsLocksAgain_data()
+    {
+        QTest::addColumn<bool>("idle");
+        QTest::newRow("at the next press") << false;
+        QTest::newRow("left idle") << true;
+    }
+
     void aTillThatLostTheServerHoldsItsLocksAgain()
     {
+        QFETCH(bool, idle);
         PrivateCluster cluster;
         TestApp t;
         App& app = t.app();
@@ -249,7 +263,7 @@ private slots:
         QTemporaryDir station;
         for (const QString& name : QDir(t.folder()).entryList(QDir::Files))
             QVERIFY(QFile::copy(QDir(t.folder()).filePath(name), station.filePath(name)));
-        Other till(station.path(), QStringLiteral("till"));
+        Other till(station.path(), idle ? QStringLiteral("idle till") : QStringLiteral("till"));
         QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
 
         // This station asks on a connection that the stop also took: the first question
@@ -272,11 +286,22 @@ private slots:
 
         cluster.stop(QStringLiteral("immediate"));
         cluster.start();
-        for (const auto& [key, which] : locks)
-            QVERIFY2(heldBy(key, which).isEmpty(), qPrintable(QStringLiteral("%1, %2").arg(key).arg(which)));
-
-        till.say("again");
-        QVERIFY(waitForOutput(till.process, "back").contains("back"));
+        const auto allHeldAgain = [&] {
+            for (const auto& [key, which] : locks) {
+                if (heldBy(key, which) != QList<ServerLocks::Holder>{aTill})
+                    return false;
+            }
+            return true;
+        };
+        if (idle) {
+            // Nobody presses: the till finds its connection gone by itself within seconds.
+            QVERIFY(QTest::qWaitFor(allHeldAgain, 30000));
+        } else {
+            for (const auto& [key, which] : locks)
+                QVERIFY2(heldBy(key, which).isEmpty(), qPrintable(QStringLiteral("%1, %2").arg(key).arg(which)));
+            till.say("again");
+            QVERIFY(waitForOutput(till.process, "back").contains("back"));
+        }
         for (const auto& [key, which] : locks)
             QVERIFY2(heldBy(key, which) == QList<ServerLocks::Holder>{aTill},
                      qPrintable(QStringLiteral("%1, %2 not held again").arg(key).arg(which)));

@@ -2,8 +2,10 @@
 
 #include "core/data/ServerLocks.h"
 #include "core/data/ServerTakeBack.h"
+#include "platform/DroppedFailure.h"
 #include "platform/ServerConnection.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,8 @@
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -244,7 +248,41 @@ Database& DataFiles::server(const ServerAddress& address)
         Schema::instance().applyOnServer(*m_server);
         m_serverSettled = true;
     }
+    if (ServerLocks::programsLockTaken())
+        watchServer();
     return *m_server;
+}
+
+void DataFiles::watchServer()
+{
+    // A till's locks on the server (its hold on the shop's data, the flags it keeps across a
+    // window, its open sale) go with its connection when the server restarts, and a
+    // connection is found gone, and made again with all of them taken back, only by the
+    // next statement. A till left idle would hold nothing meanwhile, and Utility could
+    // replace the data under it. So an idle till asks after its connection every few
+    // seconds: a question that finds it gone marks it so, and the next one connects anew.
+    // Never inside a transaction (that is the work's own), and never a message: the
+    // operator hears of the server at the next press, as before.
+    constexpr int WatchMs = 3000;
+    if (m_serverWatch || !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    m_serverWatch = std::make_unique<QTimer>();
+    m_serverWatch->setInterval(WatchMs);
+    QObject::connect(m_serverWatch.get(), &QTimer::timeout, [this] {
+        if (!m_server || !m_server->server() || m_server->transactionDepth() > 0)
+            return;
+        const ServerAddress address = *m_server->server();
+        try {
+            server(address).scalar(QStringLiteral("SELECT 1"));
+            m_serverWatchFailing = false;
+        } catch (const DbError& e) {
+            // Once until the server answers again, not at every tick.
+            if (!m_serverWatchFailing)
+                logDroppedFailure(e);
+            m_serverWatchFailing = true;
+        }
+    });
+    m_serverWatch->start();
 }
 
 void DataFiles::createAll()

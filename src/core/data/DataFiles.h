@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace qv {
 
 // The open databases of one program: each file opened on first use and kept until exit.
@@ -77,6 +79,11 @@ private:
     QSet<QString> m_unsettled; // opened by openExisting, tables not yet made complete
     std::shared_ptr<Database> m_server;
     bool m_serverSettled = false; // its tables made complete in this run
+    // A program that holds locks on the server (a till, the label writer) asks after its
+    // connection now and then while it is idle; see watchServer().
+    std::unique_ptr<QTimer> m_serverWatch;
+    bool m_serverWatchFailing = false;
+    void watchServer();
     quint64 m_closings = 0;
 };
 
