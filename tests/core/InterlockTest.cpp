@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -657,6 +658,26 @@ private slots:
         live->write("go\n");
         QVERIFY(ended(live));
         QCOMPARE(content(2), QByteArray(" 0\r\n"));
+    }
+
+    // A station that gives its flag back between the start's reading of the flags and its
+    // look at the lock has written 0 before letting go: the flag is not offered for reset.
+    void aFlagGivenBackWhileTheStartLooksIsNotLeftSet()
+    {
+        writeFlag(1, " 1\r\n");
+        writeFlag(2, " 1\r\n"); // left by a station that is gone
+        static QString released;
+        released = QFileInfo(mine().flagPath(1)).canonicalFilePath();
+        const Seam<Interlock::LockCall>::Override givenBack(Interlock::lockCall, [](int fd, int operation) {
+            // At the look, the holder of flag 1 has just given it back.
+            if ((operation & LOCK_SH) && QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget() == released) {
+                QFile f(released);
+                if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    f.write(" 0\r\n");
+            }
+            return ::flock(fd, operation);
+        });
+        QCOMPARE(InterlockFlagsLeftSet(t->app()), QList<int>{2});
     }
 
     // A lock the file system refuses. EACCES (SMB from Linux 5.5) and EAGAIN/EWOULDBLOCK

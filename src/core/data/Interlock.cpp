@@ -542,10 +542,16 @@ QList<int> Interlock::flagsLeftSet()
             left << flag;
             continue;
         }
-        // A shared lock only looks: it is refused while a live station holds the flag.
+        // A shared lock only looks: it is refused while a live station holds the flag. The
+        // file is read again under it: a station that gave the flag back since it was
+        // read above wrote 0 before letting go, and its flag is not left set.
         if (lockFile(fd, LOCK_SH | LOCK_NB) == 0) {
+            const bool stillSet = parseFlag(readAll(fd)) == 1;
             lockFile(fd, LOCK_UN);
-            left << flag;
+            if (stillSet)
+                left << flag;
+            else
+                valueOf(flag) = 0;
         } else if (noLocksHere(errno)) {
             left << flag; // nothing can be locked here: the content says it is set
         }
