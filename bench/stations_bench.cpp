@@ -41,6 +41,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/ServerPipeline.h"
 #include "day/DayPlan.h"
 #include "shell/ShellWiring.h"
 #include "support/ServerStore.h"
@@ -258,6 +259,7 @@ int runStation(const QString& folder, int station, int seconds, bool server, dou
         return 2;
     QJsonArray times;
     QJsonArray ends;
+    const quint64 tripsBefore = qv::ServerPipeline::roundTrips();
     QElapsedTimer clock;
     clock.start();
     if (started) {
@@ -276,6 +278,7 @@ int runStation(const QString& folder, int station, int seconds, bool server, dou
     out.insert(QStringLiteral("times"), times);
     out.insert(QStringLiteral("ends"), ends);
     out.insert(QStringLiteral("elapsed"), clock.nsecsElapsed() / 1e6);
+    out.insert(QStringLiteral("roundTrips"), double(qv::ServerPipeline::roundTrips() - tripsBefore));
     QJsonArray messages;
     for (const ScriptedDialogs::Call& c : scripted.calls)
         if (c.kind == ScriptedDialogs::Call::Show)
@@ -393,6 +396,7 @@ bool runCount(int count, int seconds, const Options& options, BenchServer* serve
     // Every sale's time and when it ended, the stations having started together.
     std::vector<std::pair<double, double>> timed;
     double perMinute = 0;
+    double roundTrips = 0; // the stations' waits for the server's answer while they sold
     for (int n = 0; n < count; ++n) {
         QFile file(reportPath(t.folder(), n));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -413,6 +417,7 @@ bool runCount(int count, int seconds, const Options& options, BenchServer* serve
         const QJsonArray ends = o.value(QStringLiteral("ends")).toArray();
         for (qsizetype k = 0; k < ms.size(); ++k)
             timed.emplace_back(ends.at(k).toDouble(), ms.at(k).toDouble());
+        roundTrips += o.value(QStringLiteral("roundTrips")).toDouble();
         const double elapsed = o.value(QStringLiteral("elapsed")).toDouble();
         if (elapsed > 0)
             perMinute += ms.size() * 60000.0 / elapsed;
@@ -500,8 +505,12 @@ bool runCount(int count, int seconds, const Options& options, BenchServer* serve
     }
     if (count == 1)
         oneTillPerMinute = perMinute;
-    QTextStream(stdout) << QStringLiteral("  p50 %1 ms, load %2%3\n")
+    const QString trips = server && !timed.empty()
+        ? QStringLiteral(", %1 round trips a sale").arg(roundTrips / double(timed.size()), 0, 'f', 1)
+        : QString();
+    QTextStream(stdout) << QStringLiteral("  p50 %1 ms%2, load %3%4\n")
                                .arg(times.median(), 0, 'f', 0)
+                               .arg(trips)
                                .arg(qvbench::loadAverage())
                                .arg(goals);
     for (const QString& f : faults.mid(0, 8) + notes.mid(0, 3))

@@ -1,6 +1,7 @@
 #include "platform/Database.h"
 #include "platform/ServerConnection.h"
 #include "platform/DatabaseServer.h"
+#include "platform/ServerPipeline.h"
 #include "platform/SqliteStatements.h"
 #include "platform/Statement.h"
 
@@ -631,6 +632,9 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
 void Database::close()
 {
     m_depth = 0;
+    // What was sent ahead of its answer goes with the connection (and its transaction).
+    if (m_pipeline)
+        m_pipeline->drop();
     releaseStatements();
     if (!QSqlDatabase::contains(m_connection))
         return;
@@ -647,6 +651,13 @@ void Database::close()
 }
 
 QSqlDatabase Database::handle() const
+{
+    if (m_pipeline && !m_pipeline->idle())
+        const_cast<Database*>(this)->settle();
+    return driverHandle();
+}
+
+QSqlDatabase Database::driverHandle() const
 {
     return QSqlDatabase::database(m_connection, false);
 }
@@ -715,7 +726,12 @@ void Database::begin()
         // A transaction begun on a dropped connection begins on a new one.
         if (m_depth == 0 && !isOpen())
             open();
-        exec(m_depth == 0 ? dialect().beginWrite() : QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+        // Its BEGIN goes with its first statement, a savepoint with the next one: neither
+        // waits for the server's answer on its own.
+        if (m_depth == 0)
+            pipeline().beginWith(dialect().beginWrite());
+        else
+            queueOnServer(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     } else if (m_depth == 0) {
         // A write begun during a read burst takes over: the burst only read.
         if (!openBursts().empty())
@@ -733,9 +749,14 @@ void Database::commit()
     if (m_depth <= 0)
         throw DbError(QStringLiteral("commit without a transaction"));
     const QString sql = m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1);
-    if (m_server)
-        exec(sql);
-    else
+    if (m_server && m_depth == 1 && m_pipeline && m_pipeline->beginWaiting()) {
+        // Nothing of the transaction reached the server: there is nothing to commit.
+        m_pipeline->dropBegin();
+    } else if (m_server) {
+        // The writes sent ahead go with the COMMIT; the first of them that failed is thrown
+        // here, and the transaction stays to be rolled back.
+        runOnServer(sql);
+    } else
         runTransactionStatement(*this, sql);
     --m_depth;
 }
@@ -747,11 +768,26 @@ void Database::rollback()
     --m_depth;
     // A failed write or commit (an I/O error, a full disk) can make SQLite roll the whole
     // transaction back itself; nothing is left to roll back then, and asking would fail.
-    if (sqlite3* h = handleOf(handle()); h && sqlite3_get_autocommit(h))
+    if (sqlite3* h = handleOf(driverHandle()); h && sqlite3_get_autocommit(h))
         return;
     // A server that went away rolled the transaction back with the connection.
     if (m_server && !isOpen()) {
         m_depth = 0;
+        if (m_pipeline)
+            m_pipeline->drop();
+        return;
+    }
+    if (m_server) {
+        if (m_depth == 0 && m_pipeline && m_pipeline->beginWaiting()) {
+            m_pipeline->dropBegin(); // nothing of it reached the server
+            return;
+        }
+        if (m_depth == 0) {
+            runOnServer(QStringLiteral("ROLLBACK"), true);
+        } else {
+            runOnServer(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_depth), true);
+            runOnServer(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth));
+        }
         return;
     }
     if (m_depth == 0) {

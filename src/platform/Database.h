@@ -21,6 +21,7 @@ struct sqlite3;
 namespace qv {
 
 class Statement;
+class ServerPipeline;
 
 // A database statement failed. `what()` carries everything known of it, for the log: the
 // file, SQLite's words, the driver's text and the statement. `message()` is what an
@@ -152,7 +153,13 @@ public:
     // is closed again and false returned.
     bool openAfter(const std::function<bool(sqlite3*)>& firstLook);
     void close();
+    // Qt's connection. On the server, whatever was sent ahead of its answer is settled
+    // first (see settle()): Qt's driver runs one statement at a time.
     QSqlDatabase handle() const;
+    // On the server: reads every answer still owed for statements sent ahead of their
+    // answers (the writes of a transaction, a lock given back) and throws the first failure
+    // among them, naming its statement. Nothing on a SQLite file.
+    void settle();
 
     // Runs one statement with bound values. Throws DbError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
@@ -188,9 +195,22 @@ public:
     // Throws the DbError of a statement the server refused or could not run: `state` its
     // SQLSTATE, `text` its words. For the platform's statements.
     [[noreturn]] void failedOnServer(const QString& state, const QString& text, const QString& sql);
+    // Gives back a session lock of the server (`sql` its release): outside a transaction it
+    // goes out at once and its answer, which only the log reads, comes with the next
+    // statement; inside one it is run as any statement. Throws DbError.
+    void releaseOnServer(const QString& sql);
 
 private:
     friend class Statement;
+    friend class ServerStatement;
+    QSqlDatabase driverHandle() const;
+    ServerPipeline& pipeline();
+    // Runs a statement of the transaction's own (COMMIT, ROLLBACK, a savepoint's) on the
+    // server, with whatever was sent ahead. `rollingBack`: the failures of what was sent
+    // ahead are logged, not thrown, and the statement runs whatever they were.
+    void runOnServer(const QString& sql, bool rollingBack = false);
+    // Sends a statement of the transaction's own whose answer is read with the next one.
+    void queueOnServer(const QString& sql);
     friend Statement& keptStatement(Database& db, const QString& sql);
     void openServer();
     QSqlQuery execOnServer(const QString& sql, const QVariantList& params);
@@ -205,6 +225,7 @@ private:
     QString m_path;
     QString m_connection;
     std::unique_ptr<ServerAddress> m_server;
+    std::unique_ptr<ServerPipeline> m_pipeline;
     int m_depth = 0;
     quint64 m_generation = 0;
     bool m_serverLost = false; // a failure said the connection is gone

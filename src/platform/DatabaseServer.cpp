@@ -3,6 +3,7 @@
 
 #include "platform/Database.h"
 #include "platform/DatabaseServer.h"
+#include "platform/ServerPipeline.h"
 #include "platform/ServerConnection.h"
 
 #include <QHash>
@@ -206,11 +207,102 @@ void setOnServerConnect(const Database& db, std::function<void(Database&)> onCon
 
 bool Database::serverConnectionLost() const
 {
-    return m_serverLost || connectionLost(handle().driver());
+    return m_serverLost || connectionLost(driverHandle().driver());
+}
+
+ServerPipeline& Database::pipeline()
+{
+    if (!m_pipeline)
+        m_pipeline = std::make_unique<ServerPipeline>(*this);
+    return *m_pipeline;
+}
+
+void Database::settle()
+{
+    if (!m_pipeline || m_pipeline->idle())
+        return;
+    if (!QSqlDatabase::contains(m_connection)) {
+        m_pipeline->drop();
+        return;
+    }
+    PGconn* c = connectionOf(driverHandle().driver());
+    if (!c) {
+        m_pipeline->drop();
+        return;
+    }
+    m_pipeline->settle(c);
+}
+
+namespace {
+
+ServerPipeline::Send plainStatement(const QByteArray& text)
+{
+    return [text](PGconn* c) { return PQsendQueryParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0); };
+}
+
+} // namespace
+
+void Database::runOnServer(const QString& sql, bool rollingBack)
+{
+    // A transaction's own statement never runs on a connection made anew: the
+    // transaction, and whatever it wrote, went with the one it began on.
+    if (!isOpen())
+        failedOnServer(QString(), QStringLiteral("the connection to the server was lost"), sql);
+    PGconn* c = connectionOf(driverHandle().driver());
+    if (!c)
+        throw DbError(QStringLiteral("%1: not connected [%2]").arg(m_path, sql));
+    const QByteArray text = sql.toUtf8();
+    PGresult* r = nullptr;
+    if (pipeline().idle()) {
+        ServerPipeline::answerReleasesElsewhere(m_pipeline.get());
+        ServerPipeline::countRoundTrip();
+        r = PQexec(c, text.constData());
+    } else {
+        r = m_pipeline->run(c, plainStatement(text), sql, rollingBack, rollingBack);
+    }
+    const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        PQclear(r);
+        return;
+    }
+    const QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+    const QString said = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString();
+    PQclear(r);
+    failedOnServer(state, said.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : said, sql);
+}
+
+void Database::queueOnServer(const QString& sql)
+{
+    if (!isOpen())
+        open();
+    PGconn* c = connectionOf(driverHandle().driver());
+    if (!c)
+        throw DbError(QStringLiteral("%1: not connected [%2]").arg(m_path, sql));
+    pipeline().queue(c, plainStatement(sql.toUtf8()), sql, nullptr);
+}
+
+void Database::releaseOnServer(const QString& sql)
+{
+    if (!isOpen())
+        return; // the lock went with the connection
+    if (m_depth > 0) {
+        // Inside a transaction a statement sent ahead that failed would take the release
+        // along with it: it runs with its answer awaited, as any statement.
+        scalar(sql);
+        return;
+    }
+    PGconn* c = connectionOf(driverHandle().driver());
+    if (!c)
+        return;
+    pipeline().sendNow(c, sql);
 }
 
 QSqlQuery Database::execOnServer(const QString& sql, const QVariantList& params)
 {
+    // Qt's driver runs one statement at a time, out of pipeline mode.
+    settle();
+    ServerPipeline::answerReleasesElsewhere(m_pipeline.get());
+    ServerPipeline::countRoundTrip();
     QString text;
     try {
         text = serverStatement(sql, params);
@@ -244,6 +336,8 @@ void Database::failedOnServer(const QString& state, const QString& text, const Q
         // The transaction went with the connection; the next statement connects again.
         m_depth = 0;
         m_serverLost = true;
+        if (m_pipeline)
+            m_pipeline->drop();
     }
     raise(m_path, state, text, driverText, sql, lost);
 }

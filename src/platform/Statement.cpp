@@ -1,5 +1,6 @@
 #include "platform/Statement.h"
 
+#include "platform/ServerPipeline.h"
 #include "platform/SqliteStatements.h"
 
 #include <QAtomicInteger>
@@ -18,12 +19,16 @@ namespace {
 
 QAtomicInteger<quint64> serverStatementCounter;
 
-PGconn* serverConnection(Database& db)
+// A write whose answer carries no rows: inside a transaction it is sent ahead of its
+// answer (see ServerPipeline), unless its caller asks for changes().
+bool writesOnly(const QString& sql)
 {
-    if (!db.isOpen())
-        db.open();
-    const QVariant v = db.handle().driver()->handle();
-    return *static_cast<PGconn* const*>(v.constData());
+    const QString text = sql.trimmed();
+    static const QLatin1String verbs[] = {QLatin1String("INSERT"), QLatin1String("UPDATE"), QLatin1String("DELETE")};
+    bool write = false;
+    for (const QLatin1String verb : verbs)
+        write = write || (text.startsWith(verb, Qt::CaseInsensitive) && text.size() > verb.size() && text.at(verb.size()).isSpace());
+    return write && !text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
 }
 
 // The server's type numbers (pg_type's oids) of the columns it sends as numbers.
@@ -51,15 +56,33 @@ Statement::Type typeOfOid(Oid oid)
 
 // The server's half: a statement prepared on the server under a name of its own, run with
 // its values as text, the rows of its last run kept until the next.
-class ServerStatement
+class ServerStatement : public PipelineWaiter
 {
 public:
     ServerStatement(Database& db, const QString& sql)
         : m_sql(sql)
+        , m_writesOnly(writesOnly(sql))
+        , m_pipeline(&db.pipeline())
     {
         prepare(db);
     }
-    ~ServerStatement() { clear(); }
+    ~ServerStatement() override
+    {
+        if (m_pipeline)
+            m_pipeline->forget(this);
+        clear();
+    }
+
+    // Its database went first, and the answers owed with it.
+    void orphan() { m_pipeline = nullptr; }
+
+    static PGconn* serverConnection(Database& db)
+    {
+        if (!db.isOpen())
+            db.open();
+        const QVariant v = db.driverHandle().driver()->handle();
+        return *static_cast<PGconn* const*>(v.constData());
+    }
 
     void prepare(Database& db)
     {
@@ -71,9 +94,23 @@ public:
         const QByteArray text = serverPrepared(m_sql, &count).toUtf8();
         m_values.resize(count);
         m_null.fill(true, count);
+        // What was sent ahead is answered first: a preparation refused in a transaction
+        // that failed before it must not pass for made (it is made once a connection).
+        db.settle();
+        ServerPipeline::countRoundTrip();
         PGresult* r = PQprepare(c, m_name.constData(), text.constData(), count, nullptr);
         check(db, r, m_sql);
         PQclear(r);
+    }
+
+    void answered(quint64 ticket, PGresult* result) override
+    {
+        if (ticket != m_ticket || m_result) {
+            PQclear(result); // run again or let go since
+            return;
+        }
+        m_result = result;
+        m_row = -1;
     }
 
     bool stale(const Database& db) const { return m_generation != db.generation(); }
@@ -95,13 +132,32 @@ public:
 
     bool step(Database& db)
     {
+        if (m_ticket && !m_result)
+            return false; // sent ahead: it returns no rows
         if (!m_result) {
             PGconn* c = serverConnection(db);
             QVarLengthArray<const char*, 16> values(m_values.size());
             for (int i = 0; i < m_values.size(); ++i)
                 values[i] = m_null.at(i) ? nullptr : m_values.at(i).constData();
-            PGresult* r = PQexecPrepared(c, m_name.constData(), int(m_values.size()), values.constData(), nullptr,
-                                         nullptr, 0);
+            const int count = int(m_values.size());
+            const auto send = [&](PGconn* conn) {
+                return PQsendQueryPrepared(conn, m_name.constData(), count, values.constData(), nullptr, nullptr, 0);
+            };
+            if (m_writesOnly && db.transactionDepth() > 0) {
+                // Nobody reads its answer now: it goes with the next statement whose answer
+                // is read, at the latest with the COMMIT, which throws its failure.
+                m_ticket = m_pipeline->queue(c, send, m_sql, this);
+                m_row = -1;
+                return false;
+            }
+            PGresult* r = nullptr;
+            if (m_pipeline->idle()) {
+                ServerPipeline::answerReleasesElsewhere(m_pipeline);
+                ServerPipeline::countRoundTrip();
+                r = PQexecPrepared(c, m_name.constData(), count, values.constData(), nullptr, nullptr, 0);
+            } else {
+                r = m_pipeline->run(c, send, m_sql);
+            }
             check(db, r, m_sql);
             m_result = r;
             m_row = -1;
@@ -116,6 +172,7 @@ public:
             PQclear(m_result);
         m_result = nullptr;
         m_row = -1;
+        m_ticket = 0;
     }
 
     // The columns of its rows: from its last run, or before any run from the server's
@@ -150,7 +207,13 @@ public:
             return QByteArray::fromHex(r.sliced(2).toByteArray());
         return r.toByteArray();
     }
-    qint64 changes() const { return m_result ? QByteArray(PQcmdTuples(m_result)).toLongLong() : 0; }
+    qint64 changes(Database& db)
+    {
+        // A write sent ahead is answered now, with whatever was sent before it.
+        if (m_ticket && !m_result)
+            db.settle();
+        return m_result ? QByteArray(PQcmdTuples(m_result)).toLongLong() : 0;
+    }
 
     // Given back on the server when the statement goes (statements kept for the life of the
     // connection go with it).
@@ -159,7 +222,14 @@ public:
         if (stale(db) || !db.isOpen())
             return;
         PGconn* c = serverConnection(db);
-        PQclear(PQexec(c, ("DEALLOCATE " + m_name).constData()));
+        const QByteArray sql = "DEALLOCATE " + m_name;
+        if (!m_pipeline->idle()) {
+            m_pipeline->queue(
+                c, [sql](PGconn* conn) { return PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0); },
+                QString::fromLatin1(sql), nullptr, true);
+            return;
+        }
+        PQclear(PQexec(c, sql.constData()));
     }
 
 private:
@@ -170,6 +240,8 @@ private:
         if (m_result)
             return m_result;
         if (!m_description && !stale(db) && db.isOpen()) {
+            db.settle();
+            ServerPipeline::countRoundTrip();
             PGresult* r = PQdescribePrepared(serverConnection(db), m_name.constData());
             check(db, r, m_sql);
             m_description = r;
@@ -205,6 +277,9 @@ private:
     PGresult* m_description = nullptr;
     int m_row = -1;
     quint64 m_generation = 0;
+    bool m_writesOnly = false;
+    ServerPipeline* m_pipeline;
+    quint64 m_ticket = 0; // its last run, sent ahead of its answer
 };
 
 Statement::Statement(Database& db, const QString& sql)
@@ -224,8 +299,11 @@ Statement::~Statement()
 {
     if (m_sqlite)
         sqlite3_finalize(m_sqlite);
-    if (!m_db)
+    if (!m_db) {
+        if (m_server)
+            m_server->orphan();
         return; // its database went first
+    }
     if (m_server)
         m_server->deallocate(*m_db);
     m_db->m_statements.remove(this);
@@ -399,7 +477,7 @@ QVariant Statement::value(int i) const
 qint64 Statement::changes() const
 {
     if (m_server)
-        return m_server->changes();
+        return m_db ? m_server->changes(*m_db) : 0;
     return m_sqlite ? sqlite3_changes64(sqlite3_db_handle(m_sqlite)) : 0;
 }
 

@@ -34,7 +34,8 @@ void giveBack(Database& db, int key, int which, Scope scope)
 {
     if (scope == Scope::Transaction || !db.isOpen())
         return; // it goes with the transaction, or went with the connection
-    db.scalar(call(scope == Scope::SharedSession ? "pg_advisory_unlock_shared" : "pg_advisory_unlock", key, which));
+    // Its answer only feeds the log: the release goes out at once without waiting for it.
+    db.releaseOnServer(call(scope == Scope::SharedSession ? "pg_advisory_unlock_shared" : "pg_advisory_unlock", key, which));
 }
 
 QList<Holder> heldElsewhere(Database& db, int key, int which)

@@ -1,0 +1,264 @@
+#include "platform/ServerPipeline.h"
+
+#include "platform/Database.h"
+
+#include <QAtomicInteger>
+
+#include <utility>
+
+namespace qv {
+
+namespace {
+
+QAtomicInteger<quint64> roundTripCounter;
+
+bool answered(ExecStatusType status)
+{
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+// The pipelines of this thread with a release sent whose answer is not read yet.
+thread_local QList<ServerPipeline*> releasing;
+
+} // namespace
+
+quint64 ServerPipeline::roundTrips()
+{
+    return roundTripCounter.loadRelaxed();
+}
+
+void ServerPipeline::countRoundTrip()
+{
+    roundTripCounter.fetchAndAddRelaxed(1);
+}
+
+ServerPipeline::~ServerPipeline()
+{
+    releasing.removeAll(this);
+}
+
+void ServerPipeline::answerReleasesElsewhere(const ServerPipeline* except)
+{
+    if (releasing.isEmpty())
+        return;
+    const QList<ServerPipeline*> others = releasing;
+    for (ServerPipeline* p : others) {
+        if (p != except)
+            p->answerReleases();
+    }
+}
+
+void ServerPipeline::answerReleases()
+{
+    releasing.removeAll(this);
+    // Only releases outside a transaction are sent so; anything else owed is read by the
+    // connection's own next statement.
+    if (!m_releasedOn || m_unsynced || !m_begin.isEmpty() || m_sent.isEmpty())
+        return;
+    Failure gone;
+    m_want = 0;
+    collect(m_releasedOn, gone, nullptr, true);
+    if (gone.set)
+        qWarning("%s [%s]", qPrintable(gone.text.trimmed()), qPrintable(gone.sql));
+}
+
+bool ServerPipeline::inTransaction() const
+{
+    return m_db.transactionDepth() > 0;
+}
+
+void ServerPipeline::enter(PGconn* c)
+{
+    if (PQpipelineStatus(c) == PQ_PIPELINE_OFF && PQenterPipelineMode(c) != 1)
+        lost(c, QString());
+}
+
+void ServerPipeline::sendBegin(PGconn* c)
+{
+    if (m_begin.isEmpty())
+        return;
+    const QString sql = std::exchange(m_begin, QString());
+    const QByteArray text = sql.toUtf8();
+    if (PQsendQueryParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+        lost(c, sql);
+    m_sent.append(Entry{false, sql, nullptr, ++m_tickets, false});
+    m_unsynced = true;
+}
+
+void ServerPipeline::sync(PGconn* c)
+{
+    if (PQpipelineSync(c) != 1)
+        lost(c, QString());
+    m_sent.append(Entry{true, {}, nullptr, 0, false});
+    m_unsynced = false;
+}
+
+quint64 ServerPipeline::queue(PGconn* c, const Send& send, const QString& sql, PipelineWaiter* waiter, bool logOnly)
+{
+    enter(c);
+    sendBegin(c);
+    if (send(c) != 1)
+        lost(c, sql);
+    const quint64 ticket = ++m_tickets;
+    m_sent.append(Entry{false, sql, waiter, ticket, logOnly});
+    m_unsynced = true;
+    return ticket;
+}
+
+PGresult* ServerPipeline::run(PGconn* c, const Send& send, const QString& sql, bool syncFirst, bool ignoreQueued)
+{
+    answerReleasesElsewhere(this);
+    enter(c);
+    if (syncFirst && m_unsynced)
+        sync(c);
+    sendBegin(c);
+    if (send(c) != 1)
+        lost(c, sql);
+    const quint64 ticket = ++m_tickets;
+    m_sent.append(Entry{false, sql, nullptr, ticket, false});
+    m_unsynced = true;
+    sync(c);
+    countRoundTrip();
+    Failure first;
+    PGresult* own = nullptr;
+    m_want = ticket;
+    collect(c, first, &own, ignoreQueued);
+    if (first.set) {
+        PQclear(own);
+        m_db.failedOnServer(first.state, first.text, first.sql);
+    }
+    return own;
+}
+
+void ServerPipeline::sendNow(PGconn* c, const QString& sql)
+{
+    enter(c);
+    const QByteArray text = sql.toUtf8();
+    if (PQsendQueryParams(c, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+        lost(c, sql);
+    m_sent.append(Entry{false, sql, nullptr, ++m_tickets, true});
+    m_unsynced = true;
+    // The sync sends it on its way: the lock is given back as soon as the server reads it.
+    sync(c);
+    m_releasedOn = c;
+    if (!releasing.contains(this))
+        releasing.append(this);
+}
+
+void ServerPipeline::settle(PGconn* c)
+{
+    if (idle())
+        return;
+    answerReleasesElsewhere(this);
+    enter(c);
+    sendBegin(c);
+    const bool waits = m_unsynced;
+    if (m_unsynced)
+        sync(c);
+    if (waits)
+        countRoundTrip();
+    Failure first;
+    m_want = 0;
+    collect(c, first, nullptr, false);
+    if (first.set)
+        m_db.failedOnServer(first.state, first.text, first.sql);
+}
+
+void ServerPipeline::collect(PGconn* c, Failure& first, PGresult** own, bool ignoreQueued)
+{
+    const auto fail = [&](const Entry& e, PGresult* r) {
+        const QString text = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString();
+        if (e.logOnly || ignoreQueued) {
+            qWarning("%s [%s]", qPrintable((text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text).trimmed()),
+                     qPrintable(e.sql));
+            return;
+        }
+        if (first.set)
+            return;
+        first.set = true;
+        first.state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+        first.text = text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text;
+        first.sql = e.sql;
+    };
+    while (!m_sent.isEmpty()) {
+        const Entry e = m_sent.takeFirst();
+        if (e.sync) {
+            PGresult* r = PQgetResult(c);
+            const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            PQclear(r);
+            if (status != PGRES_PIPELINE_SYNC) {
+                // Only a connection that went away answers a sync otherwise.
+                Entry gone;
+                gone.sql = e.sql;
+                fail(gone, nullptr);
+                m_sent.clear();
+                break;
+            }
+            continue;
+        }
+        PGresult* kept = nullptr;
+        for (PGresult* r; (r = PQgetResult(c)) != nullptr;) {
+            if (!kept)
+                kept = r;
+            else
+                PQclear(r);
+            if (PQstatus(c) == CONNECTION_BAD)
+                break;
+        }
+        const ExecStatusType status = kept ? PQresultStatus(kept) : PGRES_FATAL_ERROR;
+        if (e.ticket == m_want && own) {
+            // The statement run now: its own failure is its caller's to tell, unless a
+            // statement queued before it failed first (then it was never run).
+            *own = kept;
+            if (!kept && !first.set)
+                fail(e, nullptr);
+        } else if (answered(status)) {
+            if (e.waiter)
+                e.waiter->answered(e.ticket, kept);
+            else
+                PQclear(kept);
+        } else {
+            // A statement skipped because one before it failed says nothing of its own.
+            if (status != PGRES_PIPELINE_ABORTED)
+                fail(e, kept);
+            PQclear(kept);
+        }
+        if (PQstatus(c) == CONNECTION_BAD) {
+            if (!first.set)
+                fail(Entry{false, e.sql, nullptr, 0, false}, nullptr);
+            m_sent.clear();
+            break;
+        }
+    }
+    m_unsynced = false;
+    m_releasedOn = nullptr;
+    releasing.removeAll(this);
+    if (PQpipelineStatus(c) != PQ_PIPELINE_OFF && PQstatus(c) == CONNECTION_OK)
+        PQexitPipelineMode(c);
+}
+
+void ServerPipeline::forget(PipelineWaiter* waiter)
+{
+    for (Entry& e : m_sent) {
+        if (e.waiter == waiter)
+            e.waiter = nullptr;
+    }
+}
+
+void ServerPipeline::drop()
+{
+    releasing.removeAll(this);
+    m_releasedOn = nullptr;
+    m_sent.clear();
+    m_begin.clear();
+    m_unsynced = false;
+}
+
+void ServerPipeline::lost(PGconn* c, const QString& sql)
+{
+    // libpq refused to send: the connection is gone (or was never in a state to send).
+    drop();
+    m_db.failedOnServer(QString(), QString::fromUtf8(PQerrorMessage(c)), sql);
+}
+
+} // namespace qv

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include <libpq-fe.h>
+
+namespace qv {
+
+class Database;
+
+// Receives the answer to a statement sent ahead of its answer (a write whose rows nobody
+// reads at once), when the answers are read.
+class PipelineWaiter
+{
+public:
+    virtual ~PipelineWaiter() = default;
+    // `result` belongs to the waiter from here on. `ticket` is the one queue() gave.
+    virtual void answered(quint64 ticket, PGresult* result) = 0;
+};
+
+// What a connection to the shop's server has sent without reading the answers yet. Every
+// statement costs a round trip when its answer is awaited before the next goes; libpq's
+// pipeline mode sends several in one packet and reads their answers together, so that:
+// - BEGIN goes with the transaction's first statement;
+// - inside a transaction a write whose answer nobody reads at once is sent with the next
+//   statement whose answer is read (a read, the write's changes(), COMMIT), its failure
+//   thrown there, naming the write: the transaction is then rolled back whole as it would
+//   have been had the write failed alone;
+// - the release of a session lock, whose answer only feeds the log, goes out at once and
+//   its answer is read with the next statement.
+// The connection leaves pipeline mode whenever every answer is read, so that Qt's driver
+// (which runs one statement at a time) finds it as it left it.
+class ServerPipeline
+{
+public:
+    explicit ServerPipeline(Database& db)
+        : m_db(db)
+    {}
+    ~ServerPipeline();
+
+    // Nothing sent unanswered, no BEGIN waiting: the connection is Qt's driver's as ever.
+    bool idle() const { return m_sent.isEmpty() && m_begin.isEmpty(); }
+    // Writes may be sent ahead of their answers: a transaction is open (or begins with the
+    // next statement).
+    bool inTransaction() const;
+
+    // The transaction begins with the next statement sent (`sql`: the BEGIN).
+    void beginWith(const QString& sql) { m_begin = sql; }
+    // Whether the BEGIN is still waiting: nothing of the transaction reached the server.
+    bool beginWaiting() const { return !m_begin.isEmpty(); }
+    void dropBegin() { m_begin.clear(); }
+
+    using Send = std::function<int(PGconn*)>;
+    // Sends a statement (after the BEGIN waiting, if any) without reading its answer: the
+    // answer goes to `waiter` (may be null) when the answers are read. Returns the ticket.
+    // `logOnly`: its failure is logged, not thrown (a statement put away).
+    quint64 queue(PGconn* c, const Send& send, const QString& sql, PipelineWaiter* waiter, bool logOnly = false);
+    // Sends a statement after what is queued, and reads every answer up to its own, in one
+    // round trip. The first failure of a queued statement is thrown (the statement named);
+    // otherwise the statement's own result is returned, failed or not, for its caller to
+    // check. `syncFirst`: the queued statements are closed off first, so that the statement
+    // runs even when one of them failed (a ROLLBACK).
+    PGresult* run(PGconn* c, const Send& send, const QString& sql, bool syncFirst = false, bool ignoreQueued = false);
+    // Sends a statement whose answer only feeds the log, at once, and reads its answer with
+    // the next statement. Only outside a transaction (else it would go with its fate).
+    void sendNow(PGconn* c, const QString& sql);
+    // Reads every answer still owed, leaves pipeline mode; throws the first failure.
+    void settle(PGconn* c);
+    // A waiter that goes away gets no answer.
+    void forget(PipelineWaiter* waiter);
+    // The connection was closed or lost: whatever was sent went with it.
+    void drop();
+
+    // Reads the answers to the releases other connections of this thread sent without
+    // waiting (`except`'s own come in its order anyway): whatever this thread then asks of
+    // the server finds those locks free, as if each release had waited for its answer.
+    static void answerReleasesElsewhere(const ServerPipeline* except);
+
+    // Round trips to the server the program made through pipelines and through statements
+    // run one by one (for the benches and the tests that count them).
+    static quint64 roundTrips();
+    static void countRoundTrip();
+
+private:
+    struct Entry
+    {
+        bool sync = false;
+        QString sql;
+        PipelineWaiter* waiter = nullptr;
+        quint64 ticket = 0;
+        bool logOnly = false;
+    };
+    struct Failure
+    {
+        QString state;
+        QString text;
+        QString sql;
+        bool set = false;
+    };
+
+    void enter(PGconn* c);
+    void sendBegin(PGconn* c);
+    void sync(PGconn* c);
+    // Reads the answers of everything sent; the last entry's result is handed back in
+    // `last` when asked for. Leaves pipeline mode.
+    void collect(PGconn* c, Failure& first, PGresult** last, bool ignoreQueued);
+    [[noreturn]] void lost(PGconn* c, const QString& sql);
+    // Reads the answers of releases sent without waiting, when nothing else is owed.
+    void answerReleases();
+
+    Database& m_db;
+    QString m_begin;
+    QList<Entry> m_sent;
+    bool m_unsynced = false;
+    quint64 m_tickets = 0;
+    quint64 m_want = 0; // the ticket of the statement run() waits for
+    PGconn* m_releasedOn = nullptr; // the connection a release went out on unanswered
+};
+
+} // namespace qv
