@@ -244,23 +244,26 @@ bool Form17::CompleteTransaction()
     // The sale as shown here, gathered before the storing clears its lines and running
     // totals: the journal's totals, the receipt's lines and a reprint (under the stored
     // sale's own number) are drawn from it. Lines that cannot be read leave the sale unstored.
+    // Its lines are those the storing reads in its transaction, read once.
     TransactionPrint shown;
     try {
-        shown = openTransaction(a, openSaleFigures());
+        shown = openTransaction(a, openSaleFigures(), false);
     } catch (const DbError& e) {
         return notStored(describeFailure(a, e));
     }
     if (regenerating)
         shown.refNumber = qint32(s.RegenRefNumber);
     SaleStore::Result stored;
+    std::vector<QSqlRecord> soldLines;
     {
         BusyCursor busy;
-        stored = SaleStore::store(a, sale);
+        stored = SaleStore::store(a, sale, {}, &soldLines);
     }
     if (stored.totalDisagrees)
         return refused(a.text(2792).arg(formatMoney(a, sale.totalPriceTaxed), formatMoney(a, stored.linesTotal)), 2792);
     if (!stored.ok)
         return notStored(stored.error);
+    shown.lines = openSaleLines(a, soldLines);
 
     // ---- The sale is stored from here on ----
     s.TransactionStored = 0;

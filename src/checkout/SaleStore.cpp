@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cmath>
 #include <memory>
@@ -128,9 +129,19 @@ public:
     Files files;
 };
 
+// Runs a write with its values. On the server inside the transaction it is sent with the
+// next statement whose answer is read (the COMMIT at the latest), which throws its failure.
+void bindAndRun(Statement& statement, const QVariantList& values)
+{
+    const StatementRowsDropped done(statement);
+    for (int i = 0; i < values.size(); ++i)
+        statement.bind(i + 1, values.at(i));
+    statement.step();
+}
+
 } // namespace
 
-SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& hook)
+SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& hook, std::vector<QSqlRecord>* openLines)
 {
     Result result;
     const auto step = [&hook](Step s) {
@@ -159,6 +170,17 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         step(Step::Begun);
         const QString moment = storedMoment(sale.when);
 
+        // The station's open lines, read once in the transaction: what is stored of them,
+        // and (for the receipt) what was sold. Nothing else writes them meanwhile: they are
+        // the station's own sale, held by it.
+        std::vector<QSqlRecord> openRows;
+        if (records || openLines) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE \"STN\" = ? ORDER BY rowid").arg(temporary),
+                                  {sale.stn});
+            while (nextRow(q))
+                openRows.push_back(q.record());
+        }
+
         if (records) {
             // The line's kind: a sale or charge of 0 or more, else a credit.
             const bool credit = sale.amountDue < 0;
@@ -168,24 +190,31 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             std::vector<QVariantList> lines;
             double linesTotal = 0; // the sum of the lines as stored, to check the total by
             {
-                QSqlQuery q = db.exec(QStringLiteral("SELECT \"Tax\", \"Tax1\", \"TotalPrice\", \"Tax1Diff\", \"Tax2Diff\", "
-                                                     "\"Group\", \"Category\", \"StockNo\", \"Description\", \"Quantity\", "
-                                                     "\"Price\", \"Unit\", \"TotalPriceTaxed\", \"Profit\" FROM %1 "
-                                                     "WHERE \"STN\" = ? ORDER BY rowid")
-                                          .arg(temporary),
-                                      {sale.stn});
-                while (nextRow(q)) {
-                    const double tax = q.value(0).toDouble();
-                    const double tax1 = q.value(1).toDouble();
-                    const double totalPrice = q.value(2).toDouble();
+                static const char* const fields[] = {"Tax",         "Tax1",     "TotalPrice", "Tax1Diff", "Tax2Diff",
+                                                     "Group",       "Category", "StockNo",    "Description",
+                                                     "Quantity",    "Price",    "Unit",       "TotalPriceTaxed",
+                                                     "Profit"};
+                std::vector<int> at;
+                for (const QSqlRecord& row : openRows) {
+                    if (at.empty()) {
+                        for (const char* f : fields) {
+                            at.push_back(row.indexOf(QLatin1String(f)));
+                            if (at.back() < 0)
+                                throw DbError(QStringLiteral("%1 has no field %2").arg(temporary, QLatin1String(f)));
+                        }
+                    }
+                    const auto v = [&](int i) { return row.value(at[size_t(i)]); };
+                    const double tax = v(0).toDouble();
+                    const double tax1 = v(1).toDouble();
+                    const double totalPrice = v(2).toDouble();
                     const QVariant lineTotal = money(totalPrice + tax);
                     linesTotal += lineTotal.toDouble();
                     lines.push_back(QVariantList{
                         money(tax), money(tax1), money(tax - tax1), lineTotal,
-                        money(q.value(3).toDouble()), money(q.value(4).toDouble()), moment, q.value(5), q.value(6),
-                        q.value(7), q.value(8), q.value(9).toDouble(), money(q.value(10).toDouble()), money(totalPrice),
-                        q.value(11), money(q.value(12).toDouble()), sale.userName, sale.refNumber, sale.customer,
-                        money(variantNumber(q.value(13))), sale.orderNo, sale.despatched ? 1 : 0, sale.billed ? 1 : 0,
+                        money(v(3).toDouble()), money(v(4).toDouble()), moment, v(5), v(6),
+                        v(7), v(8), v(9).toDouble(), money(v(10).toDouble()), money(totalPrice),
+                        v(11), money(v(12).toDouble()), sale.userName, sale.refNumber, sale.customer,
+                        money(variantNumber(v(13))), sale.orderNo, sale.despatched ? 1 : 0, sale.billed ? 1 : 0,
                         cashSale ? 1 : 0, invoice ? 1 : 0, credit ? 1 : 0});
                 }
             }
@@ -214,7 +243,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                 step(Step::LineStored);
             }
 
-            db.exec(QStringLiteral(
+            bindAndRun(keptStatement(db, QStringLiteral(
                         "INSERT INTO %1 (\"NetTax\", \"Tax1\", \"Tax2\", \"TotalPriceTaxed\", \"SaleDate\", \"UserName\", "
                         "\"GrossTaxed\", \"Gross_\", \"Discount\", \"Net\", \"DiscountTaxed\", \"NetTaxed\", \"OtherTaxed\", "
                         "\"CashOut\", \"Other\", \"TotalTaxed\", \"Tax1Diff\", \"Tax2Diff\", \"N10\", \"Profit\", \"Payments\", "
@@ -222,7 +251,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                         "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", \"EFTPOSDetails\", "
                         "\"OtherDetails\", \"Details\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        .arg(summary),
+                        .arg(summary)),
                     {money(sale.netTax), money(sale.tax1), money(sale.tax2), money(sale.totalPriceTaxed), moment,
                      sale.userName, money(sale.grossTaxed), money(sale.gross), money(sale.discount), money(sale.net),
                      money(sale.discountTaxed), money(sale.netTaxed), money(sale.otherTaxed), money(sale.cashOut),
@@ -297,11 +326,13 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             }
         }
 
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE \"STN\" = ?").arg(temporary), {sale.stn});
+        bindAndRun(keptStatement(db, QStringLiteral("DELETE FROM %1 WHERE \"STN\" = ?").arg(temporary)), {sale.stn});
         step(Step::LinesDeleted);
         tx.commit();
         result.ok = true;
         result.stored = records;
+        if (openLines)
+            *openLines = std::move(openRows);
         step(Step::Committed);
         if (records && db.onServer())
             TillTotals(app, db).copyToStation();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qv {
 
@@ -113,7 +115,10 @@ public:
         double linesTotal = 0;
     };
 
-    static Result store(App& app, const Sale& sale, const StepHook& hook = {});
+    // `openLines`, when given, receives the station's open lines (every field, in order) as
+    // read in the storing transaction, once the sale is stored.
+    static Result store(App& app, const Sale& sale, const StepHook& hook = {},
+                        std::vector<QSqlRecord>* openLines = nullptr);
 
     // True when the sale is kept in the sales file and the till (not job costing, not a reprint).
     static bool keepsRecords(const Sale& sale)

@@ -4,6 +4,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
+#include "platform/Statement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,10 +48,20 @@ qint64 TillTotals::update(const QString& sets, const QVariantList& values)
     QVariantList params = values;
     params << stationKey(m_app);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"Station\" = ?").arg(m_table, sets);
-    qint64 changed = m_db.exec(sql, params).numRowsAffected();
+    // A prepared statement: the writes of the transaction sent ahead of it go in the same
+    // round trip as it, its count of rows read with them.
+    const auto run = [&] {
+        Statement& update = keptStatement(m_db, sql);
+        const StatementRowsDropped done(update);
+        for (int i = 0; i < params.size(); ++i)
+            update.bind(i + 1, params.at(i));
+        update.step();
+        return update.changes();
+    };
+    qint64 changed = run();
     if (changed == 0) {
         makeRow();
-        changed = m_db.exec(sql, params).numRowsAffected();
+        changed = run();
     }
     return changed;
 }

@@ -154,6 +154,15 @@ std::vector<PrintLine> openSaleLines(App& app, int stn)
     return lines;
 }
 
+std::vector<PrintLine> openSaleLines(App& app, const std::vector<QSqlRecord>& rows)
+{
+    std::vector<PrintLine> lines;
+    const QChar symbol = decimalSymbol(app);
+    for (const QSqlRecord& row : rows)
+        lines.push_back(lineFromTemporaryRow(row, symbol));
+    return lines;
+}
+
 std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow)
 {
     std::vector<PrintLine> lines;
@@ -304,7 +313,7 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
     return t;
 }
 
-TransactionPrint openTransaction(App& app, const OpenSaleFigures& f)
+TransactionPrint openTransaction(App& app, const OpenSaleFigures& f, bool withLines)
 {
     const RuntimeState& s = app.state();
     TransactionPrint t;
@@ -314,7 +323,8 @@ TransactionPrint openTransaction(App& app, const OpenSaleFigures& f)
     t.reportDateStamp = s.ReportDateStamp;
     t.regenerating = s.RegeneratingTransaction == 1;
     t.userName = s.CurrentUserName;
-    t.lines = openSaleLines(app, s.CurrentStn);
+    if (withLines)
+        t.lines = openSaleLines(app, s.CurrentStn);
     t.runningExclTax = s.RunningExclTax;
     t.runningInclTax1 = s.RunningInclTax1;
     t.runningTotal = s.RunningTotal;

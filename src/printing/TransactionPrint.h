@@ -129,6 +129,8 @@ struct PrintRequest
 PrintLine lineFromTemporaryRow(const QSqlRecord& row, QChar decimalSymbol);
 // The open-sale lines of station `stn` in table order.
 std::vector<PrintLine> openSaleLines(App& app, int stn);
+// The same of rows of `Temporary` read already (every field).
+std::vector<PrintLine> openSaleLines(App& app, const std::vector<QSqlRecord>& rows);
 // The stored lines of transaction `refNumber` whose Summary row is `summaryRow`, in the
 // order they were stored: never those of another sale stored under the same number.
 std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow);
@@ -140,8 +142,9 @@ PrintCustomer customerByNumber(App& app, const QString& custNo);
 std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber, const PrintRequest& request,
                                                       QString* error = nullptr);
 // The sale open on this station: its lines from `Temporary`, the running totals of the
-// run-time state and the figures of Transaction Details.
-TransactionPrint openTransaction(App& app, const OpenSaleFigures& figures);
+// run-time state and the figures of Transaction Details. `withLines` false leaves the
+// lines to the caller, who read them already (openSaleLines of the rows read).
+TransactionPrint openTransaction(App& app, const OpenSaleFigures& figures, bool withLines = true);
 
 // Title and footers of the transaction in hand: the boxes of the Title and Footers
 // window when it is loaded, else the defaults of the type.

@@ -1,7 +1,10 @@
 #include "support/ServerStore.h"
+#include "support/StoredSale.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
+#include "checkout/SaleStore.h"
+#include "checkout/TillTotals.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/DatabaseFailure.h"
@@ -25,6 +28,22 @@ void onServer(Database& db, const QString& sql)
     QSqlQuery q(db.handle());
     if (!q.exec(sql))
         throw DbError(q.lastError().text() + QStringLiteral(" [") + sql + QLatin1Char(']'));
+}
+
+double number(App& a, const QString& table, const QString& sql)
+{
+    return databaseFor(a, table).scalar(sql).toDouble();
+}
+
+QString refusalOf(App& app, Database& db, const QString& sql)
+{
+    try {
+        Statement alone(db, sql);
+        alone.step();
+    } catch (const DbError& e) {
+        return describeFailure(app, e);
+    }
+    return {};
 }
 
 } // namespace
@@ -126,6 +145,71 @@ private slots:
         }
         QCOMPARE(db.scalar(QStringLiteral("SELECT string_agg(n::text, ' ' ORDER BY n) FROM sent_ahead")).toString(),
                  QStringLiteral("1 6 8 12 13"));
+    }
+
+    // A write of the completion that the server refuses (a line, the summary, the till's
+    // figures, the deletion of the open lines) leaves the sale unstored and open, with the
+    // words the shop sees when that write is refused on its own; once the server takes it,
+    // the same sale stores whole.
+    void aRefusedWriteLeavesTheSaleOpen_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("alone");
+        QTest::addRow("a line") << "transactions" << "INSERT"
+                                << "INSERT INTO \"Transactions\" (\"Description\") VALUES ('Item 3')";
+        QTest::addRow("the summary") << "summary" << "INSERT" << "INSERT INTO \"Summary\" (\"RefNumber\") VALUES (7)";
+        QTest::addRow("the till's figures") << "tilltotals" << "UPDATE"
+                                            << "UPDATE \"TillTotals\" SET \"N1\" = \"N1\" WHERE \"Station\" = 'nobody'";
+        QTest::addRow("the open lines' deletion") << "temporary" << "DELETE"
+                                                  << "DELETE FROM \"Temporary\" WHERE \"STN\" = 3";
+    }
+    void aRefusedWriteLeavesTheSaleOpen()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, event);
+        QFETCH(QString, alone);
+        TestApp t;
+        App& a = t.app();
+        prepareThreeOpenLines(t);
+        Database& db = databaseFor(a, QStringLiteral("Transactions"));
+        onServer(db, QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$ BEGIN RAISE EXCEPTION 'refused by the shop''s own rule'; END $$"));
+        // The station's till row, which its first sale would make, is there already.
+        if (table == QLatin1String("tilltotals"))
+            QCOMPARE(TillTotals::of(a).update(QStringLiteral("\"N1\" = \"N1\""), {}), qint64(1));
+        // A line: the third one only, after two were sent; any other write: the statement.
+        const QString refusing = table == QLatin1String("transactions")
+            ? QStringLiteral("FOR EACH ROW WHEN (NEW.description = 'Item 3')")
+            : QStringLiteral("FOR EACH STATEMENT");
+        onServer(db, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 %3 EXECUTE FUNCTION refuse()")
+                         .arg(event, table, refusing));
+        const QString told = refusalOf(a, db, alone);
+        QVERIFY(told.contains(QStringLiteral("refused by the shop's own rule")));
+
+        const SaleStore::Result r = SaleStore::store(a, saleOfThreeLines(SaleStore::Type::Charge));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, told);
+        QCOMPARE(number(a, QStringLiteral("Transactions"), QStringLiteral("SELECT count(*) FROM \"Transactions\"")), 0.0);
+        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 0.0);
+        QCOMPARE(number(a, QStringLiteral("InvoiceRecord"), QStringLiteral("SELECT count(*) FROM \"InvoiceRecord\"")), 0.0);
+        QCOMPARE(number(a, QStringLiteral("Customers"), QStringLiteral("SELECT \"Balance\" FROM \"Customers\"")), 10.0);
+        QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 4.0);
+        {
+            QSqlQuery till = TillTotals::of(a).select(QStringLiteral("COALESCE(\"Turnover\", 0)"));
+            QVERIFY(!till.next() || till.value(0).toDouble() == 0.0);
+        }
+
+        onServer(db, QStringLiteral("DROP TRIGGER refuse ON %1").arg(table));
+        const SaleStore::Result again = SaleStore::store(a, saleOfThreeLines(SaleStore::Type::Charge));
+        QVERIFY2(again.ok, qPrintable(again.error));
+        QCOMPARE(number(a, QStringLiteral("Transactions"), QStringLiteral("SELECT count(*) FROM \"Transactions\"")), 3.0);
+        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 1.0);
+        QCOMPARE(number(a, QStringLiteral("Customers"), QStringLiteral("SELECT \"Balance\" FROM \"Customers\"")), 3.4);
+        QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 1.0);
+        QSqlQuery till = TillTotals::of(a).select(QStringLiteral("\"Turnover\""));
+        QVERIFY(till.next());
+        QCOMPARE(till.value(0).toDouble(), 6.6);
     }
 
     // A lock given back is free for another till at once, though nothing follows it on the
