@@ -98,7 +98,18 @@ QVariant InventoryGridModel::data(const QModelIndex& index, int role) const
     if (index.column() >= values.size())
         return {};
     const QVariant v = values.at(index.column());
-    if (role == Qt::EditRole || v.isNull())
+    if (role == Qt::EditRole) {
+        // A cell is edited as text, a number written with the shop's decimal symbol, and
+        // read back under that symbol when stored: a number box of the toolkit would read
+        // the typed symbol by its own locale (an empty number cell of the server gives
+        // one, typed "12,5" stored as 125).
+        if (v.isNull())
+            return QString();
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return QString::number(v.toDouble(), 'g', 15).replace(QLatin1Char('.'), decimalSymbol(m_app));
+        return v.toString();
+    }
+    if (v.isNull())
         return v;
     const int c = index.column();
     if (c == 4 || c == 12 || (c >= 20 && c <= 27))

@@ -104,7 +104,10 @@ NewRecordNumber newRecordNumber(App& app, const QString& table)
     const QString postingsTable = quoteIdentifier(tableNameFor(app, postings));
 
     NewRecordNumber r;
-    const QVariant last = db.scalar(QStringLiteral("SELECT \"N10\" FROM %1 ORDER BY \"N10\" DESC LIMIT 1").arg(records));
+    // A record without a sequence number counts for none: the server sorts an empty value
+    // above every number, a folder's file below them.
+    const QVariant last = db.scalar(
+        QStringLiteral("SELECT \"N10\" FROM %1 WHERE \"N10\" IS NOT NULL ORDER BY \"N10\" DESC LIMIT 1").arg(records));
     if (last.isValid()) {
         bool ok = false;
         const qlonglong highest = last.toLongLong(&ok);

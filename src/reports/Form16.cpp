@@ -438,7 +438,7 @@ void Form16::QueryColumnChosen(ReportKind kind)
                 const Frame& source = frame(from);
                 const ReportSelection sel = source.selection ? *source.selection : ReportSelection::whole(a, from);
                 Database& db = ReportSelection::database(a, from);
-                QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM (%2)").arg(quoteIdentifier(field), sel.selectSql()),
+                QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM (%2) AS chosen").arg(quoteIdentifier(field), sel.selectSql()),
                                       sel.params);
                 // A list cut short by a failed read is not shown as the whole.
                 QStringList read;

@@ -6,6 +6,7 @@
 #include "platform/Statement.h"
 #include "reports/modules/XlsxModule.h"
 #include "core/data/DatabaseFailure.h"
+#include "core/data/Schema.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -123,9 +124,13 @@ std::optional<lxw_datetime> storedDate(QByteArrayView text)
 QStringList headerTitles(App& app, ReportKind kind, const Statement& statement, int columns)
 {
     QStringList titles = exportTitles(app, kind, columns);
+    // The server gives every column's name in lower case: the field is named as its
+    // file declares it there.
+    const bool onServer = ReportSelection::database(app, kind).onServer();
+    const QString table = ReportSelection::tableName(kind);
     for (int i = 0; i < columns; ++i) {
         if (titles.at(i).isEmpty())
-            titles[i] = statement.columnName(i);
+            titles[i] = onServer ? declaredColumnName(table, statement.columnName(i)) : statement.columnName(i);
     }
     return titles;
 }

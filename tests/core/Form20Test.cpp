@@ -4,6 +4,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Database.h"
+#include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -175,7 +176,7 @@ private slots:
         TestApp t;
         qvtest::switchInterlockOn(t.app());
         App other(t.folder(), std::make_unique<ScriptedDialogs>());
-        qv::CopyNetworkSettingsToState(other);
+        qvtest::startWithTheShopsChoice(other);
         Interlock::of(t.app()).setTiming(Fast);
         Interlock::of(t.app()).setBeep({});
         InterlockHold theirFlag(other, 1);

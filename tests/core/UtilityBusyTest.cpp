@@ -93,7 +93,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !UtilityBusy::utilityRunning(t.folder()); }, 20000));
         QVERIFY(QTest::qWaitFor([&] { return busyFlag(t) == 0; }, 20000));
         t.dialogs().clear();
-        QTest::mouseClick(f.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(f);
         QVERIFY(t.dialogs().messageNumbers().isEmpty() || !t.dialogs().messageNumbers().contains(1359));
         QVERIFY(t.app().state().ActiveTouchScreen);
         qvtest::flushDeletes();
@@ -199,7 +199,7 @@ private slots:
         t.dialogs().clear();
         Form3& next = qvtest::showStartUp(t.app());
         next.Command1_Click();
-        QTest::mouseClick(next.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(next);
         QVERIFY(!t.dialogs().messageNumbers().contains(1359));
         QVERIFY(t.app().state().ActiveTouchScreen);
         QCOMPARE(busyFlag(t), 0);

@@ -478,6 +478,33 @@ private slots:
     }
 
 
+    // A number cell that holds a number opens with it written as the shop writes it, and a
+    // number typed over it is read under the decimal symbol: "7,25" under "," is 7.25.
+    void gridEditsANumberUnderTheDecimalSymbol_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("point") << QStringLiteral(".");
+        QTest::newRow("comma") << QStringLiteral(",");
+    }
+    void gridEditsANumberUnderTheDecimalSymbol()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepareShop(t, symbol);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("First")}, {QStringLiteral("Group"), QStringLiteral("Group 1")}});
+        const qint64 id = t.addItem({{QStringLiteral("Item"), QStringLiteral("Second")}, {QStringLiteral("Group"), QStringLiteral("Group 1")},
+                                     {QStringLiteral("Reorder"), 2.5}});
+        Form60& f = openInventory(t);
+        QTest::mouseClick(f.Command24, Qt::LeftButton);
+        QAbstractItemModel* m = f.DBGrid1->model();
+        QCOMPARE(m->index(1, 3).data().toString(), QStringLiteral("Second"));
+        QCOMPARE(m->index(1, 11).data(Qt::EditRole).toString(), QStringLiteral("2") + symbol + QStringLiteral("5"));
+        editCell(f, 1, 11, QStringLiteral("7") + symbol + QStringLiteral("25"));
+        QTest::mouseClick(f.Command24, Qt::LeftButton);
+        QCOMPARE(t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("rowid = ?"), {id}).value("Reorder").toDouble(), 7.25);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+    }
+
     // The grid stores what the window's boxes would: the name, category, script, notes and
     // user texts lose the characters those boxes refuse, and a number typed into a number
     // cell that held nothing is stored as a number, read under the decimal symbol.
@@ -506,8 +533,14 @@ private slots:
         QCOMPARE(r.value("Item").toString(), QStringLiteral("Toms Best  Bolt"));
         QCOMPARE(r.value("Category").toString(), QStringLiteral("ABC"));
         QCOMPARE(r.value("Unit").toString(), QStringLiteral("6'|"));
-        QCOMPARE(t.db(DataFile::Stock).scalar(QStringLiteral("SELECT typeof(\"Reorder\") FROM \"Inventory\" WHERE rowid = ?"), {id}).toString(),
-                 QStringLiteral("real"));
+        // Stored as a number, in SQLite's words for a stored value's kind.
+        Database& stock = t.db(DataFile::Stock);
+        const QString kindOfValue = stock.onServer()
+            ? QStringLiteral("SELECT CASE WHEN \"Reorder\" IS NULL THEN 'null' WHEN pg_typeof(\"Reorder\") IN "
+                             "('double precision'::regtype, 'real'::regtype, 'numeric'::regtype) THEN 'real' "
+                             "ELSE pg_typeof(\"Reorder\")::text END FROM \"Inventory\" WHERE rowid = ?")
+            : QStringLiteral("SELECT typeof(\"Reorder\") FROM \"Inventory\" WHERE rowid = ?");
+        QCOMPARE(stock.scalar(kindOfValue, {id}).toString(), QStringLiteral("real"));
         QCOMPARE(r.value("Reorder").toDouble(), 12.5);
     }
 

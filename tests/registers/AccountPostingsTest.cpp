@@ -4,6 +4,7 @@
 #include "core/data/RuntimeState.h"
 #include "registers/AccountPostings.h"
 #include "registers/Form11.h"
+#include "support/OtherStation.h"
 #include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 using namespace qv;
@@ -77,6 +76,10 @@ private slots:
             QTest::addRow("%s: highest not a number, accounts passed over", table)
                 << name << QStringList{QStringLiteral("x:1"), QStringLiteral("5:B")} << QStringList{QStringLiteral("2")}
                 << 3LL << false;
+            // A record without a sequence number (added in the database editor, say) is
+            // passed over: the sequence goes on after the highest number.
+            QTest::addRow("%s: a record without a number", table)
+                << name << QStringList{QStringLiteral("3:A"), QStringLiteral(":B")} << QStringList{} << 4LL << false;
         }
     }
     void newRecordNumberPassesOverNumbersInUse()
@@ -86,16 +89,25 @@ private slots:
         QFETCH(QStringList, posted);
         QFETCH(qlonglong, number);
         QFETCH(bool, taken);
+        const bool customers = table == QLatin1String("Customers");
+        for (const QString& record : records) {
+            const QString sequence = record.section(QLatin1Char(':'), 0, 0);
+            bool numeric = false;
+            sequence.toLongLong(&numeric);
+            // Only a folder's file, whose column takes any value, can hold a sequence
+            // number that is not a number; the server's column holds numbers only.
+            if (!numeric && !sequence.isEmpty() && onServerStore())
+                QSKIP("the server's sequence column holds numbers only");
+        }
         TestApp t;
         prepare(t);
-        const bool customers = table == QLatin1String("Customers");
         for (const QString& record : records) {
             const QString sequence = record.section(QLatin1Char(':'), 0, 0);
             bool numeric = false;
             const qlonglong n = sequence.toLongLong(&numeric);
             t.insertRow(DataFile::Customer, table,
                         {{customers ? QStringLiteral("CustNo") : QStringLiteral("SupplierNo"), record.section(QLatin1Char(':'), 1)},
-                         {QStringLiteral("N10"), numeric ? QVariant(n) : QVariant(sequence)}});
+                         {QStringLiteral("N10"), sequence.isEmpty() ? QVariant() : numeric ? QVariant(n) : QVariant(sequence)}});
         }
         for (const QString& account : posted)
             t.insertRow(DataFile::Customer, customers ? QStringLiteral("InvoiceRecord") : QStringLiteral("OrdersRecord"),
@@ -314,13 +326,9 @@ private slots:
     {
         TestApp t;
         prepare(t);
-        RuntimeState& s = t.app().state();
         qvtest::switchInterlockOn(t.app());
-        // Another station holds the flag: its file is locked.
-        const int held = ::open(QFile::encodeName(s.FlagFilePath2).constData(), O_RDWR | O_CREAT, 0644);
-        QVERIFY(held >= 0);
-        QCOMPARE(::write(held, " 1\r\n", 4), ssize_t(4));
-        QCOMPARE(::flock(held, LOCK_EX), 0);
+        const qvtest::AnotherStationHolds held(t, 2);
+        QVERIFY(held);
         const qint64 row = addCustomer(t, QStringLiteral("C1"), QStringLiteral("Brown"), 0, 1);
         Interlock::of(t.app()).setTiming({1, 1, 2, 0});
         Interlock::of(t.app()).setBeep([] {});
@@ -329,7 +337,6 @@ private slots:
         QVERIFY(!r.ok);
         QCOMPARE(count(t, DataFile::Customer, QStringLiteral("InvoiceRecord")), 0);
         QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), 0.0);
-        ::close(held);
     }
 };
 

@@ -170,6 +170,8 @@ private slots:
                                       QStringLiteral("CREATE TABLE \"InvoiceRecord\" (\"CustomerNo\" TEXT, \"Invoice\" REAL)"),
                                       QStringLiteral("INSERT INTO \"InvoiceRecord\" VALUES ('7', -12.5)")});
         t.app().data().createAll();
+        // The folder's rebuilt file completed as the start completes it.
+        t.noteFolderCopies();
         const QVariantMap customer = t.row(DataFile::Customer, QStringLiteral("Customers"));
         QCOMPARE(customer.value(QStringLiteral("Surname")).toString(), QStringLiteral("Dupont"));
         QVERIFY(!customer.value(QStringLiteral("Balance")).isNull());

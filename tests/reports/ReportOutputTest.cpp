@@ -219,7 +219,7 @@ private slots:
                 {{QStringLiteral("UserName"), QStringLiteral("Ann")}, {QStringLiteral("Profit"), 0.5}});
         addLine(t, QStringLiteral("2024-03-05T09:20:00"), 3, QStringLiteral("Mug"), 1, 10,
                 {{QStringLiteral("UserName"), QStringLiteral("Bob")}, {QStringLiteral("Profit"), 4.0}});
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"Name2\" = 'Bob', \"Name3\" = NULL"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Users")).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"Name2\" = 'Bob', \"Name3\" = NULL"));
         Form16& f = openReports(t);
         f.recordPrintsOnly = true;
         setDates(f, recordsDay, recordsDay);

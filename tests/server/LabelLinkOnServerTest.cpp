@@ -65,6 +65,7 @@ private slots:
             t.addItem({{QStringLiteral("Item"), QLatin1String(item)}, {QStringLiteral("BarcodeNo"), QLatin1String(item).size()},
                        {QStringLiteral("PriceInclTax"), 2.5}});
         // An item that the folder's copy still holds, sold out and deleted since.
+        t.mayLeaveTheServer();
         t.app().data().local(DataFile::Stock).exec(
             QStringLiteral("INSERT INTO \"Inventory\" (\"Item\", \"BarcodeNo\") VALUES ('Folder Only Tea', '111')"));
         QStringList onServer;

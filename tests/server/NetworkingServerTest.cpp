@@ -1,11 +1,14 @@
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 
+#include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"
 
@@ -66,6 +69,75 @@ private slots:
         }
         QSqlDatabase::removeDatabase(name);
         QVERIFY(stock.handle().password().isEmpty());
+    }
+
+    // A till running on the shop's server whose Networking page is saved again (the
+    // interlock ticked there) goes on with the server's tables: the next line sold is on
+    // the server and nowhere in the data folder, and the next start of a till program on
+    // the folder, by Remote, finds the interlock as stored and the line on the server.
+    void aSavedNetworkingPageKeepsTheTillOnTheServer_data()
+    {
+        QTest::addColumn<bool>("throughPageButton");
+        QTest::newRow("OK") << false;
+        QTest::newRow("page button, then OK") << true;
+    }
+    void aSavedNetworkingPageKeepsTheTillOnTheServer()
+    {
+        QFETCH(bool, throughPageButton);
+        TestApp t;
+        App& a = t.app();
+        touchwin::prepare(t);
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Server Tea")},
+                   {QStringLiteral("Group"), QStringLiteral("G01")},
+                   {QStringLiteral("PriceExclTax"), 2.0},
+                   {QStringLiteral("PriceInclTax"), 2.2},
+                   {QStringLiteral("TaxRate"), 10.0},
+                   {QStringLiteral("StockCount"), 10}});
+        // The Price Computer's Auto-return as its box stores it, in the shop's record.
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        Touch2& screen = touchwin::open<Touch2>(t, {}, touchwin::Data::Remote);
+        QCOMPARE(a.state().ServerInUse, qint16(1));
+
+        Form5& general = touchwin::preferencesFromManager(t, screen);
+        QTest::mouseClick(general.pageButton(PreferencePage::Page::MorePrefs), Qt::LeftButton);
+        auto* page = a.loadedForm<MorePrefs>();
+        QVERIFY(page && page->isVisible());
+        QVERIFY(!page->Check6->isChecked());
+        pagetest::tick(page->Check6);
+        if (throughPageButton) {
+            QTest::mouseClick(page->pageButton(PreferencePage::Page::Form5), Qt::LeftButton);
+            QVERIFY(general.isVisible());
+            QTest::mouseClick(general.OkButton, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(page->OkButton, Qt::LeftButton);
+        }
+        Form7* manager = road::manager(t);
+        QVERIFY(manager);
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QVERIFY(screen.isEnabled());
+        QCOMPARE(a.state().ServerInUse, qint16(1));
+
+        QVERIFY(touchwin::sellOnButton(t, screen, 0, QStringLiteral("2")));
+        // Read on a connection of its own to the database the settings name.
+        Database server(serverAddress(a.state()));
+        server.open();
+        const auto onServer = rowsOf(server, QStringLiteral("SELECT \"Description\", \"Quantity\" FROM "
+                                                                        "localtmp.\"Temporary\""));
+        QCOMPARE(onServer.size(), 1);
+        QCOMPARE(onServer.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Server Tea"));
+        QCOMPARE(onServer.first().value(QStringLiteral("Quantity")).toDouble(), 2.0);
+        QCOMPARE(a.data().local(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt(), 0);
+
+        // The next start of a till program on the folder, as the shop's tills start.
+        TestApp next(t.folder());
+        startAsTheShop(next.app());
+        QCOMPARE(next.app().state().ServerInUse, qint16(1));
+        if (throughPageButton)
+            QCOMPARE(next.app().state().InterlockSwitch, qint16(1));
+        QCOMPARE(storeOfTable(next.app(), DataFile::LocalTmp, QStringLiteral("Temporary"))
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"Description\" = 'Server Tea'"))
+                     .toInt(),
+                 1);
     }
 };
 

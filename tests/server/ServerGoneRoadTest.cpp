@@ -4,6 +4,7 @@
 // never works on the folder's own files instead, and works once the server is back: the
 // sale stored whole under one number, the sale after it numbered on from it.
 
+#include "day/DayFixture.h"
 #include "support/ExpectedDrops.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
@@ -16,6 +17,8 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
+#include "printing/TransactionPrinting.h"
 #include "road/RoadFixture.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
@@ -26,6 +29,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -55,11 +59,18 @@ struct Shop
     TestApp t;
     App& a = t.app();
 
-    Shop()
+    // A demo shop on a server of its own, with the decimal symbol given, printing every
+    // sale (to the recording printer).
+    explicit Shop(const QString& symbol)
     {
         const ServerAddress server = cluster.newShopDatabase();
         useServer(a, server);
         road::fillShop(t);
+        road::setDecimalSymbol(t, symbol);
+        Settings& set = a.settings();
+        const auto [table, field] = set.location(QStringLiteral("PrintByDefault"));
+        set.storeField(table, field, 1);
+        printingSession(a).recordOnly = true;
         // A demo shop written into the folder's files is moved onto the server as Utility
         // moves a shop's data there.
         if (databaseFor(a, QStringLiteral("Inventory")).scalar(QStringLiteral("SELECT count(*) FROM \"Inventory\"")).toInt() == 0) {
@@ -151,6 +162,19 @@ struct Shop
         QVERIFY(!shown<Form55>());
         QCOMPARE(openLines(), before + 1);
     }
+    // A scan typed into whatever holds the keyboard and Enter on the Price Computer: one
+    // line more.
+    void sellWhereTheKeyboardIs(const QString& code)
+    {
+        const int before = openLines();
+        QWidget* entry = keyboard();
+        QVERIFY(qobject_cast<QLineEdit*>(entry));
+        QTest::keyClicks(entry, code);
+        QTest::keyClick(entry, Qt::Key_Return);
+        enterOnPriceComputer();
+        QVERIFY(!shown<Form55>());
+        QCOMPARE(openLines(), before + 1);
+    }
     Form17* done()
     {
         QTest::keyClick(keyboard(), Qt::Key_F12);
@@ -216,25 +240,30 @@ private slots:
     // window's own sentence first where it has one), the window in front stays with the
     // keyboard, the sale in hand keeps its lines (the grid and the total as before) and
     // nothing is stored in the folder's own files instead. The same press then works, the
-    // sale is stored whole under the number its lines carry, and the sale after it takes
-    // the next number.
+    // sale is stored whole under the number its lines carry and printed so, and the sale
+    // after it takes the next number. A parked or resumed sale goes on to its payment, the
+    // sale after it and both receipts under either decimal symbol.
     void eachPressWaitsForTheServer_data()
     {
         QTest::addColumn<int>("press");
         QTest::addColumn<int>("told");
-        QTest::newRow("log-in") << int(Press::LogIn) << 0;
-        QTest::newRow("scan") << int(Press::Scan) << 2490;
-        QTest::newRow("price computer's Enter") << int(Press::PriceComputerEnter) << 1298;
-        QTest::newRow("cash and Enter on Transaction Details") << int(Press::Done) << 2190;
-        QTest::newRow("park") << int(Press::Park) << 0;
-        QTest::newRow("resume") << int(Press::Resume) << 2791;
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("log-in") << int(Press::LogIn) << 0 << QStringLiteral(".");
+        QTest::newRow("scan") << int(Press::Scan) << 2490 << QStringLiteral(".");
+        QTest::newRow("price computer's Enter") << int(Press::PriceComputerEnter) << 1298 << QStringLiteral(".");
+        QTest::newRow("cash and Enter on Transaction Details") << int(Press::Done) << 2190 << QStringLiteral(".");
+        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("park, \"%s\"", qPrintable(symbol)) << int(Press::Park) << 0 << symbol;
+            QTest::addRow("resume, \"%s\"", qPrintable(symbol)) << int(Press::Resume) << 2791 << symbol;
+        }
     }
     void eachPressWaitsForTheServer()
     {
         QFETCH(int, press);
         QFETCH(int, told);
+        QFETCH(QString, symbol);
         const Press p = Press(press);
-        Shop shop;
+        Shop shop(symbol);
         App& a = shop.a;
         RuntimeState& s = a.state();
         shop.startUp();
@@ -359,7 +388,7 @@ private slots:
             QTest::mouseClick(m->Command1, Qt::LeftButton);
             QVERIFY(!shop.shown<Form7>());
             QVERIFY(s.CurrentStn != firstSale);
-            QCOMPARE(shop.shownSale(), QStringList{QStringLiteral("0.00")});
+            QCOMPARE(shop.shownSale(), QStringList{QStringLiteral("0") + symbol + QStringLiteral("00")});
             QVERIFY2(keyboard() == shop.screen()->Text18, qPrintable(describe(keyboard())));
             [[fallthrough]];
         }
@@ -393,9 +422,7 @@ private slots:
             shop.enterOnPriceComputer();
             ++lines;
             QCOMPARE(shop.number(QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\" WHERE \"STN\" = %1").arg(firstSale)), lines);
-            // A sale taken up again on the server counts its total from lines read by
-            // the server's lower-case column names; its completion is the resume road's.
-            return;
+            break;
         }
         }
 
@@ -426,7 +453,8 @@ private slots:
         QVERIFY(m);
         QTest::mouseClick(m->Command1, Qt::LeftButton);
         QVERIFY(!shop.shown<Form7>());
-        shop.sell(espresso);
+        // Scanned where the keyboard is: a sale taken up again goes on on the schedule.
+        shop.sellWhereTheKeyboardIs(espresso);
         details = shop.done();
         QVERIFY(details);
         shop.payInCash(*details);
@@ -435,6 +463,27 @@ private slots:
         QCOMPARE(shop.number(QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 2);
         QCOMPARE(shop.number(QStringLiteral("Global"), QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")), ref + 1);
         QVERIFY(shop.t.dialogs().calls.isEmpty());
+
+        // The two receipts as printed: each under its number, the first with the lines the
+        // sale held, each total and cash received as its summary stores them, written
+        // with the shop's decimal symbol.
+        const QList<day::Receipt> printed =
+            day::receipts(a, {QStringLiteral("Espresso"), QStringLiteral("Earl Grey"), QStringLiteral("Croissant")});
+        QCOMPARE(printed.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const day::Receipt& r = printed.at(i);
+            QCOMPARE(r.number, ref + i);
+            const QList<QVariantMap> summary = rowsOf(databaseFor(a, QStringLiteral("Summary")),
+                                                      QStringLiteral("SELECT \"TotalTaxed\", \"Recd\" FROM \"Summary\" WHERE \"RefNumber\" = ?"),
+                                                      {ref + i});
+            QCOMPARE(summary.size(), 1);
+            const double total = summary.first().value(QStringLiteral("TotalTaxed")).toDouble();
+            QVERIFY(total > 0);
+            QCOMPARE(r.total, day::written(total, symbol));
+            QCOMPARE(r.received, day::written(100, symbol));
+            QCOMPARE(r.change, day::written(100 - total, symbol));
+        }
+        QCOMPARE(printed.first().lines.size(), lines);
     }
 };
 

@@ -106,6 +106,8 @@ private slots:
     void theMoveToTheServerAndBackKeepsEveryCountAndSum()
     {
         TestApp t;
+        // The shop's data moves between the folder's files and the server.
+        t.mayLeaveTheServer();
         t.installLanguageFiles();
         App& app = t.app();
         // The shop as it was before the server: its station works on the folder's files.
@@ -146,6 +148,8 @@ private slots:
     void aMoveThatFailsChangesNothing()
     {
         TestApp t;
+        // The shop's data moves between the folder's files and the server.
+        t.mayLeaveTheServer();
         t.installLanguageFiles();
         App& app = t.app();
         const ServerAddress server = serverAddress(app.state());
@@ -255,6 +259,8 @@ private slots:
         QFETCH(QString, task);
         QFETCH(QList<int>, doneSays);
         TestApp t;
+        // Utility's tasks (the move back among them) write the folder's files.
+        t.mayLeaveTheServer();
         t.installLanguageFiles();
         App& app = t.app();
         stockTheShop(t, 1);

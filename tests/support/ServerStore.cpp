@@ -126,6 +126,7 @@ void replaceWithOlderFile(TestApp& t, qv::DataFile file, const QStringList& stat
             old.exec(sql);
         old.close();
     }
+    t.noteFolderCopies();
     if (!onServer)
         return;
     qv::Database old(server);
@@ -145,6 +146,12 @@ void settleOnServer(qv::App& app)
 {
     qv::CopyNetworkSettingsToState(app);
     qv::UseRemotePaths(app, true);
+}
+
+void startWithTheShopsChoice(qv::App& app)
+{
+    qv::CopyNetworkSettingsToState(app);
+    qv::UseRemotePaths(app, onServerStore());
 }
 
 QString runClusterScript(const QStringList& arguments)

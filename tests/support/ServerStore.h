@@ -40,6 +40,10 @@ void useServer(qv::App& app, const qv::ServerAddress& server);
 // Settles the connection again as Remote does on a station whose settings name a server
 // (a second program on the same folder, or after the settings were copied afresh).
 void settleOnServer(qv::App& app);
+// The Networking settings taken into the run as a start takes them, then the choice the
+// shop's tills make at the start-up window: Remote where the run keeps the shared tables
+// on the shop's server (a second program on the folder meets the first there), else Local.
+void startWithTheShopsChoice(qv::App& app);
 
 // A cluster of one test's own, copied from the run's template and started: a test may stop
 // it (as a crash, or in order), start it again and remove it without touching the

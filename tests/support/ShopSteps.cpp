@@ -1,5 +1,6 @@
 #include "support/ShopSteps.h"
 #include "support/ServerStore.h"
+#include "support/TestApp.h"
 
 #include "shell/Form14.h"
 #include "shell/Form3.h"
@@ -10,6 +11,7 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -53,11 +56,37 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     if (!QFileInfo::exists(qv::findCaseInsensitive(app.dataFolder(), QStringLiteral("language/") + shop.language + QStringLiteral(".txt"))))
         writeLanguageFile(app, app.dataFolder(), shop.language);
 
+    QList<QPointer<qv::Form>> upBefore;
+    for (qv::Form* f : app.loadedForms()) {
+        if (f->isVisible())
+            upBefore << f;
+    }
     qv::Form3& startUp = showStartUp(app);
     QTest::mouseClick(startUp.Command1, Qt::LeftButton);
     if (app.state().NormalFormat != shop.normalFormat || app.state().CurrencySymbol != shop.currencySymbol)
         qFatal("the start-up window's OK did not take the shop's money settings");
-    app.unload(startUp);
+    if (!onServerStore()) {
+        app.unload(startUp);
+        return;
+    }
+    // A till of a shop whose shared tables are on its server starts by Remote, which
+    // connects to the server; the windows that start brings up for the log-in go again,
+    // so that the run stands before the log-in as it does on a folder.
+    auto* scripted = dynamic_cast<qv::ScriptedDialogs*>(&app.dialogs());
+    const qsizetype said = scripted ? scripted->calls.size() : 0;
+    QTest::mouseClick(startUp.Command5, Qt::LeftButton);
+    if (app.isLoaded<qv::Form3>() || app.state().ServerInUse != 1)
+        qFatal("the start-up window's Remote did not connect to the shop's server");
+    for (qv::Form* f : app.loadedForms()) {
+        if (f->isVisible() && !upBefore.contains(f))
+            app.unload(*f);
+    }
+    flushDeletes();
+    // The notices of the windows that went again (stock levels not kept, ...) are the
+    // log-in's, which the test has still before it.
+    if (scripted)
+        scripted->calls.erase(scripted->calls.begin() + said, scripted->calls.end());
+    app.state().InventoryLevelsWarned = 0;
 }
 
 void startAsTheProgram(qv::App& app, const QString& programName, const ShopLocale& shop)

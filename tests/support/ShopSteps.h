@@ -38,7 +38,10 @@ void chooseTheShopsData(qv::Form3& startUp);
 // holds no file of that language, the language table as it stands (texts a test set
 // included) is written as it first, so that the start keeps those texts. The start-up
 // window is then unloaded: the run stands before Local or Remote is chosen, a log-in
-// pending. Call it before any other run-time state is set: the start clears it.
+// pending. Where the run keeps the tills' shared tables on the shop's server, the till
+// starts as such a shop's till starts, by Remote, which connects to the server; the
+// windows that start raises for the log-in go again, so that the run stands before the
+// log-in there too. Call it before any other run-time state is set: the start clears it.
 void startAsTheShop(qv::App& app, const ShopLocale& shop = {});
 
 // The same start made by the program named `programName`, whose name the start takes as

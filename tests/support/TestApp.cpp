@@ -9,12 +9,15 @@
 #include "core/data/Settings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 
 namespace qvtest {
 
@@ -86,8 +89,11 @@ TestApp::TestApp(bool createFiles)
     if (createFiles) {
         m_app->data().createAll();
         // A run on the server store gives every new shop a database of its own there.
-        if (onServerStore())
+        if (onServerStore()) {
             useServer(*m_app, newShopDatabase());
+            m_settledOnServer = true;
+            noteFolderCopies();
+        }
     }
 }
 
@@ -98,13 +104,79 @@ TestApp::TestApp(const QString& existingFolder)
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
     qv::provideShellPorts(*m_app);
-    if (onServerStore())
+    if (onServerStore()) {
         settleOnServer(*m_app);
+        m_settledOnServer = m_app->state().ServerInUse == 1;
+        noteFolderCopies();
+    }
 }
 
 TestApp::~TestApp()
 {
+    checkStillOnServer();
     m_app.reset();
+}
+
+QByteArray TestApp::folderCopies()
+{
+    // Every value of every table the tills share in the folder's own files, a line a table
+    // ("Inventory <sha1>"), read on connections of its own so that the program's are left
+    // as they are. The shop's record of Global stays out: the start-up window works on the
+    // folder's own record before Remote, and reads the settings there.
+    QByteArray out;
+    for (const qv::TableDef& def : qv::Schema::instance().tables()) {
+        if (!qv::sharedByTills(def.name) || def.name == QLatin1String("Global") || def.name == QLatin1String("Users")
+            || def.name == QLatin1String("conversion"))
+            continue;
+        const QString path = m_app->data().localPath(def.file);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        if (QFileInfo::exists(path)) {
+            try {
+                qv::Database file(path);
+                file.open();
+                if (file.tables().contains(def.name, Qt::CaseInsensitive)) {
+                    QSqlQuery q = file.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(qv::quoteIdentifier(def.name)));
+                    while (q.next()) {
+                        const QSqlRecord r = q.record();
+                        for (int i = 0; i < r.count(); ++i)
+                            hash.addData(r.fieldName(i).toUtf8() + '=' + q.value(i).toString().toUtf8() + ';');
+                        hash.addData("\n");
+                    }
+                }
+                file.close();
+            } catch (const std::exception&) {
+                hash.addData("unreadable");
+            }
+        }
+        out += def.name.toUtf8() + ' ' + hash.result().toHex() + '\n';
+    }
+    return out;
+}
+
+void TestApp::noteFolderCopies()
+{
+    if (m_settledOnServer)
+        m_folderCopies = folderCopies();
+}
+
+void TestApp::checkStillOnServer()
+{
+    if (!m_settledOnServer || m_mayLeaveServer || !m_app || !QTest::currentTestFunction() || QTest::currentTestFailed())
+        return;
+    if (m_app->state().ServerInUse != 1)
+        QTest::qFail("the station left the shop's server: its shared tables are the data folder's files now",
+                     __FILE__, __LINE__);
+    else if (const QByteArray now = folderCopies(); now != m_folderCopies) {
+        const QList<QByteArray> before = m_folderCopies.split('\n');
+        QStringList written;
+        for (const QByteArray& line : now.split('\n')) {
+            if (!before.contains(line))
+                written << QString::fromUtf8(line.left(line.indexOf(' ')));
+        }
+        const QByteArray said = "the data folder's own copy of " + written.join(QStringLiteral(", ")).toUtf8()
+                                + " was written while the station was on the shop's server";
+        QTest::qFail(said.constData(), __FILE__, __LINE__);
+    }
 }
 
 qv::Database& storeOf(qv::App& app, qv::DataFile file)
@@ -212,7 +284,11 @@ void switchInterlockOn(qv::App& app)
     qv::Settings& set = app.settings();
     const auto [table, field] = set.location(QStringLiteral("MultiUserInterlockOn"));
     set.storeField(table, field, 1);
+    // Taken into the run as the next start takes it, with the same choice of data: a
+    // station that started Remote (on the shop's server, say) starts Remote again.
+    const bool remote = app.state().RemotePathsInUse == 1;
     qv::CopyNetworkSettingsToState(app);
+    qv::UseRemotePaths(app, remote);
 }
 
 void TestApp::chooseLanguage(const QString& name)

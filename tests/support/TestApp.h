@@ -45,6 +45,16 @@ public:
     // Writes fields of a one-row settings table of Prefs straight into the file and
     // rereads the settings record.
     void writeSettingsRow(const QString& table, const QVariantMap& fields);
+    // On a run that keeps the shared tables on the shop's server, the station must still be
+    // on the server when the test ends, and the data folder's own copies of those tables
+    // hold what they held when it settled there: a road that left the server, or a write
+    // that went to the folder instead, fails the test. A test that means to leave the
+    // server (Local chosen, the server taken away) or to write the folder's own copies
+    // (Utility's moves between them) says so first.
+    void mayLeaveTheServer() { m_mayLeaveServer = true; }
+    // The folder's copies of the shared tables taken as they now are (a test that rebuilt
+    // one of the folder's files on purpose).
+    void noteFolderCopies();
     // Copies the shipped language files into the data folder's language/ folder.
     void installLanguageFiles();
     // The shop's language `name` chosen as the POS settings page stores it, with the
@@ -53,14 +63,22 @@ public:
     void chooseLanguage(const QString& name);
 
 private:
+    QByteArray folderCopies();
+    void checkStillOnServer();
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QDir m_folder;
     qv::ScriptedDialogs* m_dialogs = nullptr;
     std::unique_ptr<qv::App> m_app;
+    bool m_settledOnServer = false;
+    bool m_mayLeaveServer = false;
+    QByteArray m_folderCopies;
 };
 
 // The shop's multi-user interlock switched on as the Networking page stores it, and taken
-// into the station's run-time copy (with the flag files' place) as Local does.
+// into the station's run-time copy (with the flag files' place) as the next start takes
+// it, with the choice of data the station started with (Local, or Remote: on the shop's
+// server when its settings name one).
 void switchInterlockOn(qv::App& app);
 
 // The database a till reads `file`'s rows from: on the shop's server (while the station is

@@ -77,6 +77,8 @@ private slots:
     void utilityMovesTheDataToTheServerAndBack()
     {
         TestApp t;
+        // The shop's data moves between the folder's files and the server.
+        t.mayLeaveTheServer();
         t.installLanguageFiles();
         App& a = t.app();
         const ServerAddress server = serverAddress(a.state());

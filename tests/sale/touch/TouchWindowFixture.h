@@ -22,6 +22,7 @@
 #include "settings/PageFixture.h"
 #include "support/GuidedHelp.h"
 #include "support/LogInSteps.h"
+#include "support/ServerStore.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "TouchLogicFixture.h"
@@ -74,7 +75,7 @@ inline void prepare(qvtest::TestApp& t)
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 0);
     // The last transaction was number 4: the first line sold takes 5.
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 4"));
+    t.dbOf(qv::DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 4"));
 }
 
 // A setting stored as its settings page stores it.
@@ -125,7 +126,9 @@ Screen& startUp(qvtest::TestApp& t, Data data = Data::Local)
     start.setAutoOkDelay(-1);
     t.app().show(start);
     start.Command1_Click();
-    QTest::mouseClick(data == Data::Remote ? start.Command5 : start.Command4, Qt::LeftButton);
+    // A till of a shop whose shared tables are on its server starts by Remote.
+    const bool remote = data == Data::Remote || qvtest::onServerStore();
+    QTest::mouseClick(remote ? start.Command5 : start.Command4, Qt::LeftButton);
     auto* screen = qobject_cast<Screen*>(t.app().state().ActiveTouchScreen.data());
     if (!screen)
         qFatal("the start did not open the touch screen the settings choose");
@@ -167,7 +170,7 @@ Screen& open(qvtest::TestApp& t, const std::function<void(qv::Form7&)>& atManage
 // after each line.
 inline void storeAutoReturn(qvtest::TestApp& t)
 {
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    t.dbOf(qv::DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
 }
 
 // On a screen already open (Auto-return ticked): item button `slot` pressed, `quantity`
