@@ -62,37 +62,47 @@ double InventoryRecord::signedQuantity(StockEvent event, double quantity)
     return event == StockEvent::SaleAccepted ? -quantity : quantity;
 }
 
-InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemRowId, StockEvent event, double quantity,
-                                                      const QString& table)
-{
-    // Every accepted sale line comes here: the statements are prepared once for the
-    // connection, and each is read out and reset before the next one is fetched.
-    const QString t = quoteIdentifier(table);
-    StockMove move;
+namespace {
 
-    StockRow own{itemRowId, {}, {}};
+// What a stock movement reads of the item's own record.
+struct ItemStockFields
+{
+    StockRow own;
     bool linked = false;
     QString parentName;
     double parentQty = 0;
-    {
-        Statement& item = keptStatement(
-            db, QStringLiteral("SELECT \"Item\", \"LowStockAlarm\", \"ParentEnable1\", \"Parent1\", \"ParentQty1\" FROM %1 WHERE rowid = ?")
-                    .arg(t));
-        const StatementRowsDropped reset(item);
-        item.bindInt64(1, itemRowId);
-        if (!item.step()) {
-            move.outcome = StockMove::Outcome::ItemMissing;
-            return move;
-        }
-        own.item = item.text(0);
-        own.lowStockAlarm = item.value(1);
-        linked = variantFlag(item.value(2));
-        parentName = item.text(3);
-        parentQty = variantNumber(item.value(4));
-    }
+};
+
+// The columns of ItemStockFields, from `first` on.
+ItemStockFields stockFields(const Statement& s, int first)
+{
+    ItemStockFields f;
+    f.own.item = s.text(first);
+    f.own.lowStockAlarm = s.value(first + 1);
+    f.linked = variantFlag(s.value(first + 2));
+    f.parentName = s.text(first + 3);
+    f.parentQty = variantNumber(s.value(first + 4));
+    return f;
+}
+
+const char* const StockColumns = "\"Item\", \"LowStockAlarm\", \"ParentEnable1\", \"Parent1\", \"ParentQty1\"";
+
+// The parent rule and the stock-control rule over the item's fields read already.
+InventoryRecord::StockMove moveWith(Database& db, const ItemStockFields& fields, InventoryRecord::StockEvent event,
+                                    double quantity, const QString& table)
+{
+    using StockMove = InventoryRecord::StockMove;
+    using StockEvent = InventoryRecord::StockEvent;
+    using R = InventoryRecord;
+    const QString t = quoteIdentifier(table);
+    StockMove move;
+    const StockRow& own = fields.own;
+    const bool linked = fields.linked;
+    const QString& parentName = fields.parentName;
+    const double parentQty = fields.parentQty;
 
     StockRow target = own;
-    double delta = signedQuantity(event, quantity);
+    double delta = R::signedQuantity(event, quantity);
     if (linked) {
         if (parentName.isEmpty()) {
             move.outcome = StockMove::Outcome::ParentMissing;
@@ -112,14 +122,54 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
 
     move.rowId = target.rowId;
     move.item = target.item;
-    if (event != StockEvent::GoodsReceived && (!isStockCounted(own.lowStockAlarm) || !isStockCounted(target.lowStockAlarm))) {
+    if (event != StockEvent::GoodsReceived && (!R::isStockCounted(own.lowStockAlarm) || !R::isStockCounted(target.lowStockAlarm))) {
         move.outcome = StockMove::Outcome::NotCounted;
         return move;
     }
-    addToStock(db, target.rowId, delta, table);
+    R::addToStock(db, target.rowId, delta, table);
     move.outcome = StockMove::Outcome::Moved;
     move.delta = delta;
     return move;
+}
+
+} // namespace
+
+InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemRowId, StockEvent event, double quantity,
+                                                      const QString& table)
+{
+    // Every accepted sale line comes here: the statements are prepared once for the
+    // connection, and each is read out and reset before the next one is fetched.
+    ItemStockFields fields;
+    {
+        Statement& item = keptStatement(
+            db, QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?").arg(quoteIdentifier(table), QLatin1String(StockColumns)));
+        const StatementRowsDropped reset(item);
+        item.bindInt64(1, itemRowId);
+        if (!item.step())
+            return StockMove{};
+        fields = stockFields(item, 0);
+        fields.own.rowId = itemRowId;
+    }
+    return moveWith(db, fields, event, quantity, table);
+}
+
+InventoryRecord::StockMove InventoryRecord::moveStockOfItem(Database& db, const QString& name, StockEvent event,
+                                                            double quantity, const QString& table)
+{
+    // The item is found and its stock fields read in one statement: on the server each
+    // statement is a round trip.
+    ItemStockFields fields;
+    {
+        Statement& item = keptStatement(db, QStringLiteral("SELECT rowid, %2 FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1")
+                                                .arg(quoteIdentifier(table), QLatin1String(StockColumns)));
+        const StatementRowsDropped reset(item);
+        item.bind(1, name);
+        if (!item.step())
+            return StockMove{};
+        fields = stockFields(item, 1);
+        fields.own.rowId = item.int64(0);
+    }
+    return moveWith(db, fields, event, quantity, table);
 }
 
 void InventoryRecord::addToStock(Database& db, qint64 rowId, double delta, const QString& table)

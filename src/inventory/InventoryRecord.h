@@ -77,6 +77,10 @@ public:
     // a recordset positioned on the moved row must be read again. Throws DbError.
     static StockMove moveStock(Database& db, qint64 itemRowId, StockEvent event, double quantity,
                                const QString& table = QStringLiteral("Inventory"));
+    // The same on the first record (table order) whose `Item` equals `name` as findByName
+    // finds it, found and read in one statement; ItemMissing when there is none.
+    static StockMove moveStockOfItem(Database& db, const QString& name, StockEvent event, double quantity,
+                                     const QString& table = QStringLiteral("Inventory"));
     // Adds `delta` to the stored count of one record (a reversal of a StockMove).
     static void addToStock(Database& db, qint64 rowId, double delta, const QString& table = QStringLiteral("Inventory"));
 

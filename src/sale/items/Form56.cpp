@@ -110,18 +110,42 @@ void Form56::PrintFormDUALHeaders()
     m_journal->PrintFormDUALHeaders();
 }
 
+qint64 Form56::autoReturnSale() const
+{
+    const RuntimeState& s = app().state();
+    return s.RefNumberAllocated == 1 ? qint64(s.CurrentRefNumber) : -1;
+}
+
 bool Form56::AutoReturnToTouch() const
 {
+    const qint64 sale = autoReturnSale();
+    if (sale >= 0 && sale == m_autoReturnSale)
+        return m_autoReturn;
+    return readAutoReturn();
+}
+
+bool Form56::readAutoReturn() const
+{
+    bool on = false;
     try {
-        // Read at every line (another station or the preferences may have changed it),
-        // through a statement prepared once.
         Database& db = databaseFor(app(), QStringLiteral("Global"));
         Statement& s = keptStatement(db, QStringLiteral("SELECT \"AutoReturn\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
         const StatementRowsDropped reset(s);
-        return s.step() && variantFlag(s.value(0));
+        on = s.step() && variantFlag(s.value(0));
     } catch (const DbError&) {
+        // Not kept: the next line tries again.
+        m_autoReturnSale = -1;
         return false;
     }
+    m_autoReturnSale = autoReturnSale();
+    m_autoReturn = on;
+    return on;
+}
+
+void Form56::AutoReturnStored(bool on)
+{
+    m_autoReturnSale = autoReturnSale();
+    m_autoReturn = on;
 }
 
 void Form56::LeaveSalesSchedule()

@@ -176,14 +176,11 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             result.temporaryRowId = db.onServer() ? (returned ? insert.int64(0) : -1) : insert.insertedRowId();
         }
         if (stock) {
-            const qint64 item = InventoryRecord::findByName(db, stock->itemName, inventory);
-            result.itemFound = item >= 0;
-            if (result.itemFound) {
-                result.move = InventoryRecord::moveStock(db, item, InventoryRecord::StockEvent::SaleAccepted, stock->quantity,
-                                                         inventory);
-                if (result.move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing)
-                    throw DbError(app.text(2600).arg(stock->itemName));
-            }
+            result.move = InventoryRecord::moveStockOfItem(db, stock->itemName, InventoryRecord::StockEvent::SaleAccepted,
+                                                           stock->quantity, inventory);
+            result.itemFound = result.move.outcome != InventoryRecord::StockMove::Outcome::ItemMissing;
+            if (result.move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing)
+                throw DbError(app.text(2600).arg(stock->itemName));
         }
         if (row) {
             // What the line took, for a void to give back exactly that.

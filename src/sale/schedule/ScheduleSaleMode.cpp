@@ -159,6 +159,7 @@ void ScheduleSaleMode::setAutoReturn(bool on)
     try {
         databaseFor(m_app, QStringLiteral("Global"))
             .exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = ?"), {on ? 1 : 0});
+        m_schedule.AutoReturnStored(on);
     } catch (const DbError&) {
         Check1->setChecked(!on);
         m_app.message(1277, Icon::Exclamation);

@@ -261,11 +261,15 @@ void ItemQuery::locateTable()
     m_table = table;
 }
 
-void ItemQuery::open(const QString& group)
+void ItemQuery::open(const QString& group, int wholeRows)
 {
     locateTable();
     readOrderSettings();
     m_group = group;
+    // A list whose read failed is not one to go back to.
+    m_opened = false;
+    m_listOrder = m_table + QLatin1Char(' ') + orderBy();
+    m_wholeRows.clear();
     m_ids.clear();
     m_idsComplete = false;
     m_lastKeys.clear();
@@ -274,7 +278,19 @@ void ItemQuery::open(const QString& group)
     m_before.reset();
     m_after.reset();
     invalidate();
-    readMoreIds();
+    // In a folder the whole records come with the list only where the group-and-name
+    // index gives the order as it stands: another order would sort the group's whole
+    // records where the list sorts only their keys, and a record read by its row id costs
+    // little there. On the server each read is a round trip.
+    const bool indexOrder = m_sortField == QLatin1String("Item") && m_sortDirection == QLatin1String("ASC");
+    m_wholeRowsWanted = indexOrder || m_db->onServer() ? wholeRows : 0;
+    try {
+        readMoreIds();
+    } catch (...) {
+        m_wholeRowsWanted = 0;
+        throw;
+    }
+    m_wholeRowsWanted = 0;
     m_opened = true;
     if (!m_ids.empty()) {
         m_pos = 0;
@@ -283,6 +299,33 @@ void ItemQuery::open(const QString& group)
         const int before = countBefore();
         m_pos = before > 0 ? -before : 0;
     }
+}
+
+bool ItemQuery::rewind(const QString& group)
+{
+    if (!m_opened || group != m_group)
+        return false;
+    Database* const db = m_db;
+    const QString table = m_table;
+    locateTable();
+    readOrderSettings();
+    if (m_db != db || m_table != table || m_table + QLatin1Char(' ') + orderBy() != m_listOrder)
+        return false;
+    m_anchor.reset();
+    m_wholeRows.clear();
+    invalidate();
+    if (!m_ids.empty()) {
+        m_pos = 0;
+    } else {
+        const int before = countBefore();
+        m_pos = before > 0 ? -before : 0;
+    }
+    return true;
+}
+
+void ItemQuery::dropWholeRows()
+{
+    m_wholeRows.clear();
 }
 
 // The group's list is read a part at a time, a page's worth first, each part going on
@@ -294,6 +337,30 @@ void ItemQuery::readMoreIds() const
     if (m_idsComplete)
         return;
     Database& db = database();
+    if (m_ids.empty() && m_wholeRowsWanted > 0) {
+        // The page's records whole with their place in the list.
+        const int limit = m_wholeRowsWanted;
+        Statement& s = keptStatement(db, QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 WHERE %2 = ? ORDER BY %3 LIMIT ?")
+                                             .arg(q(m_table), q(kGroup), orderBy()));
+        const StatementRowsDropped reset(s);
+        s.bind(1, m_group);
+        s.bindInt64(2, limit);
+        invalidate();
+        int rows = 0;
+        while (s.step()) {
+            takeRow(s);
+            const qint64 id = s.int64(0);
+            m_ids.push_back(id);
+            m_wholeRows.insert(id, WholeRow{m_cells, m_bytes});
+            ++rows;
+            if (rows == limit)
+                m_lastKeys = {cellValue(columnOf(m_sortField)), cellValue(columnOf(QStringLiteral("Item")))};
+        }
+        m_cells.clear();
+        if (rows < limit)
+            m_idsComplete = true;
+        return;
+    }
     const int limit = std::max(128, int(m_ids.size()));
     const QString columns = QStringLiteral("rowid, %1, %2").arg(q(m_sortField), q(QStringLiteral("Item")));
     Statement* s = nullptr;
@@ -413,30 +480,63 @@ bool ItemQuery::movePrevious()
     return true;
 }
 
+QString ItemQuery::foundColumns() const
+{
+    return QStringLiteral("%1 = ? AS qv_in_group, rowid AS qv_rowid, *").arg(q(kGroup));
+}
+
+void ItemQuery::placeOnFound(const Statement& statement)
+{
+    const bool inShownGroup = statement.int64(0) == 1;
+    const qint64 rowId = statement.int64(1);
+    takeRow(statement, 1);
+    placeAt(rowId, inShownGroup);
+    m_currentValid = true;
+}
+
 bool ItemQuery::findFirstItem(const QString& name)
 {
     Database& db = database();
-    Statement& s = keptStatement(db, QStringLiteral("SELECT rowid, %2 = ? FROM %1 WHERE %3 = ? ORDER BY %4 LIMIT 1")
-                                         .arg(q(m_table), q(kGroup), q(QStringLiteral("Item")), orderBy()));
+    Statement& s = keptStatement(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+                                         .arg(foundColumns(), q(m_table), q(QStringLiteral("Item")), orderBy()));
     const StatementRowsDropped reset(s);
     s.bind(1, m_group);
     s.bind(2, name);
     if (!s.step())
         return false;
-    placeAt(s.int64(0), s.int64(1) == 1);
+    placeOnFound(s);
+    return true;
+}
+
+bool ItemQuery::findExact(const QString& field, const QString& code)
+{
+    // The first comparison goes by the field's own (case-blind) index, the second keeps
+    // only the exact matches.
+    Database& db = database();
+    const QString f = q(field);
+    Statement& s = keptStatement(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %3 = %4 ORDER BY %5 LIMIT 1")
+                                         .arg(foundColumns(), q(m_table), f, db.dialect().exactCase(QStringLiteral("?")),
+                                              orderBy()));
+    const StatementRowsDropped reset(s);
+    s.bind(1, m_group);
+    s.bind(2, code);
+    s.bind(3, code);
+    if (!s.step())
+        return false;
+    placeOnFound(s);
     return true;
 }
 
 bool ItemQuery::moveToRecord(qint64 rowId)
 {
     Database& db = database();
-    Statement& s = keptStatement(db, QStringLiteral("SELECT %2 = ? FROM %1 WHERE rowid = ?").arg(q(m_table), q(kGroup)));
+    Statement& s = keptStatement(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(foundColumns(), q(m_table)));
     const StatementRowsDropped reset(s);
     s.bind(1, m_group);
     s.bindInt64(2, rowId);
     if (!s.step())
         return false;
-    placeAt(rowId, s.int64(0) == 1);
+    placeOnFound(s);
     return true;
 }
 
@@ -542,20 +642,20 @@ void ItemQuery::resolveAnchor() const
     }
 }
 
-void ItemQuery::takeRow(const Statement& statement) const
+void ItemQuery::takeRow(const Statement& statement, int first) const
 {
-    const int n = statement.columnCount();
-    // Every statement that reads a current record selects the same columns; their
-    // positions are learnt again only from another statement, another table or another
-    // connection.
+    const int n = statement.columnCount() - first;
+    // Every statement that reads a current record selects the same columns as `m_rowSql`
+    // (a find puts one of its own before them); their positions are learnt again only for
+    // another table or another connection.
     const quint64 generation = statement.database().generation();
-    if (statement.sql() != m_learntFrom || generation != m_learntGeneration || m_columnOfLower.size() != n) {
-        m_learntFrom = statement.sql();
+    if (m_rowSql != m_learntFrom || generation != m_learntGeneration || m_columnOfLower.size() != n) {
+        m_learntFrom = m_rowSql;
         m_learntGeneration = generation;
         m_columnOf.clear();
         m_columnOfLower.clear();
         for (int i = 0; i < n; ++i) {
-            const QString name = statement.columnName(i);
+            const QString name = statement.columnName(first + i);
             m_columnOf.insert(name, i);
             m_columnOfLower.insert(name.toLower(), i);
         }
@@ -566,26 +666,26 @@ void ItemQuery::takeRow(const Statement& statement) const
     m_bytes.resize(0);
     for (int i = 0; i < n; ++i) {
         Cell& c = m_cells[size_t(i)];
-        const Statement::Type type = statement.type(i);
+        const Statement::Type type = statement.type(first + i);
         c.type = int(type);
         switch (type) {
         case Statement::Type::Integer:
-            c.integer = statement.int64(i);
+            c.integer = statement.int64(first + i);
             break;
         case Statement::Type::Real:
-            c.real = statement.real(i);
+            c.real = statement.real(first + i);
             break;
         case Statement::Type::Null:
             break;
         case Statement::Type::Blob: {
-            const QByteArray data = statement.blob(i);
+            const QByteArray data = statement.blob(first + i);
             c.offset = m_bytes.size();
             c.size = data.size();
             m_bytes.append(data);
             break;
         }
         case Statement::Type::Text: {
-            const QByteArrayView data = statement.utf8(i);
+            const QByteArrayView data = statement.utf8(first + i);
             c.offset = m_bytes.size();
             c.size = data.size();
             m_bytes.append(data);
@@ -609,6 +709,11 @@ bool ItemQuery::readCurrent() const
     Database& db = database();
     Statement* s = nullptr;
     if (rowId >= 0) {
+        if (const auto whole = m_wholeRows.constFind(rowId); whole != m_wholeRows.cend()) {
+            m_cells = whole->cells;
+            m_bytes = whole->bytes;
+            return !m_cells.empty();
+        }
         s = &keptStatement(db, m_rowSql);
         s->bindInt64(1, rowId);
     } else {

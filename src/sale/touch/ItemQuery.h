@@ -78,7 +78,19 @@ public:
     // Reads the sort settings, requeries the records of `group` and puts the cursor on the
     // group's first record. For a group without records the cursor stays where a fresh
     // query leaves it: on the first record of the table.
-    void open(const QString& group);
+    //
+    // `wholeRows` above 0 reads the group's first that many records whole with the list, in
+    // the one statement: a page of buttons then costs one read. They serve the cursor's
+    // reads until dropWholeRows() (the page is filled) or the next open; anything read after
+    // that reads the record as it is then.
+    void open(const QString& group, int wholeRows = 0);
+    // Puts the cursor back where open() leaves it, on the list read for `group` when it was
+    // opened, without reading the list again: false (nothing changed) when the query was
+    // opened on another group, table or order, or not at all. A list kept so is as old as
+    // the page it shows: an item another station adds to the group since is listed at the
+    // next open, which the group load after each sale makes.
+    bool rewind(const QString& group);
+    void dropWholeRows();
     const QString& group() const { return m_group; }
     int groupSize() const;
 
@@ -94,7 +106,14 @@ public:
     // Moves to the first record in view order whose `Item` equals `name` as the database
     // compares text; the name is a bound value. False, cursor kept, when there is none.
     bool findFirstItem(const QString& name);
+    // Moves to the first record in view order whose `field` equals `code` character for
+    // character (letter case included; the field's own case-blind index finds it). A
+    // field without a value never matches. False, cursor kept, when there is none.
+    bool findExact(const QString& field, const QString& code);
     // Moves to a record by its row id. False, cursor kept, when it does not exist.
+    //
+    // Each of these reads the record found whole in the statement that finds it, so that
+    // its fields are read with no further round trip: a scan or a press is one read.
     bool moveToRecord(qint64 rowId);
 
     // Where the Inventory table lives (by the data-path rule) and its name there.
@@ -113,8 +132,14 @@ private:
     void invalidate() const { m_currentValid = false; }
     // Reads the current record (once per cursor move); false without one.
     bool readCurrent() const;
-    // Keeps the row a statement stands on as the current record.
-    void takeRow(const Statement& statement) const;
+    // Keeps the row a statement stands on as the current record: its columns from `first`
+    // on are the record's, as `m_rowSql` reads it.
+    void takeRow(const Statement& statement, int first = 0) const;
+    // After a find's statement stepped onto its row (`qv_in_group`, then the record): makes
+    // that record current, read.
+    void placeOnFound(const Statement& statement);
+    // The columns a find reads: whether the record is of the group on show, then the record.
+    QString foundColumns() const;
     // `x` gives X's value of a column by name (`qv_rowid` for the row id).
     QString keyCondition(bool after, const std::function<QVariant(const QString&)>& x, QVariantList& params) const;
     // Reads the next part of the group's list; nothing once it is complete.
@@ -183,6 +208,17 @@ private:
     mutable QString m_learntFrom;
     mutable quint64 m_learntGeneration = 0;
     mutable bool m_currentValid = false;
+
+    // The records open() read whole, by row id, until the page they fill is filled.
+    struct WholeRow
+    {
+        std::vector<Cell> cells;
+        QByteArray bytes;
+    };
+    int m_wholeRowsWanted = 0;
+    mutable QHash<qint64, WholeRow> m_wholeRows;
+    // The order the list was read in (open() reads it again for another).
+    QString m_listOrder;
 };
 
 } // namespace qv

@@ -30,6 +30,19 @@ bool isSoldItem(const QString& currentItemName, const QString& caption)
 // buttons."
 constexpr int UnreadPageText = 2721;
 
+// The records read whole for a page serve its fill only: the reads after it (the tooltip
+// of an item sold, a press) read the record as it is then.
+struct DropWholeRows
+{
+    explicit DropWholeRows(ItemQuery& query)
+        : query(query)
+    {}
+    ~DropWholeRows() { query.dropWholeRows(); }
+    DropWholeRows(const DropWholeRows&) = delete;
+    DropWholeRows& operator=(const DropWholeRows&) = delete;
+    ItemQuery& query;
+};
+
 } // namespace
 
 PageWalk::PageWalk(App& app, ItemQuery& query, ItemButtonPanel& panel, ItemButtons& buttons)
@@ -115,9 +128,22 @@ void PageWalk::LoadSelectedTable()
         m_query.bindUseSpecial(level);
         // The group's list and the page's records are read under one lock.
         const ReadBurst burst(m_query.database());
-        m_query.open(st.CurrentTouchGroup);
-        if (m_query.inGroup())
-            LoadSelectedTableNext();
+        if (filling) {
+            // The page's records come whole with the list, one more than the page holds
+            // telling whether a further page follows; they serve this fill only.
+            const DropWholeRows dropped(m_query);
+            m_query.open(st.CurrentTouchGroup, m_panel.itemButtonCount() + 1);
+            if (m_query.inGroup())
+                LoadSelectedTableNext();
+        } else {
+            // The refresh after a line fills no button: the list the page was filled from
+            // serves it while the group stays, read again at the group's next load (the
+            // next sale's at the latest), where an item another station added since shows.
+            if (!m_query.rewind(st.CurrentTouchGroup))
+                m_query.open(st.CurrentTouchGroup);
+            if (m_query.inGroup())
+                LoadSelectedTableNext();
+        }
     } catch (const DbError& e) {
         // A failed query leaves the buttons filled so far, and the operator is told.
         m_unread = e;
@@ -209,7 +235,9 @@ void PageWalk::LoadSelectedTableNext()
         if (st.GroupJustLoaded != 1)
             step([&] { soldHere = isSoldItem(st.CurrentItem.name, m_panel.itemCaption(slot)); });
         if (soldHere) {
-            step([&] {
+            // The refresh's one read of the inventory: one that fails is the refresh's,
+            // told as the load's (the tooltip stays as it was).
+            readStep([&] {
                 if (!m_query.findFirstItem(st.CurrentItem.name))
                     return; // the item is gone: its old tooltip stays
                 ItemButtonSlot& s = ItemButtonTable::of(m_app).slot(slot);

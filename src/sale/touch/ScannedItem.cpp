@@ -40,23 +40,6 @@ void takeNumber(double& target, const QVariant& value)
         target = variantNumber(value);
 }
 
-// The first record, in the view's order, whose `field` equals `code` exactly (letter
-// case included); -1 for none. The first comparison uses the field's own (case-blind)
-// index, the second keeps only exact matches. A field without a value never matches.
-qint64 findExact(ItemQuery& query, const QString& field, const QString& code)
-{
-    // Prepared once per table and order: parsing the look-up cost more than running it.
-    const QString f = quoteIdentifier(field);
-    Database& db = query.database();
-    Statement& s = keptStatement(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? AND %2 = %3 ORDER BY %4 LIMIT 1")
-                                         .arg(quoteIdentifier(query.tableName()), f,
-                                              db.dialect().exactCase(QStringLiteral("?")), query.orderBy()));
-    const StatementRowsDropped reset(s);
-    s.bind(1, code);
-    s.bind(2, code);
-    return s.step() ? s.int64(0) : -1;
-}
-
 } // namespace
 
 void ScannerF1(App& app, const ItemQuery& query)
@@ -188,13 +171,11 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
                         UnreadItemText);
         return LookUpResult::NotFound;
     };
-    qint64 found = -1;
+    bool found = false;
     try {
         // A barcode that matches only without regard to case is no match: the code may
-        // still be a stock number.
-        found = findExact(query, QStringLiteral("BarcodeNo"), code);
-        if (found < 0)
-            found = findExact(query, QStringLiteral("StockNo"), code);
+        // still be a stock number. The record found is read whole by the find itself.
+        found = query.findExact(QStringLiteral("BarcodeNo"), code) || query.findExact(QStringLiteral("StockNo"), code);
     } catch (const DbError& e) {
         return unread(e);
     } catch (const std::exception&) {
@@ -203,17 +184,14 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
         app.message(UnreadItemText, Icon::Exclamation);
         return LookUpResult::NotFound;
     }
-    if (found < 0) {
+    if (!found) {
         app.message(1297, Icon::Exclamation);
         return LookUpResult::NotFound;
     }
 
     try {
-        if (!query.moveToRecord(found)) {
-            app.message(UnreadItemText, Icon::Exclamation);
-            return LookUpResult::NotFound;
-        }
         if (variantFlag(query.field(QStringLiteral("CommonBC")))) {
+            const qint64 found = query.currentRowId();
             SelectItemChoice choice(query, code, found);
             st.SelectItemChosen = 0;
             if (hooks.chooseItem)

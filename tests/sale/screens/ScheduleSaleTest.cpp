@@ -94,6 +94,53 @@ private slots:
         QVERIFY(schedule->saleMode().Command83->isHidden());
     }
 
+    // The schedule's Auto-return box counts from the next line of the sale in hand:
+    // unticked after a line that went back to the touch screen, the next line scanned there
+    // brings up the journal with the keyboard in its scan box; ticked again, the line after
+    // goes back to the touch screen.
+    void autoReturnChangedOnTheScheduleCountsAtTheNextLine()
+    {
+        TestApp t;
+        prepare(t, QStringLiteral("."));
+        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
+        App& a = t.app();
+        Touch2& touch = touchwin::open<Touch2>(t);
+        const auto sellAtTheKeyboard = [&] {
+            typeAtKeyboard(QStringLiteral("1001"));
+            Form55& pc = a.form<Form55>();
+            QVERIFY(pc.isVisible());
+            QCOMPARE(keyboard(), static_cast<QWidget*>(pc.LineQuantity));
+            keyAtKeyboard(Qt::Key_Return);
+        };
+        sellAtTheKeyboard();
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
+
+        keyAtKeyboard(Qt::Key_F11);
+        Form56* schedule = a.loadedForm<Form56>();
+        QVERIFY(schedule && schedule->isVisible());
+        QVERIFY(schedule->saleMode().Check1->isChecked());
+        QTest::mouseClick(schedule->saleMode().Check1, Qt::LeftButton);
+        QVERIFY(!schedule->saleMode().Check1->isChecked());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+        keyAtKeyboard(Qt::Key_F11);
+        QVERIFY(touch.isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
+
+        sellAtTheKeyboard();
+        QVERIFY(schedule->isVisible());
+        QCOMPARE(keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+        QCOMPARE(openLines(t).size(), 2);
+
+        QTest::mouseClick(schedule->saleMode().Check1, Qt::LeftButton);
+        QVERIFY(schedule->saleMode().Check1->isChecked());
+        keyAtKeyboard(Qt::Key_F11);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
+        sellAtTheKeyboard();
+        QCOMPARE(keyboard(), static_cast<QWidget*>(touch.Text18));
+        QCOMPARE(openLines(t).size(), 3);
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
     // An item that asks for Man entry switches the schedule from Auto for its own line;
     // once the line is accepted the schedule is back in Auto.
     void itemForcedToManReturnsToAuto()
