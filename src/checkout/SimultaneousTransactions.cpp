@@ -322,6 +322,15 @@ bool OpenTransactionLocks::heldElsewhere(int stn)
     return lock.l_type != F_UNLCK;
 }
 
+QString OpenTransactionLocks::heldElsewhereCondition(const QString& stnExpression)
+{
+    if (!ensureOpen() || !m_onServer)
+        return {};
+    // This program's own are held on the statement's connection, which the condition
+    // passes over, as heldElsewhere() does.
+    return ServerLocks::heldElsewhereCondition(ServerLocks::OpenSaleKey, stnExpression);
+}
+
 void OpenTransactionLocks::release()
 {
     if (m_held >= 0)
@@ -340,8 +349,20 @@ OpenSaleLines::OpenSaleLines(App& app)
 
 QList<OpenSaleLines::OpenLine> OpenSaleLines::read()
 {
-    QList<OpenLine> lines = readAll();
     OpenTransactionLocks& locks = OpenTransactionLocks::of(m_app);
+    if (const QString held = locks.heldElsewhereCondition(quoteIdentifier(QStringLiteral("STN"))); !held.isEmpty()) {
+        // On the server the lines come with whether another till holds their transaction:
+        // one round trip however many tills have a sale open.
+        Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE NOT %4 ORDER BY rowid")
+                                  .arg(quoteIdentifier(QStringLiteral("STN")), quoteIdentifier(QStringLiteral("SimulDetail")),
+                                       temporaryTable(m_app), held));
+        QList<OpenLine> lines;
+        while (nextRow(q))
+            lines << OpenLine{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString()};
+        return lines;
+    }
+    QList<OpenLine> lines = readAll();
     std::map<int, bool> elsewhere;
     lines.removeIf([&](const OpenLine& line) {
         auto it = elsewhere.find(line.stn);

@@ -93,6 +93,9 @@ public:
     bool claim(int stn);
     // True while another running program holds `stn`.
     bool heldElsewhere(int stn);
+    // On the shop's server, heldElsewhere() as an SQL condition over the transaction
+    // number `stnExpression` of the rows a statement reads; empty on a folder.
+    QString heldElsewhereCondition(const QString& stnExpression);
     // The number this program works on, -1 for none.
     int held() const { return m_held; }
     // Gives back every transaction this program holds.

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace qv {
 
@@ -47,13 +49,20 @@ Database& usersDatabase(App& app)
 QList<UserSlot> readUsers(App& app)
 {
     QList<UserSlot> users(UserCount);
-    auto rs = Recordset::table(usersDatabase(app), tableNameFor(app, QStringLiteral("Users")));
-    rs.MoveFirst();
-    if (rs.isEOF())
+    // The first row in one statement: a recordset would ask the table's shape and its first
+    // key before the row, each a round trip on the shop's server.
+    QSqlQuery q = usersDatabase(app).exec(
+        QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Users")))));
+    if (!nextRow(q))
         return users;
+    const QSqlRecord row = q.record();
+    const auto text = [&](const QString& field) {
+        const int i = row.indexOf(field);
+        return i < 0 ? QString() : q.value(i).toString();
+    };
     for (int i = 1; i <= UserCount; ++i) {
-        users[i - 1].name = rs.field(nameField(i)).toString();
-        users[i - 1].passwordHash = rs.field(passwordField(i)).toString();
+        users[i - 1].name = text(nameField(i));
+        users[i - 1].passwordHash = text(passwordField(i));
     }
     return users;
 }

@@ -415,6 +415,47 @@ private slots:
         QCOMPARE(server.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt(), 0);
         QCOMPARE(UtilityServer::markRunning(app), UtilityServer::Mark::Held);
     }
+
+    // The transaction manager's open sales on the server leave out those another live till
+    // has in hand, told with the lines by the statement that reads them: this station's
+    // own (the one in hand and one parked) are offered, a number is never taken twice, and
+    // once the other till is killed its sale is offered too.
+    void theOpenSalesAnotherTillHoldsAreNotOffered()
+    {
+        TestApp t;
+        App& app = t.app();
+        turnTheInterlockOn(app);
+        Other till(t.folder(), QStringLiteral("till"));
+        QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
+        Database& db = databaseFor(app, QStringLiteral("Temporary"));
+        const std::pair<int, const char*> stored[] = {{1, "theirs"}, {2, "ours"}, {1, "theirs too"}, {3, "nobody's"}};
+        for (const auto& [stn, detail] : stored)
+            db.exec(QStringLiteral("INSERT INTO %1 (\"STN\", \"SimulDetail\") VALUES (?, ?)")
+                        .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")))),
+                    {stn, QString::fromLatin1(detail)});
+        OpenTransactionLocks& locks = OpenTransactionLocks::of(app);
+        QVERIFY(locks.claim(2));
+        OpenSaleLines lines(app);
+        const auto offered = [&] {
+            QStringList shown;
+            for (const OpenSaleLines::OpenLine& line : lines.read())
+                shown << QString::number(line.stn) + QLatin1Char(' ') + line.detail;
+            return shown;
+        };
+        QCOMPARE(offered(), (QStringList{QStringLiteral("2 ours"), QStringLiteral("3 nobody's")}));
+        QCOMPARE(lines.readAll().size(), 4);
+        QVERIFY(!lines.select(1));
+        // The next free number passes over the other till's; the one in hand before is parked.
+        QCOMPARE(lines.nextFreeNumber(), 4);
+        QCOMPARE(locks.held(), 4);
+        QCOMPARE(offered(), (QStringList{QStringLiteral("2 ours"), QStringLiteral("3 nobody's")}));
+
+        till.killOutright();
+        QVERIFY(QTest::qWaitFor([&] { return offered().size() == 4; }, 10000));
+        QCOMPARE(offered(), (QStringList{QStringLiteral("1 theirs"), QStringLiteral("2 ours"), QStringLiteral("1 theirs too"),
+                                         QStringLiteral("3 nobody's")}));
+        QCOMPARE(lines.select(1), std::optional<QString>(QStringLiteral("theirs")));
+    }
 };
 
 QV_TEST(ServerLocksTest)

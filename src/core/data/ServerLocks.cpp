@@ -62,6 +62,17 @@ QList<Holder> heldElsewhere(Database& db, int key, int which)
     return holders;
 }
 
+QString heldElsewhereCondition(int key, const QString& whichExpression)
+{
+    // As heldElsewhere() asks it, the pair stored as (classid, objid) with objsubid 2.
+    return QStringLiteral("EXISTS (SELECT 1 FROM pg_locks l WHERE l.locktype = 'advisory' AND l.granted "
+                          "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                          "AND l.classid = %1 AND l.objid::bigint = (%2) AND l.objsubid = 2 "
+                          "AND l.pid <> pg_backend_pid())")
+        .arg(key)
+        .arg(whichExpression);
+}
+
 void setProgramsLockTaken(bool taken)
 {
     programsLock = taken;

@@ -51,6 +51,10 @@ struct Holder
 };
 // The connections other than `db`'s that hold the lock (any mode), oldest first.
 QList<Holder> heldElsewhere(Database& db, int key, int which);
+// The same as an SQL condition over `whichExpression` (a column of the rows a statement
+// reads): true while a connection other than the statement's own holds the lock. A list of
+// rows then says of each whether another program holds it in the one round trip.
+QString heldElsewhereCondition(int key, const QString& whichExpression);
 
 // Whether the programs of this run take the programs' lock on the shop's database when
 // they connect (the till and the label writer do; Utility and the tests' own stations do
