@@ -243,23 +243,25 @@ void Form7::activationSteps()
     s.MenuClosedToSaleScreen = 0;
     s.LogInAfterTransaction = 0;
 
-    // 11: transaction number
+    // 11: transaction number. The first open line, read once for this step and the next:
+    // nothing between them writes a line (a selection and a number taken only claim).
+    const std::optional<int> firstLine = firstLineNumber();
     if (s.CurrentStn < 1) {
-        const std::optional<int> first = firstLineNumber();
+        const std::optional<int>& first = firstLine;
         if (!first || *first == 0)
             IssueNewTrans = 1;
         PopulateF7Combo1();
         showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
         s.CurrentStn = 1;
     } else {
-        if (const std::optional<int> first = firstLineNumber())
-            showNumber(QString::number(*first));
+        if (firstLine)
+            showNumber(QString::number(*firstLine));
         Combo1_Click();
         keepOwnTransaction();
     }
 
     // 12: open lines
-    if (const std::optional<int> first = firstLineNumber()) {
+    if (const std::optional<int>& first = firstLine) {
         if (*first <= 0) {
             Frame3->hide();
         } else if (Check2->isChecked()) {
