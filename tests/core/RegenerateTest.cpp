@@ -11,6 +11,7 @@
 #include "sale/touch/TouchWindowFixture.h"
 #include "shell/Form14.h"
 #include "support/MenuSteps.h"
+#include "support/StartNotices.h"
 #include "support/TestRegistry.h"
 
 #include <QDateTime>
@@ -122,6 +123,7 @@ private slots:
     {
         qvtest::TestApp t;
         prepare(t);
+        QVERIFY(qvtest::startNoticesAnswered(t));
         App& a = t.app();
         a.language().setText(1066, QStringLiteral("No customer"));
         storeSale(t, 7, QStringLiteral("Cash Sale"),
@@ -225,6 +227,7 @@ private slots:
         qvtest::TestApp t;
         prepare(t);
         regtest::prepare(t, symbol);
+        QVERIFY(qvtest::startNoticesAnswered(t));
         App& a = t.app();
         regtest::addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"));
         t.insertRow(DataFile::Sales, QStringLiteral("Summary"),

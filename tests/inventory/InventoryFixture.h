@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 #include "support/Choosers.h"
 #include "support/ShopSteps.h"
+#include "support/StartNotices.h"
 #include "support/TestApp.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ namespace invtest {
 // given, started as it starts: the start-up OK takes the format, "$" and the language
 // given (the default one unless said, else one of the shipped language files); the group
 // titles, stored as the group editor stores them, are read as the start reads them once
-// Local is chosen.
+// Local is chosen. The start's own notices are taken as seen and answered there.
 inline void prepareShop(qvtest::TestApp& t, const QString& symbol = QStringLiteral("."),
                         const QString& format = QStringLiteral("###,##0.00"),
                         const QString& language = QStringLiteral("English Default"))
@@ -41,6 +42,8 @@ inline void prepareShop(qvtest::TestApp& t, const QString& symbol = QStringLiter
     qvtest::startAsTheShop(a, shop);
     if (!qv::LoadGroupTitles(a))
         qFatal("the group titles were not read");
+    // What follows asks for the notices of the test's own steps.
+    qvtest::startNoticesAnswered(t);
 }
 
 // Types into a box the way an operator does: click in, select what is there, type.

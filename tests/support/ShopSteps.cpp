@@ -11,7 +11,6 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
-#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -72,8 +71,6 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     // A till of a shop whose shared tables are on its server starts by Remote, which
     // connects to the server; the windows that start brings up for the log-in go again,
     // so that the run stands before the log-in as it does on a folder.
-    auto* scripted = dynamic_cast<qv::ScriptedDialogs*>(&app.dialogs());
-    const qsizetype said = scripted ? scripted->calls.size() : 0;
     QTest::mouseClick(startUp.Command5, Qt::LeftButton);
     if (app.isLoaded<qv::Form3>() || app.state().ServerInUse != 1)
         qFatal("the start-up window's Remote did not connect to the shop's server");
@@ -82,11 +79,6 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
             app.unload(*f);
     }
     flushDeletes();
-    // The notices of the windows that went again (stock levels not kept, ...) are the
-    // log-in's, which the test has still before it.
-    if (scripted)
-        scripted->calls.erase(scripted->calls.begin() + said, scripted->calls.end());
-    app.state().InventoryLevelsWarned = 0;
 }
 
 void startAsTheProgram(qv::App& app, const QString& programName, const ShopLocale& shop)
