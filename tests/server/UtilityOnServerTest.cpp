@@ -1,3 +1,4 @@
+#include "support/ProgramWaits.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -12,6 +13,7 @@
 #include "utility/ServerMove.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -223,7 +225,7 @@ private slots:
             env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
             till.setProcessEnvironment(env);
             till.start(QCoreApplication::applicationFilePath(), {t.folder(), QStringLiteral("connect")});
-            if (!till.waitForFinished(30000))
+            if (!till.waitForFinished(ProgramDeadlineMs))
                 till.kill();
             return till.readAllStandardOutput().trimmed();
         };
@@ -283,7 +285,7 @@ private slots:
             till.waitForFinished(10000);
         });
         QByteArray said;
-        for (int i = 0; i < 300 && !said.contains("ready"); ++i) {
+        for (const QDeadlineTimer deadline(ProgramDeadlineMs); !said.contains("ready") && !deadline.hasExpired();) {
             till.waitForReadyRead(100);
             said += till.readAllStandardOutput();
         }
@@ -315,7 +317,7 @@ private slots:
         QVERIFY(till.waitForFinished(10000));
         QVERIFY(QTest::qWaitFor([&] {
             return ServerLocks::heldElsewhere(databaseFor(app, QStringLiteral("Summary")), ServerLocks::ProgramsKey, 0).isEmpty();
-        }, 10000));
+        }, ProgramDeadlineMs));
         run();
         QCOMPARE(t.dialogs().messageNumbers(), doneSays);
     }

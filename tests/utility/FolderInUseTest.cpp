@@ -3,6 +3,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/FolderUsers.h"
 #include "support/DataFileDamage.h"
+#include "support/ProgramWaits.h"
 #include "support/Programs.h"
 #include "support/TestRegistry.h"
 #include "utility/Form8.h"
@@ -126,15 +127,16 @@ private slots:
             other.waitForFinished(10000);
         });
         const FolderUsers::User expected{running, QSysInfo::machineHostName(), other.processId()};
-        QVERIFY(QTest::qWaitFor([&] { return FolderUsers::openBy(t.folder()) == QList<FolderUsers::User>{expected}; }, 20000));
-        // The program has checked the files and marked its start, and waits for its operator:
-        // its files stay as they are (on a loaded machine that can take seconds).
+        QVERIFY(QTest::qWaitFor([&] { return FolderUsers::openBy(t.folder()) == QList<FolderUsers::User>{expected}; },
+                                qvtest::ProgramDeadlineMs));
+        // The program has checked the files and marked its start, and waits for its operator
+        // (on a loaded machine that can take many seconds): idle past the pause after which
+        // the start-up window presses its own OK, its files as they were all the while.
         QMap<QString, QByteArray> before = dataFilePrints(t.folder());
-        QVERIFY(QTest::qWaitFor([&] {
-            QTest::qWait(700);
+        QVERIFY(qvtest::waitForItsOperator(other.processId(), 2500, [&] {
             const QMap<QString, QByteArray> now = dataFilePrints(t.folder());
             return std::exchange(before, now) == now;
-        }, 20000));
+        }));
         QVERIFY(!before.isEmpty());
 
         runTask(t, f, task);
@@ -187,7 +189,7 @@ private slots:
             other.start(qvtest::programPath(QStringLiteral("Quorva")), {});
             QVERIFY(other.waitForStarted());
             // Its refusal waits for an answer; it holds nothing meanwhile.
-            QTest::qWait(1500);
+            QVERIFY(qvtest::waitForItsOperator(other.processId(), 500));
             QCOMPARE(other.state(), QProcess::Running);
             QVERIFY(FolderUsers::openBy(t.folder()).isEmpty());
             QCOMPARE(dataFilePrints(t.folder()), before);
