@@ -14,11 +14,14 @@
 #include "core/Language.h"
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
+#include "sale/tools/SaleLinesGrid.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 
 using namespace qv;
@@ -155,6 +158,95 @@ struct Shop
         return qvtest::callUpManager(a);
     }
 
+    // A code scanned in Man mode and the quantity typed over the Price Computer's, then Enter.
+    void scanWithQuantity(const QString& code, const QString& item, const QString& quantity)
+    {
+        QVERIFY(atScreen());
+        QTest::keyClicks(keyboard(), code);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        Form55* pc = priceComputer(t);
+        QVERIFY(pc);
+        QCOMPARE(pc->LineItem->text(), item);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(pc->LineQuantity));
+        pc->LineQuantity->selectAll();
+        QTest::keyClicks(keyboard(), quantity);
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QVERIFY2(atScreen(), qPrintable(QStringLiteral("the screen does not hold the keyboard after ") + item));
+    }
+
+    // The sale in hand ended as `ending` says, as the operator ends it on the touch screen.
+    void end(const QString& ending)
+    {
+        if (ending == QLatin1String("completed")) {
+            Form17* details = done();
+            QVERIFY(details);
+            QTest::keyClicks(keyboard(), QStringLiteral("100"));
+            QTest::mouseClick(details->Command3, Qt::LeftButton);
+            TransComplete* confirmation = a.loadedForm<TransComplete>();
+            QVERIFY(confirmation && confirmation->isVisible());
+            QTest::keyClick(confirmation, Qt::Key_Return);
+        } else if (ending == QLatin1String("cancelled")) {
+            QVERIFY(done());
+            keyAtKeyboard(Qt::Key_F5); // Cancel, and Yes to its question
+        } else if (ending == QLatin1String("parked")) {
+            Form7* m = callUpManager();
+            QVERIFY(m);
+            QTest::mouseClick(m->Command4, Qt::LeftButton); // New
+        } else if (ending == QLatin1String("cleared")) {
+            Form7* m = callUpManager();
+            QVERIFY(m);
+            QTest::mouseClick(m->Command6, Qt::LeftButton); // Clear Data, and Yes
+        } else { // refused: too little cash, then Back
+            Form17* details = done();
+            QVERIFY(details);
+            QTest::keyClicks(keyboard(), QStringLiteral("1"));
+            QTest::mouseClick(details->Command3, Qt::LeftButton);
+            QVERIFY(details->isVisible());
+            keyAtKeyboard(Qt::Key_F11);
+            return;
+        }
+        QVERIFY(managerOk());
+    }
+
+    // The touch screen's sale grid shows what a read of the sale's lines shows: the same
+    // rows in the same order, every field with the same value of the same type (so each
+    // shows as the read's does, the money in the station's format), the last line current;
+    // and those are the lines the sale in hand holds.
+    void gridAsRead(const char* when)
+    {
+        auto* touch = qobject_cast<TouchScreenWindow*>(s.ActiveTouchScreen.data());
+        QVERIFY2(touch, when);
+        QStandardItemModel& shown = *touch->Data2();
+        QStandardItemModel read;
+        QTableView view;
+        view.setModel(&read);
+        RefreshSaleLinesGrid(a, view, read);
+        QVERIFY2(shown.rowCount() == read.rowCount() && shown.columnCount() == read.columnCount(),
+                 qPrintable(QStringLiteral("%1: %2 x %3 shown, %4 x %5 read")
+                                .arg(QLatin1String(when))
+                                .arg(shown.rowCount())
+                                .arg(shown.columnCount())
+                                .arg(read.rowCount())
+                                .arg(read.columnCount())));
+        QStringList items;
+        for (int r = 0; r < shown.rowCount(); ++r) {
+            items << shown.index(r, 5).data().toString();
+            for (int c = 0; c < shown.columnCount(); ++c) {
+                const QVariant x = shown.index(r, c).data();
+                const QVariant y = read.index(r, c).data();
+                QVERIFY2(x.typeId() == y.typeId() && x.isNull() == y.isNull() && x == y,
+                         qPrintable(QStringLiteral("%1: line %2, field %3 shows %4 (%5), read %6 (%7)")
+                                        .arg(QLatin1String(when))
+                                        .arg(r)
+                                        .arg(read.headerData(c, Qt::Horizontal).toString())
+                                        .arg(x.toString(), QString::fromLatin1(x.typeName()), y.toString(),
+                                             QString::fromLatin1(y.typeName()))));
+            }
+        }
+        QCOMPARE(items, openItems());
+        QCOMPARE(touch->DBGrid1->currentIndex().row(), shown.rowCount() - 1);
+    }
+
     QStringList openItems()
     {
         QStringList items;
@@ -262,6 +354,73 @@ private slots:
         QCOMPARE(stockOf(shop.t, QStringLiteral("Espresso")), 199.0);
         QCOMPARE(s.RunningTotal, (kept.size() + 1) * 2.20 + 1.98);
         QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{});
+    }
+
+    // The touch screen's sale grid lists each line as it is stored, shown or kept for its
+    // Grid button, under either decimal symbol: in Man mode a part quantity and a refund
+    // typed on the Price Computer, in Auto mode lines accepted unseen; and after each way a
+    // sale ends, the next sale's lines and no others.
+    void theSaleGridListsTheLinesInHand_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("autoMode");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("gridShown");
+        for (const char* ending : {"completed", "cancelled", "parked", "cleared", "refused"})
+            for (const bool autoMode : {false, true})
+                for (const bool shown : {false, true})
+                    QTest::addRow("%s, %s, grid %s", ending, autoMode ? "Auto" : "Man", shown ? "shown" : "hidden")
+                        << QString::fromLatin1(ending) << autoMode << QString::fromLatin1(shown ? "," : ".") << shown;
+    }
+
+    void theSaleGridListsTheLinesInHand()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, autoMode);
+        QFETCH(QString, symbol);
+        QFETCH(bool, gridShown);
+        Shop shop;
+        QVERIFY2(shop.start(1068, autoMode, symbol), "the shop did not start on its sale screen");
+        auto* touch = qobject_cast<TouchScreenWindow*>(shop.s.ActiveTouchScreen.data());
+        QVERIFY(touch);
+        if (gridShown) {
+            QTest::mouseClick(touch->Command85, Qt::LeftButton); // the Grid button
+            QVERIFY(touch->DBGrid1->isVisible());
+            touch->Text18->setFocus();
+        }
+        QVERIFY(shop.atScreen());
+
+        shop.scan(Croissant, QStringLiteral("Croissant"));
+        shop.gridAsRead("the first line");
+        if (autoMode) {
+            shop.scan(Espresso, QStringLiteral("Espresso"));
+            shop.gridAsRead("the second line");
+            shop.scan(Croissant, QStringLiteral("Croissant"));
+            shop.gridAsRead("the third line");
+        } else {
+            shop.scanWithQuantity(Espresso, QStringLiteral("Espresso"), inForm(QStringLiteral("2.5"), symbol));
+            shop.gridAsRead("a part quantity");
+            shop.scanWithQuantity(Croissant, QStringLiteral("Croissant"), QStringLiteral("-1"));
+            shop.gridAsRead("a refund");
+        }
+        QCOMPARE(shop.openItems(), (QStringList{QStringLiteral("Croissant"), QStringLiteral("Espresso"),
+                                                QStringLiteral("Croissant")}));
+
+        shop.end(ending);
+        if (QTest::currentTestFailed())
+            return;
+        shop.gridAsRead("the sale ended");
+        shop.scan(Espresso, QStringLiteral("Espresso"));
+        shop.gridAsRead("the next sale's first line");
+        shop.scan(Croissant, QStringLiteral("Croissant"));
+        shop.gridAsRead("the next sale's second line");
+        QVERIFY(!shop.t.dialogs().messageNumbers().contains(1298));
+        // The Grid button shows the same lines (hidden first where the grid is up).
+        if (touch->DBGrid1->isVisible())
+            QTest::mouseClick(touch->Command85, Qt::LeftButton);
+        QTest::mouseClick(touch->Command85, Qt::LeftButton);
+        QVERIFY(touch->DBGrid1->isVisible());
+        shop.gridAsRead("the grid shown");
     }
 };
 

@@ -10,10 +10,14 @@
 #include "core/data/DatabaseFailure.h"
 #include "core/data/ServerLocks.h"
 #include "platform/Statement.h"
+#include "road/RoadFixture.h"
+#include "sale/items/Form55.h"
+#include "sale/touch/ColourTouchScreen.h"
 
 #include <QDeadlineTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QThread>
 
@@ -210,6 +214,64 @@ private slots:
         QSqlQuery till = TillTotals::of(a).select(QStringLiteral("\"Turnover\""));
         QVERIFY(till.next());
         QCOMPARE(till.value(0).toDouble(), 6.6);
+    }
+
+    // A sale line whose stock move or whose row the server refuses stores neither: the till
+    // tells the line's failure with the server's words, the item's stock and the sale's
+    // lines stay as they were, and the sale grid lists no such line; once the server takes
+    // it, the same scan stores the line with what it took.
+    void aRefusedSaleLineStoresNeitherItsRowNorItsStock_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
+        QTest::addRow("the line's row") << "temporary" << "INSERT";
+        QTest::addRow("the stock move") << "inventory" << "UPDATE";
+    }
+    void aRefusedSaleLineStoresNeitherItsRowNorItsStock()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, event);
+        TestApp t;
+        App& a = t.app();
+        ColourTouchScreen& screen = road::startOnDemoShop(t);
+        QVERIFY(databaseFor(a, QStringLiteral("Temporary")).onServer());
+        const QString croissant = QStringLiteral("4000000000211");
+        const auto sell = [&](const QString& code) {
+            road::scan(screen, code);
+            Form55* pc = road::priceComputer(t);
+            QVERIFY(pc);
+            QTest::mouseClick(pc->Image1, Qt::LeftButton);
+        };
+        sell(QStringLiteral("4000000000013"));
+        QCOMPARE(road::openLines(t).size(), 1);
+        const double stock = road::stockOf(t, QStringLiteral("Croissant"));
+
+        Database& db = databaseFor(a, QStringLiteral("Temporary"));
+        onServer(db, QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                    "$$ BEGIN RAISE EXCEPTION 'refused by the shop''s own rule'; END $$"));
+        onServer(db, QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH STATEMENT EXECUTE FUNCTION refuse()")
+                         .arg(event, table));
+        t.dialogs().clear();
+        sell(croissant);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1298});
+        QVERIFY(t.dialogs().calls.at(0).message.text.contains(QStringLiteral("refused by the shop's own rule")));
+        QCOMPARE(road::stockOf(t, QStringLiteral("Croissant")), stock);
+        QCOMPARE(road::openLines(t).size(), 1);
+        QCOMPARE(screen.Data2()->rowCount(), 1);
+
+        onServer(db, QStringLiteral("DROP TRIGGER refuse ON %1").arg(table));
+        t.dialogs().clear();
+        sell(croissant);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        QCOMPARE(road::stockOf(t, QStringLiteral("Croissant")), stock - 1);
+        const QList<QVariantMap> lines = road::openLines(t);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1).value(QStringLiteral("Description")).toString(), QStringLiteral("Croissant"));
+        QCOMPARE(lines.at(1).value(QStringLiteral("StockTaken")).toDouble(), -1.0);
+        QCOMPARE(lines.at(1).value(QStringLiteral("StockRowId")).toLongLong(),
+                 db.scalar(QStringLiteral("SELECT rowid FROM \"Inventory\" WHERE \"Item\" = 'Croissant'")).toLongLong());
+        QCOMPARE(screen.Data2()->rowCount(), 2);
+        QCOMPARE(screen.Data2()->index(1, 5).data().toString(), QStringLiteral("Croissant"));
     }
 
     // A lock given back is free for another till at once, though nothing follows it on the

@@ -151,30 +151,8 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();
         Database& db = saleLineConnection(app);
         Transaction tx(db);
-        if (row) {
-            // Both statements are prepared once for the connection: parsing a row of this
-            // width costs about as much as storing it.
-            // On the server the lines' table is reached by its name, and the insert says
-            // the key it gave.
-            static const auto insertSql = [](bool server) {
-                QStringList names;
-                for (const QString& f : TemporaryRow::fieldNames())
-                    names << quoteIdentifier(f);
-                return QStringLiteral("INSERT INTO %1\"Temporary\" (%2) VALUES (%3)%4")
-                    .arg(server ? QString() : quoteIdentifier(Alias) + QLatin1Char('.'), names.join(QStringLiteral(", ")),
-                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")),
-                         server ? QStringLiteral(" RETURNING rowid") : QString());
-            };
-            static const QString insertHere = insertSql(false);
-            static const QString insertOnServer = insertSql(true);
-            Statement& insert = keptStatement(db, db.onServer() ? insertOnServer : insertHere);
-            const StatementRowsDropped reset(insert);
-            const QVariantList values = row->values();
-            for (int i = 0; i < values.size(); ++i)
-                insert.bind(i + 1, values.at(i));
-            const bool returned = insert.step();
-            result.temporaryRowId = db.onServer() ? (returned ? insert.int64(0) : -1) : insert.insertedRowId();
-        }
+        // The stock first, then the row with what it took: the row is written once, whole,
+        // and its insert needs no key back (on the server it goes with the COMMIT).
         if (stock) {
             result.move = InventoryRecord::moveStockOfItem(db, stock->itemName, InventoryRecord::StockEvent::SaleAccepted,
                                                            stock->quantity, inventory);
@@ -185,17 +163,34 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         if (row) {
             // What the line took, for a void to give back exactly that.
             const bool took = stock && result.itemFound && result.move.moved();
-            static const QString tookSql =
-                QStringLiteral("UPDATE %1.\"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = ? WHERE rowid = ?")
-                    .arg(quoteIdentifier(Alias));
-            static const QString tookOnServer =
-                QStringLiteral("UPDATE \"Temporary\" SET \"StockRowId\" = ?, \"StockTaken\" = ? WHERE rowid = ?");
-            Statement& update = keptStatement(db, db.onServer() ? tookOnServer : tookSql);
-            const StatementRowsDropped reset(update);
-            update.bind(1, took ? result.move.rowId : qint64(0));
-            update.bind(2, took ? result.move.delta : 0.0);
-            update.bind(3, result.temporaryRowId);
-            update.step();
+            QVariantList values = row->values();
+            values << (took ? result.move.rowId : qint64(0)) << (took ? result.move.delta : 0.0);
+            // Prepared once for the connection: parsing a row of this width costs about as
+            // much as storing it. On the server the lines' table is reached by its name.
+            static const auto insertSql = [](bool server) {
+                QStringList names;
+                for (const QString& f : TemporaryRow::fieldNames())
+                    names << quoteIdentifier(f);
+                names << quoteIdentifier(QStringLiteral("StockRowId")) << quoteIdentifier(QStringLiteral("StockTaken"));
+                return QStringLiteral("INSERT INTO %1\"Temporary\" (%2) VALUES (%3)")
+                    .arg(server ? QString() : quoteIdentifier(Alias) + QLatin1Char('.'), names.join(QStringLiteral(", ")),
+                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+            };
+            static const QString insertHere = insertSql(false);
+            static const QString insertOnServer = insertSql(true);
+            Statement& insert = keptStatement(db, db.onServer() ? insertOnServer : insertHere);
+            const StatementRowsDropped reset(insert);
+            for (int i = 0; i < values.size(); ++i)
+                insert.bind(i + 1, values.at(i));
+            insert.step();
+            // The row as the table now holds it: the fields the insert named, and the spare
+            // fields it leaves without a value.
+            QStringList names = TemporaryRow::fieldNames();
+            names << QStringLiteral("StockRowId") << QStringLiteral("StockTaken");
+            for (int i = 0; i < names.size(); ++i)
+                result.storedRow.insert(names.at(i), values.at(i));
+            for (const char* spare : {"Spare1", "Spare2", "Spare3"})
+                result.storedRow.insert(QLatin1String(spare), QVariant());
         }
         tx.commit();
         result.ok = true;
@@ -629,6 +624,7 @@ SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const Writes
             result.unreachable = done.unreachable;
             return result;
         }
+        result.storedRow = done.storedRow;
     }
 
     // ---- Committed: the line is part of the transaction from here on ----

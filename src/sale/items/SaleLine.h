@@ -86,7 +86,9 @@ public:
         bool unreachable = false; // the shop's database server did not answer
         bool itemFound = false; // an inventory record carries the line's name
         InventoryRecord::StockMove move;
-        qint64 temporaryRowId = -1;
+        // The row as it is stored once the transaction is committed, by field: what a list
+        // of the sale's lines shows of it without reading it back.
+        QVariantMap storedRow;
     };
 
     // In one transaction: the row (when given) and the stock movement (when asked). An
@@ -158,6 +160,7 @@ public:
         bool unreachable = false; // the shop's database server did not answer: worth another try
         PriceComputer::LineValues values;
         bool rowWritten = false; // a `Temporary` row was stored
+        QVariantMap storedRow;   // that row as stored, by field (StoreResult::storedRow)
         bool stockKept = false;  // stock levels are kept for this sale
     };
 
@@ -254,9 +257,10 @@ public:
         virtual void showLineBeingAccepted(const QString& lineTotal) = 0;
         // The line is stored while stock levels are kept.
         virtual void showAfterStockedLine() {}
-        // The open-sale lines the screen shows read again, a line being stored; throws
-        // when they cannot be read.
-        virtual void refreshSaleLines() {}
+        // A line of the sale was stored as `storedRow` (its fields as stored): the open-sale
+        // lines the screen shows take it in; throws when they had to be read again and
+        // cannot be.
+        virtual void showStoredSaleLine(const QVariantMap& storedRow) { Q_UNUSED(storedRow); }
         // The line is stored: what the screen shows of the sale comes up.
         virtual void showLineStored() {}
         // Back to the screen after a line, its entry box white and holding the keyboard;

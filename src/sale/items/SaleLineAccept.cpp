@@ -173,7 +173,7 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
         // The line is stored: a list of lines that cannot be read again keeps what it
         // showed and is filled on its next refresh.
         if (accepted.rowWritten)
-            step([&] { screen->refreshSaleLines(); });
+            step([&] { screen->showStoredSaleLine(accepted.storedRow); });
         screen->showLineStored();
     }
     app.form<Form56>().journal().PrintLine(journalLine(app, entry, accepted.values, quantityText, s.TaxRateCalc));

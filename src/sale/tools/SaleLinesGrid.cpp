@@ -10,6 +10,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardItemModel>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -47,6 +49,106 @@ public:
 private:
     App& m_app;
 };
+
+// What the grid's model holds as the last read of the lines left it, with the lines this
+// till stored since appended: enough to append the next one exactly as a read would give
+// it. Kept by the model, made anew by each read. It stands for the sale's lines only while
+// nothing but this till's own line writes changed them: another sale or another number on
+// the station (a completion, a void, a resume or a hand-over brings one) reads them again,
+// and every other change of the lines (a deletion, a refund, a resumed or handed-over sale)
+// goes through a read of its own (RefreshSaleLinesGrid) before the grid is shown.
+class SaleLinesRead : public QObject
+{
+public:
+    enum class Kind { Text, Integer, Real };
+
+    explicit SaleLinesRead(QObject* model)
+        : QObject(model)
+    {
+        setObjectName(QStringLiteral("qvSaleLinesRead"));
+    }
+
+    static SaleLinesRead* of(QStandardItemModel& model)
+    {
+        return model.findChild<SaleLinesRead*>(QStringLiteral("qvSaleLinesRead"), Qt::FindDirectChildrenOnly);
+    }
+
+    QString table;
+    bool server = false;
+    qint64 stn = 0;
+    // The number of the lines held: none while no line is held (any sale's first line
+    // follows), and no number at all when the lines read carry several.
+    std::optional<qint64> number;
+    bool severalNumbers = false;
+    QStringList fields;        // declared names, by column
+    QList<Kind> kinds;         // the type each column's values come back as
+    QVariantList nulls;        // an empty field as the read gives it, by column
+    int rows = 0;
+};
+
+SaleLinesRead::Kind kindOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return SaleLinesRead::Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return SaleLinesRead::Kind::Real;
+    default: return SaleLinesRead::Kind::Text;
+    }
+}
+
+bool isIntegerValue(const QVariant& v)
+{
+    return kindOf(v.metaType()) == SaleLinesRead::Kind::Integer && v.typeId() != QMetaType::Bool;
+}
+
+// A value as stored, as the read of its column gives it back (SQLite's driver gives integers
+// as qlonglong, the server's as their own; reals as double, text as QString); nullopt where the store would have turned it
+// into something this cannot tell exactly, for the lines to be read instead.
+std::optional<QVariant> asRead(const QVariant& value, SaleLinesRead::Kind kind, const QVariant& null, bool server)
+{
+    if (!value.isValid() || value.isNull())
+        return null;
+    switch (kind) {
+    case SaleLinesRead::Kind::Integer:
+        if (!isIntegerValue(value))
+            return std::nullopt;
+        // The server's driver gives a whole number of its own size unsigned where it is not
+        // negative; a negative one is left to the read.
+        if (server)
+            return value.toLongLong() >= 0 ? std::optional<QVariant>(QVariant(value.toULongLong())) : std::nullopt;
+        return QVariant(value.toLongLong());
+    case SaleLinesRead::Kind::Real:
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return QVariant(value.toDouble());
+        if (isIntegerValue(value))
+            return QVariant(double(value.toLongLong()));
+        return std::nullopt;
+    case SaleLinesRead::Kind::Text:
+        if (value.typeId() == QMetaType::QString)
+            return value;
+        if (isIntegerValue(value))
+            return QVariant(QString::number(value.toLongLong()));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void makeLastLineCurrent(QTableView& grid, QStandardItemModel& model)
+{
+    if (model.rowCount() > 0) {
+        const QModelIndex last = model.index(model.rowCount() - 1, 0);
+        grid.setCurrentIndex(last);
+        grid.scrollTo(last);
+    }
+}
 
 } // namespace
 
@@ -96,11 +198,39 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         }
     }
+    // What the next line stored here needs to be shown without this read (ShowStoredSaleLine).
+    auto read = std::make_unique<SaleLinesRead>(nullptr);
+    read->table = table;
+    read->server = db.onServer();
+    read->stn = app.state().CurrentStn;
+    read->rows = int(rows.size());
+    QStringList headers;
+    for (int c = 0; c < record.count(); ++c) {
+        headers << (db.onServer() ? declaredColumnName(QStringLiteral("Temporary"), record.fieldName(c)) : record.fieldName(c));
+        read->kinds << kindOf(record.field(c).metaType());
+        // An empty field comes back as the driver's null of the column: the one read where a
+        // line had one.
+        QVariant null = db.onServer() ? QVariant(record.field(c).metaType()) : QVariant(QMetaType::fromType<QString>());
+        for (const auto& row : rows) {
+            const QVariant v = row.at(size_t(c))->data(Qt::DisplayRole);
+            if (v.isNull()) {
+                null = v;
+                break;
+            }
+        }
+        read->nulls << null;
+    }
+    read->fields = headers;
+    const qsizetype numberColumn = headers.indexOf(QStringLiteral("RefNumber"), 0);
+    for (const auto& row : rows) {
+        const qint64 n = numberColumn >= 0 ? row.at(size_t(numberColumn))->data(Qt::DisplayRole).toLongLong() : 0;
+        if (numberColumn < 0 || (read->number && *read->number != n))
+            read->severalNumbers = true;
+        read->number = n;
+    }
+
     model.clear();
     model.setColumnCount(record.count());
-    QStringList headers;
-    for (int c = 0; c < record.count(); ++c)
-        headers << (db.onServer() ? declaredColumnName(QStringLiteral("Temporary"), record.fieldName(c)) : record.fieldName(c));
     model.setHorizontalHeaderLabels(headers);
     for (auto& row : rows) {
         QList<QStandardItem*> items;
@@ -109,12 +239,55 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
             items << item.release();
         model.appendRow(items);
     }
+    delete SaleLinesRead::of(model);
+    read.release()->setParent(&model);
     // The last line is the current one.
-    if (model.rowCount() > 0) {
-        const QModelIndex last = model.index(model.rowCount() - 1, 0);
-        grid.setCurrentIndex(last);
-        grid.scrollTo(last);
+    makeLastLineCurrent(grid, model);
+}
+
+void ShowStoredSaleLine(App& app, QTableView& grid, QStandardItemModel& model, const QVariantMap& storedRow)
+{
+    SaleLinesRead* read = SaleLinesRead::of(model);
+    const auto field = [&](const char* name) { return storedRow.value(QLatin1String(name)); };
+    const qint64 stn = field("STN").toLongLong();
+    const qint64 number = field("RefNumber").toLongLong();
+    Database& db = databaseFor(app, QStringLiteral("Temporary"));
+    // The model holds this sale's lines as read and added to since, and nothing else did.
+    const bool held = read && read->table == tableNameFor(app, QStringLiteral("Temporary"))
+        && read->server == db.onServer() && read->stn == stn && stn == app.state().CurrentStn
+        && !read->severalNumbers && (!read->number || *read->number == number) && read->rows == model.rowCount()
+        && read->fields.size() == model.columnCount() && !storedRow.isEmpty();
+    QList<QVariant> values;
+    if (held) {
+        for (int c = 0; c < read->fields.size(); ++c) {
+            const auto stored = std::find_if(storedRow.constKeyValueBegin(), storedRow.constKeyValueEnd(), [&](const auto& kv) {
+                return kv.first.compare(read->fields.at(c), Qt::CaseInsensitive) == 0;
+            });
+            if (stored == storedRow.constKeyValueEnd())
+                break;
+            const std::optional<QVariant> v = asRead(stored->second, read->kinds.at(c), read->nulls.at(c), read->server);
+            if (!v)
+                break;
+            values << *v;
+        }
     }
+    if (!held || values.size() != read->fields.size()) {
+        RefreshSaleLinesGrid(app, grid, model);
+        return;
+    }
+    const QStandardItem* prototype = model.itemPrototype();
+    QList<QStandardItem*> items;
+    items.reserve(values.size());
+    for (const QVariant& v : values) {
+        QStandardItem* item = prototype ? prototype->clone() : new QStandardItem;
+        item->setData(v, Qt::DisplayRole);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        items << item;
+    }
+    model.appendRow(items);
+    read->rows = model.rowCount();
+    read->number = number;
+    makeLastLineCurrent(grid, model);
 }
 
 void FitSaleLinesColumns(QTableView& grid)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariantMap>
+
 class QStandardItemModel;
 class QTableView;
 class QWidget;
@@ -19,6 +21,12 @@ QTableView* CreateSaleLinesGrid(QWidget* parent, QStandardItemModel*& model);
 // open-sale table while another connection writes a line) and makes the last line the
 // grid's current one.
 void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model);
+// A line of the sale in hand that this till has just stored, `storedRow` its fields as
+// stored: appended to `model` as the read above would show it, with no read, where the
+// model holds the sale's lines as last read and added to since; else (another sale, another
+// number, a field the row does not name) the lines are read afresh. The appended line is the
+// grid's current one.
+void ShowStoredSaleLine(App& app, QTableView& grid, QStandardItemModel& model, const QVariantMap& storedRow);
 // The columns by position: the station, number, name, quantity, prices, line total and
 // reference shown with short captions of their own (the amounts in the station's money
 // format with the currency symbol), every other column hidden.

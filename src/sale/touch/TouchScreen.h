@@ -59,7 +59,7 @@ public:
     // A line opened on the touch screen (SaleLine::Screen).
     void waitForLine() override;
     void showLineBeingAccepted(const QString&) override {}
-    void refreshSaleLines() override { RefreshSaleGrid(); }
+    void showStoredSaleLine(const QVariantMap&) override { RefreshSaleGrid(); }
     void showLineStored() override;
     void backAfterLine(bool forcedMode) override;
 

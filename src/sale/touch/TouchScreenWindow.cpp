@@ -751,6 +751,11 @@ void TouchScreenWindow::RefreshSaleGrid()
     RefreshSaleLinesGrid(app(), *DBGrid1, *m_saleLines);
 }
 
+void TouchScreenWindow::showStoredSaleLine(const QVariantMap& storedRow)
+{
+    ShowStoredSaleLine(app(), *DBGrid1, *m_saleLines, storedRow);
+}
+
 void TouchScreenWindow::Form1DBGrid1ColumnsStuff()
 {
     LayOutSaleLinesColumns(app(), *DBGrid1, *m_saleLines);

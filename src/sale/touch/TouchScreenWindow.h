@@ -151,6 +151,7 @@ public:
     void BlankAllButtons() override;
     void ClearFormItems() override;
     void RefreshSaleGrid() override;
+    void showStoredSaleLine(const QVariantMap& storedRow) override;
 
     // ---- Activation, status bar, help panel ------------------------------------------------
     void ActivateTouchScreen();
