@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/ProgramLauncher.h"
 #include "support/ShopSteps.h"
+#include "support/FolderRecord.h"
 #include "support/TestApp.h"
 #include "support/Programs.h"
 #include "support/TestRegistry.h"
@@ -115,7 +116,9 @@ private slots:
             first.waitForFinished(10000);
         });
         QVERIFY(QTest::qWaitFor([&] { return UtilityBusy::utilityRunning(t.folder()); }, 20000));
-        // As the main program's Import does before it starts Utility.
+        // As the main program's Import does before it starts Utility: the start-up window
+        // sets the flag in the folder's own record.
+        qvtest::writesTheFolderRecordOnPurpose(t);
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
         t.app().data().closeAll();
         const auto before = dataFileBytes(t.app());
@@ -175,6 +178,8 @@ private slots:
         QVERIFY(!mark.held());
         // Held, or no locks at all: either way the flag is not passed over as free.
         QVERIFY(UtilityBusy::utilityRunning(t.folder()));
+        // The flag in the folder's own record, where the start-up window reads it.
+        qvtest::writesTheFolderRecordOnPurpose(t);
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
         QVERIFY(UtilityBusy::isBusy(t.db(DataFile::Prefs)));
         QCOMPARE(busyFlag(t), 1);

@@ -27,8 +27,10 @@ void storeLogInByName(TestApp& t, const QString& name)
         const auto [table, field] = set.location(QLatin1String(setting));
         set.storeField(table, field, on);
     }
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = ?"), {name});
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
+    // The shop's records, where the station reads them (on the shop's server where the tills
+    // keep their shared tables there).
+    t.dbOf(qv::DataFile::Prefs, QStringLiteral("Users")).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = ?"), {name});
+    t.dbOf(qv::DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
 }
 
 void chooseUser(qv::Form7& manager, const QString& name)

@@ -1,4 +1,5 @@
 #include "support/TestApp.h"
+#include "support/FolderRecord.h"
 #include "support/ServerStore.h"
 #include "shell/ShellWiring.h"
 
@@ -15,9 +16,12 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace qvtest {
 
@@ -46,7 +50,80 @@ QString declaredName(const QString& column)
     return names.value(column.toLower(), column);
 }
 
+// The test stations settled on the shop's server, each with the folder's records written
+// meanwhile. The folder's own records of Global, Users and conversion are the start-up
+// window's before Remote, so that their contents say nothing; a write to them is caught as
+// it is made instead, by a hook every SQLite connection of the process gets: one made while
+// every station on that folder is on the server went to the folder instead of the server.
+QHash<TestApp*, QStringList>& watchedStations()
+{
+    static QHash<TestApp*, QStringList> stations;
+    return stations;
+}
+
+// The stations whose tests write the folder's record on purpose.
+QSet<TestApp*>& writingTheFolderRecord()
+{
+    static QSet<TestApp*> stations;
+    return stations;
+}
+
+bool isFolderRecordTable(const char* table)
+{
+    for (const char* name : {"Global", "Users", "conversion"}) {
+        if (qstricmp(table, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+void noteFolderRecordWrite(const char* file, const char* table)
+{
+    if (!file || !*file)
+        return;
+    const QString written = QFileInfo(QString::fromUtf8(file)).canonicalFilePath();
+    QList<TestApp*> onFolder;
+    for (auto it = watchedStations().cbegin(); it != watchedStations().cend(); ++it) {
+        if (written.startsWith(QDir(it.key()->folder()).canonicalPath() + QLatin1Char('/')))
+            onFolder << it.key();
+    }
+    for (TestApp* t : onFolder) {
+        if (t->app().state().ServerInUse != 1 || writingTheFolderRecord().contains(t))
+            return;
+    }
+    for (TestApp* t : onFolder) {
+        QStringList& tables = watchedStations()[t];
+        if (!tables.contains(QLatin1String(table), Qt::CaseInsensitive))
+            tables << QString::fromUtf8(table);
+    }
+}
+
+void folderRecordWritten(void* connection, int, const char* schema, const char* table, sqlite3_int64)
+{
+    if (isFolderRecordTable(table))
+        noteFolderRecordWrite(sqlite3_db_filename(static_cast<sqlite3*>(connection), schema), table);
+}
+
+int hookFolderRecordWrites(sqlite3* connection, const char**, const sqlite3_api_routines*)
+{
+    sqlite3_update_hook(connection, folderRecordWritten, connection);
+    return SQLITE_OK;
+}
+
+// Every connection opened from now on is watched; one opened before keeps no hook, and so
+// this comes before a station opens its files.
+bool hookEveryConnection()
+{
+    static const bool hooked = sqlite3_auto_extension(reinterpret_cast<void (*)()>(&hookFolderRecordWrites)) == SQLITE_OK;
+    return hooked;
+}
+
 } // namespace
+
+void writesTheFolderRecordOnPurpose(TestApp& t)
+{
+    writingTheFolderRecord().insert(&t);
+}
 
 QList<QVariantMap> rowsOf(qv::Database& db, const QString& sql, const QVariantList& params)
 {
@@ -82,6 +159,8 @@ TestApp::TestApp(bool createFiles)
     : m_dir(std::make_unique<QTemporaryDir>())
     , m_folder(m_dir->path())
 {
+    if (onServerStore())
+        hookEveryConnection();
     auto dialogs = std::make_unique<qv::ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
@@ -100,6 +179,8 @@ TestApp::TestApp(bool createFiles)
 TestApp::TestApp(const QString& existingFolder)
     : m_folder(existingFolder)
 {
+    if (onServerStore())
+        hookEveryConnection();
     auto dialogs = std::make_unique<qv::ScriptedDialogs>();
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
@@ -114,6 +195,8 @@ TestApp::TestApp(const QString& existingFolder)
 TestApp::~TestApp()
 {
     checkStillOnServer();
+    watchedStations().remove(this);
+    writingTheFolderRecord().remove(this);
     m_app.reset();
 }
 
@@ -121,8 +204,9 @@ QByteArray TestApp::folderCopies()
 {
     // Every value of every table the tills share in the folder's own files, a line a table
     // ("Inventory <sha1>"), read on connections of its own so that the program's are left
-    // as they are. The shop's record of Global stays out: the start-up window works on the
-    // folder's own record before Remote, and reads the settings there.
+    // as they are. The folder's records of Global, Users and conversion stay out: the
+    // start-up window works on them before Remote; a write to them while on the server is
+    // caught as it is made (noteFolderRecordWrite).
     QByteArray out;
     for (const qv::TableDef& def : qv::Schema::instance().tables()) {
         if (!qv::sharedByTills(def.name) || def.name == QLatin1String("Global") || def.name == QLatin1String("Users")
@@ -155,18 +239,24 @@ QByteArray TestApp::folderCopies()
 
 void TestApp::noteFolderCopies()
 {
-    if (m_settledOnServer)
-        m_folderCopies = folderCopies();
+    if (!m_settledOnServer)
+        return;
+    m_folderCopies = folderCopies();
+    watchedStations().insert(this, {});
 }
 
 void TestApp::checkStillOnServer()
 {
     if (!m_settledOnServer || m_mayLeaveServer || !m_app || !QTest::currentTestFunction() || QTest::currentTestFailed())
         return;
-    if (m_app->state().ServerInUse != 1)
+    if (m_app->state().ServerInUse != 1) {
         QTest::qFail("the station left the shop's server: its shared tables are the data folder's files now",
                      __FILE__, __LINE__);
-    else if (const QByteArray now = folderCopies(); now != m_folderCopies) {
+    } else if (const QStringList records = watchedStations().value(this); !records.isEmpty()) {
+        const QByteArray said = "the data folder's own record of " + records.join(QStringLiteral(", ")).toUtf8()
+                                + " was written while the station was on the shop's server";
+        QTest::qFail(said.constData(), __FILE__, __LINE__);
+    } else if (const QByteArray now = folderCopies(); now != m_folderCopies) {
         const QList<QByteArray> before = m_folderCopies.split('\n');
         QStringList written;
         for (const QByteArray& line : now.split('\n')) {
