@@ -1,5 +1,6 @@
 #include "InventoryFixture.h"
 #include "core/GroupTitles.h"
+#include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/NumericGuards.h"
@@ -8,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/SqliteStatements.h"
 #include "shell/Form3.h"
+#include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 
 #include <QAbstractButton>
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <sqlite3.h>
+
+#include <memory>
 
 using namespace qv;
 using namespace qvtest;
@@ -101,6 +105,10 @@ private slots:
         Form3& startUp = qvtest::showStartUp(t.app());
         QTest::mouseClick(startUp.Command1, Qt::LeftButton);
         QCOMPARE(t.app().state().LanguageIsDefault, qint16(1));
+        // A till of a shop that keeps its shared tables on its server goes on by Remote,
+        // to the demo items there.
+        if (onServerStore())
+            qvtest::chooseTheShopsData(startUp);
         QVERIFY(LoadGroupTitles(t.app()));
         const QVariantMap demo = itemNamed(t, QStringLiteral("Espresso"));
         Form60& f = openInventory(t);
@@ -356,11 +364,25 @@ private slots:
         QTest::mouseClick(f.Command9, Qt::LeftButton);
         QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
 
-        Database other(t.db(DataFile::Stock).path());
-        other.open();
-        QCOMPARE(sqlite3_exec(nativeHandle(other), lock.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        if (lock == "BEGIN IMMEDIATE")
-            other.exec(QStringLiteral("UPDATE \"Inventory\" SET \"Notes\" = 'counted' WHERE \"Item\" = 'Apple'"));
+        // On the shop's server a write holds the rows it wrote, not the table: the other
+        // station's write holds the item shown, and the whole stock is held as Utility's
+        // tasks hold it; the refused delete waits out the server's lock time first.
+        std::unique_ptr<Database> other;
+        if (onServerStore()) {
+            other = std::make_unique<Database>(serverAddress(t.app().state()));
+            other->open();
+            other->begin();
+            if (lock == "BEGIN IMMEDIATE")
+                other->exec(QStringLiteral("UPDATE \"Inventory\" SET \"Notes\" = 'counted' WHERE \"Item\" = 'Bolt'"));
+            else
+                other->exec(QStringLiteral("LOCK TABLE \"Inventory\" IN EXCLUSIVE MODE"));
+        } else {
+            other = std::make_unique<Database>(t.db(DataFile::Stock).path());
+            other->open();
+            QCOMPARE(sqlite3_exec(nativeHandle(*other), lock.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            if (lock == "BEGIN IMMEDIATE")
+                other->exec(QStringLiteral("UPDATE \"Inventory\" SET \"Notes\" = 'counted' WHERE \"Item\" = 'Apple'"));
+        }
         t.dialogs().clear();
         t.dialogs().answers.enqueue(Answer::Yes);
         QTest::keyClick(&f, Qt::Key_F3);
@@ -368,7 +390,11 @@ private slots:
         QVERIFY(!holdsFlag1(t));
         QCOMPARE(f.Text1->text(), QStringLiteral("Bolt"));
         QCOMPARE(f.Text4->text(), QStringLiteral("2.00"));
-        sqlite3_exec(nativeHandle(other), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (onServerStore())
+            other->rollback();
+        else
+            sqlite3_exec(nativeHandle(*other), "ROLLBACK", nullptr, nullptr, nullptr);
+        other.reset();
         QCOMPARE(t.rows(DataFile::Stock, QStringLiteral("Inventory")).size(), 3);
 
         // The file free again, F3 deletes the item shown.

@@ -3,7 +3,7 @@
 #include "core/data/Schema.h"
 #include "inventory/InwardsGoods.h"
 #include "platform/Database.h"
-#include "support/FaultyVfs.h"
+#include "support/FailingWrites.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -188,29 +188,30 @@ private slots:
     // delivery then books whole.
     void aFailedWriteStoresNothing()
     {
-        qvtest::FaultyVfs::install();
+        qvtest::FailingWrites failing;
         Shop s;
         Delivery d;
         d.item = s.tea;
         d.quantity = 6;
         d.cost = 2.5;
         Database& db = s.t.db(DataFile::Stock);
-        qvtest::FaultyVfs::count();
+        failing.watch(db, {QStringLiteral("Inventory"), QStringLiteral("InwardsGoods")});
+        failing.count();
         bookDelivery(db, d);
-        const int writes = qvtest::FaultyVfs::operations(qvtest::FaultyVfs::Kind::Write);
-        qvtest::FaultyVfs::disarm();
+        const int writes = failing.writes();
+        failing.disarm();
         QVERIFY(writes > 0);
         for (int n = 1; n <= writes; ++n) {
             const QVariantMap before = itemRow(s.t, s.tea);
             const qsizetype recorded = deliveries(s.t).size();
-            qvtest::FaultyVfs::arm(qvtest::FaultyVfs::Kind::Write, n);
+            failing.arm(n);
             bool failed = false;
             try {
                 bookDelivery(db, d);
             } catch (const DbError&) {
                 failed = true;
             }
-            qvtest::FaultyVfs::disarm();
+            failing.disarm();
             if (failed) {
                 QCOMPARE(itemRow(s.t, s.tea), before);
                 QCOMPARE(deliveries(s.t).size(), recorded);
