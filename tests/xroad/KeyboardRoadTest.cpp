@@ -127,7 +127,7 @@ public:
         if (!item.isEmpty())
             QCOMPARE(shown<Form55>()->LineItem->text(), item);
         QCOMPARE(keyboard(), static_cast<QWidget*>(shown<Form55>()->LineQuantity));
-        keyboardChecked(QStringLiteral("the Price Computer up for ") + code);
+        xroad::keyboardChecked(QStringLiteral("the Price Computer up for ") + code);
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return !shown<Form55>() && openLines() == before + 1; }),
                  qPrintable(QStringLiteral("the line of ") + code + QStringLiteral(" was not taken")));
@@ -146,7 +146,7 @@ public:
                      .scalar(QStringLiteral("SELECT \"Description\" FROM \"Temporary\" ORDER BY rowid DESC LIMIT 1"))
                      .toString(),
                  item);
-        keyboardChecked(QStringLiteral("the sale screen after ") + item);
+        xroad::keyboardChecked(QStringLiteral("the sale screen after ") + item);
     }
 
     // Done [F12], a click in the cash box (which fills the amount owing) and Enter, then
@@ -156,18 +156,18 @@ public:
         const int stored = storedSales();
         QVERIFY(xroad::key(QStringLiteral("F12")));
         QVERIFY2(waitFor([&] { return shown<Form17>() != nullptr; }), "F12 did not open Transaction Details");
-        keyboardChecked(QStringLiteral("Transaction Details"));
+        xroad::keyboardChecked(QStringLiteral("Transaction Details"));
         Form17* details = shown<Form17>();
         QVERIFY(xroad::click(details->CashTendered));
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return shown<TransComplete>() != nullptr; }), "Enter did not complete the sale");
         QCOMPARE(storedSales(), stored + 1);
-        keyboardChecked(QStringLiteral("Transaction Complete"));
+        xroad::keyboardChecked(QStringLiteral("Transaction Complete"));
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return shown<Form7>() != nullptr; }),
                  "Enter on Transaction Complete did not bring up the transaction manager");
         shown<Form7>()->noticePauses = false;
-        keyboardChecked(QStringLiteral("the transaction manager after the sale"));
+        xroad::keyboardChecked(QStringLiteral("the transaction manager after the sale"));
     }
 
     // Enter on the transaction manager: OK, or New where another transaction is left open
@@ -177,7 +177,7 @@ public:
     {
         QVERIFY(xroad::key(QStringLiteral("Return")));
         if (Form7* m = shown<Form7>()) {
-            keyboardChecked(QStringLiteral("the transaction manager after New ") + after);
+            xroad::keyboardChecked(QStringLiteral("the transaction manager after New ") + after);
             QVERIFY(xroad::click(m->Command1));
         }
         QVERIFY2(waitFor([&] { return !shown<Form7>() && atEntryBox(); }),
@@ -185,7 +185,7 @@ public:
                                 .arg(after, keyboard() ? keyboard()->objectName() + QStringLiteral(" in ")
                                                              + xroad::nameOf(keyboard()->window())
                                                        : QStringLiteral("nothing"))));
-        keyboardChecked(QStringLiteral("the touch screen ") + after);
+        xroad::keyboardChecked(QStringLiteral("the touch screen ") + after);
     }
 
     // The start-up window and its OK (pressed by itself after a pause), Local by Escape,
@@ -197,33 +197,27 @@ public:
         xroad::settle();
         startUp.Command1_Click();
         QVERIFY(waitFor([&] { return startUp.Command4->isEnabled() && startUp.Command4->isVisible(); }));
-        keyboardChecked(QStringLiteral("the start-up window's choice of Local or Remote"));
+        xroad::keyboardChecked(QStringLiteral("the start-up window's choice of Local or Remote"));
         QVERIFY(xroad::key(QStringLiteral("Escape")));
         QVERIFY2(waitFor([&] { return shown<Form7>() != nullptr; }), "Local did not bring up the transaction manager");
         QVERIFY(touch());
         shown<Form7>()->noticePauses = false;
-        keyboardChecked(QStringLiteral("the transaction manager at the log-in"));
+        xroad::keyboardChecked(QStringLiteral("the transaction manager at the log-in"));
 
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return shown<Form18>() != nullptr; }), "the till window did not come up for the float");
         Form18* till = shown<Form18>();
-        keyboardChecked(QStringLiteral("the till window"));
+        xroad::keyboardChecked(QStringLiteral("the till window"));
         QVERIFY(xroad::click(till->Command4));
         QCOMPARE(keyboard(), static_cast<QWidget*>(till->StartBalance));
-        keyboardChecked(QStringLiteral("the float box"));
+        xroad::keyboardChecked(QStringLiteral("the float box"));
         QVERIFY(xroad::key(QStringLiteral("ctrl+a")));
         QVERIFY(xroad::type(QStringLiteral("150.00")));
         QVERIFY(xroad::click(till->Command2));
         QVERIFY2(waitFor([&] { return atEntryBox(); }),
                  qPrintable(QStringLiteral("the float's OK did not give the entry box the keyboard: ")
                             + xroad::whereTheKeyboardIs()));
-        keyboardChecked(QStringLiteral("the sale screen after the float"));
-    }
-
-    void keyboardChecked(const QString& step)
-    {
-        const QString fault = xroad::keyboardFault();
-        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("at %1: %2").arg(step, fault)));
+        xroad::keyboardChecked(QStringLiteral("the sale screen after the float"));
     }
 };
 
@@ -245,8 +239,8 @@ class KeyboardRoadTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (!xroad::onX())
-            QSKIP("the road under X needs the xcb platform on an X server (its test script starts one)");
+        if (const char* why = xroad::whyNotOnX())
+            QSKIP(why);
     }
 
     void theKeyboardStaysInTheWindowInFront()
@@ -269,10 +263,10 @@ private slots:
         // F4: the Main Menu holds the keyboard; Escape leaves it for the touch screen.
         QVERIFY(xroad::key(QStringLiteral("F4")));
         QVERIFY2(waitFor([&] { return r.shown<Form14>() != nullptr; }), "F4 did not open the Main Menu");
-        r.keyboardChecked(QStringLiteral("the Main Menu"));
+        xroad::keyboardChecked(QStringLiteral("the Main Menu"));
         QVERIFY(xroad::key(QStringLiteral("Escape")));
         QVERIFY2(waitFor([&] { return !r.shown<Form14>() && r.atEntryBox(); }), "Escape did not leave the Main Menu");
-        r.keyboardChecked(QStringLiteral("the touch screen after the Main Menu"));
+        xroad::keyboardChecked(QStringLiteral("the touch screen after the Main Menu"));
 
         // Transaction 1 parked by F5, New and OK; transaction 2 begun.
         ROAD_STEP(r.scan(QStringLiteral("4000000000211")));
@@ -281,12 +275,12 @@ private slots:
         QVERIFY2(waitFor([&] { return r.shown<Form7>() != nullptr; }), "F5 did not bring up the transaction manager");
         Form7* m = r.shown<Form7>();
         m->noticePauses = false;
-        r.keyboardChecked(QStringLiteral("the transaction manager over the sale"));
+        xroad::keyboardChecked(QStringLiteral("the transaction manager over the sale"));
         QVERIFY(xroad::click(m->Command4));
         QVERIFY(xroad::click(m->Command1));
         QVERIFY2(waitFor([&] { return !r.shown<Form7>() && r.atEntryBox(); }), "the parked sale's OK did not lead back");
         QVERIFY(s.CurrentStn != parked);
-        r.keyboardChecked(QStringLiteral("the touch screen of the next transaction"));
+        xroad::keyboardChecked(QStringLiteral("the touch screen of the next transaction"));
         ROAD_STEP(r.scan(QStringLiteral("4000000000068")));
 
         // The manager again: New has the keyboard and Enter presses it; the parked
@@ -295,10 +289,10 @@ private slots:
         QVERIFY(waitFor([&] { return r.shown<Form7>() != nullptr; }));
         m = r.shown<Form7>();
         m->noticePauses = false;
-        r.keyboardChecked(QStringLiteral("the transaction manager over the second sale"));
+        xroad::keyboardChecked(QStringLiteral("the transaction manager over the second sale"));
         QCOMPARE(r.keyboard(), static_cast<QWidget*>(m->Command4));
         QVERIFY(xroad::key(QStringLiteral("Return")));
-        r.keyboardChecked(QStringLiteral("the transaction manager after New"));
+        xroad::keyboardChecked(QStringLiteral("the transaction manager after New"));
         QVERIFY(xroad::click(m->Combo1, QPoint(m->Combo1->width() - 6, m->Combo1->height() / 2)));
         QAbstractItemView* list = m->Combo1->view();
         QVERIFY2(waitFor([&] { return list->isVisible(); }), "the number list did not open");
@@ -308,12 +302,12 @@ private slots:
         QVERIFY(xroad::click(list->viewport(), list->visualRect(list->model()->index(row, 0)).center()));
         QVERIFY(waitFor([&] { return !list->isVisible(); }));
         QCOMPARE(m->Combo1->currentText(), QString::number(parked));
-        r.keyboardChecked(QStringLiteral("the transaction manager with the parked sale picked"));
+        xroad::keyboardChecked(QStringLiteral("the transaction manager with the parked sale picked"));
         QVERIFY(xroad::click(m->Command1));
         QVERIFY2(waitFor([&] { return !r.shown<Form7>() && r.shown<Form56>(); }), "OK did not resume the parked sale");
         QCOMPARE(int(s.CurrentStn), parked);
         QCOMPARE(r.keyboard(), static_cast<QWidget*>(r.shown<Form56>()->ScheduleScanBox));
-        r.keyboardChecked(QStringLiteral("the resumed sale"));
+        xroad::keyboardChecked(QStringLiteral("the resumed sale"));
 
         // The resumed sale paid from its schedule, then a sale after it on the touch screen.
         ROAD_STEP(r.scan(QStringLiteral("4000000000129")));
@@ -350,18 +344,18 @@ private slots:
         ROAD_STEP(r.scan(QStringLiteral("4000000000211"), QStringLiteral("Croissant")));
         QVERIFY(xroad::key(QStringLiteral("F12")));
         QVERIFY2(waitFor([&] { return r.shown<Form17>() != nullptr; }), "F12 did not open Transaction Details");
-        r.keyboardChecked(QStringLiteral("Transaction Details"));
+        xroad::keyboardChecked(QStringLiteral("Transaction Details"));
         QVERIFY(xroad::key(QStringLiteral("F5")));
         QVERIFY2(waitFor([&] { return r.shown<Form7>() != nullptr; }), "the cancel did not bring up the transaction manager");
         QVERIFY(t.dialogs().messageNumbers().contains(1291));
         r.shown<Form7>()->noticePauses = false;
-        r.keyboardChecked(QStringLiteral("the transaction manager after the cancel"));
+        xroad::keyboardChecked(QStringLiteral("the transaction manager after the cancel"));
         ROAD_STEP(r.managerOk(QStringLiteral("after the cancelled sale")));
         QCOMPARE(s.SaleScreenMode, qint16(4));
 
         ROAD_STEP(r.scan(QStringLiteral("4000000000211"), QStringLiteral("Croissant")));
         ROAD_STEP(r.scan(QStringLiteral("4000000000013"), QStringLiteral("Espresso")));
-        r.keyboardChecked(QStringLiteral("the Stock Selector after the espresso"));
+        xroad::keyboardChecked(QStringLiteral("the Stock Selector after the espresso"));
         QStringList items;
         for (const QVariantMap& row : t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")))
             items << row.value(QStringLiteral("Description")).toString();
@@ -436,7 +430,7 @@ private slots:
                                 + xroad::whereTheKeyboardIs()));
             watch.stop();
             QVERIFY2(fault.isEmpty(), qPrintable(code + QStringLiteral(": ") + fault));
-            r.keyboardChecked(QStringLiteral("the touch screen after ") + code);
+            xroad::keyboardChecked(QStringLiteral("the touch screen after ") + code);
             QCOMPARE(r.openLines(), refused ? before : before + 1);
             QCOMPARE(t.dialogs().messageNumbers(), refused ? QList<int>{1276} : QList<int>{});
             t.dialogs().clear();
@@ -468,7 +462,7 @@ private slots:
         QVERIFY(xroad::click(r.shown<Form14>()->Image9));
         QVERIFY2(waitFor([&] { return r.shown<Form16>() != nullptr; }), "the Reports window did not come up");
         Form16* reports = r.shown<Form16>();
-        r.keyboardChecked(QStringLiteral("the Reports window"));
+        xroad::keyboardChecked(QStringLiteral("the Reports window"));
         Form16::Frame& fr = reports->frame(ReportKind::SalesRecords);
         QVERIFY(xroad::click(reports->Check1, QPoint(6, reports->Check1->height() / 2)));
         QVERIFY(reports->Check1->isChecked());
@@ -476,7 +470,7 @@ private slots:
         QVERIFY(fr.allItems->isChecked());
         QVERIFY(xroad::click(fr.generate));
         QVERIFY(fr.view->isEnabled() && fr.print->isEnabled() && fr.textExport->isEnabled());
-        r.keyboardChecked(QStringLiteral("the Reports window after Generate"));
+        xroad::keyboardChecked(QStringLiteral("the Reports window after Generate"));
 
         // Each question and message a modal window of its own while it is up.
         t.dialogs().whileShown = [](const Message&) {
@@ -496,14 +490,14 @@ private slots:
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1229, 2843}));
         QVERIFY2(waitFor([&] { return r.keyboard() == fr.textExport; }, 3000),
                  qPrintable(QStringLiteral("after No: ") + xroad::whereTheKeyboardIs()));
-        r.keyboardChecked(QStringLiteral("the Reports window after No"));
+        xroad::keyboardChecked(QStringLiteral("the Reports window after No"));
         QVERIFY(fr.view->isEnabled() && fr.print->isEnabled() && fr.textExport->isEnabled() && fr.excelExport->isEnabled());
         QVERIFY(!QFile::exists(ReportExport::textFilePath(a, ReportKind::SalesRecords)));
         // The keys reach the window: Tab takes the keyboard on from the button.
         QVERIFY(xroad::key(QStringLiteral("Tab")));
         QVERIFY2(r.keyboard() != fr.textExport && r.keyboard() && r.keyboard()->window() == reports,
                  qPrintable(xroad::whereTheKeyboardIs()));
-        r.keyboardChecked(QStringLiteral("the Reports window after Tab"));
+        xroad::keyboardChecked(QStringLiteral("the Reports window after Tab"));
     }
 
     // Man mode: a croissant's price changed on the Price Computer (F5) and the price form's
@@ -525,25 +519,25 @@ private slots:
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return r.shown<Form55>() != nullptr; }), "no Price Computer for the croissant");
         Form55* pc = r.shown<Form55>();
-        r.keyboardChecked(QStringLiteral("the Price Computer"));
+        xroad::keyboardChecked(QStringLiteral("the Price Computer"));
         QVERIFY(xroad::key(QStringLiteral("F5")));
         QVERIFY2(waitFor([&] { return r.shown<Form15>() != nullptr; }), "F5 did not open the price form");
         Form15* form = r.shown<Form15>();
-        r.keyboardChecked(QStringLiteral("the price form"));
+        xroad::keyboardChecked(QStringLiteral("the price form"));
         QVERIFY(xroad::key(QStringLiteral("ctrl+a")));
         QVERIFY(xroad::type(QStringLiteral("1.50")));
         QVERIFY(xroad::click(form->Command1));
         QVERIFY2(waitFor([&] { return !r.shown<Form15>() && r.keyboard() == pc->LineQuantity; }),
                  qPrintable(QStringLiteral("the price form's OK did not give the Price Computer the keyboard: ")
                             + xroad::whereTheKeyboardIs()));
-        r.keyboardChecked(QStringLiteral("the Price Computer after the price change"));
+        xroad::keyboardChecked(QStringLiteral("the Price Computer after the price change"));
         QCOMPARE(xroad::nameOf(xroad::coveredBy(r.touch())), xroad::nameOf(pc));
 
         const int before = r.openLines();
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return !r.shown<Form55>() && r.atEntryBox() && r.openLines() == before + 1; }),
                  qPrintable(QStringLiteral("the line was not taken: ") + xroad::whereTheKeyboardIs()));
-        r.keyboardChecked(QStringLiteral("the touch screen after the line"));
+        xroad::keyboardChecked(QStringLiteral("the touch screen after the line"));
         QVERIFY(xroad::type(QStringLiteral("123")));
         QCOMPARE(r.touch()->Text18->text(), QStringLiteral("123"));
     }
@@ -615,12 +609,12 @@ private slots:
         QVERIFY(xroad::click(r.shown<Form7>()->Command1));
         QVERIFY2(waitFor([&] { return !r.shown<Form7>() && r.atEntryBox(); }), "OK did not take the sale up again");
         QCOMPARE(s.SaleScreenMode, qint16(56));
-        r.keyboardChecked(QStringLiteral("the sale taken up again"));
+        xroad::keyboardChecked(QStringLiteral("the sale taken up again"));
         if (!paidOnSchedule) {
             QVERIFY(xroad::key(QStringLiteral("F11")));
             QVERIFY2(waitFor([&] { return s.SaleScreenMode == mode && r.atEntryBox(); }),
                      qPrintable(QStringLiteral("F11 did not lead back to the sale screen: ") + xroad::whereTheKeyboardIs()));
-            r.keyboardChecked(QStringLiteral("the sale screen after F11"));
+            xroad::keyboardChecked(QStringLiteral("the sale screen after F11"));
         }
         ROAD_STEP(sell(QStringLiteral("4000000000129"), QStringLiteral("Earl Grey")));
         ROAD_STEP(r.payInCash());
@@ -633,7 +627,7 @@ private slots:
         ROAD_STEP(sell(QStringLiteral("4000000000068"), QStringLiteral("Americano")));
         QCOMPARE(s.SaleScreenMode, mode);
         QVERIFY(r.atEntryBox());
-        r.keyboardChecked(QStringLiteral("the sale screen after the next scan"));
+        xroad::keyboardChecked(QStringLiteral("the sale screen after the next scan"));
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 
@@ -677,7 +671,7 @@ private slots:
         }
         QVERIFY(pos->Combo5->isVisible());
         QVERIFY(pos->Check8->isChecked());
-        r.keyboardChecked(QStringLiteral("the POS settings page"));
+        xroad::keyboardChecked(QStringLiteral("the POS settings page"));
 
         // The language list opened by its arrow, English picked in it.
         QComboBox* languages = pos->Combo5;
@@ -705,7 +699,7 @@ private slots:
         QVERIFY2(waitFor([&] { return !r.shown<Prefs2>() && !r.shown<Form5>(); }, 3000),
                  "one press of OK did not leave the preferences");
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
-        r.keyboardChecked(QStringLiteral("the window after the preferences"));
+        xroad::keyboardChecked(QStringLiteral("the window after the preferences"));
     }
 };
 

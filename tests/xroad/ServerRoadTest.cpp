@@ -43,12 +43,6 @@ void messagesAsWindows(TestApp& t)
     };
 }
 
-void checkKeyboard(const QString& step)
-{
-    const QString fault = xroad::keyboardFault();
-    QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("at %1: %2").arg(step, fault)));
-}
-
 int count(Database& db, const QString& table)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))).toInt();
@@ -63,8 +57,8 @@ class ServerRoadTest : public QObject
 private slots:
     void initTestCase()
     {
-        if (!xroad::onX())
-            QSKIP("the road under X needs the xcb platform on an X server (its test script starts one)");
+        if (const char* why = xroad::whyNotOnX())
+            QSKIP(why);
         if (!onServerStore())
             QSKIP("runs with the shop's database server (QV_TEST_STORE=server)");
     }
@@ -129,7 +123,7 @@ private slots:
             QCOMPARE(count(onServer, QStringLiteral("Inventory")), step.serverItems);
             QVERIFY2(waitFor([&] { return QApplication::focusWidget() == step.button; }, 3000),
                      qPrintable(name + QStringLiteral(": ") + xroad::whereTheKeyboardIs()));
-            checkKeyboard(QStringLiteral("Utility after ") + name);
+            xroad::keyboardChecked(QStringLiteral("Utility after ") + name);
         }
         // Back in the folder's files: the three items, as they went.
         QCOMPARE(count(a.data().local(DataFile::Stock), QStringLiteral("Inventory")), 3);

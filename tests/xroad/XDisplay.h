@@ -270,6 +270,20 @@ inline QString keyboardFault()
     return {};
 }
 
+// The check after a step named `step`, failing the test with what did not hold.
+inline void keyboardChecked(const QString& step)
+{
+    const QString fault = keyboardFault();
+    QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("at %1: %2").arg(step, fault)));
+}
+
+// Why a road under X cannot run in this process, null when it can: it needs the xcb
+// platform on an X server, which its test script starts. A road's test class skips with it.
+inline const char* whyNotOnX()
+{
+    return onX() ? nullptr : "the road under X needs the xcb platform on an X server (its test script starts one)";
+}
+
 // What keeps `window` from being seen in front, empty when nothing does: the X server does
 // not show it, or a window of the program lies over it. It asks the server as things stand
 // (no events are handled, so that it can be asked from inside a wait of the program).
