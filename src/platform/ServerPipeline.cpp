@@ -96,6 +96,11 @@ void ServerPipeline::sync(PGconn* c)
 quint64 ServerPipeline::queue(PGconn* c, const Send& send, const QString& sql, PipelineWaiter* waiter, bool logOnly)
 {
     enter(c);
+    return sendOne(c, send, sql, waiter, logOnly);
+}
+
+quint64 ServerPipeline::sendOne(PGconn* c, const Send& send, const QString& sql, PipelineWaiter* waiter, bool logOnly)
+{
     sendBegin(c);
     if (send(c) != 1)
         lost(c, sql);
@@ -111,12 +116,7 @@ PGresult* ServerPipeline::run(PGconn* c, const Send& send, const QString& sql, b
     enter(c);
     if (syncFirst && m_unsynced)
         sync(c);
-    sendBegin(c);
-    if (send(c) != 1)
-        lost(c, sql);
-    const quint64 ticket = ++m_tickets;
-    m_sent.append(Entry{false, sql, nullptr, ticket, false});
-    m_unsynced = true;
+    const quint64 ticket = sendOne(c, send, sql, nullptr, false);
     sync(c);
     countRoundTrip();
     Failure first;

@@ -104,6 +104,9 @@ private:
     void enter(PGconn* c);
     void sendBegin(PGconn* c);
     void sync(PGconn* c);
+    // One statement sent after the pending BEGIN and noted for its answer: what queue()
+    // and run() share.
+    quint64 sendOne(PGconn* c, const Send& send, const QString& sql, PipelineWaiter* waiter, bool logOnly);
     // Reads the answers of everything sent; the last entry's result is handed back in
     // `last` when asked for. Leaves pipeline mode.
     void collect(PGconn* c, Failure& first, PGresult** last, bool ignoreQueued);
