@@ -5,6 +5,7 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/Statement.h"
@@ -15,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -331,6 +333,12 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         tx.commit();
         result.ok = true;
         result.stored = records;
+        if (records) {
+            // The number this till just stored is the latest it knows of: the schedule
+            // need not ask the store for it.
+            RuntimeState& s = app.state();
+            s.LastSummaryRefNumber = std::max(s.LastSummaryRefNumber, qint32(sale.refNumber));
+        }
         if (openLines)
             *openLines = std::move(openRows);
         step(Step::Committed);

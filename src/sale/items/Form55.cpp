@@ -49,7 +49,65 @@ int digitButtonNumber(int d)
     return 7 + d;
 }
 
+// The default quantity kept for the sale it was read in (by its number; with none in
+// hand, for the sale that follows). It outlives the Price Computer, which each sale's end
+// unloads.
+class KeptDefaultQuantity : public QObject
+{
+public:
+    explicit KeptDefaultQuantity(App& app)
+        : QObject(&app)
+    {
+        setObjectName(QStringLiteral("KeptDefaultQuantity"));
+    }
+
+    static KeptDefaultQuantity& of(App& app)
+    {
+        auto* k = app.findChild<KeptDefaultQuantity*>(QStringLiteral("KeptDefaultQuantity"), Qt::FindDirectChildrenOnly);
+        return k ? *k : *new KeptDefaultQuantity(app);
+    }
+
+    static std::pair<bool, qint32> saleOf(App& app)
+    {
+        const RuntimeState& s = app.state();
+        return {s.RefNumberAllocated == 1, s.CurrentRefNumber};
+    }
+
+    // Whether the value kept serves the sale in hand: the one it was read for, or (read
+    // with no sale in hand) the sale that then takes its number.
+    bool serves(App& app)
+    {
+        const std::pair<bool, qint32> now = saleOf(app);
+        if (sale && !sale->first && now.first)
+            sale = now;
+        return sale == now;
+    }
+
+    std::optional<std::pair<bool, qint32>> sale;
+    QString text;
+};
+
 } // namespace
+
+std::optional<QString> Form55::storedDefaultQuantity(App& app)
+{
+    KeptDefaultQuantity& kept = KeptDefaultQuantity::of(app);
+    if (kept.serves(app))
+        return kept.text;
+    const auto sale = KeptDefaultQuantity::saleOf(app);
+    try {
+        const QVariant dq = databaseFor(app, QStringLiteral("Global"))
+                                .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+        kept.sale = sale;
+        kept.text = dq.toString();
+        return kept.text;
+    } catch (const DbError& e) {
+        // Not kept: the next look tries again.
+        kept.sale.reset();
+        logDroppedFailure(e);
+        return std::nullopt;
+    }
+}
 
 Form55::Form55(App& app)
     : Form(app)
@@ -320,13 +378,9 @@ void Form55::Form_Load()
     Image5->hide();
     s.LowStockSoundOn = 1;
 
-    try {
-        const QVariant dq = databaseFor(app(), QStringLiteral("Global"))
-                                .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
+    if (const std::optional<QString> dq = storedDefaultQuantity(app())) {
         const QSignalBlocker block(DefaultQuantity);
-        DefaultQuantity->setText(dq.toString());
-    } catch (const DbError& e) {
-        logDroppedFailure(e);
+        DefaultQuantity->setText(*dq);
     }
     AutoEntryMode->setChecked(app().settings().flag(QStringLiteral("AutoEntryMode")));
     PlacePriceComputer();
@@ -618,8 +672,12 @@ void Form55::storeDefaultQuantity()
         databaseFor(app(), QStringLiteral("Global"))
             .exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ? WHERE rowid = (SELECT MIN(rowid) FROM \"Global\")"),
                   {DefaultQuantity->text()});
+        KeptDefaultQuantity& kept = KeptDefaultQuantity::of(app());
+        kept.sale = KeptDefaultQuantity::saleOf(app());
+        kept.text = DefaultQuantity->text();
     } catch (const DbError& e) {
-        // The default applies for this run; the file keeps the old one.
+        // The default applies for this run; the file keeps the old one, read again next.
+        KeptDefaultQuantity::of(app()).sale.reset();
         logDroppedFailure(e);
     }
 }

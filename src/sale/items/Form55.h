@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -85,6 +86,11 @@ public:
     // The current item and the boxes from a stored line's texts, as a re-posted line
     // would enter them; the quantity is the caller's.
     static Form55& enterRepostTexts(App& app, const SaleLine::RepostTexts& texts);
+    // The stored default quantity (`Global.Group01`), or nothing when it cannot be read.
+    // Read once a sale: the value read serves the sale in hand (or, read with none in hand,
+    // the sale that follows) to its end, this window's own change of it at once; a change
+    // made elsewhere counts from the next sale.
+    static std::optional<QString> storedDefaultQuantity(App& app);
     // Change Price [F5] (Command4): the administrator password when price changing is
     // restricted, then the price form in price-change mode.
     void ChangeLinePrice();

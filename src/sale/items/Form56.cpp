@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+#include <utility>
+
 namespace qv {
 
 Form56::Form56(App& app)
@@ -110,17 +113,53 @@ void Form56::PrintFormDUALHeaders()
     m_journal->PrintFormDUALHeaders();
 }
 
-qint64 Form56::autoReturnSale() const
+namespace {
+
+// Auto-return as kept for the sale it was read in (whether a number is taken, and the
+// number, the last one's with none in hand). It outlives the window, which each sale's
+// end unloads.
+class KeptAutoReturn : public QObject
 {
-    const RuntimeState& s = app().state();
-    return s.RefNumberAllocated == 1 ? qint64(s.CurrentRefNumber) : -1;
-}
+public:
+    explicit KeptAutoReturn(App& app)
+        : QObject(&app)
+    {
+        setObjectName(QStringLiteral("KeptAutoReturn"));
+    }
+
+    static KeptAutoReturn& of(App& app)
+    {
+        auto* k = app.findChild<KeptAutoReturn*>(QStringLiteral("KeptAutoReturn"), Qt::FindDirectChildrenOnly);
+        return k ? *k : *new KeptAutoReturn(app);
+    }
+
+    static std::pair<bool, qint32> saleOf(App& app)
+    {
+        const RuntimeState& s = app.state();
+        return {s.RefNumberAllocated == 1, s.CurrentRefNumber};
+    }
+
+    // Whether the value kept serves the sale in hand: the one it was read for, or (read
+    // with no sale in hand) the sale that then takes its number.
+    bool serves(App& app)
+    {
+        const std::pair<bool, qint32> now = saleOf(app);
+        if (sale && !sale->first && now.first)
+            sale = now;
+        return sale == now;
+    }
+
+    std::optional<std::pair<bool, qint32>> sale;
+    bool on = false;
+};
+
+} // namespace
 
 bool Form56::AutoReturnToTouch() const
 {
-    const qint64 sale = autoReturnSale();
-    if (sale >= 0 && sale == m_autoReturnSale)
-        return m_autoReturn;
+    KeptAutoReturn& kept = KeptAutoReturn::of(app());
+    if (kept.serves(app()))
+        return kept.on;
     return readAutoReturn();
 }
 
@@ -134,18 +173,20 @@ bool Form56::readAutoReturn() const
         on = s.step() && variantFlag(s.value(0));
     } catch (const DbError&) {
         // Not kept: the next line tries again.
-        m_autoReturnSale = -1;
+        KeptAutoReturn::of(app()).sale.reset();
         return false;
     }
-    m_autoReturnSale = autoReturnSale();
-    m_autoReturn = on;
+    KeptAutoReturn& kept = KeptAutoReturn::of(app());
+    kept.sale = KeptAutoReturn::saleOf(app());
+    kept.on = on;
     return on;
 }
 
 void Form56::AutoReturnStored(bool on)
 {
-    m_autoReturnSale = autoReturnSale();
-    m_autoReturn = on;
+    KeptAutoReturn& kept = KeptAutoReturn::of(app());
+    kept.sale = KeptAutoReturn::saleOf(app());
+    kept.on = on;
 }
 
 void Form56::LeaveSalesSchedule()

@@ -69,7 +69,7 @@ public:
     // Read once a sale, not at each line nor at each coming up of the schedule: the value
     // read for the sale in hand (by its number) serves it to its end, and a change made
     // elsewhere (another station, the database) counts from the next sale. Without a sale
-    // in hand it is read each time.
+    // in hand the value read serves the sale that follows to its end.
     bool AutoReturnToTouch() const;
     // The schedule's own check box stored `on`: what the sale in hand goes by from now.
     void AutoReturnStored(bool on);
@@ -87,11 +87,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The sale the kept Auto-return was read for (-1 none) and its value.
-    qint64 autoReturnSale() const;
     bool readAutoReturn() const;
-    mutable qint64 m_autoReturnSale = -1;
-    mutable bool m_autoReturn = false;
     std::unique_ptr<ScheduleJournal> m_journal;
     ScheduleSaleMode* m_saleMode = nullptr;
 };

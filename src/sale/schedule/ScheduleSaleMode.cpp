@@ -41,6 +41,25 @@ void setWhite(QLineEdit* box)
     box->setPalette(p);
 }
 
+// The sales' store (its file or server) once a stored sale was seen in it. It outlives
+// the schedule, which each sale's end unloads.
+class SaleStoredIn : public QObject
+{
+public:
+    explicit SaleStoredIn(App& app)
+        : QObject(&app)
+    {
+        setObjectName(QStringLiteral("SaleStoredIn"));
+    }
+    QString path;
+};
+
+QString& saleStoredIn(App& app)
+{
+    auto* k = app.findChild<SaleStoredIn*>(QStringLiteral("SaleStoredIn"), Qt::FindDirectChildrenOnly);
+    return (k ? k : new SaleStoredIn(app))->path;
+}
+
 } // namespace
 
 ScheduleSaleMode::ScheduleSaleMode(Form56& schedule)
@@ -214,15 +233,26 @@ void ScheduleSaleMode::Form_Activate()
     if (s.SaleScreenMode == 56)
         s.PriceComputerAuto = 0;
     showTotals();
+    // Whether a sale is stored decides the return below. Once one was seen in the sales'
+    // store it stays so: sales are only added while the tills run (Utility replaces the
+    // data only with every till gone), and the till's own completion keeps the last
+    // number it stored. So the store is asked until it holds a sale, not at every
+    // activation; another store (the shop moved to its server or back) is asked again.
     bool stored = false;
     if (s.TransactionKind != 4) {
         try {
-            const QVariant last = databaseFor(a, QStringLiteral("Summary"))
-                                      .scalar(QStringLiteral("SELECT \"RefNumber\" FROM %1 ORDER BY \"RefNumber\" DESC LIMIT 1")
-                                                  .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Summary")))));
-            if (last.isValid() && !last.isNull()) {
-                s.LastSummaryRefNumber = last.toInt();
-                stored = true;
+            Database& sales = databaseFor(a, QStringLiteral("Summary"));
+            QString& seenIn = saleStoredIn(a);
+            stored = !seenIn.isEmpty() && seenIn == sales.path();
+            if (!stored) {
+                const QVariant last =
+                    sales.scalar(QStringLiteral("SELECT \"RefNumber\" FROM %1 ORDER BY \"RefNumber\" DESC LIMIT 1")
+                                     .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Summary")))));
+                if (last.isValid() && !last.isNull()) {
+                    s.LastSummaryRefNumber = last.toInt();
+                    seenIn = sales.path();
+                    stored = true;
+                }
             }
         } catch (const std::exception&) {
             stored = false;

@@ -78,13 +78,7 @@ QString defaultQuantityText(App& app)
     if (const Form55* pc = app.loadedForm<Form55>()) {
         text = pc->DefaultQuantity->text();
     } else {
-        try {
-            text = databaseFor(app, QStringLiteral("Global"))
-                       .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"))
-                       .toString();
-        } catch (const DbError& e) {
-            logDroppedFailure(e);
-        }
+        text = Form55::storedDefaultQuantity(app).value_or(QString());
     }
     return text.trimmed().isEmpty() ? QStringLiteral("1") : text;
 }
