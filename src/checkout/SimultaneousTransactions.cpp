@@ -388,7 +388,12 @@ QList<OpenSaleLines::OpenLine> OpenSaleLines::readAll()
 std::optional<OpenSaleLines::OpenLine> OpenSaleLines::refresh()
 {
     m_current.reset();
-    const QList<OpenLine> lines = read();
+    return standOnFirst(read());
+}
+
+std::optional<OpenSaleLines::OpenLine> OpenSaleLines::standOnFirst(const QList<OpenLine>& lines)
+{
+    m_current.reset();
     if (lines.isEmpty())
         return std::nullopt;
     m_current = lines.first().rowId;

@@ -137,6 +137,8 @@ public:
     QList<OpenLine> readAll();
     // Reads the lines again and stands on the first one; nothing when the table is empty.
     std::optional<OpenLine> refresh();
+    // The same with `lines` read already (by read()).
+    std::optional<OpenLine> standOnFirst(const QList<OpenLine>& lines);
     // New: the smallest number that no line carries and no other running program holds,
     // which this program then holds; the walk ends past the last line (no current line).
     int nextFreeNumber();

@@ -76,16 +76,26 @@ Form7::~Form7() = default;
 
 std::optional<int> Form7::firstLineNumber()
 {
+    return firstNumberOf(readOpenLines());
+}
+
+std::optional<QList<OpenSaleLines::OpenLine>> Form7::readOpenLines()
+{
     // Only a look: the line a selection stands on stays where it is, so that Update
     // Details still writes to the transaction the operator selected (and never into the
     // first line of another one after a click on Job Costing, the wizard or the exit).
     try {
-        const QList<OpenSaleLines::OpenLine> lines = m_lines->read();
-        if (!lines.isEmpty())
-            return lines.first().stn;
+        return m_lines->read();
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }
+    return std::nullopt;
+}
+
+std::optional<int> Form7::firstNumberOf(const std::optional<QList<OpenSaleLines::OpenLine>>& lines)
+{
+    if (lines && !lines->isEmpty())
+        return lines->first().stn;
     return std::nullopt;
 }
 
@@ -93,7 +103,8 @@ void Form7::Form_Load()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    const std::optional<int> first = firstLineNumber();
+    m_loadedLines = readOpenLines();
+    const std::optional<int> first = firstNumberOf(m_loadedLines);
     if (first && *first > 0) {
         s.ScheduleLoaded = 1;
         if (s.TillShownThisSession == 1)
@@ -243,9 +254,13 @@ void Form7::activationSteps()
     s.MenuClosedToSaleScreen = 0;
     s.LogInAfterTransaction = 0;
 
-    // 11: transaction number. The first open line, read once for this step and the next:
-    // nothing between them writes a line (a selection and a number taken only claim).
-    const std::optional<int> firstLine = firstLineNumber();
+    // 11: transaction number. The first open line, read once for this step and the next
+    // (by the load when it came just before) and kept for OK: nothing between them writes
+    // a line (a selection and a number taken only claim).
+    m_shownLines = std::exchange(m_loadedLines, std::nullopt);
+    if (!m_shownLines)
+        m_shownLines = readOpenLines();
+    const std::optional<int> firstLine = firstNumberOf(m_shownLines);
     if (s.CurrentStn < 1) {
         const std::optional<int>& first = firstLine;
         if (!first || *first == 0)
@@ -713,6 +728,7 @@ void Form7::Command5_Click()
     const InterlockHold flag1(a, 1);
     if (!flag1)
         return;
+    m_shownLines.reset();
     step([&] { m_lines->writeDetail(Text3->text()); });
     UpdateCaption();
 }
@@ -834,6 +850,7 @@ void Form7::Command6_Click()
     if (!flag1)
         return;
     try {
+        m_shownLines.reset();
         m_lines->clearAll(returnStock);
     } catch (const DbError&) {
         // Nothing was deleted and no stock moved.

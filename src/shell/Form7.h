@@ -228,6 +228,9 @@ private:
     Sound& sound();
     // The first open line's number, or nothing when the table is empty or unreadable.
     std::optional<int> firstLineNumber();
+    // The open lines as offered here; nothing when they cannot be read (logged).
+    std::optional<QList<OpenSaleLines::OpenLine>> readOpenLines();
+    static std::optional<int> firstNumberOf(const std::optional<QList<OpenSaleLines::OpenLine>>& lines);
     // Shows `number` in the number box with the box's list standing on it when listed.
     void showNumber(const QString& number);
     // The operator picked `number` from the number box's list or the details list (or
@@ -241,6 +244,12 @@ private:
     void keepOwnTransaction();
 
     std::unique_ptr<OpenSaleLines> m_lines;
+    // The open lines read by the load, for the activation that follows it at once; then
+    // those the activation read and showed, for the OK that ends the showing, dropped by
+    // anything this window writes to the lines meanwhile. Another till's parking or
+    // taking up of a sale in between counts from the next showing, as the list shown.
+    std::optional<QList<OpenSaleLines::OpenLine>> m_loadedLines;
+    std::optional<QList<OpenSaleLines::OpenLine>> m_shownLines;
     Sound* m_sound = nullptr;
     QTimer* m_idle = nullptr;
     int m_idleCount = 0;
