@@ -28,5 +28,9 @@ struct StoredSaleLines
     QVariantList params;
 };
 StoredSaleLines storedSaleLines(Database& sales, const StoredSaleEntry& sale);
+// The same from the sale's `Summary` row read already: the count of `Summary` rows of its
+// number, and its moment, user and customer as read.
+StoredSaleLines storedSaleLines(const StoredSaleEntry& sale, qint64 rowsOfNumber, const QVariant& saleDate,
+                                const QVariant& userName, const QVariant& customer);
 
 } // namespace qv

@@ -163,11 +163,10 @@ std::vector<PrintLine> openSaleLines(App& app, const std::vector<QSqlRecord>& ro
     return lines;
 }
 
-std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow)
+std::vector<PrintLine> storedLines(App& app, const StoredSaleLines& own)
 {
     std::vector<PrintLine> lines;
     Database& db = databaseFor(app, QStringLiteral("Transactions"));
-    const StoredSaleLines own = storedSaleLines(db, StoredSaleEntry{summaryRow, refNumber});
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM \"Transactions\" WHERE %1 ORDER BY rowid").arg(own.where),
                           own.params);
     const QChar symbol = decimalSymbol(app);
@@ -260,9 +259,12 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
     TransactionPrint t;
     try {
         Database& db = databaseFor(app, QStringLiteral("Summary"));
-        // The sale last stored under the number: the one just completed.
+        // The sale last stored under the number: the one just completed. With it, how many
+        // sales carry the number, which says how its lines are told from theirs.
         QSqlQuery q = db.exec(
-            QStringLiteral("SELECT rowid AS \"SummaryRow\", * FROM \"Summary\" WHERE RefNumber = ? ORDER BY rowid DESC LIMIT 1"),
+            QStringLiteral("SELECT s.rowid AS \"SummaryRow\", "
+                           "(SELECT COUNT(*) FROM \"Summary\" AS o WHERE o.\"RefNumber\" = s.\"RefNumber\") AS \"QvRowsOfNumber\", "
+                           "s.* FROM \"Summary\" AS s WHERE s.RefNumber = ? ORDER BY s.rowid DESC LIMIT 1"),
             {refNumber});
         if (!q.next()) {
             if (error)
@@ -276,7 +278,9 @@ std::optional<TransactionPrint> loadStoredTransaction(App& app, qint32 refNumber
         t.userName = field(r, "UserName");
         t.runningTotal = num(value(r, "TotalPriceTaxed"));
         const double tax1 = num(value(r, "Tax1"));
-        t.lines = storedLines(app, refNumber, value(r, "SummaryRow").toLongLong());
+        t.lines = storedLines(app, storedSaleLines(StoredSaleEntry{value(r, "SummaryRow").toLongLong(), refNumber},
+                                                   value(r, "QvRowsOfNumber").toLongLong(), value(r, "SaleDate"),
+                                                   value(r, "UserName"), value(r, "Customer")));
         applyListedPrices(t.lines, request.listedPrices);
         double excl = 0;
         for (const PrintLine& l : t.lines)

@@ -11,6 +11,7 @@ class QSqlRecord;
 namespace qv {
 
 class App;
+struct StoredSaleLines;
 
 // The kind of a transaction as its type text names it (language texts 985, 1031, 1032,
 // 681); any other text is Other, which prints like a cash sale without a payment line.
@@ -131,9 +132,9 @@ PrintLine lineFromTemporaryRow(const QSqlRecord& row, QChar decimalSymbol);
 std::vector<PrintLine> openSaleLines(App& app, int stn);
 // The same of rows of `Temporary` read already (every field).
 std::vector<PrintLine> openSaleLines(App& app, const std::vector<QSqlRecord>& rows);
-// The stored lines of transaction `refNumber` whose Summary row is `summaryRow`, in the
-// order they were stored: never those of another sale stored under the same number.
-std::vector<PrintLine> storedLines(App& app, qint32 refNumber, qint64 summaryRow);
+// The stored lines of a transaction (those `own` names, as storedSaleLines() gives them),
+// in the order they were stored: never those of another sale stored under the same number.
+std::vector<PrintLine> storedLines(App& app, const StoredSaleLines& own);
 // A customer of the register by number; empty fields when there is none.
 PrintCustomer customerByNumber(App& app, const QString& custNo);
 
