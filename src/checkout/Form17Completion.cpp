@@ -198,11 +198,7 @@ bool Form17::CompleteTransaction()
     InterlockHold stockFlag;
     InterlockHold registersFlag;
     InterlockHold numberingFlag;
-    const auto giveBackFlags = [&] {
-        numberingFlag.release();
-        registersFlag.release();
-        stockFlag.release();
-    };
+    const auto giveBackFlags = [&] { InterlockHold::releaseAll({&numberingFlag, &registersFlag, &stockFlag}); };
     // The sale is completed in the view excluding tax, as it is stored.
     if (Check204->isChecked()) {
         Check204->setChecked(false);
@@ -216,15 +212,15 @@ bool Form17::CompleteTransaction()
             if (!passCompletionCheck(c))
                 return false;
         }
-        stockFlag = InterlockHold(a, 1);
-        if (stockFlag)
-            registersFlag = InterlockHold(a, 2);
-        if (registersFlag)
-            numberingFlag = InterlockHold(a, 3);
-        if (!numberingFlag) {
+        // All three or none, in one round trip on the server when they are free.
+        std::vector<InterlockHold> flags = InterlockHold::takeAll(a, {1, 2, 3});
+        if (flags.size() != 3) {
             focusCashBox();
             return false;
         }
+        stockFlag = std::move(flags[0]);
+        registersFlag = std::move(flags[1]);
+        numberingFlag = std::move(flags[2]);
     }
 
     // Nothing was stored: the sale stays open here as it was.

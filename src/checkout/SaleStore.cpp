@@ -157,6 +157,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         const QString temporary = files.qualified(db, QStringLiteral("Temporary"));
         const bool records = keepsRecords(sale);
         QString transactions, summary, global3, invoices, customers;
+        QVariantList tillFigures;
         if (records) {
             transactions = files.qualified(db, QStringLiteral("Transactions"));
             summary = files.qualified(db, QStringLiteral("Summary"));
@@ -288,7 +289,8 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             QVariantList params{money(sale.amountDue), money(sale.amountDue - n[5])};
             for (double v : n)
                 params << money(v);
-            // An empty figure counts as 0 on its own; the others keep what they hold.
+            // An empty figure counts as 0 on its own; the others keep what they hold. On
+            // the server the figures come back with the update, for the station's own copy.
             const qint64 till = TillTotals(app, db, global3)
                                     .update(QStringLiteral(
                                                 "\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
@@ -297,7 +299,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
                                                 "\"N3\" = ROUND(COALESCE(\"N3\", 0) + ?, 4), \"N4\" = ROUND(COALESCE(\"N4\", 0) + ?, 4), "
                                                 "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4), \"N6\" = ROUND(COALESCE(\"N6\", 0) + ?, 4), "
                                                 "\"N7\" = ROUND(COALESCE(\"N7\", 0) + ?, 4)"),
-                                            params);
+                                            params, db.onServer() ? &tillFigures : nullptr);
             if (till < 1)
                 throw DbError(app.text(2598));
             step(Step::TillAdded);
@@ -343,7 +345,7 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             *openLines = std::move(openRows);
         step(Step::Committed);
         if (records && db.onServer())
-            TillTotals(app, db).copyToStation();
+            TillTotals(app, db).copyToStation(tillFigures);
     } catch (const DbError& e) {
         result = Result{};
         result.error = describeFailure(app, e);

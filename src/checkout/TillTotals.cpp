@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <iterator>
+
 namespace qv {
 
 namespace {
@@ -41,22 +43,35 @@ QString TillTotals::stationKey(App& app)
     return QSysInfo::machineHostName() + QLatin1Char(':') + QDir::fromNativeSeparators(path);
 }
 
-qint64 TillTotals::update(const QString& sets, const QVariantList& values)
+qint64 TillTotals::update(const QString& sets, const QVariantList& values, QVariantList* figures)
 {
+    if (figures)
+        figures->clear();
     if (!m_server)
         return m_db.exec(QStringLiteral("UPDATE %1 SET %2").arg(m_table, sets), values).numRowsAffected();
     QVariantList params = values;
     params << stationKey(m_app);
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"Station\" = ?").arg(m_table, sets);
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"Station\" = ?").arg(m_table, sets);
+    if (figures)
+        sql += QStringLiteral(" RETURNING ") + figureNames().join(QStringLiteral(", "));
     // A prepared statement: the writes of the transaction sent ahead of it go in the same
-    // round trip as it, its count of rows read with them.
+    // round trip as it, its count of rows (or the figures it left) read with them. The
+    // figures returned are those committed with the transaction: the row stays locked by
+    // this update to its end.
     const auto run = [&] {
         Statement& update = keptStatement(m_db, sql);
         const StatementRowsDropped done(update);
         for (int i = 0; i < params.size(); ++i)
             update.bind(i + 1, params.at(i));
-        update.step();
-        return update.changes();
+        if (!figures) {
+            update.step();
+            return update.changes();
+        }
+        if (!update.step())
+            return qint64(0);
+        for (int i = 0; i < update.columnCount(); ++i)
+            figures->append(update.value(i));
+        return qint64(1);
     };
     qint64 changed = run();
     if (changed == 0) {
@@ -78,32 +93,53 @@ void TillTotals::copyToStation()
     if (!m_server)
         return;
     try {
-        QStringList names;
-        for (const char* f : Figures)
-            names << quoteIdentifier(QLatin1String(f));
+        const QStringList names = figureNames();
         QSqlQuery held = select(names.join(QStringLiteral(", ")));
         if (!held.next())
             return;
-        QStringList sets;
         QVariantList values;
-        for (int i = 0; i < names.size(); ++i) {
-            sets << names.at(i) + QStringLiteral(" = ?");
+        for (int i = 0; i < names.size(); ++i)
             values << held.value(i);
-        }
         held.finish();
-        databaseFor(m_app, QStringLiteral("Global3"))
-            .exec(QStringLiteral("UPDATE \"Global3\" SET %1").arg(sets.join(QStringLiteral(", "))), values);
+        writeStationCopy(values);
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }
 }
 
-void TillTotals::makeRow()
+void TillTotals::copyToStation(const QVariantList& figures)
 {
-    // A station that moves onto the server keeps the figures it had.
+    if (!m_server || figures.size() != int(std::size(Figures)))
+        return;
+    try {
+        writeStationCopy(figures);
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
+}
+
+QStringList TillTotals::figureNames()
+{
     QStringList names;
     for (const char* f : Figures)
         names << quoteIdentifier(QLatin1String(f));
+    return names;
+}
+
+void TillTotals::writeStationCopy(const QVariantList& figures)
+{
+    const QStringList names = figureNames();
+    QStringList sets;
+    for (const QString& name : names)
+        sets << name + QStringLiteral(" = ?");
+    databaseFor(m_app, QStringLiteral("Global3"))
+        .exec(QStringLiteral("UPDATE \"Global3\" SET %1").arg(sets.join(QStringLiteral(", "))), figures);
+}
+
+void TillTotals::makeRow()
+{
+    // A station that moves onto the server keeps the figures it had.
+    const QStringList names = figureNames();
     QVariantList values{stationKey(m_app)};
     {
         QSqlQuery own = databaseFor(m_app, QStringLiteral("Global3"))

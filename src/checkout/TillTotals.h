@@ -2,6 +2,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace qv {
@@ -28,7 +29,9 @@ public:
     // Runs "UPDATE ... SET `sets`" on the station's figures (`values` bound to the
     // placeholders of `sets`); the rows it changed. On the server the station's row is
     // made at its first update, starting from the figures of its own settings row.
-    qint64 update(const QString& sets, const QVariantList& values = {});
+    // On the server `figures`, when given, receives the station's figures as the update
+    // left them (the same round trip), for copyToStation() once they are committed.
+    qint64 update(const QString& sets, const QVariantList& values = {}, QVariantList* figures = nullptr);
     // Reads `columns` (a SELECT list) of the station's figures; no row on the server
     // before the station's first update.
     QSqlQuery select(const QString& columns);
@@ -38,12 +41,17 @@ public:
     // folder shop the station goes back to) finds them as they are. A copy that cannot be
     // written is logged; the server's figures stand.
     void copyToStation();
+    // The same with the figures in hand, as update() returned them in the transaction just
+    // committed: nothing is read again from the server.
+    void copyToStation(const QVariantList& figures);
 
     // What names a station on the server: the computer and its data folder.
     static QString stationKey(App& app);
 
 private:
     void makeRow();
+    static QStringList figureNames();
+    void writeStationCopy(const QVariantList& figures);
 
     App& m_app;
     Database& m_db;

@@ -150,16 +150,20 @@ private slots:
         TestApp t;
         useServer(t.app(), cluster.newShopDatabase());
         prepareThreeOpenLines(t);
-        // Stopped once the sale is committed: the copy of the till's figures into its own
-        // settings row cannot be made, and says so in the log.
-        if (whole)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("copyToStation.*postgresql://")));
         int steps = 0;
         const SaleStore::Result r = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::Charge), [&](SaleStore::Step) {
             if (++steps == step)
                 cluster.stop(QStringLiteral("immediate"));
         });
         QCOMPARE(r.ok, whole);
+        // Stopped once the sale is committed: the till's figures came back with the
+        // transaction that added to them, so its own settings row still gets what was
+        // committed, with nothing more asked of the stopped server.
+        if (whole) {
+            Database& prefs = t.app().data().local(DataFile::Prefs);
+            QVERIFY(qFuzzyCompare(1 + prefs.scalar(QStringLiteral("SELECT \"Turnover\" FROM \"Global3\"")).toDouble(), 1 + 6.6));
+            QVERIFY(qFuzzyCompare(1 + prefs.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global3\"")).toDouble(), 1 + 6.6));
+        }
         if (!whole)
             QVERIFY2(r.error.contains(t.app().text(2901)), qPrintable(r.error));
         cluster.start();

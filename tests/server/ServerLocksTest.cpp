@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 using namespace qv;
 using namespace qvtest;
@@ -234,6 +235,63 @@ private slots:
         const InterlockHold flag1(app, 1);
         const InterlockHold flag3(app, 3);
         QVERIFY(flag1 && flag3);
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // A sale's completion takes flags 1, 2 and 3 together, all or none. While another till
+    // holds 1 and 3 it waits with the notice and the question naming that till; given up,
+    // it holds none of them, on the server too (flag 2, free, is not left taken). Once the
+    // till is gone all three are taken at once with nothing said, held on the server, and
+    // given back together.
+    void theCompletionsFlagsAreTakenAllOrNone()
+    {
+        TestApp t;
+        App& app = t.app();
+        turnTheInterlockOn(app);
+        Interlock& lock = Interlock::of(app);
+        lock.setBeep({});
+        Database& db = databaseFor(app, QStringLiteral("Inventory"));
+        const auto ownFlags = [&] {
+            return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                            "AND classid = %1 AND pid = pg_backend_pid()")
+                                 .arg(ServerLocks::FlagKey))
+                .toInt();
+        };
+        Other till(t.folder(), QStringLiteral("till"));
+        QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
+
+        Interlock::Timing patient = Fast;
+        patient.noticeAfterMs = 300;
+        lock.setTiming(patient);
+        t.dialogs().answers.enqueue(Answer::No);
+        QVERIFY(InterlockHold::takeAll(app, {1, 2, 3}).empty());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2530});
+        QVERIFY2(t.dialogs().calls.first().message.text.contains(QStringLiteral("Quorva ") + app.text(2323)),
+                 qPrintable(t.dialogs().calls.first().message.text));
+        for (int flag = 1; flag <= 3; ++flag)
+            QVERIFY2(!lock.holds(flag), qPrintable(QString::number(flag)));
+        QCOMPARE(ownFlags(), 0);
+
+        till.killOutright();
+        QVERIFY(QTest::qWaitFor([&] { return holders(app, ServerLocks::FlagKey, 1).isEmpty(); }, 10000));
+        t.dialogs().clear();
+        lock.setTiming(Fast);
+        {
+            std::vector<InterlockHold> held = InterlockHold::takeAll(app, {1, 2, 3});
+            QCOMPARE(held.size(), size_t(3));
+            QVERIFY(held[0] && held[1] && held[2]);
+            QCOMPARE(ownFlags(), 3);
+            // A flag already held counts one take more, given back with its own hold.
+            {
+                const InterlockHold again(app, 2);
+                QVERIFY(again);
+            }
+            QVERIFY(lock.holds(2));
+            InterlockHold::releaseAll({&held[2], &held[1], &held[0]});
+            for (int flag = 1; flag <= 3; ++flag)
+                QVERIFY2(!lock.holds(flag), qPrintable(QString::number(flag)));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return ownFlags() == 0; }, 5000));
         QVERIFY(t.dialogs().calls.isEmpty());
     }
 

@@ -425,6 +425,101 @@ bool Interlock::acquire(int flag)
     }
 }
 
+bool Interlock::acquireAll(const QList<int>& flags)
+{
+    for (int flag : flags) {
+        if (flag < 1 || flag > FlagCount)
+            return false;
+    }
+    if (m_app.state().InterlockSwitch == 0)
+        return true;
+    if (onServer()) {
+        // Free flags are taken in one round trip: those this station does not hold yet, in
+        // one statement, outside a transaction (inside one each goes with it, and is taken
+        // in turn below).
+        QList<int> fresh;
+        bool together = true;
+        for (int flag : flags) {
+            const Held& held = m_held[flag - 1];
+            if (held.takes == 0)
+                fresh << flag;
+            else if (held.kind == Kind::ServerTransaction)
+                together = false;
+        }
+        if (together && !fresh.isEmpty()) {
+            try {
+                Database& db = m_app.data().server(serverAddress(m_app.state()));
+                if (db.transactionDepth() == 0) {
+                    const QList<bool> taken = ServerLocks::tryTakeEach(db, ServerLocks::FlagKey, fresh);
+                    if (!taken.contains(false)) {
+                        for (int flag : flags) {
+                            if (fresh.contains(flag))
+                                take(flag, -1, Kind::ServerSession);
+                            else
+                                ++m_held[flag - 1].takes;
+                        }
+                        return true;
+                    }
+                    // One is busy: those taken go back, and each is waited for in turn as
+                    // a single take waits, with its notice.
+                    QList<int> back;
+                    for (int i = 0; i < fresh.size(); ++i) {
+                        if (taken.at(i))
+                            back << fresh.at(i);
+                        else
+                            valueOf(fresh.at(i)) = 1;
+                    }
+                    ServerLocks::giveBackEach(db, ServerLocks::FlagKey, back);
+                }
+            } catch (const DbError& e) {
+                // Nothing can be taken from a server that does not answer: the update is
+                // left undone, as when the operator gives up waiting.
+                tellServerFailure(e);
+                return false;
+            }
+        }
+    }
+    QList<int> taken;
+    for (int flag : flags) {
+        if (!acquire(flag)) {
+            for (auto it = taken.crbegin(); it != taken.crend(); ++it)
+                release(*it);
+            return false;
+        }
+        taken << flag;
+    }
+    return true;
+}
+
+void Interlock::releaseAll(const QList<int>& flags)
+{
+    // The session locks this release gives back go in one statement; the others (files,
+    // takes of a transaction, takes still counted) as each release does.
+    QList<int> together;
+    for (int flag : flags) {
+        if (!holds(flag))
+            continue;
+        Held& held = m_held[flag - 1];
+        if (held.takes == 1 && held.kind == Kind::ServerSession)
+            together << flag;
+        else
+            release(flag);
+    }
+    if (together.isEmpty())
+        return;
+    try {
+        if (Database* db = m_app.data().serverIfOpen())
+            ServerLocks::giveBackEach(*db, ServerLocks::FlagKey, together);
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
+    for (int flag : together) {
+        m_held[flag - 1] = Held{};
+        valueOf(flag) = 0;
+        heldOf(flag) = 0;
+    }
+}
+
 void Interlock::take(int flag, int fd, Kind kind)
 {
     Held& held = m_held[flag - 1];
@@ -581,6 +676,59 @@ InterlockHold::InterlockHold(App& app, int flag)
     // Taken with the interlock on: the take was counted and is this hold's to give back.
     if (lock.holds(flag))
         m_round = lock.round(flag);
+}
+
+InterlockHold::InterlockHold(Interlock& lock, int flag)
+    : m_lock(&lock)
+    , m_flag(flag)
+{
+    if (lock.holds(flag))
+        m_round = lock.round(flag);
+}
+
+std::vector<InterlockHold> InterlockHold::takeAll(App& app, const QList<int>& flags)
+{
+    std::vector<InterlockHold> holds;
+    Interlock& lock = Interlock::of(app);
+    if (!lock.acquireAll(flags))
+        return holds;
+    holds.reserve(size_t(flags.size()));
+    for (int flag : flags)
+        holds.push_back(InterlockHold(lock, flag));
+    return holds;
+}
+
+void InterlockHold::releaseAll(std::initializer_list<InterlockHold*> holds) noexcept
+{
+    // Each hold's own take: those of a round that ended without it give nothing back.
+    Interlock* lock = nullptr;
+    QList<int> flags;
+    for (InterlockHold* h : holds) {
+        Interlock* own = h->m_lock.data();
+        const int flag = std::exchange(h->m_flag, 0);
+        const quint64 round = std::exchange(h->m_round, 0);
+        h->m_lock.clear();
+        if (!own || round == 0 || !own->holds(flag) || own->round(flag) != round)
+            continue;
+        if (lock && own != lock) {
+            h->m_lock = own;
+            h->m_flag = flag;
+            h->m_round = round;
+            h->release();
+            continue;
+        }
+        lock = own;
+        flags << flag;
+    }
+    if (!lock)
+        return;
+    try {
+        lock->releaseAll(flags);
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
+    } catch (...) {
+        logDroppedFailure(QStringLiteral("interlock flags could not be given back"));
+    }
 }
 
 InterlockHold::~InterlockHold()

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace qv {
 
@@ -120,8 +122,15 @@ private:
     // Takes flag 1..3; true once this station holds it (or at once while the interlock is
     // off), false when the operator gave up waiting.
     [[nodiscard]] bool acquire(int flag);
+    // Takes `flags` all or none: on the server those not held yet in one statement when
+    // all are free, else (some busy, or in a file) each in turn as acquire() waits for it,
+    // the ones taken given back when the operator gives up on one.
+    [[nodiscard]] bool acquireAll(const QList<int>& flags);
     // Gives back one take of a flag this station holds; nothing otherwise.
     void release(int flag);
+    // The same for each of `flags`, in that order; on the server the locks given back in
+    // one statement.
+    void releaseAll(const QList<int>& flags);
     // Counts each time the flag goes from free to held by this station: a take belongs to
     // the round it was counted in.
     quint64 round(int flag) const { return m_rounds[flag - 1]; }
@@ -177,6 +186,12 @@ public:
     InterlockHold(const InterlockHold&) = delete;
     InterlockHold& operator=(const InterlockHold&) = delete;
 
+    // Takes `flags` together, all or none (the waiting and the notices as for each one):
+    // a hold for each, in that order, or none when the operator gave up on one.
+    static std::vector<InterlockHold> takeAll(App& app, const QList<int>& flags);
+    // Gives back the takes of `holds`, in that order; on the server in one statement.
+    static void releaseAll(std::initializer_list<InterlockHold*> holds) noexcept;
+
     explicit operator bool() const { return m_flag != 0; }
     // The flag taken; 0 when nothing is held.
     int flag() const { return m_flag; }
@@ -184,6 +199,9 @@ public:
     void release() noexcept;
 
 private:
+    // A hold of a take already counted by the interlock.
+    InterlockHold(Interlock& lock, int flag);
+
     QPointer<Interlock> m_lock;
     int m_flag = 0;
     quint64 m_round = 0; // the flag's round the take was counted in; 0 when none was counted

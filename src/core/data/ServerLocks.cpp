@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <atomic>
 
@@ -36,6 +37,37 @@ void giveBack(Database& db, int key, int which, Scope scope)
         return; // it goes with the transaction, or went with the connection
     // Its answer only feeds the log: the release goes out at once without waiting for it.
     db.releaseOnServer(call(scope == Scope::SharedSession ? "pg_advisory_unlock_shared" : "pg_advisory_unlock", key, which));
+}
+
+namespace {
+
+QString callEach(const char* function, int key, const QList<int>& which)
+{
+    QStringList calls;
+    for (int w : which)
+        calls << QStringLiteral("%1(%2, %3)").arg(QLatin1String(function)).arg(key).arg(w);
+    return QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QList<bool> tryTakeEach(Database& db, int key, const QList<int>& which)
+{
+    QList<bool> taken;
+    if (which.isEmpty())
+        return taken;
+    QSqlQuery q = db.exec(callEach("pg_try_advisory_lock", key, which));
+    const bool row = q.next();
+    for (int i = 0; i < which.size(); ++i)
+        taken << (row && q.value(i).toBool());
+    return taken;
+}
+
+void giveBackEach(Database& db, int key, const QList<int>& which)
+{
+    if (which.isEmpty() || !db.isOpen())
+        return;
+    db.releaseOnServer(callEach("pg_advisory_unlock", key, which));
 }
 
 QList<Holder> heldElsewhere(Database& db, int key, int which)

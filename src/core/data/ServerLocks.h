@@ -42,6 +42,13 @@ bool tryTake(Database& db, int key, int which, Scope scope);
 // connection was made anew) is passed over.
 void giveBack(Database& db, int key, int which, Scope scope);
 
+// Takes the session locks (`key`, each of `which`) without waiting, in one statement: for
+// each, whether it was taken (or held by this connection already). Throws DbError when the
+// server cannot be asked.
+QList<bool> tryTakeEach(Database& db, int key, const QList<int>& which);
+// Gives back one session take of each of `which` in one statement, not waiting for it.
+void giveBackEach(Database& db, int key, const QList<int>& which);
+
 // A program holding a lock of the shop's database, as its connection names itself.
 struct Holder
 {
