@@ -104,6 +104,9 @@ void Form7::Form_Load()
     App& a = app();
     RuntimeState& s = a.state();
     m_loadedLines = readOpenLines();
+    // For an activation in the same pass only (a showing right after the load): one later
+    // reads afresh.
+    QTimer::singleShot(0, this, [this] { m_loadedLines.reset(); });
     const std::optional<int> first = firstNumberOf(m_loadedLines);
     if (first && *first > 0) {
         s.ScheduleLoaded = 1;
