@@ -76,20 +76,22 @@ Form7::~Form7() = default;
 
 std::optional<int> Form7::firstLineNumber()
 {
-    return firstNumberOf(readOpenLines());
+    std::optional<QList<OpenSaleLines::OpenLine>> lines;
+    return firstLineNumber(lines);
 }
 
-std::optional<QList<OpenSaleLines::OpenLine>> Form7::readOpenLines()
+std::optional<int> Form7::firstLineNumber(std::optional<QList<OpenSaleLines::OpenLine>>& lines)
 {
     // Only a look: the line a selection stands on stays where it is, so that Update
     // Details still writes to the transaction the operator selected (and never into the
     // first line of another one after a click on Job Costing, the wizard or the exit).
     try {
-        return m_lines->read();
+        lines = m_lines->read();
     } catch (const DbError& e) {
+        lines.reset();
         logDroppedFailure(e);
     }
-    return std::nullopt;
+    return firstNumberOf(lines);
 }
 
 std::optional<int> Form7::firstNumberOf(const std::optional<QList<OpenSaleLines::OpenLine>>& lines)
@@ -103,11 +105,10 @@ void Form7::Form_Load()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    m_loadedLines = readOpenLines();
+    const std::optional<int> first = firstLineNumber(m_loadedLines);
     // For an activation in the same pass only (a showing right after the load): one later
     // reads afresh.
     QTimer::singleShot(0, this, [this] { m_loadedLines.reset(); });
-    const std::optional<int> first = firstNumberOf(m_loadedLines);
     if (first && *first > 0) {
         s.ScheduleLoaded = 1;
         if (s.TillShownThisSession == 1)
@@ -261,9 +262,7 @@ void Form7::activationSteps()
     // (by the load when it came just before) and kept for OK: nothing between them writes
     // a line (a selection and a number taken only claim).
     m_shownLines = std::exchange(m_loadedLines, std::nullopt);
-    if (!m_shownLines)
-        m_shownLines = readOpenLines();
-    const std::optional<int> firstLine = firstNumberOf(m_shownLines);
+    const std::optional<int> firstLine = m_shownLines ? firstNumberOf(m_shownLines) : firstLineNumber(m_shownLines);
     if (s.CurrentStn < 1) {
         const std::optional<int>& first = firstLine;
         if (!first || *first == 0)

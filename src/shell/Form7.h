@@ -228,8 +228,9 @@ private:
     Sound& sound();
     // The first open line's number, or nothing when the table is empty or unreadable.
     std::optional<int> firstLineNumber();
-    // The open lines as offered here; nothing when they cannot be read (logged).
-    std::optional<QList<OpenSaleLines::OpenLine>> readOpenLines();
+    // The same with the open lines as offered here into `lines`; nothing there when they
+    // cannot be read.
+    std::optional<int> firstLineNumber(std::optional<QList<OpenSaleLines::OpenLine>>& lines);
     static std::optional<int> firstNumberOf(const std::optional<QList<OpenSaleLines::OpenLine>>& lines);
     // Shows `number` in the number box with the box's list standing on it when listed.
     void showNumber(const QString& number);

@@ -167,6 +167,15 @@ private slots:
         if (!whole)
             QVERIFY2(r.error.contains(t.app().text(2901)), qPrintable(r.error));
         cluster.start();
+        if (whole) {
+            // Nothing was asked of the server since it stopped: the station's connection
+            // finds itself gone at its next statement, and the one after connects anew.
+            try {
+                databaseFor(t.app(), QStringLiteral("Summary")).scalar(QStringLiteral("SELECT 1"));
+            } catch (const DbError& e) {
+                QVERIFY2(e.unreachable(), qPrintable(e.message()));
+            }
+        }
         checkWholeOrNothing(t.app(), whole, context);
         if (!whole) {
             const SaleStore::Result again = SaleStore::store(t.app(), saleOfThreeLines(SaleStore::Type::Charge));
