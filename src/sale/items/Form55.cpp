@@ -16,6 +16,7 @@
 #include "platform/PrintCanvas.h"
 #include "platform/Sound.h"
 #include "sale/items/Form56.h"
+#include "sale/items/KeptForSale.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/tools/Calculator.h"
 #include "sale/tools/SaleStateDiagnostics.h"
@@ -49,58 +50,24 @@ int digitButtonNumber(int d)
     return 7 + d;
 }
 
-// The default quantity kept for the sale it was read in (by its number; with none in
-// hand, for the sale that follows). It outlives the Price Computer, which each sale's end
-// unloads.
-class KeptDefaultQuantity : public QObject
+// The default quantity, read once a sale.
+KeptForSale<QString>& keptDefaultQuantity(App& app)
 {
-public:
-    explicit KeptDefaultQuantity(App& app)
-        : QObject(&app)
-    {
-        setObjectName(QStringLiteral("KeptDefaultQuantity"));
-    }
-
-    static KeptDefaultQuantity& of(App& app)
-    {
-        auto* k = app.findChild<KeptDefaultQuantity*>(QStringLiteral("KeptDefaultQuantity"), Qt::FindDirectChildrenOnly);
-        return k ? *k : *new KeptDefaultQuantity(app);
-    }
-
-    static std::pair<bool, qint32> saleOf(App& app)
-    {
-        const RuntimeState& s = app.state();
-        return {s.RefNumberAllocated == 1, s.CurrentRefNumber};
-    }
-
-    // Whether the value kept serves the sale in hand: the one it was read for, or (read
-    // with no sale in hand) the sale that then takes its number.
-    bool serves(App& app)
-    {
-        const std::pair<bool, qint32> now = saleOf(app);
-        if (sale && !sale->first && now.first)
-            sale = now;
-        return sale == now;
-    }
-
-    std::optional<std::pair<bool, qint32>> sale;
-    QString text;
-};
+    return KeptForSale<QString>::of(app, QStringLiteral("KeptDefaultQuantity"));
+}
 
 } // namespace
 
 std::optional<QString> Form55::storedDefaultQuantity(App& app)
 {
-    KeptDefaultQuantity& kept = KeptDefaultQuantity::of(app);
+    KeptForSale<QString>& kept = keptDefaultQuantity(app);
     if (kept.serves(app))
-        return kept.text;
-    const auto sale = KeptDefaultQuantity::saleOf(app);
+        return kept.value;
     try {
         const QVariant dq = databaseFor(app, QStringLiteral("Global"))
                                 .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
-        kept.sale = sale;
-        kept.text = dq.toString();
-        return kept.text;
+        kept.keep(app, dq.toString());
+        return kept.value;
     } catch (const DbError& e) {
         // Not kept: the next look tries again.
         kept.sale.reset();
@@ -672,12 +639,10 @@ void Form55::storeDefaultQuantity()
         databaseFor(app(), QStringLiteral("Global"))
             .exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ? WHERE rowid = (SELECT MIN(rowid) FROM \"Global\")"),
                   {DefaultQuantity->text()});
-        KeptDefaultQuantity& kept = KeptDefaultQuantity::of(app());
-        kept.sale = KeptDefaultQuantity::saleOf(app());
-        kept.text = DefaultQuantity->text();
+        keptDefaultQuantity(app()).keep(app(), DefaultQuantity->text());
     } catch (const DbError& e) {
         // The default applies for this run; the file keeps the old one, read again next.
-        KeptDefaultQuantity::of(app()).sale.reset();
+        keptDefaultQuantity(app()).sale.reset();
         logDroppedFailure(e);
     }
 }

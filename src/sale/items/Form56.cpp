@@ -13,6 +13,7 @@
 #include "platform/NumberText.h"
 #include "platform/PrintCanvas.h"
 #include "platform/Statement.h"
+#include "sale/items/KeptForSale.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/tools/SaleStateDiagnostics.h"
@@ -115,51 +116,19 @@ void Form56::PrintFormDUALHeaders()
 
 namespace {
 
-// Auto-return as kept for the sale it was read in (whether a number is taken, and the
-// number, the last one's with none in hand). It outlives the window, which each sale's
-// end unloads.
-class KeptAutoReturn : public QObject
+// Auto-return, read once a sale.
+KeptForSale<bool>& keptAutoReturn(App& app)
 {
-public:
-    explicit KeptAutoReturn(App& app)
-        : QObject(&app)
-    {
-        setObjectName(QStringLiteral("KeptAutoReturn"));
-    }
-
-    static KeptAutoReturn& of(App& app)
-    {
-        auto* k = app.findChild<KeptAutoReturn*>(QStringLiteral("KeptAutoReturn"), Qt::FindDirectChildrenOnly);
-        return k ? *k : *new KeptAutoReturn(app);
-    }
-
-    static std::pair<bool, qint32> saleOf(App& app)
-    {
-        const RuntimeState& s = app.state();
-        return {s.RefNumberAllocated == 1, s.CurrentRefNumber};
-    }
-
-    // Whether the value kept serves the sale in hand: the one it was read for, or (read
-    // with no sale in hand) the sale that then takes its number.
-    bool serves(App& app)
-    {
-        const std::pair<bool, qint32> now = saleOf(app);
-        if (sale && !sale->first && now.first)
-            sale = now;
-        return sale == now;
-    }
-
-    std::optional<std::pair<bool, qint32>> sale;
-    bool on = false;
-};
+    return KeptForSale<bool>::of(app, QStringLiteral("KeptAutoReturn"));
+}
 
 } // namespace
 
 bool Form56::AutoReturnToTouch() const
 {
-    KeptAutoReturn& kept = KeptAutoReturn::of(app());
+    KeptForSale<bool>& kept = keptAutoReturn(app());
     if (kept.serves(app()))
-        return kept.on;
+        return kept.value;
     return readAutoReturn();
 }
 
@@ -173,20 +142,16 @@ bool Form56::readAutoReturn() const
         on = s.step() && variantFlag(s.value(0));
     } catch (const DbError&) {
         // Not kept: the next line tries again.
-        KeptAutoReturn::of(app()).sale.reset();
+        keptAutoReturn(app()).sale.reset();
         return false;
     }
-    KeptAutoReturn& kept = KeptAutoReturn::of(app());
-    kept.sale = KeptAutoReturn::saleOf(app());
-    kept.on = on;
+    keptAutoReturn(app()).keep(app(), on);
     return on;
 }
 
 void Form56::AutoReturnStored(bool on)
 {
-    KeptAutoReturn& kept = KeptAutoReturn::of(app());
-    kept.sale = KeptAutoReturn::saleOf(app());
-    kept.on = on;
+    keptAutoReturn(app()).keep(app(), on);
 }
 
 void Form56::LeaveSalesSchedule()
