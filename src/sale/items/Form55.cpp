@@ -51,16 +51,20 @@ int digitButtonNumber(int d)
 }
 
 // The default quantity, read once a sale.
-KeptForSale<QString>& keptDefaultQuantity(App& app)
+struct KeptDefaultQuantity : KeptForSale<QString>
 {
-    return KeptForSale<QString>::of(app, QStringLiteral("KeptDefaultQuantity"));
+};
+
+KeptDefaultQuantity& keptDefaultQuantity(App& app)
+{
+    return app.kept<KeptDefaultQuantity>();
 }
 
 } // namespace
 
 std::optional<QString> Form55::storedDefaultQuantity(App& app)
 {
-    KeptForSale<QString>& kept = keptDefaultQuantity(app);
+    KeptDefaultQuantity& kept = keptDefaultQuantity(app);
     if (kept.serves(app))
         return kept.value;
     try {

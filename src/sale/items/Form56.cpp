@@ -117,16 +117,20 @@ void Form56::PrintFormDUALHeaders()
 namespace {
 
 // Auto-return, read once a sale.
-KeptForSale<bool>& keptAutoReturn(App& app)
+struct KeptAutoReturn : KeptForSale<bool>
 {
-    return KeptForSale<bool>::of(app, QStringLiteral("KeptAutoReturn"));
+};
+
+KeptAutoReturn& keptAutoReturn(App& app)
+{
+    return app.kept<KeptAutoReturn>();
 }
 
 } // namespace
 
 bool Form56::AutoReturnToTouch() const
 {
-    KeptForSale<bool>& kept = keptAutoReturn(app());
+    KeptAutoReturn& kept = keptAutoReturn(app());
     if (kept.serves(app()))
         return kept.value;
     return readAutoReturn();

@@ -3,9 +3,6 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 
-#include <QObject>
-#include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -13,19 +10,12 @@ namespace qv {
 
 // A setting read once a sale instead of at every window that asks for it, kept for the sale
 // it was read in (whether a number is taken, and the number; the last one's with none in
-// hand). It outlives the sale's windows, which each sale's end unloads, as a child of the
-// application found by its name. Another till's change shows from the next read, at the
-// latest with the sale after the one in hand.
+// hand). Held by the application (App::kept, one struct deriving from this per setting), it
+// outlives the sale's windows, which each sale's end unloads. Another till's change shows
+// from the next read, at the latest with the sale after the one in hand.
 template <typename T>
-class KeptForSale : public QObject
+struct KeptForSale
 {
-public:
-    static KeptForSale& of(App& app, const QString& name)
-    {
-        auto* k = static_cast<KeptForSale*>(app.findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
-        return k ? *k : *new KeptForSale(app, name);
-    }
-
     static std::pair<bool, qint32> saleOf(App& app)
     {
         const RuntimeState& s = app.state();
@@ -51,13 +41,6 @@ public:
 
     std::optional<std::pair<bool, qint32>> sale;
     T value{};
-
-private:
-    KeptForSale(App& app, const QString& name)
-        : QObject(&app)
-    {
-        setObjectName(name);
-    }
 };
 
 } // namespace qv

@@ -41,23 +41,16 @@ void setWhite(QLineEdit* box)
     box->setPalette(p);
 }
 
-// The sales' store (its file or server) once a stored sale was seen in it. It outlives
-// the schedule, which each sale's end unloads.
-class SaleStoredIn : public QObject
+// The sales' store (its file or server) once a stored sale was seen in it. Kept by the
+// application: it outlives the schedule, which each sale's end unloads.
+struct SaleStoredIn
 {
-public:
-    explicit SaleStoredIn(App& app)
-        : QObject(&app)
-    {
-        setObjectName(QStringLiteral("SaleStoredIn"));
-    }
     QString path;
 };
 
 QString& saleStoredIn(App& app)
 {
-    auto* k = app.findChild<SaleStoredIn*>(QStringLiteral("SaleStoredIn"), Qt::FindDirectChildrenOnly);
-    return (k ? k : new SaleStoredIn(app))->path;
+    return app.kept<SaleStoredIn>().path;
 }
 
 } // namespace
