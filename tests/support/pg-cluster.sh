@@ -78,7 +78,16 @@ remove_data() {
     # Thrown away: no shutdown checkpoint to wait for (under a loaded disk it took minutes).
     as_owner "$bin/pg_ctl" -D "$data" -m immediate -w -t 60 stop >/dev/null 2>&1 || true
   fi
-  rm -rf "$data"
+  # A run's cluster holds a database for every test class, tens of thousands of files: under
+  # a busy disk their deletion took minutes. The folder is renamed away at once (the name is
+  # free for the next start) and deleted behind the caller, which does not wait for it.
+  # (Folders left by a deletion that was cut short go with it.)
+  if [ -e "$data" ]; then
+    mv "$data" "$(mktemp -u "$data.removed.XXXXXX")"
+  fi
+  if compgen -G "$data.removed.*" >/dev/null; then
+    setsid rm -rf "$data".removed.* </dev/null >/dev/null 2>&1 &
+  fi
 }
 
 cmd=${1:-}
