@@ -28,7 +28,9 @@ TableDef global()
         << yesNo(QStringLiteral("AutoReturn"), 0, QStringLiteral("AutoReturnToTouch"))
         // Kept by the Price Computer.
         << text(QStringLiteral("T1")) << real(QStringLiteral("N1")) << real(QStringLiteral("N2"))
-        << text(QStringLiteral("T2"));
+        << text(QStringLiteral("T2"))
+        // Which shop the record is, and the server a shop that left this folder went to.
+        << text(QStringLiteral("ShopIdentity")) << text(QStringLiteral("MovedTo"));
     return t;
 }
 

@@ -292,7 +292,9 @@ TableDef local()
         << text(QStringLiteral("ServerHost"), {}, QStringLiteral("DatabaseServerHost"))
         << integer(QStringLiteral("ServerPort"), 5432, QStringLiteral("DatabaseServerPort"))
         << text(QStringLiteral("ServerDatabase"), {}, QStringLiteral("DatabaseServerName"))
-        << text(QStringLiteral("ServerUser"), {}, QStringLiteral("DatabaseServerUser"));
+        << text(QStringLiteral("ServerUser"), {}, QStringLiteral("DatabaseServerUser"))
+        // The shop whose server database this station last joined.
+        << text(QStringLiteral("ServerShop"), {}, QStringLiteral("ServerShopIdentity"));
     return t;
 }
 

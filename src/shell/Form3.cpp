@@ -19,6 +19,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/ShareLocks.h"
+#include "core/data/ShopIdentity.h"
 #include "core/data/UtilityBusy.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Sound.h"
@@ -56,6 +57,10 @@ namespace {
 // "No remote data folder is set. ... or press Local to work with the data on this
 // computer."
 constexpr int kNoRemoteFolderText = 2477;
+// "The database server %1 holds another shop's data ... Join that shop's database?"
+constexpr int kOtherShopText = 2980;
+// "This shop's data was moved to the database server %1 ..."
+constexpr int kShopMovedText = 2981;
 
 // Whether the Networking settings name any place of the shared data: the shop's database
 // server, the settings folder, or a folder of a shared file that is switched on.
@@ -86,6 +91,13 @@ void setTextColour(QLabel* label, int paletteIndex)
     label->setPalette(p);
     label->repaint();
 }
+
+// The shop a station works for, as Remote reads it before the connection moves to the
+// server that is to be checked against it.
+struct ExpectedShop
+{
+    QString identity;
+};
 
 // Set while showBeforeChecks() makes the application's window: its load then waits for
 // the checks.
@@ -670,6 +682,19 @@ void Form3::Command4_Click()
         a.message(1359, Icon::Critical);
         return;
     }
+    // A folder whose shop went to its server holds only what the shop had when it left:
+    // nothing is sold from it until the shop is moved back.
+    QString movedTo;
+    try {
+        movedTo = ShopIdentity::movedTo(a);
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
+    if (!movedTo.isEmpty()) {
+        a.messageText(a.text(kShopMovedText).arg(movedTo), Icon::Exclamation, Buttons::Ok, {}, kShopMovedText);
+        a.handOver(*this, Text6);
+        return;
+    }
     CancelClicked = 1;
     s.RemoteDataInUse = 0;
     s.SimulTransEnabled = Check1->isChecked() ? 1 : 0;
@@ -727,6 +752,14 @@ void Form3::connectionChosen()
         }
         if (!remoteDataFilesPresent() || !remoteLocksHold())
             return;
+        // The shop this station works for, read while the folder is still its store.
+        ExpectedShop& expected = a.kept<ExpectedShop>();
+        expected.identity.clear();
+        try {
+            expected.identity = ShopIdentity::expected(a);
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
+        }
         UseRemotePaths(a, true);
         if (!serverAnswers())
             return;
@@ -789,18 +822,36 @@ bool Form3::serverAnswers()
     App& a = app();
     if (a.state().ServerInUse != 1)
         return true;
-    try {
-        databaseFor(a, QStringLiteral("Global")).scalar(QStringLiteral("SELECT 1"));
-        return true;
-    } catch (const DbError& e) {
-        // The shared tables are never taken from this computer instead without a word:
-        // the operator is told, and the window stays for Local or another try.
-        a.messageText(describeFailure(a, e), Icon::Exclamation, Buttons::Ok, {}, 2900);
+    const auto stayHere = [&] {
         UseRemotePaths(a, false);
         a.state().RemoteChosen = 0;
         CancelClicked = 0;
         workOnLocalRecord();
         return false;
+    };
+    try {
+        // The shop's identity is what the server is asked first: its answer tells that the
+        // server answers, and whose database it is.
+        Database& shopRecord = databaseFor(a, QStringLiteral("Global"));
+        const QString shop = ShopIdentity::ofServer(shopRecord);
+        const QString& expected = a.kept<ExpectedShop>().identity;
+        if (!expected.isEmpty() && expected != shop) {
+            // Another shop's database: its stock, sales and numbers are not this station's
+            // to sell into unless the operator says so.
+            const QString where = serverAddress(a.state()).display();
+            if (a.messageText(a.text(kOtherShopText).arg(where), Icon::Question, Buttons::YesNo, {}, kOtherShopText)
+                != Answer::Yes) {
+                a.handOver(*this, Text6);
+                return stayHere();
+            }
+        }
+        ShopIdentity::keep(a, shop);
+        return true;
+    } catch (const DbError& e) {
+        // The shared tables are never taken from this computer instead without a word:
+        // the operator is told, and the window stays for Local or another try.
+        a.messageText(describeFailure(a, e), Icon::Exclamation, Buttons::Ok, {}, 2900);
+        return stayHere();
     }
 }
 

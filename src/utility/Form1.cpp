@@ -6,6 +6,8 @@
 #include "core/data/LanguageLocale.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/DatabaseFailure.h"
+#include "core/data/ShopIdentity.h"
 #include "platform/Controls.h"
 #include "utility/DataFileCopy.h"
 #include "utility/FolderHold.h"
@@ -939,6 +941,16 @@ void Form1::moveSharedData(bool toServer)
         app().messageText(app().text(2936) + QStringLiteral("\n\n") + moved.detail, Icon::Exclamation, Buttons::Ok, {},
                           2936);
         return;
+    }
+    // The folder's record says where the shop lives now: a till started Local on this
+    // folder sells nothing from the copies a move to the server leaves behind.
+    try {
+        if (toServer)
+            ShopIdentity::markMovedToServer(app(), UtilityServer::connect(app(), *server), *server);
+        else
+            ShopIdentity::markMovedBack(app());
+    } catch (const DbError& e) {
+        app().messageText(describeFailure(app(), e), Icon::Exclamation);
     }
     sound();
     QStringList lines{app().text(2935), QString()};
