@@ -85,7 +85,16 @@ QSqlQuery TillTotals::select(const QString& columns)
 {
     if (!m_server)
         return m_db.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(columns, m_table));
-    return m_db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE \"Station\" = ?").arg(columns, m_table), {stationKey(m_app)});
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE \"Station\" = ?").arg(columns, m_table);
+    QSqlQuery q = m_db.exec(sql, {stationKey(m_app)});
+    if (q.size() != 0)
+        return q;
+    // A station that has not written here yet has figures all the same: its own, as it
+    // brought them from its folder. They are its row from now on, so that what is shown
+    // is what the next update adds to.
+    q.finish();
+    makeRow();
+    return m_db.exec(sql, {stationKey(m_app)});
 }
 
 void TillTotals::copyToStation()

@@ -32,8 +32,8 @@ public:
     // On the server `figures`, when given, receives the station's figures as the update
     // left them (the same round trip), for copyToStation() once they are committed.
     qint64 update(const QString& sets, const QVariantList& values = {}, QVariantList* figures = nullptr);
-    // Reads `columns` (a SELECT list) of the station's figures; no row on the server
-    // before the station's first update.
+    // Reads `columns` (a SELECT list) of the station's figures. On the server a station
+    // without a row yet is given one first, from the figures of its own settings row.
     QSqlQuery select(const QString& columns);
 
     // After a commit on the server: the station's own settings row is given the figures

@@ -846,6 +846,12 @@ bool Form3::serverAnswers()
             }
         }
         ShopIdentity::keep(a, shop);
+        // The shop's own choice of simultaneous transactions counts from here, not the one
+        // the box showed from this folder's record.
+        const bool simultaneous
+            = variantFlag(shopRecord.scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\" ORDER BY rowid LIMIT 1")));
+        Check1->setChecked(simultaneous);
+        a.state().SimulTransEnabled = simultaneous ? 1 : 0;
         return true;
     } catch (const DbError& e) {
         // The shared tables are never taken from this computer instead without a word:

@@ -4,6 +4,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/DatabaseFailure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,6 +206,31 @@ QString configuredTableNameFor(App& app, const QString& table)
     return table;
 }
 
+namespace {
+
+// The first currency of the conversion table and its rate, from where the table is
+// reached now: the shop's server once Remote has connected to it.
+void readFirstCurrency(App& app)
+{
+    RuntimeState& s = app.state();
+    s.ConversionCurrency.clear();
+    s.ConversionRate = 0;
+    try {
+        Database& db = databaseFor(app, QStringLiteral("conversion"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT \"Curr1\", \"Conv1\" FROM \"conversion\" ORDER BY rowid LIMIT 1"));
+        if (q.next()) {
+            s.ConversionCurrency = q.value(0).toString();
+            s.ConversionRate = q.value(1).toDouble();
+        }
+    } catch (const DbError& e) {
+        // A shop without a readable conversion table shows no second currency; a station
+        // whose server does not answer is told so by what it does next.
+        qCWarning(databaseFailures).noquote() << "the first conversion currency was not read:" << e.message();
+    }
+}
+
+} // namespace
+
 void CopyNetworkSettingsToState(App& app)
 {
     Settings& set = app.settings();
@@ -247,18 +273,7 @@ void CopyNetworkSettingsToState(App& app)
     s.ServerUser = txt("ServerUser");
     s.ServerInUse = 0; // until Remote connects to it
 
-    // The first currency of the conversion table.
-    try {
-        Database& db = databaseFor(app, QStringLiteral("conversion"));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT \"Curr1\", \"Conv1\" FROM \"conversion\" ORDER BY rowid LIMIT 1"));
-        if (q.next()) {
-            s.ConversionCurrency = q.value(0).toString();
-            s.ConversionRate = q.value(1).toDouble();
-        }
-    } catch (const DbError&) {
-        s.ConversionCurrency.clear();
-        s.ConversionRate = 0;
-    }
+    readFirstCurrency(app);
 
     const bool remoteFlags = s.RemotePathsInUse == 1 && s.GlobalPrefsRemote == 1 && !s.PrefsFolder.trimmed().isEmpty();
     const QString flagFolder = remoteFlags ? s.PrefsFolder : s.StartFolder;
@@ -275,8 +290,12 @@ void CopyNetworkSettingsToState(App& app)
 void UseRemotePaths(App& app, bool remote)
 {
     RuntimeState& s = app.state();
+    const qint16 wasOnServer = s.ServerInUse;
     s.RemotePathsInUse = remote ? 1 : 0;
     s.ServerInUse = remote && s.ServerOn == 1 && !s.ServerDatabase.trimmed().isEmpty() ? 1 : 0;
+    // The shop's currency is the one where its shared tables live.
+    if (s.ServerInUse != wasOnServer)
+        readFirstCurrency(app);
     // An empty folder setting means the data folder itself, as it does for the tables.
     const QString flagFolder = remote && !s.PrefsFolder.trimmed().isEmpty() ? s.PrefsFolder : s.StartFolder;
     s.FlagFilePath1 = joinDataPath(flagFolder, QStringLiteral("FlagN1.txt"));
