@@ -16,6 +16,7 @@
 #include "utility/ServerMaintenance.h"
 #include "utility/ServerMove.h"
 #include "utility/UtilityServer.h"
+#include "utility/UtilityStart.h"
 #include "utility/WebUpdate.h"
 #include "platform/BusyCursor.h"
 
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace qv {
@@ -51,6 +53,13 @@ QCheckBox* makeTick(QWidget* parent, const char* name, const QString& text, doub
     QCheckBox* box = UtilityWindow::makeCheck(parent, name, text, l, t, w, h);
     box->setChecked(ticked);
     return box;
+}
+
+// The ticks of the data files, each with its file.
+QList<std::pair<QCheckBox*, DataFile>> dataFileBoxes(const Form1& f)
+{
+    return {{f.Check1, DataFile::Stock}, {f.Check2, DataFile::Customer}, {f.Check4, DataFile::Sales},
+            {f.Check6, DataFile::Prefs}, {f.Check9, DataFile::LocalTmp}, {f.Check11, DataFile::QVBarcode}};
 }
 
 } // namespace
@@ -361,6 +370,14 @@ void Form1::Form_Activate()
     if (!folder.isEmpty())
         folder = Maintenance::withSeparator(folder);
     Text1->setText(folder);
+    // Opened for a file the start could not use: that file's data alone is ticked, so that
+    // a restore leaves the sound files with what was written to them since the backup.
+    const QStringList unusable = app().kept<UtilityStart::Unusable>().paths;
+    const QList<std::pair<QCheckBox*, DataFile>> boxes = dataFileBoxes(*this);
+    if (std::any_of(boxes.cbegin(), boxes.cend(), [&](const auto& b) { return unusable.contains(app().data().localPath(b.second)); })) {
+        for (const auto& [box, file] : boxes)
+            box->setChecked(unusable.contains(app().data().localPath(file)));
+    }
     repaint();
     // The remembered folder must lie on a mounted medium: its parent has to be there. The
     // message names the folder and what to do; a shop that never chose one is told how.
@@ -510,9 +527,7 @@ void Form1::Command4_Click()
     }
     BusyCursor busy;
     QStringList unchanged;
-    const std::pair<QCheckBox*, DataFile> order[] = {{Check1, DataFile::Stock},   {Check2, DataFile::Customer},
-                                                     {Check4, DataFile::Sales},   {Check6, DataFile::Prefs},
-                                                     {Check9, DataFile::LocalTmp}, {Check11, DataFile::QVBarcode}};
+    const QList<std::pair<QCheckBox*, DataFile>> order = dataFileBoxes(*this);
     int count = 0;
     for (const auto& item : order)
         count += item.first->isChecked() ? 1 : 0;
@@ -592,7 +607,21 @@ void Form1::Command3_Click()
     if (WebUpdate != 1) {
         QApplication::restoreOverrideCursor();
         app().message(2081, Icon::Exclamation);
-        const Answer a = app().message(2082, Icon::Critical, Buttons::YesNo, app().text(2083));
+        // The ticked files that are sound and were written after the backup was made go
+        // back to the backup's moment with all the rest: the question names them.
+        QString question = app().text(2082);
+        QStringList goingBack;
+        const QStringList unusable = app().kept<UtilityStart::Unusable>().paths;
+        for (const auto& [box, file] : dataFileBoxes(*this)) {
+            const QString path = app().data().localPath(file);
+            const QFileInfo backedUp(findCaseInsensitive(folder, Maintenance::databaseName(file)));
+            if (box->isChecked() && !unusable.contains(path) && backedUp.isFile() && QFileInfo(path).isFile()
+                && QFileInfo(path).lastModified() > backedUp.lastModified())
+                goingBack << QDir::toNativeSeparators(path);
+        }
+        if (!goingBack.isEmpty())
+            question += QStringLiteral("\n\n") + app().text(2992) + QLatin1Char('\n') + goingBack.join(QLatin1Char('\n'));
+        const Answer a = app().messageText(question, Icon::Critical, Buttons::YesNo, app().text(2083), 2082);
         if (a != Answer::Yes) {
             app().message(2084, Icon::Information);
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -640,6 +669,8 @@ void Form1::Command3_Click()
         damaged.salvaged = damaged.salvaged || o.salvaged;
         damaged.rowsCarried += o.rowsCarried;
         damaged.rowsUnreadable += o.rowsUnreadable;
+        damaged.linesWithoutSummary << o.linesWithoutSummary;
+        damaged.summaryWithoutLines << o.summaryWithoutLines;
         if (o.ok)
             return false;
         QApplication::restoreOverrideCursor();
@@ -708,6 +739,13 @@ void Form1::Command3_Click()
         if (damaged.salvaged)
             text += QStringLiteral("\n\n") + app().text(2841) + QLatin1Char(' ') + QString::number(damaged.rowsCarried)
                     + QLatin1Char('\n') + app().text(2842) + QLatin1Char(' ') + QString::number(damaged.rowsUnreadable);
+        for (const auto& [number, sales] : {std::pair{2990, damaged.linesWithoutSummary}, std::pair{2991, damaged.summaryWithoutLines}}) {
+            QStringList listed;
+            for (const qint64 n : sales)
+                listed << QString::number(n);
+            if (!listed.isEmpty())
+                text += QLatin1Char('\n') + app().text(number) + QLatin1Char(' ') + listed.join(QStringLiteral(", "));
+        }
         QApplication::restoreOverrideCursor();
         app().messageText(text, Icon::Information, Buttons::Ok, {}, 2085);
         QApplication::setOverrideCursor(Qt::WaitCursor);

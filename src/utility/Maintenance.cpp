@@ -440,12 +440,40 @@ bool Restore::carryReadableRows(Database& db, const QList<Step>& steps, const QS
     out.salvaged = true;
     try {
         Transaction t(db);
+        QHash<QString, QList<qint64>> carried; // lower-case table -> the row numbers carried
         for (const Step& step : steps) {
             if (step.copy != Copy::Rows || !db.hasTable(step.table))
                 continue;
             const RowSalvage::Count n = RowSalvage::carry(db, damaged, step.table);
             out.rowsCarried += n.carried;
             out.rowsUnreadable += n.unreadable;
+            carried.insert(step.table.toLower(), n.rows);
+        }
+        // A sale is its summary and its lines under one number. Where the damage kept one
+        // side from coming across, the other is carried all the same (it is what the day
+        // sold), and the sale is named, so that the shop looks at it.
+        const QString lines = QStringLiteral("Transactions");
+        const QString summary = QStringLiteral("Summary");
+        if (db.hasTable(lines) && db.hasTable(summary)) {
+            const auto alone = [&](const QString& table, const QString& other) {
+                QList<qint64> numbers;
+                const QList<qint64> rows = carried.value(table.toLower());
+                if (rows.isEmpty())
+                    return numbers;
+                QStringList listed;
+                for (const qint64 n : rows)
+                    listed << QString::number(n);
+                QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT a.\"RefNumber\" FROM main.%1 AS a WHERE a.rowid IN "
+                                                     "(SELECT value FROM json_each(?)) AND NOT EXISTS (SELECT 1 FROM main.%2 "
+                                                     "AS b WHERE b.\"RefNumber\" = a.\"RefNumber\") ORDER BY 1")
+                                          .arg(quoteIdentifier(table), quoteIdentifier(other)),
+                                      {QStringLiteral("[%1]").arg(listed.join(QLatin1Char(',')))});
+                while (nextRow(q))
+                    numbers << q.value(0).toLongLong();
+                return numbers;
+            };
+            out.linesWithoutSummary = alone(lines, summary);
+            out.summaryWithoutLines = alone(summary, lines);
         }
         t.commit();
         return true;

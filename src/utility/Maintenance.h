@@ -87,6 +87,10 @@ public:
         bool salvaged = false;
         qint64 rowsCarried = 0;
         qint64 rowsUnreadable = 0;
+        // The sales (by number) of which only the lines, or only the summary, came across
+        // from a damaged sales file: the restored file holds no other side of them.
+        QList<qint64> linesWithoutSummary;
+        QList<qint64> summaryWithoutLines;
     };
 
     ~Restore();

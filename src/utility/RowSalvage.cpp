@@ -1,5 +1,6 @@
 #include "utility/RowSalvage.h"
 
+#include "core/data/Schema.h"
 #include "platform/Database.h"
 #include "platform/SqliteStatements.h"
 
@@ -8,19 +9,30 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-#include <algorithm>
-
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace qv::RowSalvage {
 
 namespace {
 
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+
+constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+constexpr qint64 highest = std::numeric_limits<qint64>::max();
+
+// How far the walk looks past damage: how often it starts again past a damaged page, and
+// how many numbers passed over it asks for one by one (in all, and past one page).
+constexpr int MostRestarts = 20000;
+constexpr qint64 MostAskedInAll = qint64(1) << 20;
+constexpr qint64 MostAskedPastAPage = qint64(1) << 16;
 
 Statement prepare(sqlite3* h, const QString& sql)
 {
@@ -64,19 +76,272 @@ struct DamagedFile
     ~DamagedFile() { sqlite3_close(h); }
 };
 
-// The first row number from `from` on that the damaged table reaches; nothing when the
-// pages that lead there cannot be read, -1 when there is none.
-std::optional<qint64> reachable(sqlite3_stmt* probe, qint64 from)
+// `at` moved on by `step`, no further than the highest row number.
+qint64 ahead(qint64 at, qint64 step)
 {
-    sqlite3_reset(probe);
-    sqlite3_bind_int64(probe, 1, from);
-    const int rc = sqlite3_step(probe);
-    if (rc == SQLITE_ROW)
-        return sqlite3_column_int64(probe, 0);
-    if (rc == SQLITE_DONE)
-        return -1;
-    return std::nullopt;
+    qint64 out;
+    return __builtin_add_overflow(at, step, &out) ? highest : out;
 }
+
+// What a field holds in a row where nothing was written to it: empty, or its initial
+// value. A record whose header a damaged page lost reads as such a row in every field.
+struct Unwritten
+{
+    bool numeric = false;
+    bool known = false; // whether the field has an initial value besides empty
+    double number = 0;
+    QString text;
+
+    explicit Unwritten(const FieldDef* f)
+    {
+        if (!f || !f->initial.isValid() || f->initial.isNull())
+            return;
+        known = true;
+        switch (f->initial.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::Double:
+        case QMetaType::Float: numeric = true; break;
+        default: numeric = f->type == FieldType::Bool;
+        }
+        if (numeric)
+            number = f->initial.toDouble();
+        else
+            text = f->initial.toString();
+    }
+
+    bool holds(sqlite3_stmt* s, int i) const
+    {
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_NULL: return true;
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return known && numeric && sqlite3_column_double(s, i) == number;
+        case SQLITE_TEXT: return known && !numeric && textOf(s, i) == text;
+        default: return false;
+        }
+    }
+};
+
+// The reading of one table of the damaged file into the restore's staging table.
+class Reading
+{
+public:
+    Reading(sqlite3* file, sqlite3* target, const QString& stored, const QString& table, const QStringList& names)
+        : m_file(file)
+        , m_target(target)
+        , m_stored(stored)
+    {
+        QStringList quoted;
+        QStringList marks{QStringLiteral("?")};
+        const TableDef* def = Schema::instance().table(table);
+        for (const QString& n : names) {
+            quoted << quoteIdentifier(n);
+            marks << QStringLiteral("?");
+            m_unwritten.emplace_back(def ? def->field(n) : nullptr);
+        }
+        const QString t = quoteIdentifier(stored);
+        // The table's own pages, never an index's: a row number is looked for where the
+        // row lies.
+        m_keys = prepare(file, QStringLiteral("SELECT rowid FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid").arg(t));
+        m_probe = prepare(file, QStringLiteral("SELECT rowid FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(t));
+        m_row = prepare(file, QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE rowid = ?").arg(quoted.join(QLatin1Char(',')), t));
+        m_stage = prepare(target, QStringLiteral("INSERT INTO temp.qv_salvage VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+    }
+
+    bool ready() const { return m_keys && m_probe && m_row && m_stage; }
+
+    // Walks the table in order of row numbers, past damaged pages.
+    void walk()
+    {
+        qint64 from = lowest; // the next row number to read from
+        int restarts = 0;
+        while (true) {
+            sqlite3_reset(m_keys.get());
+            sqlite3_bind_int64(m_keys.get(), 1, from);
+            bool onward = false;
+            bool last = false;
+            int rc;
+            while ((rc = sqlite3_step(m_keys.get())) == SQLITE_ROW) {
+                const qint64 n = sqlite3_column_int64(m_keys.get(), 0);
+                // A number a damaged page gives that does not lead back to its row is no
+                // place to go on from: the walk moves only past rows read by number.
+                if (!read(n)) {
+                    m_met.insert(n);
+                } else if (n >= from) {
+                    onward = true;
+                    last = n == highest;
+                    from = last ? highest : n + 1;
+                }
+            }
+            sqlite3_reset(m_keys.get());
+            if (rc == SQLITE_DONE || last || ++restarts > MostRestarts)
+                break;
+            // Damage past the last row read: the walk goes on just after that row...
+            if (onward)
+                continue;
+            // ... or the damage lies at `from`: the first number the table reaches again
+            // past it is found by steps that double, then halve.
+            qint64 bad = from;
+            qint64 good = bad;
+            bool found = false;
+            for (qint64 step = 1; bad < highest; step = step < (qint64(1) << 61) ? step * 2 : step) {
+                const qint64 at = ahead(bad, step);
+                if (reaches(at)) {
+                    good = at;
+                    found = true;
+                    break;
+                }
+                bad = at;
+            }
+            if (!found) {
+                askOneByOne(from, highest);
+                break;
+            }
+            while (good - bad > 1) {
+                const qint64 middle = bad + (good - bad) / 2;
+                (reaches(middle) ? good : bad) = middle;
+            }
+            askOneByOne(from, good - 1);
+            from = good;
+        }
+    }
+
+    // The numbers a whole index of the table lists, each read by number unless read
+    // already; false when no index reads whole.
+    bool askListed()
+    {
+        const Statement indexes = prepare(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                                 "AND tbl_name = ? AND (sql IS NULL OR sql NOT LIKE '% WHERE %')"));
+        if (!indexes)
+            return false;
+        const QByteArray name = m_stored.toUtf8();
+        sqlite3_bind_text(indexes.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
+            // Only the index's own pages are read: the row number is in each of its entries.
+            const Statement listed = prepare(m_file, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
+                                                         .arg(quoteIdentifier(m_stored), quoteIdentifier(textOf(indexes.get(), 0))));
+            if (!listed)
+                continue;
+            std::vector<qint64> numbers;
+            int rc;
+            while ((rc = sqlite3_step(listed.get())) == SQLITE_ROW)
+                numbers.push_back(sqlite3_column_int64(listed.get(), 0));
+            if (rc != SQLITE_DONE)
+                continue;
+            std::unordered_set<qint64> unread;
+            for (const qint64 n : numbers) {
+                if (!read(n))
+                    unread.insert(n);
+            }
+            m_listedUnread = qint64(unread.size());
+            return true;
+        }
+        return false;
+    }
+
+    // The numbers met or passed over that no reading returned.
+    qint64 unreadable() const
+    {
+        if (m_listedUnread)
+            return *m_listedUnread;
+        qint64 n = 0;
+        for (const qint64 met : m_met)
+            n += m_read.at(met) ? 0 : 1;
+        for (const qint64 passed : m_passedOver)
+            n += m_read.at(passed) || m_met.contains(passed) ? 0 : 1;
+        return n;
+    }
+
+private:
+    // Row `n` read by its number and staged; false when no row comes back under it, or one
+    // where nothing was written. Each number is asked for once.
+    bool read(qint64 n)
+    {
+        const auto [known, fresh] = m_read.try_emplace(n, false);
+        if (!fresh)
+            return known->second;
+        sqlite3_stmt* row = m_row.get();
+        sqlite3_reset(row);
+        sqlite3_bind_int64(row, 1, n);
+        bool taken = false;
+        if (sqlite3_step(row) == SQLITE_ROW && sqlite3_column_int64(row, 0) == n) {
+            bool unwritten = true;
+            for (size_t i = 0; i < m_unwritten.size() && unwritten; ++i)
+                unwritten = m_unwritten[i].holds(row, int(i) + 1);
+            if (!unwritten) {
+                sqlite3_stmt* stage = m_stage.get();
+                sqlite3_reset(stage);
+                for (int i = 0; i <= int(m_unwritten.size()); ++i)
+                    sqlite3_bind_value(stage, i + 1, sqlite3_column_value(row, i));
+                if (sqlite3_step(stage) != SQLITE_DONE) {
+                    const QString why = QString::fromUtf8(sqlite3_errmsg(m_target));
+                    sqlite3_reset(row);
+                    throw DbError(why);
+                }
+                taken = true;
+            }
+        }
+        sqlite3_reset(row);
+        m_read[n] = taken;
+        return taken;
+    }
+
+    // Whether the table's pages lead from row number `from` on to a row or to the table's
+    // end without damage.
+    bool reaches(qint64 from)
+    {
+        sqlite3_reset(m_probe.get());
+        sqlite3_bind_int64(m_probe.get(), 1, from);
+        const int rc = sqlite3_step(m_probe.get());
+        sqlite3_reset(m_probe.get());
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+
+    // The numbers from `first` to `last` lie in pages that could not be walked: each is
+    // asked for alone, a bounded many of them, from both ends of the stretch where it is
+    // longer (row numbers below 0 are not looked for: SQLite gives none of its own).
+    void askOneByOne(qint64 first, qint64 last)
+    {
+        first = std::max<qint64>(first, 0);
+        if (last < first)
+            return;
+        const qint64 half = MostAskedPastAPage / 2;
+        if (last - first < MostAskedPastAPage) {
+            askFromTo(first, last);
+        } else {
+            askFromTo(first, first + half - 1);
+            askFromTo(last - half + 1, last);
+        }
+    }
+
+    void askFromTo(qint64 first, qint64 last)
+    {
+        for (qint64 n = first; m_asked < MostAskedInAll; ++n, ++m_asked) {
+            if (!read(n))
+                m_passedOver.insert(n);
+            if (n == last)
+                break;
+        }
+    }
+
+    sqlite3* m_file;
+    sqlite3* m_target;
+    QString m_stored;
+    Statement m_keys{nullptr, sqlite3_finalize};
+    Statement m_probe{nullptr, sqlite3_finalize};
+    Statement m_row{nullptr, sqlite3_finalize};
+    Statement m_stage{nullptr, sqlite3_finalize};
+    std::vector<Unwritten> m_unwritten;
+    std::unordered_map<qint64, bool> m_read; // each number asked for: whether a row was taken
+    std::unordered_set<qint64> m_met;        // numbers the walk met whose row was not taken
+    std::unordered_set<qint64> m_passedOver; // numbers passed over that gave no row
+    std::optional<qint64> m_listedUnread;
+    qint64 m_asked = 0;
+};
 
 } // namespace
 
@@ -102,10 +367,13 @@ Count carry(Database& db, const QString& damaged, const QString& table)
     }
     sqlite3* target = nativeHandle(db);
     const QStringList theirs = columnsOf(file.h, QStringLiteral("main"), stored);
+    QStringList names;
     QStringList columns;
     for (const QString& c : columnsOf(target, QStringLiteral("main"), table)) {
-        if (theirs.contains(c, Qt::CaseInsensitive))
+        if (theirs.contains(c, Qt::CaseInsensitive)) {
+            names << c;
             columns << quoteIdentifier(c);
+        }
     }
     if (columns.isEmpty())
         return count;
@@ -115,109 +383,28 @@ Count carry(Database& db, const QString& damaged, const QString& table)
     db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.qv_salvage"));
     db.exec(QStringLiteral("CREATE TEMP TABLE qv_salvage AS SELECT rowid AS qv_rowid, %1 FROM main.%2 WHERE 0")
                 .arg(list, quoteIdentifier(table)));
-    // From a row number on, not past one: the seek goes down to the first row wanted, never
-    // through the page of the last row read, which may lie beside the damage.
-    const Statement read = prepare(file.h, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ? ORDER BY rowid")
-                                               .arg(list, quoteIdentifier(stored)));
-    const Statement probe
-        = prepare(file.h, QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(quoteIdentifier(stored)));
-    QStringList marks;
-    for (int i = 0; i <= columns.size(); ++i)
-        marks << QStringLiteral("?");
-    const Statement stage = prepare(target, QStringLiteral("INSERT INTO temp.qv_salvage VALUES (%1)").arg(marks.join(QLatin1Char(','))));
-    if (!read || !probe || !stage)
-        return count;
-    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
-    constexpr qint64 highest = std::numeric_limits<qint64>::max();
-    qint64 from = lowest; // the last row number read or passed over (none yet: lowest)
-    qint64 staged = 0;
-    qint64 passedOver = 0; // row numbers passed over in pages that could not be read
-    while (true) {
-        sqlite3_reset(read.get());
-        sqlite3_bind_int64(read.get(), 1, from == lowest ? lowest : from + 1);
-        int rc;
-        while ((rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-            sqlite3_reset(stage.get());
-            for (int i = 0; i <= columns.size(); ++i)
-                sqlite3_bind_value(stage.get(), i + 1, sqlite3_column_value(read.get(), i));
-            if (sqlite3_step(stage.get()) != SQLITE_DONE)
-                throw DbError(QStringLiteral("%1: %2").arg(db.path(), QString::fromUtf8(sqlite3_errmsg(target))));
-            from = sqlite3_column_int64(read.get(), 0);
-            ++staged;
-        }
-        if (rc == SQLITE_DONE || from == highest)
-            break;
-        // Something past `from` cannot be read. The next row the table reaches is itself
-        // unreadable (its overflow pages are damaged) and is passed over alone...
-        const std::optional<qint64> next = reachable(probe.get(), from + 1);
-        if (next && *next == -1)
-            break;
-        if (next) {
-            from = *next;
-            ++passedOver;
-            continue;
-        }
-        // ... or the pages that lead there are damaged: the reading goes on at the first row
-        // number past them that the table reaches again, found by steps that double, then
-        // halve (row numbers below 1 are not looked for past damage: SQLite gives none).
-        qint64 failed = std::max<qint64>(from + 1, 0);
-        qint64 step = 1;
-        std::optional<qint64> found;
-        qint64 at = failed;
-        while (at < highest) {
-            at = step > highest - failed ? highest : failed + step;
-            found = reachable(probe.get(), at);
-            if (found)
-                break;
-            failed = at;
-            step *= 2;
-        }
-        if (!found)
-            break;
-        qint64 bad = failed;
-        qint64 good = at;
-        while (good - bad > 1) {
-            const qint64 middle = bad + (good - bad) / 2;
-            if (const std::optional<qint64> m = reachable(probe.get(), middle)) {
-                good = middle;
-                found = m;
-            } else {
-                bad = middle;
-            }
-        }
-        // The row numbers from `from` to `good` lie in the pages that could not be read.
-        passedOver += std::max<qint64>(0, good - std::max<qint64>(from, 0) - 1);
-        if (*found == -1)
-            break;
-        from = *found - 1;
-    }
-
-    // How many rows the damaged table holds, from the first of its indexes that reads
-    // whole: the rows it lists that were not read could not be.
-    std::optional<qint64> listed;
     {
-        const Statement indexes = prepare(file.h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
-                                                                 "AND tbl_name = ? AND (sql IS NULL OR sql NOT LIKE '% WHERE %')"));
-        const QByteArray name = stored.toUtf8();
-        if (indexes)
-            sqlite3_bind_text(indexes.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-        while (indexes && !listed && sqlite3_step(indexes.get()) == SQLITE_ROW) {
-            const Statement n = prepare(file.h, QStringLiteral("SELECT count(*) FROM %1 INDEXED BY %2")
-                                                    .arg(quoteIdentifier(stored), quoteIdentifier(textOf(indexes.get(), 0))));
-            if (n && sqlite3_step(n.get()) == SQLITE_ROW)
-                listed = sqlite3_column_int64(n.get(), 0);
-        }
+        Reading reading(file.h, target, stored, table, names);
+        if (!reading.ready())
+            return count;
+        reading.walk();
+        reading.askListed();
+        count.unreadable = reading.unreadable();
     }
-    count.unreadable = listed ? std::max<qint64>(0, *listed - staged) : passedOver;
 
     // Each row the restored table lacks, or holds otherwise, is carried across.
     QStringList same;
     for (const QString& c : std::as_const(columns))
         same << QStringLiteral("m.%1 IS s.%1").arg(c);
+    db.exec(QStringLiteral("DELETE FROM temp.qv_salvage AS s WHERE EXISTS (SELECT 1 FROM main.%1 AS m WHERE "
+                           "m.rowid = s.qv_rowid AND %2)")
+                .arg(quoteIdentifier(table), same.join(QStringLiteral(" AND "))));
+    QSqlQuery numbers = db.exec(QStringLiteral("SELECT qv_rowid FROM temp.qv_salvage ORDER BY qv_rowid"));
+    while (numbers.next())
+        count.rows << numbers.value(0).toLongLong();
     QSqlQuery carried = db.exec(QStringLiteral("INSERT OR REPLACE INTO main.%1 (rowid, %2) SELECT qv_rowid, %2 FROM "
-                                               "temp.qv_salvage AS s WHERE NOT EXISTS (SELECT 1 FROM main.%1 AS m WHERE "
-                                               "m.rowid = s.qv_rowid AND %3)")
-                                    .arg(quoteIdentifier(table), list, same.join(QStringLiteral(" AND "))));
+                                               "temp.qv_salvage")
+                                    .arg(quoteIdentifier(table), list));
     count.carried = carried.numRowsAffected();
     db.exec(QStringLiteral("DROP TABLE temp.qv_salvage"));
     return count;

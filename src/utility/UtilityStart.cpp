@@ -45,6 +45,10 @@ QList<start::Problem> checkAndOpen(App& app, const QList<DataFile>& files, const
 
 void tell(App& app, const QList<start::Problem>& problems)
 {
+    QStringList& unusable = app.kept<Unusable>().paths;
+    unusable.clear();
+    for (const start::Problem& p : problems)
+        unusable << p.path;
     if (!problems.isEmpty())
         app.messageText(start::describe(app, problems, false), Icon::Exclamation);
 }

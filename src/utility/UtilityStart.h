@@ -3,6 +3,7 @@
 #include "core/data/DataFolderStart.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace qv {
 
@@ -33,6 +34,13 @@ private:
     App& m_app;
     DataFolderStart::CleanEnd m_cleanEnd; // the last clean end's record, taken once for both
     QList<DataFolderStart::Problem> m_settings;
+};
+
+// The data files the start found it cannot use, kept for the window (App::kept): Utility
+// opened for a damaged file offers to restore that file's data alone.
+struct Unusable
+{
+    QStringList paths;
 };
 
 // Whether `problems` names the file `path`.

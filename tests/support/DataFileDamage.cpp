@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -260,10 +261,9 @@ bool interruptCommitOverFiles(const QString& folder, CommitCut cut)
 
 namespace {
 
-// Overwrites the start of the pages from index `first` up to `end` (counted from 0) and
-// gives the file back its size and time of change. The page's header too: SQLite finds the
-// damage whenever it loads the page, also for a write that only appends to it.
-void overwritePagesKeepingStamp(const QString& path, qint64 pageSize, qint64 first, qint64 end)
+// Writes each of `writes` (bytes at an offset) into the file at `path` and gives the file
+// back its time of change.
+void writeKeepingStamp(const QString& path, const QList<std::pair<qint64, QByteArray>>& writes)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
@@ -272,14 +272,25 @@ void overwritePagesKeepingStamp(const QString& path, qint64 pageSize, qint64 fir
         QFile f(path);
         if (!f.open(QIODevice::ReadWrite))
             qFatal("the file to damage cannot be written");
-        for (qint64 page = first; page < end; ++page) {
-            f.seek(page * pageSize);
-            f.write(QByteArray(200, '\x7f'));
+        for (const auto& [offset, bytes] : writes) {
+            f.seek(offset);
+            f.write(bytes);
         }
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
         qFatal("the damaged file's time cannot be given back");
+}
+
+// Overwrites the start of the pages from index `first` up to `end` (counted from 0) and
+// gives the file back its size and time of change. The page's header too: SQLite finds the
+// damage whenever it loads the page, also for a write that only appends to it.
+void overwritePagesKeepingStamp(const QString& path, qint64 pageSize, qint64 first, qint64 end)
+{
+    QList<std::pair<qint64, QByteArray>> writes;
+    for (qint64 page = first; page < end; ++page)
+        writes.push_back({page * pageSize, QByteArray(200, '\x7f')});
+    writeKeepingStamp(path, writes);
 }
 
 } // namespace
@@ -294,47 +305,81 @@ void damagePagesKeepingStamp(const QString& path, double from, double to)
 
 namespace {
 
+// The leaf pages of the table or index `name` as SQLite's own page statistics list them,
+// read on a connection of the test's that is closed before the file is touched, and the
+// file's page size.
+struct Leaves
+{
+    QList<qint64> pages;
+    qint64 pageSize = 4096;
+};
+
+Leaves leavesOf(const QString& path, const QString& name)
+{
+    Leaves out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        qFatal("the file to damage cannot be opened");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path", -1, &st,
+                           nullptr)
+        != SQLITE_OK)
+        qFatal("the page statistics cannot be read: %s", sqlite3_errmsg(h));
+    const QByteArray table = name.toUtf8();
+    sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out.pages << sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (sqlite3_prepare_v2(h, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        out.pageSize = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+QByteArray pageOf(const QString& path, const Leaves& leaves, qint64 page)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("the file to damage cannot be read");
+    f.seek((page - 1) * leaves.pageSize);
+    return f.read(leaves.pageSize);
+}
+
+int twoBytes(const QByteArray& page, int at)
+{
+    return (quint8(page.at(at)) << 8) | quint8(page.at(at + 1));
+}
+
 // Damages the first leaf page of the table or index `name` (in SQLite's order of its leaves)
 // that `pick` chooses, given its place among them, their count and its bytes, and gives the
 // file back its size and time of change. Returns the page's number, 0 when none is chosen.
 qint64 damageLeafKeepingStamp(const QString& path, const QString& name,
                               const std::function<bool(int place, int count, const QByteArray& page)>& pick)
 {
-    // The leaves as SQLite's own page statistics list them, read on a connection of the
-    // test's that is closed before the file is touched.
-    QList<qint64> leaves;
-    qint64 pageSize = 4096;
-    {
-        sqlite3* h = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            qFatal("the file to damage cannot be opened");
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path", -1,
-                               &st, nullptr)
-            != SQLITE_OK)
-            qFatal("the page statistics cannot be read: %s", sqlite3_errmsg(h));
-        const QByteArray table = name.toUtf8();
-        sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            leaves << sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        if (sqlite3_prepare_v2(h, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            pageSize = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("the file to damage cannot be read");
-    for (int i = 0; i < leaves.size(); ++i) {
-        f.seek((leaves[i] - 1) * pageSize);
-        if (pick(i, int(leaves.size()), f.read(pageSize))) {
-            f.close();
-            overwritePagesKeepingStamp(path, pageSize, leaves[i] - 1, leaves[i]);
-            return leaves[i];
+    const Leaves leaves = leavesOf(path, name);
+    for (int i = 0; i < leaves.pages.size(); ++i) {
+        if (pick(i, int(leaves.pages.size()), pageOf(path, leaves, leaves.pages[i]))) {
+            overwritePagesKeepingStamp(path, leaves.pageSize, leaves.pages[i] - 1, leaves.pages[i]);
+            return leaves.pages[i];
         }
     }
     return 0;
+}
+
+// A varint of SQLite's record format at `at` of `bytes`: its value, and `at` moved past it.
+qint64 varint(const QByteArray& bytes, int& at)
+{
+    qint64 v = 0;
+    for (int i = 0; i < 9 && at < bytes.size(); ++i) {
+        const quint8 b = quint8(bytes.at(at++));
+        if (i == 8)
+            return (v << 8) | b;
+        v = (v << 7) | (b & 0x7f);
+        if (!(b & 0x80))
+            break;
+    }
+    return v;
 }
 
 } // namespace
@@ -348,6 +393,68 @@ qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, 
 qint64 damageFirstLeafKeepingStamp(const QString& path, const QString& name)
 {
     return damageLeafKeepingStamp(path, name, [](int place, int count, const QByteArray&) { return place == 0 && count > 1; });
+}
+
+DamagedLeaf damageLeafKeepingStamp(const QString& path, const QString& name, int place, PageDamage how, quint32 seed)
+{
+    const Leaves leaves = leavesOf(path, name);
+    if (leaves.pages.size() < 3)
+        qFatal("the table to damage has too few leaves");
+    DamagedLeaf out;
+    out.page = leaves.pages.at(place < 0 ? leaves.pages.size() / 2 : place);
+    const QByteArray page = pageOf(path, leaves, out.page);
+    out.rows = twoBytes(page, 3);
+    QRandomGenerator random(seed);
+    const auto bytes = [&](int n) {
+        QByteArray b(n, Qt::Uninitialized);
+        for (char& c : b)
+            c = char(random.bounded(256));
+        return b;
+    };
+    const qint64 at = (out.page - 1) * leaves.pageSize;
+    switch (how) {
+    case PageDamage::Header: writeKeepingStamp(path, {{at, bytes(8)}}); break;
+    case PageDamage::CellPointers: writeKeepingStamp(path, {{at + 8, bytes(64)}}); break;
+    case PageDamage::RandomBytes: {
+        const int cells = twoBytes(page, 5) == 0 ? 65536 : twoBytes(page, 5);
+        const int room = int(leaves.pageSize) - cells - 64;
+        writeKeepingStamp(path, {{at + cells + (room > 0 ? random.bounded(room) : 0), bytes(64)}});
+        break;
+    }
+    }
+    return out;
+}
+
+bool emptyRowHoldingKeepingStamp(const QString& path, const QString& table, const QString& text, bool numberedZero)
+{
+    const QByteArray wanted = text.toUtf8();
+    const Leaves leaves = leavesOf(path, table);
+    for (const qint64 number : leaves.pages) {
+        const QByteArray page = pageOf(path, leaves, number);
+        if (!page.contains(wanted))
+            continue;
+        const int cells = twoBytes(page, 3);
+        for (int i = 0; i < cells; ++i) {
+            int at = twoBytes(page, 8 + 2 * i);
+            const qint64 size = varint(page, at);
+            const int rowAt = at;
+            varint(page, at);
+            if (!page.mid(at, int(std::min<qint64>(size, page.size() - at))).contains(wanted))
+                continue;
+            // The record's header size, where the cell's own header ends: 0 says that the
+            // record holds no field. The row number before it, when it takes one byte.
+            const qint64 base = (number - 1) * leaves.pageSize;
+            QList<std::pair<qint64, QByteArray>> writes{{base + at, QByteArray(1, '\0')}};
+            if (numberedZero) {
+                if (at - rowAt != 1)
+                    qFatal("the row's number takes more than a byte");
+                writes.push_back({base + rowAt, QByteArray(1, '\0')});
+            }
+            writeKeepingStamp(path, writes);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString messageOfAWholeCheck(const QString& folder)

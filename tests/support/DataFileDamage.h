@@ -82,6 +82,29 @@ qint64 damageLeafHoldingKeepingStamp(const QString& path, const QString& table, 
 // page's number, 0 when `name` has a single leaf.
 qint64 damageFirstLeafKeepingStamp(const QString& path, const QString& name);
 
+// How a leaf page is damaged, with bytes from a generator seeded by the caller: its header
+// (8 bytes), its cell pointers (the 64 bytes after the header), or 64 bytes at a place
+// among its cells.
+enum class PageDamage { Header, CellPointers, RandomBytes };
+// The leaf damaged: its number (counted from 1; 0 for none) and how many rows it held.
+struct DamagedLeaf
+{
+    qint64 page = 0;
+    int rows = 0;
+};
+// Damages leaf `place` of table `name` in the data file at `path`, in SQLite's order of its
+// leaves (-1: the middle one of them), as `how` says, keeping the file's size and time of
+// change as damagePagesKeepingStamp does.
+DamagedLeaf damageLeafKeepingStamp(const QString& path, const QString& name, int place, PageDamage how, quint32 seed);
+
+// Makes the row of `table` whose stored bytes hold `text` read as a row where nothing was
+// written, keeping the file's size and time of change: the header of its record, in its
+// leaf page, says it is of no length, so every field reads as a new row has it (SQLite's
+// check of the file finds nothing). The row keeps its number, or is numbered 0 with
+// `numberedZero` (its number must take one byte), as zeros in a damaged page read. False
+// when no leaf holds the text in a row of its own page.
+bool emptyRowHoldingKeepingStamp(const QString& path, const QString& table, const QString& text, bool numberedZero = false);
+
 // The message a start that checks every data file before any window gives for the
 // folder (empty when it finds nothing).
 QString messageOfAWholeCheck(const QString& folder);

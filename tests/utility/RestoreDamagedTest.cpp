@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace qv;
@@ -79,31 +80,80 @@ QMap<qint64, QVariantMap> rowsByNumber(const QString& path, const QString& table
     return out;
 }
 
+// The row `s` stands on, each field as SQLite gives it (a text as its bytes read as UTF-8).
+QVariantMap rowOf(sqlite3_stmt* s, int from = 0)
+{
+    QVariantMap row;
+    for (int i = from; i < sqlite3_column_count(s); ++i) {
+        QVariant v;
+        switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER: v = sqlite3_column_int64(s, i); break;
+        case SQLITE_FLOAT: v = sqlite3_column_double(s, i); break;
+        case SQLITE_NULL: v = QVariant(); break;
+        default:
+            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+        }
+        row.insert(QString::fromUtf8(sqlite3_column_name(s, i)), v);
+    }
+    return row;
+}
+
+// The rows of `table` in the damaged file at `path` that can be read alone, by their number,
+// on one connection of the test's.
+class ByNumber
+{
+public:
+    ByNumber(const QString& path, const QString& table)
+    {
+        const QByteArray sql = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(table)).toUtf8();
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_prepare_v2(m_h, sql.constData(), -1, &m_s, nullptr);
+    }
+    ~ByNumber()
+    {
+        sqlite3_finalize(m_s);
+        sqlite3_close(m_h);
+    }
+    std::optional<QVariantMap> row(qint64 n)
+    {
+        std::optional<QVariantMap> out;
+        if (!m_s)
+            return out;
+        sqlite3_reset(m_s);
+        sqlite3_bind_int64(m_s, 1, n);
+        if (sqlite3_step(m_s) == SQLITE_ROW)
+            out = rowOf(m_s);
+        sqlite3_reset(m_s);
+        return out;
+    }
+
+private:
+    sqlite3* m_h = nullptr;
+    sqlite3_stmt* m_s = nullptr;
+};
+
 // Row `n` of `table` in the damaged file at `path` when it can be read alone, by its number.
 std::optional<QVariantMap> readableRow(const QString& path, const QString& table, qint64 n)
 {
+    return ByNumber(path, table).row(n);
+}
+
+// Every row of `table` in the sound data file at `path` by its number, each field read as
+// readableRow() reads it.
+QMap<qint64, QVariantMap> rawRowsByNumber(const QString& path, const QString& table)
+{
     sqlite3* h = nullptr;
-    std::optional<QVariantMap> row;
-    const QByteArray sql = QStringLiteral("SELECT * FROM %1 WHERE rowid = %2").arg(quoteIdentifier(table)).arg(n).toUtf8();
+    QMap<qint64, QVariantMap> out;
+    const QByteArray sql = QStringLiteral("SELECT rowid AS qv_n, * FROM %1").arg(quoteIdentifier(table)).toUtf8();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
-        row.emplace();
-        for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            QVariant v;
-            switch (sqlite3_column_type(s, i)) {
-            case SQLITE_INTEGER: v = sqlite3_column_int64(s, i); break;
-            case SQLITE_FLOAT: v = sqlite3_column_double(s, i); break;
-            case SQLITE_NULL: v = QVariant(); break;
-            default:
-                v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
-            }
-            row->insert(QString::fromUtf8(sqlite3_column_name(s, i)), v);
-        }
+        && sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.insert(sqlite3_column_int64(s, 0), rowOf(s, 1));
     }
     sqlite3_finalize(s);
     sqlite3_close(h);
-    return row;
+    return out;
 }
 
 bool sameRow(const QVariantMap& a, const QVariantMap& b)
@@ -116,6 +166,63 @@ bool sameRow(const QVariantMap& a, const QVariantMap& b)
             return false;
     }
     return true;
+}
+
+// The row `table` of the data file at `path` gets when nothing is written to it, read from a
+// copy of the file.
+QVariantMap newRowOf(const QString& path, const QString& table)
+{
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("new.db"));
+    QFile::copy(path, copy);
+    qint64 n = 0;
+    {
+        Database db(copy);
+        db.open();
+        n = db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))).lastInsertId().toLongLong();
+        db.close();
+    }
+    return readableRow(copy, table, n).value_or(QVariantMap());
+}
+
+// Whether `row` holds nothing but what a row where nothing was written holds.
+bool unwritten(const QVariantMap& row, const QVariantMap& fresh)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        const QVariant& f = fresh.value(it.key());
+        if (!it->isNull() && (f.isNull() || it->toString() != f.toString()))
+            return false;
+    }
+    return true;
+}
+
+// The line of `message` that begins with `lead`, without it; empty when there is none.
+QString lineAfter(const QString& message, const QString& lead)
+{
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
+        if (line.startsWith(lead + QLatin1Char(' ')))
+            return line.mid(lead.size() + 1);
+    }
+    return {};
+}
+
+// The sale numbers of the lines in `lines` without a summary in `summaries`, or the other way.
+QStringList numbersWithout(const QMap<qint64, QVariantMap>& from, const QMap<qint64, QVariantMap>& other)
+{
+    QSet<qint64> there;
+    for (const QVariantMap& row : other)
+        there.insert(row.value(QStringLiteral("RefNumber")).toLongLong());
+    QList<qint64> numbers;
+    for (const QVariantMap& row : from) {
+        const qint64 n = row.value(QStringLiteral("RefNumber")).toLongLong();
+        if (!there.contains(n) && !numbers.contains(n))
+            numbers << n;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    QStringList out;
+    for (const qint64 n : std::as_const(numbers))
+        out << QString::number(n);
+    return out;
 }
 
 } // namespace
@@ -268,6 +375,257 @@ private slots:
         QCOMPARE(kept.size(), 1);
         QCOMPARE(readFile(kept.first()), damagedBytes);
     }
+    void restoreGoesOnPastADamagedPage_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("damage"); // a PageDamage, or -1: two rows that lost their fields
+        QTest::addColumn<int>("place");  // the leaf: 0 the first, -1 the middle one
+        const std::pair<const char*, qvtest::PageDamage> kinds[]
+            = {{"cell pointers", qvtest::PageDamage::CellPointers},
+               {"page header", qvtest::PageDamage::Header},
+               {"random bytes", qvtest::PageDamage::RandomBytes}};
+        for (const char* table : {"Summary", "Transactions", "Inventory", "InvoiceRecord"}) {
+            for (const auto& [name, kind] : kinds) {
+                for (const int place : {0, -1}) {
+                    QTest::addRow("%s of the %s leaf of %s", name, place == 0 ? "first" : "middle", table)
+                        << table << int(kind) << place;
+                }
+            }
+        }
+        QTest::newRow("an empty line numbered 0 and one of the day") << "Transactions" << -1 << 0;
+        QTest::newRow("an empty posting from before the backup and one of the day") << "InvoiceRecord" << -1 << 0;
+    }
+
+    // A shop backed up early, then a day of sales with their lines, account postings, new
+    // items and stock counts moved; a leaf of one table of a file is damaged, its size and
+    // time kept. Utility's restore of that file from the backup goes on past the damaged
+    // page: every row the damaged file still gives by its number is in the restored file
+    // (the backup's row where it gives none), and no row but those; a row that reads as
+    // one where nothing was written (a line numbered 0 with no item, quantity or price) is
+    // not carried, and the backup's row stays. The rows counted unreadable are the rows
+    // the file held that no reading returned, never more than the damaged page held; the
+    // sales of which only the lines or only the summary came across are named.
+    void restoreGoesOnPastADamagedPage()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, damage);
+        QFETCH(int, place);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        const DataFile file = table == QLatin1String("Summary") || table == QLatin1String("Transactions") ? DataFile::Sales
+            : table == QLatin1String("Inventory")                                                        ? DataFile::Stock
+                                                                                                          : DataFile::Customer;
+        const QStringList tables = file == DataFile::Sales ? QStringList{QStringLiteral("Transactions"), QStringLiteral("Summary")}
+            : file == DataFile::Stock ? QStringList{QStringLiteral("Inventory"), QStringLiteral("InwardsGoods")}
+                                      : QStringList{QStringLiteral("Customers"), QStringLiteral("InvoiceRecord")};
+        // Sales 1 to 40 and postings 1 to 60 before the backup, the rest in the day.
+        const auto work = [&](int from, int to) {
+            Database& db = t.db(file);
+            Transaction tr(db);
+            for (int i = from; i <= to; ++i) {
+                if (file == DataFile::Sales) {
+                    for (int line = 1; line <= 3; ++line)
+                        t.insertRow(file, QStringLiteral("Transactions"),
+                                    {{QStringLiteral("RefNumber"), i},
+                                     {QStringLiteral("Description"), QStringLiteral("Line %1 of sale %2.").arg(line).arg(i)},
+                                     {QStringLiteral("Quantity"), 1.0}, {QStringLiteral("TotalPriceTaxed"), 2.5}});
+                    t.insertRow(file, QStringLiteral("Summary"),
+                                {{QStringLiteral("RefNumber"), i}, {QStringLiteral("TotalPriceTaxed"), 7.5},
+                                 {QStringLiteral("CCDetails"), QStringLiteral("Sale %1 paid by card").arg(i, 20)}});
+                } else if (file == DataFile::Customer) {
+                    t.insertRow(file, QStringLiteral("InvoiceRecord"),
+                                {{QStringLiteral("CustomerNo"), QStringLiteral("100")},
+                                 {QStringLiteral("Details"), QStringLiteral("Posting %1 of the day.").arg(i)},
+                                 {QStringLiteral("Invoice"), 2.5}});
+                }
+            }
+            tr.commit();
+        };
+        if (file == DataFile::Stock)
+            qvtest::fillInventoryPages(t);
+        work(1, file == DataFile::Sales ? 40 : 60);
+        QTemporaryDir root;
+        const QString backup = root.filePath(QStringLiteral("Monday"));
+        backUp(t, backup);
+        if (QTest::currentTestFailed())
+            return;
+        work(file == DataFile::Sales ? 41 : 61, file == DataFile::Sales ? 160 : 300);
+        if (file == DataFile::Stock) {
+            t.db(file).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = \"StockCount\" - 3 WHERE rowid % 7 = 0"));
+            for (int i = 0; i < 20; ++i)
+                t.addItem({{QStringLiteral("Item"), QStringLiteral("A new item %1 of the day").arg(i)}});
+        }
+        t.app().data().closeAll();
+
+        const QString path = t.app().data().localPath(file);
+        const QString backedUpFile = QDir(backup).filePath(QFileInfo(path).fileName());
+        QMap<QString, QMap<qint64, QVariantMap>> backedUp;
+        QMap<QString, QMap<qint64, QVariantMap>> before;
+        for (const QString& name : tables) {
+            backedUp.insert(name, rawRowsByNumber(backedUpFile, name));
+            before.insert(name, rawRowsByNumber(path, name));
+        }
+        t.app().data().closeAll();
+        int pageRows = 0;
+        if (damage >= 0) {
+            const qvtest::DamagedLeaf leaf
+                = qvtest::damageLeafKeepingStamp(path, table, place, qvtest::PageDamage(damage), quint32(place + 2));
+            QVERIFY(leaf.page > 0);
+            pageRows = leaf.rows;
+        } else {
+            // A row from before the backup (the first line, numbered 0 then, as zeros in a
+            // damaged page read), and one of the day; the middle leaf's header damaged too,
+            // for the file to be found damaged.
+            const bool sales = file == DataFile::Sales;
+            const QString firstLine = before.value(table).first().value(QStringLiteral("Description")).toString();
+            QVERIFY(qvtest::emptyRowHoldingKeepingStamp(path, table, sales ? firstLine : QStringLiteral("Posting 7 of the day."), sales));
+            QVERIFY(qvtest::emptyRowHoldingKeepingStamp(
+                path, table, sales ? QStringLiteral("Line 3 of sale 120.") : QStringLiteral("Posting 250 of the day.")));
+            const qvtest::DamagedLeaf leaf = qvtest::damageLeafKeepingStamp(path, table, -1, qvtest::PageDamage::Header, 1);
+            QVERIFY(leaf.page > 0);
+            pageRows = leaf.rows + 2;
+        }
+
+        // What the restored file must hold, table by table: each row the damaged file gives
+        // when asked for it by its number, unless it reads as a row where nothing was
+        // written, and the backup's row where it gives none.
+        QMap<QString, QMap<qint64, QVariantMap>> expected = backedUp;
+        qint64 carried = 0;
+        qint64 unreadable = 0;
+        int emptyRows = 0;
+        for (const QString& name : tables) {
+            const QVariantMap fresh = newRowOf(backedUpFile, name);
+            QVERIFY(!fresh.isEmpty());
+            const QMap<qint64, QVariantMap>& old = backedUp.value(name);
+            const qint64 last = std::max(old.isEmpty() ? 0 : old.lastKey(), before.value(name).isEmpty() ? 0 : before.value(name).lastKey());
+            ByNumber damagedRows(path, name);
+            for (qint64 n = 0; n <= last + 64; ++n) {
+                const std::optional<QVariantMap> row = damagedRows.row(n);
+                const bool empty = row && unwritten(*row, fresh);
+                emptyRows += empty ? 1 : 0;
+                if (before.value(name).contains(n) && (!row || empty))
+                    ++unreadable;
+                if (row && !empty && (!old.contains(n) || !sameRow(old.value(n), *row))) {
+                    expected[name].insert(n, *row);
+                    ++carried;
+                }
+            }
+        }
+        if (damage < 0)
+            QCOMPARE(emptyRows, 2);
+        QVERIFY2(unreadable <= pageRows, qPrintable(QStringLiteral("%1 rows unreadable, %2 in the page").arg(unreadable).arg(pageRows)));
+
+        UtilityRun run(t.folder());
+        QCOMPARE(run.problems.size(), 1);
+        Form1& f = run.app->form<Form1>();
+        f.closeWaitMs = 0;
+        f.playSound = {};
+        run.app->show(f);
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check4, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
+            c->setChecked(false);
+        (file == DataFile::Sales ? f.Check4 : file == DataFile::Customer ? f.Check2 : f.Check1)->setChecked(true);
+        run.dialogs->clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(run.dialogs->messageNumbers(), (QList<int>{2081, 2082, 2085}));
+        QVERIFY(f.restoreSucceeded);
+        run.app->data().closeAll();
+
+        QVERIFY(DataFileCopy::integrityCheck(run.app->language(), path).ok);
+        QMap<QString, QMap<qint64, QVariantMap>> restored;
+        for (const QString& name : tables) {
+            restored.insert(name, rawRowsByNumber(path, name));
+            const QMap<qint64, QVariantMap>& r = restored.value(name);
+            const QMap<qint64, QVariantMap>& e = expected.value(name);
+            for (auto it = e.cbegin(); it != e.cend(); ++it) {
+                QStringList differ;
+                for (auto f = it->cbegin(); f != it->cend(); ++f) {
+                    if (!sameRow({{f.key(), *f}}, {{f.key(), r.value(it.key()).value(f.key())}}))
+                        differ << QStringLiteral("%1 %2/%3").arg(f.key(), f->toString(), r.value(it.key()).value(f.key()).toString());
+                }
+                QVERIFY2(r.contains(it.key()) && sameRow(r.value(it.key()), *it),
+                         qPrintable(QStringLiteral("%1 %2 not as the damaged file gives it: %3").arg(name).arg(it.key()).arg(differ.join(QStringLiteral("; ")))));
+            }
+            for (auto it = r.cbegin(); it != r.cend(); ++it)
+                QVERIFY2(e.contains(it.key()), qPrintable(QStringLiteral("%1 %2 carried, though nothing gives it").arg(name).arg(it.key())));
+        }
+        const QString said = run.dialogs->calls.last().message.text;
+        const App& a = *run.app;
+        QCOMPARE(lineAfter(said, a.text(2841)), QString::number(carried));
+        QCOMPARE(lineAfter(said, a.text(2842)), QString::number(unreadable));
+        // The sales that came across half are named, each side on its own line.
+        if (file == DataFile::Sales) {
+            const QMap<qint64, QVariantMap>& lines = restored.value(QStringLiteral("Transactions"));
+            const QMap<qint64, QVariantMap>& summaries = restored.value(QStringLiteral("Summary"));
+            QCOMPARE(lineAfter(said, a.text(2990)), numbersWithout(lines, summaries).join(QStringLiteral(", ")));
+            QCOMPARE(lineAfter(said, a.text(2991)), numbersWithout(summaries, lines).join(QStringLiteral(", ")));
+            if (damage == int(qvtest::PageDamage::Header) && place == -1)
+                QVERIFY2(said.contains(a.text(table == QLatin1String("Summary") ? 2990 : 2991)), qPrintable(said));
+        }
+    }
+
+    // A run killed during the day never made the exit's backup: the backup is older than
+    // the sound files. Utility opened for the damaged sales file ticks the sales records
+    // alone. Where the operator ticks the inventory too, the question before the restore
+    // names the stock file as going back to the backup (the customers' file, not ticked,
+    // is not named); restoring the sales alone leaves the day's stock and postings.
+    void utilityForADamagedFileTicksItsDataAlone()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t);
+        qvtest::fillSalesPages(t, 600);
+        QTemporaryDir root;
+        const QString backup = root.filePath(QStringLiteral("Monday"));
+        backUp(t, backup);
+        if (QTest::currentTestFailed())
+            return;
+        t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = \"StockCount\" - 2"));
+        t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
+                    {{QStringLiteral("CustomerNo"), QStringLiteral("100")}, {QStringLiteral("Received"), 5.0}});
+        const auto stockOfTheDay = contents(t, DataFile::Stock);
+        const auto customersOfTheDay = contents(t, DataFile::Customer);
+        t.app().data().closeAll();
+        const QString sales = t.app().data().localPath(DataFile::Sales);
+        QVERIFY(qvtest::damageLeafKeepingStamp(sales, QStringLiteral("Transactions"), -1, qvtest::PageDamage::Header, 1).page > 0);
+
+        UtilityRun run(t.folder());
+        QCOMPARE(run.problems.size(), 1);
+        Form1& f = run.app->form<Form1>();
+        f.closeWaitMs = 0;
+        f.playSound = {};
+        run.app->show(f);
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
+            QVERIFY2(!c->isChecked(), qPrintable(c->text()));
+        QVERIFY(f.Check4->isChecked());
+
+        QTest::mouseClick(f.Check1, Qt::LeftButton, {}, QPoint(6, f.Check1->height() / 2));
+        QVERIFY(f.Check1->isChecked());
+        run.dialogs->clear();
+        run.dialogs->answers << Answer::Ok << Answer::No;
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(run.dialogs->messageNumbers(), (QList<int>{2081, 2082, 2084}));
+        const App& a = *run.app;
+        const QString question = run.dialogs->calls.at(1).message.text;
+        QVERIFY2(question.startsWith(a.text(2082) + QStringLiteral("\n\n") + a.text(2992) + QLatin1Char('\n')
+                                     + QDir::toNativeSeparators(t.app().data().localPath(DataFile::Stock))),
+                 qPrintable(question));
+        QVERIFY2(!question.contains(QStringLiteral("Sales.db")) && !question.contains(QStringLiteral("Customer.db")),
+                 qPrintable(question));
+
+        QTest::mouseClick(f.Check1, Qt::LeftButton, {}, QPoint(6, f.Check1->height() / 2));
+        QVERIFY(!f.Check1->isChecked());
+        run.dialogs->clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(run.dialogs->messageNumbers(), (QList<int>{2081, 2082, 2085}));
+        QCOMPARE(run.dialogs->calls.at(1).message.text, a.text(2082));
+        QVERIFY(f.restoreSucceeded);
+        run.app->data().closeAll();
+        QCOMPARE(contents(t, DataFile::Stock), stockOfTheDay);
+        QCOMPARE(contents(t, DataFile::Customer), customersOfTheDay);
+        QVERIFY(DataFileCopy::integrityCheck(run.app->language(), sales).ok);
+    }
+
     void damagedEmptiedOrLostSalesFileIsRestored_data()
     {
         QTest::addColumn<QString>("damage");
