@@ -16,11 +16,19 @@
 #include "sale/touch/ScannedItem.h"
 #include "support/DataFileDamage.h"
 #include "support/ExpectedDrops.h"
+#include "support/ShimVfs.h"
+#include "support/StoredSale.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <csignal>
+#include <cstring>
+#include <sys/file.h>
 
 using namespace qv;
 using namespace day;
@@ -54,6 +62,30 @@ bool showsNoStatement(const QString& text)
     static const QRegularExpression statement(
         QStringLiteral("SELECT|INSERT|UPDATE|DELETE|Unable to|\\[|\"f\\d\"|\\bmain\\.|\\btmp\\."));
     return !statement.match(text).hasMatch();
+}
+
+// A program on the folder given (trusted from a clean end a day before) whose reading in
+// the background is killed in its copy: the process dies at the copy's first write past
+// its first page. Ends only when it was not killed.
+int readingKilledInItsCopy(const QStringList& arguments)
+{
+    qvtest::installShimVfs("qv-kill-in-copy", [](qvtest::VfsCall call, const char* file, sqlite3_int64 offset) {
+        if (call == qvtest::VfsCall::Write && file && std::strstr(file, "/.reading-") && offset > 0)
+            ::raise(SIGKILL);
+        return SQLITE_OK;
+    });
+    const Seam<int>::Override soon(DataFileReading::BackgroundReading::firstLookMs, 0);
+    const Seam<int>::Override slices(DataFileReading::pagesPerSlice, 1);
+    const Seam<qint64>::Override aDayLater(DataFolderStart::clockAheadSeconds, DataFolderStart::ReadingLastsSeconds + 60);
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<App> app = qvtest::programOn(arguments.value(0), dialogs);
+    if (!DataFolderStart::prepare(*app))
+        return 2;
+    DataFileReading::BackgroundReading reading(*app);
+    QEventLoop wait;
+    QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+    wait.exec();
+    return 3;
 }
 
 // The record of the last clean end, as the next start reads it: the files it lists.
@@ -487,6 +519,39 @@ private slots:
                  qPrintable(refusal));
     }
 
+    // A program killed while it reads a file in the background leaves its copy of the
+    // file under AutoBackup, hidden. The next start of a program on the folder removes it,
+    // unless a program is reading there at that moment (it holds the reading's lock).
+    void copyOfAKilledReadingGoesAtTheNextStart()
+    {
+        qvtest::TestApp t;
+        qvtest::fillInventoryPages(t);
+        const auto start = [&] {
+            ScriptedDialogs* dialogs = nullptr;
+            std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
+            return DataFolderStart::prepare(*app);
+        };
+        QVERIFY(start());
+        DataFolderStart::recordCleanEnd(t.folder());
+        const std::unique_ptr<QProcess> killed = qvtest::startTestHelper(QStringLiteral("readingKilledInItsCopy"), {t.folder()});
+        QVERIFY(killed->waitForFinished(60000));
+        QCOMPARE(killed->exitStatus(), QProcess::CrashExit);
+        const QDir autoBackup(t.path(QStringLiteral("AutoBackup")));
+        const auto copies = [&] {
+            return autoBackup.entryList({QStringLiteral(".reading-*")}, QDir::Files | QDir::Hidden);
+        };
+        QVERIFY(!copies().isEmpty());
+        {
+            QFile lock(autoBackup.filePath(QStringLiteral(".reading.lock")));
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
+            QVERIFY(start());
+            QVERIFY(!copies().isEmpty());
+        }
+        QVERIFY(start());
+        QCOMPARE(copies(), QStringList());
+    }
+
     // The inventory broken in the page that holds Orange Juice. The Drinks group's page
     // comes up without it, and says so as a scan of such an item does: the message names
     // the stock file as damaged and Utility, once for the page, and the entry box keeps the
@@ -601,4 +666,5 @@ private:
 };
 
 QV_TEST(DamageDuringTheDayTest)
+QV_TEST_HELPER(readingKilledInItsCopy, readingKilledInItsCopy)
 #include "DamageDuringTheDayTest.moc"

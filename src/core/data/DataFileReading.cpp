@@ -31,6 +31,11 @@ Seam<int> BackgroundReading::againMs(60000);
 
 namespace {
 
+// Under the folder's AutoBackup: the lock a program holds while it reads, and the start of
+// the name of each copy it reads.
+const QString ReadingLock = QStringLiteral(".reading.lock");
+const QString CopyPrefix = QStringLiteral(".reading-");
+
 // The operator's lead when the background reading finds a file damaged.
 constexpr int FoundDamagedText = 2840;
 // How often a copy in the background starts over (the file written meanwhile) before it
@@ -156,6 +161,24 @@ Result copyAndCheck(const QString& source, const QString& copy, const std::atomi
     return out;
 }
 
+void removeLeftCopies(const QString& dataFolder)
+{
+    const QDir folder(QDir(dataFolder).filePath(QStringLiteral("AutoBackup")));
+    const QStringList left = folder.entryList({CopyPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    if (left.isEmpty())
+        return;
+    // A program of the folder reading now holds the lock, and its copy with it.
+    const int lock = ::open(QFile::encodeName(folder.filePath(ReadingLock)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0)
+        return;
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+        for (const QString& name : left)
+            QFile::remove(folder.filePath(name));
+        ::flock(lock, LOCK_UN);
+    }
+    ::close(lock);
+}
+
 // ---- In the background ------------------------------------------------------------------
 
 // One look: the files to read, read on a thread of their own. What it found is read by
@@ -177,7 +200,7 @@ struct BackgroundReading::Work
             return;
         }
         // One program of the folder reads at a time; its copies are its own.
-        const int lock = ::open(QFile::encodeName(QDir(folder).filePath(QStringLiteral(".reading.lock"))).constData(),
+        const int lock = ::open(QFile::encodeName(QDir(folder).filePath(ReadingLock)).constData(),
                                 O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
             if (lock >= 0)
@@ -188,7 +211,7 @@ struct BackgroundReading::Work
         for (const QString& file : std::as_const(files)) {
             if (stop)
                 break;
-            const QString copy = QDir(folder).filePath(QStringLiteral(".reading-") + QFileInfo(file).fileName());
+            const QString copy = QDir(folder).filePath(CopyPrefix + QFileInfo(file).fileName());
             // A file written again and again while it is copied is left to a quieter moment.
             Result r = copyAndCheck(file, copy, &stop, StartsOverInTheBackground);
             // A copy that reads back damaged is made once more: damaged again, the file is.

@@ -35,6 +35,11 @@ struct Result
 Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop = nullptr,
                     int startsOver = -1);
 
+// Removes the copies that a reading killed on its way left under the AutoBackup folder of
+// `dataFolder` (each as large as the file it copied, and otherwise kept until that file's
+// next reading), unless a program of the folder is reading now. Every start does it.
+void removeLeftCopies(const QString& dataFolder);
+
 // Pages copied per slice.
 extern Seam<int> pagesPerSlice;
 

@@ -1,6 +1,7 @@
 #include "core/data/DataFolderStart.h"
 
 #include "core/data/App.h"
+#include "core/data/DataFileReading.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/DatabaseFailure.h"
@@ -867,6 +868,7 @@ void begin(App& app)
         s.AppTitle = QCoreApplication::applicationName();
     clearReadOnlyMarks(app.dataFolder());
     installLanguageFiles(app.dataFolder());
+    DataFileReading::removeLeftCopies(app.dataFolder());
 }
 
 namespace {
