@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "platform/Database.h"
+#include "platform/Statement.h"
 #include "core/data/DatabaseFailure.h"
 
 #include <QSqlQuery>
@@ -58,13 +59,15 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
 
         Transaction tx(db);
         std::vector<OpenLine> open;
+        QList<qint64> read; // the rows of the lines read, in their order
         {
             const QString taken = recorded ? QStringLiteral("\"StockRowId\", \"StockTaken\"") : QStringLiteral("NULL, NULL");
-            QSqlQuery q = db.exec(QStringLiteral("SELECT \"Description\", \"Quantity\", %3 FROM %1%2 ORDER BY rowid")
+            QSqlQuery q = db.exec(QStringLiteral("SELECT \"Description\", \"Quantity\", %3, rowid FROM %1%2 ORDER BY rowid")
                                       .arg(lines, where, taken),
                                   params);
             while (nextRow(q)) {
                 OpenLine line{q.value(0).toString(), q.value(1).toDouble(), std::nullopt, 0};
+                read << q.value(4).toLongLong();
                 if (!q.value(3).isNull()) {
                     line.stockRowId = q.value(2).toLongLong();
                     line.stockTaken = q.value(3).toDouble();
@@ -102,9 +105,22 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
                     result.moves << move;
             }
         }
-        QSqlQuery deleted = db.exec(QStringLiteral("DELETE FROM %1%2").arg(lines, where), params);
-        result.linesDeleted = deleted.numRowsAffected();
-        deleted.finish();
+        if (stn) {
+            QSqlQuery deleted = db.exec(QStringLiteral("DELETE FROM %1%2").arg(lines, where), params);
+            result.linesDeleted = deleted.numRowsAffected();
+            deleted.finish();
+        } else {
+            // Every station's lines: only those read above go. On the shop's server a till
+            // stores its line without waiting for a shop-wide flag, and a line it stored
+            // since the read would otherwise go with its stock never given back.
+            Statement& drop = keptStatement(db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(lines));
+            for (const qint64 row : read) {
+                const StatementRowsDropped done(drop);
+                drop.bindInt64(1, row);
+                drop.step();
+                result.linesDeleted += int(drop.changes());
+            }
+        }
         tx.commit();
         result.ok = true;
     } catch (const DbError& e) {

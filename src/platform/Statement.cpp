@@ -130,10 +130,10 @@ public:
 
     void clearBindings() { m_null.fill(true); }
 
-    bool step(Database& db)
+    bool step(Database& db, bool ahead = false)
     {
         if (m_ticket && !m_result)
-            return false; // sent ahead: it returns no rows
+            return false; // sent ahead: its rows come with the answer to what follows
         if (!m_result) {
             PGconn* c = serverConnection(db);
             QVarLengthArray<const char*, 16> values(m_values.size());
@@ -143,7 +143,7 @@ public:
             const auto send = [&](PGconn* conn) {
                 return PQsendQueryPrepared(conn, m_name.constData(), count, values.constData(), nullptr, nullptr, 0);
             };
-            if (m_writesOnly && db.transactionDepth() > 0) {
+            if ((m_writesOnly || ahead) && db.transactionDepth() > 0) {
                 // Nobody reads its answer now: it goes with the next statement whose answer
                 // is read, at the latest with the COMMIT, which throws its failure.
                 m_ticket = m_pipeline->queue(c, send, m_sql, this);
@@ -382,6 +382,20 @@ bool Statement::step()
     if (!m_sqlite)
         m_sqlite = prepareStatement(nativeHandle(*m_db), m_sql);
     return stepRow(*m_db, m_sqlite);
+}
+
+void Statement::sendAhead()
+{
+    if (!m_server || m_db->transactionDepth() == 0)
+        return;
+    if (m_server->stale(*m_db))
+        m_server->prepare(*m_db);
+    try {
+        m_server->step(*m_db, true);
+    } catch (...) {
+        m_server->reset();
+        throw;
+    }
 }
 
 void Statement::reset()

@@ -45,6 +45,11 @@ public:
     // Runs the statement (at the first step after a reset) and moves to its next row: true
     // on a row, false past the last. Throws DbError; the statement is reset then.
     bool step();
+    // On the shop's server inside a transaction: sends the statement without waiting for
+    // its answer, which comes with the next statement whose answer is read (the COMMIT at
+    // the latest, which throws its failure); step() then reads the rows it returned. Does
+    // nothing elsewhere: step() runs it as ever.
+    void sendAhead();
     // Lets go of the rows of the last run; the bindings stay.
     void reset();
 

@@ -11,8 +11,10 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/DatabaseFailure.h"
+#include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/ServerPipeline.h"
 #include "shell/ShellWiring.h"
 
 #include <QCoreApplication>
@@ -23,8 +25,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 using namespace qv;
@@ -106,6 +112,55 @@ int tillSelling(const QStringList& arguments)
     std::fflush(stdout);
     return 0;
 }
+
+// A connection of the test's own to the shop's database, beside the tills', from another
+// thread: it holds a lock the tills' statements wait on, and lets go once as many of them
+// wait as it was told (or after a minute, so that a till that never comes is not kept).
+class LockHolder
+{
+public:
+    LockHolder(const ServerAddress& server, int key, int which, int letGoAtWaiters)
+    {
+        std::atomic<bool> held{false};
+        m_thread = std::thread([=, this, &held] {
+            const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname='%3'%4")
+                                            .arg(server.host)
+                                            .arg(server.port)
+                                            .arg(server.database,
+                                                 server.user.isEmpty() ? QString() : QStringLiteral(" user='%1'").arg(server.user))
+                                            .toUtf8();
+            PGconn* c = PQconnectdb(conninfo.constData());
+            const auto run = [c](const QByteArray& sql) {
+                PGresult* r = PQexec(c, sql.constData());
+                const QByteArray value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0))
+                                                                                                   : QByteArray();
+                PQclear(r);
+                return value;
+            };
+            run(QStringLiteral("SELECT pg_advisory_lock(%1, %2)").arg(key).arg(which).toUtf8());
+            held = true;
+            const QByteArray waiters = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                       "AND datname = current_database()";
+            for (int i = 0; i < 60000 && !m_stop && run(waiters).toInt() < letGoAtWaiters; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            PQfinish(c);
+            m_letGo = true;
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LockHolder()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool letGo() const { return m_letGo; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_letGo{false};
+};
 
 } // namespace
 
@@ -190,6 +245,163 @@ private slots:
     // and rise on each till; every line and summary is stored, no decrement of stock is
     // lost (both tills selling one item, or each its own), and each till's figures on the
     // server, and their copy in its own settings, are the sum of its own sales.
+    // Two tills of a shop with the interlock on. One is in the middle of a line of
+    // Espresso: its stock moved, the line's row not yet stored (held up by the fixture's
+    // lock on storing that item's rows), its transaction open. The other sells a Croissant
+    // meanwhile without waiting for it or being asked anything, and then an Espresso, whose
+    // stock row it waits for until the first till's line is stored, then moves on from the
+    // count that one left: both sales complete and the stock is down by exactly what each
+    // sold.
+    void aTillWaitsForAnotherOnlyForTheRowBothNeed()
+    {
+        TestApp t;
+        day::prepareShop(t, QStringLiteral("."));
+        App& a = t.app();
+        a.settings().setValue(QStringLiteral("MultiUserInterlockOn"), true);
+        a.settings().storeAll();
+        const day::Product& espresso = day::products[0];
+        const day::Product& croissant = day::products[2];
+        const auto stockOf = [&](const day::Product& p) {
+            return number(a, QStringLiteral("Inventory"), QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"),
+                          {QString::fromLatin1(p.item)});
+        };
+        const double espressoBefore = stockOf(espresso);
+        const double croissantBefore = stockOf(croissant);
+        Database& shop = databaseFor(a, QStringLiteral("Temporary"));
+        // Storing a line of Espresso waits for lock (4242, 1), beyond the connection's own
+        // lock time, after the line's stock has moved.
+        shop.exec(QStringLiteral("CREATE FUNCTION test_hold_line() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                 "PERFORM set_config('lock_timeout', '0', true); "
+                                 "PERFORM pg_advisory_xact_lock_shared(4242, 1); RETURN NEW; END $$"));
+        shop.exec(QStringLiteral("CREATE TRIGGER test_hold_line BEFORE INSERT ON \"Temporary\" FOR EACH ROW "
+                                 "WHEN (NEW.\"Description\" = '%1') EXECUTE FUNCTION test_hold_line()")
+                      .arg(QLatin1String(espresso.item)));
+        const auto waitingForTheFixture = [&] {
+            return number(a, QStringLiteral("Temporary"),
+                          QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                                         "AND classid = 4242 AND objid = 1"));
+        };
+
+        QTemporaryDir root;
+        const QString folders[] = {root.filePath(QStringLiteral("till1")), root.filePath(QStringLiteral("till2"))};
+        for (const QString& f : folders)
+            copyFolder(t.folder(), f);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs& scripted = *dialogs;
+        App app(folders[0], std::move(dialogs));
+        provideShellPorts(app);
+        day::Till till(app, scripted, QStringLiteral("."));
+        QVERIFY2(day::beginDay(till), qPrintable(till.error));
+        Interlock::Timing patient;
+        patient.noticeAfterMs = 1000;
+        Interlock::of(app).setTiming(patient);
+        Interlock::of(app).setBeep({});
+
+        // Once this till waits for Espresso's row beside the other till's wait, the
+        // fixture lets the other store its line.
+        const LockHolder holder(*shop.server(), 4242, 1, 2);
+        const std::unique_ptr<QProcess> other =
+            startTestHelper(QStringLiteral("tillSelling"), {folders[1], QStringLiteral("1"), QStringLiteral("1"),
+                                                            QString::fromLatin1(espresso.code), QString::fromLatin1(espresso.item)});
+        QVERIFY(QTest::qWaitFor([&] { return waitingForTheFixture() == 1; }, 120000));
+        QCOMPARE(stockOf(espresso), espressoBefore); // its move is not committed
+
+        day::Sale sale;
+        sale.what = QStringLiteral("beside an open line");
+        QVERIFY2(till.sellByScan(sale, QString::fromLatin1(croissant.code), QString::fromLatin1(croissant.item)),
+                 qPrintable(till.error));
+        QVERIFY(!holder.letGo());
+        QCOMPARE(waitingForTheFixture(), 1.0); // the other till is still in its line
+        QCOMPARE(stockOf(croissant), croissantBefore - 1);
+        QVERIFY2(!scripted.messageNumbers().contains(2530), "this till waited for the other's flag");
+
+        QVERIFY2(till.sellByScan(sale, QString::fromLatin1(espresso.code), QString::fromLatin1(espresso.item)),
+                 qPrintable(till.error));
+        QVERIFY(holder.letGo());
+        day::Till::Payment cash;
+        cash.cash = -1;
+        QVERIFY2(till.doneAndPay(sale, cash), qPrintable(till.error));
+        QVERIFY(other->waitForFinished(120000));
+        QCOMPARE(other->exitCode(), 0);
+        QVERIFY2(!scripted.messageNumbers().contains(2530), "this till waited for the other's flag");
+
+        QCOMPARE(stockOf(espresso), espressoBefore - 2);
+        QCOMPARE(stockOf(croissant), croissantBefore - 1);
+        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 2.0);
+        QCOMPARE(number(a, QStringLiteral("Transactions"), QStringLiteral("SELECT count(*) FROM \"Transactions\" WHERE \"Description\" = ?"),
+                        {QString::fromLatin1(espresso.item)}),
+                 2.0);
+        QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 0.0);
+    }
+
+    // A line on the shop's server: the item's own stock moves and the line is stored in
+    // the round trip of its commit, so that a scan after the sale's first line costs the
+    // server two round trips (the item's read, the commit); an item sold from its parent's
+    // stock moves the parent by its share, stored with the line as what it took.
+    void aLineMovesItsStockWithItsCommit_data()
+    {
+        QTest::addColumn<bool>("fromParent");
+        QTest::newRow("an item of its own stock") << false;
+        QTest::newRow("an item sold from its parent's stock") << true;
+    }
+    void aLineMovesItsStockWithItsCommit()
+    {
+        QFETCH(bool, fromParent);
+        TestApp t;
+        day::prepareShop(t, QStringLiteral("."));
+        App& a = t.app();
+        a.settings().setValue(QStringLiteral("MultiUserInterlockOn"), true);
+        a.settings().storeAll();
+        const QString espresso = QString::fromLatin1(day::products[0].item);
+        const QString croissant = QString::fromLatin1(day::products[2].item);
+        Database& shop = databaseFor(a, QStringLiteral("Inventory"));
+        if (fromParent) {
+            shop.exec(QStringLiteral("UPDATE \"Inventory\" SET \"ParentEnable1\" = 1, \"Parent1\" = ?, \"ParentQty1\" = 2 "
+                                     "WHERE \"Item\" = ?"),
+                      {espresso, croissant});
+        }
+        const auto stockOf = [&](const QString& item) {
+            return number(a, QStringLiteral("Inventory"), QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"),
+                          {item});
+        };
+        const QString moved = fromParent ? espresso : croissant;
+        const double before = stockOf(moved);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("till"));
+        copyFolder(t.folder(), folder);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs& scripted = *dialogs;
+        App app(folder, std::move(dialogs));
+        provideShellPorts(app);
+        day::Till till(app, scripted, QStringLiteral("."));
+        QVERIFY2(day::beginDay(till), qPrintable(till.error));
+
+        day::Sale sale;
+        const day::Product& first = day::products[1];
+        QVERIFY2(till.sellByScan(sale, QString::fromLatin1(first.code), QString::fromLatin1(first.item)), qPrintable(till.error));
+        const quint64 trips = ServerPipeline::roundTrips();
+        QVERIFY2(till.sellByScan(sale, QString::fromLatin1(day::products[2].code), croissant), qPrintable(till.error));
+        if (!fromParent)
+            QCOMPARE(ServerPipeline::roundTrips() - trips, quint64(2));
+        const double taken = fromParent ? -2.0 : -1.0;
+        QCOMPARE(stockOf(moved), before + taken);
+        QSqlQuery line = shop.exec(QStringLiteral("SELECT \"StockRowId\", \"StockTaken\" FROM \"Temporary\" WHERE \"Description\" = ?"),
+                                   {croissant});
+        QVERIFY(line.next());
+        QCOMPARE(line.value(0).toLongLong(),
+                 shop.scalar(QStringLiteral("SELECT rowid FROM \"Inventory\" WHERE \"Item\" = ?"), {moved}).toLongLong());
+        QCOMPARE(line.value(1).toDouble(), taken);
+        QVERIFY(!line.next());
+        line.finish();
+
+        day::Till::Payment cash;
+        cash.cash = -1;
+        QVERIFY2(till.doneAndPay(sale, cash), qPrintable(till.error));
+        QCOMPARE(stockOf(moved), before + taken);
+        QCOMPARE(number(a, QStringLiteral("Transactions"), QStringLiteral("SELECT count(*) FROM \"Transactions\"")), 2.0);
+        QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 0.0);
+    }
+
     void twoTillsSellAtOnce_data()
     {
         QTest::addColumn<int>("otherItem");

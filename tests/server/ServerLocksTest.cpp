@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QProcess>
@@ -84,7 +85,10 @@ int otherProgram(const QStringList& arguments)
         return 0;
     }
     const bool idle = mode == QLatin1String("idle till");
-    if (mode == QLatin1String("till") || idle) {
+    // "till until waited for": as "till", and it ends (its flags going with its
+    // connection) as soon as another connection waits on the server for a lock.
+    const bool untilWaited = mode == QLatin1String("till until waited for");
+    if (mode == QLatin1String("till") || idle || untilWaited) {
         flag1.emplace(app, 1);
         flag3.emplace(app, 3);
         if (!*flag1 || !*flag3 || !OpenTransactionLocks::of(app).claim(1))
@@ -96,6 +100,18 @@ int otherProgram(const QStringList& arguments)
     // till left standing does, until it is killed.
     if (idle)
         return QCoreApplication::exec();
+    if (untilWaited) {
+        Database& db = databaseFor(app, QStringLiteral("Inventory"));
+        for (int i = 0; i < 60000; ++i) {
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                         "AND datname = current_database()"))
+                    .toInt()
+                > 0)
+                return 0;
+            QThread::msleep(1);
+        }
+        return 5;
+    }
     char line[64];
     // "again": the till goes on working after the server was away, as its next press does:
     // a statement that finds the connection gone fails (the operator is told), and the
@@ -235,6 +251,46 @@ private slots:
         const InterlockHold flag1(app, 1);
         const InterlockHold flag3(app, 3);
         QVERIFY(flag1 && flag3);
+        QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // A station waiting for a flag another till holds is woken by the server the moment
+    // that till lets go (here: ends, its flags going with its connection), whatever the
+    // time between two of its beeps; the flags taken together wait the same way. (The bound
+    // is far above what a take needs; a station that slept out its poll would take a minute.)
+    void aWaitingStationIsWokenWhenTheFlagIsFreed_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::newRow("one flag") << false;
+        QTest::newRow("the completion's three") << true;
+    }
+    void aWaitingStationIsWokenWhenTheFlagIsFreed()
+    {
+        QFETCH(bool, together);
+        TestApp t;
+        App& app = t.app();
+        turnTheInterlockOn(app);
+        Interlock& lock = Interlock::of(app);
+        lock.setBeep({});
+        Interlock::Timing slowBeep = Fast;
+        slowBeep.pollMs = 60000;
+        lock.setTiming(slowBeep);
+        Other till(t.folder(), QStringLiteral("till until waited for"));
+        QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
+        QCOMPARE(holders(app, ServerLocks::FlagKey, 3), QList<ServerLocks::Holder>{aTill});
+
+        QElapsedTimer clock;
+        clock.start();
+        if (together) {
+            std::vector<InterlockHold> held = InterlockHold::takeAll(app, {1, 2, 3});
+            QCOMPARE(held.size(), size_t(3));
+        } else {
+            const InterlockHold flag3(app, 3);
+            QVERIFY(flag3);
+        }
+        QVERIFY2(clock.elapsed() < 30000, "the waiting station slept out its poll after the flag was freed");
+        QVERIFY(till.process.waitForFinished(10000));
+        QCOMPARE(till.process.exitCode(), 0);
         QVERIFY(t.dialogs().calls.isEmpty());
     }
 

@@ -263,15 +263,16 @@ int Interlock::takeCount(int flag) const
     return flag >= 1 && flag <= FlagCount ? m_held[flag - 1].takes : 0;
 }
 
-Interlock::Probe Interlock::probeServer(int flag, Kind& kind)
+Interlock::Probe Interlock::probeServer(int flag, Kind& kind, int ms)
 {
     Database& db = m_app.data().server(serverAddress(m_app.state()));
     // Taken inside a transaction, the flag guards that transaction's writes and goes with
     // its end; taken outside one, it stays until it is given back.
     kind = db.transactionDepth() > 0 ? Kind::ServerTransaction : Kind::ServerSession;
-    const bool taken = ServerLocks::tryTake(db, ServerLocks::FlagKey, flag,
-                                            kind == Kind::ServerTransaction ? ServerLocks::Scope::Transaction
-                                                                            : ServerLocks::Scope::Session);
+    const bool taken = ServerLocks::take(db, ServerLocks::FlagKey, flag,
+                                         kind == Kind::ServerTransaction ? ServerLocks::Scope::Transaction
+                                                                         : ServerLocks::Scope::Session,
+                                         ms);
     valueOf(flag) = taken ? 0 : 1;
     return taken ? Probe::Locked : Probe::Busy;
 }
@@ -376,12 +377,14 @@ bool Interlock::acquire(int flag)
     WaitNotice notice;
     const bool server = onServer();
     for (;;) {
+        // On the server one look is a poll's wait there, the flag taken the moment it is
+        // freed within it.
         int fd = -1;
-        Kind kind = Kind::File;
         Probe probed = Probe::Busy;
         if (server) {
+            Kind kind = Kind::File;
             try {
-                probed = probeServer(flag, kind);
+                probed = probeServer(flag, kind, m_timing.pollMs);
             } catch (const DbError& e) {
                 // Nothing can be taken from a server that does not answer: the update is
                 // left undone, as when the operator gives up waiting.
@@ -392,6 +395,7 @@ bool Interlock::acquire(int flag)
                 take(flag, -1, kind);
                 return true;
             }
+            pause(0); // the window paints and its timers run between two waits
         } else {
             probed = probe(flag, path, fd);
         }
@@ -413,7 +417,8 @@ bool Interlock::acquire(int flag)
         }
         if (waiting.elapsed() >= m_timing.showWaitAfterMs)
             notice.show(m_app.text(WaitingText).arg(flag));
-        pause(m_timing.pollMs);
+        if (!server)
+            pause(m_timing.pollMs);
         if (m_beep)
             m_beep();
         waited = true;
@@ -434,9 +439,9 @@ bool Interlock::acquireAll(const QList<int>& flags)
     if (m_app.state().InterlockSwitch == 0)
         return true;
     if (onServer()) {
-        // Free flags are taken in one round trip: those this station does not hold yet, in
-        // one statement, outside a transaction (inside one each goes with it, and is taken
-        // in turn below).
+        // The flags are taken in one round trip, the server waking this station as soon as
+        // they are free: those this station does not hold yet, in one statement, outside a
+        // transaction (inside one each goes with it, and is taken in turn below).
         QList<int> fresh;
         bool together = true;
         for (int flag : flags) {
@@ -450,8 +455,7 @@ bool Interlock::acquireAll(const QList<int>& flags)
             try {
                 Database& db = m_app.data().server(serverAddress(m_app.state()));
                 if (db.transactionDepth() == 0) {
-                    const QList<bool> taken = ServerLocks::tryTakeEach(db, ServerLocks::FlagKey, fresh);
-                    if (!taken.contains(false)) {
+                    if (ServerLocks::takeAll(db, ServerLocks::FlagKey, fresh, m_timing.pollMs)) {
                         for (int flag : flags) {
                             if (fresh.contains(flag))
                                 take(flag, -1, Kind::ServerSession);
@@ -460,16 +464,8 @@ bool Interlock::acquireAll(const QList<int>& flags)
                         }
                         return true;
                     }
-                    // One is busy: those taken go back, and each is waited for in turn as
+                    // One stayed busy (those taken went back): each is waited for in turn as
                     // a single take waits, with its notice.
-                    QList<int> back;
-                    for (int i = 0; i < fresh.size(); ++i) {
-                        if (taken.at(i))
-                            back << fresh.at(i);
-                        else
-                            valueOf(fresh.at(i)) = 1;
-                    }
-                    ServerLocks::giveBackEach(db, ServerLocks::FlagKey, back);
                 }
             } catch (const DbError& e) {
                 // Nothing can be taken from a server that does not answer: the update is

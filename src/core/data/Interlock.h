@@ -46,11 +46,12 @@ class DbError;
 // advisory lock of the shop's database instead of a file, taken on the station's
 // connection: a take inside a transaction of that connection lasts as long as the
 // transaction (given back by its commit or roll-back), any other until it is given back,
-// so a flag held across a window stays held. A station that dies or loses the server
-// frees its flags with its connection; none is ever left set. Waiting, the notice and the
-// question after a long wait are as with the files; the question names the programs and
-// stations that hold the flag. A server that does not answer is told, and the take gives
-// up as the operator would.
+// so a flag held across a window stays held. A busy flag is waited for on the server, a
+// poll's time at a go, and the server wakes the waiter the moment the holder lets go. A
+// station that dies or loses the server frees its flags with its connection; none is ever
+// left set. The notice and the question after a long wait are as with the files; the
+// question names the programs and stations that hold the flag. A server that does not
+// answer is told, and the take gives up as the operator would.
 //
 // A station never waits for itself: taking a flag it already holds counts the take, and
 // the flag is given back when the releases match the takes. Only flags this station holds
@@ -150,7 +151,8 @@ private:
     enum class Probe { Locked, Unlocked, Busy };
     Probe probe(int flag, const QString& path, int& fd);
     bool onServer() const;
-    Probe probeServer(int flag, Kind& kind);
+    // Takes the flag on the server, waiting there for it at most `ms`.
+    Probe probeServer(int flag, Kind& kind, int ms);
     void tellServerFailure(const DbError& error);
     int serverValue(int flag);
     void giveBack(int flag);

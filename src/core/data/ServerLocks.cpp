@@ -2,10 +2,13 @@
 
 #include "platform/Database.h"
 
+#include <sqlite3.h>
+
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 
 namespace qv {
@@ -31,6 +34,63 @@ bool tryTake(Database& db, int key, int which, Scope scope)
     return db.scalar(call(function, key, which)).toBool();
 }
 
+namespace {
+
+// A wait the lock's time ended (or a deadlock the server broke): the lock is busy.
+bool waitedInVain(const DbError& e)
+{
+    return e.code() == SQLITE_BUSY && !e.unreachable();
+}
+
+// The lock's time for this one statement: it goes back to the connection's own with the
+// statement's end (outside a transaction each statement is one).
+QString lockTimeFor(int waitMs)
+{
+    return QStringLiteral("set_config('lock_timeout', '%1ms', true)").arg(std::max(1, waitMs));
+}
+
+} // namespace
+
+bool take(Database& db, int key, int which, Scope scope, int waitMs)
+{
+    if (scope == Scope::SharedSession)
+        return tryTake(db, key, which, scope);
+    if (scope == Scope::Session) {
+        try {
+            db.scalar(QStringLiteral("SELECT %1, pg_advisory_lock(%2, %3)").arg(lockTimeFor(waitMs)).arg(key).arg(which));
+            return true;
+        } catch (const DbError& e) {
+            if (!waitedInVain(e))
+                throw;
+            return false;
+        }
+    }
+    // Inside a transaction a free lock is taken as it stands: no wait, nothing to undo.
+    if (tryTake(db, key, which, scope))
+        return true;
+    if (waitMs <= 0)
+        return false;
+    // A wait that runs out fails the statement, which would fail the whole transaction: it
+    // waits under a savepoint, rolled back when it runs out. The lock's time set for the
+    // wait lasts to the transaction's end, so the statement sets the connection's own back
+    // once the lock is taken.
+    const QVariant own = db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')"));
+    Transaction wait(db);
+    try {
+        db.scalar(QStringLiteral("SELECT %1, pg_advisory_xact_lock(%2, %3), set_config('lock_timeout', ?, true)")
+                      .arg(lockTimeFor(waitMs))
+                      .arg(key)
+                      .arg(which),
+                  {own});
+    } catch (const DbError& e) {
+        if (!waitedInVain(e))
+            throw;
+        return false;
+    }
+    wait.commit();
+    return true;
+}
+
 void giveBack(Database& db, int key, int which, Scope scope)
 {
     if (scope == Scope::Transaction || !db.isOpen())
@@ -41,26 +101,36 @@ void giveBack(Database& db, int key, int which, Scope scope)
 
 namespace {
 
-QString callEach(const char* function, int key, const QList<int>& which)
+QString callList(const char* function, int key, const QList<int>& which)
 {
     QStringList calls;
     for (int w : which)
         calls << QStringLiteral("%1(%2, %3)").arg(QLatin1String(function)).arg(key).arg(w);
-    return QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+    return calls.join(QStringLiteral(", "));
+}
+
+QString callEach(const char* function, int key, const QList<int>& which)
+{
+    return QStringLiteral("SELECT ") + callList(function, key, which);
 }
 
 } // namespace
 
-QList<bool> tryTakeEach(Database& db, int key, const QList<int>& which)
+bool takeAll(Database& db, int key, const QList<int>& which, int waitMs)
 {
-    QList<bool> taken;
     if (which.isEmpty())
-        return taken;
-    QSqlQuery q = db.exec(callEach("pg_try_advisory_lock", key, which));
-    const bool row = q.next();
-    for (int i = 0; i < which.size(); ++i)
-        taken << (row && q.value(i).toBool());
-    return taken;
+        return true;
+    try {
+        db.scalar(QStringLiteral("SELECT %1, %2").arg(lockTimeFor(waitMs), callList("pg_advisory_lock", key, which)));
+        return true;
+    } catch (const DbError& e) {
+        if (!waitedInVain(e))
+            throw;
+    }
+    // A session lock taken stays taken when a later one in the statement fails: each is
+    // given back (one this connection never took is passed over by the server).
+    giveBackEach(db, key, which);
+    return false;
 }
 
 void giveBackEach(Database& db, int key, const QList<int>& which)

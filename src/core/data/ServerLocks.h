@@ -38,14 +38,21 @@ enum class Scope {
 // Takes the lock without waiting: true when taken (or held by this connection already).
 // Throws DbError when the server cannot be asked.
 bool tryTake(Database& db, int key, int which, Scope scope);
+// Takes the lock (Session or Transaction), waiting for it at most `waitMs`: the server
+// wakes the waiter the moment the holder lets go, so no station sleeps past a freed lock.
+// True when taken (or held by this connection already); false when another held it all
+// that time, or when the server broke a wait of two stations for each other. A wait that
+// runs out inside a transaction leaves the transaction as it was. Throws DbError when the
+// server cannot be asked.
+bool take(Database& db, int key, int which, Scope scope, int waitMs);
 // Gives back one session take (Session or SharedSession); a lock no longer held (the
 // connection was made anew) is passed over.
 void giveBack(Database& db, int key, int which, Scope scope);
 
-// Takes the session locks (`key`, each of `which`) without waiting, in one statement: for
-// each, whether it was taken (or held by this connection already). Throws DbError when the
-// server cannot be asked.
-QList<bool> tryTakeEach(Database& db, int key, const QList<int>& which);
+// Takes the session locks (`key`, each of `which`) all or none in one statement, waiting
+// for each at most `waitMs` as take() does: true when all are taken; false when one stayed
+// busy, and those taken before it are given back. Outside a transaction only.
+bool takeAll(Database& db, int key, const QList<int>& which, int waitMs);
 // Gives back one session take of each of `which` in one statement, not waiting for it.
 void giveBackEach(Database& db, int key, const QList<int>& which);
 

@@ -5,6 +5,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "core/ports/ProgramWindows.h"
 #include "core/ports/StockSelector.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
@@ -142,6 +144,98 @@ QVariantList SaleLine::TemporaryRow::values() const
             Unit,     m(PriceTaxed), m(N4), m(N3), m(Gross_), m(TotalPrice), Customer, RefNumber, m(Profit)};
 }
 
+namespace {
+
+// The names of the open-sale row's fields as the insert names them, what it took last.
+QStringList insertedNames()
+{
+    QStringList names;
+    for (const QString& f : SaleLine::TemporaryRow::fieldNames())
+        names << quoteIdentifier(f);
+    names << quoteIdentifier(QStringLiteral("StockRowId")) << quoteIdentifier(QStringLiteral("StockTaken"));
+    return names;
+}
+
+// The row as the table holds it once stored: the fields the insert named, and the spare
+// fields it leaves without a value.
+QVariantMap storedRowOf(const QVariantList& values)
+{
+    QVariantMap stored;
+    QStringList names = SaleLine::TemporaryRow::fieldNames();
+    names << QStringLiteral("StockRowId") << QStringLiteral("StockTaken");
+    for (int i = 0; i < names.size(); ++i)
+        stored.insert(names.at(i), values.at(i));
+    for (const char* spare : {"Spare1", "Spare2", "Spare3"})
+        stored.insert(QLatin1String(spare), QVariant());
+    return stored;
+}
+
+// On the shop's server: the item found by its name, its own stock moved and the line
+// stored with what it took, in one statement sent with the COMMIT, so that a line costs the
+// server one round trip. It does only the plain case, an item counted and keeping its own
+// stock; where the item is linked to a parent, not counted or not found it stores and
+// moves nothing, and the line is stored the general way. The item's row is locked from its
+// update to the commit: another till selling it at once moves it after this one, from the
+// count this one left.
+std::optional<SaleLine::StoreResult> storeOnServerInOne(Database& db, const SaleLine::TemporaryRow& row,
+                                                        const SaleLine::StockRequest& stock, const QString& inventory)
+{
+    const auto sqlFor = [](const QString& inventory) {
+        const TableDef* table = Schema::instance().table(QStringLiteral("Temporary"));
+        QStringList values;
+        for (const QString& f : SaleLine::TemporaryRow::fieldNames()) {
+            const FieldDef* field = table ? table->field(f) : nullptr;
+            const FieldType type = field ? field->type : FieldType::Text;
+            // Values chosen by a SELECT are typed by the casts, not by the columns.
+            values << QStringLiteral("CAST(? AS %1)")
+                          .arg(type == FieldType::Real                                  ? QStringLiteral("DOUBLE PRECISION")
+                               : type == FieldType::Integer || type == FieldType::Bool ? QStringLiteral("BIGINT")
+                                                                                        : QStringLiteral("TEXT"));
+        }
+        const QString t = quoteIdentifier(inventory);
+        return QStringLiteral("WITH item AS (SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1), "
+                              "moved AS (UPDATE %1 AS i SET \"StockCount\" = COALESCE(i.\"StockCount\", 0) + CAST(? AS DOUBLE PRECISION) "
+                              "FROM item WHERE i.rowid = item.rowid AND COALESCE(i.\"ParentEnable1\", 0) = 0 "
+                              "AND COALESCE(i.\"LowStockAlarm\", 0) <> %2 RETURNING i.rowid) "
+                              "INSERT INTO \"Temporary\" (%3) SELECT %4, moved.rowid, CAST(? AS DOUBLE PRECISION) FROM moved "
+                              "RETURNING \"StockRowId\"")
+            .arg(t)
+            .arg(InventoryRecord::NotCounted)
+            .arg(insertedNames().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    };
+    const double delta = InventoryRecord::signedQuantity(InventoryRecord::StockEvent::SaleAccepted, stock.quantity);
+    // Made once for each inventory table: a line's text is long to build.
+    static QHash<QString, QString> made;
+    auto sql = made.constFind(inventory);
+    if (sql == made.constEnd())
+        sql = made.insert(inventory, sqlFor(inventory));
+    Statement& one = keptStatement(db, *sql);
+    const StatementRowsDropped done(one);
+    const QVariantList values = row.values();
+    int at = 1;
+    one.bind(at++, stock.itemName);
+    one.bindDouble(at++, delta);
+    for (const QVariant& v : values)
+        one.bind(at++, v);
+    one.bindDouble(at++, delta);
+    Transaction tx(db);
+    one.sendAhead();
+    tx.commit();
+    if (!one.step())
+        return std::nullopt; // nothing stored, nothing moved
+    SaleLine::StoreResult result;
+    result.ok = true;
+    result.itemFound = true;
+    result.move.outcome = InventoryRecord::StockMove::Outcome::Moved;
+    result.move.rowId = one.int64(0);
+    result.move.item = stock.itemName;
+    result.move.delta = delta;
+    result.storedRow = storedRowOf(QVariantList(values) << result.move.rowId << delta);
+    return result;
+}
+
+} // namespace
+
 SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const std::optional<StockRequest>& stock)
 {
     StoreResult result;
@@ -150,6 +244,10 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         // file): the item the sale screen found is moved there, where a cancel gives it back.
         const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();
         Database& db = saleLineConnection(app);
+        if (db.onServer() && row && stock) {
+            if (std::optional<StoreResult> stored = storeOnServerInOne(db, *row, *stock, inventory))
+                return *stored;
+        }
         Transaction tx(db);
         // The stock first, then the row with what it took: the row is written once, whole,
         // and its insert needs no key back (on the server it goes with the COMMIT).
@@ -168,10 +266,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             // Prepared once for the connection: parsing a row of this width costs about as
             // much as storing it. On the server the lines' table is reached by its name.
             static const auto insertSql = [](bool server) {
-                QStringList names;
-                for (const QString& f : TemporaryRow::fieldNames())
-                    names << quoteIdentifier(f);
-                names << quoteIdentifier(QStringLiteral("StockRowId")) << quoteIdentifier(QStringLiteral("StockTaken"));
+                const QStringList names = insertedNames();
                 return QStringLiteral("INSERT INTO %1\"Temporary\" (%2) VALUES (%3)")
                     .arg(server ? QString() : quoteIdentifier(Alias) + QLatin1Char('.'), names.join(QStringLiteral(", ")),
                          QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
@@ -183,14 +278,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             for (int i = 0; i < values.size(); ++i)
                 insert.bind(i + 1, values.at(i));
             insert.step();
-            // The row as the table now holds it: the fields the insert named, and the spare
-            // fields it leaves without a value.
-            QStringList names = TemporaryRow::fieldNames();
-            names << QStringLiteral("StockRowId") << QStringLiteral("StockTaken");
-            for (int i = 0; i < names.size(); ++i)
-                result.storedRow.insert(names.at(i), values.at(i));
-            for (const char* spare : {"Spare1", "Spare2", "Spare3"})
-                result.storedRow.insert(QLatin1String(spare), QVariant());
+            result.storedRow = storedRowOf(values);
         }
         tx.commit();
         result.ok = true;

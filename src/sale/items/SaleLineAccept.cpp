@@ -114,12 +114,21 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
     if (view)
         view->showAccepting();
 
-    // Flag 1 from the writing of the line to the end of the acceptance. A stored line being
-    // re-posted writes nothing, so it waits for no other station.
+    // Flag 1 from the writing of the line to the end of the acceptance, where the stations
+    // share the folder's files. A stored line being re-posted writes nothing, so it waits
+    // for no other station. On the shop's server a line takes no shop-wide flag: its stock
+    // moves by one update that adds to the item's own row, which the server keeps locked to
+    // the line's commit, so two tills selling one item take turns on that row alone and
+    // tills selling different items never wait for each other; and its row goes under the
+    // station's own open sale, which no other station writes while this one holds it. What
+    // flag 1 still guards there are the transaction manager's actions over the open sales
+    // of every station (taking a new open-sale slot, clearing them all): they read or write
+    // the open lines of all the stations, not one row the server could lock for them.
+    const bool shopWideFlag = !stored && app.state().ServerInUse != 1;
     InterlockHold flag1;
-    if (!stored)
+    if (shopWideFlag)
         flag1 = InterlockHold(app, 1);
-    if (!stored && !flag1) {
+    if (shopWideFlag && !flag1) {
         // The operator gave up waiting: nothing is written. A line on a window that is
         // shown stays there to be tried again; one worked unseen goes back to the sale
         // screen, which would otherwise stay disabled behind a window nobody sees.
