@@ -589,6 +589,29 @@ private slots:
         QVERIFY(mine().holds(1));
     }
 
+    // A station waiting for a flag another process holds takes it the moment that process
+    // lets go, whatever the time between two of its beeps: it looks at the file again every
+    // few milliseconds rather than sleeping out a poll. (The bound is a thousand times what
+    // the take needs; a station that slept out its poll would take a minute.)
+    void waitingStationTakesTheFlagOnceItIsFreed()
+    {
+        QProcess* p = station("hold", 1);
+        QVERIFY(waitForLine(p, "held"));
+        Interlock::Timing slowBeep = Fast;
+        slowBeep.pollMs = 60000;
+        mine().setTiming(slowBeep);
+        QTimer::singleShot(0, p, [p] { p->write("go\n"); });
+        QElapsedTimer clock;
+        clock.start();
+        const InterlockHold flag1(t->app(), 1);
+        QVERIFY(flag1);
+        QVERIFY2(clock.elapsed() < 30000, "the waiting station slept out its poll after the flag was freed");
+        QVERIFY(ended(p));
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(content(1), QByteArray(" 1\r\n"));
+        QVERIFY(t->dialogs().calls.isEmpty());
+    }
+
     // Another station holds flag 1 while this one accepts a line. The Price Computer says
     // that it waits for another station; once the other gives the flag back, the lock this
     // station takes is kept at once (a long back-off is set and not slept) and the line

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -322,6 +323,19 @@ void Interlock::pause(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+Interlock::Probe Interlock::probeFor(int flag, const QString& path, int& fd, int ms, bool& waited)
+{
+    QElapsedTimer looking;
+    looking.start();
+    for (;;) {
+        const Probe probed = probe(flag, path, fd);
+        if (probed != Probe::Busy || looking.elapsed() >= ms)
+            return probed;
+        waited = true;
+        pause(std::min<int>(m_timing.lookMs, std::max<int>(1, ms - int(looking.elapsed()))));
+    }
+}
+
 bool Interlock::askToKeepWaiting(int flag, int waitedMs)
 {
     QString where = QDir::toNativeSeparators(flagPath(flag));
@@ -377,8 +391,8 @@ bool Interlock::acquire(int flag)
     WaitNotice notice;
     const bool server = onServer();
     for (;;) {
-        // On the server one look is a poll's wait there, the flag taken the moment it is
-        // freed within it.
+        // One poll: the flag is taken the moment it is free within it, on the server by the
+        // server's own wake-up, on a file by a look every few milliseconds.
         int fd = -1;
         Probe probed = Probe::Busy;
         if (server) {
@@ -397,7 +411,7 @@ bool Interlock::acquire(int flag)
             }
             pause(0); // the window paints and its timers run between two waits
         } else {
-            probed = probe(flag, path, fd);
+            probed = probeFor(flag, path, fd, m_timing.pollMs, waited);
         }
         if (probed == Probe::Locked || (probed == Probe::Unlocked && !waited)) {
             // The lock makes the take atomic: a flag locked after a wait is kept at once.
@@ -415,10 +429,9 @@ bool Interlock::acquire(int flag)
             waited = false;
             continue;
         }
+        // Busy for a whole poll.
         if (waiting.elapsed() >= m_timing.showWaitAfterMs)
             notice.show(m_app.text(WaitingText).arg(flag));
-        if (!server)
-            pause(m_timing.pollMs);
         if (m_beep)
             m_beep();
         waited = true;

@@ -32,15 +32,16 @@ class DbError;
 // locks at all, the file's content decides, as it always did; a lock refused in any other
 // way means busy, never "no locks here".
 //
-// Waiting for a busy flag polls every 100 ms with a beep, and the flag is kept as soon as
-// its lock is taken. Only a take that could lock nothing (no locks on the file system)
-// backs off for a random 101 to 2000 ms after a wait, drawn once per take, and looks
-// again, so that stations that only read and write the file spread out. Timers and
-// painting run meanwhile; user input waits until the take is over. A wait longer than a
-// moment is shown in the operator's window ("waiting for another station") until the
-// take is over. After 30 s of waiting the operator is told which flag is held and
-// chooses to wait on or to give up; giving up returns false and the caller must not make
-// its update.
+// A busy flag is looked at again every few milliseconds, so that a waiting station takes
+// it the moment its holder lets go; the beep sounds once per poll (100 ms) of waiting, and
+// the flag is kept as soon as its lock is taken. Only a take that could lock nothing (no
+// locks on the file system) backs off for a random 101 to 2000 ms after a wait, drawn
+// once per take, and looks again, so that stations that only read and write the file
+// spread out. Timers and painting run meanwhile; user input waits until the take is over.
+// A wait longer than a moment is shown in the operator's window ("waiting for another
+// station") until the take is over. After 30 s of waiting the operator is told which flag
+// is held and chooses to wait on or to give up; giving up returns false and the caller
+// must not make its update.
 //
 // With the shared tables on the shop's database server (`ServerInUse`) each flag is an
 // advisory lock of the shop's database instead of a file, taken on the station's
@@ -70,6 +71,7 @@ public:
         int backoffMaxMs = 2000;
         int noticeAfterMs = 30000; // waiting time before the operator is asked
         int showWaitAfterMs = 300; // waiting time before the window says that it waits
+        int lookMs = 2; // between two looks at a busy flag file
     };
 
     // The station's interlock, created with the application object on first use.
@@ -150,6 +152,9 @@ private:
     // file that cannot be locked (or opened). Busy: another holds it.
     enum class Probe { Locked, Unlocked, Busy };
     Probe probe(int flag, const QString& path, int& fd);
+    // probe(), looked at again every lookMs while busy, for at most `ms`; `waited` is set
+    // when it was busy at a look.
+    Probe probeFor(int flag, const QString& path, int& fd, int ms, bool& waited);
     bool onServer() const;
     // Takes the flag on the server, waiting there for it at most `ms`.
     Probe probeServer(int flag, Kind& kind, int ms);
