@@ -20,6 +20,7 @@
 #include "core/IPBox.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
@@ -267,10 +268,11 @@ public:
 
     int salesBegun = 0;
 
-    // The number the open sale's lines carry on this station.
+    // The number the open sale's lines carry on this station, read where its settings keep
+    // the open-sale lines (its own folder, the Remote folder or the shop's server).
     qint32 openNumber()
     {
-        return db(qv::DataFile::LocalTmp)
+        return qv::databaseFor(a, QStringLiteral("Temporary"))
             .scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Temporary\" WHERE \"STN\" = ? ORDER BY rowid LIMIT 1"),
                     {s().CurrentStn})
             .toInt();
@@ -784,6 +786,68 @@ inline QString listed(const QList<Sold>& sold)
     return listed(lines);
 }
 
+// The till's figures (`till`, its row of figures) and what its window showed (`tillShown`:
+// none read is a finding; null when the window is not looked at) against the sales stored
+// under it (`summaries`) and the money taken on accounts there (`payments`).
+inline QStringList tillFindings(qv::App& a, const QList<QVariantMap>& summaries,
+                                const QList<std::pair<QString, double>>& payments, const QVariantMap& till,
+                                const std::map<QString, QString>* tillShown, const QString& symbol)
+{
+    QStringList out;
+    const QString charge = a.text(1031);
+    const QString refund = a.text(1032);
+    const auto num = [](const QVariantMap& row, const char* field) { return row.value(QLatin1String(field)).toDouble(); };
+    double n[7] = {0, 0, 0, 0, 0, 0, 0};
+    double turnover = 0;
+    for (const QVariantMap& row : summaries) {
+        const QString type = row.value(QStringLiteral("Type")).toString();
+        const double due = num(row, "TotalTaxed");
+        turnover += due;
+        if (type == charge) {
+            n[5] += due;
+        } else if (type == refund) {
+            n[0] += due;
+        } else {
+            n[0] += num(row, "CashPd") - (num(row, "Recd") - due);
+            n[1] += num(row, "CheckPd");
+            n[2] += num(row, "CCPd");
+            n[3] += num(row, "EFTPOSPd");
+            n[4] += num(row, "OtherPd");
+        }
+    }
+    for (const auto& p : payments) {
+        turnover += p.second;
+        n[4] += p.second;
+    }
+    static const char* takings[] = {"N1", "N2", "N3", "N4", "N5", "N6"};
+    static const char* takingNames[] = {"cash", "cheque", "card", "EFTPOS", "other", "invoice"};
+    for (int k = 0; k < 6; ++k)
+        if (!same(num(till, takings[k]), n[k]))
+            out << QStringLiteral("the till's %1 takings are %2, the sales' %3").arg(QLatin1String(takingNames[k])).arg(num(till, takings[k])).arg(n[k]);
+    if (!same(num(till, "Turnover"), turnover))
+        out << QStringLiteral("the till's turnover is %1, the sales' %2").arg(num(till, "Turnover")).arg(turnover);
+    const double inDrawer = num(till, "StartBalance") + num(till, "AddWith") + n[0] + n[1] + n[2] + n[3] + n[4];
+    if (!same(num(till, "TillBalance"), inDrawer))
+        out << QStringLiteral("the till balance is %1, the float and the money taken %2")
+                      .arg(num(till, "TillBalance"))
+                      .arg(inDrawer);
+    // The till window shows the same figures.
+    const std::map<QString, double> expectedShown{
+        {QStringLiteral("float"), num(till, "StartBalance")}, {QStringLiteral("additions"), num(till, "AddWith")},
+        {QStringLiteral("turnover"), turnover},               {QStringLiteral("balance"), inDrawer},
+        {QStringLiteral("cash"), n[0]},                       {QStringLiteral("cheque"), n[1]},
+        {QStringLiteral("card"), n[2]},                       {QStringLiteral("EFTPOS"), n[3]},
+        {QStringLiteral("other"), n[4]},                      {QStringLiteral("invoice"), n[5]}};
+    if (!tillShown)
+        return out;
+    if (tillShown->empty())
+        out << QStringLiteral("the till window was not read");
+    for (const auto& [name, shown] : *tillShown)
+        if (expectedShown.count(name) && shown != written(expectedShown.at(name), symbol))
+            out << QStringLiteral("the till window shows %1 %2, the sales %3").arg(name, shown, written(expectedShown.at(name), symbol));
+    return out;
+}
+
 // The checks of a day: `sales` as the tills made them, in the order each till made them
 // (`tillOf` names the till of each, for more than one), `printed` the receipts recorded,
 // `payments` the money taken on accounts.
@@ -795,7 +859,6 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
     Findings f;
     qv::Database& salesDb = qvtest::storeOf(a, qv::DataFile::Sales);
     const QString cashSale = a.text(985);
-    const QString charge = a.text(1031);
     const QString refund = a.text(1032);
 
     // ---- Numbers ----
@@ -947,53 +1010,8 @@ inline Findings checkDay(qv::App& a, const QList<Sale>& sales, const QList<int>&
     }
 
     // ---- The till ----
-    double n[7] = {0, 0, 0, 0, 0, 0, 0};
-    double turnover = 0;
-    for (const QVariantMap& row : summaries) {
-        const QString type = row.value(QStringLiteral("Type")).toString();
-        const double due = num(row, "TotalTaxed");
-        turnover += due;
-        if (type == charge) {
-            n[5] += due;
-        } else if (type == refund) {
-            n[0] += due;
-        } else {
-            n[0] += num(row, "CashPd") - (num(row, "Recd") - due);
-            n[1] += num(row, "CheckPd");
-            n[2] += num(row, "CCPd");
-            n[3] += num(row, "EFTPOSPd");
-            n[4] += num(row, "OtherPd");
-        }
-    }
-    for (const auto& p : payments) {
-        turnover += p.second;
-        n[4] += p.second;
-    }
     const QVariantMap till = rowsOf(qvtest::storeOf(a, qv::DataFile::Prefs), QStringLiteral("SELECT * FROM \"Global3\"")).value(0);
-    static const char* takings[] = {"N1", "N2", "N3", "N4", "N5", "N6"};
-    static const char* takingNames[] = {"cash", "cheque", "card", "EFTPOS", "other", "invoice"};
-    for (int k = 0; k < 6; ++k)
-        if (!same(num(till, takings[k]), n[k]))
-            f.till << QStringLiteral("the till's %1 takings are %2, the sales' %3").arg(QLatin1String(takingNames[k])).arg(num(till, takings[k])).arg(n[k]);
-    if (!same(num(till, "Turnover"), turnover))
-        f.till << QStringLiteral("the till's turnover is %1, the sales' %2").arg(num(till, "Turnover")).arg(turnover);
-    const double inDrawer = num(till, "StartBalance") + num(till, "AddWith") + n[0] + n[1] + n[2] + n[3] + n[4];
-    if (!same(num(till, "TillBalance"), inDrawer))
-        f.till << QStringLiteral("the till balance is %1, the float and the money taken %2")
-                      .arg(num(till, "TillBalance"))
-                      .arg(inDrawer);
-    // The till window shows the same figures.
-    const std::map<QString, double> expectedShown{
-        {QStringLiteral("float"), num(till, "StartBalance")}, {QStringLiteral("additions"), num(till, "AddWith")},
-        {QStringLiteral("turnover"), turnover},               {QStringLiteral("balance"), inDrawer},
-        {QStringLiteral("cash"), n[0]},                       {QStringLiteral("cheque"), n[1]},
-        {QStringLiteral("card"), n[2]},                       {QStringLiteral("EFTPOS"), n[3]},
-        {QStringLiteral("other"), n[4]},                      {QStringLiteral("invoice"), n[5]}};
-    if (tillShown.empty())
-        f.till << QStringLiteral("the till window was not read");
-    for (const auto& [name, shown] : tillShown)
-        if (expectedShown.count(name) && shown != written(expectedShown.at(name), symbol))
-            f.till << QStringLiteral("the till window shows %1 %2, the sales %3").arg(name, shown, written(expectedShown.at(name), symbol));
+    f.till = tillFindings(a, summaries, payments, till, &tillShown, symbol);
 
     // ---- Stock: each item's count went down by what the stored lines sold ----
     qv::Database& stock = qvtest::storeOf(a, qv::DataFile::Stock);
