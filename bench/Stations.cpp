@@ -161,6 +161,31 @@ const char* const LowItems[] = {"Croissant", "Green Tea", "Granola Bar"};
 constexpr int UnitsPerItemAndSecond = 4;
 constexpr int UnitsPerItemAndSecondUnseen = 200;
 
+// The server's round trips a station made for its lines (the item's read, the line's writes)
+// and for its completions (from Done, or the storing, to the next sale), while it sold.
+struct Trips
+{
+    double lines = 0;
+    int lineCount = 0;
+    double completions = 0;
+    int completionCount = 0;
+    bool counting = false;
+
+    // Runs `step`, its round trips added to the lines' (or the completions') while counting.
+    template<class Step>
+    bool count(bool line, Step&& step)
+    {
+        const quint64 before = qv::ServerPipeline::roundTrips();
+        const bool ok = step();
+        if (counting) {
+            (line ? lines : completions) += double(qv::ServerPipeline::roundTrips() - before);
+            ++(line ? lineCount : completionCount);
+        }
+        return ok;
+    }
+};
+Trips trips;
+
 // The shape of sale `i` of `station`: its lines (one to twelve, few more often than many),
 // each item and quantity drawn in turn from `random`.
 struct SaleShape
@@ -190,9 +215,11 @@ bool shopSale(Till& till, int station, int i)
         const Product& p = products[shape.below(productCount)];
         sale.what = QStringLiteral("refund %1").arg(i);
         if (!till.toTouchScreen()
-            || !till.sellByScan(sale, QString::fromLatin1(p.code), QString::fromLatin1(p.item), -1))
+            || !trips.count(true, [&] {
+                   return till.sellByScan(sale, QString::fromLatin1(p.code), QString::fromLatin1(p.item), -1);
+               }))
             return till.fail(sale.what + QStringLiteral(": ") + till.error);
-        return till.doneAndPay(sale, payment);
+        return trips.count(false, [&] { return till.doneAndPay(sale, payment); });
     }
     const int lines = shape.lineCount();
     const int road = shape.below(10);
@@ -206,13 +233,14 @@ bool shopSale(Till& till, int station, int i)
         const Product& p = products[shape.below(productCount)];
         const double quantity = shape.below(6) == 0 ? 2 + shape.below(2) : 1;
         const QString item = QString::fromLatin1(p.item);
-        bool ok = false;
-        switch (road) {
-        case 0: ok = till.sellByButton(sale, QString::fromLatin1(p.group), item, quantity); break;
-        case 1: ok = till.sellOnSelector(sale, QString::fromLatin1(p.search), item, quantity); break;
-        case 2: ok = till.sellOnSchedule(sale, QString::fromLatin1(p.code), item, quantity); break;
-        default: ok = till.sellByScan(sale, QString::fromLatin1(p.code), item, quantity); break;
-        }
+        const bool ok = trips.count(true, [&] {
+            switch (road) {
+            case 0: return till.sellByButton(sale, QString::fromLatin1(p.group), item, quantity);
+            case 1: return till.sellOnSelector(sale, QString::fromLatin1(p.search), item, quantity);
+            case 2: return till.sellOnSchedule(sale, QString::fromLatin1(p.code), item, quantity);
+            default: return till.sellByScan(sale, QString::fromLatin1(p.code), item, quantity);
+            }
+        });
         if (!ok)
             return till.fail(sale.what + QStringLiteral(": ") + till.error);
     }
@@ -222,7 +250,7 @@ bool shopSale(Till& till, int station, int i)
     } else {
         payment = paymentOf(i);
     }
-    return till.doneAndPay(sale, payment);
+    return trips.count(false, [&] { return till.doneAndPay(sale, payment); });
 }
 
 // A station selling without windows: its day begun on the real windows (Remote, the log-in,
@@ -262,11 +290,17 @@ public:
         sale.what = QStringLiteral("sale %1 of %2 lines (operations)").arg(i).arg(lines);
         for (int k = 0; k < lines; ++k) {
             const Product& p = products[shape.below(productCount)];
-            if (LookUpEntryCode(m_app, m_query, QString::fromLatin1(p.code), m_hooks) != LookUpResult::ShowPriceComputer)
-                return m_till.fail(QStringLiteral("%1: %2 was not found (%3)").arg(sale.what, QLatin1String(p.code), m_till.lastMessage()));
             const double before = s.RunningTotal;
             const qsizetype told = m_till.d.calls.size();
-            SaleLine::sell(m_app);
+            bool found = false;
+            trips.count(true, [&] {
+                found = LookUpEntryCode(m_app, m_query, QString::fromLatin1(p.code), m_hooks) == LookUpResult::ShowPriceComputer;
+                if (found)
+                    SaleLine::sell(m_app);
+                return found;
+            });
+            if (!found)
+                return m_till.fail(QStringLiteral("%1: %2 was not found (%3)").arg(sale.what, QLatin1String(p.code), m_till.lastMessage()));
             if (s.RunningTotal == before || m_till.d.calls.size() != told)
                 return m_till.fail(QStringLiteral("%1: the line of %2 was not accepted (%3)")
                                        .arg(sale.what, QLatin1String(p.item), m_till.lastMessage()));
@@ -276,7 +310,7 @@ public:
                 sale.begun = ++m_begun;
             }
         }
-        return complete(sale);
+        return trips.count(false, [&] { return complete(sale); });
     }
 
 private:
@@ -416,6 +450,7 @@ int runStation(const QString& jobText)
     QJsonArray times;
     QJsonArray ends;
     const quint64 tripsBefore = qv::ServerPipeline::roundTrips();
+    trips.counting = true;
     const double start = wallClockMs();
     double end = start;
     if (started) {
@@ -432,13 +467,18 @@ int runStation(const QString& jobText)
             ends.append(end);
         }
     }
-    const double trips = double(qv::ServerPipeline::roundTrips() - tripsBefore);
+    const double tripsWhileSelling = double(qv::ServerPipeline::roundTrips() - tripsBefore);
+    trips.counting = false;
     QJsonObject out = toJson(till, receipts(app, itemNames()));
     out.insert(QStringLiteral("times"), times);
     out.insert(QStringLiteral("ends"), ends);
     out.insert(QStringLiteral("start"), start);
     out.insert(QStringLiteral("end"), end);
-    out.insert(QStringLiteral("roundTrips"), trips);
+    out.insert(QStringLiteral("roundTrips"), tripsWhileSelling);
+    out.insert(QStringLiteral("lineTrips"), trips.lines);
+    out.insert(QStringLiteral("lines"), trips.lineCount);
+    out.insert(QStringLiteral("completionTrips"), trips.completions);
+    out.insert(QStringLiteral("completions"), trips.completionCount);
     // The row of the till's figures on the server is the station's by this key.
     out.insert(QStringLiteral("stationKey"), TillTotals::stationKey(app));
     QJsonArray messages;
@@ -636,6 +676,10 @@ Count runCount(int tills, int seconds, const Options& options, BenchServer* serv
     QList<std::pair<QString, double>> payments;
     std::vector<Selling> selling;
     std::vector<std::pair<double, double>> timed;
+    double lineTrips = 0;
+    int lines = 0;
+    double completionTrips = 0;
+    int completions = 0;
     for (int n = 0; n < tills; ++n) {
         StationReport r;
         QFile file(reportPath(folders.at(n)));
@@ -662,6 +706,10 @@ Count runCount(int tills, int seconds, const Options& options, BenchServer* serv
         r.selling = Selling{o.value(QStringLiteral("start")).toDouble(), o.value(QStringLiteral("end")).toDouble()};
         selling.push_back(r.selling);
         result.roundTrips += o.value(QStringLiteral("roundTrips")).toDouble();
+        lineTrips += o.value(QStringLiteral("lineTrips")).toDouble();
+        lines += o.value(QStringLiteral("lines")).toInt();
+        completionTrips += o.value(QStringLiteral("completionTrips")).toDouble();
+        completions += o.value(QStringLiteral("completions")).toInt();
         r.stationKey = o.value(QStringLiteral("stationKey")).toString();
         // A station asked to reset flags while the others run and hold them.
         for (const QJsonValue& m : o.value(QStringLiteral("messages")).toArray())
@@ -677,6 +725,8 @@ Count runCount(int tills, int seconds, const Options& options, BenchServer* serv
     result.perMinute = lastEnd > go ? result.sales * 60000.0 / (lastEnd - go) : 0;
     if (result.sales > 0)
         result.roundTrips /= result.sales;
+    result.lineTrips = lines > 0 ? lineTrips / lines : 0;
+    result.completionTrips = completions > 0 ? completionTrips / completions : 0;
 
     // The checks read the shop directly, past the proxy: the shared folder's files, or the
     // server's tables.

@@ -96,6 +96,8 @@ struct Count
     double noiseLongest = 0;
     double together = 0;    // togetherShare
     double roundTrips = 0;  // the server's round trips a sale
+    double lineTrips = 0;   // of which a line's (the item's read and the line's writes)
+    double completionTrips = 0; // and a completion's (from Done, or the storing, to the next sale)
     bool exact = false;     // every after-run check passed
     QStringList faults;     // what the checks found, and stations that failed
     QStringList notes;

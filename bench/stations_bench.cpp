@@ -106,11 +106,14 @@ bool report(const Count& c, const Options& options)
     }
     if (c.tills == 1)
         oneTillPerMinute = c.perMinute;
-    out << QStringLiteral("  p50 %1 ms, %2 sales, load %3%4\n")
+    const QString trips = options.server ? QStringLiteral(", round trips a line %1, a completion %2")
+                                               .arg(c.lineTrips, 0, 'f', 1)
+                                               .arg(c.completionTrips, 0, 'f', 1)
+                                         : QString();
+    out << QStringLiteral("  p50 %1 ms, %2 sales%3, load %4%5\n")
                .arg(c.p50, 0, 'f', 0)
                .arg(c.sales)
-               .arg(qvbench::loadAverage())
-               .arg(goals);
+               .arg(trips, qvbench::loadAverage(), goals);
     if (c.together < TogetherNeeded)
         out << QStringLiteral("  FAILED: the stations were all selling for only %1% of the window, not %2%: the figures "
                               "are not of tills selling together\n")
