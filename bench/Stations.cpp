@@ -105,6 +105,10 @@ BenchServer::~BenchServer()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
     }
+    // The script deletes the cluster's files behind its caller: the folder goes once they have.
+    m_folder.setAutoRemove(false);
+    for (int i = 0; i < 300 && !QDir(m_folder.path()).removeRecursively(); ++i)
+        QThread::msleep(100);
 }
 
 qv::ServerAddress BenchServer::newShop()
