@@ -552,6 +552,61 @@ private slots:
         QCOMPARE(copies(), QStringList());
     }
 
+    void damageIsToldOnceTheTrustedFileIsWritten_data()
+    {
+        QTest::addColumn<bool>("duringTheRun");
+        QTest::newRow("damaged before the start") << false;
+        QTest::newRow("damaged while the program runs") << true;
+    }
+
+    // The sales file trusted from the last clean end (nothing written since its last
+    // reading whole) and damaged in pages no sale reads, before the start or while the
+    // program runs; the first look of the background finds nothing due. The day's first
+    // sale is stored in it, which leaves nothing vouching for the file: the background reads it
+    // whole soon after, not a day later, and the damage is told while the till still sells.
+    void damageIsToldOnceTheTrustedFileIsWritten()
+    {
+        QFETCH(bool, duringTheRun);
+        const QString symbol = QStringLiteral(".");
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        qvtest::fillSalesPages(t);
+        const QString sales = t.app().data().localPath(DataFile::Sales);
+        const Seam<int>::Override soon(DataFileReading::BackgroundReading::firstLookMs, 0);
+        {
+            ScriptedDialogs* dialogs = nullptr;
+            std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
+            QVERIFY(DataFolderStart::prepare(*app));
+        }
+        DataFolderStart::recordCleanEnd(t.folder());
+        if (!duringTheRun)
+            qvtest::damagePagesKeepingStamp(sales, 0.35, 0.55);
+
+        ScriptedDialogs* dialogs = nullptr;
+        std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
+        QVERIFY2(DataFolderStart::prepare(*app), qPrintable(lastShown(*dialogs).text));
+        QVERIFY(DataFolderStart::readingWholeDueIn(sales) > 0);
+        DataFileReading::BackgroundReading reading(*app);
+        // The first look: nothing is due, nothing is read.
+        QTest::qWait(50);
+        QVERIFY(!reading.busy());
+        QVERIFY(reading.readSound().isEmpty());
+        if (duringTheRun)
+            qvtest::damagePagesKeepingStamp(sales, 0.35, 0.55);
+        Till till(*app, *dialogs, symbol);
+        QVERIFY2(beginDay(till), qPrintable(till.error));
+        Sale sale;
+        sale.what = QStringLiteral("the first sale of the day");
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),
+                 qPrintable(till.error));
+        QVERIFY2(till.doneAndPay(sale, Till::Payment{-1}), qPrintable(till.error));
+        QTRY_VERIFY_WITH_TIMEOUT(reading.foundDamaged().contains(sales), 20000);
+        const Message shown = lastShown(*dialogs);
+        QCOMPARE(shown.number, 2840);
+        QVERIFY2(namesTheDamage(*app, shown.text, nativePath(t, DataFile::Sales)), qPrintable(shown.text));
+        QVERIFY(isDamaged(sales));
+    }
+
     // The inventory broken in the page that holds Orange Juice. The Drinks group's page
     // comes up without it, and says so as a scan of such an item does: the message names
     // the stock file as damaged and Utility, once for the page, and the entry box keeps the

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTimer>
@@ -28,6 +29,8 @@ namespace qv::DataFileReading {
 Seam<int> pagesPerSlice(256);
 Seam<int> BackgroundReading::firstLookMs(5000);
 Seam<int> BackgroundReading::againMs(60000);
+Seam<int> BackgroundReading::watchMs(3 * 60 * 1000);
+Seam<int> BackgroundReading::afterWriteMs(1000);
 
 namespace {
 
@@ -232,8 +235,14 @@ struct BackgroundReading::Work
 
 BackgroundReading::BackgroundReading(App& app)
     : m_app(app)
+    , m_next(new QTimer(this))
+    , m_watcher(new QFileSystemWatcher(this))
 {
-    QTimer::singleShot(firstLookMs.get(), this, &BackgroundReading::look);
+    m_next->setSingleShot(true);
+    connect(m_next, &QTimer::timeout, this, &BackgroundReading::look);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &BackgroundReading::written);
+    watchTrusted();
+    lookIn(firstLookMs.get());
 }
 
 BackgroundReading::~BackgroundReading()
@@ -259,8 +268,44 @@ bool BackgroundReading::busy() const
     return m_work != nullptr;
 }
 
+void BackgroundReading::lookIn(int ms)
+{
+    // One look pending at a time; the sooner of two wins.
+    if (m_next->isActive() && m_next->remainingTime() <= ms)
+        return;
+    m_next->start(std::max(0, ms));
+}
+
+void BackgroundReading::watchTrusted()
+{
+    QStringList watch;
+    for (DataFile file : DataFolderStart::allDataFiles()) {
+        const QString path = m_app.data().localPath(file);
+        if (QFileInfo(path).isFile() && !isDamaged(path) && !DataFolderStart::readWholeInThisRun(path)
+            && DataFolderStart::readingWholeDueIn(path) > 0)
+            watch << path;
+    }
+    const QStringList watched = m_watcher->files();
+    for (const QString& path : watched)
+        if (!watch.contains(path))
+            m_watcher->removePath(path);
+    for (const QString& path : std::as_const(watch))
+        if (!watched.contains(path))
+            m_watcher->addPath(path);
+}
+
+void BackgroundReading::written(const QString& path)
+{
+    // The first write to a file trusted from the last clean end leaves nothing vouching
+    // for its pages: a look soon, not at the next day's end, so that damage the start did
+    // not read is told while the day's sales can still go elsewhere.
+    if (!DataFolderStart::readWholeInThisRun(path))
+        lookIn(afterWriteMs.get());
+}
+
 void BackgroundReading::look()
 {
+    watchTrusted();
     if (m_work)
         return;
     QStringList due;
@@ -276,8 +321,10 @@ void BackgroundReading::look()
             next = std::min(next, in);
     }
     if (due.isEmpty()) {
-        // The next look when the first reading comes to its end.
-        QTimer::singleShot(std::chrono::seconds(next + 1), this, &BackgroundReading::look);
+        // The next look when the first reading comes to its end, or sooner: a write the
+        // watch does not see (another computer's, on a shared folder) makes a trusted
+        // file due at any moment.
+        lookIn(int(std::min<qint64>((next + 1) * 1000, watchMs.get())));
         return;
     }
     m_work = std::make_shared<Work>();
@@ -307,7 +354,8 @@ void BackgroundReading::done()
                               + DataFolderStart::describe(m_app, {problem}, false),
                           Icon::Exclamation, Buttons::Ok, {}, FoundDamagedText);
     }
-    QTimer::singleShot(againMs.get(), this, &BackgroundReading::look);
+    watchTrusted();
+    lookIn(againMs.get());
 }
 
 } // namespace qv::DataFileReading

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+class QFileSystemWatcher;
+class QTimer;
+
 #include <atomic>
 #include <memory>
 
@@ -47,7 +50,9 @@ extern Seam<int> pagesPerSlice;
 // no reading vouches for (DataFolderStart::readingWholeDueIn): a file trusted at the start
 // from the last clean end whose last reading is a day old or older, or was made of the file
 // before it was last written. It begins a while after the start (the start's own work
-// first) and looks again whenever a reading comes to its day's end. A file found damaged
+// first), looks again as soon as a file trusted from the last clean end is first written
+// (the write ends the trust), and every few minutes all the same, since a write by a
+// program on another computer of a shared folder is not seen as it is made. A file found damaged
 // is marked so (nothing more is written to it, and the clean end leaves it out, so that
 // the next start refuses it) and the operator is told, with Utility's restore. One program
 // of a folder reads at a time; the copies lie under the folder's AutoBackup, hidden, and go
@@ -69,14 +74,25 @@ public:
     // not finish (another program reading, a file kept busy) the next comes.
     static Seam<int> firstLookMs;
     static Seam<int> againMs;
+    // How often it looks while nothing is due: a file trusted from the last clean end
+    // becomes due with any write to it.
+    static Seam<int> watchMs;
+    // How long after a write to a trusted file the look comes: the write's commit first.
+    static Seam<int> afterWriteMs;
 
 private:
     struct Work;
     void look();
+    void lookIn(int ms);
     void done();
+    void written(const QString& path);
+    // Watches the files a write would make due: trusted, not read whole in this run.
+    void watchTrusted();
 
     App& m_app;
     std::shared_ptr<Work> m_work;
+    QTimer* m_next = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
     QStringList m_sound;
     QStringList m_damaged;
 };
