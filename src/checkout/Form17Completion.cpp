@@ -347,11 +347,20 @@ bool Form17::passCompletionCheck(const CompletionCheck& c)
         Label18->hide();
         return go == Answer::Yes || refuse();
     }
-    case Kind::StandardDiscount:
-        if (a.message(c.text, Icon::Question, Buttons::YesNo) != Answer::Yes)
+    case Kind::StandardDiscount: {
+        // The Enter that means to finish the sale answers No: the discount is given only
+        // when the operator says so.
+        Message m;
+        m.number = c.text;
+        m.text = a.text(c.text);
+        m.icon = Icon::Question;
+        m.title = a.state().AppTitle;
+        m.defaultNo = true;
+        if (a.dialogs().show(m, Buttons::YesNo) != Answer::Yes)
             return true;
         OpenDiscountCalculator();
         return false;
+    }
     case Kind::AskToContinue:
         return a.message(c.text, Icon::Question, Buttons::YesNo) == Answer::Yes || refuse();
     case Kind::EftposOff:

@@ -251,8 +251,15 @@ void Form11::Command1_Click()
     }
     m_recordFlag.release();
     s.CustomerReportToCanvas = 0;
-    s.CustomerChosenForSale = 1;
     TransactionDetails* details = loadedPort<TransactionDetails>(a);
+    // Opened from the Main Menu the register is a back-office window: its OK goes back to
+    // the sale screen and hands nobody to the sale there. A customer, with the price level
+    // and the standard discount, goes to a sale only through its Transaction Details.
+    if (s.CustomerRegisterFromMenu == 1 || !details) {
+        backToTheSaleScreen(false);
+        return;
+    }
+    s.CustomerChosenForSale = 1;
     step([&] {
         // The price level of the sale screen and the station follows the customer's.
         const QString group = Combo1->currentText();
@@ -277,15 +284,6 @@ void Form11::Command1_Click()
     s.SaleCustomer = Text31->text();
     const double discount = readTypedNumber(a, Text11->text()).value_or(0);
     s.CustomerStandardDiscount = discount;
-    if (s.CustomerRegisterFromMenu == 1 || !details) {
-        s.CustomerRegisterFromMenu = 0;
-        hide();
-        if (Form* touch = s.ActiveTouchScreen.data()) {
-            a.show(*touch);
-            a.handOver(*touch, saleEntryBox(touch));
-        }
-        return;
-    }
     details->CustomerChosen(Text31->text(), Text1->text(), Text13->text(), currentRow().value_or(0));
     // The invoice carries the customer handed over.
     s.CustomerPrintDefault = 1;
@@ -324,21 +322,15 @@ void Form11::Command7_Click()
         Command6_Click();
     m_recordFlag.release();
     s.CustomerReportToCanvas = 0;
+    TransactionDetails* details = loadedPort<TransactionDetails>(a);
+    // From the Main Menu: nothing of the sale's customer is the register's to take off.
+    if (s.CustomerRegisterFromMenu == 1 || !details) {
+        backToTheSaleScreen(true);
+        return;
+    }
     s.CustomerChosenForSale = 0;
     s.CustomerRegisterFromDetails = 0;
     s.CustomerStandardDiscount = 0;
-    TransactionDetails* details = loadedPort<TransactionDetails>(a);
-    if (s.CustomerRegisterFromMenu == 1 || !details) {
-        s.CustomerRegisterFromMenu = 0;
-        s.CustomerRegisterCancelled = 1;
-        Form* touch = s.ActiveTouchScreen.data();
-        a.unload(*this);
-        if (touch) {
-            a.show(*touch);
-            a.handOver(*touch, saleEntryBox(touch));
-        }
-        return;
-    }
     step([&] { details->CustomerCleared(); });
     details->setPrintCustomer(false);
     details->detailsWindow().setEnabled(true);
@@ -352,6 +344,24 @@ void Form11::Command7_Click()
     QWidget* focus = details->paymentEntry();
     a.unload(*this);
     details->detailsWindow().takeKeyboard(focus);
+}
+
+void Form11::backToTheSaleScreen(bool cancelled)
+{
+    App& a = app();
+    RuntimeState& s = a.state();
+    s.CustomerRegisterFromMenu = 0;
+    s.CustomerRegisterFromDetails = 0;
+    s.CustomerRegisterCancelled = cancelled ? 1 : 0;
+    Form* touch = s.ActiveTouchScreen.data();
+    if (cancelled)
+        a.unload(*this);
+    else
+        hide();
+    if (touch) {
+        a.show(*touch);
+        a.handOver(*touch, saleEntryBox(touch));
+    }
 }
 
 // ---- Receipts ---------------------------------------------------------------------------

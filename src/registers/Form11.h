@@ -33,10 +33,12 @@ public:
     // Opened from the Main Menu.
     static void OpenFromMenu(App& app);
 
-    // OK: the current customer is handed to the sale. With no current customer nobody is
-    // assigned (a beep).
+    // OK: the current customer is handed to the sale of Transaction Details; opened from
+    // the Main Menu, back to the sale screen with nobody handed. With no current customer
+    // nobody is assigned (a beep).
     void Command1_Click();
-    // Cancel: no customer for the sale.
+    // Cancel: no customer for the sale of Transaction Details; opened from the Main Menu,
+    // back to the sale screen, the sale as it was.
     void Command7_Click();
 
     // Receipting (`Command16`): the receipts panel.
@@ -92,6 +94,9 @@ private:
     // Puts the register on the regenerated sale's customer; false when there is none.
     bool findRegeneratedCustomer();
     void closePanel();
+    // The register opened from the Main Menu left by OK or Cancel (unloaded): the sale
+    // screen has the keyboard again.
+    void backToTheSaleScreen(bool cancelled);
     void colourBySign(QLineEdit* box);
 };
 

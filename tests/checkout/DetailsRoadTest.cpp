@@ -8,6 +8,7 @@
 #include "checkout/Form58.h"
 #include "checkout/TransComplete.h"
 #include "core/data/LanguageTexts.h"
+#include "printing/TransactionPrinting.h"
 #include "sale/tools/Form15.h"
 #include "shell/Form14.h"
 #include "shell/Form7.h"
@@ -189,6 +190,17 @@ double till(qvtest::TestApp& t, const char* field)
     return t.db(DataFile::Prefs)
         .scalar(QStringLiteral("SELECT \"%1\" FROM \"Global3\"").arg(QLatin1String(field)))
         .toDouble();
+}
+
+// The texts of the copies printed.
+QStringList printedTexts(qvtest::TestApp& t)
+{
+    QStringList out;
+    for (const RecordedCopy& copy : printingSession(t.app()).recorded)
+        for (const CanvasItem& item : copy.items)
+            if (item.kind == CanvasItem::Kind::Text)
+                out << item.text;
+    return out;
 }
 
 QList<QVariantMap> summaries(qvtest::TestApp& t)
@@ -404,48 +416,64 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
-    // A customer chosen from the Main Menu before the sale: OK asks whether to give the
-    // customer's standard discount (1303); Yes opens the calculator on it. The next sale,
-    // for nobody, is not asked.
-    void standardDiscountAskedAtCompletion()
+    void customerShownFromTheMenuGoesToNoSale_data() { bothSymbols(); }
+
+    // The customer register opened from the Main Menu is a back-office window: money taken
+    // on the account of a customer with a 10 % standard discount, then its OK, gives the
+    // sale screen back and hands nobody to the sale that follows. The walk-in sale, paid
+    // with a click in the cash box and Enter, is stored whole for nobody, with no discount
+    // and no question about one, and its receipt says the same.
+    void customerShownFromTheMenuGoesToNoSale()
     {
+        QFETCH(QString, symbol);
         qvtest::TestApp t;
-        ColourTouchScreen& screen = openShop(t, QStringLiteral("."), [&] {
+        ColourTouchScreen& screen = openShop(t, symbol, [&] {
             addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+            storeSetting(t, "SalesPrintingOn", 1);
+            storeSetting(t, "CashSaleToRollPrinter", 1);
         });
+        printingSession(t.app()).recordOnly = true;
         QTest::keyClick(keyboard(), Qt::Key_F4);
         Form14* menu = shown<Form14>(t);
         QVERIFY(menu);
         QTest::mouseClick(menu->Image4, Qt::LeftButton);
         Form11* customers = shown<Form11>(t);
         QVERIFY(customers);
+        QCOMPARE(customers->Text1->text(), QStringLiteral("Jones"));
+        QTest::mouseClick(customers->Command16, Qt::LeftButton);
+        QVERIFY(customers->Frame6->isVisible());
+        typeInto(customers->Text27, money("5.00", symbol));
+        QTest::mouseClick(customers->Command11, Qt::LeftButton);
+        QVERIFY(!customers->Frame6->isVisible());
         QTest::mouseClick(customers->Command1, Qt::LeftButton);
+        QVERIFY(!shown<Form11>(t));
         QCOMPARE(keyboard(), screen.Text18);
 
-        QVERIFY(sell(t, {{croissant, QStringLiteral("5")}}));
+        QVERIFY(sell(t, {{croissant, QString()}}));
         Form17* details = done(t);
         QVERIFY(details);
-        typeInto(details->CashTendered, QStringLiteral("11"));
+        QTest::mouseClick(details->CashTendered, Qt::LeftButton); // the amount owing
+        QCOMPARE(details->CashTendered->text(), money("2.20", symbol));
         t.dialogs().clear();
-        QTest::mouseClick(details->Command3, Qt::LeftButton);
-        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1303});
-        Form58* calculator = shown<Form58>(t);
-        QVERIFY(calculator);
-        QCOMPARE(calculator->DiscountAmount->text(), QStringLiteral("1.10"));
-        QTest::mouseClick(calculator->Command1, Qt::LeftButton);
-        QCOMPARE(details->AmountDue->text(), QStringLiteral("9.90"));
-        t.dialogs().clear();
-        QVERIFY(payCash(t, *details, QStringLiteral("9.90")));
-        QVERIFY(t.dialogs().messageNumbers().isEmpty()); // asked once only
-        QCOMPARE(summaries(t).value(0).value(QStringLiteral("Discount")).toDouble(), -1.1);
-
-        QVERIFY(nextSale(t, screen));
-        QVERIFY(sell(t, {{croissant, QString()}}));
-        details = done(t);
-        QVERIFY(details);
-        QVERIFY(payCash(t, *details, QStringLiteral("2.20")));
+        QTest::keyClick(keyboard(), Qt::Key_Return);
+        QVERIFY2(shown<TransComplete>(t), qPrintable(t.dialogs().messageNumbers().isEmpty()
+                                                         ? QStringLiteral("no message")
+                                                         : t.app().text(t.dialogs().messageNumbers().last())));
         QVERIFY(!t.dialogs().messageNumbers().contains(1303));
-        QCOMPARE(summaries(t).value(1).value(QStringLiteral("Discount")).toDouble(), 0.0);
+        const QVariantMap summary = summaries(t).value(0);
+        QCOMPARE(summary.value(QStringLiteral("Customer")).toString(), QString());
+        QCOMPARE(summary.value(QStringLiteral("Discount")).toDouble(), 0.0);
+        QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 2.2);
+        QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).value(0).value(QStringLiteral("Customer")).toString(),
+                 QString());
+        const QStringList printed = printedTexts(t);
+        QVERIFY(!printed.isEmpty());
+        QVERIFY2(printed.filter(QStringLiteral("Jones")).isEmpty() && !printed.contains(QStringLiteral("C7")),
+                 qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY2(printed.contains(money("2.20", symbol)), qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY2(printed.filter(QLatin1Char('-') + money("0.22", symbol)).isEmpty(), qPrintable(printed.join(QLatin1Char('|'))));
+        // The money taken on the account stays there.
+        QCOMPARE(t.row(DataFile::Customer, QStringLiteral("Customers")).value(QStringLiteral("Balance")).toDouble(), 5.0);
         QVERIFY(nextSale(t, screen));
     }
 

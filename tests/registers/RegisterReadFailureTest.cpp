@@ -211,8 +211,9 @@ private slots:
 
     // The customers' file broken in the page of the last customers, its size and time kept.
     // Last meets the damage: the message names the file as damaged and Utility's restore;
-    // the register stays on the first customer, Next goes on to the second, and OK hands
-    // over the customer shown.
+    // the register stays on the first customer, Next goes on to the second, and OK goes
+    // back from it (opened from the Main Menu, it hands nobody to a sale) with nothing
+    // more said.
     void lastOnADamagedPage()
     {
         TestApp t;
@@ -248,8 +249,9 @@ private slots:
         QCOMPARE(f->Text31->text(), QStringLiteral("2"));
         QVERIFY(shownSince(t.dialogs(), 0).isEmpty());
         QTest::mouseClick(f->Command1, Qt::LeftButton);
-        QCOMPARE(a.state().CustomerChosenForSale, qint16(1));
-        QCOMPARE(a.state().SaleCustomer.toString(), QStringLiteral("2"));
+        QVERIFY(!f->isVisible());
+        QVERIFY(shownSince(t.dialogs(), 0).isEmpty());
+        QCOMPARE(a.state().CustomerChosenForSale, qint16(0));
     }
 
     // A stored charge regenerated from the Main Menu while the page of the first customers

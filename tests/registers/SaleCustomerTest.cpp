@@ -108,11 +108,14 @@ private slots:
         QVERIFY(!a.isLoaded<Form10>());
     }
 
-    // OK with no customer shown assigns nobody; with one, the sale takes its number and
-    // the station its price level.
+    // OK with no customer shown assigns nobody. Opened from the Main Menu, OK with a
+    // customer shown goes back and hands nobody to a sale, its price level neither; from
+    // Transaction Details the sale takes the customer's number and the station its price
+    // level.
     void okAssignsOnlyTheCustomerShown()
     {
         TestApp t;
+        touchwin::prepare(t);
         prepare(t);
         App& a = t.app();
         Form11::OpenFromMenu(a);
@@ -123,14 +126,29 @@ private slots:
         QTest::mouseClick(f.Command7, Qt::LeftButton);
 
         addCustomer(t, QStringLiteral("12"), QStringLiteral("Brown"), 0, 1, {{QStringLiteral("PriceGroup"), a.text(870)}});
+        const QString groupBefore = a.state().CurrentPriceGroup;
         Form11::OpenFromMenu(a);
         Form11& g = *a.loadedForm<Form11>();
+        QCOMPARE(g.Text1->text(), QStringLiteral("Brown"));
         QTest::mouseClick(g.Command1, Qt::LeftButton);
+        QVERIFY(!g.isVisible());
+        QCOMPARE(a.state().CustomerChosenForSale, qint16(0));
+        QVERIFY(a.state().SaleCustomer.toString().isEmpty());
+        QCOMPARE(a.state().CurrentPriceGroup, groupBefore);
+        QVERIFY(a.settings().text(QStringLiteral("StationPriceGroup")) != a.text(870));
+
+        Form17* details = saleInDetails(t, QStringLiteral("1"));
+        QVERIFY(details);
+        QTest::mouseClick(details->Command12, Qt::LeftButton);
+        Form11* reg = a.loadedForm<Form11>();
+        QVERIFY(reg && reg->isVisible());
+        QCOMPARE(reg->Text1->text(), QStringLiteral("Brown"));
+        QTest::mouseClick(reg->Command1, Qt::LeftButton);
         QCOMPARE(a.state().CustomerChosenForSale, qint16(1));
         QCOMPARE(a.state().SaleCustomer.toString(), QStringLiteral("12"));
         QCOMPARE(a.state().CurrentPriceGroup, a.text(870));
         QCOMPARE(a.settings().text(QStringLiteral("StationPriceGroup")), a.text(870));
-        QVERIFY(!g.isVisible());
+        QVERIFY(!reg->isVisible());
     }
 
     // A sale charged to a customer chosen in the register: Transaction Details' Customers
