@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVariant>
 
@@ -25,6 +26,8 @@ namespace {
 // design.
 constexpr const char* kDesign = "qvCaptionDesign";
 constexpr const char* kGiven = "qvCaptionGiven";
+// The font a label that breaks its lines had before a word of it was drawn smaller.
+constexpr const char* kDesignFont = "qvCaptionDesignFont";
 
 // The space kept between a grown control and its neighbour or frame edge.
 constexpr int kGap = 2;
@@ -39,6 +42,32 @@ QString plainCaption(QString text)
 
 enum class Grow { None, Right, Left, Both };
 
+bool breaksLines(const QLabel* label)
+{
+    return label->wordWrap() && label->pixmap().isNull() && label->textFormat() != Qt::RichText
+        && !(label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+}
+
+// The widest word of a label's caption: its lines break between words only.
+int widestWord(const QLabel* label, const QFontMetrics& fm)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    int widest = 0;
+    for (const QString& whole : plainCaption(label->text()).split(blanks, Qt::SkipEmptyParts)) {
+        // A soft hyphen breaks the word there, showing "-".
+        const int hyphen = whole.contains(QChar(0x00AD)) ? fm.horizontalAdvance(QLatin1Char('-')) : 0;
+        for (const QString& part : whole.split(QChar(0x00AD)))
+            widest = std::max(widest, fm.horizontalAdvance(part) + hyphen);
+    }
+    return widest;
+}
+
+Grow growOf(const QLabel* label)
+{
+    const Qt::Alignment a = label->alignment();
+    return a & Qt::AlignRight ? Grow::Left : (a & Qt::AlignHCenter ? Grow::Both : Grow::Right);
+}
+
 // The width the control's caption needs and the way it grows; 0 when it has no caption
 // that could run short of room.
 int neededWidth(const QWidget* w, Grow& grow)
@@ -46,11 +75,18 @@ int neededWidth(const QWidget* w, Grow& grow)
     const QFontMetrics fm(w->font());
     grow = Grow::Right;
     if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        const int frame = 2 * label->margin() + label->width() - label->contentsRect().width() + 2;
+        if (breaksLines(label)) {
+            // Its widest word, in the size the window gave it.
+            grow = growOf(label);
+            const QVariant design = label->property(kDesignFont);
+            const QFont font = design.isValid() ? design.value<QFont>() : label->font();
+            return widestWord(label, QFontMetrics(font)) + frame;
+        }
         if (label->wordWrap() || !label->pixmap().isNull() || label->textFormat() == Qt::RichText
             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
             return 0;
-        const Qt::Alignment a = label->alignment();
-        grow = a & Qt::AlignRight ? Grow::Left : (a & Qt::AlignHCenter ? Grow::Both : Grow::Right);
+        grow = growOf(label);
         const QString text = label->buddy() || label->text().contains(QLatin1Char('&')) ? plainCaption(label->text())
                                                                                        : label->text();
         return fm.horizontalAdvance(text) + 2 * label->margin() + label->width() - label->contentsRect().width() + 2;
@@ -172,6 +208,30 @@ void place(QWidget* w, const QRect& wanted)
     w->setProperty(kGiven, w->geometry());
 }
 
+// A word of a label that breaks its lines, still wider than the label once the room
+// beside it is given, is drawn smaller, down to three quarters of the window's size; a
+// caption that fits again gets the window's size back.
+void fitWidestWord(QWidget* w)
+{
+    auto* label = qobject_cast<QLabel*>(w);
+    if (!label || !breaksLines(label))
+        return;
+    const QVariant design = label->property(kDesignFont);
+    const QFont font = design.isValid() ? design.value<QFont>() : label->font();
+    if (font.pointSizeF() <= 0)
+        return;
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    QFont fitted = font;
+    const double smallest = font.pointSizeF() * 0.75;
+    while (widestWord(label, QFontMetrics(fitted)) > room && fitted.pointSizeF() - 0.25 >= smallest)
+        fitted.setPointSizeF(fitted.pointSizeF() - 0.25);
+    if (fitted == label->font())
+        return;
+    if (!design.isValid())
+        label->setProperty(kDesignFont, font);
+    label->setFont(fitted);
+}
+
 void giveRoomInside(QWidget* container, bool deep);
 
 // Watches a window's frames for captions that change or controls that come into sight.
@@ -217,8 +277,10 @@ void giveRoomInside(QWidget* container, bool deep)
         c.need = neededWidth(w, c.grow);
         controls << c;
     }
-    for (const Control& c : std::as_const(controls))
+    for (const Control& c : std::as_const(controls)) {
         place(c.widget, placeFor(c, controls, container->width()));
+        fitWidestWord(c.widget);
+    }
     if (!deep)
         return;
     // Controls that lay out their own inner parts are theirs to lay out.
@@ -262,8 +324,11 @@ void takeBackCaptionsRoom(QWidget* window)
                 w->setFixedWidth(design.toRect().width());
             w->setGeometry(design.toRect());
         }
+        if (const QVariant font = w->property(kDesignFont); font.isValid())
+            w->setFont(font.value<QFont>());
         w->setProperty(kGiven, QVariant());
         w->setProperty(kDesign, QVariant());
+        w->setProperty(kDesignFont, QVariant());
     }
 }
 

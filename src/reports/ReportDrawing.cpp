@@ -15,7 +15,9 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -295,6 +297,90 @@ double reportFontSize(App& app, bool toPrinter)
     return s > 0 ? s : 9;
 }
 
+namespace {
+
+// A column's title on the heading lines: at x, or ending at x, in one line or two.
+struct ColumnTitle
+{
+    double x = 0;
+    bool rightAligned = false;
+    QStringList lines;
+};
+
+double widthOf(const PrintCanvas& canvas, const ColumnTitle& t)
+{
+    double w = 0;
+    for (const QString& line : t.lines)
+        w = std::max(w, canvas.TextWidth(line));
+    return w;
+}
+
+// From where to where the title is drawn.
+std::pair<double, double> extentOf(const PrintCanvas& canvas, const ColumnTitle& t)
+{
+    const double w = widthOf(canvas, t);
+    return t.rightAligned ? std::pair{t.x - w, t.x} : std::pair{t.x, t.x + w};
+}
+
+// Breaks a title of one line at the blank that leaves its longer line shortest; false
+// when it has no blank to break at.
+bool breakTitle(const PrintCanvas& canvas, ColumnTitle& t)
+{
+    if (t.lines.size() != 1)
+        return false;
+    const QString text = t.lines.first();
+    qsizetype best = -1;
+    double bestWidth = 0;
+    for (qsizetype i = text.indexOf(QLatin1Char(' ')); i > 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+        const double w = std::max(canvas.TextWidth(text.left(i).trimmed()), canvas.TextWidth(text.mid(i + 1).trimmed()));
+        if (best < 0 || w < bestWidth) {
+            best = i;
+            bestWidth = w;
+        }
+    }
+    if (best < 0)
+        return false;
+    t.lines = {text.left(best).trimmed(), text.mid(best + 1).trimmed()};
+    return true;
+}
+
+// The heading lines. A title that a language makes wider than the room its neighbour
+// leaves (a right-aligned one runs to the left, under the column before it) is broken
+// onto a second heading line, drawn only when a title needs it.
+void drawColumnTitles(PrintCanvas& canvas, std::vector<ColumnTitle>& titles)
+{
+    using namespace ReportSurface;
+    std::vector<size_t> order(titles.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return titles[a].x < titles[b].x; });
+    const double gap = canvas.TextWidth(QStringLiteral(" "));
+    for (size_t k = 0; k + 1 < order.size(); ++k) {
+        ColumnTitle& before = titles[order[k]];
+        ColumnTitle& after = titles[order[k + 1]];
+        if (extentOf(canvas, before).second + gap <= extentOf(canvas, after).first)
+            continue;
+        // The title that runs towards the other is broken first.
+        if (!(after.rightAligned && breakTitle(canvas, after)) && !(!before.rightAligned && breakTitle(canvas, before)))
+            breakTitle(canvas, after) || breakTitle(canvas, before);
+    }
+    const bool twoLines = std::any_of(titles.cbegin(), titles.cend(), [](const ColumnTitle& t) { return t.lines.size() > 1; });
+    for (int line = 0; line < (twoLines ? 2 : 1); ++line) {
+        for (const ColumnTitle& t : titles) {
+            const QString text = t.lines.value(line);
+            if (text.isEmpty())
+                continue;
+            if (t.rightAligned)
+                right(canvas, t.x, text);
+            else
+                left(canvas, t.x, text);
+        }
+        canvas.Print();
+    }
+}
+
+} // namespace
+
 void drawReportPass(App& app, PrintCanvas& canvas, const ReportSelection& selection, ReportPass& pass)
 {
     using namespace ReportSurface;
@@ -308,16 +394,11 @@ void drawReportPass(App& app, PrintCanvas& canvas, const ReportSelection& select
     // The titles of the columns, aligned as their values.
     canvas.setFontBold(!pass.toPrinter);
     canvas.setFontSize(size);
-    for (const Column& c : columns) {
-        if (!layouts.isPrinted(c.k))
-            continue;
-        const QString title = layouts.title(c.k);
-        if (c.align == Align::Right)
-            right(canvas, layouts.x(c.k), title);
-        else
-            left(canvas, layouts.x(c.k), title);
-    }
-    canvas.Print();
+    std::vector<ColumnTitle> titles;
+    for (const Column& c : columns)
+        if (layouts.isPrinted(c.k))
+            titles.push_back({double(layouts.x(c.k)), c.align == Align::Right, {layouts.title(c.k)}});
+    drawColumnTitles(canvas, titles);
     canvas.Print();
 
     PassContext ctx;

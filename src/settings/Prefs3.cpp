@@ -32,6 +32,28 @@ using Layout = ReportLayouts::Layout;
 
 namespace {
 
+// A column's title as its narrow label shows it: a word wider than the label (a
+// language's long words) may break between any two letters, a hyphen showing where it
+// does, instead of running out of the label.
+QString breakableTitle(const QString& title, const QLabel* label)
+{
+    const QFontMetrics fm(label->font());
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    QStringList words = title.split(QLatin1Char(' '));
+    for (QString& word : words) {
+        if (fm.horizontalAdvance(word) <= room)
+            continue;
+        QString breakable;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (i > 0 && word[i - 1].isLetter() && word[i].isLetter())
+                breakable += QChar(0x00AD);
+            breakable += word[i];
+        }
+        word = breakable;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 constexpr int EditText = 10;  // "&Edit": the editor shows the stored layout
 constexpr int SaveText = 115; // "&Save": the editor edits the layout
 constexpr int TotalColumnWarningText = 2488;
@@ -478,7 +500,7 @@ void Prefs3::showSelection()
     const ReportLayouts& layouts = reportLayouts(app());
     for (int k = 1; k <= Columns; ++k) {
         LayoutColumnMm[size_t(k - 1)]->setText(mmText(layouts.mm(k)));
-        LayoutColumnTitles[size_t(k - 1)]->setText(layouts.title(k));
+        LayoutColumnTitles[size_t(k - 1)]->setText(breakableTitle(layouts.title(k), LayoutColumnTitles[size_t(k - 1)]));
         // A position the layout has no column at shows no box: a box without a title
         // names nothing to place. It keeps its value, which the layout stores as it is.
         LayoutColumnMm[size_t(k - 1)]->setVisible(!layouts.title(k).isEmpty());

@@ -29,6 +29,10 @@
 #include "checkout/Form58.h"
 #include "registers/Form11.h"
 #include "support/Stacking.h"
+#include "support/CanvasTexts.h"
+#include "reports/ReportsFixture.h"
+#include "printing/Form61.h"
+#include "sale/touch/StatusBar.h"
 #include "registers/Form99.h"
 #include "reports/Form16.h"
 #include "shell/Form14.h"
@@ -216,6 +220,15 @@ void checkText(const QWidget* w, QStringList& faults)
             const int need = fm.boundingRect(room, Qt::TextWordWrap | int(label->alignment()), text).height();
             if (need > room.height())
                 narrow(QStringLiteral("\"%1\" height").arg(text), need, room.height());
+            // A line breaks between words only (and at a soft hyphen, which shows as "-"): a
+            // word wider than the label runs out of it.
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            for (const QString& whole : plain(text).split(blanks, Qt::SkipEmptyParts))
+                for (const QString& word : whole.split(QChar(0x00AD))) {
+                const int wide = fm.horizontalAdvance(word) + (whole.contains(QChar(0x00AD)) ? fm.horizontalAdvance(QLatin1Char('-')) : 0);
+                if (wide > room.width())
+                    narrow(QStringLiteral("\"%1\" word \"%2\"").arg(text, word), wide, room.width());
+                }
         } else {
             const int need = fm.horizontalAdvance(plain(text));
             if (need > room.width())
@@ -790,12 +803,15 @@ const QHash<QString, QStringList>& sameWords()
         QStringLiteral("Chr"),      QStringLiteral("Hex"),    QStringLiteral("Dec"),       QStringLiteral("Oct"),
         QStringLiteral("Alpha"),    QStringLiteral("American"), QStringLiteral("Express"), QStringLiteral("Visa"),
         QStringLiteral("Mastercard"), QStringLiteral("Diners"),
+        // The status bar's station number and the manager's mode, abbreviated alike in every
+        // language.
+        QStringLiteral("STN"),      QStringLiteral("MAN"),
     };
     static const QHash<QString, QStringList> words = [] {
         QHash<QString, QStringList> w;
-        w.insert(QStringLiteral("German"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Start"), QStringLiteral("Status"), QStringLiteral("Info"), QStringLiteral("Name"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Modem"), QStringLiteral("Server"), QStringLiteral("Computer"), QStringLiteral("Barcode"), QStringLiteral("Layout"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Backup"), QStringLiteral("Update"), QStringLiteral("Software"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("System"), QStringLiteral("Text"), QStringLiteral("Navigation"), QStringLiteral("International"), QStringLiteral("Login")});
-        w.insert(QStringLiteral("French"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Menu"), QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Transactions"), QStringLiteral("Transaction"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Code"), QStringLiteral("Modem"), QStringLiteral("Serveur"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Pages"), QStringLiteral("Page"), QStringLiteral("Note"), QStringLiteral("Notes"), QStringLiteral("Options"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Format"), QStringLiteral("Test"), QStringLiteral("Solde"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("Local"), QStringLiteral("copies"), QStringLiteral("Navigation"), QStringLiteral("International"), QStringLiteral("Mode")});
-        w.insert(QStringLiteral("Spanish"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Error"), QStringLiteral("General"), QStringLiteral("Normal"), QStringLiteral("Final"), QStringLiteral("Local"), QStringLiteral("Modem"), QStringLiteral("Capital")});
+        w.insert(QStringLiteral("German"), everywhere + QStringList{QStringLiteral("Ref"), QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Start"), QStringLiteral("Status"), QStringLiteral("Info"), QStringLiteral("Name"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Modem"), QStringLiteral("Server"), QStringLiteral("Computer"), QStringLiteral("Barcode"), QStringLiteral("Layout"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Backup"), QStringLiteral("Update"), QStringLiteral("Software"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("System"), QStringLiteral("Text"), QStringLiteral("Navigation"), QStringLiteral("International"), QStringLiteral("Login")});
+        w.insert(QStringLiteral("French"), everywhere + QStringList{QStringLiteral("Type"), QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Menu"), QStringLiteral("Description"), QStringLiteral("Date"), QStringLiteral("Client"), QStringLiteral("Transactions"), QStringLiteral("Transaction"), QStringLiteral("Export"), QStringLiteral("Import"), QStringLiteral("Code"), QStringLiteral("Modem"), QStringLiteral("Serveur"), QStringLiteral("Port"), QStringLiteral("Service"), QStringLiteral("Pages"), QStringLiteral("Page"), QStringLiteral("Note"), QStringLiteral("Notes"), QStringLiteral("Options"), QStringLiteral("Minimum"), QStringLiteral("Maximum"), QStringLiteral("Format"), QStringLiteral("Test"), QStringLiteral("Solde"), QStringLiteral("Version"), QStringLiteral("Information"), QStringLiteral("Local"), QStringLiteral("copies"), QStringLiteral("Navigation"), QStringLiteral("International"), QStringLiteral("Mode")});
+        w.insert(QStringLiteral("Spanish"), everywhere + QStringList{QStringLiteral("Control"), QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Error"), QStringLiteral("General"), QStringLiteral("Normal"), QStringLiteral("Final"), QStringLiteral("Local"), QStringLiteral("Modem"), QStringLiteral("Capital")});
         w.insert(QStringLiteral("Italian"), everywhere + QStringList{QStringLiteral("Stock"), QStringLiteral("File"), QStringLiteral("Computer"), QStringLiteral("Password"), QStringLiteral("Backup"), QStringLiteral("Display"), QStringLiteral("Scanner"), QStringLiteral("Modem"), QStringLiteral("Standard"), QStringLiteral("Report"), QStringLiteral("Server"), QStringLiteral("Layout"), QStringLiteral("Totale"), QStringLiteral("Software"), QStringLiteral("Barcode")});
         w.insert(QStringLiteral("Portuguese"), everywhere + QStringList{QStringLiteral("Total"), QStringLiteral("Stock"), QStringLiteral("Normal"), QStringLiteral("Local"), QStringLiteral("Final"), QStringLiteral("Modem"), QStringLiteral("Backup"), QStringLiteral("Software")});
         return w;
@@ -819,8 +835,11 @@ QStringList englishWords(const QString& text, const QString& language)
 
 void addText(Texts& texts, const QString& key, const QString& text)
 {
-    if (!text.trimmed().isEmpty())
-        texts.insert(key, text);
+    // A soft hyphen only says where a long word may break.
+    QString shown = text;
+    shown.remove(QChar(0x00AD));
+    if (!shown.trimmed().isEmpty())
+        texts.insert(key, shown);
 }
 
 void collectTexts(const QWidget* parent, Texts& texts)
@@ -1813,6 +1832,119 @@ private slots:
         for (const QString& fault : std::as_const(faults))
             qInfo().noquote() << "fault:" << fault;
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The status bar's two sets of panels, the transaction's and the station's (a click on
+    // the bar shows the other): each panel shows its words whole, and in a translation no
+    // word of a panel is the English one the same panel shows in English ("Rounding: OFF"
+    // is not "Arrotondamento: OFF").
+    void statusBarReadsWholeInTheLanguage()
+    {
+        const auto panels = [](Shop& s, QStringList* cut) {
+            TouchScreenWindow& screen = s.touchScreen();
+            StatusBar* bar = screen.StatusBar1;
+            QList<QStringList> sets;
+            for (int set = 0; set < 2; ++set) {
+                QCoreApplication::processEvents();
+                QStringList texts;
+                for (int p = 1; p <= StatusBar::PanelCount; ++p) {
+                    texts << bar->panelText(p);
+                    const QLabel* panel = bar->panel(p);
+                    if (!cut || !panel || !panel->isVisible() || panel->text().isEmpty())
+                        continue;
+                    const int need = panel->fontMetrics().horizontalAdvance(panel->text());
+                    const int room = panel->contentsRect().width() - 2 * panel->margin();
+                    if (need > room)
+                        *cut << QStringLiteral("panel %1 \"%2\": needs %3 px, has %4").arg(p).arg(panel->text()).arg(need).arg(room);
+                }
+                sets << texts;
+                QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(2, bar->height() / 2));
+            }
+            return sets;
+        };
+        QStringList faults;
+        Shop shown;
+        const QList<QStringList> inLanguage = panels(shown, &faults);
+        QCOMPARE(inLanguage.size(), 2);
+        QVERIFY2(inLanguage[0] != inLanguage[1], "a click on the bar shows the other set");
+        if (checksEnglish()) {
+            Shop english{QString()};
+            const QList<QStringList> inEnglish = panels(english, nullptr);
+            static const QRegularExpression words(QStringLiteral("[[:alpha:]]{2,}"));
+            const QStringList same = sameWords().value(languageWanted());
+            for (int set = 0; set < 2; ++set)
+                for (int p = 0; p < inLanguage[set].size(); ++p) {
+                    QSet<QString> englishWords;
+                    for (auto it = words.globalMatch(inEnglish[set].value(p)); it.hasNext();)
+                        englishWords << it.next().captured();
+                    for (auto it = words.globalMatch(inLanguage[set][p]); it.hasNext();) {
+                        const QString word = it.next().captured();
+                        if (englishWords.contains(word) && !same.contains(word, Qt::CaseInsensitive))
+                            faults << QStringLiteral("panel %1 \"%2\" keeps the English \"%3\"").arg(p + 1).arg(inLanguage[set][p], word);
+                    }
+                }
+        }
+        for (const QString& fault : std::as_const(faults))
+            qInfo().noquote() << "fault:" << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+    }
+
+    void reportsDrawNoTextOverAnother_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("toPrinter");
+        const std::pair<ReportKind, const char*> kinds[] = {
+            {ReportKind::SalesRecords, "sales records"}, {ReportKind::SalesSummary, "sales summary"}, {ReportKind::InwardsGoods, "inwards goods"}};
+        for (const auto& [kind, name] : kinds)
+            for (bool toPrinter : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name), toPrinter ? "printed" : "viewed")))
+                    << int(kind) << toPrinter;
+    }
+
+    // Each report in the language, printed and viewed, over a day of a shop's ordinary
+    // figures: no heading runs under the next column's, no figure over its neighbour.
+    void reportsDrawNoTextOverAnother()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, toPrinter);
+        Shop s;
+        const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+        reptest::addLine(s.t, now, 10234, QStringLiteral("Banana Bread"), 12, 1234.56,
+                         {{QStringLiteral("StockNo"), QStringLiteral("9300633001234")}, {QStringLiteral("Unit"), QStringLiteral("each")},
+                          {QStringLiteral("Tax1"), 112.23}, {QStringLiteral("Tax"), 112.23}, {QStringLiteral("Profit"), 456.78},
+                          {QStringLiteral("UserName"), QStringLiteral("Manager")}, {QStringLiteral("Customer"), QStringLiteral("1024")},
+                          {QStringLiteral("CashSale"), 1}});
+        reptest::addSummary(s.t, now, 10234,
+                            {{QStringLiteral("GrossTaxed"), 1234.56}, {QStringLiteral("Discount"), 12.34}, {QStringLiteral("Net"), 1222.22},
+                             {QStringLiteral("TotalTaxed"), 1222.22}, {QStringLiteral("Tax1"), 111.11}, {QStringLiteral("NetTax"), 111.11},
+                             {QStringLiteral("Profit"), 456.78}, {QStringLiteral("CashPd"), 1300.0}, {QStringLiteral("Type"), s.app().text(985)}});
+        s.t.insertRow(DataFile::Stock, QStringLiteral("InwardsGoods"),
+                      {{QStringLiteral("Date"), now}, {QStringLiteral("Group"), QStringLiteral("Bakery")},
+                       {QStringLiteral("Item"), QStringLiteral("Banana Bread")}, {QStringLiteral("BarcodeNo"), QStringLiteral("9300633001234")},
+                       {QStringLiteral("StockNo"), QStringLiteral("100234")}, {QStringLiteral("Unit"), QStringLiteral("each")},
+                       {QStringLiteral("Cost"), 2.5}, {QStringLiteral("StockCount"), 480.0}, {QStringLiteral("TaxRate"), 10.0},
+                       {QStringLiteral("Tax"), 120.0}});
+        Form16& reports = reptest::openReports(s.t);
+        reports.recordPrintsOnly = true;
+        Form16::Frame& fr = reports.frame(ReportKind(kind));
+        fr.allItems->click();
+        QTest::mouseClick(fr.generate, Qt::LeftButton);
+        CanvasItemList drawn;
+        if (toPrinter) {
+            QTest::mouseClick(fr.print, Qt::LeftButton);
+            drawn = reports.lastPrinted;
+        } else {
+            QTest::mouseClick(fr.view, Qt::LeftButton);
+            Form61* canvas = s.app().loadedForm<Form61>();
+            QVERIFY(canvas && canvas->isVisible());
+            drawn = canvas->canvas().items();
+        }
+        // The day's record is on it.
+        QVERIFY(std::any_of(drawn.begin(), drawn.end(), [](const CanvasItem& item) {
+            return item.text.contains(QLatin1String("Banana Bread")) || item.text.contains(QLatin1String("10234"));
+        }));
+        const QStringList overlaps = qvtest::overlappingTexts(drawn);
+        QVERIFY2(overlaps.isEmpty(), qPrintable(overlaps.join(QStringLiteral("; "))));
     }
 
     // The inventory window shows an item's name and its 13-digit barcode whole, in browse

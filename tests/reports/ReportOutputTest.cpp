@@ -5,6 +5,7 @@
 #include "core/data/LanguageTexts.h"
 #include "reports/ReportExport.h"
 #include "printing/ReportLayouts.h"
+#include "support/CanvasTexts.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -74,33 +75,6 @@ CanvasItemList printOrView(TestApp& t, Form16& f, Form16::Frame& fr, bool toPrin
     if (!canvas || !canvas->isVisible() || f.isVisible())
         return {};
     return canvas->canvas().items();
-}
-
-// Pairs of texts drawn on one line of one page whose extents cross, as "a | b at y".
-QStringList overlappingTexts(const CanvasItemList& drawn)
-{
-    QStringList out;
-    QList<CanvasItem> texts;
-    for (size_t i = 0; i < drawn.size(); ++i)
-        if (drawn[i].kind == CanvasItem::Kind::Text && !drawn[i].text.isEmpty())
-            texts << drawn[i];
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        for (qsizetype j = i + 1; j < texts.size(); ++j) {
-            const CanvasItem& a = texts[i];
-            const CanvasItem& b = texts[j];
-            if (a.document != b.document || a.page != b.page || std::abs(a.pos.y() - b.pos.y()) > 1)
-                continue;
-            if (a.pos.x() < b.pos.x() + b.width() && b.pos.x() < a.pos.x() + a.width())
-                out << QStringLiteral("\"%1\" (%2 to %3) | \"%4\" (%5 to %6)")
-                           .arg(a.text)
-                           .arg(a.pos.x())
-                           .arg(a.pos.x() + a.width())
-                           .arg(b.text)
-                           .arg(b.pos.x())
-                           .arg(b.pos.x() + b.width());
-        }
-    }
-    return out;
 }
 
 // The day most tests' records are on, as the date boxes take it.
