@@ -374,9 +374,10 @@ void Form1::Form_Activate()
     // a restore leaves the sound files with what was written to them since the backup.
     const QStringList unusable = app().kept<UtilityStart::Unusable>().paths;
     const QList<std::pair<QCheckBox*, DataFile>> boxes = dataFileBoxes(*this);
-    if (std::any_of(boxes.cbegin(), boxes.cend(), [&](const auto& b) { return unusable.contains(app().data().localPath(b.second)); })) {
+    const auto named = [&](DataFile file) { return unusable.contains(app().data().localPath(file)); };
+    if (std::any_of(boxes.cbegin(), boxes.cend(), [&](const auto& b) { return named(b.second); })) {
         for (const auto& [box, file] : boxes)
-            box->setChecked(unusable.contains(app().data().localPath(file)));
+            box->setChecked(named(file));
     }
     repaint();
     // The remembered folder must lie on a mounted medium: its parent has to be there. The
@@ -620,7 +621,8 @@ void Form1::Command3_Click()
                 goingBack << QDir::toNativeSeparators(path);
         }
         if (!goingBack.isEmpty())
-            question += QStringLiteral("\n\n") + app().text(2992) + QLatin1Char('\n') + goingBack.join(QLatin1Char('\n'));
+            question += QStringLiteral("\n\n") + app().text(2992) + QLatin1Char('\n')
+                        + goingBack.join(QLatin1Char('\n'));
         const Answer a = app().messageText(question, Icon::Critical, Buttons::YesNo, app().text(2083), 2082);
         if (a != Answer::Yes) {
             app().message(2084, Icon::Information);
@@ -739,7 +741,8 @@ void Form1::Command3_Click()
         if (damaged.salvaged)
             text += QStringLiteral("\n\n") + app().text(2841) + QLatin1Char(' ') + QString::number(damaged.rowsCarried)
                     + QLatin1Char('\n') + app().text(2842) + QLatin1Char(' ') + QString::number(damaged.rowsUnreadable);
-        for (const auto& [number, sales] : {std::pair{2990, damaged.linesWithoutSummary}, std::pair{2991, damaged.summaryWithoutLines}}) {
+        for (const auto& [number, sales] :
+             {std::pair{2990, damaged.linesWithoutSummary}, std::pair{2991, damaged.summaryWithoutLines}}) {
             QStringList listed;
             for (const qint64 n : sales)
                 listed << QString::number(n);

@@ -463,9 +463,10 @@ bool Restore::carryReadableRows(Database& db, const QList<Step>& steps, const QS
                 QStringList listed;
                 for (const qint64 n : rows)
                     listed << QString::number(n);
-                QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT a.\"RefNumber\" FROM main.%1 AS a WHERE a.rowid IN "
-                                                     "(SELECT value FROM json_each(?)) AND NOT EXISTS (SELECT 1 FROM main.%2 "
-                                                     "AS b WHERE b.\"RefNumber\" = a.\"RefNumber\") ORDER BY 1")
+                QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT a.\"RefNumber\" FROM main.%1 AS a WHERE "
+                                                     "a.rowid IN (SELECT value FROM json_each(?)) AND NOT EXISTS "
+                                                     "(SELECT 1 FROM main.%2 AS b WHERE b.\"RefNumber\" = "
+                                                     "a.\"RefNumber\") ORDER BY 1")
                                           .arg(quoteIdentifier(table), quoteIdentifier(other)),
                                       {QStringLiteral("[%1]").arg(listed.join(QLatin1Char(',')))});
                 while (nextRow(q))

@@ -146,10 +146,14 @@ public:
         const QString t = quoteIdentifier(stored);
         // The table's own pages, never an index's: a row number is looked for where the
         // row lies.
-        m_keys = prepare(file, QStringLiteral("SELECT rowid FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid").arg(t));
-        m_probe = prepare(file, QStringLiteral("SELECT rowid FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(t));
-        m_row = prepare(file, QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE rowid = ?").arg(quoted.join(QLatin1Char(',')), t));
-        m_stage = prepare(target, QStringLiteral("INSERT INTO temp.qv_salvage VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+        const QString onward
+            = QStringLiteral("SELECT rowid FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid").arg(t);
+        m_keys = prepare(file, onward);
+        m_probe = prepare(file, onward + QStringLiteral(" LIMIT 1"));
+        m_row = prepare(file, QStringLiteral("SELECT rowid, %1 FROM %2 NOT INDEXED WHERE rowid = ?")
+                                  .arg(quoted.join(QLatin1Char(',')), t));
+        m_stage = prepare(target,
+                          QStringLiteral("INSERT INTO temp.qv_salvage VALUES (%1)").arg(marks.join(QLatin1Char(','))));
     }
 
     bool ready() const { return m_keys && m_probe && m_row && m_stage; }
@@ -214,16 +218,19 @@ public:
     // already; false when no index reads whole.
     bool askListed()
     {
-        const Statement indexes = prepare(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
-                                                                 "AND tbl_name = ? AND (sql IS NULL OR sql NOT LIKE '% WHERE %')"));
+        const Statement indexes
+            = prepare(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                             "AND (sql IS NULL OR sql NOT LIKE '% WHERE %')"));
         if (!indexes)
             return false;
         const QByteArray name = m_stored.toUtf8();
         sqlite3_bind_text(indexes.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
             // Only the index's own pages are read: the row number is in each of its entries.
-            const Statement listed = prepare(m_file, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2")
-                                                         .arg(quoteIdentifier(m_stored), quoteIdentifier(textOf(indexes.get(), 0))));
+            const QString index = quoteIdentifier(textOf(indexes.get(), 0));
+            const QString sql
+                = QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoteIdentifier(m_stored), index);
+            const Statement listed = prepare(m_file, sql);
             if (!listed)
                 continue;
             std::vector<qint64> numbers;

@@ -171,7 +171,8 @@ void removeLeftCopies(const QString& dataFolder)
     if (left.isEmpty())
         return;
     // A program of the folder reading now holds the lock, and its copy with it.
-    const int lock = ::open(QFile::encodeName(folder.filePath(ReadingLock)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int lock
+        = ::open(QFile::encodeName(folder.filePath(ReadingLock)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock < 0)
         return;
     if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
