@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -48,6 +49,9 @@ bool syncFile(const QString& path)
 
 bool publish(const QString& temporary, const QString& target, QString* error)
 {
+    // A copy holds the shop's customers and sales: readable by its owner only, whatever
+    // the rights of the file it was copied from.
+    ::chmod(QFile::encodeName(temporary).constData(), 0600);
     if (!syncFile(temporary) ||
         std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
         if (error)
@@ -105,7 +109,8 @@ BackupRun AutoBackupRoutine(App& app)
     RuntimeState& s = app.state();
     BackupRun run;
     const QString folder = autoBackupFolder(app);
-    QDir().mkpath(folder);
+    if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
     // The Networking page holds the remote folders; it is read afresh after a backup.
     step([&] { port<Preferences>(app).unloadNetworkingPage(); });
 
@@ -141,15 +146,24 @@ BackupRun AutoBackupRoutine(App& app)
     };
 
     DataFiles& files = app.data();
-    const QString localSales = files.localPath(DataFile::Sales);
-    const QString salesName = QFileInfo(localSales).fileName();
-    QString sales = localSales;
-    if (s.RemotePathsInUse == 1 && s.SalesRemote == 1 && !s.SalesFolder.isEmpty())
-        sales = joinDataPath(s.SalesFolder, canonicalFileName(DataFile::Sales));
-    database(sales, salesName);
+    // On the shop's database server the tills keep stock, sales, customers and open sales
+    // there: the folder's files of them are never read, and a copy of them would only look
+    // like the shop's data. Utility's backup writes the server's.
+    const bool onServer = s.ServerInUse == 1;
+    run.serverLeftOut = onServer;
+    if (!onServer) {
+        const QString localSales = files.localPath(DataFile::Sales);
+        const QString salesName = QFileInfo(localSales).fileName();
+        QString sales = localSales;
+        if (s.RemotePathsInUse == 1 && s.SalesRemote == 1 && !s.SalesFolder.isEmpty())
+            sales = joinDataPath(s.SalesFolder, canonicalFileName(DataFile::Sales));
+        database(sales, salesName);
+    }
 
     if (s.FullBackupOnExit == 1) {
         for (DataFile f : {DataFile::Customer, DataFile::LocalTmp, DataFile::Prefs, DataFile::QVBarcode, DataFile::Stock}) {
+            if (onServer && f != DataFile::Prefs && f != DataFile::QVBarcode)
+                continue;
             const QString path = files.localPath(f);
             database(path, QFileInfo(path).fileName());
         }
@@ -164,11 +178,11 @@ BackupRun AutoBackupRoutine(App& app)
         }
     }
 
-    if (run.ok()) {
+    if (run.ok() && !run.copied.isEmpty()) {
         run.successSound = true;
         Sound sound(app.dataFolder());
         sound.play(QStringLiteral("laser.wav"), Sound::Wait::UntilEnd);
-    } else {
+    } else if (!run.ok()) {
         // A damaged file is named as damage met elsewhere is, with the restore; what the
         // check found is in the log.
         QStringList lines;

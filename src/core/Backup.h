@@ -29,12 +29,15 @@ struct BackupRun
     QStringList failed;  // source files that exist (or must exist) but could not be copied
     QStringList damaged; // of those, the ones whose copies read back damaged twice: marked damaged
     bool successSound = false; // the backup sound was given (every copy succeeded)
+    bool serverLeftOut = false; // the shop's data is on its database server, not in the copy
     bool ok() const { return failed.isEmpty(); }
 };
 
 // One run of the automatic backup: the sales database (from the remote sales folder when
 // remote sales data is in use), and with `FullBackupOnExit` every database, the export
-// files and the language files. Optional files that do not exist are skipped. A failure
+// files and the language files; on the shop's database server only the station's own
+// files (its settings and labels, exports and languages), never the folder's unused copies
+// of the shared tables. Every copy is readable by its owner only. Optional files that do not exist are skipped. A failure
 // is told to the operator once per run (the files named) and the previous copies are
 // kept; the backup sound plays only when every copy succeeded. A file whose copy reads
 // back damaged (twice) is damaged: it is marked so (isDamaged) and named as damaged.

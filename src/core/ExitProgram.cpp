@@ -10,10 +10,15 @@
 #include "platform/ProgramLauncher.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace qv {
 
 namespace {
+
+// What the exit's copy holds, and on a server shop what it does not.
+constexpr int ExitCopyText = 2979;
+constexpr int ServerNotInCopyText = 2999;
 
 // One place of the order in which the program's end unloads the windows: a window of the
 // program, or the sale screen or group editor in use.
@@ -131,11 +136,19 @@ void ExitProgram(App& app)
     // 3.
     step([&] { UnloadAllForms(app); });
     // 4. The full copy.
-    step([&] { FullBackupOnExitRoutine(app); });
-    // 5.
+    BackupRun copy;
+    step([&] { copy = FullBackupOnExitRoutine(app); });
+    // 5. The question comes after what the copy holds, so that a shop whose data is on its
+    // database server knows that this copy does not cover it.
     Message m;
     m.number = 1336;
     m.text = app.text(1336);
+    if (!copy.copied.isEmpty() || copy.serverLeftOut) {
+        QString held = app.text(ExitCopyText).arg(QDir::toNativeSeparators(autoBackupFolder(app)), copy.copied.join(QStringLiteral(", ")));
+        if (copy.serverLeftOut)
+            held += QStringLiteral("\n\n") + app.text(ServerNotInCopyText);
+        m.text = held + QStringLiteral("\n\n") + m.text;
+    }
     m.icon = Icon::Question;
     m.title = app.state().AppTitle;
     m.defaultNo = true;

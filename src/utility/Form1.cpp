@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/LanguageLocale.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
@@ -31,6 +32,7 @@
 #include <QGroupBox>
 #include <QBoxLayout>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -46,6 +48,18 @@
 namespace qv {
 
 namespace {
+
+// A backup, restore or compaction asked for with nothing ticked.
+constexpr int NothingTickedText = 2977;
+// A restore on a server shop from a backup that holds no copy of the server.
+constexpr int NoServerBackupText = 2978;
+// The restore's closing words on a server shop: what came back, where the old data is.
+constexpr int ServerTablesRestoredText = 2995;
+constexpr int ServerDataKeptText = 2996;
+// A compaction that could not do everything ticked.
+constexpr int CompactionIncompleteText = 2997;
+// The progress of a server program.
+constexpr int ServerProgressText = 2998;
 
 QCheckBox* makeTick(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h,
                     bool ticked)
@@ -430,14 +444,25 @@ void Form1::Command1_Click()
         app().message(2300, Icon::Exclamation);
         return;
     }
+    if (tickedCount() == 0) {
+        app().message(NothingTickedText, Icon::Exclamation);
+        return;
+    }
     if (app().message(2078, Icon::Question, Buttons::YesNo, {}) != Answer::Yes)
         return;
     BusyCursor busy;
     auto progressOff = qScopeGuard([this] { hideProgress(); });
     writeBUPath(buPathFile(), Text1->text());
-    QDir().mkdir(folder);
-    QDir().mkdir(folder + Maintenance::exportFolderName());
+    // The shop's customers and sales: every file and folder the backup makes is its
+    // owner's alone.
+    const Maintenance::PrivateFiles privately;
+    Maintenance::makeFolder(folder);
+    Maintenance::makeFolder(folder + Maintenance::exportFolderName());
     DataFileCopy::removePartials(folder);
+    // On a server shop the folder's files of the shared tables are never read: the
+    // server's own backup holds those, and the folder's copies would only look like them.
+    const std::optional<ServerAddress> server = UtilityServer::named(app());
+    QCheckBox* const onTheServer[] = {Check1, Check2, Check4, Check9};
 
     const bool compact = Check10->isChecked();
     QStringList skipped;
@@ -450,7 +475,7 @@ void Form1::Command1_Click()
         showFileProgress(++index, count, 0, 1, name);
     };
     auto database = [&](QCheckBox* box, DataFile file) {
-        if (!box->isChecked())
+        if (!box->isChecked() || (server && std::find(std::begin(onTheServer), std::end(onTheServer), box) != std::end(onTheServer)))
             return true;
         const QString name = Maintenance::databaseName(file);
         showFileProgress(index, count, 0, 1, name);
@@ -486,16 +511,26 @@ void Form1::Command1_Click()
     if (!database(Check11, DataFile::QVBarcode))
         return;
     // The shared tables on the shop's database server go into the folder too, in the
-    // server's own format.
-    if (const std::optional<ServerAddress> server = UtilityServer::named(app())) {
-        const ServerMaintenance::Result r
-            = ServerMaintenance::backup(*server, QDir(folder).filePath(ServerMaintenance::backupFileName()));
+    // server's own format, in place of the folder's files of them.
+    if (server && std::any_of(std::begin(onTheServer), std::end(onTheServer), [](QCheckBox* b) { return b->isChecked(); })) {
+        const ServerMaintenance::Result r = ServerMaintenance::backup(
+            *server, QDir(folder).filePath(ServerMaintenance::backupFileName()), serverWatch());
+        endServerTask();
         if (!r) {
             busy.release();
             hideProgress();
-            app().messageText(app().text(2080) + QStringLiteral("\n\n") + server->display() + QLatin1Char('\n') + r.error,
+            app().messageText(app().text(2080) + QStringLiteral("\n\n") + ServerMaintenance::describe(app(), *server, r),
                               Icon::Information, Buttons::Ok, {}, 2080);
             return;
+        }
+        for (QCheckBox* box : onTheServer) {
+            if (box->isChecked())
+                itemDone(box, box->text());
+        }
+        for (DataFile file : {DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp}) {
+            const QString stale = findCaseInsensitive(folder, Maintenance::databaseName(file));
+            if (QFileInfo(stale).isFile())
+                QFile::remove(stale);
         }
     }
     // Older database names would make a restore take this folder for an older layout.
@@ -504,6 +539,7 @@ void Form1::Command1_Click()
         if (QFileInfo(path).isFile())
             QFile::remove(path);
     }
+    Maintenance::keepPrivate(folder);
     busy.release();
     hideProgress();
     sound();
@@ -518,6 +554,16 @@ void Form1::Command1_Click()
 void Form1::Command4_Click()
 {
     // Compacting rewrites each file: never under a program that has it open.
+    const QList<std::pair<QCheckBox*, DataFile>> order = dataFileBoxes(*this);
+    int count = 0;
+    for (const auto& item : order)
+        count += item.first->isChecked() ? 1 : 0;
+    // Languages and text files are not databases: with only those ticked there is nothing
+    // to compact.
+    if (count == 0) {
+        app().message(NothingTickedText, Icon::Exclamation);
+        return;
+    }
     const auto hold = FolderHold::take(app());
     if (!hold)
         return;
@@ -528,10 +574,6 @@ void Form1::Command4_Click()
     }
     BusyCursor busy;
     QStringList unchanged;
-    const QList<std::pair<QCheckBox*, DataFile>> order = dataFileBoxes(*this);
-    int count = 0;
-    for (const auto& item : order)
-        count += item.first->isChecked() ? 1 : 0;
     int index = 0;
     for (const auto& [box, file] : order) {
         if (!box->isChecked())
@@ -554,26 +596,29 @@ void Form1::Command4_Click()
     // On the shop's database server: the server's own check of every table and index,
     // then the space given back and the figures the server plans with.
     if (const std::optional<ServerAddress> server = UtilityServer::named(app())) {
-        ServerMaintenance::Result r = ServerMaintenance::check(*server);
+        ServerMaintenance::Result r = ServerMaintenance::check(*server, serverWatch());
+        endServerTask();
         if (r) {
             try {
                 r = ServerMaintenance::compact(UtilityServer::connect(app(), *server));
             } catch (const DbError& e) {
-                r = ServerMaintenance::Result{false, e.message()};
+                qCWarning(databaseFailures).noquote() << e.message();
+                r = ServerMaintenance::Result{false, ServerMaintenance::Failure::NoAnswer, {}, e.message()};
             }
         }
         if (!r)
-            unchanged << server->display() + QLatin1Char('\n') + r.error;
+            unchanged << ServerMaintenance::describe(app(), *server, r);
     }
     busy.release();
     hideProgress();
     sound();
-    if (unchanged.isEmpty())
+    if (unchanged.isEmpty()) {
         app().message(2092, Icon::Information);
-    else
-        app().messageText(app().text(2092) + QStringLiteral("\n\n") + app().text(2302) + QLatin1Char('\n')
-                              + unchanged.join(QLatin1Char('\n')),
+    } else {
+        app().messageText(app().text(CompactionIncompleteText) + QStringLiteral("\n\n") + app().text(2302)
+                              + QLatin1Char('\n') + unchanged.join(QLatin1Char('\n')),
                           Icon::Exclamation, Buttons::Ok, {}, 2302);
+    }
     Check8->setEnabled(true);
     ResetCheckBoxes();
 }
@@ -598,11 +643,38 @@ void Form1::Command3_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return;
     }
+    if (tickedCount() == 0) {
+        QApplication::restoreOverrideCursor();
+        app().message(NothingTickedText, Icon::Exclamation);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
     // The restore replaces the data files whole: a program that has them open would go on
     // with the files it had, and its sales would be lost.
     const auto hold = FolderHold::take(app());
     if (!hold)
         return;
+    // On a server shop the tills read the shared tables from the server only: those kinds
+    // come back from the server's own backup, never into the folder's files. (The web
+    // update puts back the folder it saved; the server's data is not its to touch.)
+    const std::optional<ServerAddress> server = UtilityServer::named(app());
+    const QString serverBackup = findCaseInsensitive(folder, ServerMaintenance::backupFileName());
+    const std::pair<QCheckBox*, DataFile> shared[] = {
+        {Check1, DataFile::Stock}, {Check2, DataFile::Customer}, {Check4, DataFile::Sales}, {Check9, DataFile::LocalTmp}};
+    QList<DataFile> serverKinds;
+    QList<QCheckBox*> serverBoxes;
+    for (const auto& [box, file] : shared) {
+        if (server && WebUpdate != 1 && box->isChecked()) {
+            serverKinds << file;
+            serverBoxes << box;
+        }
+    }
+    if (!serverKinds.isEmpty() && !QFileInfo(serverBackup).isFile()) {
+        QApplication::restoreOverrideCursor();
+        app().message(NoServerBackupText, Icon::Exclamation);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
     Maintenance::Restore restore(app(), folder);
     QString copied;
     if (WebUpdate != 1) {
@@ -644,22 +716,38 @@ void Form1::Command3_Click()
     // A backup of an older version keeps some tables in other files and under other names.
     Layout = restore.examine();
 
-    // The shared tables of a shop on its database server come back from the server's
-    // own backup, restored beside the shop's database and swapped in whole.
-    const std::optional<ServerAddress> server = UtilityServer::named(app());
-    const QString serverBackup = findCaseInsensitive(folder, ServerMaintenance::backupFileName());
-    if (server && QFileInfo(serverBackup).isFile()
-        && (Check1->isChecked() || Check2->isChecked() || Check4->isChecked() || Check9->isChecked())) {
-        const ServerMaintenance::Result r = ServerMaintenance::restore(app(), *server, serverBackup);
-        // Utility is known on the server again, on its new connection.
-        UtilityServer::markRunning(app());
+    const int sections = tickedCount();
+    int done = 0;
+    auto next = [&](QCheckBox* box) {
+        box->setChecked(false);
+        box->repaint();
+        showProgress(++done, sections);
+    };
+    showProgress(0, sections);
+
+    // The ticked kinds of the shop's data on its database server come back from the
+    // server's own backup, table by table in one transaction; the other tables, and every
+    // sale and posting of the kinds not ticked, stay as they are. The data replaced is
+    // kept in the copy made above.
+    QString serverNote;
+    if (!serverKinds.isEmpty()) {
+        const QString before = QDir(copied).filePath(ServerMaintenance::backupFileName());
+        QStringList tables;
+        const ServerMaintenance::Result r
+            = ServerMaintenance::restore(*server, serverBackup, serverKinds, before, serverWatch(), &tables);
+        endServerTask();
         if (!r) {
             QApplication::restoreOverrideCursor();
-            app().messageText(app().text(2088) + QStringLiteral("\n\n") + server->display() + QLatin1Char('\n') + r.error,
+            app().messageText(app().text(2088) + QStringLiteral("\n\n") + ServerMaintenance::describe(app(), *server, r),
                               Icon::Information, Buttons::Ok, app().text(2089), 2088);
             QApplication::setOverrideCursor(Qt::WaitCursor);
             return;
         }
+        serverNote = app().text(ServerTablesRestoredText) + QLatin1Char(' ') + tables.join(QStringLiteral(", "))
+                     + QStringLiteral("\n\n") + app().text(ServerDataKeptText) + QLatin1Char('\n')
+                     + QDir::toNativeSeparators(before);
+        for (QCheckBox* box : std::as_const(serverBoxes))
+            next(box);
     }
 
     qint64 passedRows = 0;
@@ -681,14 +769,6 @@ void Form1::Command3_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return true;
     };
-    const int sections = tickedCount();
-    int done = 0;
-    auto next = [&](QCheckBox* box) {
-        box->setChecked(false);
-        box->repaint();
-        showProgress(++done, sections);
-    };
-    showProgress(0, sections);
     const std::pair<QCheckBox*, Maintenance::Restore::Outcome (Maintenance::Restore::*)()> databases[] = {
         {Check1, &Maintenance::Restore::inventory},
         {Check2, &Maintenance::Restore::customers},
@@ -734,6 +814,8 @@ void Form1::Command3_Click()
         QString text = app().text(2085);
         if (!copied.isEmpty())
             text += QStringLiteral("\n\n") + app().text(2304) + QLatin1Char('\n') + copied;
+        if (!serverNote.isEmpty())
+            text += QStringLiteral("\n\n") + serverNote;
         if (passedRows > 0)
             text += QStringLiteral("\n\n") + app().text(2305) + QLatin1Char(' ') + QString::number(passedRows);
         if (!passedFields.isEmpty())
@@ -1000,6 +1082,46 @@ void Form1::moveSharedData(bool toServer)
             lines << app().text(2938).arg(f.table).arg(f.rows).arg(f.total(), 0, 'f', 2);
     }
     app().messageText(lines.join(QLatin1Char('\n')), Icon::Information, Buttons::Ok, {}, 2935);
+}
+
+ServerMaintenance::Watch Form1::serverWatch()
+{
+    ServerMaintenance::Watch w;
+    w.deadlineMs = serverToolDeadlineMs;
+    w.going = [this](const QString& program, qint64 elapsedMs) {
+        if (!ServerProgress) {
+            ServerProgress = new QProgressDialog(this);
+            ServerProgress->setObjectName(QStringLiteral("ServerProgress"));
+            ServerProgress->setWindowTitle(QStringLiteral("QV Utility"));
+            ServerProgress->setCancelButtonText(app().text(8));
+            ServerProgress->setWindowModality(Qt::ApplicationModal);
+            ServerProgress->setAutoReset(false);
+            ServerProgress->setAutoClose(false);
+            ServerProgress->setMinimumDuration(0);
+            // A busy bar: how long a dump takes is not known before it ends.
+            ServerProgress->setRange(0, 0);
+        }
+        ServerProgress->setLabelText(app().text(ServerProgressText).arg(program).arg(elapsedMs / 1000));
+        if (!ServerProgress->isVisible() && !ServerProgress->wasCanceled()) {
+            ServerProgress->show();
+            ServerProgress->activateWindow();
+        }
+        // The Cancel is the only control the operator reaches meanwhile: the dialog holds
+        // the program's input.
+        QCoreApplication::processEvents();
+        return !ServerProgress->wasCanceled();
+    };
+    return w;
+}
+
+void Form1::endServerTask()
+{
+    if (!ServerProgress)
+        return;
+    ServerProgress->hide();
+    ServerProgress->reset();
+    ServerProgress->deleteLater();
+    ServerProgress = nullptr;
 }
 
 void Form1::Command9_Click()

@@ -2,6 +2,7 @@
 
 #include "utility/UtilityWindow.h"
 #include "utility/Maintenance.h"
+#include "utility/ServerMaintenance.h"
 #include "utility/WebUpdate.h"
 
 #include <functional>
@@ -10,6 +11,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 
 namespace qv {
@@ -66,6 +68,11 @@ public:
     // How long the web update waits for the server to answer, and for a whole download.
     int updateTimeoutMs = 30000;
     int updateDeadlineMs = WebUpdate::DownloadDeadlineMs;
+    // How long a program of the database server's may run before it is stopped.
+    qint64 serverToolDeadlineMs = ServerMaintenance::Watch{}.deadlineMs;
+    // Shown while a program of the database server's runs: its name, its time so far and
+    // a Cancel that stops it (nothing is changed then).
+    QProgressDialog* ServerProgress = nullptr;
     // Whether the last restore ran to its end.
     bool restoreSucceeded = false;
     // What the last restore found of older layouts in its backup folder.
@@ -97,6 +104,9 @@ public:
 
 private:
     void moveSharedData(bool toServer);
+    // The watch of a server program for the task under way, and the end of its showing.
+    ServerMaintenance::Watch serverWatch();
+    void endServerTask();
     void buildControls();
     void LoadLanguageFile();
     void ApplyLanguageTexts();

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace qv::Maintenance {
 
 namespace {
@@ -144,6 +146,42 @@ bool replaceFile(const QString& source, const QString& target)
     return out.commit();
 }
 
+PrivateFiles::PrivateFiles()
+    : m_before(::umask(077))
+{}
+
+PrivateFiles::~PrivateFiles()
+{
+    ::umask(static_cast<mode_t>(m_before));
+}
+
+bool makeFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return true;
+}
+
+void keepPrivate(const QString& folder)
+{
+    QStringList names = languageFileNames();
+    for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
+                       DataFile::QVBarcode})
+        names << databaseName(f);
+    names << QStringLiteral("Server.dump");
+    const auto restrict = [](const QString& in, const QStringList& known) {
+        for (const QFileInfo& file : QDir(in).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (known.contains(file.fileName(), Qt::CaseInsensitive))
+                ::chmod(QFile::encodeName(file.absoluteFilePath()).constData(), 0600);
+        }
+    };
+    restrict(folder, names);
+    restrict(findCaseInsensitive(folder, exportFolderName()), exportFileNames());
+}
+
 QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names)
 {
     QStringList failed;
@@ -212,7 +250,8 @@ bool Restore::automaticCopy(QString* folderOrError)
     QDir dir(base);
     for (int n = 2; dir.exists(name); ++n)
         name = QStringLiteral("BeforeRestore-%1-%2").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))).arg(n);
-    if (!QDir().mkpath(dir.filePath(name + QStringLiteral("/") + exportFolderName()))) {
+    // The copy holds the shop's customers and sales: its owner's alone.
+    if (!makeFolder(base) || !makeFolder(dir.filePath(name)) || !makeFolder(dir.filePath(name + QStringLiteral("/") + exportFolderName()))) {
         *folderOrError = dir.filePath(name);
         return false;
     }
@@ -233,6 +272,7 @@ bool Restore::automaticCopy(QString* folderOrError)
     failed << copyTextFiles(QDir(m_app.dataFolder()).filePath(QStringLiteral("language")), target, languageFileNames());
     failed << copyTextFiles(findCaseInsensitive(m_app.dataFolder(), exportFolderName()),
                             QDir(target).filePath(exportFolderName()), exportFileNames());
+    keepPrivate(target);
     if (!failed.isEmpty()) {
         *folderOrError = failed.join(QLatin1Char('\n'));
         return false;

@@ -49,6 +49,29 @@ QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, co
 // Copies one file whole to `target` under a temporary name, then renames it into place.
 bool replaceFile(const QString& source, const QString& target);
 
+// While one lives, every file and folder this program makes is readable by its owner
+// only (the client programs it starts included): a backup holds the shop's customers and
+// sales.
+class PrivateFiles
+{
+public:
+    PrivateFiles();
+    ~PrivateFiles();
+    PrivateFiles(const PrivateFiles&) = delete;
+    PrivateFiles& operator=(const PrivateFiles&) = delete;
+
+private:
+    unsigned m_before;
+};
+
+// Makes `folder` when it is missing, readable by its owner only; a folder that was there
+// keeps its rights. False when it is not there afterwards.
+bool makeFolder(const QString& folder);
+
+// The files a backup writes that lie in `folder` (and its export folder) made readable
+// by their owner only: a file replaced in place keeps the rights of the one it replaced.
+void keepPrivate(const QString& folder);
+
 // What a backup folder written by an older version holds instead of the current files
 // and tables; each flag is set when the older form was found.
 struct OlderLayout

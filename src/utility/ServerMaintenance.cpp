@@ -2,93 +2,85 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DatabaseFailure.h"
+#include "core/data/Schema.h"
 
-#include <QAtomicInt>
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
-#include <QCollator>
+#include <sys/stat.h>
 
 namespace qv::ServerMaintenance {
 
 namespace {
 
-QAtomicInt maintenanceConnections;
+// Texts of the operator's words for a failure.
+constexpr int NotInstalledText = 2982;
+constexpr int NoAnswerText = 2983;
+constexpr int LogInRefusedText = 2984;
+constexpr int NoSuchDatabaseText = 2985;
+constexpr int MissingRightText = 2986;
+constexpr int CheckMissingText = 2987;
+constexpr int DamageText = 2988;
+constexpr int BusyText = 2989;
+constexpr int TooLongText = 2910;
+constexpr int CancelledText = 2911;
+constexpr int NotFoundText = 2912;
+constexpr int NotWrittenText = 2993;
+constexpr int OtherText = 2994;
 
-// A connection of its own to the server's maintenance database ("postgres"), for what
-// cannot be done on a connection to the shop's database itself: making, renaming and
-// dropping databases. Statements run as written (names quoted here, never folded).
-class Maintenance
+// How long the restore waits for another connection's lock on a table it empties.
+constexpr int LockWaitSeconds = 30;
+
+Result failure(Failure why, const QString& subject = {}, const QString& error = {})
 {
-public:
-    explicit Maintenance(const ServerAddress& server)
-        : m_name(QStringLiteral("qv-maintenance-%1").arg(maintenanceConnections.fetchAndAddRelaxed(1)))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        if (!server.host.trimmed().isEmpty())
-            db.setHostName(server.host.trimmed());
-        db.setPort(server.port);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!server.user.trimmed().isEmpty())
-            db.setUserName(server.user.trimmed());
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        if (!db.open())
-            m_error = db.lastError().text();
-    }
-    ~Maintenance()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool ok() const { return m_error.isEmpty(); }
-    const QString& error() const { return m_error; }
-
-    // Runs one statement; false (the server's words in error()) when it failed.
-    bool run(const QString& sql, const QVariantList& values = {}, QVariant* first = nullptr)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        // Only queries can be prepared on the server: the others run as they stand.
-        bool done = false;
-        if (values.isEmpty()) {
-            done = q.exec(sql);
-        } else {
-            q.prepare(sql);
-            for (const QVariant& v : values)
-                q.addBindValue(v);
-            done = q.exec();
-        }
-        if (!done) {
-            m_error = q.lastError().text();
-            return false;
-        }
-        if (first)
-            *first = q.next() ? q.value(0) : QVariant();
-        return true;
-    }
-
-private:
-    QString m_name;
-    QString m_error;
-};
-
-Result failure(const QString& error)
-{
-    return Result{false, error.trimmed()};
+    return Result{false, why, subject, error.trimmed()};
 }
 
-QString restoringName(const ServerAddress& server)
+// The engine's text sorted into what the operator can do something about. The right
+// that was missing is named as the engine names it ("table stock.Inventory").
+Result classify(const QString& program, const QString& text)
 {
-    return server.database.trimmed() + QStringLiteral("_restoring");
+    static const QRegularExpression deniedFor(QStringLiteral("permission denied for (\\w+) (\\S+)"));
+    static const QRegularExpression deniedTo(QStringLiteral("permission denied to (\\w+(?: \\w+)?)"));
+    static const QRegularExpression owner(QStringLiteral("must be owner of (\\w+) (\\S+)"));
+    const auto unquoted = [](QString s) { return s.remove(QLatin1Char('"')); };
+    if (const QRegularExpressionMatch m = deniedFor.match(text); m.hasMatch())
+        return failure(Failure::MissingRight, m.captured(1) + QLatin1Char(' ') + unquoted(m.captured(2)), text);
+    if (const QRegularExpressionMatch m = deniedTo.match(text); m.hasMatch())
+        return failure(Failure::MissingRight, m.captured(1), text);
+    if (const QRegularExpressionMatch m = owner.match(text); m.hasMatch())
+        return failure(Failure::MissingRight, QStringLiteral("owner of %1 %2").arg(m.captured(1), unquoted(m.captured(2))), text);
+    if (text.contains(QLatin1String("amcheck")) && (text.contains(QLatin1String("not installed"))
+                                                     || text.contains(QLatin1String("does not exist"))))
+        return failure(Failure::CheckMissing, {}, text);
+    if (text.contains(QLatin1String("no password supplied")) || text.contains(QLatin1String("authentication failed"))
+        || text.contains(QLatin1String("no pg_hba.conf entry")) || text.contains(QLatin1String("certificate")))
+        return failure(Failure::LogInRefused, {}, text);
+    static const QRegularExpression noDatabase(QStringLiteral("database \"[^\"]*\" does not exist"));
+    if (noDatabase.match(text).hasMatch())
+        return failure(Failure::NoSuchDatabase, {}, text);
+    if (text.contains(QLatin1String("lock timeout")) || text.contains(QLatin1String("could not obtain lock")))
+        return failure(Failure::Busy, {}, text);
+    if (text.contains(QLatin1String("Connection refused")) || text.contains(QLatin1String("timeout expired"))
+        || text.contains(QLatin1String("Is the server running")) || text.contains(QLatin1String("could not translate host name")))
+        return failure(Failure::NoAnswer, {}, text);
+    return failure(Failure::Other, program, text);
+}
+
+// The restore's text file of the backup's rows lies where only this user reads it.
+bool makePrivate(const QString& path, bool folder)
+{
+    return ::chmod(QFile::encodeName(path).constData(), folder ? 0700 : 0600) == 0;
 }
 
 } // namespace
@@ -96,11 +88,6 @@ QString restoringName(const ServerAddress& server)
 QString backupFileName()
 {
     return QStringLiteral("Server.dump");
-}
-
-QString replacedName(const ServerAddress& server)
-{
-    return server.database.trimmed() + QStringLiteral("_replaced");
 }
 
 QString toolPath(const QString& name)
@@ -132,37 +119,95 @@ QStringList serverArguments(const ServerAddress& server)
     return args;
 }
 
-Result runTool(const QString& name, const QStringList& arguments, QString* output)
+QString databaseArgument(const ServerAddress& server)
+{
+    // The client programs read a database argument holding "=" or a URI's lead as a whole
+    // connection string, whose host or TLS setting would override the arguments before it;
+    // quoted as libpq quotes a value, the name is one value and nothing more, as the tills
+    // take it.
+    QString name = server.database.trimmed();
+    name.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    name.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QStringLiteral("dbname='%1'").arg(name);
+}
+
+Result runTool(const QString& name, const QStringList& arguments, const Watch& watch, QString* output)
 {
     const QString path = toolPath(name);
     if (path.isEmpty())
-        return failure(QStringLiteral("%1: not installed").arg(name));
+        return failure(Failure::NotInstalled, name);
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardInputFile(QProcess::nullDevice());
+    // The engine's words in English whatever the computer's language: they are sorted by
+    // them, and the log is read by whoever helps the shop.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LC_ALL"));
+    p.setProcessEnvironment(env);
     p.start(path, arguments);
     if (!p.waitForStarted(30000))
-        return failure(QStringLiteral("%1: %2").arg(name, p.errorString()));
-    // A large shop's dump takes minutes: the window stays painted meanwhile.
-    while (!p.waitForFinished(100))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        return failure(Failure::NotInstalled, name, p.errorString());
+    // A large shop's dump takes minutes: the window stays painted meanwhile and the
+    // operator may stop it; a program that waits on another connection's lock is stopped
+    // at its bound.
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray err;
+    QByteArray out;
+    std::optional<Result> stopped;
+    while (!p.waitForFinished(100)) {
+        // Read as it comes: a program that fills its pipe would wait for us for ever.
+        err += p.readAllStandardError();
+        out += p.readAllStandardOutput();
+        if (clock.elapsed() > watch.deadlineMs)
+            stopped = failure(Failure::TooLong, name, QStringLiteral("%1: stopped after %2 s").arg(name).arg(clock.elapsed() / 1000));
+        else if (watch.going && !watch.going(name, clock.elapsed()))
+            stopped = failure(Failure::Cancelled, name, QStringLiteral("%1: stopped by the operator").arg(name));
+        else
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (stopped) {
+            // Asked first, so that it ends its connection (and the server rolls back what
+            // it had begun); killed when it does not.
+            p.terminate();
+            if (!p.waitForFinished(5000)) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+            qCWarning(databaseFailures).noquote() << stopped->error;
+            return *stopped;
+        }
+    }
+    err += p.readAllStandardError();
+    out += p.readAllStandardOutput();
+    const QString said = QString::fromLocal8Bit(out);
+    const QString complained = QString::fromLocal8Bit(err);
     if (output)
-        *output = out;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return failure(QStringLiteral("%1: %2").arg(name, !err.trimmed().isEmpty() ? err : out));
+        *output = said;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString text = QStringLiteral("%1: %2").arg(name, !complained.trimmed().isEmpty() ? complained : said);
+        qCWarning(databaseFailures).noquote() << text.trimmed();
+        return classify(name, text);
+    }
     return {};
 }
 
-Result backup(const ServerAddress& server, const QString& file)
+Result backup(const ServerAddress& server, const QString& file, const Watch& watch)
 {
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
+    // Made first with its owner's rights only: the dump writes into it and keeps them, so
+    // the shop's customers and sales are never readable by others, not even half-way.
+    {
+        QFile made(partial);
+        if (!made.open(QIODevice::WriteOnly) || !makePrivate(partial, false))
+            return failure(Failure::NotWritten, QDir::toNativeSeparators(file), made.errorString());
+    }
     Result r = runTool(QStringLiteral("pg_dump"), serverArguments(server)
                                                       << QStringLiteral("--format=custom")
                                                       << QStringLiteral("--file=%1").arg(partial)
-                                                      << QStringLiteral("--dbname=%1").arg(server.database.trimmed()));
+                                                      << QStringLiteral("--dbname=%1").arg(databaseArgument(server)),
+                       watch);
     if (!r) {
         QFile::remove(partial);
         return r;
@@ -170,96 +215,164 @@ Result backup(const ServerAddress& server, const QString& file)
     QFile::remove(file);
     if (!QFile::rename(partial, file)) {
         QFile::remove(partial);
-        return failure(QStringLiteral("%1: cannot be written").arg(QDir::toNativeSeparators(file)));
+        return failure(Failure::NotWritten, QDir::toNativeSeparators(file));
     }
     return {};
 }
 
-Result check(const ServerAddress& server)
+Result check(const ServerAddress& server, const Watch& watch)
 {
+    // The extension is installed by the server's administrator (installing it needs a
+    // right the shop's user has no need of otherwise); where the user may, it is installed
+    // here, and where it may not, the missing right is named.
     QString found;
     Result r = runTool(QStringLiteral("pg_amcheck"),
                        serverArguments(server) << QStringLiteral("--install-missing") << QStringLiteral("--heapallindexed")
-                                               << server.database.trimmed(),
-                       &found);
-    if (!r && !found.trimmed().isEmpty())
-        r.error = found.trimmed();
+                                               << QStringLiteral("--")
+                                               << databaseArgument(server),
+                       watch, &found);
+    if (!r && r.failure == Failure::Other) {
+        // What the check found is the damage; the engine's complaints are not.
+        if (!found.trimmed().isEmpty()) {
+            qCWarning(databaseFailures).noquote() << found.trimmed();
+            r = failure(Failure::Damage, {}, found);
+        }
+    }
     return r;
+}
+
+QStringList sharedTables(const QList<DataFile>& kinds)
+{
+    QStringList out;
+    for (DataFile file : kinds) {
+        for (const TableDef* def : Schema::instance().tablesOf(file)) {
+            if (sharedByTills(def->name))
+                out << serverSchema(file) + QLatin1Char('.') + quoteIdentifier(def->name.toLower());
+        }
+    }
+    return out;
 }
 
 Result compact(Database& db)
 {
+    // The shop's own tables by name: a VACUUM of the whole database also visits the
+    // server's catalogs, which only their owner may compact, and says so for each.
+    const QList<DataFile> all{DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp};
     try {
-        db.exec(QStringLiteral("VACUUM ANALYZE"));
+        for (const QString& table : sharedTables(all))
+            db.exec(QStringLiteral("VACUUM ANALYZE %1").arg(table));
     } catch (const DbError& e) {
-        return failure(e.message());
+        qCWarning(databaseFailures).noquote() << e.message();
+        return classify(QStringLiteral("VACUUM"), e.message());
     }
     return {};
 }
 
-Result restore(App& app, const ServerAddress& server, const QString& file)
+Result restore(const ServerAddress& server, const QString& file, const QList<DataFile>& kinds, const QString& before,
+               const Watch& watch, QStringList* restored)
 {
     if (!QFileInfo(file).isFile())
-        return failure(QStringLiteral("%1: not found").arg(QDir::toNativeSeparators(file)));
-    Maintenance m(server);
-    if (!m.ok())
-        return failure(m.error());
-    const QString shop = quoteIdentifier(server.database.trimmed());
-    const QString restoring = quoteIdentifier(restoringName(server));
-    const QString replaced = quoteIdentifier(replacedName(server));
-    // A restore that stopped half-way left its database behind: it is made afresh.
-    if (!m.run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(restoring))
-        || !m.run(QStringLiteral("CREATE DATABASE %1").arg(restoring)))
-        return failure(m.error());
-    const auto dropRestoring = [&] { m.run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(restoring)); };
-    const Result restored = runTool(QStringLiteral("pg_restore"),
-                                    serverArguments(server) << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error")
-                                                            << QStringLiteral("--single-transaction")
-                                                            << QStringLiteral("--dbname=%1").arg(restoringName(server))
-                                                            << file);
-    if (!restored) {
-        dropRestoring();
-        return restored;
+        return failure(Failure::NotFound, QDir::toNativeSeparators(file));
+    // Which of the ticked tables the backup holds rows of ("TABLE DATA stock Inventory").
+    QString listing;
+    Result r = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, watch, &listing);
+    if (!r)
+        return r;
+    QSet<QString> held;
+    for (const QString& line : listing.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char(';')))
+            continue;
+        const int at = line.indexOf(QLatin1String(" TABLE DATA "));
+        if (at < 0)
+            continue;
+        const QStringList words = line.mid(at + 12).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() >= 2)
+            held.insert(words.at(0) + QLatin1Char('.') + words.at(1));
+    }
+    QStringList schemas;
+    QStringList tables;  // by their names in the backup
+    QStringList named;   // as the shop knows them
+    QStringList targets; // qualified, as statements name them
+    for (DataFile kind : kinds) {
+        for (const TableDef* def : Schema::instance().tablesOf(kind)) {
+            // The server keeps every name in lower case.
+            const QString name = def->name.toLower();
+            if (!sharedByTills(def->name) || !held.contains(serverSchema(kind) + QLatin1Char('.') + name))
+                continue;
+            if (!schemas.contains(serverSchema(kind)))
+                schemas << serverSchema(kind);
+            tables << name;
+            named << def->name;
+            targets << serverSchema(kind) + QLatin1Char('.') + quoteIdentifier(name);
+        }
+    }
+    if (targets.isEmpty())
+        return failure(Failure::NotFound, QDir::toNativeSeparators(file), QStringLiteral("%1: no rows of %2").arg(file, sharedTables(kinds).join(QStringLiteral(", "))));
+
+    // The data as it is now, kept where the operator is told it is.
+    if (!before.isEmpty()) {
+        r = backup(server, before, watch);
+        if (!r)
+            return r;
     }
 
-    // The swap: nobody may be connected to the shop's database, this program included.
-    if (Database* own = app.data().serverIfOpen())
-        own->close();
-    if (!m.run(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(shop))) {
-        const Result r = failure(m.error());
-        dropRestoring();
+    // The backup's rows of those tables as statements, into a folder only this user reads.
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !makePrivate(scratch.path(), true))
+        return failure(Failure::NotWritten, QDir::toNativeSeparators(scratch.path()));
+    const QString rows = scratch.filePath(QStringLiteral("rows.sql"));
+    QStringList selection{QStringLiteral("--data-only"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                          QStringLiteral("--file=%1").arg(rows)};
+    for (const QString& s : std::as_const(schemas))
+        selection << QStringLiteral("--schema=%1").arg(s);
+    for (const QString& t : std::as_const(tables))
+        selection << QStringLiteral("--table=%1").arg(t);
+    r = runTool(QStringLiteral("pg_restore"), selection << file, watch);
+    if (!r)
         return r;
-    }
-    const auto allowAgain = [&] { m.run(QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(shop)); };
-    QVariant others;
-    if (!m.run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND backend_type = 'client backend'"), {server.database.trimmed()},
-               &others)) {
-        const Result r = failure(m.error());
-        allowAgain();
-        dropRestoring();
+
+    // Emptied, refilled and numbered on in one transaction: stopped or refused anywhere,
+    // the server rolls it all back and the shop keeps its data as it was.
+    QStringList renumber;
+    for (const QString& t : std::as_const(targets))
+        renumber << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'), coalesce(max(rowid), 0) + 1, false) FROM %2")
+                        .arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")), t);
+    r = runTool(QStringLiteral("psql"),
+                serverArguments(server) << QStringLiteral("--no-psqlrc") << QStringLiteral("--quiet")
+                                        << QStringLiteral("--set=ON_ERROR_STOP=1") << QStringLiteral("--single-transaction")
+                                        << QStringLiteral("--dbname=%1").arg(databaseArgument(server))
+                                        << QStringLiteral("--command=SET lock_timeout = '%1s'").arg(LockWaitSeconds)
+                                        << QStringLiteral("--command=TRUNCATE %1").arg(targets.join(QStringLiteral(", ")))
+                                        << QStringLiteral("--file=%1").arg(rows)
+                                        << QStringLiteral("--command=%1").arg(renumber.join(QStringLiteral("; "))),
+                watch);
+    if (!r)
         return r;
-    }
-    if (others.toInt() > 0) {
-        allowAgain();
-        dropRestoring();
-        return failure(QStringLiteral("%1: %2 other connection(s) are open").arg(server.display()).arg(others.toInt()));
-    }
-    if (!m.run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(replaced))
-        || !m.run(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(shop, replaced))) {
-        const Result r = failure(m.error());
-        allowAgain();
-        dropRestoring();
-        return r;
-    }
-    if (!m.run(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(restoring, shop))) {
-        const Result r = failure(m.error());
-        // The shop's data goes back under its name as it was.
-        m.run(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(replaced, shop));
-        allowAgain();
-        dropRestoring();
-        return r;
-    }
+    if (restored)
+        *restored = named;
     return {};
+}
+
+QString describe(App& app, const ServerAddress& server, const Result& r)
+{
+    QString words;
+    switch (r.failure) {
+    case Failure::None: return {};
+    case Failure::NotInstalled: words = app.text(NotInstalledText).arg(r.subject); break;
+    case Failure::NoAnswer: words = app.text(NoAnswerText); break;
+    case Failure::LogInRefused: words = app.text(LogInRefusedText).arg(server.user.trimmed()); break;
+    case Failure::NoSuchDatabase: words = app.text(NoSuchDatabaseText).arg(server.database.trimmed()); break;
+    case Failure::MissingRight: words = app.text(MissingRightText).arg(server.user.trimmed(), r.subject); break;
+    case Failure::CheckMissing: words = app.text(CheckMissingText).arg(server.database.trimmed()); break;
+    case Failure::Damage: words = app.text(DamageText); break;
+    case Failure::Busy: words = app.text(BusyText); break;
+    case Failure::TooLong: words = app.text(TooLongText).arg(r.subject); break;
+    case Failure::Cancelled: words = app.text(CancelledText); break;
+    case Failure::NotFound: words = app.text(NotFoundText).arg(r.subject); break;
+    case Failure::NotWritten: words = app.text(NotWrittenText).arg(r.subject); break;
+    case Failure::Other: words = app.text(OtherText).arg(r.subject); break;
+    }
+    return server.display() + QLatin1Char('\n') + words;
 }
 
 } // namespace qv::ServerMaintenance

@@ -198,14 +198,15 @@ private slots:
         QCOMPARE(byTable(ServerMove::serverFigures(app, server)), atBackup);
         Database& db = databaseFor(app, QStringLiteral("Summary"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM \"Summary\" WHERE \"RefNumber\" = 900")).toInt(), 0);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = ?"),
-                           {ServerMaintenance::replacedName(server)})
-                     .toInt(),
-                 1);
+        // The replaced data is kept in a file the closing words name.
+        const QString said = t.dialogs().calls.last().message.text;
+        QVERIFY2(said.contains(app.text(2996)) && QFileInfo(said.section(QLatin1Char('\n'), -1)).size() > 0, qPrintable(said));
         // The shop goes on selling on the restored data: new rows are numbered past it.
         QVERIFY(t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 901}}) > 0);
 
         answerEverythingYes(t);
+        // The restore unticked what it restored: the compaction's kind is ticked again.
+        f.Check4->setChecked(true);
         QTest::mouseClick(f.Command4, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2090, 2092}));
     }
@@ -299,6 +300,8 @@ private slots:
                 f.Check4->setChecked(true);
                 QTest::mouseClick(f.Command3, Qt::LeftButton);
             } else if (task == QLatin1String("compact")) {
+                // The backup unticked what it copied: the compaction's kind is ticked again.
+                f.Check4->setChecked(true);
                 QTest::mouseClick(f.Command4, Qt::LeftButton);
             } else {
                 QTest::mouseClick(task == QLatin1String("to server") ? f.Command9 : f.Command10, Qt::LeftButton);

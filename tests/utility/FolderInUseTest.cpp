@@ -59,6 +59,8 @@ class FolderInUseTest : public QObject
             f.Check4->setChecked(true);
             QTest::mouseClick(f.Command3, Qt::LeftButton);
         } else if (task == QLatin1String("compact")) {
+            // The backup before unticked what it copied: the sales are ticked again.
+            f.Check4->setChecked(true);
             QTest::mouseClick(f.Command4, Qt::LeftButton);
         } else {
             if (!t.app().loadedForm<Form8>() || !t.app().loadedForm<Form8>()->isVisible())

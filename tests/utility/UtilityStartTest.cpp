@@ -158,7 +158,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, findings);
         QTest::mouseClick(window.Command4, Qt::LeftButton);
         QCOMPARE(dialogs->messageNumbers(), (QList<int>{2090, 2302}));
-        QCOMPARE(dialogs->calls.last().message.text, app->text(2092) + QStringLiteral("\n\n") + app->text(2302)
+        QCOMPARE(dialogs->calls.last().message.text, app->text(2997) + QStringLiteral("\n\n") + app->text(2302)
                                                          + QLatin1Char('\n') + named);
         window.hide();
         app.reset();

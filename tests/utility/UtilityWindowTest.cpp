@@ -20,6 +20,8 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace qv;
 using namespace utiltest;
 
@@ -292,6 +294,87 @@ private slots:
         verifyBarRunsToFull(f.Progress, [&] { QTest::mouseClick(button, Qt::LeftButton); });
         QVERIFY(!t.dialogs().messageNumbers().isEmpty());
         QVERIFY(!QList<int>({2080, 2088, 2302}).contains(t.dialogs().messageNumbers().last()));
+    }
+
+    // A task with nothing to work on says so and does nothing: the restore straight after
+    // a backup (which unticks each box as it copies), a backup or a compaction with nothing
+    // ticked (languages and text files are not databases to compact).
+    void nothingTickedSaysSoAndDoesNothing_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<QList<int>>("said");
+        QTest::newRow("restore straight after a backup") << "restore" << QList<int>{2078, 2079, 2977};
+        QTest::newRow("backup") << "backup" << QList<int>{2977};
+        QTest::newRow("compaction of languages and text files") << "compact" << QList<int>{2977};
+    }
+
+    void nothingTickedSaysSoAndDoesNothing()
+    {
+        QFETCH(QString, task);
+        QFETCH(QList<int>, said);
+        qvtest::TestApp t;
+        fillShop(t);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Monday/"));
+        Form1& f = openUtility(t, folder);
+        t.dialogs().clear();
+        if (task == QLatin1String("restore")) {
+            QTest::mouseClick(f.Command1, Qt::LeftButton);
+            t.db(DataFile::Sales).exec(QStringLiteral("DELETE FROM \"Transactions\""));
+        } else {
+            for (QCheckBox* c : dataBoxes(f))
+                c->setChecked(task == QLatin1String("compact") && (c == f.Check8 || c == f.Check3));
+        }
+        const auto stock = contents(t, DataFile::Stock);
+        const auto sales = contents(t, DataFile::Sales);
+        QTest::mouseClick(task == QLatin1String("restore") ? f.Command3 : task == QLatin1String("backup") ? f.Command1 : f.Command4,
+                          Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), said);
+        QCOMPARE(contents(t, DataFile::Stock), stock);
+        QCOMPARE(contents(t, DataFile::Sales), sales);
+        QVERIFY(!QFileInfo::exists(t.path(QStringLiteral("AutoBackup"))));
+        QCOMPARE(QFileInfo::exists(folder), task == QLatin1String("restore"));
+    }
+
+    // The backup's files and the folder it makes are readable by their owner only, and so
+    // is the copy a restore makes first, whatever the rights of the files they replace.
+    void backupsAreReadableByTheirOwnerOnly()
+    {
+        qvtest::TestApp t;
+        fillShop(t);
+        t.installLanguageFiles();
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Monday/"));
+        Form1& f = openUtility(t, folder);
+        const auto rightsOf = [](const QString& path) {
+            struct stat st{};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        const int ownerOnly = 0600;
+        for (int time = 0; time < 2; ++time) {
+            tickAll(f);
+            t.dialogs().clear();
+            QTest::mouseClick(f.Command1, Qt::LeftButton);
+            QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+            QCOMPARE(rightsOf(folder), 0700);
+            QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+            int seen = 0;
+            while (files.hasNext()) {
+                const QString file = files.next();
+                QVERIFY2(rightsOf(file) == ownerOnly, qPrintable(file));
+                // The second backup replaces files left readable by others.
+                QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+                ++seen;
+            }
+            QVERIFY(seen >= 6);
+        }
+        f.Check1->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2085}));
+        QDirIterator copy(t.path(QStringLiteral("AutoBackup")), {QStringLiteral("Stock.db")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY(copy.hasNext());
+        QCOMPARE(rightsOf(copy.next()), ownerOnly);
     }
 
     void answeringNoWritesNothing()
