@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace qv::ServerMaintenance {
@@ -156,7 +158,9 @@ Result runTool(const QString& name, const QStringList& arguments, const Watch& w
     QByteArray err;
     QByteArray out;
     std::optional<Result> stopped;
-    while (!p.waitForFinished(100)) {
+    // The program's end may be taken in by the events processed below: waiting for it
+    // then would wait for nothing, for ever.
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(100)) {
         // Read as it comes: a program that fills its pipe would wait for us for ever.
         err += p.readAllStandardError();
         out += p.readAllStandardOutput();
@@ -231,12 +235,13 @@ Result check(const ServerAddress& server, const Watch& watch)
                                                << QStringLiteral("--")
                                                << databaseArgument(server),
                        watch, &found);
-    if (!r && r.failure == Failure::Other) {
-        // What the check found is the damage; the engine's complaints are not.
-        if (!found.trimmed().isEmpty()) {
-            qCWarning(databaseFailures).noquote() << found.trimmed();
+    if (!r && r.failure == Failure::Other && !found.trimmed().isEmpty()) {
+        // The check writes what it met for each table: a right refused (the same for every
+        // table; told once, by name) or the damage it found.
+        qCWarning(databaseFailures).noquote() << found.trimmed();
+        r = classify(QStringLiteral("pg_amcheck"), found);
+        if (r.failure == Failure::Other)
             r = failure(Failure::Damage, {}, found);
-        }
     }
     return r;
 }
