@@ -104,8 +104,7 @@ private slots:
         TestApp t;
         t.installLanguageFiles();
         App& app = t.app();
-        const qint64 item = t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("PriceInclTax"), 2.5}});
-        t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 7}, {QStringLiteral("TotalTaxed"), 10.0}});
+        const qint64 item = teaAndASale(t);
         QTemporaryDir root;
         Form1& f = openUtility(t, root.filePath(QStringLiteral("Monday/")));
         t.dialogs().clear();

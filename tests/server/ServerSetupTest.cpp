@@ -204,8 +204,7 @@ private slots:
         useServer(t.app(), server);
         Database& db = databaseFor(t.app(), QStringLiteral("Inventory"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")).toBool(), true);
-        const qint64 item = t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("PriceInclTax"), 2.5}});
-        t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 7}, {QStringLiteral("TotalTaxed"), 10.0}});
+        const qint64 item = teaAndASale(t);
 
         QTemporaryDir root;
         Form1& f = openUtility(t, root.filePath(QStringLiteral("Monday/")));

@@ -49,6 +49,15 @@ inline void fillShop(qvtest::TestApp& t, int items = 3)
     t.insertRow(qv::DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 1}});
 }
 
+// An item "Tea" at 2.50 and the sale number 7 of 10.00, the rows a restore is seen by;
+// the item's row key.
+inline qint64 teaAndASale(qvtest::TestApp& t)
+{
+    const qint64 item = t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("PriceInclTax"), 2.5}});
+    t.insertRow(qv::DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 7}, {QStringLiteral("TotalTaxed"), 10.0}});
+    return item;
+}
+
 // Every row of every table of a data file, for comparing a file before and after.
 inline QMap<QString, QList<QVariantMap>> contents(qvtest::TestApp& t, qv::DataFile file)
 {
