@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 #include "utility/PriceRecalc.h"
+#include "utility/UtilityServer.h"
 #include "platform/ReadableColours.h"
 
 #include <QApplication>
@@ -302,7 +303,11 @@ void PricePanel::Command7_Click()
             Progress->hide();
         });
         try {
-            r = PriceRecalc::run(m_app.data().local(DataFile::Stock), Label30->text(), levels, *m, Text41->text(),
+            // On a shop whose tills share their tables on its database server, the prices
+            // the tills sell at are there.
+            const std::optional<ServerAddress> server = UtilityServer::named(m_app);
+            Database& stock = server ? UtilityServer::connect(m_app, *server) : m_app.data().local(DataFile::Stock);
+            r = PriceRecalc::run(stock, Label30->text(), levels, *m, Text41->text(),
                                  [this](qint64 done, qint64 total) {
                                      Progress->show();
                                      Progress->setRange(0, int(total));

@@ -2,10 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/NumberText.h"
-
-#include <QSqlQuery>
-#include <QSqlError>
-#include <QSqlRecord>
+#include "platform/Statement.h"
 
 #include <array>
 #include <cmath>
@@ -109,10 +106,11 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
         Transaction t(stock);
         QList<Item> items;
         {
-            QSqlQuery q = stock.exec(QStringLiteral("SELECT %1 FROM \"Inventory\" ORDER BY rowid").arg(quoted.join(QLatin1Char(','))));
-            while (nextRow(q)) {
+            Statement q(stock, QStringLiteral("SELECT %1 FROM \"Inventory\" ORDER BY rowid").arg(quoted.join(QLatin1Char(','))));
+            const StatementRowsDropped dropped(q);
+            while (q.step()) {
                 Item it;
-                it.rowid = q.value(0).toLongLong();
+                it.rowid = q.int64(0);
                 it.cost = number(q.value(1));
                 it.stockCount = number(q.value(2));
                 it.stockValue = number(q.value(3));
@@ -201,8 +199,7 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
             if (columns[i] != QLatin1String("StockCount"))
                 sets << quoted[i] + QStringLiteral(" = ?");
         }
-        QSqlQuery update(stock.handle());
-        update.prepare(QStringLiteral("UPDATE \"Inventory\" SET %1 WHERE rowid = ?").arg(sets.join(QLatin1Char(','))));
+        Statement update(stock, QStringLiteral("UPDATE \"Inventory\" SET %1 WHERE rowid = ?").arg(sets.join(QLatin1Char(','))));
         // A field no pass changed is written back as it was read: a text that is not a
         // number, which the passes could not use, must not become NULL.
         auto bind = [](const Value& v, const QVariant& before) {
@@ -221,9 +218,9 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
                 values << bind(now[i], it.stored[i]);
             values << it.rowid;
             for (int i = 0; i < values.size(); ++i)
-                update.bindValue(i, values[i]);
-            if (!update.exec())
-                throw DbError(update.lastError().text());
+                update.bind(i + 1, values[i]);
+            update.step();
+            update.reset();
             ++stored;
             if (progress && (stored % 1000 == 0 || stored == items.size()))
                 progress(stored, items.size());

@@ -1,5 +1,6 @@
 #include "UtilityFixture.h"
 
+#include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 #include "utility/Form8.h"
 #include "utility/PricePanel.h"
@@ -204,6 +205,8 @@ private slots:
     // use (a text that is no number) stays as it was stored, on every level.
     void fieldsThePassesCannotUseStayAsTheyWere()
     {
+        if (qvtest::onServerStore())
+            QSKIP("the server's typed columns keep no text in a number column");
         qvtest::TestApp t;
         const qint64 id = item(t, {{QStringLiteral("PriceInclTax"), 11.0}, {QStringLiteral("Cost"), 5.0}});
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"PriceInclTaxB\" = 'ask', "
