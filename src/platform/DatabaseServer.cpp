@@ -394,6 +394,72 @@ bool copyIntoServer(Database& db, const QString& statement, const std::function<
     return true;
 }
 
+bool copyFromServer(Database& db, const QString& statement, const std::function<bool(QByteArrayView row)>& row)
+{
+    PGconn* c = connectionOf(db.handle().driver());
+    if (!c)
+        throw DbError(QStringLiteral("%1: not connected [%2]").arg(db.path(), statement));
+    const auto failure = [&](PGresult* r) {
+        const QString state = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
+        return std::pair{state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text};
+    };
+    PGresult* r = PQexec(c, statement.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_OUT) {
+        const auto [state, text] = failure(r);
+        PQclear(r);
+        db.failedOnServer(state, text, statement);
+    }
+    PQclear(r);
+    bool stopped = false;
+    const auto stop = [&] {
+        // The rest of the rows are not wanted: the server is asked to end the copy, and
+        // what it sent meanwhile is read and dropped.
+        stopped = true;
+        if (PGcancel* cancel = PQgetCancel(c)) {
+            char why[256];
+            PQcancel(cancel, why, int(sizeof why));
+            PQfreeCancel(cancel);
+        }
+    };
+    int length = 0;
+    try {
+        char* buffer = nullptr;
+        while ((length = PQgetCopyData(c, &buffer, 0)) > 0) {
+            const bool more = stopped || row(QByteArrayView(buffer, length));
+            PQfreemem(buffer);
+            buffer = nullptr;
+            if (!more && !stopped)
+                stop();
+        }
+    } catch (...) {
+        stop();
+        char* buffer = nullptr;
+        while (PQgetCopyData(c, &buffer, 0) > 0)
+            PQfreemem(buffer);
+        while ((r = PQgetResult(c)) != nullptr)
+            PQclear(r);
+        throw;
+    }
+    QString state;
+    QString text;
+    bool refused = length == -2;
+    if (refused)
+        text = QString::fromUtf8(PQerrorMessage(c));
+    while ((r = PQgetResult(c)) != nullptr) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !refused) {
+            refused = true;
+            std::tie(state, text) = failure(r);
+        }
+        PQclear(r);
+    }
+    if (stopped)
+        return false;
+    if (refused)
+        db.failedOnServer(state, text, statement);
+    return true;
+}
+
 void serverRowFailed(const QSqlQuery& query)
 {
     const QSqlDriver* driver = query.driver();

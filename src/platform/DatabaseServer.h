@@ -3,6 +3,7 @@
 // The server's half of Database, for the platform's own files.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -24,5 +25,13 @@ class Database;
 // the transaction with it). False when it was stopped so; throws DbError when the server
 // refused a row.
 bool copyIntoServer(Database& db, const QString& statement, const std::function<bool(QByteArray& chunk, bool& stop)>& next);
+
+// Streams rows out of the server with COPY on the connection of `db` (inside its
+// transaction, when one is open): `statement` is the COPY ... TO STDOUT; `row` hears each
+// row as the server sends it (one line of the copy, its end of line included) and returns
+// false to stop the copy (the server is asked to stop; a transaction open on the
+// connection fails with it). False when it was stopped so; throws DbError when the server
+// refused the statement or the connection failed.
+bool copyFromServer(Database& db, const QString& statement, const std::function<bool(QByteArrayView row)>& row);
 
 } // namespace qv

@@ -359,6 +359,14 @@ void Statement::bindDouble(int index, double value)
         bind(index, QVariant(value));
 }
 
+void Statement::bindText(int index, QByteArrayView utf8)
+{
+    if (m_sqlite)
+        sqlite3_bind_text(m_sqlite, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
+    else
+        bind(index, QVariant(QString::fromUtf8(utf8)));
+}
+
 void Statement::clearBindings()
 {
     if (m_server)

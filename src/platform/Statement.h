@@ -41,6 +41,8 @@ public:
     void bind(int index, const QVariant& value);
     void bindInt64(int index, qint64 value);
     void bindDouble(int index, double value);
+    // Binds text given as UTF-8 (copied: the bytes may go once it returns).
+    void bindText(int index, QByteArrayView utf8);
     void clearBindings();
     // Runs the statement (at the first step after a reset) and moves to its next row: true
     // on a row, false past the last. Throws DbError; the statement is reset then.

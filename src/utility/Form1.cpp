@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -140,6 +141,8 @@ void Form1::buildControls()
     Command1->setDefault(true);
 
     makeProgress(120, 3960, 7695, 255);
+    Command11 = makeButton(this, "Command11", QStringLiteral("&Cancel"), 6840, 3960, 975, 255);
+    Command11->hide();
 
     // The explanation and the files to back up on the left; where to, the compaction
     // and the restore on the right; the other tools and the window's own buttons below.
@@ -183,12 +186,17 @@ void Form1::buildControls()
     // The buttons keep at least their design width and grow with their captions.
     for (QPushButton* b : {Command8, Command5, Command1, Command2, Command6, Command4, Command3, Command9, Command10})
         b->setMinimumSize(b->width(), b->height());
-    page->addWidget(Progress);
+    auto* progressRow = new QHBoxLayout;
+    page->addLayout(progressRow);
+    progressRow->addWidget(Progress, 1);
+    progressRow->addWidget(Command11);
     // The progress row keeps its room while it is out of sight: the window does not
     // jump as a task starts.
-    QSizePolicy keep = Progress->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    Progress->setSizePolicy(keep);
+    for (QWidget* w : {static_cast<QWidget*>(Progress), static_cast<QWidget*>(Command11)}) {
+        QSizePolicy keep = w->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keep);
+    }
 
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -199,6 +207,7 @@ void Form1::buildControls()
     connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
     connect(Command10, &QPushButton::clicked, this, &Form1::Command10_Click);
     connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+    connect(Command11, &QPushButton::clicked, this, [this] { m_stopAsked = true; });
 }
 
 QList<QWidget*> Form1::allControls() const
@@ -273,7 +282,25 @@ void Form1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
+    // During a move the close box is its Cancel: the move stops and changes nothing, and
+    // the window stays for what it says.
+    if (m_moving) {
+        m_stopAsked = true;
+        event->ignore();
+        return;
+    }
     UtilityWindow::closeEvent(event);
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    // Escape during a move is its Cancel, wherever the keyboard is in the window.
+    if (m_moving && event->key() == Qt::Key_Escape) {
+        m_stopAsked = true;
+        event->accept();
+        return;
+    }
+    UtilityWindow::keyPressEvent(event);
 }
 
 void Form1::Form_Load()
@@ -327,7 +354,7 @@ void Form1::ApplyLanguageTexts()
         {Command8, 2049}, {Command5, 2123}, {Command4, 2050}, {Command3, 2051}, {Command1, 2052}, {Command6, 2053},
         {Check11, 2060},  {Check1, 2056},   {Check2, 2057},   {Check4, 918},    {Check6, 33},     {Check8, 920},
         {Check9, 2058},   {Check3, 2059},   {Frame1, 2054},   {Label1, 2055},   {Label2, 1360},   {Check10, 1361},
-        {Command2, 7},    {Command9, 2931}, {Command10, 2932}};
+        {Command2, 7},    {Command9, 2931}, {Command10, 2932}, {Command11, 8}};
     for (const auto& [w, n] : captions) {
         const QString t = app().text(n);
         if (!t.isEmpty())
@@ -1056,10 +1083,43 @@ void Form1::moveSharedData(bool toServer)
                           Buttons::YesNo, {}, question)
         != Answer::Yes)
         return;
-    BusyCursor busy;
-    const ServerMove::Outcome moved
-        = toServer ? ServerMove::toServer(app(), *server) : ServerMove::toFolder(app(), *server);
-    busy.release();
+    ServerMove::Outcome moved;
+    {
+        // The window waits for the move with its progress and its Cancel in sight, every
+        // other control inert; the events of the window are seen between rows so that the
+        // Cancel is heard.
+        QList<std::pair<QWidget*, bool>> inert;
+        QList<QWidget*> controls = allControls();
+        controls << Command9 << Command10;
+        for (QWidget* w : std::as_const(controls)) {
+            inert << std::pair{w, w->isEnabled()};
+            w->setEnabled(false);
+        }
+        m_moving = true;
+        m_stopAsked = false;
+        Command11->show();
+        Command11->setEnabled(true);
+        Command11->setFocus();
+        BusyCursor busy;
+        const auto over = qScopeGuard([&] {
+            m_moving = false;
+            Command11->hide();
+            hideProgress();
+            for (const auto& [w, enabled] : inert)
+                w->setEnabled(enabled);
+        });
+        const ServerMove::Progress progress = [&](qint64 done, qint64 total) {
+            showProgress(done, total);
+            QCoreApplication::processEvents();
+            return !m_stopAsked;
+        };
+        moved = toServer ? ServerMove::toServer(app(), *server, progress)
+                         : ServerMove::toFolder(app(), *server, progress);
+    }
+    if (moved.stopped) {
+        app().message(ServerMove::StoppedText, Icon::Information);
+        return;
+    }
     if (!moved.ok) {
         app().messageText(app().text(2936) + QStringLiteral("\n\n") + moved.detail, Icon::Exclamation, Buttons::Ok, {},
                           2936);

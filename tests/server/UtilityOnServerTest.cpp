@@ -1,3 +1,4 @@
+#include "support/DataFileDamage.h"
 #include "support/ProgramWaits.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
@@ -12,13 +13,17 @@
 #include "utility/ServerMaintenance.h"
 #include "utility/ServerMove.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QProgressBar>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTest>
 #include <QSqlQuery>
 
@@ -95,6 +100,15 @@ void answerEverythingYes(TestApp& t)
     t.dialogs().clear();
 }
 
+// The operator's close box, delivered as the window system delivers it.
+void closeBox(QWidget& window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(&window, &close);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class UtilityOnServerTest : public QObject
@@ -166,6 +180,155 @@ private slots:
         QTest::mouseClick(f.Command9, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2933, 2936}));
         QCOMPARE(byTable(ServerMove::serverFigures(app, server)), serverBefore);
+    }
+
+    // A number field of the folder that holds what the server cannot keep there stops the
+    // move before anything changes, and the message names the table, the row (by what the
+    // shop knows it by), the field and what it holds; the server's sentence stays in the log.
+    void aValueTheServerCannotKeepIsNamed_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("naming");
+        QTest::newRow("a text in a price") << "Inventory" << "PriceInclTaxB" << QVariant(QStringLiteral("ask"))
+                                           << "Item 'Item 3'";
+        QTest::newRow("a text in a quantity") << "Transactions" << "Quantity" << QVariant(QStringLiteral("two"))
+                                              << "RefNumber '101'";
+        QTest::newRow("a fraction in a sale number") << "Summary" << "RefNumber" << QVariant(12.5) << "RefNumber '12.5'";
+    }
+    void aValueTheServerCannotKeepIsNamed()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, naming);
+        TestApp t;
+        t.mayLeaveTheServer();
+        t.installLanguageFiles();
+        App& app = t.app();
+        const ServerAddress server = serverAddress(app.state());
+        stockTheShop(t, 2);
+        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
+        UseRemotePaths(app, false);
+        stockTheShop(t, 1);
+        Database& file = app.data().local(Schema::instance().table(table)->file);
+        const qint64 row = file.scalar(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1 OFFSET 2").arg(quoteIdentifier(table))).toLongLong();
+        file.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoteIdentifier(table), quoteIdentifier(field)),
+                  {value, row});
+        Form1& f = openUtility(t);
+        answerEverythingYes(t);
+        QTest::mouseClick(f.Command9, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2933, 2936}));
+        const QString told = t.dialogs().calls.last().message.text;
+        QVERIFY2(told.contains(QStringLiteral("in %1, row %2 (%3").arg(table).arg(row).arg(naming)), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral(", the field %1 holds '%2'").arg(field, value.toString())), qPrintable(told));
+        QVERIFY2(!told.contains(server.display()), qPrintable(told));
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), serverBefore);
+    }
+
+    // A folder file damaged so that every read of it succeeds (a page written over
+    // another: rows come twice) is found before the move, either way: the message names
+    // the file and Utility's restore, never the server, and neither side changes.
+    void aDamagedFolderFileIsNamedBeforeTheMove_data()
+    {
+        QTest::addColumn<bool>("toServer");
+        QTest::newRow("to the server") << true;
+        QTest::newRow("back to the folder") << false;
+    }
+    void aDamagedFolderFileIsNamedBeforeTheMove()
+    {
+        QFETCH(bool, toServer);
+        TestApp t;
+        t.mayLeaveTheServer();
+        t.installLanguageFiles();
+        App& app = t.app();
+        const ServerAddress server = serverAddress(app.state());
+        stockTheShop(t, 2);
+        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
+        UseRemotePaths(app, false);
+        fillSalesPages(t, 600);
+        const QString sales = app.data().localPath(DataFile::Sales);
+        QVERIFY(copyFirstLeafOverSecond(sales, QStringLiteral("Transactions")) > 0);
+        const QMap<QString, QByteArray> filesBefore = fingerprints(t.folder());
+
+        Form1& f = openUtility(t);
+        answerEverythingYes(t);
+        QTest::mouseClick(toServer ? f.Command9 : f.Command10, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{toServer ? 2933 : 2934, 2936}));
+        const QString told = t.dialogs().calls.last().message.text;
+        QVERIFY2(told.contains(QDir::toNativeSeparators(sales) + QLatin1Char(' ') + app.text(2162)), qPrintable(told));
+        QVERIFY2(told.contains(app.text(2167)), qPrintable(told));
+        QVERIFY2(!told.contains(server.display()), qPrintable(told));
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), serverBefore);
+        QCOMPARE(fingerprints(t.folder()).value(QFileInfo(sales).fileName()), filesBefore.value(QFileInfo(sales).fileName()));
+    }
+
+    // Each way the move shows its progress with its Cancel in sight and holding the
+    // keyboard; the Cancel, Escape or the close box stops it with both sides as they were
+    // and the window in its place; the next move goes through whole.
+    void aStoppedMoveChangesNeitherSide_data()
+    {
+        QTest::addColumn<bool>("toServer");
+        QTest::addColumn<QString>("how");
+        for (const bool to : {true, false}) {
+            for (const char* how : {"Cancel", "Escape", "close box"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(to ? "to the server" : "back", how)))
+                    << to << QString::fromLatin1(how);
+        }
+    }
+    void aStoppedMoveChangesNeitherSide()
+    {
+        QFETCH(bool, toServer);
+        QFETCH(QString, how);
+        TestApp t;
+        t.mayLeaveTheServer();
+        t.installLanguageFiles();
+        App& app = t.app();
+        const ServerAddress server = serverAddress(app.state());
+        stockTheShop(t, 2);
+        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
+        UseRemotePaths(app, false);
+        stockTheShop(t, 1);
+        const auto folderBefore = byTable(ServerMove::folderFigures(app));
+        const QList<QVariantList> itemsBefore = keyedItems(app.data().local(DataFile::Stock));
+        QVERIFY(serverBefore != folderBefore);
+
+        Form1& f = openUtility(t);
+        QPushButton* const button = toServer ? f.Command9 : f.Command10;
+        bool stopped = false;
+        bool cancelHeld = false;
+        const auto watch = connect(f.Progress, &QProgressBar::valueChanged, &f, [&](int value) {
+            if (stopped || value <= 0)
+                return;
+            stopped = true;
+            cancelHeld = f.Command11->isVisible() && QApplication::focusWidget() == f.Command11 && !button->isEnabled();
+            if (how == QLatin1String("Cancel"))
+                QTest::mouseClick(f.Command11, Qt::LeftButton);
+            else if (how == QLatin1String("Escape"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                closeBox(f);
+        });
+        answerEverythingYes(t);
+        QTest::mouseClick(button, Qt::LeftButton);
+        disconnect(watch);
+        QVERIFY(stopped);
+        QVERIFY(cancelHeld);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{toServer ? 2933 : 2934, ServerMove::StoppedText}));
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), serverBefore);
+        QCOMPARE(byTable(ServerMove::folderFigures(app)), folderBefore);
+        QCOMPARE(keyedItems(app.data().local(DataFile::Stock)), itemsBefore);
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.Command11->isVisible());
+        QVERIFY(button->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), button);
+
+        answerEverythingYes(t);
+        verifyBarRunsToFull(f.Progress, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{toServer ? 2933 : 2934, 2935}));
+        QCOMPARE(byTable(ServerMove::serverFigures(app, server)), byTable(ServerMove::folderFigures(app)));
+        QCOMPARE(byTable(ServerMove::folderFigures(app)), toServer ? folderBefore : serverBefore);
     }
 
     // The backup holds the server's data in its own format; a restore brings back the

@@ -395,6 +395,15 @@ qint64 damageFirstLeafKeepingStamp(const QString& path, const QString& name)
     return damageLeafKeepingStamp(path, name, [](int place, int count, const QByteArray&) { return place == 0 && count > 1; });
 }
 
+qint64 copyFirstLeafOverSecond(const QString& path, const QString& table)
+{
+    const Leaves leaves = leavesOf(path, table);
+    if (leaves.pages.size() < 2)
+        return 0;
+    writeKeepingStamp(path, {{(leaves.pages[1] - 1) * leaves.pageSize, pageOf(path, leaves, leaves.pages[0])}});
+    return leaves.pages[1];
+}
+
 DamagedLeaf damageLeafKeepingStamp(const QString& path, const QString& name, int place, PageDamage how, quint32 seed)
 {
     const Leaves leaves = leavesOf(path, name);

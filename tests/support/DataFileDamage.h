@@ -105,6 +105,12 @@ DamagedLeaf damageLeafKeepingStamp(const QString& path, const QString& name, int
 // when no leaf holds the text in a row of its own page.
 bool emptyRowHoldingKeepingStamp(const QString& path, const QString& table, const QString& text, bool numberedZero = false);
 
+// Copies the first leaf page of `table` in the data file at `path` over its second, as a
+// write that went to the wrong page leaves it, keeping the file's size and time of change:
+// every read of the table succeeds, the first leaf's rows coming twice and the second's
+// not at all. Returns the page overwritten, 0 when the table has fewer than two leaves.
+qint64 copyFirstLeafOverSecond(const QString& path, const QString& table);
+
 // The message a start that checks every data file before any window gives for the
 // folder (empty when it finds nothing).
 QString messageOfAWholeCheck(const QString& folder);
