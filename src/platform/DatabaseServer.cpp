@@ -15,6 +15,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
@@ -342,23 +344,50 @@ void Database::failedOnServer(const QString& state, const QString& text, const Q
     raise(m_path, state, text, driverText, sql, lost);
 }
 
-bool copyIntoServer(Database& db, const QString& statement, const std::function<bool(QByteArray& chunk, bool& stop)>& next)
+namespace {
+
+// The SQLSTATE and the words of a failed result (or of the connection, without one).
+std::pair<QString, QString> copyFailure(PGconn* c, PGresult* r)
+{
+    const QString state = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+    const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
+    return std::pair{state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text};
+}
+
+// Starts the COPY `statement` on the connection of `db`, which the server must answer with
+// `expected` (its copy in or out under way). Throws DbError when it does not.
+PGconn* startCopy(Database& db, const QString& statement, ExecStatusType expected)
 {
     PGconn* c = connectionOf(db.handle().driver());
     if (!c)
         throw DbError(QStringLiteral("%1: not connected [%2]").arg(db.path(), statement));
-    const auto failure = [&](PGresult* r) {
-        const QString state = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
-        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
-        return std::pair{state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text};
-    };
     PGresult* r = PQexec(c, statement.toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_COPY_IN) {
-        const auto [state, text] = failure(r);
+    if (PQresultStatus(r) != expected) {
+        const auto [state, text] = copyFailure(c, r);
         PQclear(r);
         db.failedOnServer(state, text, statement);
     }
     PQclear(r);
+    return c;
+}
+
+// Reads the results that end a copy; the first failure among them, if any.
+std::optional<std::pair<QString, QString>> copyEnded(PGconn* c)
+{
+    std::optional<std::pair<QString, QString>> refused;
+    while (PGresult* r = PQgetResult(c)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !refused)
+            refused = copyFailure(c, r);
+        PQclear(r);
+    }
+    return refused;
+}
+
+} // namespace
+
+bool copyIntoServer(Database& db, const QString& statement, const std::function<bool(QByteArray& chunk, bool& stop)>& next)
+{
+    PGconn* c = startCopy(db, statement, PGRES_COPY_IN);
     bool stop = false;
     bool sent = true;
     QByteArray chunk;
@@ -372,45 +401,23 @@ bool copyIntoServer(Database& db, const QString& statement, const std::function<
     } catch (...) {
         // Ended before the failure goes on: the connection must not stay in the copy.
         PQputCopyEnd(c, "the copy was stopped");
-        while ((r = PQgetResult(c)) != nullptr)
-            PQclear(r);
+        copyEnded(c);
         throw;
     }
     PQputCopyEnd(c, stop || !sent ? "the copy was stopped" : nullptr);
-    QString state;
-    QString text;
-    bool refused = false;
-    while ((r = PQgetResult(c)) != nullptr) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && !refused) {
-            refused = true;
-            std::tie(state, text) = failure(r);
-        }
-        PQclear(r);
-    }
+    const auto refused = copyEnded(c);
     if (stop)
         return false;
-    if (refused || !sent)
-        db.failedOnServer(state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text, statement);
+    if (refused || !sent) {
+        const auto [state, text] = refused.value_or(copyFailure(c, nullptr));
+        db.failedOnServer(state, text, statement);
+    }
     return true;
 }
 
 bool copyFromServer(Database& db, const QString& statement, const std::function<bool(QByteArrayView row)>& row)
 {
-    PGconn* c = connectionOf(db.handle().driver());
-    if (!c)
-        throw DbError(QStringLiteral("%1: not connected [%2]").arg(db.path(), statement));
-    const auto failure = [&](PGresult* r) {
-        const QString state = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
-        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
-        return std::pair{state, text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text};
-    };
-    PGresult* r = PQexec(c, statement.toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_COPY_OUT) {
-        const auto [state, text] = failure(r);
-        PQclear(r);
-        db.failedOnServer(state, text, statement);
-    }
-    PQclear(r);
+    PGconn* c = startCopy(db, statement, PGRES_COPY_OUT);
     bool stopped = false;
     const auto stop = [&] {
         // The rest of the rows are not wanted: the server is asked to end the copy, and
@@ -426,10 +433,8 @@ bool copyFromServer(Database& db, const QString& statement, const std::function<
     try {
         char* buffer = nullptr;
         while ((length = PQgetCopyData(c, &buffer, 0)) > 0) {
-            const bool more = stopped || row(QByteArrayView(buffer, length));
-            PQfreemem(buffer);
-            buffer = nullptr;
-            if (!more && !stopped)
+            const std::unique_ptr<char, void (*)(void*)> held(buffer, PQfreemem);
+            if (!stopped && !row(QByteArrayView(buffer, length)))
                 stop();
         }
     } catch (...) {
@@ -437,26 +442,16 @@ bool copyFromServer(Database& db, const QString& statement, const std::function<
         char* buffer = nullptr;
         while (PQgetCopyData(c, &buffer, 0) > 0)
             PQfreemem(buffer);
-        while ((r = PQgetResult(c)) != nullptr)
-            PQclear(r);
+        copyEnded(c);
         throw;
     }
-    QString state;
-    QString text;
-    bool refused = length == -2;
-    if (refused)
-        text = QString::fromUtf8(PQerrorMessage(c));
-    while ((r = PQgetResult(c)) != nullptr) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK && !refused) {
-            refused = true;
-            std::tie(state, text) = failure(r);
-        }
-        PQclear(r);
-    }
+    std::optional<std::pair<QString, QString>> refused = copyEnded(c);
+    if (length == -2 && !refused)
+        refused = copyFailure(c, nullptr);
     if (stopped)
         return false;
     if (refused)
-        db.failedOnServer(state, text, statement);
+        db.failedOnServer(refused->first, refused->second, statement);
     return true;
 }
 
