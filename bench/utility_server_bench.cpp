@@ -18,8 +18,8 @@
 // five lines. The server is a throw-away cluster of the bench's own (as stations_bench starts
 // one), made as durable as a shop's (fsync on); the folder lies in TMPDIR.
 
-#include "BenchServer.h"
 #include "BenchSupport.h"
+#include "Stations.h"
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
@@ -247,7 +247,7 @@ int main(int argc, char** argv)
         }
     }
     try {
-        qvbench::BenchServer cluster;
+        qvstations::BenchServer cluster{qvstations::Options{}};
         const ServerAddress shop = cluster.newShop();
         QTemporaryDir scratch;
         qvtest::TestApp t;
@@ -309,10 +309,9 @@ int main(int argc, char** argv)
             c->setChecked(true);
         const double restore = seconds([&] { press(t, f.Command3, {2081, 2082, 2085}); });
         app.data().closeAll();
-        ServerAddress copy = shop;
-        copy.database = shop.database + QStringLiteral("_reference");
+        ServerAddress copy;
         const double pgRestore = seconds([&] {
-            qvbench::onMaintenance(cluster.address(), {QStringLiteral("CREATE DATABASE %1").arg(copy.database)});
+            copy = cluster.newShop();
             runTool(QStringLiteral("pg_restore"), connection(copy, copy.database) << dump);
         });
         line(QStringLiteral("restore"), items, lines, restore, pgRestore);
@@ -321,8 +320,9 @@ int main(int argc, char** argv)
         app.data().closeAll();
         cluster.drop(copy);
         cluster.drop(shop);
-        qvbench::onMaintenance(cluster.address(), {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                                                       .arg(ServerMaintenance::replacedName(shop))});
+        ServerAddress replaced = shop;
+        replaced.database = ServerMaintenance::replacedName(shop);
+        cluster.drop(replaced);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "utility_server_bench: %s\n", e.what());
         return 1;
