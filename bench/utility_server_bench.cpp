@@ -320,9 +320,6 @@ int main(int argc, char** argv)
         app.data().closeAll();
         cluster.drop(copy);
         cluster.drop(shop);
-        ServerAddress replaced = shop;
-        replaced.database = ServerMaintenance::replacedName(shop);
-        cluster.drop(replaced);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "utility_server_bench: %s\n", e.what());
         return 1;
