@@ -21,6 +21,7 @@
 #include "registers/Form11.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/CanvasTexts.h"
 #include "support/PseudoTerminal.h"
 #include "support/Stacking.h"
 #include "support/TestApp.h"
@@ -190,17 +191,6 @@ double till(qvtest::TestApp& t, const char* field)
     return t.db(DataFile::Prefs)
         .scalar(QStringLiteral("SELECT \"%1\" FROM \"Global3\"").arg(QLatin1String(field)))
         .toDouble();
-}
-
-// The texts of the copies printed.
-QStringList printedTexts(qvtest::TestApp& t)
-{
-    QStringList out;
-    for (const RecordedCopy& copy : printingSession(t.app()).recorded)
-        for (const CanvasItem& item : copy.items)
-            if (item.kind == CanvasItem::Kind::Text)
-                out << item.text;
-    return out;
 }
 
 QList<QVariantMap> summaries(qvtest::TestApp& t)
@@ -466,7 +456,7 @@ private slots:
         QCOMPARE(summary.value(QStringLiteral("TotalTaxed")).toDouble(), 2.2);
         QCOMPARE(t.rows(DataFile::Sales, QStringLiteral("Transactions")).value(0).value(QStringLiteral("Customer")).toString(),
                  QString());
-        const QStringList printed = printedTexts(t);
+        const QStringList printed = qvtest::printedTexts(t.app());
         QVERIFY(!printed.isEmpty());
         QVERIFY2(printed.filter(QStringLiteral("Jones")).isEmpty() && !printed.contains(QStringLiteral("C7")),
                  qPrintable(printed.join(QLatin1Char('|'))));

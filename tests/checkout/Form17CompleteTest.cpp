@@ -16,6 +16,7 @@
 #include "sale/tools/Keypad.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/CanvasTexts.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestRegistry.h"
 
@@ -207,17 +208,6 @@ void bothDecimalSymbols()
 void useFlagFile(TestApp& t)
 {
     storeSetting(t, QStringLiteral("MultiUserInterlockOn"), 1);
-}
-
-// The texts of the copies printed.
-QStringList printedTexts(TestApp& t)
-{
-    QStringList out;
-    for (const RecordedCopy& copy : printingSession(t.app()).recorded)
-        for (const CanvasItem& item : copy.items)
-            if (item.kind == CanvasItem::Kind::Text)
-                out << item.text;
-    return out;
 }
 
 // Notes, each time the customer register is shown, whether this station holds flag 1.
@@ -680,7 +670,7 @@ private slots:
         QTest::keyClick(keyboard(), Qt::Key_Return);
         QVERIFY(a.loadedForm<TransComplete>());
         QVERIFY(!a.loadedForm<Form17>());
-        const QStringList printed = printedTexts(t);
+        const QStringList printed = qvtest::printedTexts(t.app());
         QVERIFY2(printed.contains(money(QStringLiteral("20.00"), symbol)), qPrintable(printed.join(QLatin1Char('|'))));
         QVERIFY(printed.contains(QStringLiteral("CASH SALE")));
         QVERIFY(!printed.filter(QString::number(ref)).isEmpty());
@@ -734,7 +724,7 @@ private slots:
 
         QTest::keyClick(keyboard(), Qt::Key_Return);
         QVERIFY(a.loadedForm<TransComplete>());
-        const QStringList printed = printedTexts(t);
+        const QStringList printed = qvtest::printedTexts(t.app());
         QVERIFY2(printed.contains(QStringLiteral("INVOICE")), qPrintable(printed.join(QLatin1Char('|'))));
         QVERIFY(!printed.contains(QStringLiteral("CASH SALE")));
         QVERIFY(printed.contains(money(QStringLiteral("11.00"), symbol)));

@@ -100,6 +100,25 @@ void answerEverythingYes(TestApp& t)
     t.dialogs().clear();
 }
 
+// A shop with its data on the server and other data in its folder, its station on the
+// folder's files as before a move: the server's figures as they were.
+struct ShopOnBothSides
+{
+    ShopOnBothSides()
+    {
+        // The shop's data moves between the folder's files and the server.
+        t.mayLeaveTheServer();
+        t.installLanguageFiles();
+        server = serverAddress(t.app().state());
+        stockTheShop(t, 2);
+        serverBefore = byTable(ServerMove::serverFigures(t.app(), server));
+        UseRemotePaths(t.app(), false);
+    }
+    TestApp t;
+    ServerAddress server;
+    QMap<QString, std::pair<qint64, QList<double>>> serverBefore;
+};
+
 // The operator's close box, delivered as the window system delivers it.
 void closeBox(QWidget& window)
 {
@@ -203,14 +222,11 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QVariant, value);
         QFETCH(QString, naming);
-        TestApp t;
-        t.mayLeaveTheServer();
-        t.installLanguageFiles();
+        ShopOnBothSides shop;
+        TestApp& t = shop.t;
         App& app = t.app();
-        const ServerAddress server = serverAddress(app.state());
-        stockTheShop(t, 2);
-        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
-        UseRemotePaths(app, false);
+        const ServerAddress& server = shop.server;
+        const auto& serverBefore = shop.serverBefore;
         stockTheShop(t, 1);
         Database& file = app.data().local(Schema::instance().table(table)->file);
         const qint64 row = file.scalar(QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid LIMIT 1 OFFSET 2").arg(quoteIdentifier(table))).toLongLong();
@@ -239,14 +255,11 @@ private slots:
     void aDamagedFolderFileIsNamedBeforeTheMove()
     {
         QFETCH(bool, toServer);
-        TestApp t;
-        t.mayLeaveTheServer();
-        t.installLanguageFiles();
+        ShopOnBothSides shop;
+        TestApp& t = shop.t;
         App& app = t.app();
-        const ServerAddress server = serverAddress(app.state());
-        stockTheShop(t, 2);
-        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
-        UseRemotePaths(app, false);
+        const ServerAddress& server = shop.server;
+        const auto& serverBefore = shop.serverBefore;
         fillSalesPages(t, 600);
         const QString sales = app.data().localPath(DataFile::Sales);
         QVERIFY(copyFirstLeafOverSecond(sales, QStringLiteral("Transactions")) > 0);
@@ -281,14 +294,11 @@ private slots:
     {
         QFETCH(bool, toServer);
         QFETCH(QString, how);
-        TestApp t;
-        t.mayLeaveTheServer();
-        t.installLanguageFiles();
+        ShopOnBothSides shop;
+        TestApp& t = shop.t;
         App& app = t.app();
-        const ServerAddress server = serverAddress(app.state());
-        stockTheShop(t, 2);
-        const auto serverBefore = byTable(ServerMove::serverFigures(app, server));
-        UseRemotePaths(app, false);
+        const ServerAddress& server = shop.server;
+        const auto& serverBefore = shop.serverBefore;
         stockTheShop(t, 1);
         const auto folderBefore = byTable(ServerMove::folderFigures(app));
         const QList<QVariantList> itemsBefore = keyedItems(app.data().local(DataFile::Stock));

@@ -1,5 +1,7 @@
 #include "support/CanvasTexts.h"
 
+#include "printing/TransactionPrinting.h"
+
 #include <QList>
 
 #include <cmath>
@@ -30,6 +32,16 @@ QStringList overlappingTexts(const qv::CanvasItemList& drawn)
                            .arg(b.pos.x() + b.width());
         }
     }
+    return out;
+}
+
+QStringList printedTexts(qv::App& app)
+{
+    QStringList out;
+    for (const qv::RecordedCopy& copy : qv::printingSession(app).recorded)
+        for (const qv::CanvasItem& item : copy.items)
+            if (item.kind == qv::CanvasItem::Kind::Text)
+                out << item.text;
     return out;
 }
 
