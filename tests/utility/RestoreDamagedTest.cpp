@@ -42,6 +42,32 @@ struct UtilityRun
         problems = UtilityStart::prepare(*app);
     }
     ~UtilityRun() { app.reset(); }
+
+    // Utility's window shown, with no pause or sound at the end of a task.
+    Form1& window()
+    {
+        Form1& f = app->form<Form1>();
+        f.closeWaitMs = 0;
+        f.playSound = {};
+        app->show(f);
+        return f;
+    }
+
+    // Restore pressed with only the data of `file` ticked; whether it said it restored
+    // (the question, the restore's start and its end) and says so itself.
+    bool restoreOnly(Form1& f, DataFile file)
+    {
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check4, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
+            c->setChecked(false);
+        (file == DataFile::Sales ? f.Check4 : file == DataFile::Customer ? f.Check2 : f.Check1)->setChecked(true);
+        dialogs->clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        const QList<int> said = dialogs->messageNumbers();
+        if (said == QList<int>{2081, 2082, 2085} && f.restoreSucceeded)
+            return true;
+        qWarning() << "the restore said" << said << "succeeded" << f.restoreSucceeded;
+        return false;
+    }
 };
 
 QStringList beforeRestoreCopies(const QString& folder, const QString& name)
@@ -342,18 +368,8 @@ private slots:
         UtilityRun run(t.folder());
         QCOMPARE(run.problems.size(), 1);
         QVERIFY(run.dialogs->calls.first().message.text.contains(QDir::toNativeSeparators(path)));
-        Form1& f = run.app->form<Form1>();
-        f.closeWaitMs = 0;
-        f.playSound = {};
-        run.app->show(f);
-        for (QCheckBox* c : {f.Check1, f.Check2, f.Check4, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
-            c->setChecked(false);
-        QCheckBox* box = file == int(DataFile::Sales) ? f.Check4 : file == int(DataFile::Customer) ? f.Check2 : f.Check1;
-        box->setChecked(true);
-        run.dialogs->clear();
-        QTest::mouseClick(f.Command3, Qt::LeftButton);
-        QCOMPARE(run.dialogs->messageNumbers(), (QList<int>{2081, 2082, 2085}));
-        QVERIFY(f.restoreSucceeded);
+        Form1& f = run.window();
+        QVERIFY(run.restoreOnly(f, DataFile(file)));
         run.app->data().closeAll();
 
         QVERIFY(DataFileCopy::integrityCheck(run.app->language(), path).ok);
@@ -518,17 +534,8 @@ private slots:
 
         UtilityRun run(t.folder());
         QCOMPARE(run.problems.size(), 1);
-        Form1& f = run.app->form<Form1>();
-        f.closeWaitMs = 0;
-        f.playSound = {};
-        run.app->show(f);
-        for (QCheckBox* c : {f.Check1, f.Check2, f.Check4, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
-            c->setChecked(false);
-        (file == DataFile::Sales ? f.Check4 : file == DataFile::Customer ? f.Check2 : f.Check1)->setChecked(true);
-        run.dialogs->clear();
-        QTest::mouseClick(f.Command3, Qt::LeftButton);
-        QCOMPARE(run.dialogs->messageNumbers(), (QList<int>{2081, 2082, 2085}));
-        QVERIFY(f.restoreSucceeded);
+        Form1& f = run.window();
+        QVERIFY(run.restoreOnly(f, file));
         run.app->data().closeAll();
 
         QVERIFY(DataFileCopy::integrityCheck(run.app->language(), path).ok);
@@ -591,10 +598,7 @@ private slots:
 
         UtilityRun run(t.folder());
         QCOMPARE(run.problems.size(), 1);
-        Form1& f = run.app->form<Form1>();
-        f.closeWaitMs = 0;
-        f.playSound = {};
-        run.app->show(f);
+        Form1& f = run.window();
         for (QCheckBox* c : {f.Check1, f.Check2, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
             QVERIFY2(!c->isChecked(), qPrintable(c->text()));
         QVERIFY(f.Check4->isChecked());
@@ -687,18 +691,9 @@ private slots:
         QCOMPARE(QFileInfo::exists(path), damage != "missing");
         QCOMPARE(readFile(path), damagedBytes);
 
-        Form1& f = run.app->form<Form1>();
-        f.closeWaitMs = 0;
-        f.playSound = {};
-        run.app->show(f);
+        Form1& f = run.window();
         QCOMPARE(f.Text1->text(), Maintenance::withSeparator(backup));
-        for (QCheckBox* c : {f.Check1, f.Check2, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11})
-            c->setChecked(false);
-        f.Check4->setChecked(true);
-        run.dialogs->clear();
-        QTest::mouseClick(f.Command3, Qt::LeftButton);
-        QCOMPARE(run.dialogs->messageNumbers(), (QList<int>{2081, 2082, 2085}));
-        QVERIFY(f.restoreSucceeded);
+        QVERIFY(run.restoreOnly(f, DataFile::Sales));
 
         // The file is the backup's, whole, with what the damaged file still held that it
         // lacked; the other files are as they were.
