@@ -286,6 +286,13 @@ void Form7::activationSteps()
             Frame3->hide();
             Command1->setFocus();
         } else {
+            // An open sale no running till holds (on the folder or the shop's server: one
+            // left by a till that ended or died with it open) is offered to the till that
+            // comes up here, so that it is finished and not forgotten: shown as the
+            // transaction in hand, the keyboard on New. OK takes it up, and a sale taken up
+            // comes back on the Sales Schedule holding the keyboard, its lines re-posted
+            // (the schedule shows what the sale holds so far). Enter on New, then OK,
+            // begins a sale of the till's own on its sale screen instead.
             Frame3->show();
             s.RefNumberOnResume = 1;
             s.ResumedAtLogIn = 1;

@@ -175,6 +175,50 @@ class ResumeRoadTest : public QObject
     Q_OBJECT
 
 private slots:
+    void aSaleLeftByADeadTillIsOfferedWithNewInHand_data()
+    {
+        QTest::addColumn<bool>("takenUp");
+        QTest::newRow("Enter on New, then OK") << false;
+        QTest::newRow("OK takes it up") << true;
+    }
+
+    // A till that died left a sale open: its line stored, no running station holding it
+    // (on the shop's server its lock went with its connection). A till started afterwards
+    // is offered it as the transaction in hand, the keyboard on New. Enter there, then OK,
+    // begins the till's own sale on the touch screen; OK at once takes the sale up on the
+    // Sales Schedule, which holds the keyboard.
+    void aSaleLeftByADeadTillIsOfferedWithNewInHand()
+    {
+        QFETCH(bool, takenUp);
+        qvtest::TestApp t;
+        fillShop(t);
+        parkedLine(t, 2, QStringLiteral("left by a till that died"), QStringLiteral("Espresso"), QStringLiteral("4000000000013"),
+                   1.8, 7);
+        ColourTouchScreen& screen = startUp(t);
+        Form7* m = manager(t);
+        QVERIFY(m);
+        m->noticePauses = false;
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("2"));
+        QCOMPARE(day::keyboard(), static_cast<QWidget*>(m->Command4));
+        if (!takenUp) {
+            QTest::keyClick(day::keyboard(), Qt::Key_Return);
+            QVERIFY(manager(t));
+            QVERIFY(m->Combo1->currentText() != QStringLiteral("2"));
+        }
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(confirmFloat(t));
+        if (takenUp) {
+            Form56* schedule = t.app().loadedForm<Form56>();
+            QVERIFY(schedule && schedule->isVisible());
+            QCOMPARE(day::keyboard(), static_cast<QWidget*>(schedule->ScheduleScanBox));
+            QCOMPARE(t.app().state().CurrentStn, qint16(2));
+        } else {
+            QCOMPARE(day::keyboard(), static_cast<QWidget*>(screen.Text18));
+            QVERIFY(t.app().state().CurrentStn != 2);
+        }
+        QCOMPARE(openLines(t).size(), 1);
+    }
+
     // Each re-posted line brings its own profit and tax differences back, and the
     // running totals are those of the stored lines.
     void resumedSaleHasTheTotalsOfItsStoredLines()

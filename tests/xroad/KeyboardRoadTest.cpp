@@ -29,6 +29,7 @@
 #include "shell/Form14.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
+#include "road/RoadFixture.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
 #include "settings/PreferencePage.h"
@@ -39,6 +40,7 @@
 #include "XDisplay.h"
 
 #include <QAbstractItemView>
+#include <functional>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -188,10 +190,9 @@ public:
         xroad::keyboardChecked(QStringLiteral("the touch screen ") + after);
     }
 
-    // The start-up window and its OK (pressed by itself after a pause), Local by Escape,
-    // the log-in by Enter on the transaction manager, then the float typed on the till
-    // window and its OK: the touch screen's entry box holds the keyboard.
-    void startTheDay()
+    // The start-up window and its OK (pressed by itself after a pause), Local by Escape:
+    // the transaction manager holds the keyboard for the log-in.
+    void upToTheManager()
     {
         Form3& startUp = qvtest::showStartUp(a);
         xroad::settle();
@@ -203,8 +204,12 @@ public:
         QVERIFY(touch());
         shown<Form7>()->noticePauses = false;
         xroad::keyboardChecked(QStringLiteral("the transaction manager at the log-in"));
+    }
 
-        QVERIFY(xroad::key(QStringLiteral("Return")));
+    // The till window up after the log-in: the float typed and its OK; then `ready` (the
+    // sale screen's box holding the keyboard) must come true.
+    void typeTheFloat(const std::function<bool()>& ready, const QString& where)
+    {
         QVERIFY2(waitFor([&] { return shown<Form18>() != nullptr; }), "the till window did not come up for the float");
         Form18* till = shown<Form18>();
         xroad::keyboardChecked(QStringLiteral("the till window"));
@@ -214,10 +219,20 @@ public:
         QVERIFY(xroad::key(QStringLiteral("ctrl+a")));
         QVERIFY(xroad::type(QStringLiteral("150.00")));
         QVERIFY(xroad::click(till->Command2));
-        QVERIFY2(waitFor([&] { return atEntryBox(); }),
-                 qPrintable(QStringLiteral("the float's OK did not give the entry box the keyboard: ")
-                            + xroad::whereTheKeyboardIs()));
-        xroad::keyboardChecked(QStringLiteral("the sale screen after the float"));
+        QVERIFY2(waitFor(ready), qPrintable(QStringLiteral("the float's OK did not give %1 the keyboard: ").arg(where)
+                                            + xroad::whereTheKeyboardIs()));
+        xroad::keyboardChecked(QStringLiteral("%1 after the float").arg(where));
+    }
+
+    // Up to the manager, the log-in by Enter on it, then the float typed on the till
+    // window and its OK: the touch screen's entry box holds the keyboard.
+    void startTheDay()
+    {
+        upToTheManager();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        typeTheFloat([this] { return atEntryBox(); }, QStringLiteral("the sale screen"));
     }
 };
 
@@ -241,6 +256,49 @@ private slots:
     {
         if (const char* why = xroad::whyNotOnX())
             QSKIP(why);
+    }
+
+    void aSaleLeftByADeadTillIsOfferedWithNewInHand_data()
+    {
+        QTest::addColumn<bool>("takenUp");
+        QTest::newRow("Enter on New, then OK") << false;
+        QTest::newRow("OK takes it up") << true;
+    }
+
+    // A till that died left a sale open: its line stored, no running station holding it.
+    // A till started afterwards is offered it as the transaction in hand, the keyboard on
+    // New. Enter there, then OK, begins the till's own sale on the touch screen, which
+    // holds the keyboard after the float; OK at once takes the sale up on the Sales
+    // Schedule, which holds it.
+    void aSaleLeftByADeadTillIsOfferedWithNewInHand()
+    {
+        QFETCH(bool, takenUp);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        road::parkedLine(t, 2, QStringLiteral("left by a till that died"), QStringLiteral("Espresso"),
+                         QStringLiteral("4000000000013"), 1.8, 7);
+        Road r(t);
+        ROAD_STEP(r.upToTheManager());
+        Form7* m = r.shown<Form7>();
+        QCOMPARE(m->Combo1->currentText(), QStringLiteral("2"));
+        QCOMPARE(Road::keyboard(), static_cast<QWidget*>(m->Command4));
+        if (takenUp) {
+            QVERIFY(xroad::click(m->Command1));
+            ROAD_STEP(r.typeTheFloat([&] {
+                Form56* schedule = r.shown<Form56>();
+                return schedule && Road::keyboard() == schedule->ScheduleScanBox;
+            }, QStringLiteral("the Sales Schedule")));
+            QCOMPARE(t.app().state().CurrentStn, qint16(2));
+        } else {
+            QVERIFY(xroad::key(QStringLiteral("Return")));
+            QVERIFY(waitFor([&] { return r.shown<Form7>() && m->Combo1->currentText() != QStringLiteral("2"); }));
+            xroad::keyboardChecked(QStringLiteral("the transaction manager after New"));
+            QVERIFY(xroad::click(m->Command1));
+            ROAD_STEP(r.typeTheFloat([&] { return r.atEntryBox(); }, QStringLiteral("the touch screen")));
+            QVERIFY(t.app().state().CurrentStn != 2);
+        }
+        QCOMPARE(r.openLines(), 1);
     }
 
     void theKeyboardStaysInTheWindowInFront()
