@@ -10,6 +10,7 @@
 #include "core/data/ServerTakeBack.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
+#include "platform/AssumedAnswer.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +181,8 @@ bool OpenTransactionLocks::ensureOpen()
             return true;
         }
         path = QFileInfo(db.path()).absoluteDir().filePath(QStringLiteral("localtmp.lock"));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logAssumedAnswer(e, QStringLiteral("where the open sales' lines live"), QStringLiteral("nothing can be held"));
         return false;
     }
     if (m_onServer) {
@@ -235,8 +237,11 @@ bool OpenTransactionLocks::claim(int stn)
                 if (!ServerLocks::tryTake(databaseFor(m_app, QStringLiteral("Temporary")), ServerLocks::OpenSaleKey, stn,
                                           ServerLocks::Scope::Session))
                     return false;
-            } catch (const DbError&) {
-                return true; // a server that does not answer holds nothing
+            } catch (const DbError& e) {
+                // A server that does not answer holds nothing.
+                logAssumedAnswer(e, QStringLiteral("whether open sale %1 is free").arg(stn),
+                                 QStringLiteral("free, nothing held"));
+                return true;
             }
         }
     } else {
@@ -278,8 +283,10 @@ bool OpenTransactionLocks::hasLines(int stn)
                                              .arg(temporaryTable(m_app), quoteIdentifier(QStringLiteral("STN"))),
                                          {stn});
         return any.isValid() && !any.isNull();
-    } catch (const DbError&) {
-        return true; // unreadable: kept rather than handed to another till
+    } catch (const DbError& e) {
+        // Unreadable: kept rather than handed to another till.
+        logAssumedAnswer(e, QStringLiteral("whether open sale %1 has lines").arg(stn), QStringLiteral("it has"));
+        return true;
     }
 }
 
@@ -312,7 +319,9 @@ bool OpenTransactionLocks::heldElsewhere(int stn)
         try {
             return !ServerLocks::heldElsewhere(databaseFor(m_app, QStringLiteral("Temporary")), ServerLocks::OpenSaleKey, stn)
                         .isEmpty();
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            logAssumedAnswer(e, QStringLiteral("whether another till holds open sale %1").arg(stn),
+                             QStringLiteral("none does"));
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "platform/DroppedFailure.h"
+#include "platform/AssumedAnswer.h"
 
 #include <QFileInfo>
 
@@ -38,6 +39,14 @@ void logDroppedFailure(const QString& error, const std::source_location& where)
     qCWarning(droppedFailures).noquote().nospace()
         << routineName(where) << " (" << QFileInfo(QString::fromUtf8(where.file_name())).fileName() << ':'
         << where.line() << "): " << error;
+}
+
+void logAssumedAnswer(const std::exception& error, const QString& asked, const QString& assumed,
+                      const std::source_location& where)
+{
+    logDroppedFailure(QStringLiteral("%1 could not be asked, taken as: %2: %3")
+                          .arg(asked, assumed, QString::fromUtf8(error.what())),
+                      where);
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "platform/ProgramLauncher.h"
 #include "support/ShopSteps.h"
 #include "support/FolderRecord.h"
+#include "support/ExpectedDrops.h"
 #include "support/TestApp.h"
 #include "support/Programs.h"
 #include "support/TestRegistry.h"
@@ -183,6 +184,18 @@ private slots:
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
         QVERIFY(UtilityBusy::isBusy(t.db(DataFile::Prefs)));
         QCOMPARE(busyFlag(t), 1);
+    }
+
+    // A busy mark that cannot be read is taken as not set, and the log says so (what was
+    // asked and what was assumed), so that a start that went on is not a mystery.
+    void anUnreadableBusyMarkIsTakenAsNotSetAndLogged()
+    {
+        qvtest::TestApp t;
+        qvtest::writesTheFolderRecordOnPurpose(t);
+        t.db(DataFile::Prefs).exec(QStringLiteral("ALTER TABLE \"Global\" RENAME TO \"GlobalAside\""));
+        const qvtest::ExpectedDrops drops{"UtilityBusy::isBusy"};
+        QVERIFY(!UtilityBusy::isBusy(t.db(DataFile::Prefs)));
+        QCOMPARE(drops.seen(), 1);
     }
 
     // A Utility that is killed cannot clear the flag: its 1 counts as free, and the next

@@ -2,6 +2,7 @@
 
 #include "core/data/ServerLocks.h"
 #include "platform/Database.h"
+#include "platform/AssumedAnswer.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,7 +106,8 @@ bool isBusy(Database& prefs, qint64 startedPid)
     try {
         if (prefs.scalar(QStringLiteral("SELECT \"N6\" FROM \"Global\"")).toInt() != 1)
             return false;
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        logAssumedAnswer(e, QStringLiteral("whether Utility's busy mark is set"), QStringLiteral("not set"));
         return false;
     }
     if (processAlive(startedPid))
@@ -115,7 +117,8 @@ bool isBusy(Database& prefs, qint64 startedPid)
         try {
             if (!ServerLocks::heldElsewhere(prefs, ServerLocks::UtilityKey, 0).isEmpty())
                 return true;
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            logAssumedAnswer(e, QStringLiteral("whether Utility holds the shop's database"), QStringLiteral("it does not"));
             return false;
         }
     } else if (utilityRunning(QFileInfo(prefs.path()).absolutePath())) {
