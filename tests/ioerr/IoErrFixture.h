@@ -219,12 +219,14 @@ inline QStringList runLoop(qvtest::TestApp& t, const Operation& op,
             bool claimed = false;
             {
                 // A read that fails while a window fills its boxes or a receipt its lines
-                // is passed over by design (the routine logs it and goes on); what it
-                // left is checked below.
+                // is passed over by design (the routine logs it and goes on), as is a
+                // parked sale's lines that cannot be looked at (kept as holding lines);
+                // what it left is checked below.
                 const qvtest::ExpectedDrops drops { "PageWalk::LoadSelectedTable", "Form7::Form_Load",
                                                     "Form7::firstLineNumber",      "Form60::CancelAdd_Click",
                                                     "Form11::PostReceipt",         "customerByNumber",
-                                                    "Form7::Combo1_Click",         "Form7::newTransactionHandOver" };
+                                                    "Form7::Combo1_Click",         "Form7::newTransactionHandOver",
+                                                    "OpenTransactionLocks::hasLines" };
                 FaultyVfs::arm(kind, n);
                 claimed = op.attempt();
                 FaultyVfs::disarm();

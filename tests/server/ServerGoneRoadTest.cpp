@@ -315,9 +315,11 @@ private slots:
         };
 
         if (p == Press::LogIn) {
-            // The manager's look at the open lines passes over what it cannot read; the
-            // log-in itself tells the operator.
-            const ExpectedDrops drops{"Form7::firstLineNumber"};
+            // The manager's look at the open lines passes over what it cannot read, and
+            // the sale's slot is taken as free while the server cannot be asked (logged);
+            // the log-in itself tells the operator.
+            const ExpectedDrops drops{"Form7::firstLineNumber", "OpenTransactionLocks::claim",
+                                      "OpenTransactionLocks::ensureOpen"};
             before();
             Form7* m = shop.manager();
             QVERIFY(m);
@@ -404,6 +406,9 @@ private slots:
             QTest::mouseClick(m->Command4, Qt::LeftButton);
             QVERIFY(shop.pick(*m, firstSale));
             if (p == Press::Resume) {
+                // Whether the parked sale has lines or is held cannot be asked of the server
+                // that is away: the sale is kept as holding lines, nothing held (logged).
+                const ExpectedDrops drops{"OpenTransactionLocks::hasLines", "OpenTransactionLocks::ensureOpen"};
                 before();
                 QTest::mouseClick(m->Command1, Qt::LeftButton);
                 whileAway(m->Command1, "OK on the transaction manager");
