@@ -9,6 +9,7 @@
 #include "core/data/Settings.h"
 
 #include <QAtomicInt>
+#include <QList>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +25,19 @@ namespace {
 
 QAtomicInt databaseCounter;
 QAtomicInt clusterCounter;
+
+// The databases this process made on the run's shared cluster: a whole run makes about a
+// thousand of them, several gigabytes, so each process drops its own when it ends.
+struct MadeDatabase
+{
+    QString socketFolder;
+    QString database;
+};
+QList<MadeDatabase>& madeDatabases()
+{
+    static QList<MadeDatabase> made;
+    return made;
+}
 
 // Runs one statement on the cluster's maintenance database, on a connection of its own.
 void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
@@ -66,7 +80,29 @@ qv::ServerAddress newShopDatabase(const QString& socketFolder)
     // Copied file by file: the template is empty, and the copy costs one checkpoint,
     // which with fsync off is quick.
     onMaintenanceDatabase(socketFolder, QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(a.database));
+    madeDatabases().append({socketFolder, a.database});
     return a;
+}
+
+void dropMadeDatabases()
+{
+    QString shared;
+    try {
+        shared = sharedSocketFolder();
+    } catch (const std::exception&) {
+        return;
+    }
+    // A test's own cluster goes with its folder; only the shared one keeps what is left in it.
+    for (const MadeDatabase& made : std::as_const(madeDatabases())) {
+        if (made.socketFolder != shared)
+            continue;
+        try {
+            onMaintenanceDatabase(shared, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(made.database));
+        } catch (const std::exception& e) {
+            qInfo("test database %s left on the cluster: %s", qPrintable(made.database), e.what());
+        }
+    }
+    madeDatabases().clear();
 }
 
 QString sharedSocketFolder()

@@ -29,6 +29,8 @@ void replaceWithOlderFile(TestApp& t, qv::DataFile file, const QStringList& stat
 qv::ServerAddress newShopDatabase();
 // A new, empty database on the cluster listening in `socketFolder`.
 qv::ServerAddress newShopDatabase(const QString& socketFolder);
+// Drops the databases this process made on the run's shared cluster (at its end).
+void dropMadeDatabases();
 
 // The station's Networking settings name `server` as the place of the shared tables,
 // stored only (the connection settles at the next Remote).

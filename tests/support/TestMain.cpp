@@ -1,4 +1,5 @@
 #include "support/ExpectedDrops.h"
+#include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 
 #include "core/Passwords.h"
@@ -117,7 +118,9 @@ int main(int argc, char* argv[])
             qCritical("no test helper named %s in this program", qPrintable(helper));
             return 1;
         }
-        return it->second(QCoreApplication::arguments().mid(1));
+        const int result = it->second(QCoreApplication::arguments().mid(1));
+        qvtest::dropMadeDatabases();
+        return result;
     }
     // QV_TEST_CLASS names the one test class to run (CTest runs each class as its own test,
     // so that the classes of one folder run side by side); unset, every class runs.
@@ -135,5 +138,6 @@ int main(int argc, char* argv[])
         qCritical("no test class named %s in this program", qPrintable(only));
         return 1;
     }
+    qvtest::dropMadeDatabases();
     return failed == 0 ? 0 : 1;
 }
