@@ -7,6 +7,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "core/data/UnitOfWork.h"
 #include "core/ports/ProgramWindows.h"
 #include "core/ports/StockSelector.h"
 #include "platform/Database.h"
@@ -36,62 +37,9 @@ namespace qv {
 
 namespace {
 
-const QString ConnectionName = QStringLiteral("qvSaleLineConnection");
-const QString Alias = QStringLiteral("saleLines");
-
-// The connection accepting works on: the stock file with the open-sale file attached, so
-// that one transaction covers the row and the stock movement. Kept by the App; opened
-// again when either file moves (remote folders). On the shop's server both are reached
-// through the station's connection to it.
-class SaleLineConnection : public QObject
-{
-public:
-    explicit SaleLineConnection(App& app)
-        : QObject(&app)
-    {
-        setObjectName(ConnectionName);
-    }
-
-    Database& get(App& app)
-    {
-        Database& stock = databaseFor(app, QStringLiteral("Inventory"));
-        if (stock.onServer()) {
-            if (&databaseFor(app, QStringLiteral("Temporary")) != &stock)
-                throw DbError(QStringLiteral("the open sales' lines are not on the server [%1]").arg(stock.path()));
-            m_db.reset();
-            m_stockPath.clear();
-            m_tmpPath.clear();
-            return stock;
-        }
-        const QString stockPath = stock.path();
-        const QString tmpPath = databaseFor(app, QStringLiteral("Temporary")).path();
-        if (!m_db || m_stockPath != stockPath || m_tmpPath != tmpPath) {
-            m_db.reset();
-            auto db = std::make_unique<Database>(stockPath);
-            db->open();
-            db->attach(tmpPath, Alias);
-            // Atomic commits across the two files need the rollback journal on both.
-            db->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(Alias)));
-            db->exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(Alias)));
-            m_db = std::move(db);
-            m_stockPath = stockPath;
-            m_tmpPath = tmpPath;
-        }
-        return *m_db;
-    }
-
-private:
-    std::unique_ptr<Database> m_db;
-    QString m_stockPath;
-    QString m_tmpPath;
-};
-
-Database& saleLineConnection(App& app)
-{
-    QObject* found = app.findChild<QObject*>(ConnectionName, Qt::FindDirectChildrenOnly);
-    auto* connection = found ? static_cast<SaleLineConnection*>(found) : new SaleLineConnection(app);
-    return connection->get(app);
-}
+// What accepting a line writes: the item's stock and the open-sale row, one transaction
+// over the two files (or the server's tables).
+const QStringList LineTables{QStringLiteral("Inventory"), QStringLiteral("Temporary")};
 
 Form* loadedStockSelector(App& app)
 {
@@ -177,7 +125,7 @@ QVariantMap storedRowOf(const QVariantList& values)
 // moves nothing, and the line is stored the general way. The item's row is locked from its
 // update to the commit: another till selling it at once moves it after this one, from the
 // count this one left.
-std::optional<SaleLine::StoreResult> storeOnServerInOne(Database& db, const SaleLine::TemporaryRow& row,
+std::optional<SaleLine::StoreResult> storeOnServerInOne(UnitOfWork& work, const SaleLine::TemporaryRow& row,
                                                         const SaleLine::StockRequest& stock, const QString& inventory)
 {
     const auto sqlFor = [](const QString& inventory) {
@@ -209,7 +157,7 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(Database& db, const Sale
     auto sql = made.constFind(inventory);
     if (sql == made.constEnd())
         sql = made.insert(inventory, sqlFor(inventory));
-    Statement& one = keptStatement(db, *sql);
+    Statement& one = keptStatement(work.database(), *sql);
     const StatementRowsDropped done(one);
     const QVariantList values = row.values();
     int at = 1;
@@ -218,9 +166,8 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(Database& db, const Sale
     for (const QVariant& v : values)
         one.bind(at++, v);
     one.bindDouble(at++, delta);
-    Transaction tx(db);
     one.sendAhead();
-    tx.commit();
+    work.commit();
     if (!one.step())
         return std::nullopt; // nothing stored, nothing moved
     SaleLine::StoreResult result;
@@ -243,12 +190,13 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         // The inventory table in use (a setting may name another table of the stock
         // file): the item the sale screen found is moved there, where a cancel gives it back.
         const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();
-        Database& db = saleLineConnection(app);
-        if (db.onServer() && row && stock) {
-            if (std::optional<StoreResult> stored = storeOnServerInOne(db, *row, *stock, inventory))
+        std::optional<UnitOfWork> work(std::in_place, app, LineTables);
+        if (work->onServer() && row && stock) {
+            if (std::optional<StoreResult> stored = storeOnServerInOne(*work, *row, *stock, inventory))
                 return *stored;
+            work.emplace(app, LineTables); // the general way, in a transaction of its own
         }
-        Transaction tx(db);
+        Database& db = work->database();
         // The stock first, then the row with what it took: the row is written once, whole,
         // and its insert needs no key back (on the server it goes with the COMMIT).
         if (stock) {
@@ -263,24 +211,25 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             const bool took = stock && result.itemFound && result.move.moved();
             QVariantList values = row->values();
             values << (took ? result.move.rowId : qint64(0)) << (took ? result.move.delta : 0.0);
-            // Prepared once for the connection: parsing a row of this width costs about as
-            // much as storing it. On the server the lines' table is reached by its name.
-            static const auto insertSql = [](bool server) {
+            // Prepared once for the connection, its text made once for each way the lines'
+            // table is reached: parsing a row of this width costs about as much as storing it.
+            static QHash<QString, QString> inserts;
+            const QString lines = work->table(QStringLiteral("Temporary"));
+            auto sql = inserts.constFind(lines);
+            if (sql == inserts.constEnd()) {
                 const QStringList names = insertedNames();
-                return QStringLiteral("INSERT INTO %1\"Temporary\" (%2) VALUES (%3)")
-                    .arg(server ? QString() : quoteIdentifier(Alias) + QLatin1Char('.'), names.join(QStringLiteral(", ")),
-                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-            };
-            static const QString insertHere = insertSql(false);
-            static const QString insertOnServer = insertSql(true);
-            Statement& insert = keptStatement(db, db.onServer() ? insertOnServer : insertHere);
+                sql = inserts.insert(lines, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(lines, names.join(QStringLiteral(", ")),
+                                                     QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+            }
+            Statement& insert = keptStatement(db, *sql);
             const StatementRowsDropped reset(insert);
             for (int i = 0; i < values.size(); ++i)
                 insert.bind(i + 1, values.at(i));
             insert.step();
             result.storedRow = storedRowOf(values);
         }
-        tx.commit();
+        work->commit();
         result.ok = true;
     } catch (const DbError& e) {
         result = StoreResult{};

@@ -25,7 +25,7 @@ enum class ProgramWindow;
 //
 // The row and the stock movement are one SQLite transaction: `Temporary` lives in
 // localtmp.db and the inventory in Stock.db, so accepting works on a connection of its
-// own to the stock file with the open-sale file attached (alias "saleLines"); one COMMIT
+// own to the stock file with the open-sale file attached (a UnitOfWork); one COMMIT
 // (rollback journal, so SQLite's super-journal makes it atomic across the two files)
 // stores both or neither, under interlock flag 1. The rule works on a plain line entry:
 // the Price Computer fills it from its boxes when the operator sees them, a line accepted
