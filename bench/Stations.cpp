@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -643,13 +644,33 @@ Count runCount(int tills, int seconds, const Options& options, BenchServer* serv
         start(*p, job.text());
         stations.push_back(std::move(p));
     }
-    // All stations started their day before any sells.
-    for (auto& p : stations) {
+    // The last line a station wrote to its log.
+    const auto lastWords = [&](int n) {
+        QFile log(QDir(folders.at(n)).filePath(QStringLiteral("station.log")));
+        const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().trimmed() : QByteArray();
+        return QString::fromLocal8Bit(said.mid(said.lastIndexOf('\n') + 1));
+    };
+    // All stations started their day before any sells. A station that has not said so in
+    // the time a start of day can take is stuck (a flag never freed, a server that does not
+    // answer): it is ended and the count fails with its last words, the others still sell.
+    QElapsedTimer starting;
+    starting.start();
+    const qint64 readyWithinMs = 120000 + 2000LL * tills;
+    for (int n = 0; n < tills; ++n) {
+        QProcess& p = *stations[size_t(n)];
         QByteArray seen;
-        while (!seen.contains("ready") && p->state() != QProcess::NotRunning) {
-            p->waitForReadyRead(1000);
-            seen += p->readAllStandardOutput();
+        while (!seen.contains("ready") && p.state() != QProcess::NotRunning && starting.elapsed() < readyWithinMs) {
+            p.waitForReadyRead(1000);
+            seen += p.readAllStandardOutput();
         }
+        if (seen.contains("ready") || p.state() == QProcess::NotRunning)
+            continue;
+        p.kill();
+        p.waitForFinished(10000);
+        faults << QStringLiteral("station %1 was not ready within %2 s of its start and was ended: %3")
+                      .arg(n + 1)
+                      .arg(readyWithinMs / 1000)
+                      .arg(lastWords(n));
     }
     // The moment all begin, far enough ahead for every station to have read it: a write to a
     // process is only buffered until it is flushed.
@@ -664,12 +685,10 @@ Count runCount(int tills, int seconds, const Options& options, BenchServer* serv
         p.closeWriteChannel();
         if (!p.waitForFinished(seconds * 1000 + 300000) || p.exitStatus() != QProcess::NormalExit
             || p.exitCode() != 0) {
-            QFile log(QDir(folders.at(n)).filePath(QStringLiteral("station.log")));
-            const QByteArray said = log.open(QIODevice::ReadOnly) ? log.readAll().trimmed() : QByteArray();
             faults << QStringLiteral("station %1 did not end normally (exit %2): %3")
                           .arg(n + 1)
                           .arg(p.exitCode())
-                          .arg(QString::fromLocal8Bit(said.mid(said.lastIndexOf('\n') + 1)));
+                          .arg(lastWords(n));
         }
     }
 

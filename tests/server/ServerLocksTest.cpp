@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <signal.h>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,8 @@ using namespace qvtest;
 namespace {
 
 const Interlock::Timing Fast{20, 21, 40, 600000};
+// The poll of the till that takes flag 1 once.
+constexpr int OncePollMs = 700;
 
 // The interlock switched on as a shop switches it: the setting stored, and the station's
 // connection settled again as Remote settles it at a start. A program started on the
@@ -83,6 +86,24 @@ int otherProgram(const QStringList& arguments)
         std::puts("connected");
         std::fflush(stdout);
         return 0;
+    }
+    if (mode == QLatin1String("take flag 1 once")) {
+        // A till that takes flag 1 around one update and gives it back, its poll long
+        // enough for another to catch it waiting; it then stands until a line arrives.
+        Interlock& lock = Interlock::of(app);
+        lock.setBeep({});
+        Interlock::Timing slowPoll = Fast;
+        slowPoll.pollMs = OncePollMs;
+        lock.setTiming(slowPoll);
+        {
+            const InterlockHold flag1(app, 1);
+            if (!flag1)
+                return 3;
+        }
+        std::puts("given back");
+        std::fflush(stdout);
+        char line[64];
+        return std::fgets(line, sizeof line, stdin) ? 0 : 4;
     }
     const bool idle = mode == QLatin1String("idle till");
     // "till until waited for": as "till", and it ends (its flags going with its
@@ -292,6 +313,62 @@ private slots:
         QVERIFY(till.process.waitForFinished(10000));
         QCOMPARE(till.process.exitCode(), 0);
         QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // A till waiting for flag 1 whose poll runs out in the same instant as the holder lets
+    // go: the server grants the lock and fails the wait all at once. (Its server process is
+    // stopped from the moment it waits until after its poll has run out, and the flag freed
+    // meanwhile.) The till takes the flag on its next poll and gives it back, and then no
+    // lock of it is left on the server: every other station takes the flag at once.
+    void aWaitThatRunsOutAsTheFlagIsFreedLeavesNoFlagHeld()
+    {
+        TestApp t;
+        App& app = t.app();
+        turnTheInterlockOn(app);
+        Interlock& lock = Interlock::of(app);
+        lock.setBeep({});
+        lock.setTiming(Fast);
+        Database& db = databaseFor(app, QStringLiteral("Inventory"));
+        std::optional<InterlockHold> held(std::in_place, app, 1);
+        QVERIFY(*held);
+
+        Other till(t.folder(), QStringLiteral("take flag 1 once"));
+        const QString waiting = QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                                               "AND classid = %1 AND objid = 1 AND objsubid = 2")
+                                    .arg(ServerLocks::FlagKey);
+        qint64 pid = 0;
+        QVERIFY(QTest::qWaitFor([&] { return (pid = db.scalar(waiting).toLongLong()) > 0; }, 20000));
+        QElapsedTimer sinceWaiting;
+        sinceWaiting.start();
+        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        auto resume = qScopeGuard([&] { ::kill(pid_t(pid), SIGCONT); });
+        held.reset();
+        QVERIFY(QTest::qWaitFor([&] {
+            return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                            "AND classid = %1 AND objid = 1 AND pid = %2")
+                                 .arg(ServerLocks::FlagKey)
+                                 .arg(pid))
+                       .toInt()
+                   == 1;
+        }, 5000));
+        // The poll's end inside the stopped process cannot be watched: its time is waited out.
+        QTest::qWait(int(std::max<qint64>(0, OncePollMs + 300 - sinceWaiting.elapsed())));
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QVERIFY(waitForOutput(till.process, "given back").contains("given back"));
+
+        // Its release goes out without waiting for the answer: the server is given a moment.
+        QVERIFY2(QTest::qWaitFor([&] { return holders(app, ServerLocks::FlagKey, 1).isEmpty(); }, 5000),
+                 "the till kept flag 1 after giving it back");
+        Interlock::Timing noWait = Fast;
+        noWait.noticeAfterMs = 0;
+        lock.setTiming(noWait);
+        t.dialogs().answers.enqueue(Answer::No);
+        QVERIFY(InterlockHold(app, 1));
+        QVERIFY(t.dialogs().calls.isEmpty());
+        till.say("end");
+        QVERIFY(till.process.waitForFinished(10000));
+        QCOMPARE(till.process.exitCode(), 0);
     }
 
     // A sale's completion takes flags 1, 2 and 3 together, all or none. While another till

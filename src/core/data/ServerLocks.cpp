@@ -55,16 +55,8 @@ bool take(Database& db, int key, int which, Scope scope, int waitMs)
 {
     if (scope == Scope::SharedSession)
         return tryTake(db, key, which, scope);
-    if (scope == Scope::Session) {
-        try {
-            db.scalar(QStringLiteral("SELECT %1, pg_advisory_lock(%2, %3)").arg(lockTimeFor(waitMs)).arg(key).arg(which));
-            return true;
-        } catch (const DbError& e) {
-            if (!waitedInVain(e))
-                throw;
-            return false;
-        }
-    }
+    if (scope == Scope::Session)
+        return takeAll(db, key, {which}, waitMs);
     // Inside a transaction a free lock is taken as it stands: no wait, nothing to undo.
     if (tryTake(db, key, which, scope))
         return true;
@@ -120,15 +112,30 @@ bool takeAll(Database& db, int key, const QList<int>& which, int waitMs)
 {
     if (which.isEmpty())
         return true;
+    // The wait is for locks of the statement's own transaction, the session's taken only
+    // once all of those are held. A session lock waited for directly can be granted in
+    // the instant its wait runs out: the server then fails the statement yet keeps the
+    // lock for the session, which nobody gives back, and every other station waits until
+    // this one ends. A transaction's lock granted that way goes with the failed statement.
+    // The inner select (kept apart by its OFFSET) waits before the outer one takes.
+    QStringList takes;
+    for (int w : which)
+        takes << QStringLiteral("pg_try_advisory_lock(%1, %2)").arg(key).arg(w);
+    bool taken = false;
     try {
-        db.scalar(QStringLiteral("SELECT %1, %2").arg(lockTimeFor(waitMs), callList("pg_advisory_lock", key, which)));
-        return true;
+        taken = db.scalar(QStringLiteral("SELECT %1 FROM (SELECT %2, %3 OFFSET 0) waited")
+                              .arg(takes.join(QStringLiteral(" AND ")), lockTimeFor(waitMs),
+                                   callList("pg_advisory_xact_lock", key, which)))
+                    .toBool();
     } catch (const DbError& e) {
         if (!waitedInVain(e))
             throw;
+        return false; // nothing of the session's was taken
     }
-    // A session lock taken stays taken when a later one in the statement fails: each is
-    // given back (one this connection never took is passed over by the server).
+    if (taken)
+        return true;
+    // Not met while this station held the transaction's locks; those taken go back (one
+    // this connection never took is passed over by the server).
     giveBackEach(db, key, which);
     return false;
 }

@@ -51,7 +51,8 @@ void giveBack(Database& db, int key, int which, Scope scope);
 
 // Takes the session locks (`key`, each of `which`) all or none in one statement, waiting
 // for each at most `waitMs` as take() does: true when all are taken; false when one stayed
-// busy, and those taken before it are given back. Outside a transaction only.
+// busy, and then none of them is held, not even one the server granted as the wait ran
+// out. Outside a transaction only.
 bool takeAll(Database& db, int key, const QList<int>& which, int waitMs);
 // Gives back one session take of each of `which` in one statement, not waiting for it.
 void giveBackEach(Database& db, int key, const QList<int>& which);
