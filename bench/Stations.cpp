@@ -322,9 +322,6 @@ private:
     bool complete(Sale& sale)
     {
         RuntimeState& s = m_app.state();
-        std::vector<InterlockHold> flags = InterlockHold::takeAll(m_app, {1, 2, 3});
-        if (flags.size() != 3)
-            return m_till.fail(sale.what + QStringLiteral(": the flags were not taken"));
         SaleStore::Sale stored;
         stored.stn = s.CurrentStn;
         stored.refNumber = s.CurrentRefNumber;
@@ -346,8 +343,10 @@ private:
         stored.profit = s.RunningProfit;
         stored.received = s.RunningTotal;
         stored.cash.amount = s.RunningTotal;
+        // The storing takes the completion's flags itself.
         const SaleStore::Result r = SaleStore::store(m_app, stored);
-        InterlockHold::releaseAll({&flags[2], &flags[1], &flags[0]});
+        if (r.flagsRefused)
+            return m_till.fail(sale.what + QStringLiteral(": the flags were not taken"));
         if (!r.ok)
             return m_till.fail(sale.what + QStringLiteral(": not stored: ") + r.error);
         // As the completion leaves the station once the sale is stored: the next sale takes

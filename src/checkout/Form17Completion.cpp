@@ -192,13 +192,6 @@ bool Form17::CompleteTransaction()
     RuntimeState& s = a.state();
     s.TenderFilledIn = 0;
     const bool regenerating = s.RegeneratingTransaction == 1;
-    // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering (a reprint
-    // takes none). They are given back once the sale is stored, before anything is printed
-    // or told.
-    InterlockHold stockFlag;
-    InterlockHold registersFlag;
-    InterlockHold numberingFlag;
-    const auto giveBackFlags = [&] { InterlockHold::releaseAll({&numberingFlag, &registersFlag, &stockFlag}); };
     // The sale is completed in the view excluding tax, as it is stored.
     if (Check204->isChecked()) {
         Check204->setChecked(false);
@@ -212,20 +205,10 @@ bool Form17::CompleteTransaction()
             if (!passCompletionCheck(c))
                 return false;
         }
-        // All three or none, in one round trip on the server when they are free.
-        std::vector<InterlockHold> flags = InterlockHold::takeAll(a, {1, 2, 3});
-        if (flags.size() != 3) {
-            focusCashBox();
-            return false;
-        }
-        stockFlag = std::move(flags[0]);
-        registersFlag = std::move(flags[1]);
-        numberingFlag = std::move(flags[2]);
     }
 
     // Nothing was stored: the sale stays open here as it was.
     const auto refused = [&](const QString& text, int number) {
-        giveBackFlags();
         a.messageText(text, Icon::Exclamation, Buttons::Ok, {}, number);
         m_eftposSent = false;
         lockPayment(false);
@@ -252,8 +235,16 @@ bool Form17::CompleteTransaction()
     SaleStore::Result stored;
     std::vector<QSqlRecord> soldLines;
     {
+        // The storing takes the interlock's flags (stock and lines, customer registers,
+        // numbering) and gives them back once the sale is stored, before anything is
+        // printed or told.
         BusyCursor busy;
         stored = SaleStore::store(a, sale, {}, &soldLines);
+    }
+    if (stored.flagsRefused) {
+        // The operator gave up waiting for another station: the sale stays open here.
+        focusCashBox();
+        return false;
     }
     if (stored.totalDisagrees)
         return refused(a.text(2792).arg(formatMoney(a, sale.totalPriceTaxed), formatMoney(a, stored.linesTotal)), 2792);
@@ -272,9 +263,6 @@ bool Form17::CompleteTransaction()
     m_customer.reset();
     clearSavedTenders(a);
     JournalTotals(a, shown);
-    // Nothing below writes what the flags guard: the other stations go on while the
-    // printer and the drawer are served and whatever they say is read.
-    giveBackFlags();
 
     const int copies = copiesToPrint();
     // The printing tells the operator itself when a printer fails; the sale stays stored.

@@ -5,6 +5,8 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
+#include "core/data/ServerLocks.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
@@ -145,6 +147,35 @@ void bindAndRun(Statement& statement, const QVariantList& values)
 
 SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& hook, std::vector<QSqlRecord>* openLines)
 {
+    // A reprint writes nothing the flags guard.
+    if (sale.regenerating)
+        return storeOnce(app, sale, hook, openLines, false);
+    if (databaseFor(app, QStringLiteral("Summary")).onServer()) {
+        // On the server the flags are taken for the storing's own transaction, sent with
+        // its first read: no round trip of their own and none to give them back, and no
+        // other till waits for them longer than the transaction lasts. Only when one is
+        // busy past a poll are they waited for below, with the notice and the question.
+        bool busy = false;
+        Result first = storeOnce(app, sale, hook, openLines, true, &busy);
+        if (!busy)
+            return first;
+    }
+    // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering. On the
+    // folder they are files, taken before the transaction that writes the shared files.
+    std::vector<InterlockHold> flags = InterlockHold::takeAll(app, {1, 2, 3});
+    if (flags.size() != 3) {
+        Result refused;
+        refused.flagsRefused = true;
+        return refused;
+    }
+    const Result result = storeOnce(app, sale, hook, openLines, false);
+    InterlockHold::releaseAll({&flags[2], &flags[1], &flags[0]});
+    return result;
+}
+
+SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHook& hook,
+                                       std::vector<QSqlRecord>* openLines, bool flagsAhead, bool* flagsBusy)
+{
     Result result;
     const auto step = [&hook](Step s) {
         if (hook)
@@ -170,6 +201,12 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         }
 
         Transaction tx(db);
+        std::optional<std::vector<InterlockHold>> flags;
+        if (flagsAhead && !(flags = InterlockHold::takeAllSentAhead(app, {1, 2, 3}))) {
+            // Nowhere to send them (the station's data moved to the folder meanwhile).
+            *flagsBusy = true;
+            return result;
+        }
         step(Step::Begun);
         const QString moment = storedMoment(sale.when);
 
@@ -348,6 +385,11 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
             TillTotals(app, db).copyToStation(tillFigures);
     } catch (const DbError& e) {
         result = Result{};
+        if (flagsAhead && ServerLocks::busy(e)) {
+            // A flag another station holds: nothing was written, the transaction went.
+            *flagsBusy = true;
+            return result;
+        }
         result.error = describeFailure(app, e);
         connection.drop();
     }

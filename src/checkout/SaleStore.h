@@ -113,10 +113,15 @@ public:
         // is what the lines add up to.
         bool totalDisagrees = false;
         double linesTotal = 0;
+        // The operator gave up waiting for the flags another station held: nothing was
+        // stored and nothing need be told.
+        bool flagsRefused = false;
     };
 
     // `openLines`, when given, receives the station's open lines (every field, in order) as
-    // read in the storing transaction, once the sale is stored.
+    // read in the storing transaction, once the sale is stored. The interlock's flags 1, 2
+    // and 3 are taken for the storing (a reprint takes none) and given back when it ends,
+    // waiting for other stations as the interlock does.
     static Result store(App& app, const Sale& sale, const StepHook& hook = {},
                         std::vector<QSqlRecord>* openLines = nullptr);
 
@@ -125,6 +130,13 @@ public:
     {
         return sale.type != Type::JobCosting && !sale.regenerating;
     }
+
+private:
+    // One try at storing. `flagsAhead`: the flags are taken inside its transaction on the
+    // server; `*flagsBusy` is set when one was busy (nothing was stored). Otherwise the
+    // caller holds them.
+    static Result storeOnce(App& app, const Sale& sale, const StepHook& hook, std::vector<QSqlRecord>* openLines,
+                            bool flagsAhead, bool* flagsBusy = nullptr);
 };
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "support/ServerStore.h"
+#include "support/StoredSale.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -11,6 +12,8 @@
 #include "core/data/Settings.h"
 #include "core/data/ServerLocks.h"
 #include "core/data/UtilityBusy.h"
+#include "checkout/SaleStore.h"
+#include "platform/ServerPipeline.h"
 #include "utility/FolderHold.h"
 #include "utility/UtilityServer.h"
 
@@ -369,6 +372,75 @@ private slots:
         till.say("end");
         QVERIFY(till.process.waitForFinished(10000));
         QCOMPARE(till.process.exitCode(), 0);
+    }
+
+    // The storing of a completed sale takes flags 1, 2 and 3 for its own transaction, sent
+    // with its first read: a cash sale is stored in no more than four round trips and no
+    // flag is left held after it. While another till holds flags 1 and 3 across a window,
+    // it waits with the question naming that till; given up, nothing is stored and no flag
+    // is held. Once the till is gone the same sale is stored whole.
+    void aCompletionTakesItsFlagsForItsOwnTransaction()
+    {
+        TestApp t;
+        App& app = t.app();
+        turnTheInterlockOn(app);
+        Interlock& lock = Interlock::of(app);
+        lock.setBeep({});
+        lock.setTiming(Fast);
+        Database& db = databaseFor(app, QStringLiteral("Summary"));
+        const auto ownFlags = [&] {
+            return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                            "AND classid = %1 AND pid = pg_backend_pid()")
+                                 .arg(ServerLocks::FlagKey))
+                .toInt();
+        };
+        const auto count = [&](const QString& sql) { return db.scalar(sql).toInt(); };
+        const QString openLines = QStringLiteral("SELECT count(*) FROM \"Temporary\" WHERE \"STN\" = 1");
+        const QString summaries = QStringLiteral("SELECT count(*) FROM \"Summary\"");
+
+        // The first sale prepares the storing's statements on the connection; the second
+        // is counted.
+        for (int sale = 1; sale <= 2; ++sale) {
+            prepareThreeOpenLines(t);
+            const quint64 trips = ServerPipeline::roundTrips();
+            const SaleStore::Result r = SaleStore::store(app, saleOfThreeLines(SaleStore::Type::CashSale));
+            QVERIFY2(r.ok, qPrintable(r.error));
+            if (sale == 2)
+                QVERIFY2(ServerPipeline::roundTrips() - trips <= 4,
+                         qPrintable(QStringLiteral("%1 round trips").arg(ServerPipeline::roundTrips() - trips)));
+            QCOMPARE(count(openLines), 0);
+            QCOMPARE(count(summaries), sale);
+            for (int flag = 1; flag <= 3; ++flag)
+                QVERIFY2(!lock.holds(flag), qPrintable(QString::number(flag)));
+            QCOMPARE(ownFlags(), 0);
+        }
+
+        prepareThreeOpenLines(t);
+        Other till(t.folder(), QStringLiteral("till"));
+        QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
+        Interlock::Timing patient = Fast;
+        patient.noticeAfterMs = 300;
+        lock.setTiming(patient);
+        t.dialogs().answers.enqueue(Answer::No);
+        const SaleStore::Result refused = SaleStore::store(app, saleOfThreeLines(SaleStore::Type::CashSale));
+        QVERIFY(!refused.ok);
+        QVERIFY(refused.flagsRefused);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2530});
+        QVERIFY2(t.dialogs().calls.first().message.text.contains(QStringLiteral("Quorva ") + app.text(2323)),
+                 qPrintable(t.dialogs().calls.first().message.text));
+        QCOMPARE(count(openLines), 3);
+        QCOMPARE(count(summaries), 2);
+        QCOMPARE(ownFlags(), 0);
+
+        till.killOutright();
+        QVERIFY(QTest::qWaitFor([&] { return holders(app, ServerLocks::FlagKey, 1).isEmpty(); }, 10000));
+        t.dialogs().clear();
+        const SaleStore::Result stored = SaleStore::store(app, saleOfThreeLines(SaleStore::Type::CashSale));
+        QVERIFY2(stored.ok, qPrintable(stored.error));
+        QCOMPARE(count(openLines), 0);
+        QCOMPARE(count(summaries), 3);
+        QCOMPARE(ownFlags(), 0);
+        QVERIFY(t.dialogs().calls.isEmpty());
     }
 
     // A sale's completion takes flags 1, 2 and 3 together, all or none. While another till

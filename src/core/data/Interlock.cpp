@@ -500,6 +500,34 @@ bool Interlock::acquireAll(const QList<int>& flags)
     return true;
 }
 
+bool Interlock::acquireAllAhead(const QList<int>& flags)
+{
+    for (int flag : flags) {
+        if (flag < 1 || flag > FlagCount)
+            return false;
+    }
+    if (m_app.state().InterlockSwitch == 0)
+        return true;
+    if (!onServer())
+        return false;
+    Database& db = m_app.data().server(serverAddress(m_app.state()));
+    if (db.transactionDepth() == 0)
+        return false;
+    QList<int> fresh;
+    for (int flag : flags) {
+        if (m_held[flag - 1].takes == 0)
+            fresh << flag;
+    }
+    ServerLocks::sendTakesAhead(db, ServerLocks::FlagKey, fresh, m_timing.pollMs);
+    for (int flag : flags) {
+        if (fresh.contains(flag))
+            take(flag, -1, Kind::ServerTransaction);
+        else
+            ++m_held[flag - 1].takes;
+    }
+    return true;
+}
+
 void Interlock::releaseAll(const QList<int>& flags)
 {
     // The session locks this release gives back go in one statement; the others (files,
@@ -701,6 +729,18 @@ std::vector<InterlockHold> InterlockHold::takeAll(App& app, const QList<int>& fl
     Interlock& lock = Interlock::of(app);
     if (!lock.acquireAll(flags))
         return holds;
+    holds.reserve(size_t(flags.size()));
+    for (int flag : flags)
+        holds.push_back(InterlockHold(lock, flag));
+    return holds;
+}
+
+std::optional<std::vector<InterlockHold>> InterlockHold::takeAllSentAhead(App& app, const QList<int>& flags)
+{
+    Interlock& lock = Interlock::of(app);
+    if (!lock.acquireAllAhead(flags))
+        return std::nullopt;
+    std::vector<InterlockHold> holds;
     holds.reserve(size_t(flags.size()));
     for (int flag : flags)
         holds.push_back(InterlockHold(lock, flag));

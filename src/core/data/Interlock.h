@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -129,6 +130,12 @@ private:
     // all are free, else (some busy, or in a file) each in turn as acquire() waits for it,
     // the ones taken given back when the operator gives up on one.
     [[nodiscard]] bool acquireAll(const QList<int>& flags);
+    // As acquireAll(), inside a transaction of the station's connection to the shop's
+    // server: the flags not held yet are taken for that transaction by a statement sent
+    // ahead of its answer (ServerLocks::sendTakesAhead), one poll's wait on the server. True
+    // when they were taken or sent for; false where this does not apply (the folder, no
+    // transaction open there): the caller takes them with acquireAll() then. Throws DbError.
+    [[nodiscard]] bool acquireAllAhead(const QList<int>& flags);
     // Gives back one take of a flag this station holds; nothing otherwise.
     void release(int flag);
     // The same for each of `flags`, in that order; on the server the locks given back in
@@ -196,6 +203,14 @@ public:
     // Takes `flags` together, all or none (the waiting and the notices as for each one):
     // a hold for each, in that order, or none when the operator gave up on one.
     static std::vector<InterlockHold> takeAll(App& app, const QList<int>& flags);
+    // Takes `flags` together inside the transaction open on the station's connection to the
+    // shop's server, in a statement sent ahead of its answer: no round trip of its own, and
+    // the flags go with the transaction's end. A flag still busy after a poll fails the
+    // transaction's next read (ServerLocks::busy()): the caller rolls back and takes them
+    // with takeAll(), which waits with the notice and the question. Returns no hold where
+    // this does not apply (the folder, no transaction open there); a hold for each when
+    // the interlock is off. Throws DbError.
+    static std::optional<std::vector<InterlockHold>> takeAllSentAhead(App& app, const QList<int>& flags);
     // Gives back the takes of `holds`, in that order; on the server in one statement.
     static void releaseAll(std::initializer_list<InterlockHold*> holds) noexcept;
 

@@ -1,6 +1,7 @@
 #include "core/data/ServerLocks.h"
 
 #include "platform/Database.h"
+#include "platform/Statement.h"
 
 #include <sqlite3.h>
 
@@ -14,6 +15,11 @@
 namespace qv {
 
 namespace ServerLocks {
+
+bool busy(const DbError& e)
+{
+    return e.code() == SQLITE_BUSY && !e.unreachable();
+}
 
 namespace {
 
@@ -36,10 +42,9 @@ bool tryTake(Database& db, int key, int which, Scope scope)
 
 namespace {
 
-// A wait the lock's time ended (or a deadlock the server broke): the lock is busy.
 bool waitedInVain(const DbError& e)
 {
-    return e.code() == SQLITE_BUSY && !e.unreachable();
+    return busy(e);
 }
 
 // The lock's time for this one statement: it goes back to the connection's own with the
@@ -138,6 +143,22 @@ bool takeAll(Database& db, int key, const QList<int>& which, int waitMs)
     // this connection never took is passed over by the server).
     giveBackEach(db, key, which);
     return false;
+}
+
+void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs)
+{
+    if (which.isEmpty())
+        return;
+    // The connection's lock time is read first and set again last, so that only these
+    // waits are bounded by `waitMs`; each select kept apart by its OFFSET runs before the
+    // one around it.
+    Statement& take = keptStatement(
+        db, QStringLiteral("SELECT set_config('lock_timeout', own, true) FROM (SELECT own, %1, %2 FROM "
+                           "(SELECT current_setting('lock_timeout') AS own OFFSET 0) connection OFFSET 0) waited")
+                .arg(lockTimeFor(waitMs), callList("pg_advisory_xact_lock", key, which)));
+    take.sendAhead();
+    // Its answer is only awaited for its failure, which the next read throws all the same.
+    take.reset();
 }
 
 void giveBackEach(Database& db, int key, const QList<int>& which)

@@ -7,6 +7,7 @@ namespace qv {
 
 class App;
 class Database;
+class DbError;
 
 // The locks programs take on the shop's database server, where the folder's lock files
 // reach only the programs of one computer. Each is a PostgreSQL advisory lock of the
@@ -54,6 +55,15 @@ void giveBack(Database& db, int key, int which, Scope scope);
 // busy, and then none of them is held, not even one the server granted as the wait ran
 // out. Outside a transaction only.
 bool takeAll(Database& db, int key, const QList<int>& which, int waitMs);
+// Inside a transaction of `db`: takes the locks (`key`, each of `which`) for the
+// transaction in a statement sent ahead of its answer, which comes with the transaction's
+// next read (see Statement::sendAhead), each waited for at most `waitMs`. A lock still busy
+// then fails that read and the transaction with it (busy() says so); the transaction's
+// own lock time is as before for its other statements. Throws DbError.
+void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs);
+// Whether a failure is a wait for a lock that ran out (or a wait of two stations for each
+// other that the server broke): the lock is busy, nothing else went wrong.
+bool busy(const DbError& e);
 // Gives back one session take of each of `which` in one statement, not waiting for it.
 void giveBackEach(Database& db, int key, const QList<int>& which);
 
