@@ -102,17 +102,11 @@ const FindField kFindFields[] = {
 // The order of a narrowed list, kept from the index: the rows that qualify are selected
 // first and sorted afterwards. Walking the sort's index instead would fetch every row of
 // the table in that order to test the condition, many times the work on a large stock.
-// (A unary plus keeps the column's collation.) The server's planner makes that choice
-// itself, and its plus takes numbers only.
 QString sortedAfterSelecting(const QString& orderBy, const Dialect& dialect)
 {
-    if (dialect.onServer())
-        return orderBy;
     QStringList keys = orderBy.split(QStringLiteral(", "), Qt::SkipEmptyParts);
-    for (QString& k : keys) {
-        if (!k.startsWith(QLatin1Char('+')))
-            k.prepend(QLatin1Char('+'));
-    }
+    for (QString& k : keys)
+        k = dialect.sortedAfterSelecting(k);
     return keys.join(QStringLiteral(", "));
 }
 

@@ -129,14 +129,14 @@ UpdateResult recomputeAllPrices(Database& db, const QString& table)
             write.bindDouble(2 * i + 2, inclFromExcl(excl, tax1, tax2));
         }
         write.bindInt64(9, read.int64(0));
-        // A row that cannot be written is counted, and the others go on. On the server a
-        // failed statement ends the transaction: nothing is stored then, and that is said.
+        // A row that cannot be written is counted, and the others go on. Where a failed
+        // statement ends the transaction nothing is stored then, and that is said.
         bool written = false;
         try {
             write.step();
             written = write.changes() == 1;
         } catch (const DbError&) {
-            if (db.onServer())
+            if (db.dialect().failedWriteEndsTransaction())
                 throw;
         }
         write.reset();

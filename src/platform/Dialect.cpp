@@ -1,5 +1,7 @@
 #include "platform/Dialect.h"
 
+#include "platform/Database.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -40,6 +42,35 @@ QString Dialect::likeCaseBlind(const QString& expr, const QString& pattern) cons
 QString Dialect::likeAnyType(const QString& expr, const QString& pattern) const
 {
     return likeCaseBlind(onServer() ? QStringLiteral("CAST(%1 AS TEXT)").arg(expr) : expr, pattern);
+}
+
+QString Dialect::forUpdate() const
+{
+    return onServer() ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+QString Dialect::nullsOrder(bool descending) const
+{
+    if (!onServer())
+        return {};
+    return descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+}
+
+QString Dialect::sortedAfterSelecting(const QString& key) const
+{
+    if (onServer() || key.startsWith(QLatin1Char('+')))
+        return key;
+    return QLatin1Char('+') + key;
+}
+
+QString Dialect::everyColumn(Database& db, const QString& table) const
+{
+    if (!onServer())
+        return QStringLiteral("*");
+    QStringList names;
+    for (const QString& c : db.columns(table))
+        names << quoteIdentifier(c);
+    return names.join(QStringLiteral(", "));
 }
 
 QString Dialect::columnType(Column column) const

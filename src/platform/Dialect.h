@@ -12,6 +12,8 @@ namespace qv {
 // SQL both engines read; the few places where the engines differ ask the dialect.
 enum class Engine { Sqlite, Postgres };
 
+class Database;
+
 class Dialect
 {
 public:
@@ -45,6 +47,27 @@ public:
     // The same for a column of any type, a number matched as the text it shows (SQLite's
     // LIKE reads it so; the server matches text only).
     QString likeAnyType(const QString& expr, const QString& pattern) const;
+
+    // Ends a SELECT of a row the transaction then writes from what it read (a counter): the
+    // server locks the row against every other till to the transaction's end. On a SQLite
+    // file the transaction's write lock (beginWrite) holds the whole file already.
+    QString forUpdate() const;
+    // Follows an ORDER BY key so that rows without a value sort where a SQLite file puts
+    // them: first in ascending order, last in descending. The server needs telling.
+    QString nullsOrder(bool descending) const;
+    // One ORDER BY key written so that SQLite's planner walks no index for the order: the
+    // rows that qualify are selected through their own index and sorted afterwards (a unary
+    // plus, which keeps the column's collation). The server's planner makes that choice
+    // itself, and its plus takes numbers only: the key stays as it is there.
+    QString sortedAfterSelecting(const QString& key) const;
+    // The select list of every column of `table` of `db` in its declared order, the row key
+    // left out: `*` on a SQLite file, whose rowid is no column of `*`; on the server the key
+    // is a column of its own, so the columns are named. Each column then keeps its place.
+    QString everyColumn(Database& db, const QString& table) const;
+    // Whether a statement that fails inside a transaction ends it: on the server every later
+    // statement of it is refused and nothing of it is stored; on a SQLite file only the
+    // failed statement is undone, and the transaction goes on.
+    bool failedWriteEndsTransaction() const { return onServer(); }
 
     // The column type of each kind of field in a table's declaration.
     enum class Column { Text, CaseBlindText, Integer, Real };

@@ -1,6 +1,7 @@
 #include "reports/ReportExport.h"
 
 #include "core/data/App.h"
+#include "core/data/DataPaths.h"
 #include "platform/Database.h"
 #include "platform/Modules.h"
 #include "platform/Statement.h"
@@ -124,13 +125,15 @@ std::optional<lxw_datetime> storedDate(QByteArrayView text)
 QStringList headerTitles(App& app, ReportKind kind, const Statement& statement, int columns)
 {
     QStringList titles = exportTitles(app, kind, columns);
-    // The server gives every column's name in lower case: the field is named as its
-    // file declares it there.
-    const bool onServer = ReportSelection::database(app, kind).onServer();
-    const QString table = ReportSelection::tableName(kind);
+    // The field is named as its file declares it (the server gives every column's name in
+    // lower case).
+    Database& db = ReportSelection::database(app, kind);
+    const QString table = tableNameFor(app, ReportSelection::tableName(kind));
     for (int i = 0; i < columns; ++i) {
-        if (titles.at(i).isEmpty())
-            titles[i] = onServer ? declaredColumnName(table, statement.columnName(i)) : statement.columnName(i);
+        if (titles.at(i).isEmpty()) {
+            const QString declared = db.columnName(table, statement.columnName(i));
+            titles[i] = declared.isEmpty() ? statement.columnName(i) : declared;
+        }
     }
     return titles;
 }

@@ -128,15 +128,11 @@ std::optional<ReportSelection> ReportSelection::make(App& app, ReportKind kind, 
 ReportRows::ReportRows(App& app, const ReportSelection& selection, const QStringList& fields)
     : m_db(ReportSelection::database(app, selection.kind))
 {
-    QString sql = selection.selectSql();
-    if (fields.isEmpty() && m_db.onServer()) {
-        // Every column of the table as its file has them: the server's row key, a column of
-        // its own there, stays out of the rows, so that each column keeps its place.
-        QStringList columns;
-        for (const QString& c : m_db.columns(tableNameFor(app, ReportSelection::tableName(selection.kind))))
-            columns << quoteIdentifier(c);
-        sql = selection.selectSql(columns.join(QStringLiteral(", ")));
-    } else if (!fields.isEmpty()) {
+    QString sql;
+    if (fields.isEmpty()) {
+        // Every column of the table as its file has them, each in its place.
+        sql = selection.selectSql(m_db.dialect().everyColumn(m_db, tableNameFor(app, ReportSelection::tableName(selection.kind))));
+    } else {
         const QString table = tableNameFor(app, ReportSelection::tableName(selection.kind));
         QStringList columns;
         for (const QString& f : fields) {

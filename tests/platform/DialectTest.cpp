@@ -1,7 +1,12 @@
+#include "core/data/DataFiles.h"
+#include "platform/Database.h"
 #include "platform/Dialect.h"
+#include "platform/Statement.h"
+#include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace qv;
@@ -75,6 +80,54 @@ private slots:
         QCOMPARE(server.likeCaseBlind(QStringLiteral("x"), QStringLiteral("?")),
                  QStringLiteral("x COLLATE \"default\" ILIKE ?"));
         QCOMPARE(Dialect::rowKey(), QStringLiteral("rowid"));
+    }
+
+    // On the store the run uses (a data file, or the shop's server): what the dialect adds to
+    // a statement gives the same rows on either engine, and what it says of a failed write
+    // is what the engine does.
+    void theStoreReadsAsTheDialectSays()
+    {
+        qvtest::TestApp t;
+        Database& db = t.dbOf(DataFile::Stock, QStringLiteral("Inventory"));
+        const Dialect dialect = db.dialect();
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("B")}, {QStringLiteral("Supplier"), QStringLiteral("Acme")}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("A")}, {QStringLiteral("Supplier"), QVariant()}});
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("C")}, {QStringLiteral("Supplier"), QStringLiteral("Zed")}});
+        const auto items = [&](const QString& orderBy) {
+            QStringList names;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT \"Item\" FROM \"Inventory\" ORDER BY ") + orderBy);
+            while (nextRow(q))
+                names << q.value(0).toString();
+            return names;
+        };
+        // An item without a supplier first going up, last going down, as a SQLite file sorts.
+        QCOMPARE(items(QStringLiteral("\"Supplier\"") + dialect.nullsOrder(false)), (QStringList{"A", "B", "C"}));
+        QCOMPARE(items(QStringLiteral("\"Supplier\" DESC") + dialect.nullsOrder(true)), (QStringList{"C", "B", "A"}));
+        // Sorted after selecting, the order is the same.
+        QCOMPARE(items(dialect.sortedAfterSelecting(QStringLiteral("\"Item\""))), (QStringList{"A", "B", "C"}));
+
+        // Every column of the file in its place, and none besides (the server's key left out).
+        Statement every(db, QStringLiteral("SELECT %1 FROM \"Inventory\"").arg(dialect.everyColumn(db, QStringLiteral("Inventory"))));
+        QVERIFY(every.step());
+        const QStringList declared = db.columns(QStringLiteral("Inventory"));
+        QCOMPARE(every.columnCount(), int(declared.size()));
+        for (int c = 0; c < every.columnCount(); ++c)
+            QCOMPARE(every.columnName(c).toLower(), declared.at(c).toLower());
+        every.reset();
+
+        // A counter read to be written in a transaction; then a write that fails, and whether
+        // the transaction survives it.
+        Transaction tx(db);
+        QVERIFY(db.scalar(QStringLiteral("SELECT rowid FROM \"Inventory\" ORDER BY rowid LIMIT 1") + dialect.forUpdate()).isValid());
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(QStringLiteral("INSERT INTO \"NoSuchTable\" (\"Item\") VALUES (?)"), {1}));
+        bool survived = true;
+        try {
+            db.exec(QStringLiteral("UPDATE \"Inventory\" SET \"Supplier\" = 'Kept' WHERE \"Item\" = 'A'"));
+            tx.commit();
+        } catch (const DbError&) {
+            survived = false;
+        }
+        QCOMPARE(survived, !dialect.failedWriteEndsTransaction());
     }
 };
 

@@ -206,7 +206,7 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
         // On the server the counter row stays locked to the end of the transaction, so that
         // no other till reads the number this one is about to take.
         QSqlQuery counters = prefs.exec(QStringLiteral("SELECT rowid, \"RefNumber\", \"N4\" FROM \"Global\" ORDER BY rowid LIMIT 1%1")
-                                            .arg(prefs.onServer() ? QStringLiteral(" FOR UPDATE") : QString()));
+                                            .arg(prefs.dialect().forUpdate()));
         if (!counters.next())
             throw DbError(QStringLiteral("the Global record is missing"));
         const qint64 rowId = counters.value(0).toLongLong();

@@ -171,15 +171,8 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     const QString table = tableNameFor(app, QStringLiteral("Temporary"));
     // The lines of the sale in hand only: the table also holds the sales parked on this
     // till and those of the other tills sharing the file, and a cashier reads the grid out.
-    // The columns are the file's: on the server its row key, a column of its own there, is
-    // left out, so that each column keeps its place.
-    QString columns = QStringLiteral("*");
-    if (db.onServer()) {
-        QStringList names;
-        for (const QString& c : db.columns(table))
-            names << quoteIdentifier(c);
-        columns = names.join(QStringLiteral(", "));
-    }
+    // The columns are the file's, each in its place.
+    const QString columns = db.dialect().everyColumn(db, table);
     QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY rowid")
                               .arg(columns, quoteIdentifier(table), quoteIdentifier(QStringLiteral("STN"))),
                           {int(app.state().CurrentStn)});
@@ -206,7 +199,9 @@ void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
     read->rows = int(rows.size());
     QStringList headers;
     for (int c = 0; c < record.count(); ++c) {
-        headers << (db.onServer() ? declaredColumnName(QStringLiteral("Temporary"), record.fieldName(c)) : record.fieldName(c));
+        // Named as the file declares the column (the server gives every name in lower case).
+        const QString declared = db.columnName(table, record.fieldName(c));
+        headers << (declared.isEmpty() ? record.fieldName(c) : declared);
         read->kinds << kindOf(record.field(c).metaType());
         // An empty field comes back as the driver's null of the column: the one read where a
         // line had one.

@@ -98,10 +98,9 @@ QString ItemQuery::orderBy() const
 
 QString ItemQuery::nullOrder(bool descending) const
 {
-    // SQLite puts an empty key first in ascending order; the server needs telling.
-    if (!m_db || !m_db->onServer())
+    if (!m_db)
         return {};
-    return descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST");
+    return m_db->dialect().nullsOrder(descending);
 }
 
 void ItemQuery::readOrderSettings()
