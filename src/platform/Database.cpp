@@ -629,6 +629,26 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
     return true;
 }
 
+LargeWriteCache::LargeWriteCache(Database& db)
+    : m_db(db)
+{
+    if (db.onServer())
+        return;
+    m_before = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+}
+
+LargeWriteCache::~LargeWriteCache()
+{
+    if (!m_before.isValid())
+        return;
+    try {
+        m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_before.toLongLong()));
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
+}
+
 void Database::close()
 {
     m_depth = 0;

@@ -235,6 +235,23 @@ private:
     QHash<QString, QStringList> m_columnCache;
 };
 
+// For the length of one long write (an import of a whole table in one transaction): with
+// SQLite's small default page cache the changed pages would be written out and read back
+// many times over before the commit; a larger one keeps them in memory. The cache is as it
+// was afterwards. Nothing on the server, which keeps its own.
+class LargeWriteCache
+{
+public:
+    explicit LargeWriteCache(Database& db);
+    ~LargeWriteCache();
+    LargeWriteCache(const LargeWriteCache&) = delete;
+    LargeWriteCache& operator=(const LargeWriteCache&) = delete;
+
+private:
+    Database& m_db;
+    QVariant m_before;
+};
+
 // Rolls back unless committed: a unit of work is stored whole or not at all.
 class Transaction
 {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 namespace qv {
 
@@ -385,33 +386,69 @@ std::optional<std::pair<QString, QString>> copyEnded(PGconn* c)
 
 } // namespace
 
+ServerCopyIn::ServerCopyIn(Database& db, const QString& statement)
+    : m_db(db)
+    , m_statement(statement)
+    , m_connection(startCopy(db, statement, PGRES_COPY_IN))
+{}
+
+ServerCopyIn::~ServerCopyIn()
+{
+    stop();
+}
+
+void ServerCopyIn::send(QByteArrayView rows)
+{
+    auto* c = static_cast<PGconn*>(m_connection);
+    if (!c || rows.isEmpty())
+        return;
+    if (PQputCopyData(c, rows.data(), int(rows.size())) != 1) {
+        // The connection failed: what the server says of it ends the copy.
+        m_connection = nullptr;
+        PQputCopyEnd(c, "the copy was stopped");
+        const auto refused = copyEnded(c);
+        const auto [state, text] = refused.value_or(copyFailure(c, nullptr));
+        m_db.failedOnServer(state, text, m_statement);
+    }
+}
+
+void ServerCopyIn::end()
+{
+    auto* c = static_cast<PGconn*>(std::exchange(m_connection, nullptr));
+    if (!c)
+        return;
+    PQputCopyEnd(c, nullptr);
+    if (const auto refused = copyEnded(c))
+        m_db.failedOnServer(refused->first, refused->second, m_statement);
+}
+
+bool ServerCopyIn::stop()
+{
+    auto* c = static_cast<PGconn*>(std::exchange(m_connection, nullptr));
+    if (!c)
+        return false;
+    // Ended before anything else goes on: the connection must not stay in the copy.
+    PQputCopyEnd(c, "the copy was stopped");
+    copyEnded(c);
+    return true;
+}
+
 bool copyIntoServer(Database& db, const QString& statement, const std::function<bool(QByteArray& chunk, bool& stop)>& next)
 {
-    PGconn* c = startCopy(db, statement, PGRES_COPY_IN);
+    ServerCopyIn copy(db, statement);
     bool stop = false;
-    bool sent = true;
     QByteArray chunk;
-    try {
-        for (bool more = true; more && !stop && sent;) {
-            chunk.clear();
-            more = next(chunk, stop);
-            if (!stop && !chunk.isEmpty())
-                sent = PQputCopyData(c, chunk.constData(), int(chunk.size())) == 1;
-        }
-    } catch (...) {
-        // Ended before the failure goes on: the connection must not stay in the copy.
-        PQputCopyEnd(c, "the copy was stopped");
-        copyEnded(c);
-        throw;
+    for (bool more = true; more && !stop;) {
+        chunk.clear();
+        more = next(chunk, stop);
+        if (!stop)
+            copy.send(chunk);
     }
-    PQputCopyEnd(c, stop || !sent ? "the copy was stopped" : nullptr);
-    const auto refused = copyEnded(c);
-    if (stop)
+    if (stop) {
+        copy.stop();
         return false;
-    if (refused || !sent) {
-        const auto [state, text] = refused.value_or(copyFailure(c, nullptr));
-        db.failedOnServer(state, text, statement);
     }
+    copy.end();
     return true;
 }
 

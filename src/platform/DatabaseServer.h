@@ -26,6 +26,31 @@ class Database;
 // refused a row.
 bool copyIntoServer(Database& db, const QString& statement, const std::function<bool(QByteArray& chunk, bool& stop)>& next);
 
+// The same fed piece by piece: started by the constructor (throws DbError when the server
+// refuses the statement), given rows by send() in COPY's own text and ended by end(), which
+// throws the server's refusal of any row. A copy that goes unended (a failure on the way)
+// is called off, and the transaction it ran in fails with it. No other statement may run on
+// the connection meanwhile.
+class ServerCopyIn
+{
+public:
+    ServerCopyIn(Database& db, const QString& statement);
+    ~ServerCopyIn();
+    ServerCopyIn(const ServerCopyIn&) = delete;
+    ServerCopyIn& operator=(const ServerCopyIn&) = delete;
+
+    // Throws DbError when the connection failed.
+    void send(QByteArrayView rows);
+    void end();
+    // Calls the copy off; false when it had ended already.
+    bool stop();
+
+private:
+    Database& m_db;
+    QString m_statement;
+    void* m_connection = nullptr; // libpq's, while the copy is under way
+};
+
 // Streams rows out of the server with COPY on the connection of `db` (inside its
 // transaction, when one is open): `statement` is the COPY ... TO STDOUT; `row` hears each
 // row as the server sends it (one line of the copy, its end of line included) and returns

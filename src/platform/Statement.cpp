@@ -1,5 +1,7 @@
 #include "platform/Statement.h"
 
+#include "platform/DatabaseServer.h"
+
 #include "platform/ServerPipeline.h"
 #include "platform/SqliteStatements.h"
 
@@ -526,6 +528,112 @@ Statement& keptStatement(Database& db, const QString& sql)
     auto* s = new Statement(db, sql);
     db.m_kept.insert(sql, s);
     return *s;
+}
+
+namespace {
+
+// Rows gathered before they are sent to the server: large enough that the round trips cost
+// nothing beside the rows.
+constexpr qsizetype CopyPiece = 1 << 16;
+
+} // namespace
+
+TableAppend::TableAppend(Database& db, const QString& table, const QStringList& columns)
+    : m_db(db)
+{
+    QStringList names;
+    for (const QString& c : columns)
+        names << quoteIdentifier(c);
+    if (db.onServer() && !names.isEmpty()) {
+        // The names folded as every statement's are for the server.
+        m_copy = serverStatement(QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FORMAT csv)")
+                                     .arg(quoteIdentifier(table), names.join(QLatin1Char(','))),
+                                 {});
+        m_items.resize(size_t(names.size()));
+        return;
+    }
+    m_insert = std::make_unique<Statement>(
+        db, names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoteIdentifier(table), names.join(QLatin1Char(',')),
+                                       QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
+}
+
+TableAppend::~TableAppend() = default;
+
+void TableAppend::bindNull(int index)
+{
+    if (m_insert)
+        m_insert->bind(index, QVariant());
+    else
+        m_items.at(size_t(index - 1)).clear();
+}
+
+void TableAppend::bindInt64(int index, qint64 value)
+{
+    if (m_insert)
+        m_insert->bindInt64(index, value);
+    else
+        m_items.at(size_t(index - 1)) = QByteArray::number(value);
+}
+
+void TableAppend::bindDouble(int index, double value)
+{
+    if (m_insert)
+        m_insert->bindDouble(index, value);
+    else
+        m_items.at(size_t(index - 1)) = QByteArray::number(value, 'g', 17);
+}
+
+void TableAppend::bindText(int index, QByteArrayView utf8)
+{
+    if (m_insert) {
+        m_insert->bindText(index, utf8);
+        return;
+    }
+    // Always quoted, so that an empty text stays one: an item with nothing is no value.
+    QByteArray& item = m_items.at(size_t(index - 1));
+    item = utf8.toByteArray();
+    item.replace('"', "\"\"");
+    item.prepend('"');
+    item.append('"');
+}
+
+void TableAppend::add()
+{
+    if (m_insert) {
+        m_insert->step();
+        m_insert->reset();
+        m_insert->clearBindings();
+        return;
+    }
+    for (size_t k = 0; k < m_items.size(); ++k) {
+        if (k)
+            m_rows += ',';
+        m_rows += m_items[k];
+        m_items[k].clear();
+    }
+    m_rows += '\n';
+    if (m_rows.size() >= CopyPiece)
+        sendRows();
+}
+
+void TableAppend::sendRows()
+{
+    if (!m_copying)
+        m_copying = std::make_unique<ServerCopyIn>(m_db, m_copy);
+    m_copying->send(m_rows);
+    m_rows.clear();
+}
+
+void TableAppend::finish()
+{
+    if (m_insert)
+        return;
+    if (!m_rows.isEmpty())
+        sendRows();
+    if (m_copying)
+        m_copying->end();
 }
 
 } // namespace qv

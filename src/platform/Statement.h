@@ -8,12 +8,14 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 struct sqlite3_stmt;
 
 namespace qv {
 
 class ServerStatement;
+class ServerCopyIn;
 
 // A statement prepared once on a connection and run many times: the hot paths' way to the
 // store, where Qt's driver would describe every column anew at each query. On a SQLite file
@@ -39,6 +41,7 @@ public:
     const QString& sql() const { return m_sql; }
 
     void bind(int index, const QVariant& value);
+    void bindNull(int index) { bind(index, QVariant()); }
     void bindInt64(int index, qint64 value);
     void bindDouble(int index, double value);
     // Binds text given as UTF-8 (copied: the bytes may go once it returns).
@@ -84,6 +87,41 @@ private:
     QString m_sql;
     sqlite3_stmt* m_sqlite = nullptr;
     std::unique_ptr<ServerStatement> m_server;
+};
+
+// Rows appended to one table of `db`, in the transaction open on it: on a SQLite file
+// through one prepared INSERT, on the server through COPY, which takes thousands of rows a
+// round trip where an INSERT takes one. Each column's value is bound from 1 in the order of
+// `columns`, as a Statement binds; add() takes the row and clears the bindings. On a SQLite
+// file a row the file refuses throws at its add(); on the server the rows go in pieces and
+// a refusal throws at the add() that sent it or at finish(), which must be called: rows
+// not finished are called off, and the transaction with them. No other statement may run
+// on `db` between the first add() and finish(). Throws DbError.
+class TableAppend
+{
+public:
+    TableAppend(Database& db, const QString& table, const QStringList& columns);
+    ~TableAppend();
+    TableAppend(const TableAppend&) = delete;
+    TableAppend& operator=(const TableAppend&) = delete;
+
+    void bindNull(int index);
+    void bindInt64(int index, qint64 value);
+    void bindDouble(int index, double value);
+    // Text given as UTF-8 (copied).
+    void bindText(int index, QByteArrayView utf8);
+    void add();
+    void finish();
+
+private:
+    void sendRows();
+
+    Database& m_db;
+    QString m_copy; // the server's COPY statement; empty on a SQLite file
+    std::unique_ptr<Statement> m_insert;
+    std::unique_ptr<ServerCopyIn> m_copying;
+    std::vector<QByteArray> m_items; // the row's items in COPY's text, by column
+    QByteArray m_rows;               // rows not yet sent
 };
 
 // The statement for `sql` kept on `db`'s connection until it closes, handed out reset with

@@ -3,17 +3,12 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
-#include "platform/DatabaseServer.h"
+#include "platform/Statement.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSaveFile>
-#include <QSqlDriver>
 #include <QStringDecoder>
-
-#include <sqlite3.h>
 
 #include <cstring>
 #include <optional>
@@ -41,37 +36,6 @@ constexpr int NulByteText = 2584;
 constexpr int DoesNotFitText = 2585;
 constexpr int NoSuchKeyText = 2586;
 constexpr int WouldEmptyText = 2587;
-
-sqlite3* rawHandle(Database& db)
-{
-    const QVariant v = db.handle().driver()->handle();
-    return v.isValid() ? *static_cast<sqlite3* const*>(v.constData()) : nullptr;
-}
-
-// One prepared statement, finalized on every path out.
-class Statement
-{
-public:
-    Statement(sqlite3* db, const QString& sql)
-    {
-        const QByteArray text = sql.toUtf8();
-        m_rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return m_rc == SQLITE_OK && m_stmt; }
-    sqlite3_stmt* get() const { return m_stmt; }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-    int m_rc = SQLITE_ERROR;
-};
-
-QString sqliteError(sqlite3* db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
 
 bool needsQuotes(const char* p, int n)
 {
@@ -167,46 +131,21 @@ std::optional<Value> valueOf(const QByteArray& item, const FieldDef* def)
     return v;
 }
 
-bool convert(const QByteArray& item, const FieldDef* def, sqlite3_stmt* stmt, int index)
+// Binds a file's item as the value its field takes to `target` (a Statement or a
+// TableAppend); false when it does not fit.
+template <typename Target>
+bool bindItem(Target& target, int index, const QByteArray& item, const FieldDef* def)
 {
     const std::optional<Value> v = valueOf(item, def);
     if (!v)
         return false;
     switch (v->kind) {
-    case Value::Kind::Null: sqlite3_bind_null(stmt, index); break;
-    case Value::Kind::Integer: sqlite3_bind_int64(stmt, index, v->integer); break;
-    case Value::Kind::Real: sqlite3_bind_double(stmt, index, v->real); break;
-    case Value::Kind::Text: sqlite3_bind_text(stmt, index, v->text.constData(), int(v->text.size()), SQLITE_TRANSIENT); break;
+    case Value::Kind::Null: target.bindNull(index); break;
+    case Value::Kind::Integer: target.bindInt64(index, v->integer); break;
+    case Value::Kind::Real: target.bindDouble(index, v->real); break;
+    case Value::Kind::Text: target.bindText(index, v->text); break;
     }
     return true;
-}
-
-QVariant variantOf(const Value& v)
-{
-    switch (v.kind) {
-    case Value::Kind::Null: return QVariant();
-    case Value::Kind::Integer: return v.integer;
-    case Value::Kind::Real: return v.real;
-    case Value::Kind::Text: return QString::fromUtf8(v.text);
-    }
-    return QVariant();
-}
-
-// One value in COPY's CSV: nothing for no value, a text always quoted (so that an empty
-// text stays one), a number as it is.
-void appendCopyItem(QByteArray& out, const Value& v)
-{
-    switch (v.kind) {
-    case Value::Kind::Null: break;
-    case Value::Kind::Integer: out += QByteArray::number(v.integer); break;
-    case Value::Kind::Real: out += QByteArray::number(v.real, 'g', 17); break;
-    case Value::Kind::Text: {
-        QByteArray t = v.text;
-        t.replace('"', "\"\"");
-        out += '"' + t + '"';
-        break;
-    }
-    }
 }
 
 } // namespace
@@ -236,62 +175,88 @@ QByteArray quoted(const QByteArray& item)
     return out;
 }
 
-namespace {
-
-// The export of a table on the shop's database server, written as exportTable writes a
-// file's: the same items, quoting and line ends.
-Result exportFromServer(Database& db, const QString& table, const QStringList& fields, const QStringList& select,
-                        const QString& path, bool header, const Progress& progress)
+Result exportTable(Database& db, const QString& table, const QStringList& fields, const QString& path, bool header,
+                   const Progress& progress)
 {
     Result result;
     try {
-        const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))).toLongLong();
-        if (progress)
+        if (!db.hasTable(table)) {
+            result.error = QStringLiteral("%1: no table %2").arg(db.path(), table);
+            return result;
+        }
+        // Each position reads its own column; positions naming nothing read NULL, so every
+        // line keeps as many columns as the map has positions.
+        QStringList select;
+        for (const QString& f : fields) {
+            const QString column = f.trimmed().isEmpty() ? QString() : db.columnName(table, f.trimmed());
+            select << (column.isEmpty() ? QStringLiteral("NULL") : quoteIdentifier(column));
+        }
+        if (select.isEmpty()) {
+            result.error = QStringLiteral("no fields");
+            return result;
+        }
+        qint64 total = 0;
+        if (progress) {
+            total = db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table))).toLongLong();
             progress(0, 0, total);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(select.join(QLatin1Char(',')), quoteIdentifier(table)));
+        }
+        Statement rowsOf(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(select.join(QLatin1Char(',')), quoteIdentifier(table)));
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
             result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
             return result;
         }
         QByteArray buffer;
+        buffer.reserve(1 << 20);
         const int n = int(fields.size());
         if (header) {
             for (int k = 0; k < n; ++k) {
                 if (k)
                     buffer += ',';
+                // The header names are always quoted: they are text for people, and the
+                // import skips this record without reading it.
                 buffer += '"' + fields[k].trimmed().toUtf8().replace("\"", "\"\"") + '"';
             }
             buffer += "\r\n";
         }
         qint64 rows = 0;
-        while (nextRow(q)) {
-            for (int k = 0; k < n; ++k) {
-                if (k)
-                    buffer += ',';
-                const QVariant v = q.value(k);
-                if (v.isNull())
-                    continue;
-                switch (v.typeId()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::UInt:
-                case QMetaType::ULongLong: buffer += QByteArray::number(v.toLongLong()); break;
-                case QMetaType::Double:
-                    buffer += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
-                    break;
-                default: {
-                    const QByteArray text = v.toString().toUtf8();
-                    appendItem(buffer, text.constData(), int(text.size()));
+        bool written = true;
+        try {
+            while (written && rowsOf.step()) {
+                for (int k = 0; k < n; ++k) {
+                    if (k)
+                        buffer += ',';
+                    switch (rowsOf.type(k)) {
+                    case Statement::Type::Null: break;
+                    case Statement::Type::Integer: buffer += QByteArray::number(rowsOf.int64(k)); break;
+                    case Statement::Type::Real:
+                        buffer += QString::number(rowsOf.real(k), 'g', QLocale::FloatingPointShortest).toLatin1();
+                        break;
+                    case Statement::Type::Blob: {
+                        const QByteArray bytes = rowsOf.blob(k);
+                        appendItem(buffer, bytes.constData(), int(bytes.size()));
+                        break;
+                    }
+                    case Statement::Type::Text: {
+                        const QByteArrayView text = rowsOf.utf8(k);
+                        appendItem(buffer, text.data(), int(text.size()));
+                    }
+                    }
                 }
+                buffer += "\r\n";
+                ++rows;
+                if (buffer.size() > (1 << 20) - 4096) {
+                    written = file.write(buffer) == buffer.size();
+                    buffer.clear();
                 }
+                if (progress && rows % ProgressRows == 0)
+                    progress(rows, rows, total);
             }
-            buffer += "\r\n";
-            ++rows;
-            if (progress && rows % ProgressRows == 0)
-                progress(rows, rows, total);
+        } catch (const DbError&) {
+            file.cancelWriting();
+            throw;
         }
-        if (file.write(buffer) != buffer.size() || !file.commit()) {
+        if (!written || file.write(buffer) != buffer.size() || !file.commit()) {
             result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
             return result;
         }
@@ -302,105 +267,6 @@ Result exportFromServer(Database& db, const QString& table, const QStringList& f
     } catch (const DbError& e) {
         result.error = e.message();
     }
-    return result;
-}
-
-} // namespace
-
-Result exportTable(Database& db, const QString& table, const QStringList& fields, const QString& path, bool header,
-                   const Progress& progress)
-{
-    Result result;
-    sqlite3* h = rawHandle(db);
-    if ((!h && !db.onServer()) || !db.hasTable(table)) {
-        result.error = QStringLiteral("%1: no table %2").arg(db.path(), table);
-        return result;
-    }
-    // Each position reads its own column; positions naming nothing read NULL, so every
-    // line keeps as many columns as the map has positions.
-    QStringList select;
-    for (const QString& f : fields) {
-        const QString column = f.trimmed().isEmpty() ? QString() : db.columnName(table, f.trimmed());
-        select << (column.isEmpty() ? QStringLiteral("NULL") : quoteIdentifier(column));
-    }
-    if (select.isEmpty()) {
-        result.error = QStringLiteral("no fields");
-        return result;
-    }
-    if (db.onServer())
-        return exportFromServer(db, table, fields, select, path, header, progress);
-    Statement stmt(h, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(select.join(QLatin1Char(',')), quoteIdentifier(table)));
-    if (!stmt.ok()) {
-        result.error = sqliteError(h);
-        return result;
-    }
-    qint64 total = 0;
-    if (progress) {
-        Statement count(h, QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(table)));
-        if (count.ok() && sqlite3_step(count.get()) == SQLITE_ROW)
-            total = sqlite3_column_int64(count.get(), 0);
-        progress(0, 0, total);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return result;
-    }
-    QByteArray buffer;
-    buffer.reserve(1 << 20);
-    const int n = int(fields.size());
-    if (header) {
-        for (int k = 0; k < n; ++k) {
-            if (k)
-                buffer += ',';
-            // The header names are always quoted: they are text for people, and the
-            // import skips this record without reading it.
-            buffer += '"' + fields[k].trimmed().toUtf8().replace("\"", "\"\"") + '"';
-        }
-        buffer += "\r\n";
-    }
-    qint64 rows = 0;
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        for (int k = 0; k < n; ++k) {
-            if (k)
-                buffer += ',';
-            sqlite3_stmt* s = stmt.get();
-            switch (sqlite3_column_type(s, k)) {
-            case SQLITE_NULL: break;
-            case SQLITE_INTEGER: buffer += QByteArray::number(sqlite3_column_int64(s, k)); break;
-            case SQLITE_FLOAT:
-                buffer += QString::number(sqlite3_column_double(s, k), 'g', QLocale::FloatingPointShortest).toLatin1();
-                break;
-            default: {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, k));
-                appendItem(buffer, p, sqlite3_column_bytes(s, k));
-            }
-            }
-        }
-        buffer += "\r\n";
-        ++rows;
-        if (buffer.size() > (1 << 20) - 4096) {
-            if (file.write(buffer) != buffer.size())
-                break;
-            buffer.clear();
-        }
-        if (progress && rows % ProgressRows == 0)
-            progress(rows, rows, total);
-    }
-    if (rc != SQLITE_DONE) {
-        file.cancelWriting();
-        result.error = sqliteError(h);
-        return result;
-    }
-    if (file.write(buffer) != buffer.size() || !file.commit()) {
-        result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return result;
-    }
-    if (progress)
-        progress(rows, rows, qMax(rows, total));
-    result.ok = true;
-    result.rows = rows;
     return result;
 }
 
@@ -462,158 +328,6 @@ bool Reader::next(QList<QByteArray>& items)
     }
 }
 
-namespace {
-
-// The import into a table on the shop's database server, as importTable does it into a
-// file: the rows go in with COPY, in one transaction with the emptying of Replace all;
-// Replace selected updates the row each key finds.
-Result importOnServer(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
-                      const QStringList& columns, const QList<const FieldDef*>& defs, const QString& key, int keyPosition,
-                      const QByteArray& content, Mode mode, bool header, const Progress& progress, Result result)
-{
-    const int n = int(fields.size());
-    Reader reader(content);
-    QList<QByteArray> items;
-    bool skipHeader = header;
-    qint64 stored = 0;
-    const auto stop = [&](const QString& why, int position, const QByteArray& value) {
-        result.ok = false;
-        result.error = why;
-        result.record = reader.record();
-        result.field = position >= 0 && position < n ? fields[position].trimmed() : QString();
-        result.value = QString::fromUtf8(value).replace(QChar(0), QStringLiteral("\\0"));
-    };
-    // The next record to store; false at the end of the file or when it stopped.
-    bool stopped = false;
-    const auto nextRecord = [&]() -> bool {
-        while (reader.next(items)) {
-            if (skipHeader) {
-                skipHeader = false;
-                continue;
-            }
-            // A blank line between records holds no record.
-            if (items.size() == 1 && items[0].isEmpty() && n > 1)
-                continue;
-            if (items.size() != n) {
-                stop(words.text(ItemCountText).arg(items.size()).arg(n), -1, {});
-                stopped = true;
-                return false;
-            }
-            return true;
-        }
-        if (reader.error()) {
-            stop(words.text(reader.error()), -1, {});
-            stopped = true;
-        }
-        return false;
-    };
-    try {
-        Transaction transaction(db);
-        if (mode == Mode::ReplaceAll)
-            db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table)));
-        if (mode != Mode::ReplaceSelected) {
-            // The server's names are the folded ones the tables were made with.
-            QStringList used;
-            for (const QString& c : columns) {
-                if (!c.isEmpty())
-                    used << quoteIdentifier(c.toLower());
-            }
-            const QString copy = QStringLiteral("COPY %1 (%2) FROM STDIN WITH (FORMAT csv)")
-                                     .arg(quoteIdentifier(table.toLower()), used.join(QLatin1Char(',')));
-            const auto fill = [&](QByteArray& chunk, bool& stopCopy) {
-                while (chunk.size() < (1 << 16)) {
-                    if (!nextRecord()) {
-                        stopCopy = stopped;
-                        return false;
-                    }
-                    bool first = true;
-                    for (int k = 0; k < n; ++k) {
-                        if (columns[k].isEmpty())
-                            continue;
-                        const std::optional<Value> v = valueOf(items[k], defs[k]);
-                        if (!v) {
-                            stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
-                            stopped = stopCopy = true;
-                            return false;
-                        }
-                        if (!first)
-                            chunk += ',';
-                        first = false;
-                        appendCopyItem(chunk, *v);
-                    }
-                    chunk += '\n';
-                    if (++stored % ProgressRows == 0 && progress)
-                        progress(stored, reader.position(), content.size());
-                }
-                return true;
-            };
-            if (used.isEmpty()) {
-                while (nextRecord()) {
-                    db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table)));
-                    ++stored;
-                }
-            } else if (!copyIntoServer(db, copy, fill)) {
-                return result;
-            }
-            if (stopped)
-                return result;
-        } else {
-            while (nextRecord()) {
-                const std::optional<Value> keyValue = valueOf(items[keyPosition], defs[keyPosition]);
-                if (!keyValue) {
-                    stop(words.text(DoesNotFitText), keyPosition, items[keyPosition]);
-                    return result;
-                }
-                const QVariant rowid = db.scalar(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                                                     .arg(quoteIdentifier(table), quoteIdentifier(key)),
-                                                 {variantOf(*keyValue)});
-                if (!rowid.isValid() || rowid.isNull()) {
-                    stop(words.text(NoSuchKeyText), keyPosition, items[keyPosition]);
-                    return result;
-                }
-                // An empty item leaves its field as it was.
-                QStringList sets;
-                QVariantList values;
-                for (int k = 0; k < n; ++k) {
-                    if (columns[k].isEmpty() || items[k].isEmpty())
-                        continue;
-                    const std::optional<Value> v = valueOf(items[k], defs[k]);
-                    if (!v) {
-                        stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
-                        return result;
-                    }
-                    sets << quoteIdentifier(columns[k]) + QStringLiteral(" = ?");
-                    values << variantOf(*v);
-                }
-                if (!sets.isEmpty())
-                    db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoteIdentifier(table), sets.join(QLatin1Char(','))),
-                            values << rowid);
-                if (++stored % ProgressRows == 0 && progress)
-                    progress(stored, reader.position(), content.size());
-            }
-            if (stopped)
-                return result;
-        }
-        // An empty file (or one holding only its header) would leave the table empty and
-        // call that a success.
-        if (mode == Mode::ReplaceAll && stored == 0) {
-            result.error = words.text(WouldEmptyText).arg(table);
-            return result;
-        }
-        transaction.commit();
-        result.ok = true;
-        result.rows = stored;
-        if (progress)
-            progress(stored, content.size(), content.size());
-    } catch (const DbError& e) {
-        result.ok = false;
-        result.error = e.message();
-    }
-    return result;
-}
-
-} // namespace
-
 Result importTable(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
                    const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress)
 {
@@ -624,8 +338,7 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
         result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return result;
     }
-    sqlite3* h = rawHandle(db);
-    if ((!h && !db.onServer()) || !db.hasTable(table)) {
+    if (!db.hasTable(table)) {
         result.error = QStringLiteral("%1: no table %2").arg(db.path(), table);
         return result;
     }
@@ -672,56 +385,36 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
     QStringList used;
     for (const QString& c : columns) {
         if (!c.isEmpty())
-            used << quoteIdentifier(c);
+            used << c;
     }
-    if (db.onServer())
-        return importOnServer(words, db, table, fields, columns, defs, key, keyPosition, content, mode, header, progress,
-                              result);
-    // The whole import is one transaction: with SQLite's small default page cache its
-    // changed pages would be written out and read back again many times over before the
-    // commit. A larger cache for the length of the import keeps them in memory.
-    const QVariant cacheBefore = db.scalar(QStringLiteral("PRAGMA cache_size"));
-    db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
-    auto cacheBack = qScopeGuard([&] {
-        try {
-            db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(cacheBefore.toLongLong()));
-        } catch (const DbError& e) {
-            logDroppedFailure(e);
-        }
-    });
+    Reader reader(content);
+    const auto stop = [&](const QString& why, int position, const QByteArray& value) {
+        result.error = why;
+        result.record = reader.record();
+        result.field = position >= 0 && position < n ? fields[position].trimmed() : QString();
+        result.value = QString::fromUtf8(value).replace(QChar(0), QStringLiteral("\\0"));
+    };
     try {
+        const LargeWriteCache cache(db);
         Transaction transaction(db);
         if (mode == Mode::ReplaceAll)
             db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table)));
-        std::unique_ptr<Statement> insert;
+        std::unique_ptr<TableAppend> append;
         std::unique_ptr<Statement> find;
         std::map<QByteArray, std::unique_ptr<Statement>> updates;
         QByteArray filled;
         if (mode != Mode::ReplaceSelected) {
-            QStringList marks;
-            for (int i = 0; i < used.size(); ++i)
-                marks << QStringLiteral("?");
-            insert = std::make_unique<Statement>(h, used.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(table))
-                                                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                                         .arg(quoteIdentifier(table), used.join(QLatin1Char(',')),
-                                                                              marks.join(QLatin1Char(','))));
-            if (!insert->ok())
-                throw DbError(sqliteError(h));
+            append = std::make_unique<TableAppend>(db, table, used);
         } else {
-            find = std::make_unique<Statement>(h, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                                                      .arg(quoteIdentifier(table), quoteIdentifier(key)));
-            if (!find->ok())
-                throw DbError(sqliteError(h));
+            find = std::make_unique<Statement>(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                                       .arg(quoteIdentifier(table), quoteIdentifier(key)));
         }
-        Reader reader(content);
         QList<QByteArray> items;
         bool skipHeader = header;
         qint64 stored = 0;
-        auto stop = [&](const QString& why, int position, const QByteArray& value) {
-            result.error = why;
-            result.record = reader.record();
-            result.field = position >= 0 && position < n ? fields[position].trimmed() : QString();
-            result.value = QString::fromUtf8(value).replace(QChar(0), QStringLiteral("\\0"));
+        const auto refused = [&](int k) {
+            stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
+            return result;
         };
         while (reader.next(items)) {
             if (skipHeader) {
@@ -736,34 +429,29 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
                 return result;
             }
             if (mode != Mode::ReplaceSelected) {
-                sqlite3_stmt* s = insert->get();
-                sqlite3_reset(s);
                 int bind = 0;
                 for (int k = 0; k < n; ++k) {
-                    if (columns[k].isEmpty())
-                        continue;
-                    if (!convert(items[k], defs[k], s, ++bind)) {
-                        stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
-                        return result;
-                    }
+                    if (!columns[k].isEmpty() && !bindItem(*append, ++bind, items[k], defs[k]))
+                        return refused(k);
                 }
-                if (sqlite3_step(s) != SQLITE_DONE) {
-                    stop(sqliteError(h), -1, {});
+                try {
+                    append->add();
+                } catch (const DbError& e) {
+                    stop(e.message(), -1, {});
                     return result;
                 }
             } else {
-                sqlite3_stmt* f = find->get();
-                sqlite3_reset(f);
-                if (!convert(items[keyPosition], defs[keyPosition], f, 1)) {
+                if (!bindItem(*find, 1, items[keyPosition], defs[keyPosition])) {
                     stop(words.text(DoesNotFitText), keyPosition, items[keyPosition]);
                     return result;
                 }
-                if (sqlite3_step(f) != SQLITE_ROW) {
+                const bool found = find->step();
+                const qint64 rowid = found ? find->int64(0) : 0;
+                find->reset();
+                if (!found) {
                     stop(words.text(NoSuchKeyText), keyPosition, items[keyPosition]);
                     return result;
                 }
-                const qint64 rowid = sqlite3_column_int64(f, 0);
-                sqlite3_reset(f);
                 // An empty item leaves its field as it was. The positions that hold an
                 // item pick the statement: a file has few such patterns, each prepared once.
                 filled.fill('\0', n);
@@ -782,25 +470,20 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
                             if (filled[k])
                                 sets << quoteIdentifier(columns[k]) + QStringLiteral(" = ?");
                         }
-                        update = std::make_unique<Statement>(h, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                                                    .arg(quoteIdentifier(table), sets.join(QLatin1Char(','))));
-                        if (!update->ok())
-                            throw DbError(sqliteError(h));
+                        update = std::make_unique<Statement>(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                                     .arg(quoteIdentifier(table), sets.join(QLatin1Char(','))));
                     }
-                    sqlite3_stmt* u = update->get();
-                    sqlite3_reset(u);
                     int bind = 0;
                     for (int k = 0; k < n; ++k) {
-                        if (!filled[k])
-                            continue;
-                        if (!convert(items[k], defs[k], u, ++bind)) {
-                            stop(words.text(items[k].contains('\0') ? NulByteText : DoesNotFitText), k, items[k]);
-                            return result;
-                        }
+                        if (filled[k] && !bindItem(*update, ++bind, items[k], defs[k]))
+                            return refused(k);
                     }
-                    sqlite3_bind_int64(u, ++bind, rowid);
-                    if (sqlite3_step(u) != SQLITE_DONE) {
-                        stop(sqliteError(h), -1, {});
+                    update->bindInt64(++bind, rowid);
+                    try {
+                        update->step();
+                        update->reset();
+                    } catch (const DbError& e) {
+                        stop(e.message(), -1, {});
                         return result;
                     }
                 }
@@ -813,6 +496,8 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
             stop(words.text(reader.error()), -1, {});
             return result;
         }
+        if (append)
+            append->finish();
         // An empty file (or one holding only its header) would leave the table empty and
         // call that a success.
         if (mode == Mode::ReplaceAll && stored == 0) {
