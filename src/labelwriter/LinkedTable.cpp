@@ -3,6 +3,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
+#include "platform/Statement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,21 +11,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
-#include <sqlite3.h>
-
-#include <atomic>
 #include <utility>
 
 namespace qv {
 
 namespace {
-
-std::atomic<int> connectionCounter{0};
 
 // The file a name stands for: as given, else with ".mdb" read as ".db", else the same
 // name in another letter case in that folder.
@@ -57,10 +50,6 @@ LinkedTable::LinkedTable() = default;
 LinkedTable::~LinkedTable()
 {
     close();
-    if (!m_connection.isEmpty()) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
 }
 
 bool LinkedTable::openDatabase(const QString& path, const QString& folder)
@@ -85,44 +74,27 @@ bool LinkedTable::openDatabase(const QString& path, const QString& folder)
             }
         }
     }
-    const QString name = QStringLiteral("qv_linked_%1").arg(++connectionCounter);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        if (onServer) {
-            // The link reads a copy of the server's tables, in memory, made afresh whenever
-            // the link is read: the user's queries mean on it what they mean on a folder's
-            // file, within the same limits.
-            db.setDatabaseName(QStringLiteral(":memory:"));
-        } else {
-            db.setDatabaseName(file);
-            // The linked data is only ever read: the file is opened read-only and the
-            // connection refuses any statement that would write.
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+    // The link reads a copy of the server's tables, in memory, made afresh whenever the link
+    // is read: the user's queries mean on it what they mean on a folder's file, within the
+    // same limits. A folder's file is only ever read: opened read-only, the connection
+    // refusing any statement that would write.
+    std::unique_ptr<Database> db = onServer ? std::make_unique<Database>(QStringLiteral(":memory:")) : Database::readOnly(file);
+    try {
+        db->open();
+        const QString failed = onServer ? copyFromServer(*db, *onServer) : QString();
+        if (!failed.isEmpty()) {
+            m_error = failed;
+            return false;
         }
-        if (db.open()) {
-            QSqlQuery q(db);
-            QString failed = onServer ? copyFromServer(db, *onServer) : QString();
-            ok = failed.isEmpty() && q.exec(QStringLiteral("PRAGMA query_only = ON"))
-                 && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next();
-            if (!ok)
-                m_error = failed.isEmpty() ? q.lastError().text() : failed;
-        } else {
-            m_error = db.lastError().text();
-        }
-        if (!ok)
-            db.close();
-    }
-    if (!ok) {
-        QSqlDatabase::removeDatabase(name);
+        // A file that is no database fails here, before it replaces the link there was.
+        db->exec(QStringLiteral("PRAGMA query_only = ON"));
+        db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError& e) {
+        m_error = e.message();
         return false;
     }
     close();
-    if (!m_connection.isEmpty()) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
-    m_connection = name;
+    m_db = std::move(db);
     m_path = file;
     m_fileOnServer = onServer;
     m_copyFresh = true;
@@ -153,16 +125,22 @@ QString copyType(const FieldDef& f)
 
 } // namespace
 
-QString LinkedTable::copyFromServer(const QSqlDatabase& copy, DataFile file)
+QString LinkedTable::copyFromServer(Database& copy, DataFile file)
 {
-    QSqlQuery out(copy);
     try {
         // Read in one snapshot, on a connection that can only read.
         Database server(*m_server);
         server.open();
         server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        if (!out.exec(QStringLiteral("PRAGMA query_only = OFF")) || !out.exec(QStringLiteral("BEGIN")))
-            return out.lastError().text();
+        copy.exec(QStringLiteral("PRAGMA query_only = OFF"));
+        const auto readOnlyAgain = qScopeGuard([&copy] {
+            try {
+                copy.exec(QStringLiteral("PRAGMA query_only = ON"));
+            } catch (const DbError& e) {
+                logDroppedFailure(e);
+            }
+        });
+        Transaction written(copy);
         for (const TableDef* t : Schema::instance().tablesOf(file)) {
             if (!sharedByTills(t->name))
                 continue;
@@ -172,34 +150,26 @@ QString LinkedTable::copyFromServer(const QSqlDatabase& copy, DataFile file)
                 columns << quoteIdentifier(f.name) + QLatin1Char(' ') + copyType(f);
                 names << quoteIdentifier(f.name);
             }
-            if (!out.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(t->name)))
-                || !out.exec(QStringLiteral("CREATE TABLE %1 (%2)")
-                                 .arg(quoteIdentifier(t->name), columns.join(QStringLiteral(", ")))))
-                return out.lastError().text();
+            copy.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(t->name)));
+            copy.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(t->name), columns.join(QStringLiteral(", "))));
             QSqlQuery in = server.exec(QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
                                            .arg(names.join(QStringLiteral(", ")), serverSchema(t->file),
                                                 quoteIdentifier(t->name)));
-            QSqlQuery insert(copy);
-            if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                    .arg(quoteIdentifier(t->name),
-                                         QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
-                return insert.lastError().text();
+            Statement insert(copy, QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                       .arg(quoteIdentifier(t->name),
+                                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
             while (nextRow(in)) {
                 for (int i = 0; i < names.size(); ++i)
-                    insert.bindValue(i, in.value(i));
-                if (!insert.exec())
-                    return insert.lastError().text();
+                    insert.bind(i + 1, in.value(i));
+                insert.step();
+                insert.reset();
             }
         }
         server.exec(QStringLiteral("COMMIT"));
+        written.commit();
     } catch (const DbError& e) {
-        out.exec(QStringLiteral("ROLLBACK"));
-        out.exec(QStringLiteral("PRAGMA query_only = ON"));
         return e.message();
     }
-    if (!out.exec(QStringLiteral("COMMIT")))
-        return out.lastError().text();
-    out.exec(QStringLiteral("PRAGMA query_only = ON"));
     return {};
 }
 
@@ -208,7 +178,7 @@ bool LinkedTable::refreshFromServer()
     // The copy the link was just opened with is fresh for its first read.
     if (std::exchange(m_copyFresh, false) || !m_fileOnServer)
         return true;
-    const QString failed = copyFromServer(QSqlDatabase::database(m_connection, false), *m_fileOnServer);
+    const QString failed = copyFromServer(*m_db, *m_fileOnServer);
     if (failed.isEmpty())
         return true;
     m_error = failed;
@@ -217,15 +187,22 @@ bool LinkedTable::refreshFromServer()
 
 QStringList LinkedTable::tablesAndViews() const
 {
-    if (m_connection.isEmpty())
+    if (!m_db)
         return {};
-    return QSqlDatabase::database(m_connection, false).tables(QSql::AllTables) +
-           QSqlDatabase::database(m_connection, false).tables(QSql::Views);
+    QStringList names;
+    try {
+        QSqlQuery q = m_db->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name"));
+        while (nextRow(q))
+            names << q.value(0).toString();
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
+    return names;
 }
 
 bool LinkedTable::openTable(const QString& name)
 {
-    if (m_connection.isEmpty() || name.trimmed().isEmpty()) {
+    if (!m_db || name.trimmed().isEmpty()) {
         m_error = QStringLiteral("no table");
         return false;
     }
@@ -279,43 +256,31 @@ struct Watch
     }
 };
 
-sqlite3* handleOf(const QSqlDatabase& db)
-{
-    const QVariant v = db.driver()->handle();
-    if (qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
-
 } // namespace
 
 bool LinkedTable::load(const QString& sql, bool limited, const std::function<bool()>& stopAsked)
 {
-    if (m_connection.isEmpty()) {
+    if (!m_db) {
         m_error = QStringLiteral("no database");
         return false;
     }
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     Watch watch;
     watch.milliseconds = m_limits.milliseconds;
     watch.stopAsked = &stopAsked;
     watch.running.start();
     watch.sinceEvents.start();
-    sqlite3* handle = limited ? handleOf(db) : nullptr;
-    if (handle)
-        sqlite3_progress_handler(
-            handle, 1000, [](void* w) { return static_cast<Watch*>(w)->mustStop() ? 1 : 0; }, &watch);
-    const auto noHandler = qScopeGuard([handle] {
-        if (handle)
-            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-    });
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
+    std::optional<StatementWatch> watched;
+    if (limited)
+        watched.emplace(*m_db, [&watch] { return watch.mustStop(); });
+    std::optional<QSqlQuery> run;
+    try {
+        run.emplace(m_db->exec(sql));
+    } catch (const DbError& e) {
         m_stopped = watch.why;
-        m_error = q.lastError().text();
+        m_error = e.message();
         return false;
     }
+    QSqlQuery& q = *run;
     std::vector<QSqlRecord> rows;
     try {
         while (nextRow(q)) {

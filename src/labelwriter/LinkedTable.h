@@ -3,13 +3,13 @@
 #include "core/data/Schema.h"
 #include "platform/Database.h"
 
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,7 +43,7 @@ public:
     // old ".mdb" extension also finds the ".db" file of the same name). False, keeping
     // the database that was open, when it is missing or not a database.
     bool openDatabase(const QString& path, const QString& folder);
-    bool isDatabaseOpen() const { return !m_connection.isEmpty(); }
+    bool isDatabaseOpen() const { return m_db != nullptr; }
     QString databasePath() const { return m_path; }
     QStringList tablesAndViews() const;
 
@@ -95,12 +95,12 @@ private:
     bool load(const QString& sql, bool limited = false, const std::function<bool()>& stopAsked = {});
     // Copies the tables the tills share of the folder's `file` from the shop's server into
     // the link's in-memory database; what went wrong, or empty.
-    QString copyFromServer(const QSqlDatabase& copy, DataFile file);
+    QString copyFromServer(Database& copy, DataFile file);
     // The copy made afresh before the link is read; false (with error()) when the server
     // does not give it.
     bool refreshFromServer();
 
-    QString m_connection;
+    std::unique_ptr<Database> m_db;
     QString m_path;
     QStringList m_fields;
     std::vector<QSqlRecord> m_rows;

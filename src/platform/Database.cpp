@@ -568,6 +568,13 @@ Database::Database(const QString& path)
     , m_connection(QStringLiteral("qv%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
 {}
 
+std::unique_ptr<Database> Database::readOnly(const QString& path)
+{
+    auto db = std::make_unique<Database>(path);
+    db->m_readOnly = true;
+    return db;
+}
+
 Database::Database(const ServerAddress& server)
     : m_path(server.display())
     , m_connection(QStringLiteral("qv%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
@@ -610,6 +617,8 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
         ? QSqlDatabase::database(m_connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
+    if (m_readOnly)
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open())
         throw DbError(QStringLiteral("%1: %2").arg(m_path, db.lastError().text()));
     sqlite3* h = handleOf(db);
@@ -624,9 +633,30 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
         close();
         return false;
     }
+    if (m_readOnly) {
+        exec(QStringLiteral("PRAGMA query_only = ON"));
+        return true;
+    }
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     return true;
+}
+
+StatementWatch::StatementWatch(Database& db, std::function<bool()> stop)
+    : m_stop(std::move(stop))
+{
+    if (db.onServer() || !db.isOpen())
+        return;
+    m_handle = handleOf(db.handle());
+    if (m_handle)
+        sqlite3_progress_handler(
+            m_handle, 1000, [](void* watch) { return static_cast<StatementWatch*>(watch)->m_stop() ? 1 : 0; }, this);
+}
+
+StatementWatch::~StatementWatch()
+{
+    if (m_handle)
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
 }
 
 LargeWriteCache::LargeWriteCache(Database& db)

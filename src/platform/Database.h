@@ -135,6 +135,9 @@ class Database
 public:
     explicit Database(const QString& path);
     explicit Database(const ServerAddress& server);
+    // A SQLite file that is only ever read (a file the user links to): opened read-only,
+    // never created, its journal left as it is, and the connection refuses every write.
+    static std::unique_ptr<Database> readOnly(const QString& path);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -229,10 +232,27 @@ private:
     int m_depth = 0;
     quint64 m_generation = 0;
     bool m_serverLost = false; // a failure said the connection is gone
+    bool m_readOnly = false;
     // Statements prepared on this connection (Statement), and those kept by their text.
     QSet<Statement*> m_statements;
     QHash<QString, Statement*> m_kept;
     QHash<QString, QStringList> m_columnCache;
+};
+
+// While it lives, a statement run on `db`'s SQLite file asks `stop` now and then (every
+// thousand steps of SQLite's machine) and fails as interrupted once it answers true: for a
+// statement a user wrote, which may never end. Nothing on the server. The file must be open.
+class StatementWatch
+{
+public:
+    StatementWatch(Database& db, std::function<bool()> stop);
+    ~StatementWatch();
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+
+private:
+    sqlite3* m_handle = nullptr;
+    std::function<bool()> m_stop;
 };
 
 // For the length of one long write (an import of a whole table in one transaction): with

@@ -2,6 +2,7 @@
 
 #include "core/data/LanguageTexts.h"
 #include "platform/Database.h"
+#include "platform/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,15 +237,13 @@ bool convertToSqlite(const LanguageTexts& words, const QString& jetPath, const Q
                     marks << QStringLiteral("?");
                 }
                 db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), columns.join(QLatin1Char(','))));
-                QSqlQuery insert(db.handle());
-                if (!insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                        .arg(quoteIdentifier(name), marks.join(QLatin1Char(',')))))
-                    throw DbError(insert.lastError().text());
+                Statement insert(db, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(quoteIdentifier(name), marks.join(QLatin1Char(','))));
                 for (const QVariantList& row : table.rows) {
                     for (int k = 0; k < row.size(); ++k)
-                        insert.bindValue(k, row[k]);
-                    if (!insert.exec())
-                        throw DbError(insert.lastError().text());
+                        insert.bind(k + 1, row[k]);
+                    insert.step();
+                    insert.reset();
+                    insert.clearBindings();
                 }
             }
             t.commit();

@@ -23,7 +23,8 @@ namespace qv::RowSalvage {
 
 namespace {
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+// A statement of the salvage's own connection to the damaged file, finalized with it.
+using SalvageStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 constexpr qint64 lowest = std::numeric_limits<qint64>::min();
 constexpr qint64 highest = std::numeric_limits<qint64>::max();
@@ -34,12 +35,12 @@ constexpr int MostRestarts = 20000;
 constexpr qint64 MostAskedInAll = qint64(1) << 20;
 constexpr qint64 MostAskedPastAPage = qint64(1) << 16;
 
-Statement prepare(sqlite3* h, const QString& sql)
+SalvageStatement prepare(sqlite3* h, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr);
-    return Statement(s, sqlite3_finalize);
+    return SalvageStatement(s, sqlite3_finalize);
 }
 
 QString textOf(sqlite3_stmt* s, int i)
@@ -50,7 +51,7 @@ QString textOf(sqlite3_stmt* s, int i)
 QStringList columnsOf(sqlite3* h, const QString& schema, const QString& table)
 {
     QStringList out;
-    const Statement s = prepare(h, QStringLiteral("SELECT name FROM %1.pragma_table_info(?)").arg(schema));
+    const SalvageStatement s = prepare(h, QStringLiteral("SELECT name FROM %1.pragma_table_info(?)").arg(schema));
     if (!s)
         return out;
     const QByteArray name = table.toUtf8();
@@ -218,7 +219,7 @@ public:
     // already; false when no index reads whole.
     bool askListed()
     {
-        const Statement indexes
+        const SalvageStatement indexes
             = prepare(m_file, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
                                              "AND (sql IS NULL OR sql NOT LIKE '% WHERE %')"));
         if (!indexes)
@@ -230,7 +231,7 @@ public:
             const QString index = quoteIdentifier(textOf(indexes.get(), 0));
             const QString sql
                 = QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(quoteIdentifier(m_stored), index);
-            const Statement listed = prepare(m_file, sql);
+            const SalvageStatement listed = prepare(m_file, sql);
             if (!listed)
                 continue;
             std::vector<qint64> numbers;
@@ -338,10 +339,10 @@ private:
     sqlite3* m_file;
     sqlite3* m_target;
     QString m_stored;
-    Statement m_keys{nullptr, sqlite3_finalize};
-    Statement m_probe{nullptr, sqlite3_finalize};
-    Statement m_row{nullptr, sqlite3_finalize};
-    Statement m_stage{nullptr, sqlite3_finalize};
+    SalvageStatement m_keys{nullptr, sqlite3_finalize};
+    SalvageStatement m_probe{nullptr, sqlite3_finalize};
+    SalvageStatement m_row{nullptr, sqlite3_finalize};
+    SalvageStatement m_stage{nullptr, sqlite3_finalize};
     std::vector<Unwritten> m_unwritten;
     std::unordered_map<qint64, bool> m_read; // each number asked for: whether a row was taken
     std::unordered_set<qint64> m_met;        // numbers the walk met whose row was not taken
@@ -362,7 +363,7 @@ Count carry(Database& db, const QString& damaged, const QString& table)
     // nothing to carry.
     QString stored;
     {
-        const Statement s = prepare(file.h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? "
+        const SalvageStatement s = prepare(file.h, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? "
                                                            "COLLATE NOCASE"));
         if (!s)
             return count;

@@ -1,12 +1,10 @@
 #include "core/data/Schema.h"
 
-#include "platform/SqliteStatements.h"
+#include "platform/Statement.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -157,27 +155,6 @@ void insertRow(Database& db, const TableDef& t, const QVariantMap& overrides, co
             values);
 }
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
-
-Statement prepared(Database& db, const QString& sql)
-{
-    sqlite3* h = nativeHandle(db);
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* s = nullptr;
-    const int rc = sqlite3_prepare_v2(h, text.constData(), int(text.size()), &s, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(h));
-        sqlite3_finalize(s);
-        statementFailed(h, rc, error, sql);
-    }
-    return Statement(s, sqlite3_finalize);
-}
-
-QString lowerTextOf(sqlite3_stmt* s, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i)).toLower();
-}
-
 QString indexName(const TableDef& t, int n)
 {
     return QStringLiteral("ix_%1_%2").arg(t.name).arg(n);
@@ -206,16 +183,16 @@ struct Shape
 Shape shapeOf(Database& db)
 {
     Shape shape;
-    const Statement s = prepared(
+    Statement s(
         db, QStringLiteral("SELECT 0, m.name, p.name, p.cid FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
                            "WHERE m.type = 'table' "
                            "UNION ALL SELECT 1, m.name, i.name, i.seqno FROM sqlite_master AS m, pragma_index_info(m.name) AS i "
                            "WHERE m.type = 'index' ORDER BY 1, 2, 4"));
-    while (stepRow(db, s.get())) {
-        if (sqlite3_column_int(s.get(), 0) == 0)
-            shape.columns[lowerTextOf(s.get(), 1)].insert(lowerTextOf(s.get(), 2));
+    while (s.step()) {
+        if (s.int64(0) == 0)
+            shape.columns[s.text(1).toLower()].insert(s.text(2).toLower());
         else
-            shape.indexes[lowerTextOf(s.get(), 1)].append(lowerTextOf(s.get(), 2));
+            shape.indexes[s.text(1).toLower()].append(s.text(2).toLower());
     }
     return shape;
 }
@@ -245,8 +222,8 @@ bool holdsAll(Database& db, const QList<const TableDef*>& tables)
     }
     if (singleRows.isEmpty())
         return true;
-    const Statement s = prepared(db, QStringLiteral("SELECT ") + singleRows.join(QStringLiteral(" AND ")));
-    return stepRow(db, s.get()) && sqlite3_column_int(s.get(), 0) != 0;
+    Statement s(db, QStringLiteral("SELECT ") + singleRows.join(QStringLiteral(" AND ")));
+    return s.step() && s.int64(0) != 0;
 }
 
 } // namespace
