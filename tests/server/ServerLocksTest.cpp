@@ -197,6 +197,25 @@ struct Other
     }
 };
 
+// The interlock switched on, silent, polling quickly.
+Interlock& quickInterlock(App& app)
+{
+    turnTheInterlockOn(app);
+    Interlock& lock = Interlock::of(app);
+    lock.setBeep({});
+    lock.setTiming(Fast);
+    return lock;
+}
+
+// The flags the connection `db` holds on the server.
+int flagsHeldOn(Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                    "AND classid = %1 AND pid = pg_backend_pid()")
+                         .arg(ServerLocks::FlagKey))
+        .toInt();
+}
+
 QList<ServerLocks::Holder> holders(App& app, int key, int which)
 {
     return ServerLocks::heldElsewhere(databaseFor(app, QStringLiteral("Inventory")), key, which);
@@ -327,10 +346,7 @@ private slots:
     {
         TestApp t;
         App& app = t.app();
-        turnTheInterlockOn(app);
-        Interlock& lock = Interlock::of(app);
-        lock.setBeep({});
-        lock.setTiming(Fast);
+        Interlock& lock = quickInterlock(app);
         Database& db = databaseFor(app, QStringLiteral("Inventory"));
         std::optional<InterlockHold> held(std::in_place, app, 1);
         QVERIFY(*held);
@@ -383,17 +399,9 @@ private slots:
     {
         TestApp t;
         App& app = t.app();
-        turnTheInterlockOn(app);
-        Interlock& lock = Interlock::of(app);
-        lock.setBeep({});
-        lock.setTiming(Fast);
+        Interlock& lock = quickInterlock(app);
         Database& db = databaseFor(app, QStringLiteral("Summary"));
-        const auto ownFlags = [&] {
-            return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                            "AND classid = %1 AND pid = pg_backend_pid()")
-                                 .arg(ServerLocks::FlagKey))
-                .toInt();
-        };
+        const auto ownFlags = [&] { return flagsHeldOn(db); };
         const auto count = [&](const QString& sql) { return db.scalar(sql).toInt(); };
         const QString openLines = QStringLiteral("SELECT count(*) FROM \"Temporary\" WHERE \"STN\" = 1");
         const QString summaries = QStringLiteral("SELECT count(*) FROM \"Summary\"");
@@ -456,12 +464,7 @@ private slots:
         Interlock& lock = Interlock::of(app);
         lock.setBeep({});
         Database& db = databaseFor(app, QStringLiteral("Inventory"));
-        const auto ownFlags = [&] {
-            return db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                            "AND classid = %1 AND pid = pg_backend_pid()")
-                                 .arg(ServerLocks::FlagKey))
-                .toInt();
-        };
+        const auto ownFlags = [&] { return flagsHeldOn(db); };
         Other till(t.folder(), QStringLiteral("till"));
         QVERIFY(waitForOutput(till.process, "ready").contains("ready"));
 
