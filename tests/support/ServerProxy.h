@@ -1,0 +1,99 @@
+#pragma once
+
+// The wire between a till and the shop's server, as a network can spoil it: a proxy
+// between the tills and the server's Unix socket that holds every packet for a time
+// (a slow network), holds them all until released (a server or a device on the way that
+// accepts and never answers), or cuts a connection at a given message of the till's
+// (the answer to a COMMIT lost, or the COMMIT never arriving).
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qvtest {
+
+class ServerProxy
+{
+public:
+    // Listens on `<folder>/.s.PGSQL.<port>` (so that a till names `folder` as its server's
+    // host and the server's port) and connects each till to the server's socket `target`;
+    // what either side sends is passed on `ms` later, in order.
+    ServerProxy(const QString& folder, int port, const QString& target, double ms = 0);
+    ~ServerProxy();
+    ServerProxy(const ServerProxy&) = delete;
+    ServerProxy& operator=(const ServerProxy&) = delete;
+
+    // Nothing passes either way while held; what came meanwhile goes on once released.
+    void hold(bool on);
+    // Held, with something come that waits to pass.
+    bool holding() const { return m_hold && m_heldSome; }
+
+    enum class Cut {
+        // The till's message and what came with it reach the server; the connection is
+        // cut when the server's answer holding `answer` comes back, which the till never
+        // gets.
+        AnswerLost,
+        // The connection is cut as the till's message comes: the server never gets it.
+        NeverArrives,
+    };
+    // Cuts the next connection whose till sends a message holding `message` (after this
+    // call), once. `answer`: what marks the answer that is lost (AnswerLost).
+    void cutAt(const QByteArray& message, Cut how, const QByteArray& answer = {});
+    // How many connections were cut so far.
+    int cuts() const { return m_cuts.load(); }
+    // Connections the tills made through the proxy so far.
+    int connections() const { return m_connections.load(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Held
+    {
+        Clock::time_point arrived;
+        QByteArray bytes;
+    };
+    // One till's connection: fd[0] the till, fd[1] the server; queue[i] holds what goes to
+    // fd[i], `sent[i]` how much of its first packet has gone.
+    struct Link
+    {
+        int fd[2] = {-1, -1};
+        std::deque<Held> queue[2];
+        qsizetype sent[2] = {0, 0};
+        bool closed = false;
+        // The till's messages as they come, to find the one to cut at.
+        QByteArray parse;
+        bool started = false; // past the start-up packet
+        QByteArray answerToCut; // the answer that closes this link, once seen
+    };
+
+    int connectTarget() const;
+    void run();
+    void wake();
+    // Passes on what the till sent (side 0), unless a cut falls in it.
+    void fromTill(Link& l, const QByteArray& bytes, Clock::time_point arrived);
+    void flush(Link& l, int side);
+
+    QByteArray m_target;
+    std::atomic<qint64> m_delayUs;
+    std::atomic<bool> m_hold{false};
+    std::atomic<bool> m_heldSome{false};
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_cuts{0};
+    std::atomic<int> m_connections{0};
+    std::mutex m_mutex; // guards the cut asked for
+    QByteArray m_cutMessage;
+    QByteArray m_cutAnswer;
+    Cut m_cutHow = Cut::AnswerLost;
+    std::vector<std::unique_ptr<Link>> m_links;
+    std::thread m_thread;
+};
+
+} // namespace qvtest
