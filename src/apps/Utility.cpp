@@ -8,6 +8,7 @@
 #include "utility/UtilityStart.h"
 #include "platform/FontWarmUp.h"
 #include "platform/QtDialogs.h"
+#include "platform/ServerPipeline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +67,9 @@ int main(int argc, char* argv[])
     const qv::FontListWarmUp fonts(fontConfiguration);
     QApplication::setApplicationName(QStringLiteral("Utility"));
     closeOnTerminationSignal(application);
+    // A move of a whole shop sends statements that take the server minutes, not a sale's
+    // seconds: the bound on a wait for its answer is the server's time for that.
+    qv::ServerWait::setLimitMs(30 * 60 * 1000);
     // The data folder is the folder the program starts in.
     qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
     // Held while this program runs: the main program then knows that a busy flag set for

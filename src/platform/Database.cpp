@@ -772,6 +772,8 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
 
 void Database::begin()
 {
+    if (m_depth == 0)
+        m_transactionLost = false;
     if (m_server) {
         // A transaction begun on a dropped connection begins on a new one.
         if (m_depth == 0 && !isOpen())
@@ -796,12 +798,22 @@ void Database::begin()
 
 void Database::commit()
 {
+    if (m_depth <= 0 && m_server && m_transactionLost) {
+        // The transaction went with a lost connection before its end: nothing of it is
+        // stored, and that is what is told (not the bookkeeping of the depth).
+        throw DbError::fromServer(m_path, SQLITE_IOERR, QStringLiteral("the connection to the server was lost"),
+                                  QStringLiteral(" [COMMIT]"), true);
+    }
     if (m_depth <= 0)
         throw DbError(QStringLiteral("commit without a transaction"));
     const QString sql = m_depth == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_depth - 1);
     if (m_server && m_depth == 1 && m_pipeline && m_pipeline->beginWaiting()) {
         // Nothing of the transaction reached the server: there is nothing to commit.
         m_pipeline->dropBegin();
+    } else if (m_server && m_depth == 1) {
+        commitOnServer();
+        m_depth = 0;
+        return;
     } else if (m_server) {
         // The writes sent ahead go with the COMMIT; the first of them that failed is thrown
         // here, and the transaction stays to be rolled back.
@@ -813,8 +825,10 @@ void Database::commit()
 
 void Database::rollback()
 {
-    if (m_depth <= 0)
+    if (m_depth <= 0) {
+        m_transactionLost = false;
         return;
+    }
     --m_depth;
     // A failed write or commit (an I/O error, a full disk) can make SQLite roll the whole
     // transaction back itself; nothing is left to roll back then, and asking would fail.
@@ -939,6 +953,14 @@ DbError DbError::fromServer(const QString& database, int code, const QString& ca
 {
     DbError e(database, code, cause, detail, false);
     e.m_unreachable = unreachable;
+    return e;
+}
+
+DbError DbError::refusedByServer(const QString& database, Refusal refusal, const QString& user, const QString& detail)
+{
+    DbError e(database, SQLITE_CANTOPEN, user, detail, false);
+    e.m_unreachable = true;
+    e.m_refusal = refusal;
     return e;
 }
 

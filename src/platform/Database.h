@@ -64,6 +64,22 @@ public:
     // read the same on either engine.
     static DbError fromServer(const QString& database, int code, const QString& cause, const QString& detail,
                               bool unreachable);
+    // Why the server refused a connection (it answered, and would not let the station in):
+    // told apart from a server that does not answer, since waiting will not help there.
+    enum class Refusal {
+        None,
+        LogIn,       // the server refused this station's log-in (a wrong or missing password, or no entry for it)
+        NoPassword,  // the server asked for a password and none was found for the station's user
+        NoDatabase,  // the server has no database of that name
+        Certificate, // the server's certificate is not trusted by this station
+    };
+    Refusal refusal() const { return m_refusal; }
+    // cause() is the user the station logged in as.
+    static DbError refusedByServer(const QString& database, Refusal refusal, const QString& user, const QString& detail);
+    // The server stopped answering after a COMMIT was sent, and could not be asked since
+    // whether it made it: what was being stored may be stored.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
+    void setOutcomeUnknown() { m_outcomeUnknown = true; }
     // The language text that says what is wrong with file() when no statement was run on
     // it; 0 otherwise.
     int fault() const { return m_fault; }
@@ -76,6 +92,8 @@ private:
     int m_fault = 0;
     bool m_damaged = false;
     bool m_unreachable = false;
+    bool m_outcomeUnknown = false;
+    Refusal m_refusal = Refusal::None;
 };
 
 // Whether SQLite found the data file at `path` damaged in this run (a statement on it
@@ -193,7 +211,11 @@ public:
     QStringList columns(const QString& table);
     // The stored spelling of a column, found without regard to case; empty when absent.
     QString columnName(const QString& table, const QString& column);
-    void invalidateSchemaCache() { m_columnCache.clear(); }
+    void invalidateSchemaCache()
+    {
+        m_columnCache.clear();
+        m_marksKnown = false;
+    }
 
     // Throws the DbError of a statement the server refused or could not run: `state` its
     // SQLSTATE, `text` its words. For the platform's statements.
@@ -212,6 +234,9 @@ private:
     // server, with whatever was sent ahead. `rollingBack`: the failures of what was sent
     // ahead are logged, not thrown, and the statement runs whatever they were.
     void runOnServer(const QString& sql, bool rollingBack = false);
+    // The COMMIT of the outermost transaction on the server, with its write mark; a
+    // COMMIT whose answer was lost is looked up before anything is told.
+    void commitOnServer();
     // Sends a statement of the transaction's own whose answer is read with the next one.
     void queueOnServer(const QString& sql);
     friend Statement& keptStatement(Database& db, const QString& sql);
@@ -221,6 +246,10 @@ private:
     [[noreturn]] void failedOnServer(const QString& state, const QString& text, const QString& driverText,
                                      const QString& sql);
     bool serverConnectionLost() const;
+    // After the answer to a COMMIT was lost: connects again and looks whether the COMMIT
+    // was made (the write mark it carried is there). Throws when the server cannot be
+    // asked.
+    bool committedDespiteLoss(int pid, const QString& started, quint64 mark);
     // Puts away what the statements of this connection prepared on it, before it closes.
     void releaseStatements();
     void deleteKeptStatements();
@@ -233,6 +262,20 @@ private:
     quint64 m_generation = 0;
     bool m_serverLost = false; // a failure said the connection is gone
     bool m_readOnly = false;
+    bool m_transactionLost = false; // the connection went with an open transaction
+    // Each COMMIT on the server carries a mark of this connection's writer (its row of the
+    // write marks, the number of the commit), so that a COMMIT whose answer was lost can be
+    // looked up. The session the marks were written by, to be ended before they are read.
+    QByteArray m_writer;
+    quint64 m_marks = 0;
+    bool m_marksKept = false; // the server's database has the table of write marks
+    bool m_marksKnown = false;
+    int m_backendPid = 0;
+    QString m_backendStart;
+    // The session of the connection last lost, ended by the next connection.
+    int m_lostPid = 0;
+    QString m_lostStart;
+    bool m_lostSessionEnded = true;
     // Statements prepared on this connection (Statement), and those kept by their text.
     QSet<Statement*> m_statements;
     QHash<QString, Statement*> m_kept;

@@ -6,20 +6,30 @@
 #include "platform/ServerPipeline.h"
 #include "platform/ServerConnection.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QUuid>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
+
+#include <poll.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -135,7 +145,123 @@ QString firstLine(const QString& text)
     raise(database, error.nativeErrorCode(), error.databaseText(), error.driverText(), sql, lost);
 }
 
+// Whether the server closed the connection already (a statement sent now is never read).
+bool peerClosed(PGconn* c)
+{
+    const int fd = c ? PQsocket(c) : -1;
+    if (fd < 0)
+        return true;
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR));
+}
+
+// How long a connection may take to be made before the server counts as not answering.
+constexpr int connectSeconds = 5;
+
+// The refusal a connection's failure tells of: the server's own SQLSTATE (libpq's verbose
+// words carry it), libpq's note that no password was found, or a certificate refused.
+DbError::Refusal refusalOf(PGconn* c)
+{
+    if (PQconnectionNeedsPassword(c))
+        return DbError::Refusal::NoPassword;
+    const QString said = QString::fromUtf8(PQerrorMessage(c));
+    // "FATAL:  3D000: database ..." (the severity, in the server's language, is no code).
+    static const QRegularExpression stateAt(QStringLiteral(":\\s+([0-9A-Z]{5})(?=:)"));
+    QString state;
+    for (QRegularExpressionMatchIterator it = stateAt.globalMatch(said); it.hasNext() && state.isEmpty();) {
+        const QString code = it.next().captured(1);
+        if (std::any_of(code.cbegin(), code.cend(), [](QChar ch) { return ch.isDigit(); }))
+            state = code;
+    }
+    if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
+        return DbError::Refusal::LogIn;
+    if (state == QLatin1String("3D000"))
+        return DbError::Refusal::NoDatabase;
+    // A certificate is refused by this side (OpenSSL's words, not the server's).
+    if (state.isEmpty() && said.contains(QLatin1String("certificate"), Qt::CaseInsensitive))
+        return DbError::Refusal::Certificate;
+    return DbError::Refusal::None;
+}
+
 } // namespace
+
+QString programUser()
+{
+    const passwd* pw = ::getpwuid(::geteuid());
+    if (pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::fromLocal8Bit(qgetenv("USER"));
+}
+
+QString serverUserOf(const ServerAddress& server)
+{
+    const QString named = server.user.trimmed();
+    if (!named.isEmpty())
+        return named;
+    const QByteArray fromEnvironment = qgetenv("PGUSER");
+    return fromEnvironment.isEmpty() ? programUser() : QString::fromLocal8Bit(fromEnvironment);
+}
+
+ServerProbe probeServer(const ServerAddress& server, bool lookAtShop)
+{
+    ServerProbe probe;
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    const auto add = [&](const char* key, const QString& value) {
+        if (value.isEmpty())
+            return;
+        keys << QByteArray(key);
+        values << value.toUtf8();
+    };
+    add("host", server.host.trimmed());
+    add("port", QString::number(server.port));
+    add("dbname", server.database.trimmed());
+    add("user", server.user.trimmed());
+    add("application_name", server.applicationName);
+    QList<const char*> k;
+    QList<const char*> v;
+    for (int i = 0; i < keys.size(); ++i) {
+        k << keys.at(i).constData();
+        v << values.at(i).constData();
+    }
+    k << nullptr;
+    v << nullptr;
+    // The name is only ever a name: never read as a connection string.
+    PGconn* c = PQconnectStartParams(k.constData(), v.constData(), 0);
+    if (!c)
+        return probe;
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    QElapsedTimer took;
+    took.start();
+    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+    while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED && PQstatus(c) != CONNECTION_BAD) {
+        const int left = connectSeconds * 1000 - int(took.elapsed());
+        const int fd = PQsocket(c);
+        if (left <= 0 || fd < 0)
+            break;
+        pollfd p{fd, short(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (::poll(&p, 1, std::min(left, 100)) == 0)
+            continue;
+        polled = PQconnectPoll(c);
+    }
+    if (PQstatus(c) == CONNECTION_OK) {
+        probe.connected = true;
+        if (lookAtShop) {
+            PGresult* r = ServerWait::run(c, [](PGconn* conn) {
+                return PQsendQuery(conn, "SELECT to_regclass('sales.summary') IS NOT NULL AND to_regclass('stock.inventory') IS NOT NULL");
+            });
+            probe.shopTables = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && qstrcmp(PQgetvalue(r, 0, 0), "t") == 0;
+            PQclear(r);
+        }
+    } else if (polled == PGRES_POLLING_FAILED || PQstatus(c) == CONNECTION_BAD) {
+        probe.refusal = int(refusalOf(c));
+        probe.detail = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    } else {
+        probe.detail = QStringLiteral("no answer within %1 s").arg(connectSeconds);
+    }
+    PQfinish(c);
+    return probe;
+}
 
 void Database::openServer()
 {
@@ -143,11 +269,14 @@ void Database::openServer()
     close();
     ++m_generation;
     m_serverLost = false;
+    m_backendPid = 0;
     // The driver's handle is held only in this block: a connection is removed again only
     // when no handle of it is left, else the driver warns that it is still in use and every
     // query on it stops working.
     QSqlError refused;
     bool opened = false;
+    QElapsedTimer took;
+    took.start();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
         const ServerAddress& s = *m_server;
@@ -160,7 +289,8 @@ void Database::openServer()
         // A server that does not answer is told within seconds, not after the system's TCP
         // timeouts; a lock another till holds is waited for as long as SQLite waits for a
         // file's lock.
-        QString options = QStringLiteral("connect_timeout=5;keepalives_idle=10;keepalives_interval=5;keepalives_count=3");
+        QString options = QStringLiteral("connect_timeout=%1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3")
+                              .arg(connectSeconds);
         if (!s.applicationName.isEmpty()) {
             QString name = s.applicationName;
             name.remove(QLatin1Char(';')).remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
@@ -175,19 +305,61 @@ void Database::openServer()
     }
     if (!opened) {
         QSqlDatabase::removeDatabase(m_connection);
+        // A refusal comes at once, a server that does not answer only after the
+        // connection's bound: only the first is worth asking again why.
+        if (took.elapsed() < connectSeconds * 1000 - 500) {
+            const ServerProbe probe = probeServer(*m_server);
+            if (probe.refusal != int(DbError::Refusal::None)) {
+                throw DbError::refusedByServer(m_path, DbError::Refusal(probe.refusal), serverUserOf(*m_server),
+                                               QStringLiteral(" (%1) (%2)").arg(refused.text(), probe.detail));
+            }
+        }
         raise(m_path, refused, {}, true);
     }
     try {
-        const QStringList setup{QStringLiteral("SET standard_conforming_strings = on"),
-                                QStringLiteral("SET lock_timeout = '5s'"),
-                                QStringLiteral("SET search_path = %1, public").arg(serverSchemas().join(QStringLiteral(", ")))};
-        for (const QString& sql : setup) {
-            QSqlQuery q(handle());
-            if (!q.exec(sql)) {
-                const QSqlError error = q.lastError();
-                q = QSqlQuery();
-                failedOnServer(error, sql);
-            }
+        // In one round trip: the session's settings, and what a lost COMMIT is looked up by
+        // (this session, to be ended first, and whether the database keeps write marks).
+        const QString setup = QStringLiteral(
+            "SET standard_conforming_strings = on; SET lock_timeout = '5s'; SET search_path = %1, public; "
+            "SELECT pg_backend_pid(), (SELECT backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()), "
+            "to_regclass('public.qv_write_marks') IS NOT NULL")
+                                  .arg(serverSchemas().join(QStringLiteral(", ")));
+        PGconn* c = connectionOf(driverHandle().driver());
+        const QByteArray text = setup.toUtf8();
+        PGresult* r = ServerWait::run(c, [&text](PGconn* conn) { return PQsendQuery(conn, text.constData()); });
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
+            const QString state = r ? QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE)) : QString();
+            const QString said = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString();
+            PQclear(r);
+            failedOnServer(state, said.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : said, setup);
+        }
+        m_backendPid = QByteArray(PQgetvalue(r, 0, 0)).toInt();
+        m_backendStart = QString::fromUtf8(PQgetvalue(r, 0, 1));
+        m_marksKept = qstrcmp(PQgetvalue(r, 0, 2), "t") == 0;
+        m_marksKnown = true;
+        PQclear(r);
+        // The session of a connection that was lost may still be at work on the server (it
+        // has not noticed yet, or holds what it was sent): it is ended before this one takes
+        // anything back, so that its locks are free and its transaction settled.
+        m_lostSessionEnded = m_lostPid == 0;
+        if (m_lostPid > 0) {
+            const QByteArray pid = QByteArray::number(m_lostPid);
+            const QByteArray started = m_lostStart.toUtf8();
+            const QByteArray wait = QByteArray::number(std::max(1000, ServerWait::limitMs() / 2));
+            const char* values[] = {pid.constData(), started.constData(), wait.constData()};
+            PGresult* ended = ServerWait::run(c, [&values](PGconn* conn) {
+                return PQsendQueryParams(conn,
+                                         "SELECT count(*) FILTER (WHERE NOT pg_terminate_backend(pid, $3::bigint)) "
+                                         "FROM pg_stat_activity WHERE pid = $1::int AND backend_start::text = $2",
+                                         3, nullptr, values, nullptr, nullptr, 0);
+            });
+            if (PQresultStatus(ended) == PGRES_TUPLES_OK && PQntuples(ended) == 1 && qstrcmp(PQgetvalue(ended, 0, 0), "0") == 0)
+                m_lostSessionEnded = true;
+            else
+                qWarning("the session %d of a lost connection to %s could not be ended: %s", m_lostPid, qPrintable(m_path),
+                         ended ? PQresultErrorMessage(ended) : PQerrorMessage(c));
+            PQclear(ended);
+            m_lostPid = 0;
         }
         if (const std::function<void(Database&)> onConnect = connectHookOf(this))
             onConnect(*this);
@@ -196,6 +368,79 @@ void Database::openServer()
         close();
         throw;
     }
+}
+
+void Database::commitOnServer()
+{
+    if (!m_marksKnown) {
+        // Asked once a connection after the tables changed (at its start otherwise).
+        m_marksKept = scalar(QStringLiteral("SELECT to_regclass('public.qv_write_marks') IS NOT NULL")).toBool();
+        m_marksKnown = true;
+    }
+    if (m_writer.isEmpty())
+        m_writer = QUuid::createUuid().toByteArray(QUuid::Id128);
+    // The mark goes with the COMMIT in its round trip: this writer's own row, so no other
+    // till ever waits for it; a transaction that wrote nothing leaves none (and its
+    // COMMIT stays as cheap as a read's).
+    const quint64 mark = ++m_marks;
+    if (m_marksKept) {
+        queueOnServer(QStringLiteral("INSERT INTO public.qv_write_marks (writer, mark) SELECT '%1', %2 "
+                                     "WHERE pg_current_xact_id_if_assigned() IS NOT NULL "
+                                     "ON CONFLICT (writer) DO UPDATE SET mark = EXCLUDED.mark, at = now()")
+                          .arg(QString::fromLatin1(m_writer))
+                          .arg(mark));
+    }
+    // A server that already closed the connection (it stopped) never gets the COMMIT:
+    // nothing to look up then.
+    const bool reaches = m_marksKept && !peerClosed(connectionOf(driverHandle().driver()));
+    const int pid = m_backendPid;
+    const QString started = m_backendStart;
+    try {
+        // The writes sent ahead go with the COMMIT; the first of them that failed is thrown
+        // here, and the transaction stays to be rolled back.
+        runOnServer(QStringLiteral("COMMIT"));
+    } catch (DbError& e) {
+        if (!e.unreachable() || !reaches)
+            throw;
+        // The connection broke with the COMMIT sent: the server may have made it and only
+        // its answer be lost. Nothing is told before it is looked up.
+        bool made = false;
+        try {
+            made = committedDespiteLoss(pid, started, mark);
+        } catch (const DbError& asked) {
+            qWarning("the outcome of a COMMIT could not be looked up: %s", asked.what());
+            e.setOutcomeUnknown();
+            throw;
+        }
+        if (!made)
+            throw;
+        m_transactionLost = false;
+        qWarning("the answer to a COMMIT was lost; the COMMIT was made (%s)", e.what());
+    }
+}
+
+bool Database::committedDespiteLoss(int pid, const QString& started, quint64 mark)
+{
+    // A server that restarts is given the time of one wait to come back.
+    const QDeadlineTimer deadline(ServerWait::limitMs());
+    for (;;) {
+        try {
+            open();
+            break;
+        } catch (const DbError& e) {
+            if (!e.unreachable() || e.refusal() != DbError::Refusal::None || deadline.hasExpired())
+                throw;
+            QThread::msleep(200);
+        }
+    }
+    // The session that was sent the COMMIT was ended by the connection made anew (see
+    // openServer), so its transaction is either made or gone for good.
+    if (pid > 0 && !m_lostSessionEnded)
+        throw DbError::fromServer(m_path, SQLITE_IOERR, QStringLiteral("the session of the lost COMMIT did not end"),
+                                  QStringLiteral(" (%1, %2)").arg(pid).arg(started), true);
+    const QVariant made = scalar(QStringLiteral("SELECT mark FROM public.qv_write_marks WHERE writer = ?"),
+                                 {QString::fromLatin1(m_writer)});
+    return made.isValid() && made.toULongLong() == mark;
 }
 
 void setOnServerConnect(const Database& db, std::function<void(Database&)> onConnect)
@@ -259,7 +504,7 @@ void Database::runOnServer(const QString& sql, bool rollingBack)
     if (pipeline().idle()) {
         ServerPipeline::answerReleasesElsewhere(m_pipeline.get());
         ServerPipeline::countRoundTrip();
-        r = PQexec(c, text.constData());
+        r = ServerWait::run(c, plainStatement(text));
     } else {
         r = m_pipeline->run(c, plainStatement(text), sql, rollingBack, rollingBack);
     }
@@ -317,7 +562,13 @@ QSqlQuery Database::execOnServer(const QString& sql, const QVariantList& params)
     // driver drops the rest of them when another statement runs on the connection before
     // the last is read, where SQLite reads two statements side by side.
     q.setForwardOnly(false);
-    if (!q.exec(text))
+    bool done = false;
+    {
+        // Qt's driver waits inside libpq: bounded, though the windows do not repaint there.
+        const ServerWait bound(connectionOf(driverHandle().driver()));
+        done = q.exec(text);
+    }
+    if (!done)
         failedOnServer(q.lastError(), text);
     return q;
 }
@@ -337,7 +588,13 @@ void Database::failedOnServer(const QString& state, const QString& text, const Q
     const bool lost = meansLost(state, serverConnectionLost());
     if (lost) {
         // The transaction went with the connection; the next statement connects again.
+        if (m_depth > 0)
+            m_transactionLost = true;
         m_depth = 0;
+        if (m_backendPid > 0) {
+            m_lostPid = std::exchange(m_backendPid, 0);
+            m_lostStart = m_backendStart;
+        }
         m_serverLost = true;
         if (m_pipeline)
             m_pipeline->drop();
@@ -362,7 +619,7 @@ PGconn* startCopy(Database& db, const QString& statement, ExecStatusType expecte
     PGconn* c = connectionOf(db.handle().driver());
     if (!c)
         throw DbError(QStringLiteral("%1: not connected [%2]").arg(db.path(), statement));
-    PGresult* r = PQexec(c, statement.toUtf8().constData());
+    PGresult* r = ServerWait::run(c, plainStatement(statement.toUtf8()));
     if (PQresultStatus(r) != expected) {
         const auto [state, text] = copyFailure(c, r);
         PQclear(r);
@@ -376,7 +633,11 @@ PGconn* startCopy(Database& db, const QString& statement, ExecStatusType expecte
 std::optional<std::pair<QString, QString>> copyEnded(PGconn* c)
 {
     std::optional<std::pair<QString, QString>> refused;
-    while (PGresult* r = PQgetResult(c)) {
+    ServerWait bound(c);
+    while ((bound.wait(), true)) {
+        PGresult* r = PQgetResult(c);
+        if (!r)
+            break;
         if (PQresultStatus(r) != PGRES_COMMAND_OK && !refused)
             refused = copyFailure(c, r);
         PQclear(r);
@@ -469,7 +730,20 @@ bool copyFromServer(Database& db, const QString& statement, const std::function<
     int length = 0;
     try {
         char* buffer = nullptr;
-        while ((length = PQgetCopyData(c, &buffer, 0)) > 0) {
+        for (;;) {
+            length = PQgetCopyData(c, &buffer, 1);
+            if (length == 0) {
+                // No whole row yet: a bounded wait for the next ones (the bound shuts the
+                // connection of a server that stopped sending, and the read then fails).
+                const ServerWait bound(c);
+                pollfd p{PQsocket(c), POLLIN, 0};
+                ::poll(&p, 1, -1);
+                if (PQconsumeInput(c))
+                    continue;
+                length = -2;
+            }
+            if (length <= 0)
+                break;
             const std::unique_ptr<char, void (*)(void*)> held(buffer, PQfreemem);
             if (!stopped && !row(QByteArrayView(buffer, length)))
                 stop();

@@ -17,6 +17,29 @@ namespace qv {
 [[noreturn]] void serverRowFailed(const QSqlQuery& query);
 
 class Database;
+struct ServerAddress;
+
+// What a connection to the shop's server meets: made, or refused and why (told apart from
+// a server that does not answer), as Remote will meet it.
+struct ServerProbe
+{
+    bool connected = false;
+    // Why it was refused; None with `connected` false: the server did not answer.
+    int refusal = 0; // DbError::Refusal
+    // libpq's own words for a failure, for the log only.
+    QString detail;
+    // Connected and asked: the database holds the shop's tables.
+    bool shopTables = false;
+};
+
+// Connects to `server` as Remote does, with libpq's own words kept apart from what it
+// found; `lookAtShop`: once connected, also looks whether the shop's tables are there.
+// Waits no longer than a connection's own bound.
+ServerProbe probeServer(const ServerAddress& server, bool lookAtShop = false);
+// The user the station logs in as (the one named, or this program's own user, as libpq
+// takes it) and the user this program runs as, whose password file libpq reads.
+QString serverUserOf(const ServerAddress& server);
+QString programUser();
 
 // Streams rows into a table of the server with COPY on the connection of `db` (inside its
 // transaction, when one is open): `statement` is the COPY ... FROM STDIN, written as the

@@ -149,6 +149,11 @@ QStringList Dialect::serverPreamble()
         // SUM gives NULL), so that a balance over no postings reads 0 on either engine.
         QStringLiteral("CREATE OR REPLACE AGGREGATE public.total(double precision) "
                        "(SFUNC = float8pl, STYPE = double precision, INITCOND = '0', COMBINEFUNC = float8pl, PARALLEL = SAFE)"),
+        // The mark each COMMIT leaves, one row a connection: a COMMIT whose answer was lost
+        // is looked up there. Rows of connections gone for a month go.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS public.qv_write_marks (writer text PRIMARY KEY, mark bigint NOT NULL, "
+                       "at timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("DELETE FROM public.qv_write_marks WHERE at < now() - interval '31 days'"),
     };
 }
 

@@ -3,12 +3,106 @@
 #include "platform/Database.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace qv {
 
 namespace {
+
+std::atomic<int> waitLimit{15000};
+
+// The one watch over every wait of the program: a thread that sleeps until the earliest
+// bound and shuts the connection whose wait passed it. Shutting (not closing) leaves the
+// descriptor to libpq, which then reads the end of the stream and marks the connection
+// bad.
+class WaitWatch
+{
+public:
+    static WaitWatch& get()
+    {
+        static WaitWatch* watch = new WaitWatch; // never ends before the program
+        return *watch;
+    }
+
+    quint64 add(int fd, std::chrono::steady_clock::time_point due)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const quint64 id = ++m_ids;
+        m_waits.emplace(id, Entry{fd, due});
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_changed.notify_one();
+        return id;
+    }
+
+    void remove(quint64 id)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_waits.erase(id);
+    }
+
+private:
+    struct Entry
+    {
+        int fd;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            auto next = std::chrono::steady_clock::time_point::max();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = m_waits.begin(); it != m_waits.end();) {
+                if (it->second.due <= now) {
+                    qWarning("the database server gave no answer within %d ms: the connection is closed", waitLimit.load());
+                    ::shutdown(it->second.fd, SHUT_RDWR);
+                    it = m_waits.erase(it);
+                } else {
+                    next = std::min(next, it->second.due);
+                    ++it;
+                }
+            }
+            if (next == std::chrono::steady_clock::time_point::max())
+                m_changed.wait(lock);
+            else
+                m_changed.wait_until(lock, next);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<quint64, Entry> m_waits;
+    quint64 m_ids = 0;
+    std::thread m_thread;
+};
+
+// The repaints the windows asked for, done while the program waits: nothing that could
+// reach the database runs (no input, no timers).
+void repaintWindows()
+{
+    // A wait met while painting does not paint again.
+    static bool painting = false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (painting || !app || QThread::currentThread() != app->thread())
+        return;
+    painting = true;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    painting = false;
+}
 
 QAtomicInteger<quint64> roundTripCounter;
 
@@ -21,6 +115,74 @@ bool answered(ExecStatusType status)
 thread_local QList<ServerPipeline*> releasing;
 
 } // namespace
+
+ServerWait::ServerWait(PGconn* c)
+    : m_c(c)
+    , m_id(0)
+{
+    const int fd = c ? PQsocket(c) : -1;
+    if (fd >= 0 && waitLimit > 0)
+        m_id = WaitWatch::get().add(fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimit.load()));
+}
+
+ServerWait::~ServerWait()
+{
+    if (m_id)
+        WaitWatch::get().remove(m_id);
+}
+
+void ServerWait::wait()
+{
+    const int fd = PQsocket(m_c);
+    if (fd < 0)
+        return;
+    // What libpq has to send goes first (a large statement may not fit the socket at once).
+    while (PQflush(m_c) == 1) {
+        pollfd p{fd, POLLIN | POLLOUT, 0};
+        ::poll(&p, 1, 50);
+        if ((p.revents & POLLIN) && !PQconsumeInput(m_c))
+            return;
+        repaintWindows();
+    }
+    while (PQisBusy(m_c)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0 && !PQconsumeInput(m_c))
+            return; // gone: the next PQgetResult says so
+        repaintWindows();
+    }
+}
+
+PGresult* ServerWait::run(PGconn* c, const std::function<int(PGconn*)>& send)
+{
+    ServerWait bound(c);
+    if (send(c) != 1)
+        return nullptr;
+    PGresult* last = nullptr;
+    for (;;) {
+        bound.wait();
+        PGresult* r = PQgetResult(c);
+        if (!r)
+            break;
+        if (last)
+            PQclear(last);
+        last = r;
+        const ExecStatusType status = PQresultStatus(r);
+        // A copy goes on with its data: its result stays until the copy ends.
+        if (PQstatus(c) == CONNECTION_BAD || status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
+            break;
+    }
+    return last;
+}
+
+int ServerWait::limitMs()
+{
+    return waitLimit.load();
+}
+
+void ServerWait::setLimitMs(int ms)
+{
+    waitLimit = ms;
+}
 
 quint64 ServerPipeline::roundTrips()
 {
@@ -180,9 +342,11 @@ void ServerPipeline::collect(PGconn* c, Failure& first, PGresult** own, bool ign
         first.text = text.isEmpty() ? QString::fromUtf8(PQerrorMessage(c)) : text;
         first.sql = e.sql;
     };
+    ServerWait bound(c);
     while (!m_sent.isEmpty()) {
         const Entry e = m_sent.takeFirst();
         if (e.sync) {
+            bound.wait();
             PGresult* r = PQgetResult(c);
             const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
             PQclear(r);
@@ -197,7 +361,7 @@ void ServerPipeline::collect(PGconn* c, Failure& first, PGresult** own, bool ign
             continue;
         }
         PGresult* kept = nullptr;
-        for (PGresult* r; (r = PQgetResult(c)) != nullptr;) {
+        for (PGresult* r; (bound.wait(), r = PQgetResult(c)) != nullptr;) {
             if (!kept)
                 kept = r;
             else

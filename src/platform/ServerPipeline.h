@@ -11,6 +11,38 @@ namespace qv {
 
 class Database;
 
+// A bound on one wait for the server's answer. A server that accepts and never answers
+// (hung, or a stream a device on the way holds) is not caught by TCP's keepalives, which
+// the peer's system answers by itself: while a ServerWait lives, a watch of the program's
+// own shuts the connection once the answer is later than the bound, so that libpq's wait
+// ends as for a server that went away and the statement fails as not answered. Waits made
+// through wait() also let the program's windows repaint meanwhile (nothing else runs: no
+// input, no timers).
+class ServerWait
+{
+public:
+    explicit ServerWait(PGconn* c);
+    ~ServerWait();
+    ServerWait(const ServerWait&) = delete;
+    ServerWait& operator=(const ServerWait&) = delete;
+
+    // Waits until the connection's next result can be read without blocking (or the
+    // connection failed, or the bound shut it), repainting the windows meanwhile.
+    void wait();
+    // Sends with `send` and reads every result as PQexec does: the last one is returned
+    // (null when the connection failed before any came).
+    static PGresult* run(PGconn* c, const std::function<int(PGconn*)>& send);
+
+    // The bound on each wait, in milliseconds: long enough for a row lock another till
+    // holds (the server's own lock time) and a few seconds more.
+    static int limitMs();
+    static void setLimitMs(int ms);
+
+private:
+    PGconn* m_c;
+    quint64 m_id;
+};
+
 // Receives the answer to a statement sent ahead of its answer (a write whose rows nobody
 // reads at once), when the answers are read.
 class PipelineWaiter

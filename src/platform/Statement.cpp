@@ -100,7 +100,8 @@ public:
         // that failed before it must not pass for made (it is made once a connection).
         db.settle();
         ServerPipeline::countRoundTrip();
-        PGresult* r = PQprepare(c, m_name.constData(), text.constData(), count, nullptr);
+        PGresult* r = ServerWait::run(
+            c, [&](PGconn* conn) { return PQsendPrepare(conn, m_name.constData(), text.constData(), count, nullptr); });
         check(db, r, m_sql);
         PQclear(r);
     }
@@ -156,7 +157,7 @@ public:
             if (m_pipeline->idle()) {
                 ServerPipeline::answerReleasesElsewhere(m_pipeline);
                 ServerPipeline::countRoundTrip();
-                r = PQexecPrepared(c, m_name.constData(), count, values.constData(), nullptr, nullptr, 0);
+                r = ServerWait::run(c, send);
             } else {
                 r = m_pipeline->run(c, send, m_sql);
             }
@@ -231,7 +232,8 @@ public:
                 QString::fromLatin1(sql), nullptr, true);
             return;
         }
-        PQclear(PQexec(c, sql.constData()));
+        PQclear(ServerWait::run(
+            c, [&sql](PGconn* conn) { return PQsendQueryParams(conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0); }));
     }
 
 private:
@@ -244,7 +246,8 @@ private:
         if (!m_description && !stale(db) && db.isOpen()) {
             db.settle();
             ServerPipeline::countRoundTrip();
-            PGresult* r = PQdescribePrepared(serverConnection(db), m_name.constData());
+            PGresult* r = ServerWait::run(serverConnection(db),
+                                          [this](PGconn* conn) { return PQsendDescribePrepared(conn, m_name.constData()); });
             check(db, r, m_sql);
             m_description = r;
         }

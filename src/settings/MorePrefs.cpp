@@ -4,10 +4,14 @@
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
+#include "platform/BusyCursor.h"
 #include "platform/Database.h"
+#include "platform/DatabaseServer.h"
 #include "settings/PageControls.h"
 
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -197,6 +202,8 @@ void MorePrefs::buildServerTab()
     guardNumberBox(ServerPort, NumericKeys::Digits, QStringLiteral("5432"));
     ServerDatabase = box("ServerDatabaseLabel", "Database", "ServerDatabase", 3600, "ServerDatabase");
     ServerUser = box("ServerUserLabel", "User", "ServerUser", 3600, "ServerUser");
+    ServerTest = makeButton(ServerTab, "ServerTest", QStringLiteral("&Test the Connection"), 3300, 1140 + row * 420, 3600, 420);
+    connect(ServerTest, &QPushButton::clicked, this, &MorePrefs::testServerConnection);
     note(ServerTab, "ServerNote",
          QStringLiteral("When Remote is chosen at start, the tables the tills share (stock, sales, customers, "
                         "suppliers, transaction numbers, till totals) are kept in this database instead of the "
@@ -204,7 +211,7 @@ void MorePrefs::buildServerTab()
                         "an address or the folder of the server's socket; empty for this computer. No password is "
                         "kept here: the server lets the station in by its own means (the password file of the "
                         "station's user, a peer login or a certificate)."),
-         240, 3000, 8800, 2400);
+         240, 3300, 8800, 2100);
 
     // The keyboard goes from the tab strip through the tick and the boxes in order (the
     // other tabs' controls are hidden meanwhile and passed over).
@@ -213,7 +220,43 @@ void MorePrefs::buildServerTab()
     QWidget::setTabOrder(ServerHost, ServerPort);
     QWidget::setTabOrder(ServerPort, ServerDatabase);
     QWidget::setTabOrder(ServerDatabase, ServerUser);
+    QWidget::setTabOrder(ServerUser, ServerTest);
     connect(ServerOn, &QCheckBox::toggled, this, &MorePrefs::enableServerBoxes);
+}
+
+void MorePrefs::testServerConnection()
+{
+    App& a = app();
+    // The values as typed, not yet stored: what the next Remote would meet with them.
+    ServerAddress server = serverAddress(a.state());
+    server.host = ServerHost->text().trimmed();
+    const int port = ServerPort->text().trimmed().toInt();
+    server.port = port > 0 ? port : 5432;
+    server.database = ServerDatabase->text().trimmed();
+    server.user = ServerUser->text().trimmed();
+    if (!server.isSet()) {
+        QApplication::beep();
+        a.message(2968, Icon::Exclamation);
+        ServerDatabase->setFocus();
+        return;
+    }
+    ServerProbe probe;
+    {
+        BusyCursor busy;
+        probe = probeServer(server, true);
+    }
+    if (probe.connected) {
+        const int said = probe.shopTables ? 2953 : 2954;
+        a.messageText(a.text(said).arg(server.display()), Icon::Information, Buttons::Ok, {}, said);
+    } else {
+        const DbError refused = probe.refusal != int(DbError::Refusal::None)
+            ? DbError::refusedByServer(server.display(), DbError::Refusal(probe.refusal), serverUserOf(server),
+                                       QStringLiteral(" (%1)").arg(probe.detail))
+            : DbError::fromServer(server.display(), 0, probe.detail, {}, true);
+        a.messageText(describeConnectFailure(a, refused), Icon::Exclamation, Buttons::Ok, {}, 2900);
+    }
+    // The keyboard comes back to the button pressed.
+    ServerTest->setFocus();
 }
 
 void MorePrefs::enableServerBoxes()
@@ -221,6 +264,8 @@ void MorePrefs::enableServerBoxes()
     for (QWidget* w : {static_cast<QWidget*>(ServerHost), static_cast<QWidget*>(ServerPort),
                        static_cast<QWidget*>(ServerDatabase), static_cast<QWidget*>(ServerUser)})
         w->setEnabled(ServerOn->isChecked() && !Chk04->isChecked());
+    // Trying the server changes nothing: it may be tried while the settings are fixed.
+    ServerTest->setEnabled(ServerOn->isChecked());
 }
 
 void MorePrefs::Form_Load()
@@ -277,6 +322,8 @@ void MorePrefs::ApplyLanguageTexts()
     }
     if (!a.text(2567).isEmpty())
         Image7->setText(a.text(2567));
+    if (!a.text(2952).isEmpty())
+        ServerTest->setText(a.text(2952));
     const std::pair<QCheckBox*, int> boxes[] = {
         {Chk04, 922}, {Check1, 923}, {Check6, 1112}, {Check3, 924}, {ServerOn, 2961}};
     for (const auto& [c, n] : boxes) {

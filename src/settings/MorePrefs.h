@@ -7,6 +7,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace qv {
@@ -61,6 +62,8 @@ public:
     QLineEdit* ServerPort = nullptr;
     QLineEdit* ServerDatabase = nullptr;
     QLineEdit* ServerUser = nullptr;
+    // Tries the values typed and says what the next Remote would meet there.
+    QPushButton* ServerTest = nullptr;
 
 protected:
     void addTabs() override;
@@ -74,6 +77,7 @@ private:
     void buildServerTab();
     // The server's boxes are open while its tick is set.
     void enableServerBoxes();
+    void testServerConnection();
 
     HelpTooltips* m_tooltips = nullptr;
 };

@@ -856,7 +856,7 @@ bool Form3::serverAnswers()
     } catch (const DbError& e) {
         // The shared tables are never taken from this computer instead without a word:
         // the operator is told, and the window stays for Local or another try.
-        a.messageText(describeFailure(a, e), Icon::Exclamation, Buttons::Ok, {}, 2900);
+        a.messageText(describeConnectFailure(a, e), Icon::Exclamation, Buttons::Ok, {}, 2900);
         return stayHere();
     }
 }

@@ -6,19 +6,187 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "platform/DatabaseServer.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"
+#include "shell/Form3.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <list>
+#include <memory>
 
 using namespace qv;
 using namespace qvtest;
+
+namespace {
+
+// How the server meets the station, in the cases a shop meets.
+enum class Meets { NoDatabase, UnknownUser, NoPassword, WrongPassword, UntrustedCertificate, NoAnswer };
+
+// An environment variable of libpq's set for a test, as it was afterwards.
+class Environment
+{
+public:
+    Environment(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_was(qgetenv(name))
+        , m_set(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~Environment()
+    {
+        if (m_set)
+            qputenv(m_name, m_was);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_was;
+    bool m_set;
+};
+
+// A self-signed certificate and its key, for `name`.
+std::pair<QByteArray, QByteArray> certificate(const QString& folder, const QString& name)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=%1").arg(name),
+                   QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"), name + QStringLiteral(".crt")});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        qFatal("openssl made no certificate: %s", openssl.readAllStandardError().constData());
+    QFile crt(QDir(folder).filePath(name + QStringLiteral(".crt")));
+    QFile key(QDir(folder).filePath(name + QStringLiteral(".key")));
+    if (!crt.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        qFatal("the certificate cannot be read");
+    return {crt.readAll(), key.readAll()};
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        qFatal("no free port");
+    return probe.serverPort();
+}
+
+// The server of one case, with what the station's environment gives libpq there.
+struct Place
+{
+    std::unique_ptr<PrivateCluster> cluster;
+    QTemporaryDir files;
+    std::list<Environment> environment;
+    ServerAddress typed;
+};
+
+void prepare(Place& p, Meets meets)
+{
+    switch (meets) {
+    case Meets::NoDatabase:
+        p.typed = newShopDatabase();
+        p.typed.database = QStringLiteral("qvt_no_such_shop");
+        break;
+    case Meets::UnknownUser:
+        p.typed = newShopDatabase();
+        p.typed.user = QStringLiteral("qv_nobody");
+        break;
+    case Meets::NoPassword:
+    case Meets::WrongPassword: {
+        p.cluster = std::make_unique<PrivateCluster>();
+        p.typed = p.cluster->newShopDatabase();
+        {
+            Database db(p.typed);
+            db.exec(QStringLiteral("CREATE ROLE qv_till LOGIN PASSWORD 'right'"));
+            db.exec(QStringLiteral("GRANT ALL ON DATABASE %1 TO qv_till").arg(p.typed.database));
+        }
+        p.cluster->configure({QStringLiteral("password_encryption = 'scram-sha-256'")},
+                             {QStringLiteral("local all qv_till scram-sha-256")});
+        p.typed.user = QStringLiteral("qv_till");
+        const QString passwords = p.files.filePath(QStringLiteral("pgpass"));
+        if (meets == Meets::WrongPassword) {
+            QFile f(passwords);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("*:*:*:qv_till:wrong\n");
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        p.environment.emplace_back("PGPASSFILE", QFile::encodeName(passwords));
+        break;
+    }
+    case Meets::UntrustedCertificate: {
+        p.cluster = std::make_unique<PrivateCluster>();
+        const auto [crt, key] = certificate(p.files.path(), QStringLiteral("localhost"));
+        const auto other = certificate(p.files.path(), QStringLiteral("another"));
+        const int port = freePort();
+        p.cluster->configure({QStringLiteral("ssl = on"), QStringLiteral("ssl_cert_file = 'server.crt'"),
+                              QStringLiteral("ssl_key_file = 'server.key'"), QStringLiteral("listen_addresses = '127.0.0.1'"),
+                              QStringLiteral("port = %1").arg(port)},
+                             {QStringLiteral("hostssl all all 127.0.0.1/32 trust")},
+                             {{QStringLiteral("server.crt"), crt}, {QStringLiteral("server.key"), key}});
+        p.typed.host = QStringLiteral("localhost");
+        p.typed.port = port;
+        p.typed.database = QStringLiteral("postgres");
+        p.typed.user = QStringLiteral("postgres");
+        p.environment.emplace_back("PGSSLMODE", "verify-full");
+        p.environment.emplace_back("PGSSLROOTCERT", QFile::encodeName(p.files.filePath(QStringLiteral("another.crt"))));
+        break;
+    }
+    case Meets::NoAnswer:
+        p.typed.host = p.files.path(); // a socket folder no server listens in
+        p.typed.database = QStringLiteral("shop");
+        break;
+    }
+}
+
+// The message numbered `number` the operator was told last; empty when none.
+QString toldLast(TestApp& t, int number)
+{
+    QString text;
+    for (const auto& c : t.dialogs().calls)
+        if (c.message.number == number)
+            text = c.message.text;
+    return text;
+}
+
+// The page's server tab, chosen with a click on its caption.
+MorePrefs& serverTab(TestApp& t)
+{
+    auto& page = pagetest::openPage<MorePrefs>(t.app(), PreferencePage::Page::MorePrefs);
+    QTest::mouseClick(page.TabStrip1, Qt::LeftButton, {}, page.TabStrip1->tabRect(2).center());
+    if (!QTest::qWaitForWindowActive(&page))
+        qWarning("the Networking page did not become active");
+    return page;
+}
+
+// The page's server tab filled in with `server`, as typed.
+MorePrefs& typeOnThePage(TestApp& t, const ServerAddress& server)
+{
+    MorePrefs& page = serverTab(t);
+    if (!page.ServerOn->isChecked())
+        pagetest::tick(page.ServerOn);
+    pagetest::typeOver(page.ServerHost, server.host);
+    pagetest::typeOver(page.ServerPort, QString::number(server.port));
+    pagetest::typeOver(page.ServerDatabase, server.database);
+    pagetest::typeOver(page.ServerUser, server.user);
+    return page;
+}
+
+} // namespace
 
 // The shop's database server as a shop sets it: typed on the Networking page, then the
 // start-up window's Remote.
@@ -27,6 +195,94 @@ class NetworkingServerTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A server that refuses the station, or does not answer, as the Networking page's
+    // test of the connection and then the start-up window's Remote meet it: each says
+    // which it is in the shop's words (the same words on both), naming the server and
+    // never the driver's text; the test gives the keyboard back to its button, and the
+    // start-up window stays for Local without a word of anything open.
+    void aRefusalIsToldForWhatItIs_data()
+    {
+        QTest::addColumn<int>("meets");
+        QTest::addColumn<int>("text");
+        QTest::newRow("no such database") << int(Meets::NoDatabase) << 2948;
+        QTest::newRow("a user the server does not know") << int(Meets::UnknownUser) << 2946;
+        QTest::newRow("no password in the password file") << int(Meets::NoPassword) << 2947;
+        QTest::newRow("a wrong password") << int(Meets::WrongPassword) << 2946;
+        QTest::newRow("a certificate not trusted") << int(Meets::UntrustedCertificate) << 2949;
+        QTest::newRow("no server answers") << int(Meets::NoAnswer) << 2950;
+    }
+    void aRefusalIsToldForWhatItIs()
+    {
+        QFETCH(int, meets);
+        QFETCH(int, text);
+        Place place;
+        prepare(place, Meets(meets));
+        if (QTest::currentTestFailed())
+            return;
+        TestApp t;
+        // Refused, the start-up window stays for Local: the station is on no server then.
+        t.mayLeaveTheServer();
+        App& a = t.app();
+        preferencePages(a).chooseTouchScreen = nullptr;
+        MorePrefs& page = typeOnThePage(t, place.typed);
+        const QString expected = a.text(text).section(QLatin1Char('%'), 0, 0).trimmed();
+        const auto inTheShopsWords = [&](const QString& said) {
+            QVERIFY2(said.startsWith(a.text(2900)) && said.contains(place.typed.display()) && said.contains(expected),
+                     qPrintable(said));
+            if (text == 2946 || text == 2947)
+                QVERIFY2(said.contains(place.typed.user) && said.contains(programUser()), qPrintable(said));
+            for (const char* driver : {"FATAL", "fe_sendauth", "SSL", "authentication failed", "does not exist",
+                                       "No such file", "timeout", "connection to server"})
+                QVERIFY2(!said.contains(QLatin1String(driver)), qPrintable(said));
+            QVERIFY2(!said.contains(a.text(2901)), qPrintable(said));
+        };
+
+        QTest::mouseClick(page.ServerTest, Qt::LeftButton);
+        inTheShopsWords(toldLast(t, 2900));
+        QCOMPARE(QApplication::focusWidget(), page.ServerTest);
+        QTest::mouseClick(page.OkButton, Qt::LeftButton);
+        QVERIFY(page.isHidden());
+
+        t.dialogs().clear();
+        touchwin::storeSetting(t, QStringLiteral("AllowColourButtons"), true);
+        touchwin::storeSetting(t, QStringLiteral("ColourTouchScreenOn"), true);
+        touchwin::storeSetting(t, QStringLiteral("StartupMode"), a.text(1068));
+        touchwin::storeSetting(t, QStringLiteral("RemotePrefsFolder"), t.folder());
+        QCoreApplication::setApplicationName(QStringLiteral("Quorva"));
+        writeLanguageFile(a, t.folder(), QStringLiteral("English Default"));
+        Form3& start = a.form<Form3>();
+        start.setAutoOkDelay(-1);
+        a.show(start);
+        start.Command1_Click();
+        QTest::mouseClick(start.Command5, Qt::LeftButton);
+        inTheShopsWords(toldLast(t, 2900));
+        QVERIFY(start.isVisible());
+        QVERIFY(!a.state().ActiveTouchScreen);
+        QCOMPARE(a.state().ServerInUse, qint16(0));
+    }
+
+    // The test of the connection on a server that lets the station in: an empty database
+    // is said to be one Remote will lay the shop out in, and once Remote did, the same
+    // test says that the shop's tables are there.
+    void theTestOfTheConnectionSaysWhatRemoteWillFind()
+    {
+        TestApp t;
+        App& a = t.app();
+        const ServerAddress shop = newShopDatabase();
+        preferencePages(a).chooseTouchScreen = nullptr;
+        MorePrefs& page = typeOnThePage(t, shop);
+        QTest::mouseClick(page.ServerTest, Qt::LeftButton);
+        QCOMPARE(toldLast(t, 2954), a.text(2954).arg(shop.display()));
+        QTest::mouseClick(page.OkButton, Qt::LeftButton);
+        touchwin::startUp<Touch2>(t, touchwin::Data::Remote);
+        QCOMPARE(a.state().ServerInUse, qint16(1));
+
+        MorePrefs& again = serverTab(t);
+        QTest::mouseClick(again.ServerTest, Qt::LeftButton);
+        QCOMPARE(toldLast(t, 2953), a.text(2953).arg(shop.display()));
+        QCOMPARE(QApplication::focusWidget(), again.ServerTest);
+    }
+
     void remoteConnectsToTheServerTypedOnThePage()
     {
         TestApp t;

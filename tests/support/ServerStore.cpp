@@ -11,6 +11,7 @@
 #include <QAtomicInt>
 #include <QList>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -18,6 +19,9 @@
 #include <QSqlQuery>
 
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvtest {
 
@@ -234,6 +238,39 @@ void PrivateCluster::stop(const QString& mode)
 void PrivateCluster::start()
 {
     runClusterScript({QStringLiteral("resume"), clusterFolder(), m_name});
+}
+
+void PrivateCluster::configure(const QStringList& settings, const QStringList& access,
+                               const QList<std::pair<QString, QByteArray>>& files)
+{
+    stop(QStringLiteral("fast"));
+    // The cluster's files belong to the user the server runs as (postgres, when the tests
+    // run as root): what is written here is given to it.
+    struct stat folder {};
+    if (::stat(QFile::encodeName(m_socket).constData(), &folder) != 0)
+        throw std::runtime_error("the cluster's folder cannot be read");
+    const auto write = [&](const QString& name, const QByteArray& bytes, bool append, QFileDevice::Permissions mode) {
+        QFile f(QDir(m_socket).filePath(name));
+        if (!f.open(append ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            throw std::runtime_error(("the cluster's " + name + " cannot be written").toStdString());
+        f.close();
+        if (::chown(QFile::encodeName(f.fileName()).constData(), folder.st_uid, folder.st_gid) != 0)
+            throw std::runtime_error(("the cluster's " + name + " cannot be given to its owner").toStdString());
+        if (!append)
+            f.setPermissions(mode);
+    };
+    for (const auto& [name, bytes] : files)
+        write(name, bytes, false, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    write(QStringLiteral("postgresql.conf"), (QLatin1Char('\n') + settings.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
+          true, {});
+    QFile hba(QDir(m_socket).filePath(QStringLiteral("pg_hba.conf")));
+    if (!hba.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the cluster's pg_hba.conf cannot be read");
+    const QByteArray before = hba.readAll();
+    hba.close();
+    write(QStringLiteral("pg_hba.conf"), (access.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8() + before, false,
+          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    start();
 }
 
 } // namespace qvtest

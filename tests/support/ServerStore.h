@@ -3,8 +3,12 @@
 #include "core/data/Schema.h"
 #include "platform/Database.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace qv {
 class App;
@@ -65,6 +69,12 @@ public:
     // orderly stop that ends every session.
     void stop(const QString& mode = QStringLiteral("immediate"));
     void start();
+    // Writes `files` (name, content) into its data folder, owned as the folder is and
+    // readable by that owner only, adds `settings` to its postgresql.conf and puts
+    // `access` before the lines of its pg_hba.conf, then starts it again so that they
+    // hold. A `port` setting there also names its socket anew (the socket folder stays).
+    void configure(const QStringList& settings, const QStringList& access,
+                   const QList<std::pair<QString, QByteArray>>& files = {});
 
 private:
     QString m_name;

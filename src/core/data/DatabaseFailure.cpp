@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "platform/Database.h"
+#include "platform/DatabaseServer.h"
 
 #include <QDir>
 #include <QStringList>
@@ -10,15 +11,39 @@ namespace qv {
 
 Q_LOGGING_CATEGORY(databaseFailures, "qv.database")
 
+namespace {
+
+// The server named by its address and what it did; what the driver said is for the log.
+QString serverDid(App& app, const DbError& error, const QString& what)
+{
+    return QStringList{app.text(2900), error.file(), what}.join(QLatin1Char(' '));
+}
+
+// Why the server would not let the station in, when it said so; empty otherwise.
+QString refusalText(App& app, const DbError& error)
+{
+    using Refusal = DbError::Refusal;
+    switch (error.refusal()) {
+    case Refusal::None: return {};
+    case Refusal::LogIn: return app.text(2946).arg(error.cause(), programUser());
+    case Refusal::NoPassword: return app.text(2947).arg(error.cause(), programUser());
+    case Refusal::NoDatabase: return app.text(2948);
+    case Refusal::Certificate: return app.text(2949);
+    }
+    return {};
+}
+
+} // namespace
+
 QString describeFailure(App& app, const DbError& error)
 {
     qCWarning(databaseFailures).noquote() << QString::fromUtf8(error.what());
     if (error.file().isEmpty())
         return error.message();
-    if (error.unreachable()) {
-        // The server is named by its address; what the driver said is for the log.
-        return QStringList{app.text(2900), error.file(), app.text(2901)}.join(QLatin1Char(' '));
-    }
+    if (const QString refused = refusalText(app, error); !refused.isEmpty())
+        return serverDid(app, error, refused);
+    if (error.unreachable())
+        return serverDid(app, error, app.text(error.outcomeUnknown() ? 2951 : 2901));
     if (error.file().startsWith(QLatin1String("postgresql://")) && error.fault()) {
         // Not a statement that failed: the database cannot be used just now.
         return QStringList{app.text(2902), error.file(), app.text(error.fault())}.join(QLatin1Char(' '));
@@ -35,6 +60,15 @@ QString describeFailure(App& app, const DbError& error)
     if (error.damaged())
         text += QStringLiteral("\n\n") + app.text(2167);
     return text;
+}
+
+QString describeConnectFailure(App& app, const DbError& error)
+{
+    if (error.unreachable() && error.refusal() == DbError::Refusal::None && !error.outcomeUnknown()) {
+        qCWarning(databaseFailures).noquote() << QString::fromUtf8(error.what());
+        return serverDid(app, error, app.text(2950));
+    }
+    return describeFailure(app, error);
 }
 
 QString describeFailure(App& app, const QString& lead, const DbError& error)

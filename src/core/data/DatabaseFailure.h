@@ -21,6 +21,11 @@ Q_DECLARE_LOGGING_CATEGORY(databaseFailures)
 // ("qv.database"), never into the message.
 QString describeFailure(App& app, const DbError& error);
 
+// A connection to the shop's server that failed before anything was open (the start, a
+// test of the connection): as describeFailure, but a server that does not answer is only
+// said to (nothing was being done there).
+QString describeConnectFailure(App& app, const DbError& error);
+
 // `lead` (the caller's own sentence from the language table), a blank line and the
 // description of the failure.
 QString describeFailure(App& app, const QString& lead, const DbError& error);

@@ -358,12 +358,13 @@ void Schema::applyOnServer(Database& db) const
     // columns in order, by schema-qualified names in lower case.
     const auto readShape = [&db] {
         Shape shape;
-        // A row of NULLs says that the preamble's last function is there: a database made
-        // before it was added gains it with the tables' next change.
+        // A row of NULLs says that the preamble's last function and table are there: a
+        // database made before they were added gains them with the tables' next change.
         QSqlQuery c = db.exec(QStringLiteral("SELECT table_schema || '.' || table_name, column_name "
                                              "FROM information_schema.columns WHERE table_schema = ANY (?::text[]) "
                                              "UNION ALL SELECT NULL, NULL "
-                                             "WHERE to_regprocedure('public.total(double precision)') IS NOT NULL"),
+                                             "WHERE to_regprocedure('public.total(double precision)') IS NOT NULL "
+                                             "AND to_regclass('public.qv_write_marks') IS NOT NULL"),
                               {QStringLiteral("{%1}").arg(serverSchemas().join(QLatin1Char(',')))});
         while (nextRow(c)) {
             if (c.value(0).isNull())

@@ -1,0 +1,336 @@
+// A till on the shop's server whose connection is spoiled on the way, driven through the
+// real windows: the answer to the sale's COMMIT lost after the server made it, the COMMIT
+// never arriving, and a server that takes every packet and never answers. The operator is
+// told what is so: a sale the server stored is finished as stored (figures, receipt,
+// "Transaction Complete"), one it did not is said to be unstored and stays in hand, and a
+// server that does not answer is told within the bound, the window painting meanwhile.
+
+#include "day/DayFixture.h"
+#include "server/ServerShop.h"
+#include "support/ServerProxy.h"
+#include "support/ServerStore.h"
+#include "support/TestApp.h"
+#include "support/TestRegistry.h"
+
+#include "checkout/Form17.h"
+#include "checkout/TillTotals.h"
+#include "checkout/TransComplete.h"
+#include "core/data/App.h"
+#include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
+#include "core/data/RuntimeState.h"
+#include "platform/ServerPipeline.h"
+#include "sale/touch/Touch2.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace qv;
+using namespace qvtest;
+
+namespace {
+
+const QString espresso = QStringLiteral("4000000000013");
+const QString earlGrey = QStringLiteral("4000000000129");
+
+// The shop's database on the run's cluster, reached by the tills only through a proxy.
+struct Wire
+{
+    ServerAddress direct = newShopDatabase();
+    QTemporaryDir folder;
+    ServerProxy proxy{folder.path(), direct.port,
+                      QDir(direct.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(direct.port))};
+    ServerAddress throughProxy() const
+    {
+        ServerAddress a = direct;
+        a.host = folder.path();
+        return a;
+    }
+};
+
+struct Shop : Wire, ServerShop
+{
+    explicit Shop(const QString& symbol)
+        : ServerShop(throughProxy(), symbol)
+    {}
+
+    double figure(const QString& sql, const QVariantList& params = {})
+    {
+        return databaseFor(a, QStringLiteral("Summary")).scalar(sql, params).toDouble();
+    }
+    // The till's turnover as the server keeps it, as the station's own copy keeps it, and
+    // the sum of the sales stored: all three must agree.
+    void figuresAgree()
+    {
+        const double stored = figure(QStringLiteral("SELECT COALESCE(SUM(\"TotalTaxed\"), 0) FROM \"Summary\""));
+        const double onServer = figure(QStringLiteral("SELECT \"Turnover\" FROM \"TillTotals\" WHERE \"Station\" = ?"),
+                                       {TillTotals::stationKey(a)});
+        const double ownCopy = a.data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Turnover\" FROM \"Global3\"")).toDouble();
+        QVERIFY(stored > 0);
+        QCOMPARE(onServer, stored);
+        QCOMPARE(ownCopy, stored);
+    }
+    int count(const QString& table, const QString& where)
+    {
+        return number(table, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoteIdentifier(table), where));
+    }
+    // The sale after the one in question, on the sale the manager's OK gives: the next
+    // number, stored and printed.
+    void nextSaleTakesTheNextNumber(int ref)
+    {
+        Form7* m = manager();
+        QVERIFY(m);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        sellWhereTheKeyboardIs(espresso);
+        Form17* details = done();
+        QVERIFY(details);
+        payInCash(*details);
+        QCOMPARE(closeComplete(), ref + 1);
+        QCOMPARE(number(QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 2);
+        QCOMPARE(number(QStringLiteral("Summary"), QStringLiteral("SELECT count(DISTINCT \"RefNumber\") FROM \"Summary\"")), 2);
+        figuresAgree();
+    }
+};
+
+// What the operator was told, by message number.
+QList<Message> said(ServerShop& shop)
+{
+    QList<Message> out;
+    for (const auto& c : shop.t.dialogs().calls)
+        out << c.message;
+    return out;
+}
+
+} // namespace
+
+class LostAnswerRoadTest : public QObject
+{
+    Q_OBJECT
+
+    int m_limit = 0;
+
+private slots:
+    void initTestCase() { m_limit = ServerWait::limitMs(); }
+    void cleanup() { ServerWait::setLimitMs(m_limit); }
+
+    // Cash and Enter on Transaction Details, the connection cut at the sale's COMMIT:
+    // after the server made it (its answer lost) the sale is finished as stored, told by
+    // nothing but "Transaction Complete" under its number, its receipt printed with its
+    // lines and the till's figures (on the server and the station's own copy) holding it;
+    // before it reached the server the operator reads that nothing was stored, the sale
+    // stays in hand with its lines and the same press then stores it. Either way the next
+    // sale takes the next number, under either decimal symbol.
+    void theSaleIsToldAsTheServerKeptIt_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("symbol");
+        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("answer lost, \"%s\"", qPrintable(symbol)) << true << symbol;
+            QTest::addRow("commit never arrives, \"%s\"", qPrintable(symbol)) << false << symbol;
+        }
+    }
+    void theSaleIsToldAsTheServerKeptIt()
+    {
+        QFETCH(bool, made);
+        QFETCH(QString, symbol);
+        Shop shop(symbol);
+        App& a = shop.a;
+        RuntimeState& s = a.state();
+        shop.startUp();
+        QCOMPARE(s.ServerInUse, qint16(1));
+        shop.logIn();
+        shop.confirmFloat();
+        shop.sell(espresso);
+        shop.sell(earlGrey);
+        if (QTest::currentTestFailed())
+            return;
+        const int stn = s.CurrentStn;
+        const int ref = s.CurrentRefNumber;
+        QVERIFY(ref > 0);
+        Form17* details = shop.done();
+        QVERIFY(details);
+        shop.t.dialogs().clear();
+        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives);
+        shop.payInCash(*details);
+        QCOMPARE(shop.proxy.cuts(), 1);
+
+        if (!made) {
+            const QList<Message> told = said(shop);
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first().number, 2190);
+            QVERIFY2(told.first().text.contains(a.text(2901)), qPrintable(told.first().text));
+            QVERIFY(!shop.shown<TransComplete>());
+            QVERIFY(shop.shown<Form17>() == details);
+            QCOMPARE(shop.count(QStringLiteral("Summary"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 0);
+            QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 2);
+            shop.t.dialogs().clear();
+            shop.payInCash(*details);
+        }
+        QVERIFY2(said(shop).isEmpty(), qPrintable(said(shop).value(0).text));
+        QVERIFY(shop.shown<TransComplete>());
+        QCOMPARE(shop.closeComplete(), ref);
+        QCOMPARE(shop.count(QStringLiteral("Summary"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 1);
+        QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 2);
+        QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 0);
+        shop.figuresAgree();
+        const QList<day::Receipt> printed = day::receipts(a, {QStringLiteral("Espresso"), QStringLiteral("Earl Grey")});
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().number, ref);
+        QCOMPARE(printed.first().lines.size(), 2);
+        const double total = shop.figure(QStringLiteral("SELECT \"TotalTaxed\" FROM \"Summary\" WHERE \"RefNumber\" = ?"), {ref});
+        QCOMPARE(printed.first().total, day::written(total, symbol));
+
+        shop.nextSaleTakesTheNextNumber(ref);
+    }
+
+    // Enter on the Price Computer, the connection cut at the line's COMMIT: a line the
+    // server stored is shown in the sale as any other, its stock moved once; one it did not
+    // is said to be unstored, the Price Computer staying with the item, and the same Enter
+    // then stores it, its stock moved once all the same. The sale then stores whole.
+    void theLineIsToldAsTheServerKeptIt_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("symbol");
+        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("answer lost, \"%s\"", qPrintable(symbol)) << true << symbol;
+            QTest::addRow("commit never arrives, \"%s\"", qPrintable(symbol)) << false << symbol;
+        }
+    }
+    void theLineIsToldAsTheServerKeptIt()
+    {
+        QFETCH(bool, made);
+        QFETCH(QString, symbol);
+        Shop shop(symbol);
+        App& a = shop.a;
+        shop.startUp();
+        shop.logIn();
+        shop.confirmFloat();
+        shop.sell(espresso);
+        if (QTest::currentTestFailed())
+            return;
+        const auto stock = [&] {
+            return shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Earl Grey'"));
+        };
+        const double before = stock();
+        shop.scan(earlGrey);
+        Form55* pc = shop.shown<Form55>();
+        QVERIFY(pc);
+        shop.t.dialogs().clear();
+        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives);
+        shop.enterOnPriceComputer();
+        QCOMPARE(shop.proxy.cuts(), 1);
+        if (!made) {
+            const QList<Message> told = said(shop);
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first().number, 1298);
+            QVERIFY2(told.first().text.contains(a.text(2901)), qPrintable(told.first().text));
+            QVERIFY(shop.shown<Form55>() == pc);
+            QCOMPARE(shop.openLines(), 1);
+            QCOMPARE(stock(), before);
+            shop.t.dialogs().clear();
+            shop.enterOnPriceComputer();
+        }
+        QVERIFY2(said(shop).isEmpty(), qPrintable(said(shop).value(0).text));
+        QVERIFY(!shop.shown<Form55>());
+        QCOMPARE(shop.openLines(), 2);
+        QCOMPARE(shop.shownSale().size(), 3); // two lines and the total
+        QCOMPARE(stock(), before - 1);
+
+        const int ref = a.state().CurrentRefNumber;
+        Form17* details = shop.done();
+        QVERIFY(details);
+        shop.payInCash(*details);
+        QCOMPARE(shop.closeComplete(), ref);
+        QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 2);
+        shop.figuresAgree();
+    }
+
+    // A server that takes every packet and never answers (the proxy holds them): the scan
+    // in progress is told as not answered within the bound, while the server still holds
+    // it, the sale screen painting what it was asked to meanwhile; the sale in hand keeps
+    // its line, and once the server answers the same scan sells and the sale is stored.
+    void aServerThatNeverAnswersIsToldWithinTheBound()
+    {
+        Shop shop(QStringLiteral("."));
+        App& a = shop.a;
+        RuntimeState& s = a.state();
+        shop.startUp();
+        shop.logIn();
+        shop.confirmFloat();
+        shop.sell(espresso);
+        if (QTest::currentTestFailed())
+            return;
+        const int ref = s.CurrentRefNumber;
+        Touch2* screen = shop.screen();
+        QVERIFY(screen);
+        const QStringList before = shop.shownSale();
+        ServerWait::setLimitMs(2000);
+
+        // Paints of the sale screen while the server holds what the till sent and nothing
+        // has been told yet.
+        struct PaintWatch : QObject
+        {
+            Shop* shop = nullptr;
+            QWidget* window = nullptr;
+            int whileHeld = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window
+                    && shop->proxy.holding() && shop->t.dialogs().calls.isEmpty())
+                    ++whileHeld;
+                return false;
+            }
+        } watch;
+        watch.shop = &shop;
+        watch.window = screen->window();
+        qApp->installEventFilter(&watch);
+
+        // Released by itself long after the bound: a till without one would wait until then.
+        std::atomic<bool> released{false};
+        shop.t.dialogs().clear();
+        shop.proxy.hold(true);
+        std::thread release([&] {
+            for (int i = 0; i < 600 && !released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!released.exchange(true))
+                shop.proxy.hold(false);
+        });
+        QTest::keyClicks(screen->Text18, earlGrey);
+        screen->update();
+        QTest::keyClick(screen->Text18, Qt::Key_Return);
+        const bool answeredWhileHeld = !released.exchange(true);
+        shop.proxy.hold(false);
+        release.join();
+        qApp->removeEventFilter(&watch);
+
+        QVERIFY2(answeredWhileHeld, "the press waited until the server answered");
+        const QList<Message> told = said(shop);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().text.contains(a.text(2900)) && told.first().text.contains(a.text(2901)),
+                 qPrintable(told.first().text));
+        QVERIFY(watch.whileHeld > 0);
+        QCOMPARE(shop.shownSale(), before);
+        QCOMPARE(screen->Text18->text(), earlGrey);
+        QVERIFY(keyboard() == screen->Text18);
+
+        shop.t.dialogs().clear();
+        QTest::keyClick(screen->Text18, Qt::Key_Return);
+        shop.enterOnPriceComputer();
+        QVERIFY(!shop.shown<Form55>());
+        Form17* details = shop.done();
+        QVERIFY(details);
+        shop.payInCash(*details);
+        QCOMPARE(shop.closeComplete(), ref);
+        QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 2);
+        QVERIFY(said(shop).isEmpty());
+        shop.figuresAgree();
+    }
+};
+
+QV_TEST(LostAnswerRoadTest)
+#include "LostAnswerRoadTest.moc"
