@@ -59,6 +59,15 @@ struct Shop : Wire, ServerShop
         : ServerShop(throughProxy(), symbol)
     {}
 
+    // Remote, the log-in, the float and a first line: a sale in hand on the server.
+    void openTheDay()
+    {
+        startUp();
+        QCOMPARE(a.state().ServerInUse, qint16(1));
+        logIn();
+        confirmFloat();
+        sell(espresso);
+    }
     double figure(const QString& sql, const QVariantList& params = {})
     {
         return databaseFor(a, QStringLiteral("Summary")).scalar(sql, params).toDouble();
@@ -97,6 +106,18 @@ struct Shop : Wire, ServerShop
     }
 };
 
+// The cuts at a COMMIT: after the server made it (its answer lost) and before it reached
+// the server, each under either decimal symbol.
+void cutRows()
+{
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<QString>("symbol");
+    for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+        QTest::addRow("answer lost, \"%s\"", qPrintable(symbol)) << true << symbol;
+        QTest::addRow("commit never arrives, \"%s\"", qPrintable(symbol)) << false << symbol;
+    }
+}
+
 // What the operator was told, by message number.
 QList<Message> said(ServerShop& shop)
 {
@@ -125,15 +146,7 @@ private slots:
     // before it reached the server the operator reads that nothing was stored, the sale
     // stays in hand with its lines and the same press then stores it. Either way the next
     // sale takes the next number, under either decimal symbol.
-    void theSaleIsToldAsTheServerKeptIt_data()
-    {
-        QTest::addColumn<bool>("made");
-        QTest::addColumn<QString>("symbol");
-        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
-            QTest::addRow("answer lost, \"%s\"", qPrintable(symbol)) << true << symbol;
-            QTest::addRow("commit never arrives, \"%s\"", qPrintable(symbol)) << false << symbol;
-        }
-    }
+    void theSaleIsToldAsTheServerKeptIt_data() { cutRows(); }
     void theSaleIsToldAsTheServerKeptIt()
     {
         QFETCH(bool, made);
@@ -141,11 +154,7 @@ private slots:
         Shop shop(symbol);
         App& a = shop.a;
         RuntimeState& s = a.state();
-        shop.startUp();
-        QCOMPARE(s.ServerInUse, qint16(1));
-        shop.logIn();
-        shop.confirmFloat();
-        shop.sell(espresso);
+        shop.openTheDay();
         shop.sell(earlGrey);
         if (QTest::currentTestFailed())
             return;
@@ -192,25 +201,14 @@ private slots:
     // server stored is shown in the sale as any other, its stock moved once; one it did not
     // is said to be unstored, the Price Computer staying with the item, and the same Enter
     // then stores it, its stock moved once all the same. The sale then stores whole.
-    void theLineIsToldAsTheServerKeptIt_data()
-    {
-        QTest::addColumn<bool>("made");
-        QTest::addColumn<QString>("symbol");
-        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
-            QTest::addRow("answer lost, \"%s\"", qPrintable(symbol)) << true << symbol;
-            QTest::addRow("commit never arrives, \"%s\"", qPrintable(symbol)) << false << symbol;
-        }
-    }
+    void theLineIsToldAsTheServerKeptIt_data() { cutRows(); }
     void theLineIsToldAsTheServerKeptIt()
     {
         QFETCH(bool, made);
         QFETCH(QString, symbol);
         Shop shop(symbol);
         App& a = shop.a;
-        shop.startUp();
-        shop.logIn();
-        shop.confirmFloat();
-        shop.sell(espresso);
+        shop.openTheDay();
         if (QTest::currentTestFailed())
             return;
         const auto stock = [&] {
@@ -259,10 +257,7 @@ private slots:
         Shop shop(QStringLiteral("."));
         App& a = shop.a;
         RuntimeState& s = a.state();
-        shop.startUp();
-        shop.logIn();
-        shop.confirmFloat();
-        shop.sell(espresso);
+        shop.openTheDay();
         if (QTest::currentTestFailed())
             return;
         const int ref = s.CurrentRefNumber;

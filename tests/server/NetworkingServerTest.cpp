@@ -288,14 +288,7 @@ private slots:
         TestApp t;
         const ServerAddress shop = newShopDatabase();
         preferencePages(t.app()).chooseTouchScreen = nullptr;
-        auto& page = pagetest::openPage<MorePrefs>(t.app(), PreferencePage::Page::MorePrefs);
-        QTest::mouseClick(page.TabStrip1, Qt::LeftButton, {}, page.TabStrip1->tabRect(2).center());
-        if (!page.ServerOn->isChecked())
-            pagetest::tick(page.ServerOn);
-        pagetest::typeOver(page.ServerHost, shop.host);
-        pagetest::typeOver(page.ServerPort, QString::number(shop.port));
-        pagetest::typeOver(page.ServerDatabase, shop.database);
-        pagetest::typeOver(page.ServerUser, shop.user);
+        MorePrefs& page = typeOnThePage(t, shop);
         QTest::mouseClick(page.OkButton, Qt::LeftButton);
         QVERIFY(page.isHidden());
 
