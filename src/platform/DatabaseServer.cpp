@@ -252,6 +252,15 @@ ServerProbe probeServer(const ServerAddress& server, bool lookAtShop)
             });
             probe.shopTables = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && qstrcmp(PQgetvalue(r, 0, 0), "t") == 0;
             PQclear(r);
+            if (probe.shopTables) {
+                // A record laid out before shops had an identity has no column for it: none then.
+                r = ServerWait::run(c, [](PGconn* conn) {
+                    return PQsendQuery(conn, "SELECT shopidentity FROM prefs.global WHERE COALESCE(shopidentity, '') <> '' LIMIT 1");
+                });
+                if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+                    probe.identity = QString::fromUtf8(PQgetvalue(r, 0, 0)).trimmed();
+                PQclear(r);
+            }
         }
     } else if (polled == PGRES_POLLING_FAILED || PQstatus(c) == CONNECTION_BAD) {
         probe.refusal = int(refusalOf(c));

@@ -28,8 +28,10 @@ struct ServerProbe
     int refusal = 0; // DbError::Refusal
     // libpq's own words for a failure, for the log only.
     QString detail;
-    // Connected and asked: the database holds the shop's tables.
+    // Connected and asked: the database holds the shop's tables, and the identity of the
+    // shop it belongs to (empty before a station or a move gave it one).
     bool shopTables = false;
+    QString identity;
 };
 
 // Connects to `server` as Remote does, with libpq's own words kept apart from what it

@@ -7,11 +7,13 @@
 #include "core/data/DataPaths.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
+#include "core/data/ShopIdentity.h"
 #include "core/data/RuntimeState.h"
 #include "platform/Controls.h"
 #include "platform/BusyCursor.h"
 #include "platform/Database.h"
 #include "platform/DatabaseServer.h"
+#include "platform/DroppedFailure.h"
 #include "settings/PageControls.h"
 
 #include <QApplication>
@@ -246,8 +248,17 @@ void MorePrefs::testServerConnection()
         probe = probeServer(server, true);
     }
     if (probe.connected) {
-        const int said = probe.shopTables ? 2953 : 2954;
-        a.messageText(a.text(said).arg(server.display()), Icon::Information, Buttons::Ok, {}, said);
+        // Whose database it is, as Remote will check it: another shop's is asked about there.
+        QString expected;
+        try {
+            expected = ShopIdentity::expected(a);
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
+        }
+        const bool otherShop = !probe.identity.isEmpty() && !expected.isEmpty() && probe.identity != expected;
+        const int said = otherShop ? 2955 : probe.shopTables ? 2953 : 2954;
+        a.messageText(a.text(said).arg(server.display()), otherShop ? Icon::Exclamation : Icon::Information, Buttons::Ok,
+                      {}, said);
     } else {
         const DbError refused = probe.refusal != int(DbError::Refusal::None)
             ? DbError::refusedByServer(server.display(), DbError::Refusal(probe.refusal), serverUserOf(server),

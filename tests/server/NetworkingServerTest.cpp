@@ -263,9 +263,19 @@ private slots:
 
     // The test of the connection on a server that lets the station in: an empty database
     // is said to be one Remote will lay the shop out in, and once Remote did, the same
-    // test says that the shop's tables are there.
+    // test says that the shop's tables are there; another shop's database (one another
+    // station joined first) is said to be another shop's, which Remote will ask about.
     void theTestOfTheConnectionSaysWhatRemoteWillFind()
     {
+        const ServerAddress otherShop = newShopDatabase();
+        {
+            TestApp other;
+            preferencePages(other.app()).chooseTouchScreen = nullptr;
+            QTest::mouseClick(typeOnThePage(other, otherShop).OkButton, Qt::LeftButton);
+            touchwin::startUp<Touch2>(other, touchwin::Data::Remote);
+            QCOMPARE(other.app().state().ServerInUse, qint16(1));
+        }
+
         TestApp t;
         App& a = t.app();
         const ServerAddress shop = newShopDatabase();
@@ -281,6 +291,10 @@ private slots:
         QTest::mouseClick(again.ServerTest, Qt::LeftButton);
         QCOMPARE(toldLast(t, 2953), a.text(2953).arg(shop.display()));
         QCOMPARE(QApplication::focusWidget(), again.ServerTest);
+
+        MorePrefs& another = typeOnThePage(t, otherShop);
+        QTest::mouseClick(another.ServerTest, Qt::LeftButton);
+        QCOMPARE(toldLast(t, 2955), a.text(2955).arg(otherShop.display()));
     }
 
     void remoteConnectsToTheServerTypedOnThePage()
