@@ -331,7 +331,7 @@ void Database::openServer()
         const QString setup = QStringLiteral(
             "SET standard_conforming_strings = on; SET lock_timeout = '5s'; SET search_path = %1, public; "
             "SELECT pg_backend_pid(), (SELECT backend_start::text FROM pg_stat_activity WHERE pid = pg_backend_pid()), "
-            "to_regclass('public.qv_write_marks') IS NOT NULL")
+            "to_regclass('qv_meta.write_marks') IS NOT NULL")
                                   .arg(serverSchemas().join(QStringLiteral(", ")));
         PGconn* c = connectionOf(driverHandle().driver());
         const QByteArray text = setup.toUtf8();
@@ -383,7 +383,7 @@ void Database::commitOnServer()
 {
     if (!m_marksKnown) {
         // Asked once a connection after the tables changed (at its start otherwise).
-        m_marksKept = scalar(QStringLiteral("SELECT to_regclass('public.qv_write_marks') IS NOT NULL")).toBool();
+        m_marksKept = scalar(QStringLiteral("SELECT to_regclass('qv_meta.write_marks') IS NOT NULL")).toBool();
         m_marksKnown = true;
     }
     if (m_writer.isEmpty())
@@ -393,7 +393,7 @@ void Database::commitOnServer()
     // COMMIT stays as cheap as a read's).
     const quint64 mark = ++m_marks;
     if (m_marksKept) {
-        queueOnServer(QStringLiteral("INSERT INTO public.qv_write_marks (writer, mark) SELECT '%1', %2 "
+        queueOnServer(QStringLiteral("INSERT INTO qv_meta.write_marks (writer, mark) SELECT '%1', %2 "
                                      "WHERE pg_current_xact_id_if_assigned() IS NOT NULL "
                                      "ON CONFLICT (writer) DO UPDATE SET mark = EXCLUDED.mark, at = now()")
                           .arg(QString::fromLatin1(m_writer))
@@ -447,7 +447,7 @@ bool Database::committedDespiteLoss(int pid, const QString& started, quint64 mar
     if (pid > 0 && !m_lostSessionEnded)
         throw DbError::fromServer(m_path, SQLITE_IOERR, QStringLiteral("the session of the lost COMMIT did not end"),
                                   QStringLiteral(" (%1, %2)").arg(pid).arg(started), true);
-    const QVariant made = scalar(QStringLiteral("SELECT mark FROM public.qv_write_marks WHERE writer = ?"),
+    const QVariant made = scalar(QStringLiteral("SELECT mark FROM qv_meta.write_marks WHERE writer = ?"),
                                  {QString::fromLatin1(m_writer)});
     return made.isValid() && made.toULongLong() == mark;
 }

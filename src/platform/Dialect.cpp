@@ -150,10 +150,12 @@ QStringList Dialect::serverPreamble()
         QStringLiteral("CREATE OR REPLACE AGGREGATE public.total(double precision) "
                        "(SFUNC = float8pl, STYPE = double precision, INITCOND = '0', COMBINEFUNC = float8pl, PARALLEL = SAFE)"),
         // The mark each COMMIT leaves, one row a connection: a COMMIT whose answer was lost
-        // is looked up there. Rows of connections gone for a month go.
-        QStringLiteral("CREATE TABLE IF NOT EXISTS public.qv_write_marks (writer text PRIMARY KEY, mark bigint NOT NULL, "
+        // is looked up there. Rows of connections gone for a month go. A schema of its own,
+        // off the statements' search path: no data file lists it among its tables.
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS qv_meta"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS qv_meta.write_marks (writer text PRIMARY KEY, mark bigint NOT NULL, "
                        "at timestamptz NOT NULL DEFAULT now())"),
-        QStringLiteral("DELETE FROM public.qv_write_marks WHERE at < now() - interval '31 days'"),
+        QStringLiteral("DELETE FROM qv_meta.write_marks WHERE at < now() - interval '31 days'"),
     };
 }
 

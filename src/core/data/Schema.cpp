@@ -364,7 +364,7 @@ void Schema::applyOnServer(Database& db) const
                                              "FROM information_schema.columns WHERE table_schema = ANY (?::text[]) "
                                              "UNION ALL SELECT NULL, NULL "
                                              "WHERE to_regprocedure('public.total(double precision)') IS NOT NULL "
-                                             "AND to_regclass('public.qv_write_marks') IS NOT NULL"),
+                                             "AND to_regclass('qv_meta.write_marks') IS NOT NULL"),
                               {QStringLiteral("{%1}").arg(serverSchemas().join(QLatin1Char(',')))});
         while (nextRow(c)) {
             if (c.value(0).isNull())
