@@ -772,8 +772,10 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params)
 
 void Database::begin()
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
         m_transactionLost = false;
+        m_commitAnswerLost = false;
+    }
     if (m_server) {
         // A transaction begun on a dropped connection begins on a new one.
         if (m_depth == 0 && !isOpen())

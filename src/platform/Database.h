@@ -196,6 +196,10 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // The last COMMIT on the server was made, and its answer was lost with the connection
+    // (found by looking it up): the rows the statements sent with it would have returned
+    // never came, and are to be read again where they are needed.
+    bool commitAnswerLost() const { return m_commitAnswerLost; }
 
     // Attaches another file under an alias so that one transaction spans both. On the
     // server every file is reached already; attaching does nothing there.
@@ -263,6 +267,7 @@ private:
     bool m_serverLost = false; // a failure said the connection is gone
     bool m_readOnly = false;
     bool m_transactionLost = false; // the connection went with an open transaction
+    bool m_commitAnswerLost = false;
     // Each COMMIT on the server carries a mark of this connection's writer (its row of the
     // write marks, the number of the commit), so that a COMMIT whose answer was lost can be
     // looked up. The session the marks were written by, to be ended before they are read.

@@ -401,6 +401,7 @@ void Database::commitOnServer()
     }
     // A server that already closed the connection (it stopped) never gets the COMMIT:
     // nothing to look up then.
+    m_commitAnswerLost = false;
     const bool reaches = m_marksKept && !peerClosed(connectionOf(driverHandle().driver()));
     const int pid = m_backendPid;
     const QString started = m_backendStart;
@@ -424,6 +425,7 @@ void Database::commitOnServer()
         if (!made)
             throw;
         m_transactionLost = false;
+        m_commitAnswerLost = true;
         qWarning("the answer to a COMMIT was lost; the COMMIT was made (%s)", e.what());
     }
 }

@@ -168,13 +168,29 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(UnitOfWork& work, const 
     one.bindDouble(at++, delta);
     one.sendAhead();
     work.commit();
-    if (!one.step())
+    Database& db = work.database();
+    qint64 rowId = 0;
+    if (db.commitAnswerLost()) {
+        // The server made the COMMIT and its answer was lost. A COMMIT that wrote nothing
+        // leaves no mark to be found, so the line and its stock move are stored: what the
+        // statement would have returned is read back, and the line is never stored again.
+        const QVariant taken = db.scalar(QStringLiteral("SELECT \"StockRowId\" FROM \"Temporary\" WHERE \"STN\" = ? "
+                                                        "AND \"RefNumber\" = ? AND \"StockNo\" = ? "
+                                                        "ORDER BY rowid DESC LIMIT 1"),
+                                         {row.STN, row.RefNumber, row.StockNo});
+        if (!taken.isValid())
+            throw DbError(QStringLiteral("a line whose COMMIT was made is not stored [%1]").arg(stock.itemName));
+        rowId = taken.toLongLong();
+    } else if (!one.step()) {
         return std::nullopt; // nothing stored, nothing moved
+    } else {
+        rowId = one.int64(0);
+    }
     SaleLine::StoreResult result;
     result.ok = true;
     result.itemFound = true;
     result.move.outcome = InventoryRecord::StockMove::Outcome::Moved;
-    result.move.rowId = one.int64(0);
+    result.move.rowId = rowId;
     result.move.item = stock.itemName;
     result.move.delta = delta;
     result.storedRow = storedRowOf(QVariantList(values) << result.move.rowId << delta);
