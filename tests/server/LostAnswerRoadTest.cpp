@@ -60,14 +60,17 @@ struct Shop : Wire, ServerShop
     {}
 
     // Remote, the log-in, the float and a first line: a sale in hand on the server.
-    void openTheDay()
+    void openTheDay(bool firstLine = true)
     {
         startUp();
         QCOMPARE(a.state().ServerInUse, qint16(1));
         logIn();
         confirmFloat();
-        sell(espresso);
+        if (firstLine)
+            sell(espresso);
     }
+    // The number the shop's counter gave out last.
+    int counter() { return number(QStringLiteral("Global"), QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")); }
     double figure(const QString& sql, const QVariantList& params = {})
     {
         return databaseFor(a, QStringLiteral("Summary")).scalar(sql, params).toDouble();
@@ -200,22 +203,43 @@ private slots:
     // Enter on the Price Computer, the connection cut at the line's COMMIT: a line the
     // server stored is shown in the sale as any other, its stock moved once; one it did not
     // is said to be unstored, the Price Computer staying with the item, and the same Enter
-    // then stores it, its stock moved once all the same. The sale then stores whole.
-    void theLineIsToldAsTheServerKeptIt_data() { cutRows(); }
+    // then stores it, its stock moved once all the same. The sale's first line takes the
+    // sale's number with it: stored, the sale holds the number the server gave; unstored,
+    // no number is given out until the line is. The sale then stores whole under the
+    // number that follows the last one given out.
+    void theLineIsToldAsTheServerKeptIt_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("first");
+        const int rows = 4;
+        for (int i = 0; i < rows; ++i) {
+            const bool made = i % 2 == 0;
+            const char* symbol = i < 2 ? "." : ",";
+            QTest::addRow("%s, \"%s\", a later line", made ? "answer lost" : "commit never arrives", symbol)
+                << made << QString::fromLatin1(symbol) << false;
+            QTest::addRow("%s, \"%s\", the sale's first line", made ? "answer lost" : "commit never arrives", symbol)
+                << made << QString::fromLatin1(symbol) << true;
+        }
+    }
     void theLineIsToldAsTheServerKeptIt()
     {
         QFETCH(bool, made);
         QFETCH(QString, symbol);
+        QFETCH(bool, first);
         Shop shop(symbol);
         App& a = shop.a;
-        shop.openTheDay();
+        shop.openTheDay(!first);
         if (QTest::currentTestFailed())
             return;
+        const QString item = first ? QStringLiteral("Espresso") : QStringLiteral("Earl Grey");
         const auto stock = [&] {
-            return shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Earl Grey'"));
+            return shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item});
         };
         const double before = stock();
-        shop.scan(earlGrey);
+        const int lines = shop.openLines();
+        const int counted = shop.counter();
+        shop.scan(first ? espresso : earlGrey);
         Form55* pc = shop.shown<Form55>();
         QVERIFY(pc);
         shop.t.dialogs().clear();
@@ -228,23 +252,27 @@ private slots:
             QCOMPARE(told.first().number, 1298);
             QVERIFY2(told.first().text.contains(a.text(2901)), qPrintable(told.first().text));
             QVERIFY(shop.shown<Form55>() == pc);
-            QCOMPARE(shop.openLines(), 1);
+            QCOMPARE(shop.openLines(), lines);
             QCOMPARE(stock(), before);
+            QCOMPARE(shop.counter(), counted);
             shop.t.dialogs().clear();
             shop.enterOnPriceComputer();
         }
         QVERIFY2(said(shop).isEmpty(), qPrintable(said(shop).value(0).text));
         QVERIFY(!shop.shown<Form55>());
-        QCOMPARE(shop.openLines(), 2);
-        QCOMPARE(shop.shownSale().size(), 3); // two lines and the total
+        QCOMPARE(shop.openLines(), lines + 1);
+        QCOMPARE(shop.shownSale().size(), lines + 2); // the lines and the total
         QCOMPARE(stock(), before - 1);
-
         const int ref = a.state().CurrentRefNumber;
+        QCOMPARE(shop.counter(), first ? counted + 1 : counted);
+        QCOMPARE(ref, shop.counter());
+        QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), lines + 1);
+
         Form17* details = shop.done();
         QVERIFY(details);
         shop.payInCash(*details);
         QCOMPARE(shop.closeComplete(), ref);
-        QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 2);
+        QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), lines + 1);
         shop.figuresAgree();
     }
 

@@ -1,5 +1,7 @@
 #include "sale/items/Form55.h"
 
+#include <limits>
+
 #include "core/HelpTooltips.h"
 #include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
@@ -556,8 +558,14 @@ void Form55::showStockMessage()
     if (s.LowStockSoundOn == 1 && s.LowStockAlarmSounded == 0) {
         // Once per item and sale: an item that stays below its minimum all day would
         // otherwise sound at every line of it. The sound plays on while the line goes on.
-        if (m_soundedSale != s.CurrentRefNumber) {
-            m_soundedSale = s.CurrentRefNumber;
+        // A sale on the shop's server is numbered by its first line: until then it is the
+        // sale in hand all the same, and the number it then takes is still that sale.
+        constexpr qint32 unnumbered = std::numeric_limits<qint32>::min();
+        const qint32 sale = s.RefNumberAllocated == 1 ? s.CurrentRefNumber : unnumbered;
+        if (m_soundedSale == unnumbered && sale != unnumbered) {
+            m_soundedSale = sale;
+        } else if (m_soundedSale != sale) {
+            m_soundedSale = sale;
             m_soundedItems.clear();
         }
         if (!m_soundedItems.contains(s.CurrentItem.name)) {

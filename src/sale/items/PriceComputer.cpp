@@ -1,4 +1,5 @@
 #include "sale/items/PriceComputer.h"
+#include "sale/items/FirstLineNumber.h"
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -183,21 +184,9 @@ PriceComputer::Numbering PriceComputer::TakeTransactionNumber(App& app)
         if (prefs.onServer() && !resumed && s.TransactionKind != 4 && s.RegeneratingTransaction != 1) {
             // On the server the counter row is taken in one statement, its own transaction:
             // the row is locked only while it is written, and each till waiting for it
-            // counts on from the number the one before took. The last stored number is read
-            // in the same statement (a counter behind the stored sales goes on from it).
-            Statement& take = keptStatement(
-                prefs, QStringLiteral("WITH last AS (SELECT MAX(\"RefNumber\") AS n FROM \"Summary\") "
-                                      "UPDATE \"Global\" SET \"RefNumber\" = GREATEST(COALESCE(\"RefNumber\", 0), "
-                                      "COALESCE((SELECT n FROM last), 0)) + 1 "
-                                      "WHERE rowid = (SELECT MIN(rowid) FROM \"Global\") "
-                                      "RETURNING \"RefNumber\", (SELECT n FROM last)"));
-            const StatementRowsDropped done(take);
-            if (!take.step())
-                throw DbError(QStringLiteral("the Global record is missing"));
-            if (!take.isNull(1))
-                s.LastSummaryRefNumber = qint32(take.int64(1));
-            s.CurrentRefNumber = qint32(take.int64(0));
-            s.RefNumberAllocated = 1;
+            // counts on from the number the one before took.
+            const FirstLineNumber::Taken taken = FirstLineNumber::take(prefs);
+            FirstLineNumber::settle(app, taken);
             result.outcome = Numbering::Outcome::Taken;
             result.number = s.CurrentRefNumber;
             return result;

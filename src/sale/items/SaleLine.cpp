@@ -15,6 +15,7 @@
 #include "platform/Sound.h"
 #include "platform/Statement.h"
 #include "core/data/Ports.h"
+#include "sale/items/FirstLineNumber.h"
 #include "sale/items/Form56.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/touch/TouchScreen.h"
@@ -118,6 +119,33 @@ QVariantMap storedRowOf(const QVariantList& values)
     return stored;
 }
 
+// Where the row's values hold the sale's number.
+int refNumberAt()
+{
+    static const int at = int(SaleLine::TemporaryRow::fieldNames().indexOf(QStringLiteral("RefNumber")));
+    return at;
+}
+
+// The line a station stored last, read back where the answer to its COMMIT was lost: what
+// it took of the stock, and the number it carries (a station stores one line at a time).
+struct LatestLine
+{
+    qint64 stockRowId = 0;
+    FirstLineNumber::Taken number;
+};
+LatestLine latestLine(Database& db, qint32 stn)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT \"StockRowId\", \"RefNumber\" FROM \"Temporary\" WHERE \"STN\" = ? "
+                                         "ORDER BY rowid DESC LIMIT 1"),
+                          {stn});
+    if (!q.next())
+        throw DbError(QStringLiteral("a line whose COMMIT was made is not stored"));
+    LatestLine l;
+    l.stockRowId = q.value(0).toLongLong();
+    l.number.number = q.value(1).toInt();
+    return l;
+}
+
 // On the shop's server: the item found by its name, its own stock moved and the line
 // stored with what it took, in one statement sent with the COMMIT, so that a line costs the
 // server one round trip. It does only the plain case, an item counted and keeping its own
@@ -125,8 +153,9 @@ QVariantMap storedRowOf(const QVariantList& values)
 // moves nothing, and the line is stored the general way. The item's row is locked from its
 // update to the commit: another till selling it at once moves it after this one, from the
 // count this one left.
-std::optional<SaleLine::StoreResult> storeOnServerInOne(UnitOfWork& work, const SaleLine::TemporaryRow& row,
-                                                        const SaleLine::StockRequest& stock, const QString& inventory)
+std::optional<SaleLine::StoreResult> storeOnServerInOne(App& app, UnitOfWork& work, const SaleLine::TemporaryRow& row,
+                                                        const SaleLine::StockRequest& stock, const QString& inventory,
+                                                        bool numbering)
 {
     const auto sqlFor = [](const QString& inventory) {
         const TableDef* table = Schema::instance().table(QStringLiteral("Temporary"));
@@ -159,7 +188,9 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(UnitOfWork& work, const 
         sql = made.insert(inventory, sqlFor(inventory));
     Statement& one = keptStatement(work.database(), *sql);
     const StatementRowsDropped done(one);
-    const QVariantList values = row.values();
+    QVariantList values = row.values();
+    if (numbering)
+        values[refNumberAt()] = QVariant(); // the number comes with the line's COMMIT
     int at = 1;
     one.bind(at++, stock.itemName);
     one.bindDouble(at++, delta);
@@ -167,24 +198,36 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(UnitOfWork& work, const 
         one.bind(at++, v);
     one.bindDouble(at++, delta);
     one.sendAhead();
-    work.commit();
     Database& db = work.database();
+    Statement* number = nullptr;
+    std::optional<StatementRowsDropped> numberDone;
+    if (numbering) {
+        number = &FirstLineNumber::sendAhead(db, row.STN);
+        numberDone.emplace(*number);
+    }
+    work.commit();
     qint64 rowId = 0;
+    std::optional<FirstLineNumber::Taken> taken;
     if (db.commitAnswerLost()) {
         // The server made the COMMIT and its answer was lost. A COMMIT that wrote nothing
         // leaves no mark to be found, so the line and its stock move are stored: what the
-        // statement would have returned is read back, and the line is never stored again.
-        const QVariant taken = db.scalar(QStringLiteral("SELECT \"StockRowId\" FROM \"Temporary\" WHERE \"STN\" = ? "
-                                                        "AND \"RefNumber\" = ? AND \"StockNo\" = ? "
-                                                        "ORDER BY rowid DESC LIMIT 1"),
-                                         {row.STN, row.RefNumber, row.StockNo});
-        if (!taken.isValid())
-            throw DbError(QStringLiteral("a line whose COMMIT was made is not stored [%1]").arg(stock.itemName));
-        rowId = taken.toLongLong();
+        // statements would have returned is read back, and the line is never stored again.
+        const LatestLine latest = latestLine(db, row.STN);
+        rowId = latest.stockRowId;
+        if (numbering)
+            taken = latest.number;
     } else if (!one.step()) {
-        return std::nullopt; // nothing stored, nothing moved
+        return std::nullopt; // nothing stored, nothing moved, no number taken
     } else {
         rowId = one.int64(0);
+        if (number)
+            taken = FirstLineNumber::given(*number);
+    }
+    if (numbering) {
+        if (!taken)
+            throw DbError(QStringLiteral("the Global record is missing"));
+        FirstLineNumber::settle(app, *taken);
+        values[refNumberAt()] = taken->number;
     }
     SaleLine::StoreResult result;
     result.ok = true;
@@ -207,12 +250,17 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         // file): the item the sale screen found is moved there, where a cancel gives it back.
         const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();
         std::optional<UnitOfWork> work(std::in_place, app, LineTables);
+        // The first line of a sale on the shop's server carries the sale's number, taken in
+        // the line's own transaction: it is given out only if the line is stored.
+        const bool numbering = row && work->onServer() && FirstLineNumber::takenWithFirstLine(app);
         if (work->onServer() && row && stock) {
-            if (std::optional<StoreResult> stored = storeOnServerInOne(*work, *row, *stock, inventory))
+            if (std::optional<StoreResult> stored = storeOnServerInOne(app, *work, *row, *stock, inventory, numbering))
                 return *stored;
             work.emplace(app, LineTables); // the general way, in a transaction of its own
         }
         Database& db = work->database();
+        Statement* number = nullptr;
+        std::optional<StatementRowsDropped> numberDone;
         // The stock first, then the row with what it took: the row is written once, whole,
         // and its insert needs no key back (on the server it goes with the COMMIT).
         if (stock) {
@@ -226,6 +274,8 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             // What the line took, for a void to give back exactly that.
             const bool took = stock && result.itemFound && result.move.moved();
             QVariantList values = row->values();
+            if (numbering)
+                values[refNumberAt()] = QVariant();
             values << (took ? result.move.rowId : qint64(0)) << (took ? result.move.delta : 0.0);
             // Prepared once for the connection, its text made once for each way the lines'
             // table is reached: parsing a row of this width costs about as much as storing it.
@@ -243,9 +293,21 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             for (int i = 0; i < values.size(); ++i)
                 insert.bind(i + 1, values.at(i));
             insert.step();
+            if (numbering) {
+                number = &FirstLineNumber::sendAhead(db, row->STN);
+                numberDone.emplace(*number);
+            }
             result.storedRow = storedRowOf(values);
         }
         work->commit();
+        if (numbering) {
+            const std::optional<FirstLineNumber::Taken> taken =
+                db.commitAnswerLost() ? std::optional(latestLine(db, row->STN).number) : FirstLineNumber::given(*number);
+            if (!taken)
+                throw DbError(QStringLiteral("the Global record is missing"));
+            FirstLineNumber::settle(app, *taken);
+            result.storedRow.insert(QStringLiteral("RefNumber"), taken->number);
+        }
         result.ok = true;
     } catch (const DbError& e) {
         result = StoreResult{};
@@ -321,7 +383,8 @@ std::optional<SaleLine::OpenedLine> SaleLine::open(App& app)
     RuntimeState& s = app.state();
     s.PriceComputerQuantity = port<PriceComputerPort>(app).defaultQuantity();
 
-    if (s.RefNumberAllocated == 0) {
+    // A sale numbered by its first line takes its number when that line is stored.
+    if (s.RefNumberAllocated == 0 && !FirstLineNumber::takenWithFirstLine(app)) {
         const PriceComputer::Numbering n = PriceComputer::TakeTransactionNumber(app);
         if (!n.ok()) {
             // Without a number the line cannot be stored under its transaction. The message
