@@ -4,6 +4,8 @@
 #include "core/NumericGuards.h"
 #include "core/ScreenScaling.h"
 #include "core/data/App.h"
+#include "core/data/Binder.h"
+#include "core/data/LanguageLocale.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Controls.h"
@@ -314,14 +316,16 @@ void Prefs2::buildScreens()
         connect(typed, &QLineEdit::returnPressed, this, &Prefs2::noticeLanguageChange);
     Combo5->view()->installEventFilter(this);
     connect(Combo5, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (m_loading || text == app().state().LanguageInUse)
+        // The list shows each language by its own name; the file's name is the choice.
+        const QString name = comboValue(*Combo5);
+        if (m_loading || name == app().state().LanguageInUse)
             return;
         if (text.isEmpty()) {
             Combo5->setEditText(QStringLiteral("English Default"));
             return;
         }
         if (text.size() != 1)
-            app().state().LanguageInUse = text;
+            app().state().LanguageInUse = name;
     });
     Combo5->installEventFilter(this);
     m_tooltips->add(findChild<QLabel*>(QStringLiteral("Label18")), 1488);
@@ -393,10 +397,12 @@ void Prefs2::fillLists()
     App& a = app();
     RuntimeState& s = a.state();
     {
-        const QString stored = Combo5->currentText();
-        Combo5->addItems(languageNames());
+        const QString stored = comboValue(*Combo5);
+        // Each language by the name it has in itself, standing for its file's name.
+        for (const QString& name : languageNames())
+            Combo5->addItem(languageOwnName(name), name);
         const QSignalBlocker block(Combo5);
-        Combo5->setEditText(s.LanguageInUse.isEmpty() ? stored : s.LanguageInUse);
+        showComboValue(*Combo5, s.LanguageInUse.isEmpty() ? stored : s.LanguageInUse);
     }
     for (QLabel* l : CurrencySymbolCaptions)
         l->setText(s.CurrencySymbol);
@@ -426,7 +432,7 @@ void Prefs2::activatePage()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    m_previousLanguage = Combo5->currentText();
+    m_previousLanguage = comboValue(*Combo5);
     if (Check6->isChecked())
         Check7->setEnabled(false);
     showSortField();
@@ -605,7 +611,7 @@ void Prefs2::Check103_Click()
 
 void Prefs2::Combo5_Click()
 {
-    const QString name = Combo5->currentText();
+    const QString name = comboValue(*Combo5);
     if (name != app().state().LanguageInUse)
         app().state().LanguageInUse = name;
     // A pick from the list is the change made: its notice comes now, not when the box
@@ -621,7 +627,7 @@ void Prefs2::noticeLanguageChange()
 {
     if (m_languageNoticeDue)
         *m_languageNoticeDue = false;
-    const QString name = Combo5->currentText();
+    const QString name = comboValue(*Combo5);
     if (name == m_previousLanguage || name.isEmpty())
         return;
     m_previousLanguage = name;
@@ -663,7 +669,7 @@ private:
 
 void Prefs2::noticeLanguageChangeAfterInput(Qt::FocusReason reason)
 {
-    const QString name = Combo5->currentText();
+    const QString name = comboValue(*Combo5);
     if (name == m_previousLanguage || name.isEmpty())
         return;
     m_previousLanguage = name;
@@ -698,7 +704,7 @@ void Prefs2::Combo5_LostFocus(Qt::FocusReason reason)
     if (reason != Qt::PopupFocusReason)
         noticeLanguageChangeAfterInput(reason);
     if (Combo5->currentText().isEmpty())
-        Combo5->setEditText(app().state().LanguageInUse);
+        showComboValue(*Combo5, app().state().LanguageInUse);
 }
 
 void Prefs2::OkButton_Click()

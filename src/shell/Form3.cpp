@@ -15,6 +15,7 @@
 #include "core/data/DataFolderStart.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/LanguageLocale.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -223,12 +224,17 @@ void Form3::buildControls()
     makeLabel(this, "Label5", QString(), 1800, 1470, 1780, 285);
     makeLabel(this, "Label23", QStringLiteral("International"), 240, 1755, 1500, 285);
     makeLabel(this, "Label24", QStringLiteral("Shipped with:"), 3600, 600, 1500, 285);
-    Label6 = makeLabel(this, "Label6", QStringLiteral("English"), 3600, 885, 1500, 255);
-    Label16 = makeLabel(this, "Label16", QStringLiteral("French"), 3600, 1140, 1500, 255);
-    Label11 = makeLabel(this, "Label11", QStringLiteral("German"), 3600, 1395, 1500, 255);
-    Label10 = makeLabel(this, "Label10", QStringLiteral("Italian"), 3600, 1650, 1500, 255);
-    Label8 = makeLabel(this, "Label8", QStringLiteral("Portuguese"), 3600, 1905, 1500, 255);
-    Label7 = makeLabel(this, "Label7", QStringLiteral("Spanish"), 3600, 2160, 1500, 255);
+    // The languages shipped, each by the name it has in itself: a reader of any of them
+    // finds their own.
+    const auto language = [this](const char* name, const char* file, int top) {
+        return makeLabel(this, name, languageOwnName(QLatin1String(file)), 3600, top, 1500, 255);
+    };
+    Label6 = language("Label6", "English", 885);
+    Label16 = language("Label16", "French", 1140);
+    Label11 = language("Label11", "German", 1395);
+    Label10 = language("Label10", "Italian", 1650);
+    Label8 = language("Label8", "Portuguese", 1905);
+    Label7 = language("Label7", "Spanish", 2160);
     // The languages blink in the bright colours of the palette and rest in its light grey:
     // on a dark band every one of them reads.
     for (QLabel* language : {Label6, Label16, Label11, Label10, Label8, Label7}) {

@@ -5,6 +5,7 @@
 #include "checkout/Form17.h"
 #include "checkout/TransComplete.h"
 #include "shell/Form14.h"
+#include "shell/Form3.h"
 #include "shell/Form7.h"
 #include "core/data/App.h"
 #include "core/data/LanguageTexts.h"
@@ -18,6 +19,7 @@
 #include "sale/touch/StatusBar.h"
 #include "settings/Form5.h"
 #include "settings/Prefs2.h"
+#include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "PageFixture.h"
@@ -27,6 +29,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -75,6 +79,38 @@ void capture(const QWidget& window, Seen& seen)
             put(c, "caption", g->title());
         put(c, "tooltip", c->toolTip());
     }
+}
+
+// F4 on the sale screen, the administrator's password, Preferences and the POS settings
+// page's button: the page with its Language box in sight and holding the keyboard.
+Prefs2* languageBox(qvtest::TestApp& t, TouchScreenWindow& screen, const QString& password)
+{
+    App& a = t.app();
+    QTest::keyClick(screen.Text18, Qt::Key_F4);
+    Form14* menu = a.loadedForm<Form14>();
+    if (!menu)
+        return nullptr;
+    pagetest::answerAdminPrompt(a, password);
+    QTest::mouseClick(menu->Image14, Qt::LeftButton);
+    Form5* general = a.loadedForm<Form5>();
+    if (!general)
+        return nullptr;
+    QTest::mouseClick(general->pageButton(PreferencePage::Page::Prefs2), Qt::LeftButton);
+    Prefs2* pos = a.loadedForm<Prefs2>();
+    if (!pos)
+        return nullptr;
+    pagetest::showTabOf(*pos, pos->Combo5);
+    QCoreApplication::processEvents();
+    pos->Combo5->setFocus();
+    return pos;
+}
+
+// The language whose file is `file` stepped to with the arrow keys in the Language box.
+void chooseLanguage(Prefs2& pos, const QString& file)
+{
+    const int wanted = pos.Combo5->findData(file);
+    for (int presses = 0; pos.Combo5->currentIndex() != wanted && presses < 10; ++presses)
+        QTest::keyClick(pos.Combo5, pos.Combo5->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
 }
 
 // One run of the program on the shop's folder: the start-up, the transaction manager, a
@@ -133,25 +169,10 @@ Seen run(const QString& folder, const QString& next = {})
     if (next.isEmpty())
         return seen;
 
-    QTest::keyClick(screen.Text18, Qt::Key_F4);
-    menu = a.loadedForm<Form14>();
-    if (!menu)
-        return seen;
-    pagetest::answerAdminPrompt(a, AdminPassword);
-    QTest::mouseClick(menu->Image14, Qt::LeftButton);
-    Form5* general = a.loadedForm<Form5>();
-    if (!general)
-        return seen;
-    QTest::mouseClick(general->pageButton(PreferencePage::Page::Prefs2), Qt::LeftButton);
-    Prefs2* pos = a.loadedForm<Prefs2>();
+    Prefs2* pos = languageBox(t, screen, AdminPassword);
     if (!pos)
         return seen;
-    pagetest::showTabOf(*pos, pos->Combo5);
-    QCoreApplication::processEvents();
-    pos->Combo5->setFocus();
-    const int wanted = pos->Combo5->findText(next);
-    for (int presses = 0; pos->Combo5->currentIndex() != wanted && presses < 10; ++presses)
-        QTest::keyClick(pos->Combo5, pos->Combo5->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    chooseLanguage(*pos, next);
     noteMessages(t.dialogs(), seen);
     t.dialogs().clear();
     QTest::mouseClick(pos->OkButton, Qt::LeftButton);
@@ -285,6 +306,90 @@ private slots:
         QCOMPARE(languageCaptions(back.captions, *english), languageCaptions(inEnglish.captions, *english));
         QVERIFY(!languageCaptions(back.captions, *english).isEmpty());
         QCOMPARE(back.receipt.size(), inEnglish.receipt.size());
+    }
+
+    // The start-up window and the POS settings page's Language box show each shipped
+    // language by the name it has in itself, while the setting keeps naming its file as it
+    // always did: a shop's stored choice shows by its own name, a language picked or typed
+    // by that name is stored as its file's, a name of no language shipped stays as typed,
+    // and the next start loads the file chosen.
+    void languagesAreOfferedByTheirOwnNames_data()
+    {
+        QTest::addColumn<QString>("typed");    // empty: picked from the list with the arrow keys
+        QTest::addColumn<QString>("stored");   // Group07 after OK
+        QTest::addColumn<QString>("shownNext"); // the box at the next start
+        QTest::newRow("picked") << QString() << QStringLiteral("German") << QStringLiteral("Deutsch");
+        QTest::newRow("own name typed") << QStringLiteral("Italiano") << QStringLiteral("Italian") << QStringLiteral("Italiano");
+        QTest::newRow("file name typed") << QStringLiteral("Portuguese") << QStringLiteral("Portuguese") << QStringLiteral("Português");
+        QTest::newRow("shop's own file typed") << QStringLiteral("Custom") << QStringLiteral("Custom") << QStringLiteral("Custom");
+    }
+
+    void languagesAreOfferedByTheirOwnNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, shownNext);
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        {
+            qvtest::TestApp t(folder);
+            road::fillShop(t);
+            Settings& settings = t.app().settings();
+            const auto [table, field] = settings.location(QStringLiteral("LanguageName"));
+            settings.storeField(table, field, QStringLiteral("Spanish"));
+            // A shop's own language, made from the English texts.
+            t.installLanguageFiles();
+            QFile::copy(t.path(QStringLiteral("language/English.txt")), t.path(QStringLiteral("language/Custom.txt")));
+        }
+        const auto boxAtStart = [&](qvtest::TestApp& t, TouchScreenWindow& screen) -> Prefs2* {
+            Form7* manager = road::manager(t);
+            if (!manager)
+                return nullptr;
+            QTest::mouseClick(manager->Command1, Qt::LeftButton);
+            road::confirmFloat(t);
+            return languageBox(t, screen, QString());
+        };
+        {
+            qvtest::TestApp t(folder);
+            Form3& start = qvtest::showStartUp(t.app());
+            QStringList shipped;
+            for (QLabel* l : {start.Label6, start.Label16, start.Label11, start.Label10, start.Label8, start.Label7})
+                shipped << l->text();
+            QCOMPARE(shipped, (QStringList{QStringLiteral("English"), QStringLiteral("Français"), QStringLiteral("Deutsch"),
+                                           QStringLiteral("Italiano"), QStringLiteral("Português"), QStringLiteral("Español")}));
+            start.Command1_Click();
+            qvtest::chooseTheShopsData(start);
+            auto* screen = qobject_cast<TouchScreenWindow*>(t.app().state().ActiveTouchScreen.data());
+            QVERIFY(screen);
+            Prefs2* pos = boxAtStart(t, *screen);
+            QVERIFY(pos);
+            QStringList offered;
+            for (int i = 0; i < pos->Combo5->count(); ++i)
+                offered << pos->Combo5->itemText(i);
+            QCOMPARE(offered, (QStringList{QStringLiteral("English Default"), QStringLiteral("English"),
+                                           QStringLiteral("Français"), QStringLiteral("Deutsch"), QStringLiteral("Italiano"),
+                                           QStringLiteral("Português"), QStringLiteral("Español"), QStringLiteral("Custom")}));
+            QCOMPARE(pos->Combo5->currentText(), QStringLiteral("Español"));
+            if (typed.isEmpty()) {
+                chooseLanguage(*pos, stored);
+            } else {
+                pos->Combo5->lineEdit()->selectAll();
+                QTest::keyClicks(pos->Combo5->lineEdit(), typed);
+            }
+            QTest::mouseClick(pos->OkButton, Qt::LeftButton);
+            QVERIFY(!pos->isVisible());
+            QCOMPARE(t.app().settings().field(QStringLiteral("Global3"), QStringLiteral("Group07")).toString(), stored);
+        }
+        qvtest::TestApp t(folder);
+        TouchScreenWindow& screen = road::startUpScreen(t);
+        QCOMPARE(t.app().state().LanguageInUse, stored);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+        Prefs2* pos = boxAtStart(t, screen);
+        QVERIFY(pos);
+        QCOMPARE(pos->Combo5->currentText(), shownNext);
+        // Left as it is, the box stores nothing of its own over the file's name.
+        QTest::mouseClick(pos->OkButton, Qt::LeftButton);
+        QCOMPARE(t.app().settings().field(QStringLiteral("Global3"), QStringLiteral("Group07")).toString(), stored);
     }
 
     // A station left at price B under the built-in English starts at price B in French: the

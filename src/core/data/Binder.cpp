@@ -91,7 +91,7 @@ QString controlText(QWidget* w)
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
     if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
+        return comboValue(*c);
     if (auto* l = qobject_cast<QListWidget*>(w))
         return l->currentItem() ? l->currentItem()->text() : QString();
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -100,6 +100,24 @@ QString controlText(QWidget* w)
 }
 
 } // namespace
+
+QString comboValue(const QComboBox& box)
+{
+    const QString shown = box.currentText();
+    const int i = box.findText(shown, Qt::MatchExactly);
+    const QVariant value = i >= 0 ? box.itemData(i) : QVariant();
+    return value.typeId() == QMetaType::QString ? value.toString() : shown;
+}
+
+void showComboValue(QComboBox& box, const QString& value)
+{
+    int i = box.findData(value, Qt::UserRole, Qt::MatchExactly);
+    if (i < 0)
+        i = box.findText(value, Qt::MatchExactly);
+    if (i >= 0)
+        box.setCurrentIndex(i);
+    box.setEditText(i >= 0 ? box.itemText(i) : value);
+}
 
 Binder::Binder(App& app, QObject* parent)
     : QObject(parent)
@@ -218,10 +236,7 @@ void Binder::show(Binding& b)
         e->setText(text);
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->isEditable()) {
-            const int i = c->findText(text, Qt::MatchExactly);
-            if (i >= 0)
-                c->setCurrentIndex(i);
-            c->setEditText(text);
+            showComboValue(*c, text);
         } else {
             // A text that is not in the list selects nothing (the list may be filled later).
             c->setCurrentIndex(text.isEmpty() ? -1 : c->findText(text, Qt::MatchFixedString));

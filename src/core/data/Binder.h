@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QWidget;
 
 namespace qv {
@@ -33,6 +34,14 @@ class Recordset;
 //
 // One field may be bound to several controls: all show the value on load, store() writes
 // the one changed last, and afterwards every one of them shows what was stored.
+// The value an editable list box stands for: the text of the entry it shows carries it
+// where the entry is worded apart from the value it stores (a language's own name for its
+// file); else the text shown or typed.
+QString comboValue(const QComboBox& box);
+// Shows `value` in an editable list box: the entry carrying it, or the one that reads
+// so, or the text itself.
+void showComboValue(QComboBox& box, const QString& value);
+
 class Binder : public QObject
 {
     Q_OBJECT

@@ -8,23 +8,49 @@
 
 namespace qv {
 
+namespace {
+
+struct KnownLanguage
+{
+    const char* name; // the language file's name
+    QLocale::Language language;
+    QLocale::Territory territory;
+    const char* ownName; // UTF-8: as the language writes its own name at the head of a list
+};
+
+// Written out rather than asked of the locale: Qt names English as spoken in one country
+// and writes the others' names in lower case, as they stand inside a sentence.
+constexpr KnownLanguage knownLanguages[] = {
+    {"English", QLocale::English, QLocale::UnitedKingdom, "English"},
+    {"French", QLocale::French, QLocale::France, "Français"},
+    {"German", QLocale::German, QLocale::Germany, "Deutsch"},
+    {"Italian", QLocale::Italian, QLocale::Italy, "Italiano"},
+    {"Portuguese", QLocale::Portuguese, QLocale::Portugal, "Português"},
+    {"Spanish", QLocale::Spanish, QLocale::Spain, "Español"},
+};
+
+const KnownLanguage* knownLanguage(const QString& languageName)
+{
+    for (const KnownLanguage& k : knownLanguages)
+        if (languageName.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
+            return &k;
+    return nullptr;
+}
+
+} // namespace
+
 QLocale languageLocale(const QString& languageName)
 {
-    struct Pair
-    {
-        const char* name;
-        QLocale::Language language;
-        QLocale::Territory territory;
-    };
-    static constexpr Pair known[] = {
-        {"French", QLocale::French, QLocale::France},       {"German", QLocale::German, QLocale::Germany},
-        {"Italian", QLocale::Italian, QLocale::Italy},      {"Portuguese", QLocale::Portuguese, QLocale::Portugal},
-        {"Spanish", QLocale::Spanish, QLocale::Spain},
-    };
-    for (const Pair& p : known)
-        if (languageName.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
-            return QLocale(p.language, p.territory);
+    if (const KnownLanguage* k = knownLanguage(languageName))
+        return QLocale(k->language, k->territory);
     return QLocale(QLocale::English, QLocale::UnitedKingdom);
+}
+
+QString languageOwnName(const QString& languageName)
+{
+    if (const KnownLanguage* k = knownLanguage(languageName))
+        return QString::fromUtf8(k->ownName);
+    return languageName;
 }
 
 void useQtTranslations(const QLocale& locale)

@@ -14,6 +14,12 @@ namespace qv {
 // English Default file it is made from).
 QLocale languageLocale(const QString& languageName);
 
+// The name a language file's language has in that language ("Deutsch" for "German"), as
+// the lists that offer a language show it; the file's own name for a file of no language
+// the programs know ("English Default", "Custom", a shop's own file). Only what is shown
+// changes: the setting keeps the file's name.
+QString languageOwnName(const QString& languageName);
+
 // Qt's own texts (the standard buttons of every question, the file, printer and colour
 // dialogs) in the locale's language: Qt's translations for it are installed from Qt's
 // translations folder and those of an earlier language taken away. English, or a
