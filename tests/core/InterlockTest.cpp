@@ -1,3 +1,5 @@
+#include "checkout/Form17.h"
+#include "checkout/TransComplete.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
@@ -6,8 +8,10 @@
 #include "platform/PrintCanvas.h"
 #include "sale/items/Form55.h"
 #include "sale/items/SaleFixture.h"
+#include "sale/touch/TouchScreenWindow.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
+#include "support/OtherStation.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -49,48 +53,6 @@ void storeInterlockSetting(App& app, bool on)
     set.storeField(table, field, on ? 1 : 0);
 }
 
-// When the test program is started with QV_INTERLOCK_STATION="mode;folder;flag" it plays
-// another station on `folder` instead of running the tests: "hold" takes the flag, says
-// "held" and keeps it until a line arrives on its input; "take" takes it (waiting as
-// long as it must) and says "took". Both give it back and say "released".
-int runStation(const QByteArray& plan)
-{
-    const QList<QByteArray> parts = plan.split(';');
-    const QByteArray mode = parts.value(0);
-    const QString folder = QString::fromLocal8Bit(parts.value(1));
-    const int flag = parts.value(2).toInt();
-    int argc = 1;
-    char name[] = "station";
-    char* argv[] = {name, nullptr};
-    QCoreApplication core(argc, argv);
-    App app(folder, std::make_unique<ScriptedDialogs>());
-    CopyNetworkSettingsToState(app);
-    Interlock& lock = Interlock::of(app);
-    lock.setTiming(Fast);
-    lock.setBeep({});
-    InterlockHold held(app, flag);
-    if (!held)
-        return 2;
-    std::fputs(mode == "hold" ? "held\n" : "took\n", stdout);
-    std::fflush(stdout);
-    if (mode == "hold") {
-        char line[64];
-        if (!std::fgets(line, sizeof line, stdin))
-            return 3;
-    }
-    held.release();
-    std::fputs("released\n", stdout);
-    std::fflush(stdout);
-    return 0;
-}
-
-[[maybe_unused]] const bool stationHook = [] {
-    const QByteArray plan = qgetenv("QV_INTERLOCK_STATION");
-    if (!plan.isEmpty())
-        std::exit(runStation(plan));
-    return false;
-}();
-
 } // namespace
 
 class InterlockTest : public QObject
@@ -122,30 +84,19 @@ class InterlockTest : public QObject
         f.write(text);
     }
 
+    // Another station in a process of its own on this station's folder (startInterlockStation).
     QProcess* station(const char* mode, int flag)
     {
-        auto* p = new QProcess(this);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QV_INTERLOCK_STATION"),
-                   QStringLiteral("%1;%2;%3").arg(QLatin1String(mode), t->folder()).arg(flag));
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        return p;
+        std::unique_ptr<QProcess> p = qvtest::startInterlockStation(QLatin1String(mode), t->folder(), flag);
+        p->setParent(this);
+        return p.release();
     }
     // The process may already have ended while a take let events run.
     static bool ended(QProcess* p)
     {
         return p->state() == QProcess::NotRunning || p->waitForFinished(10000);
     }
-    static bool waitForLine(QProcess* p, const QByteArray& line)
-    {
-        QByteArray seen;
-        for (int i = 0; i < 100 && !seen.contains(line); ++i) {
-            p->waitForReadyRead(100);
-            seen += p->readAllStandardOutput();
-        }
-        return seen.contains(line);
-    }
+    static bool waitForLine(QProcess* p, const QByteArray& line) { return qvtest::waitForLine(*p, line); }
 
     // The shop's settings file in a shared folder of its own, which the station's Networking
     // settings name; the station started on it as a shop does, the start-up window's OK
@@ -649,6 +600,96 @@ private slots:
         QCOMPARE(t->rows(DataFile::LocalTmp, QStringLiteral("Temporary"), QStringLiteral("\"Description\" = 'Widget'")).size(), 1);
         QVERIFY(ended(p));
         QCOMPARE(content(1), QByteArray(" 0\r\n")); // taken and given back by this station
+    }
+
+    void completionWaitsForAnotherStationAndKeepsTheTender_data()
+    {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("givesUp");
+        QTest::addColumn<QString>("decimal");
+        QTest::newRow("stock and lines, given back") << 1 << false << ".";
+        QTest::newRow("registers, given back") << 2 << false << ",";
+        QTest::newRow("numbering, given back") << 3 << false << ".";
+        QTest::newRow("stock and lines, the operator gives up") << 1 << true << ".";
+        QTest::newRow("numbering, the operator gives up") << 3 << true << ",";
+    }
+
+    // Another station, a process of its own, holds a flag while this one presses OK on
+    // Transaction Details with the cash typed. The window says what it waits for, and
+    // nothing else comes up meanwhile; once the flag is given back the sale is stored. An
+    // operator who gives up after the long wait's question finds the sale open, the cash
+    // typed still in its box.
+    void completionWaitsForAnotherStationAndKeepsTheTender()
+    {
+        QFETCH(int, flag);
+        QFETCH(bool, givesUp);
+        QFETCH(QString, decimal);
+        {
+            Settings& set = t->app().settings();
+            const auto [table, field] = set.location(QStringLiteral("DecimalSymbol"));
+            set.storeField(table, field, decimal);
+        }
+        road::fillShop(*t);
+        TouchScreenWindow& screen = road::startUpScreen(*t);
+        Form7* manager = road::manager(*t);
+        QVERIFY(manager);
+        manager->noticePauses = false;
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QVERIFY(road::confirmFloat(*t));
+        road::scan(screen, QStringLiteral("4000000000013"));
+        Form55* pc = road::priceComputer(*t);
+        QVERIFY(pc);
+        road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        QVERIFY(!road::priceComputer(*t));
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        Form17* details = t->app().loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QTest::mouseClick(details->CashTendered, Qt::LeftButton);
+        details->CashTendered->selectAll();
+        QTest::keyClicks(details->CashTendered, QStringLiteral("50"));
+        QProcess* p = station("hold", flag);
+        QVERIFY(waitForLine(p, "held"));
+        Interlock::Timing slow = Fast;
+        slow.showWaitAfterMs = 100;
+        slow.noticeAfterMs = givesUp ? 800 : 600000;
+        mine().setTiming(slow);
+        if (givesUp)
+            t->dialogs().answers.enqueue(Answer::No);
+        t->dialogs().clear();
+        QString noticed;
+        QList<int> shownWhileWaiting{-1};
+        QObject during;
+        QTimer::singleShot(500, &during, [&] {
+            if (auto* notice = details->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")); notice && notice->isVisible())
+                noticed = notice->text();
+            shownWhileWaiting = t->dialogs().messageNumbers();
+            if (!givesUp)
+                p->write("go\n");
+        });
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        QCOMPARE(noticed, t->app().text(2236).arg(flag));
+        QCOMPARE(shownWhileWaiting, QList<int>{});
+        QVERIFY(!details->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")));
+        if (givesUp) {
+            QCOMPARE(t->dialogs().messageNumbers(), QList<int>{2530});
+            QVERIFY(details->isVisible());
+            QCOMPARE(details->CashTendered->text(), QStringLiteral("50")); // as typed
+            QCOMPARE(t->rows(DataFile::Sales, QStringLiteral("Summary")).size(), 0);
+            QCOMPARE(t->rows(DataFile::LocalTmp, QStringLiteral("Temporary")).size(), 1);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(details->CashTendered));
+            // Once the other station lets go, OK again stores the sale with the cash typed.
+            p->write("go\n");
+            QVERIFY(ended(p));
+            t->dialogs().clear();
+            QTest::keyClick(details->CashTendered, Qt::Key_Return);
+        }
+        QVERIFY2(t->app().loadedForm<TransComplete>() && t->app().loadedForm<TransComplete>()->isVisible(),
+                 qPrintable(t->dialogs().messageNumbers().isEmpty() ? QStringLiteral("no message")
+                                                                    : t->app().text(t->dialogs().messageNumbers().last())));
+        const QList<QVariantMap> stored = t->rows(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(QStringLiteral("Recd")).toDouble(), 50.0);
+        QVERIFY(ended(p));
     }
 
     // A station starting while another runs and holds a flag is not offered to reset it:

@@ -1,16 +1,21 @@
 #include "support/OtherStation.h"
 
 #include "support/ServerStore.h"
+#include "support/StoredSale.h"
 #include "support/TestApp.h"
+#include "support/TestRegistry.h"
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "platform/ScriptedDialogs.h"
 #include "shell/ShellWiring.h"
 
 #include <QFile>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -44,4 +49,53 @@ AnotherStationHolds::~AnotherStationHolds()
         ::close(m_fd);
 }
 
+namespace {
+
+int interlockStation(const QStringList& arguments)
+{
+    const QString mode = arguments.value(0);
+    qv::App app(arguments.value(1), std::make_unique<qv::ScriptedDialogs>());
+    qv::CopyNetworkSettingsToState(app);
+    qv::Interlock& lock = qv::Interlock::of(app);
+    lock.setTiming({20, 21, 40, 600000});
+    lock.setBeep({});
+    qv::InterlockHold held(app, arguments.value(2).toInt());
+    if (!held)
+        return 2;
+    std::fputs(mode == QLatin1String("hold") ? "held\n" : "took\n", stdout);
+    std::fflush(stdout);
+    if (mode == QLatin1String("hold")) {
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 3;
+    }
+    held.release();
+    std::fputs("released\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<QProcess> startInterlockStation(const QString& mode, const QString& folder, int flag)
+{
+    // A station without windows: it needs no display, whatever this program runs on.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("interlockStation"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return startThisProgram(env, {mode, folder, QString::number(flag)});
+}
+
+bool waitForLine(QProcess& process, const QByteArray& line)
+{
+    QByteArray seen;
+    for (int i = 0; i < 100 && !seen.contains(line); ++i) {
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+    }
+    return seen.contains(line);
+}
+
 } // namespace qvtest
+
+QV_TEST_HELPER(interlockStation, qvtest::interlockStation)

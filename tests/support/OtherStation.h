@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QProcess>
+
 #include <memory>
 
 namespace qv {
@@ -32,5 +34,14 @@ private:
     std::unique_ptr<qv::InterlockHold> m_hold;
     bool m_held = false;
 };
+
+// Another station of the shop as a process of its own (this test program started again) on
+// `folder`, which takes interlock flag `flag` as its settings say, waiting as long as it
+// must. `mode` "hold": it says "held" and keeps the flag until a line arrives on its
+// input; "take": it says "took". Both give it back and say "released".
+std::unique_ptr<QProcess> startInterlockStation(const QString& mode, const QString& folder, int flag);
+
+// Reads `process`'s output until `line` came (true) or ten seconds passed.
+bool waitForLine(QProcess& process, const QByteArray& line);
 
 } // namespace qvtest

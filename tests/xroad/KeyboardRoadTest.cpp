@@ -14,6 +14,7 @@
 #include "checkout/TransComplete.h"
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "inventory/DemoShop.h"
@@ -34,6 +35,7 @@
 #include "settings/PageFixture.h"
 #include "settings/PreferencePage.h"
 #include "settings/Prefs2.h"
+#include "support/OtherStation.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -48,7 +50,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -299,6 +303,92 @@ private slots:
             QVERIFY(t.app().state().CurrentStn != 2);
         }
         QCOMPARE(r.openLines(), 1);
+    }
+
+    void aCompletionWaitingForAnotherTillSaysSoAndKeepsTheCash_data()
+    {
+        QTest::addColumn<bool>("givesUp");
+        QTest::newRow("the other till lets go") << false;
+        QTest::newRow("the operator gives up, then OK again") << true;
+    }
+
+    // Another till of the shop, a process of its own on the folder, holds the stock flag
+    // while this one's operator types the cash on Transaction Details and presses Enter:
+    // while it waits, the window in front says what it waits for and nothing else comes
+    // up; once the other lets go the sale is stored with the cash typed. An operator who
+    // gives up at the long wait's question finds the cash typed still there, the keyboard
+    // in its box, and Enter stores the sale once the other has let go.
+    void aCompletionWaitingForAnotherTillSaysSoAndKeepsTheCash()
+    {
+        QFETCH(bool, givesUp);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        qvtest::switchInterlockOn(t.app());
+        Road r(t);
+        ROAD_STEP(r.startTheDay());
+        Interlock& lock = Interlock::of(t.app());
+        Interlock::Timing timing = lock.timing();
+        timing.showWaitAfterMs = 100;
+        timing.noticeAfterMs = givesUp ? 1500 : 600000;
+        lock.setTiming(timing);
+        lock.setBeep({});
+        ROAD_STEP(r.scan(QStringLiteral("4000000000013")));
+        QVERIFY(xroad::key(QStringLiteral("F12")));
+        QVERIFY2(waitFor([&] { return r.shown<Form17>() != nullptr; }), "F12 did not open Transaction Details");
+        Form17* details = r.shown<Form17>();
+        QVERIFY(xroad::click(details->CashTendered));
+        QVERIFY(xroad::key(QStringLiteral("ctrl+a")));
+        QVERIFY(xroad::type(QStringLiteral("20.00")));
+        xroad::keyboardChecked(QStringLiteral("the cash typed"));
+
+        std::unique_ptr<QProcess> other = qvtest::startInterlockStation(QStringLiteral("hold"), t.folder(), 1);
+        QVERIFY(qvtest::waitForLine(*other, "held"));
+        if (givesUp)
+            t.dialogs().answers.enqueue(Answer::No);
+        t.dialogs().clear();
+        const QStringList before = xroad::shownWindows();
+        QString noticed;
+        QString frontFault = QStringLiteral("not looked at");
+        QStringList during;
+        QList<int> told{-1};
+        QObject waiting;
+        QTimer::singleShot(800, &waiting, [&] {
+            if (auto* notice = details->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")); notice && notice->isVisible()) {
+                noticed = notice->text();
+                frontFault = details->childAt(notice->geometry().center()) == notice ? xroad::frontFault(details)
+                                                                                        : QStringLiteral("covered");
+            }
+            during = xroad::shownWindows();
+            told = t.dialogs().messageNumbers();
+            if (!givesUp)
+                other->write("go\n");
+        });
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return told != QList<int>{-1}; }), "the completion did not wait for the other till");
+        QCOMPARE(noticed, t.app().text(2236).arg(1));
+        QCOMPARE(frontFault, QString());
+        QCOMPARE(during, before);
+        QCOMPARE(told, QList<int>{});
+        if (givesUp) {
+            QVERIFY(waitFor([&] { return t.dialogs().messageNumbers() == QList<int>{2530}; }));
+            QVERIFY(r.shown<Form17>() == details);
+            QVERIFY(!details->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")));
+            QCOMPARE(details->CashTendered->text(), QStringLiteral("20.00"));
+            QCOMPARE(r.storedSales(), 0);
+            QCOMPARE(r.openLines(), 1);
+            xroad::keyboardChecked(QStringLiteral("Transaction Details after giving up"));
+            QCOMPARE(Road::keyboard(), static_cast<QWidget*>(details->CashTendered));
+            other->write("go\n");
+            QVERIFY(qvtest::waitForLine(*other, "released"));
+            QVERIFY(xroad::key(QStringLiteral("Return")));
+        }
+        QVERIFY2(waitFor([&] { return r.shown<TransComplete>() != nullptr; }), "the sale was not completed");
+        QCOMPARE(r.storedSales(), 1);
+        QCOMPARE(t.db(DataFile::Sales).scalar(QStringLiteral("SELECT \"Recd\" FROM \"Summary\"")).toDouble(), 20.0);
+        // Its end may have been taken in already while this program handled its events.
+        QVERIFY(other->state() == QProcess::NotRunning || other->waitForFinished(10000));
+        QCOMPARE(other->exitCode(), 0);
     }
 
     void theKeyboardStaysInTheWindowInFront()
