@@ -44,6 +44,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -796,15 +797,21 @@ void Form1::Command3_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return true;
     };
-    const std::pair<QCheckBox*, Maintenance::Restore::Outcome (Maintenance::Restore::*)()> databases[] = {
-        {Check1, &Maintenance::Restore::inventory},
-        {Check2, &Maintenance::Restore::customers},
-        {Check4, &Maintenance::Restore::sales},
-        {Check6, &Maintenance::Restore::preferences}};
+    // The web update puts back the station's own data: on a server shop the shop's users,
+    // currency and shared settings live on the server, which the updater does not touch,
+    // and writing the copy's back there would take the shop's transaction number back to
+    // the copy's moment while the other tills sell. The folder's own old copies of those
+    // tables are left as they are, neither read nor written.
+    const bool sharedOnServer = server && WebUpdate == 1;
+    const std::pair<QCheckBox*, std::function<Maintenance::Restore::Outcome()>> databases[] = {
+        {Check1, [&] { return restore.inventory(); }},
+        {Check2, [&] { return restore.customers(); }},
+        {Check4, [&] { return restore.sales(); }},
+        {Check6, [&] { return restore.preferences(sharedOnServer); }}};
     for (const auto& [box, section] : databases) {
         if (!box->isChecked())
             continue;
-        if (failed((restore.*section)()))
+        if (failed(section()))
             return;
         next(box);
     }

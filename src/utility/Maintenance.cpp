@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/LanguageTexts.h"
+#include "core/data/Schema.h"
 #include "core/data/Settings.h"
 #include "utility/JetReader.h"
 #include "utility/RowSalvage.h"
@@ -727,7 +728,7 @@ Restore::Outcome Restore::sales()
                    true);
 }
 
-Restore::Outcome Restore::preferences()
+Restore::Outcome Restore::preferences(bool sharedOnServer)
 {
     const QString prefs = QStringLiteral("Prefs");
     const QString constant = m_layout.OldConstantDBName ? QStringLiteral("Constant") : prefs;
@@ -744,6 +745,8 @@ Restore::Outcome Restore::preferences()
         steps << Step{QLatin1String(t), Copy::Settings, false, prefs, QLatin1String(t)};
     steps << Step{QStringLiteral("PrintSettings3"), Copy::Settings, false, prefs,
                   m_layout.OldPrefsTableName ? QStringLiteral("Settings3") : QStringLiteral("PrintSettings3")};
+    if (sharedOnServer)
+        steps.removeIf([](const Step& step) { return sharedByTills(step.table); });
     return section(DataFile::Prefs, steps, true);
 }
 

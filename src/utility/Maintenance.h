@@ -133,7 +133,10 @@ public:
     Outcome inventory();
     Outcome customers();
     Outcome sales();
-    Outcome preferences();
+    // `sharedOnServer`: the station keeps the tables the tills share (Global, Users,
+    // conversion) on the shop's database server; the folder's own copies of them are not
+    // the shop's and are left as they are.
+    Outcome preferences(bool sharedOnServer = false);
     Outcome languages();
     Outcome transactionsInProgress();
     void textFiles();

@@ -121,11 +121,13 @@ private slots:
         App& a = t.app();
         day::prepareShop(t, QStringLiteral("."));
         {
-            // The folder's own record, as it stood before the shop went to its server.
+            // The folder's own record, as it stood before the shop went to its server; the
+            // till neither reads nor writes it there.
             writesTheFolderRecordOnPurpose(t);
             Database& folder = a.data().local(DataFile::Prefs);
             folder.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 2"));
             folder.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 0"));
+            failsOnAReadOfTheFolderRecord(t);
         }
         databaseFor(a, QStringLiteral("conversion"))
             .exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'NZD', \"Conv1\" = 0.5"));

@@ -1,9 +1,11 @@
 #include "support/DataFileDamage.h"
+#include "support/FolderRecord.h"
 #include "support/ProgramWaits.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "utility/UtilityFixture.h"
+#include "utility/WebUpdateFixture.h"
 
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
@@ -382,6 +384,61 @@ private slots:
         f.Check4->setChecked(true);
         QTest::mouseClick(f.Command4, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2090, 2092}));
+    }
+
+    // The web update on a station of a shop whose server and folder hold different users,
+    // currency and shared settings: it ends as it does on a folder, the station's own data
+    // put back, and the shop's settings stay the server's, the transaction number included;
+    // the folder's own old copies of them are neither read nor written (a use of them fails
+    // the test as it is made).
+    void theWebUpdateLeavesTheShopsSharedSettingsWhereTheyLive()
+    {
+        TestApp t;
+        t.installLanguageFiles();
+        App& app = t.app();
+        stockTheShop(t, 1);
+        const auto sharedRecord = [](Database& db) {
+            return QVariantList{db.scalar(QStringLiteral("SELECT \"Name1\" FROM \"Users\"")),
+                                db.scalar(QStringLiteral("SELECT \"Curr1\" FROM \"conversion\"")),
+                                db.scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\"")).toInt(),
+                                db.scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")).toInt()};
+        };
+        // The folder's own record, as it stood before the shop went to its server; Utility
+        // writes its busy flag there as it closes, as on every shop.
+        writesTheFolderRecordOnPurpose(t);
+        Database& folder = app.data().local(DataFile::Prefs);
+        folder.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Old'"));
+        folder.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR'"));
+        folder.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 0, \"RefNumber\" = 7"));
+        failsOnAReadOfTheFolderRecord(t);
+        databaseFor(app, QStringLiteral("Users")).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Anna'"));
+        databaseFor(app, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'NZD'"));
+        databaseFor(app, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1, \"RefNumber\" = 41"));
+        const QVariantList onServer{QStringLiteral("Anna"), QStringLiteral("NZD"), 1, 41};
+        QCOMPARE(sharedRecord(databaseFor(app, QStringLiteral("Global"))), onServer);
+
+        KeyPair keys;
+        UpdateServer server;
+        serveSigned(server, keys, updaterScript(0), true);
+        configure(t, server.base() + QStringLiteral("/"), keys.publicKey);
+        const auto stock = byTable(ServerMove::serverFigures(app, serverAddress(app.state())));
+        Form1& f = openUtility(t, t.path(QStringLiteral("elsewhere")));
+        t.dialogs().clear();
+        t.dialogs().inputs.enqueue(t.folder() + QStringLiteral("/"));
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1364, 1362, 1363}));
+        QVERIFY(QFileInfo::exists(t.path(QStringLiteral("updater-ran"))));
+
+        QCOMPARE(sharedRecord(databaseFor(app, QStringLiteral("Global"))), onServer);
+        QCOMPARE(byTable(ServerMove::serverFigures(app, serverAddress(app.state()))), stock);
+        // The folder's record read from a copy of its file, away from the folder.
+        QTemporaryDir away;
+        QVERIFY(QFile::copy(app.data().localPath(DataFile::Prefs), away.filePath(QStringLiteral("Prefs.db"))));
+        Database copy(away.filePath(QStringLiteral("Prefs.db")));
+        copy.open();
+        QCOMPARE(sharedRecord(copy), (QVariantList{QStringLiteral("Old"), QStringLiteral("EUR"), 0, 7}));
+        copy.close();
+        QCOMPARE(app.state().ServerInUse, qint16(1));
     }
 
     // A till that starts while Utility works on the shop's data is told so and stores

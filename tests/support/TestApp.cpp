@@ -50,11 +50,12 @@ QString declaredName(const QString& column)
     return names.value(column.toLower(), column);
 }
 
-// The test stations settled on the shop's server, each with the folder's records written
-// meanwhile. The folder's own records of Global, Users and conversion are the start-up
-// window's before Remote, so that their contents say nothing; a write to them is caught as
-// it is made instead, by a hook every SQLite connection of the process gets: one made while
-// every station on that folder is on the server went to the folder instead of the server.
+// The test stations settled on the shop's server, each with the folder's records read or
+// written meanwhile. The folder's own records of Global, Users and conversion are the
+// start-up window's before Remote, so that their contents say nothing; a read or write of
+// them is caught as it is made instead, by hooks every SQLite connection of the process
+// gets: one made while every station on that folder is on the server went to the folder
+// instead of the server.
 QHash<TestApp*, QStringList>& watchedStations()
 {
     static QHash<TestApp*, QStringList> stations;
@@ -63,6 +64,13 @@ QHash<TestApp*, QStringList>& watchedStations()
 
 // The stations whose tests write the folder's record on purpose.
 QSet<TestApp*>& writingTheFolderRecord()
+{
+    static QSet<TestApp*> stations;
+    return stations;
+}
+
+// The stations whose tests fail on a read of the folder's record as well.
+QSet<TestApp*>& watchingFolderRecordReads()
 {
     static QSet<TestApp*> stations;
     return stations;
@@ -77,36 +85,83 @@ bool isFolderRecordTable(const char* table)
     return false;
 }
 
-void noteFolderRecordWrite(const char* file, const char* table)
+// A use of the folder's own record (`written`: a write, else a read) in `file`: noted for
+// the stations on that folder when every one of them is on the server. Only the folder's
+// own settings file counts, not a copy of it kept below the folder (a backup).
+void noteFolderRecordUse(const char* file, const char* table, bool written)
 {
     if (!file || !*file)
         return;
-    const QString written = QFileInfo(QString::fromUtf8(file)).canonicalFilePath();
+    const QFileInfo used(QString::fromUtf8(file));
+    const QString folder = used.canonicalPath();
     QList<TestApp*> onFolder;
     for (auto it = watchedStations().cbegin(); it != watchedStations().cend(); ++it) {
-        if (written.startsWith(QDir(it.key()->folder()).canonicalPath() + QLatin1Char('/')))
+        if (folder == QDir(it.key()->folder()).canonicalPath())
             onFolder << it.key();
     }
     for (TestApp* t : onFolder) {
-        if (t->app().state().ServerInUse != 1 || writingTheFolderRecord().contains(t))
+        if (t->app().state().ServerInUse != 1 || (written && writingTheFolderRecord().contains(t))
+            || (!written && !watchingFolderRecordReads().contains(t)))
             return;
     }
+    const QString noted = (written ? QStringLiteral("written: ") : QStringLiteral("used: ")) + QString::fromUtf8(table);
     for (TestApp* t : onFolder) {
         QStringList& tables = watchedStations()[t];
-        if (!tables.contains(QLatin1String(table), Qt::CaseInsensitive))
-            tables << QString::fromUtf8(table);
+        if (!tables.contains(noted, Qt::CaseInsensitive))
+            tables << noted;
     }
 }
 
 void folderRecordWritten(void* connection, int, const char* schema, const char* table, sqlite3_int64)
 {
     if (isFolderRecordTable(table))
-        noteFolderRecordWrite(sqlite3_db_filename(static_cast<sqlite3*>(connection), schema), table);
+        noteFolderRecordUse(sqlite3_db_filename(static_cast<sqlite3*>(connection), schema), table, true);
+}
+
+// A statement that reads the folder's own record of Global, Users or conversion (its table
+// named after FROM or JOIN) or writes it, but for the busy flag N6 alone, which Utility
+// and the start-up window keep in the folder's record by design.
+bool readsFolderRecord(const char* sql)
+{
+    static const QRegularExpression read(
+        QStringLiteral("\\b(FROM|JOIN)\\s+(main\\.)?\"?(Global|Users|conversion)\"?(\\s|$|,|\\))"),
+        QRegularExpression::CaseInsensitiveOption);
+    // A write of the record names it after its verb; Utility's busy flag alone is no use of it.
+    static const QRegularExpression write(
+        QStringLiteral("^\\s*(UPDATE|INSERT\\s+INTO|INSERT\\s+OR\\s+\\w+\\s+INTO|DELETE\\s+FROM|REPLACE\\s+INTO)\\s+(main\\.)?\"?(Global|Users|conversion)\"?(\\s|$|\\()"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression notARead(
+        QStringLiteral("^\\s*SELECT\\s+\"?N6\"?\\s+FROM\\s+\"?Global\"?\\s*$|^\\s*UPDATE\\s+(main\\.)?\"?Global\"?\\s+SET\\s+\"?N6\"?\\s*=\\s*[^,]*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Whether the record has its row at all (the check of the settings file's shape) reads
+    // none of its values.
+    static const QRegularExpression rowThere(QStringLiteral("EXISTS\\s*\\(\\s*SELECT\\s+1\\s+FROM\\s+[^)]*\\)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(sql).replace(rowThere, QStringLiteral("TRUE"));
+    return (read.match(text).hasMatch() || write.match(text).hasMatch()) && !notARead.match(text).hasMatch();
+}
+
+int folderRecordTraced(unsigned kind, void*, void* statement, void*)
+{
+    if (kind != SQLITE_TRACE_STMT || !statement)
+        return 0;
+    auto* running = static_cast<sqlite3_stmt*>(statement);
+    const char* sql = sqlite3_sql(running);
+    if (!sql || !readsFolderRecord(sql))
+        return 0;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(Global|Users|conversion)"),
+                                                         QRegularExpression::CaseInsensitiveOption)
+                                          .match(QString::fromUtf8(sql));
+    // Named by its statement, which tells where it was read.
+    noteFolderRecordUse(sqlite3_db_filename(sqlite3_db_handle(running), "main"),
+                        (m.captured(1) + QStringLiteral(" by ") + QString::fromUtf8(sql).left(160)).toUtf8().constData(), false);
+    return 0;
 }
 
 int hookFolderRecordWrites(sqlite3* connection, const char**, const sqlite3_api_routines*)
 {
     sqlite3_update_hook(connection, folderRecordWritten, connection);
+    sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, folderRecordTraced, nullptr);
     return SQLITE_OK;
 }
 
@@ -123,6 +178,11 @@ bool hookEveryConnection()
 void writesTheFolderRecordOnPurpose(TestApp& t)
 {
     writingTheFolderRecord().insert(&t);
+}
+
+void failsOnAReadOfTheFolderRecord(TestApp& t)
+{
+    watchingFolderRecordReads().insert(&t);
 }
 
 QList<QVariantMap> rowsOf(qv::Database& db, const QString& sql, const QVariantList& params)
@@ -197,6 +257,7 @@ TestApp::~TestApp()
     checkStillOnServer();
     watchedStations().remove(this);
     writingTheFolderRecord().remove(this);
+    watchingFolderRecordReads().remove(this);
     m_app.reset();
 }
 
@@ -253,8 +314,8 @@ void TestApp::checkStillOnServer()
         QTest::qFail("the station left the shop's server: its shared tables are the data folder's files now",
                      __FILE__, __LINE__);
     } else if (const QStringList records = watchedStations().value(this); !records.isEmpty()) {
-        const QByteArray said = "the data folder's own record of " + records.join(QStringLiteral(", ")).toUtf8()
-                                + " was written while the station was on the shop's server";
+        const QByteArray said = "the data folder's own record of the shared tables was used while the station was on "
+                                "the shop's server (" + records.join(QStringLiteral("; ")).toUtf8() + ")";
         QTest::qFail(said.constData(), __FILE__, __LINE__);
     } else if (const QByteArray now = folderCopies(); now != m_folderCopies) {
         const QList<QByteArray> before = m_folderCopies.split('\n');
