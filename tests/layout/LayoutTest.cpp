@@ -976,8 +976,9 @@ QStringList storedTexts(qvtest::TestApp& t)
         while (q.next())
             texts << q.value(0).toString() << q.value(1).toString();
     }
+    // A language is offered by its own name ("Deutsch"), the same in every language.
     for (const QString& f : QDir(t.path(QStringLiteral("language"))).entryList({QStringLiteral("*.txt")}, QDir::Files))
-        texts << QFileInfo(f).completeBaseName();
+        texts << QFileInfo(f).completeBaseName() << languageOwnName(QFileInfo(f).completeBaseName());
     texts << QStringLiteral("Custom") << QCoreApplication::applicationName() << QStringLiteral("QV Barcode");
     QStringList longestFirst(texts.cbegin(), texts.cend());
     std::sort(longestFirst.begin(), longestFirst.end(),
