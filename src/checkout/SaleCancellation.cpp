@@ -2,20 +2,18 @@
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
+#include "core/data/UnitOfWork.h"
 #include "platform/Database.h"
 #include "platform/Statement.h"
 #include "core/data/DatabaseFailure.h"
 
 #include <QSqlQuery>
 
-#include <memory>
 #include <vector>
 
 namespace qv {
 
 namespace {
-
-const QString Alias = QStringLiteral("openSale");
 
 struct OpenLine
 {
@@ -32,32 +30,18 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
     Result result;
     try {
         const QString inventory = tableNameFor(app, QStringLiteral("Inventory"));
-        Database& stock = databaseFor(app, QStringLiteral("Inventory"));
-        // On the shop's server one connection reaches both tables by their names.
-        const bool server = stock.onServer();
-        const QString lines = (server ? QString() : quoteIdentifier(Alias) + QLatin1Char('.'))
-            + quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")));
-
         const QString temporary = tableNameFor(app, QStringLiteral("Temporary"));
         // Lines record what they took; a table from before that has no such fields.
         const bool recorded = !databaseFor(app, QStringLiteral("Temporary")).columnName(temporary, QStringLiteral("StockTaken")).isEmpty();
 
-        std::unique_ptr<Database> own;
-        if (!server) {
-            own = std::make_unique<Database>(stock.path());
-            own->open();
-            own->attach(databaseFor(app, QStringLiteral("Temporary")).path(), Alias);
-            own->exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(Alias)));
-            own->exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(Alias)));
-        } else if (&databaseFor(app, QStringLiteral("Temporary")) != &stock) {
-            throw DbError(QStringLiteral("the open sales' lines are not on the server [%1]").arg(stock.path()));
-        }
-        Database& db = server ? stock : *own;
+        // The stock given back and the lines deleted in one transaction over both tables.
+        UnitOfWork work(app, {QStringLiteral("Inventory"), QStringLiteral("Temporary")});
+        Database& db = work.database();
+        const QString lines = work.table(QStringLiteral("Temporary"));
 
         const QString where = stn ? QStringLiteral(" WHERE \"STN\" = ?") : QString();
         const QVariantList params = stn ? QVariantList{*stn} : QVariantList{};
 
-        Transaction tx(db);
         std::vector<OpenLine> open;
         QList<qint64> read; // the rows of the lines read, in their order
         {
@@ -121,7 +105,7 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
                 result.linesDeleted += int(drop.changes());
             }
         }
-        tx.commit();
+        work.commit();
         result.ok = true;
     } catch (const DbError& e) {
         result = Result{};
