@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/UnitOfWork.h"
 #include "platform/Database.h"
 #include "platform/Statement.h"
 
@@ -19,21 +20,40 @@ namespace {
 const char* const Figures[] = {"StartBalance", "AddWith", "Turnover", "TillBalance", "N1", "N2",
                                "N3",           "N4",      "N5",       "N6",          "N7"};
 
+// Whether the figures are the station's row on the shop's server: there while the shared
+// tables are there, with the sales; else the station's own settings row.
+bool keptOnServer(App& app)
+{
+    return locateTable(app.state(), QStringLiteral("TillTotals")).server;
+}
+
 } // namespace
 
-TillTotals::TillTotals(App& app, Database& db, const QString& global3)
+QString TillTotals::table(App& app)
+{
+    return keptOnServer(app) ? QStringLiteral("TillTotals") : QStringLiteral("Global3");
+}
+
+TillTotals::TillTotals(App& app, Database& db, const QString& table, UnitOfWork* work)
     : m_app(app)
     , m_db(db)
-    , m_table(db.onServer() ? QStringLiteral("\"TillTotals\"") : global3)
-    , m_server(db.onServer())
+    , m_table(table)
+    , m_work(work)
+    , m_server(keptOnServer(app))
+{}
+
+TillTotals::TillTotals(UnitOfWork& work)
+    : TillTotals(work.app(), work.database(), work.table(table(work.app())), &work)
+{}
+
+TillTotals::TillTotals(App& app, Database& db, const QString& global3)
+    : TillTotals(app, db, keptOnServer(app) ? QStringLiteral("\"TillTotals\"") : global3, nullptr)
 {}
 
 TillTotals TillTotals::of(App& app)
 {
-    // On the server while the shared tables are there, with the sales.
-    if (locateTable(app.state(), QStringLiteral("TillTotals")).server)
-        return TillTotals(app, databaseFor(app, QStringLiteral("TillTotals")));
-    return TillTotals(app, databaseFor(app, QStringLiteral("Global3")));
+    const QString t = table(app);
+    return TillTotals(app, databaseFor(app, t), quoteIdentifier(t), nullptr);
 }
 
 QString TillTotals::stationKey(App& app)
@@ -43,10 +63,21 @@ QString TillTotals::stationKey(App& app)
     return QSysInfo::machineHostName() + QLatin1Char(':') + QDir::fromNativeSeparators(path);
 }
 
-qint64 TillTotals::update(const QString& sets, const QVariantList& values, QVariantList* figures)
+qint64 TillTotals::update(const QString& sets, const QVariantList& values)
 {
-    if (figures)
-        figures->clear();
+    if (!m_work || !m_server)
+        return apply(sets, values, nullptr);
+    QVariantList figures;
+    const qint64 changed = apply(sets, values, &figures);
+    if (changed > 0) {
+        App& app = m_app;
+        m_work->afterCommit([&app, figures] { writeStationCopy(app, figures); });
+    }
+    return changed;
+}
+
+qint64 TillTotals::apply(const QString& sets, const QVariantList& values, QVariantList* figures)
+{
     if (!m_server)
         return m_db.exec(QStringLiteral("UPDATE %1 SET %2").arg(m_table, sets), values).numRowsAffected();
     QVariantList params = values;
@@ -69,6 +100,7 @@ qint64 TillTotals::update(const QString& sets, const QVariantList& values, QVari
         }
         if (!update.step())
             return qint64(0);
+        figures->clear();
         for (int i = 0; i < update.columnCount(); ++i)
             figures->append(update.value(i));
         return qint64(1);
@@ -110,18 +142,7 @@ void TillTotals::copyToStation()
         for (int i = 0; i < names.size(); ++i)
             values << held.value(i);
         held.finish();
-        writeStationCopy(values);
-    } catch (const DbError& e) {
-        logDroppedFailure(e);
-    }
-}
-
-void TillTotals::copyToStation(const QVariantList& figures)
-{
-    if (!m_server || figures.size() != int(std::size(Figures)))
-        return;
-    try {
-        writeStationCopy(figures);
+        writeStationCopy(m_app, values);
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }
@@ -135,14 +156,20 @@ QStringList TillTotals::figureNames()
     return names;
 }
 
-void TillTotals::writeStationCopy(const QVariantList& figures)
+void TillTotals::writeStationCopy(App& app, const QVariantList& figures)
 {
-    const QStringList names = figureNames();
-    QStringList sets;
-    for (const QString& name : names)
-        sets << name + QStringLiteral(" = ?");
-    databaseFor(m_app, QStringLiteral("Global3"))
-        .exec(QStringLiteral("UPDATE \"Global3\" SET %1").arg(sets.join(QStringLiteral(", "))), figures);
+    if (figures.size() != int(std::size(Figures)))
+        return;
+    try {
+        const QStringList names = figureNames();
+        QStringList sets;
+        for (const QString& name : names)
+            sets << name + QStringLiteral(" = ?");
+        databaseFor(app, QStringLiteral("Global3"))
+            .exec(QStringLiteral("UPDATE \"Global3\" SET %1").arg(sets.join(QStringLiteral(", "))), figures);
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
 }
 
 void TillTotals::makeRow()

@@ -9,6 +9,7 @@ namespace qv {
 
 class App;
 class Database;
+class UnitOfWork;
 
 // A station's running till figures: the float (StartBalance), the net additions
 // (AddWith), the turnover, the balance and the takings by kind N1..N7. In a folder shop
@@ -18,20 +19,31 @@ class Database;
 class TillTotals
 {
 public:
-    // The figures as reached through `db`: the station's settings file, a connection that
-    // has it attached (`global3` its qualified name there), or the shop's server.
-    TillTotals(App& app, Database& db, const QString& global3 = QStringLiteral("\"Global3\""));
+    // The table a write that adds to the figures names among the tables of its UnitOfWork.
+    static QString table(App& app);
+    // The figures in `work`'s transaction. What an update leaves on the server is copied
+    // to the station's own settings row once the work is committed.
+    explicit TillTotals(UnitOfWork& work);
     // The figures where they are kept, on the connection that reaches them.
     static TillTotals of(App& app);
+    // The figures as reached through `db`: a connection that has the station's settings
+    // file attached (`global3` its qualified name there), or the shop's server.
+    TillTotals(App& app, Database& db, const QString& global3 = QStringLiteral("\"Global3\""));
 
     Database& database() const { return m_db; }
 
     // Runs "UPDATE ... SET `sets`" on the station's figures (`values` bound to the
     // placeholders of `sets`); the rows it changed. On the server the station's row is
-    // made at its first update, starting from the figures of its own settings row.
-    // On the server `figures`, when given, receives the station's figures as the update
-    // left them (the same round trip), for copyToStation() once they are committed.
-    qint64 update(const QString& sets, const QVariantList& values = {}, QVariantList* figures = nullptr);
+    // made at its first update, starting from the figures of its own settings row; in a
+    // unit of work the update reads back the figures it left (the same round trip), for
+    // the station's own copy once they are committed.
+    qint64 update(const QString& sets, const QVariantList& values = {});
+    // The same; on the server `figures`, when given, receives the figures the update left
+    // (the same round trip), for copyToStation() once they are committed.
+    qint64 update(const QString& sets, const QVariantList& values, QVariantList* figures)
+    {
+        return apply(sets, values, figures);
+    }
     // Reads `columns` (a SELECT list) of the station's figures. On the server a station
     // without a row yet is given one first, from the figures of its own settings row.
     QSqlQuery select(const QString& columns);
@@ -43,19 +55,29 @@ public:
     void copyToStation();
     // The same with the figures in hand, as update() returned them in the transaction just
     // committed: nothing is read again from the server.
-    void copyToStation(const QVariantList& figures);
+    void copyToStation(const QVariantList& figures)
+    {
+        if (m_server)
+            writeStationCopy(m_app, figures);
+    }
 
     // What names a station on the server: the computer and its data folder.
     static QString stationKey(App& app);
 
 private:
+    TillTotals(App& app, Database& db, const QString& table, UnitOfWork* work);
+    // The update; on the server `figures`, when given, receives the figures it left.
+    qint64 apply(const QString& sets, const QVariantList& values, QVariantList* figures);
     void makeRow();
     static QStringList figureNames();
-    void writeStationCopy(const QVariantList& figures);
+    // The station's settings row given `figures`, as the server holds them; a copy that
+    // cannot be written is logged.
+    static void writeStationCopy(App& app, const QVariantList& figures);
 
     App& m_app;
     Database& m_db;
     QString m_table;
+    UnitOfWork* m_work = nullptr;
     bool m_server = false;
 };
 

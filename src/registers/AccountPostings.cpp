@@ -7,68 +7,29 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/UnitOfWork.h"
 #include "platform/Database.h"
 #include "core/data/DatabaseFailure.h"
 
 #include <QSqlQuery>
 
-#include <memory>
 #include <optional>
 
 namespace qv::Accounts {
 
 namespace {
 
-// A connection of its own to the customer file with the settings file attached when the
-// till is written too, so that one COMMIT stores both. On the shop's server the customers'
-// tables and the till's figures (the station's TillTotals row, which the sales add to) are
-// reached on a connection of its own to the server, and one COMMIT there stores both; the
-// station's own settings row is given the server's figures after it, as after a sale.
-std::unique_ptr<Database> customerConnection(App& app)
+// A posting's tables on a connection of its own, in one transaction: the customers and
+// their postings, and with the till the station's figures (its settings row, or its row on
+// the shop's server, whose figures the station's own row is given after the commit, as
+// after a sale).
+UnitOfWork postingWork(App& app, bool withTill)
 {
-    Database& shared = databaseFor(app, QStringLiteral("Customers"));
-    if (const ServerAddress* server = shared.server())
-        return std::make_unique<Database>(*server);
-    return std::make_unique<Database>(shared.path());
+    QStringList tables{QStringLiteral("Customers"), QStringLiteral("InvoiceRecord")};
+    if (withTill)
+        tables << TillTotals::table(app);
+    return UnitOfWork(app, tables, UnitOfWork::Connection::Own);
 }
-
-struct Work
-{
-    std::unique_ptr<Database> own;
-    Database& db;
-    QString customers;
-    QString invoices;
-    QString global3;
-
-    Work(App& app, bool withTill)
-        : own(customerConnection(app))
-        , db(*own)
-    {
-        db.open();
-        customers = quoteIdentifier(tableNameFor(app, QStringLiteral("Customers")));
-        const QString invoicePath = databaseFor(app, QStringLiteral("InvoiceRecord")).path();
-        if (invoicePath == db.path() || db.onServer()) {
-            invoices = quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
-        } else {
-            attach(invoicePath, QStringLiteral("inv"));
-            invoices = QStringLiteral("\"inv\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
-        }
-        if (withTill && !db.onServer()) {
-            attach(databaseFor(app, QStringLiteral("Global3")).path(), QStringLiteral("prefs"));
-            global3 = QStringLiteral("\"prefs\".") + quoteIdentifier(tableNameFor(app, QStringLiteral("Global3")));
-        }
-    }
-
-    // The till's figures on this connection: the attached settings row, or the station's
-    // row on the server.
-    TillTotals till(App& app) { return TillTotals(app, db, global3); }
-
-    void attach(const QString& path, const QString& alias)
-    {
-        db.attach(path, alias);
-        db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(alias)));
-    }
-};
 
 // `write` run with flag 2 held for its length. Refused when the operator gave up waiting
 // for the flag; a failed write stores nothing and the result says why.
@@ -140,12 +101,13 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
         return r;
     }
     return underFlag2(app, [&](Result& r) {
-        Work w(app, true);
-        Transaction tx(w.db);
-        QSqlQuery q = w.db.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", COALESCE(\"Balance\", 0) "
-                                               "FROM %1 WHERE rowid = ?")
-                                    .arg(w.customers),
-                                {customerRow});
+        UnitOfWork w = postingWork(app, true);
+        Database& db = w.database();
+        const QString customers = w.table(QStringLiteral("Customers"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", COALESCE(\"Balance\", 0) "
+                                             "FROM %1 WHERE rowid = ?")
+                                  .arg(customers),
+                              {customerRow});
         if (!q.next())
             throw DbError(app.text(2382));
         const QString number = q.value(0).toString();
@@ -153,22 +115,20 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
         const QVariant company = q.value(2);
         const double balance = amountAsStored(q.value(3).toDouble() + receipt.amount);
         q.finish();
-        w.db.exec(QStringLiteral("INSERT INTO %1 (\"CustomerNo\", \"CustomerSurname\", \"Company\", \"Date\", \"Invoice\", "
-                                 "\"Received\", \"Balance\", \"N1\", \"Details\", \"Layby\") VALUES (?, ?, ?, ?, 0, ?, ?, 0, ?, ?)")
-                      .arg(w.invoices),
-                  {number, surname, company, storedDate(receipt.date), amountAsStored(receipt.amount), balance,
-                   receipt.details, receipt.layby ? 1 : 0});
-        w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(w.customers), {balance, customerRow});
-        TillTotals till = w.till(app);
-        const qint64 changed = till.update(QStringLiteral("\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
-                                                          "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
-                                                          "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4)"),
-                                           {amountAsStored(receipt.amount), amountAsStored(receipt.amount),
-                                            amountAsStored(receipt.amount)});
+        db.exec(QStringLiteral("INSERT INTO %1 (\"CustomerNo\", \"CustomerSurname\", \"Company\", \"Date\", \"Invoice\", "
+                               "\"Received\", \"Balance\", \"N1\", \"Details\", \"Layby\") VALUES (?, ?, ?, ?, 0, ?, ?, 0, ?, ?)")
+                    .arg(w.table(QStringLiteral("InvoiceRecord"))),
+                {number, surname, company, storedDate(receipt.date), amountAsStored(receipt.amount), balance,
+                 receipt.details, receipt.layby ? 1 : 0});
+        db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(customers), {balance, customerRow});
+        const qint64 changed = TillTotals(w).update(QStringLiteral("\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
+                                                                   "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
+                                                                   "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4)"),
+                                                    {amountAsStored(receipt.amount), amountAsStored(receipt.amount),
+                                                     amountAsStored(receipt.amount)});
         if (changed < 1)
             throw DbError(app.text(2598));
-        tx.commit();
-        till.copyToStation();
+        w.commit();
         r.newBalance = balance;
         app.state().RestoreTillAfterReceipt = 1;
     });
@@ -206,16 +166,18 @@ PostingsSummary summarizePostings(App& app, const QString& customerNo)
 Result trashPostings(App& app, const std::optional<QString>& customerNo, qint64 customerRow)
 {
     return underFlag2(app, [&](Result&) {
-        Work w(app, false);
-        Transaction tx(w.db);
+        UnitOfWork w = postingWork(app, false);
+        Database& db = w.database();
+        const QString customers = w.table(QStringLiteral("Customers"));
+        const QString invoices = w.table(QStringLiteral("InvoiceRecord"));
         if (customerNo) {
-            w.db.exec(QStringLiteral("DELETE FROM %1 WHERE \"CustomerNo\" = ?").arg(w.invoices), {*customerNo});
-            w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0 WHERE rowid = ?").arg(w.customers), {customerRow});
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE \"CustomerNo\" = ?").arg(invoices), {*customerNo});
+            db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0 WHERE rowid = ?").arg(customers), {customerRow});
         } else {
-            w.db.exec(QStringLiteral("DELETE FROM %1").arg(w.invoices));
-            w.db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0").arg(w.customers));
+            db.exec(QStringLiteral("DELETE FROM %1").arg(invoices));
+            db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = 0").arg(customers));
         }
-        tx.commit();
+        w.commit();
     });
 }
 

@@ -1,3 +1,4 @@
+#include "checkout/TillTotals.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Schema.h"
@@ -11,8 +12,8 @@
 
 using namespace qv;
 
-// A write over tables of several files (or of the shop's server) through one unit of work,
-// stored whole or not at all.
+// A write over tables of several files (or of the shop's server) through one unit of work:
+// stored whole or not at all, and what follows a commit follows only a commit.
 class UnitOfWorkTest : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,36 @@ private slots:
         // A table the write did not name is not reached by it.
         UnitOfWork work(a, {QStringLiteral("Inventory")});
         QVERIFY_THROWS_EXCEPTION(DbError, work.table(QStringLiteral("Temporary")));
+    }
+
+    // The till's figures added to in a write with the sales' files (the station's settings
+    // row, or its row on the server): the station's own settings row holds the figures the
+    // commit stored, and a write that is not committed changes neither.
+    void theTillsFiguresMoveWithTheCommitOnly_data()
+    {
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("committed") << true;
+        QTest::newRow("rolled back") << false;
+    }
+    void theTillsFiguresMoveWithTheCommitOnly()
+    {
+        QFETCH(bool, committed);
+        qvtest::TestApp t;
+        App& a = t.app();
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Turnover"), 100.0}});
+        {
+            UnitOfWork work(a, {QStringLiteral("Summary"), TillTotals::table(a)});
+            QCOMPARE(TillTotals(work).update(QStringLiteral("\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4)"), {5.5}),
+                     qint64(1));
+            if (committed)
+                work.commit();
+        }
+        const double expected = committed ? 105.5 : 100.0;
+        QSqlQuery held = TillTotals::of(a).select(QStringLiteral("\"Turnover\""));
+        QVERIFY(held.next());
+        QCOMPARE(held.value(0).toDouble(), expected);
+        held.finish();
+        QCOMPARE(t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"Turnover\" FROM \"Global3\"")).toDouble(), expected);
     }
 };
 
