@@ -9,18 +9,18 @@
 #include "core/data/ServerLocks.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/UnitOfWork.h"
 #include "platform/Database.h"
 #include "platform/Statement.h"
 #include "core/data/DatabaseFailure.h"
 
-#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -42,96 +42,114 @@ QVariant money(double v)
 // the money format's figures; each line's total is already on those decimals.
 constexpr double TotalTolerance = 0.005;
 
-// The files a completion writes, each attached once under its own alias, and the
-// qualified name of each table.
-class Files
+// The open lines as the sales file stores them, in their order, each with the sale's own
+// fields; `linesTotal` is their sum as stored, to check the sale's total by.
+std::vector<QVariantList> linesToStore(const std::vector<QSqlRecord>& openRows, const SaleStore::Sale& sale,
+                                       const QString& moment, const QString& temporary, double& linesTotal)
 {
-public:
-    explicit Files(App& app)
-        : m_app(app)
-    {}
-    void clear() { m_aliases.clear(); }
+    // The line's kind: a sale or charge of 0 or more, else a credit.
+    const bool credit = sale.amountDue < 0;
+    const bool cashSale = !credit && sale.type == SaleStore::Type::CashSale;
+    const bool invoice = !credit && sale.type == SaleStore::Type::Charge;
 
-    // "alias"."table" of `table`, attaching its file on first use. On the shop's server
-    // every shared table is reached by its name already.
-    QString qualified(Database& db, const QString& table)
-    {
-        Database& home = databaseFor(m_app, table);
-        if (db.onServer()) {
-            if (&home != &db)
-                throw DbError(QStringLiteral("%1 is not on the server [%2]").arg(table, db.path()));
-            return quoteIdentifier(tableNameFor(m_app, table));
-        }
-        const QString path = home.path();
-        QString alias = m_aliases.value(path);
-        if (alias.isEmpty()) {
-            if (path == db.path()) {
-                alias = QStringLiteral("main");
-            } else {
-                alias = QStringLiteral("f%1").arg(m_aliases.size());
-                db.attach(path, alias);
-                // Each attached file keeps a rollback journal, so the commit spans them all.
-                db.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(quoteIdentifier(alias)));
-                db.exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(quoteIdentifier(alias)));
+    static const char* const fields[] = {"Tax",      "Tax1",        "TotalPrice", "Tax1Diff", "Tax2Diff",
+                                         "Group",    "Category",    "StockNo",    "Description",
+                                         "Quantity", "Price",       "Unit",       "TotalPriceTaxed",
+                                         "Profit"};
+    std::vector<QVariantList> lines;
+    linesTotal = 0;
+    std::vector<int> at;
+    for (const QSqlRecord& row : openRows) {
+        if (at.empty()) {
+            for (const char* f : fields) {
+                at.push_back(row.indexOf(QLatin1String(f)));
+                if (at.back() < 0)
+                    throw DbError(QStringLiteral("%1 has no field %2").arg(temporary, QLatin1String(f)));
             }
-            m_aliases.insert(path, alias);
         }
-        return quoteIdentifier(alias) + QLatin1Char('.') + quoteIdentifier(tableNameFor(m_app, table));
+        const auto v = [&](int i) { return row.value(at[size_t(i)]); };
+        const double tax = v(0).toDouble();
+        const double tax1 = v(1).toDouble();
+        const double totalPrice = v(2).toDouble();
+        const QVariant lineTotal = money(totalPrice + tax);
+        linesTotal += lineTotal.toDouble();
+        lines.push_back(QVariantList{
+            money(tax), money(tax1), money(tax - tax1), lineTotal,
+            money(v(3).toDouble()), money(v(4).toDouble()), moment, v(5), v(6),
+            v(7), v(8), v(9).toDouble(), money(v(10).toDouble()), money(totalPrice),
+            v(11), money(v(12).toDouble()), sale.userName, sale.refNumber, sale.customer,
+            money(variantNumber(v(13))), sale.orderNo, sale.despatched ? 1 : 0, sale.billed ? 1 : 0,
+            cashSale ? 1 : 0, invoice ? 1 : 0, credit ? 1 : 0});
     }
+    return lines;
+}
 
-private:
-    App& m_app;
-    QHash<QString, QString> m_aliases;
-};
-
-// The connection completions store through, kept open with its files attached for the
-// life of the program: opening the sales file and attaching the others for every sale
-// cost more than writing the sale. A completion whose sales file is another one (remote
-// paths switched) opens a new connection; one that fails drops it, so that the next
-// starts afresh. On the shop's server the station's connection to it reaches every
-// file, and the completion is one transaction there.
-class StoreConnection : public QObject
+// What the sale adds to the till's figures, in the order of TillAdditions: the turnover,
+// the balance and the takings by kind N1..N7.
+QVariantList tillAdditions(const SaleStore::Sale& sale)
 {
-public:
-    explicit StoreConnection(App& app)
-        : QObject(&app)
-        , files(app)
-    {
-        setObjectName(QStringLiteral("SaleStoreConnection"));
+    // The takings by kind. A refund lowers the cash or invoice takings by what it pays
+    // back (its amount due is below 0).
+    double n[7] = {0, 0, 0, 0, 0, 0, 0};
+    switch (sale.type) {
+    case SaleStore::Type::CashSale:
+        n[0] = sale.cash.amount - sale.owingOrChange;
+        n[1] = sale.cheque.amount;
+        n[2] = sale.card.amount;
+        n[3] = sale.eftpos.amount;
+        n[4] = sale.other.amount;
+        break;
+    case SaleStore::Type::Charge: n[5] = sale.received; break;
+    case SaleStore::Type::Refund: n[sale.cashRefund ? 0 : 5] = sale.amountDue; break;
+    case SaleStore::Type::JobCosting: break;
     }
+    // The tax the till counts is the tax the summary stores: after the sale's discount and
+    // with its fees.
+    n[6] = sale.netTax;
+    // The balance is the money that should be in the till: what is charged to an account
+    // (the invoice takings) counts in the turnover but comes in only when the account is
+    // paid.
+    QVariantList params{money(sale.amountDue), money(sale.amountDue - n[5])};
+    for (double v : n)
+        params << money(v);
+    return params;
+}
 
-    static StoreConnection& of(App& app)
-    {
-        auto* c = app.findChild<StoreConnection*>(QStringLiteral("SaleStoreConnection"), Qt::FindDirectChildrenOnly);
-        return c ? *c : *new StoreConnection(app);
-    }
+// An empty figure counts as 0 on its own; the others keep what they hold.
+const QString TillAdditions = QStringLiteral(
+    "\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
+    "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
+    "\"N1\" = ROUND(COALESCE(\"N1\", 0) + ?, 4), \"N2\" = ROUND(COALESCE(\"N2\", 0) + ?, 4), "
+    "\"N3\" = ROUND(COALESCE(\"N3\", 0) + ?, 4), \"N4\" = ROUND(COALESCE(\"N4\", 0) + ?, 4), "
+    "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4), \"N6\" = ROUND(COALESCE(\"N6\", 0) + ?, 4), "
+    "\"N7\" = ROUND(COALESCE(\"N7\", 0) + ?, 4)");
 
-    Database& database(App& app)
-    {
-        Database& sales = databaseFor(app, QStringLiteral("Summary"));
-        if (sales.onServer()) {
-            if (db)
-                drop();
-            return sales;
-        }
-        const QString path = sales.path();
-        if (!db || db->path() != path) {
-            drop();
-            db = std::make_unique<Database>(path);
-            db->open();
-        }
-        return *db;
-    }
-
-    void drop()
-    {
-        files.clear();
-        db.reset();
-    }
-
-    std::unique_ptr<Database> db;
-    Files files;
-};
+// The sale charged or credited to the customer's account: its posting and the new balance.
+void postToAccount(App& app, UnitOfWork& work, const SaleStore::Sale& sale, const QString& moment)
+{
+    Database& db = work.database();
+    const QString customers = work.table(QStringLiteral("Customers"));
+    const SaleStore::Posting& p = *sale.posting;
+    QSqlQuery found = p.customerRow > 0
+        ? db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 WHERE rowid = ?").arg(customers),
+                  {p.customerRow})
+        : db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 "
+                                 "WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
+                      .arg(customers),
+                  {p.customerNo});
+    if (!found.next())
+        throw DbError(app.text(2599).arg(p.customerNo));
+    const qint64 customerRow = found.value(0).toLongLong();
+    const double balance = found.value(1).toDouble();
+    found.finish();
+    const double newBalance = p.paid ? balance : balance - sale.amountDue;
+    db.exec(QStringLiteral("INSERT INTO %1 (\"CustomerNo\", \"CustomerSurname\", \"Company\", \"N1\", \"Date\", "
+                           "\"Invoice\", \"Balance\", \"Received\", \"Details\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .arg(work.table(QStringLiteral("InvoiceRecord"))),
+            {p.customerNo, p.surname, p.company, sale.refNumber, moment, money(-sale.amountDue), money(newBalance),
+             p.paid ? money(sale.amountDue) : QVariant(0.0), sale.details});
+    db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(customers), {money(newBalance), customerRow});
+}
 
 // Runs a write with its values. On the server inside the transaction it is sent with the
 // next statement whose answer is read (the COMMIT at the latest), which throws its failure.
@@ -181,26 +199,20 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         if (hook)
             hook(s);
     };
-    StoreConnection& connection = StoreConnection::of(app);
     try {
-        Database& db = connection.database(app);
-        Files& files = connection.files;
-        const QString temporary = files.qualified(db, QStringLiteral("Temporary"));
+        // The tables the completion writes, reached on the connection kept for completions
+        // (the sales file with the others attached, or the station's connection to the
+        // shop's server).
         const bool records = keepsRecords(sale);
-        QString transactions, summary, global3, invoices, customers;
-        QVariantList tillFigures;
+        QStringList tables{QStringLiteral("Summary"), QStringLiteral("Temporary")};
         if (records) {
-            transactions = files.qualified(db, QStringLiteral("Transactions"));
-            summary = files.qualified(db, QStringLiteral("Summary"));
-            if (!db.onServer())
-                global3 = files.qualified(db, QStringLiteral("Global3"));
-            if (sale.posting) {
-                invoices = files.qualified(db, QStringLiteral("InvoiceRecord"));
-                customers = files.qualified(db, QStringLiteral("Customers"));
-            }
+            tables << QStringLiteral("Transactions") << TillTotals::table(app);
+            if (sale.posting)
+                tables << QStringLiteral("InvoiceRecord") << QStringLiteral("Customers");
         }
-
-        Transaction tx(db);
+        UnitOfWork work(app, tables);
+        Database& db = work.database();
+        const QString temporary = work.table(QStringLiteral("Temporary"));
         std::optional<std::vector<InterlockHold>> flags;
         if (flagsAhead && !(flags = InterlockHold::takeAllSentAhead(app, {1, 2, 3}))) {
             // Nowhere to send them (the station's data moved to the folder meanwhile).
@@ -222,42 +234,8 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         }
 
         if (records) {
-            // The line's kind: a sale or charge of 0 or more, else a credit.
-            const bool credit = sale.amountDue < 0;
-            const bool cashSale = !credit && sale.type == Type::CashSale;
-            const bool invoice = !credit && sale.type == Type::Charge;
-
-            std::vector<QVariantList> lines;
             double linesTotal = 0; // the sum of the lines as stored, to check the total by
-            {
-                static const char* const fields[] = {"Tax",         "Tax1",     "TotalPrice", "Tax1Diff", "Tax2Diff",
-                                                     "Group",       "Category", "StockNo",    "Description",
-                                                     "Quantity",    "Price",    "Unit",       "TotalPriceTaxed",
-                                                     "Profit"};
-                std::vector<int> at;
-                for (const QSqlRecord& row : openRows) {
-                    if (at.empty()) {
-                        for (const char* f : fields) {
-                            at.push_back(row.indexOf(QLatin1String(f)));
-                            if (at.back() < 0)
-                                throw DbError(QStringLiteral("%1 has no field %2").arg(temporary, QLatin1String(f)));
-                        }
-                    }
-                    const auto v = [&](int i) { return row.value(at[size_t(i)]); };
-                    const double tax = v(0).toDouble();
-                    const double tax1 = v(1).toDouble();
-                    const double totalPrice = v(2).toDouble();
-                    const QVariant lineTotal = money(totalPrice + tax);
-                    linesTotal += lineTotal.toDouble();
-                    lines.push_back(QVariantList{
-                        money(tax), money(tax1), money(tax - tax1), lineTotal,
-                        money(v(3).toDouble()), money(v(4).toDouble()), moment, v(5), v(6),
-                        v(7), v(8), v(9).toDouble(), money(v(10).toDouble()), money(totalPrice),
-                        v(11), money(v(12).toDouble()), sale.userName, sale.refNumber, sale.customer,
-                        money(variantNumber(v(13))), sale.orderNo, sale.despatched ? 1 : 0, sale.billed ? 1 : 0,
-                        cashSale ? 1 : 0, invoice ? 1 : 0, credit ? 1 : 0});
-                }
-            }
+            const std::vector<QVariantList> lines = linesToStore(openRows, sale, moment, temporary, linesTotal);
             // The summary's total is the sum of the lines stored under it: a running total
             // that is not (one left from another sale) stores nothing.
             if (std::abs(linesTotal - amountAsStored(sale.totalPriceTaxed)) >= TotalTolerance) {
@@ -272,7 +250,7 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
                 "\"PriceTaxed\", \"UserName\", \"RefNumber\", \"Customer\", \"Profit\", \"OrderNo\", \"Despatched\", "
                 "\"Billed\", \"CashSale\", \"Invoice\", \"Credit\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                            .arg(transactions);
+                                            .arg(work.table(QStringLiteral("Transactions")));
             Statement& insert = keptStatement(db, insertLine);
             for (const QVariantList& values : lines) {
                 for (int i = 0; i < values.size(); ++i)
@@ -291,7 +269,7 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
                         "\"EFTPOSPd\", \"OtherPd\", \"CashDetails\", \"CheckDetails\", \"CCDetails\", \"EFTPOSDetails\", "
                         "\"OtherDetails\", \"Details\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        .arg(summary)),
+                        .arg(work.table(QStringLiteral("Summary")))),
                     {money(sale.netTax), money(sale.tax1), money(sale.tax2), money(sale.totalPriceTaxed), moment,
                      sale.userName, money(sale.grossTaxed), money(sale.gross), money(sale.discount), money(sale.net),
                      money(sale.discountTaxed), money(sale.netTaxed), money(sale.otherTaxed), money(sale.cashOut),
@@ -302,74 +280,19 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
                      sale.cheque.details, sale.card.details, sale.eftpos.details, sale.other.details, sale.details});
             step(Step::SummaryStored);
 
-            // The takings by kind. A refund lowers the cash or invoice takings by what it
-            // pays back (its amount due is below 0).
-            double n[7] = {0, 0, 0, 0, 0, 0, 0};
-            switch (sale.type) {
-            case Type::CashSale:
-                n[0] = sale.cash.amount - sale.owingOrChange;
-                n[1] = sale.cheque.amount;
-                n[2] = sale.card.amount;
-                n[3] = sale.eftpos.amount;
-                n[4] = sale.other.amount;
-                break;
-            case Type::Charge: n[5] = sale.received; break;
-            case Type::Refund: n[sale.cashRefund ? 0 : 5] = sale.amountDue; break;
-            case Type::JobCosting: break;
-            }
-            // The tax the till counts is the tax the summary stores: after the sale's
-            // discount and with its fees.
-            n[6] = sale.netTax;
-            // The balance is the money that should be in the till: what is charged to an
-            // account (the invoice takings) counts in the turnover but comes in only when
-            // the account is paid.
-            QVariantList params{money(sale.amountDue), money(sale.amountDue - n[5])};
-            for (double v : n)
-                params << money(v);
-            // An empty figure counts as 0 on its own; the others keep what they hold. On
-            // the server the figures come back with the update, for the station's own copy.
-            const qint64 till = TillTotals(app, db, global3)
-                                    .update(QStringLiteral(
-                                                "\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
-                                                "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
-                                                "\"N1\" = ROUND(COALESCE(\"N1\", 0) + ?, 4), \"N2\" = ROUND(COALESCE(\"N2\", 0) + ?, 4), "
-                                                "\"N3\" = ROUND(COALESCE(\"N3\", 0) + ?, 4), \"N4\" = ROUND(COALESCE(\"N4\", 0) + ?, 4), "
-                                                "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4), \"N6\" = ROUND(COALESCE(\"N6\", 0) + ?, 4), "
-                                                "\"N7\" = ROUND(COALESCE(\"N7\", 0) + ?, 4)"),
-                                            params, db.onServer() ? &tillFigures : nullptr);
-            if (till < 1)
+            if (TillTotals(work).update(TillAdditions, tillAdditions(sale)) < 1)
                 throw DbError(app.text(2598));
             step(Step::TillAdded);
 
             if (sale.posting) {
-                const Posting& p = *sale.posting;
-                QSqlQuery found = p.customerRow > 0
-                    ? db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 WHERE rowid = ?").arg(customers),
-                              {p.customerRow})
-                    : db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 "
-                                             "WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
-                                  .arg(customers),
-                              {p.customerNo});
-                if (!found.next())
-                    throw DbError(app.text(2599).arg(p.customerNo));
-                const qint64 customerRow = found.value(0).toLongLong();
-                const double balance = found.value(1).toDouble();
-                found.finish();
-                const double newBalance = p.paid ? balance : balance - sale.amountDue;
-                db.exec(QStringLiteral("INSERT INTO %1 (\"CustomerNo\", \"CustomerSurname\", \"Company\", \"N1\", \"Date\", "
-                                       "\"Invoice\", \"Balance\", \"Received\", \"Details\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                            .arg(invoices),
-                        {p.customerNo, p.surname, p.company, sale.refNumber, moment, money(-sale.amountDue),
-                         money(newBalance), p.paid ? money(sale.amountDue) : QVariant(0.0), sale.details});
-                db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(customers),
-                        {money(newBalance), customerRow});
+                postToAccount(app, work, sale, moment);
                 step(Step::Posted);
             }
         }
 
         bindAndRun(keptStatement(db, QStringLiteral("DELETE FROM %1 WHERE \"STN\" = ?").arg(temporary)), {sale.stn});
         step(Step::LinesDeleted);
-        tx.commit();
+        work.commit();
         result.ok = true;
         result.stored = records;
         if (records) {
@@ -381,8 +304,6 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         if (openLines)
             *openLines = std::move(openRows);
         step(Step::Committed);
-        if (records && db.onServer())
-            TillTotals(app, db).copyToStation(tillFigures);
     } catch (const DbError& e) {
         result = Result{};
         if (flagsAhead && ServerLocks::busy(e)) {
@@ -391,7 +312,6 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
             return result;
         }
         result.error = describeFailure(app, e);
-        connection.drop();
     }
     return result;
 }

@@ -19,8 +19,9 @@ class App;
 // one COMMIT store all files or none):
 //   - one `Transactions` row per open-sale line of the station, in the order taken;
 //   - the `Summary` row;
-//   - the till figures of `Global3`, each added to in the record (`Turnover = Turnover + ?`),
-//     so that stations completing at the same time never overwrite each other;
+//   - the station's till figures (TillTotals: its settings row `Global3`, or its row on the
+//     shop's server), each added to in the record (`Turnover = Turnover + ?`), so that
+//     stations completing at the same time never overwrite each other;
 //   - the posting to the customer's account (an `InvoiceRecord` row and the balance);
 //   - the deletion of the station's open-sale lines.
 // When any of it fails nothing is stored and the open sale stays as it was; so it does when

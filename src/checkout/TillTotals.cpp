@@ -46,10 +46,6 @@ TillTotals::TillTotals(UnitOfWork& work)
     : TillTotals(work.app(), work.database(), work.table(table(work.app())), &work)
 {}
 
-TillTotals::TillTotals(App& app, Database& db, const QString& global3)
-    : TillTotals(app, db, keptOnServer(app) ? QStringLiteral("\"TillTotals\"") : global3, nullptr)
-{}
-
 TillTotals TillTotals::of(App& app)
 {
     const QString t = table(app);

@@ -26,9 +26,6 @@ public:
     explicit TillTotals(UnitOfWork& work);
     // The figures where they are kept, on the connection that reaches them.
     static TillTotals of(App& app);
-    // The figures as reached through `db`: a connection that has the station's settings
-    // file attached (`global3` its qualified name there), or the shop's server.
-    TillTotals(App& app, Database& db, const QString& global3 = QStringLiteral("\"Global3\""));
 
     Database& database() const { return m_db; }
 
@@ -38,12 +35,6 @@ public:
     // unit of work the update reads back the figures it left (the same round trip), for
     // the station's own copy once they are committed.
     qint64 update(const QString& sets, const QVariantList& values = {});
-    // The same; on the server `figures`, when given, receives the figures the update left
-    // (the same round trip), for copyToStation() once they are committed.
-    qint64 update(const QString& sets, const QVariantList& values, QVariantList* figures)
-    {
-        return apply(sets, values, figures);
-    }
     // Reads `columns` (a SELECT list) of the station's figures. On the server a station
     // without a row yet is given one first, from the figures of its own settings row.
     QSqlQuery select(const QString& columns);
@@ -53,13 +44,6 @@ public:
     // folder shop the station goes back to) finds them as they are. A copy that cannot be
     // written is logged; the server's figures stand.
     void copyToStation();
-    // The same with the figures in hand, as update() returned them in the transaction just
-    // committed: nothing is read again from the server.
-    void copyToStation(const QVariantList& figures)
-    {
-        if (m_server)
-            writeStationCopy(m_app, figures);
-    }
 
     // What names a station on the server: the computer and its data folder.
     static QString stationKey(App& app);
