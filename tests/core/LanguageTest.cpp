@@ -520,8 +520,13 @@ private slots:
             QVERIFY2(table.text(n) != QStringLiteral("Text %1").arg(n),
                      qPrintable(QStringLiteral("text %1 is used but has only its placeholder").arg(n)));
         }
-        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-            QCOMPARE(table.text(it.key()), it.value());
+        // The shipped file is what the texts' table makes of it, and nothing more: a text
+        // written into the file alone would be lost the next time the file is made.
+        for (int n = 1; n <= LanguageTexts::Count; ++n) {
+            const QString made = texts.value(n, QStringLiteral("Text %1").arg(n));
+            QVERIFY2(table.text(n) == made, qPrintable(QStringLiteral("text %1 is '%2' in the file, '%3' from the texts' table")
+                                                           .arg(n).arg(table.text(n), made)));
+        }
     }
 };
 
