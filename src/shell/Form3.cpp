@@ -333,7 +333,8 @@ void Form3::Form_Load()
     // A settings file of an earlier version whose print positions are still twips.
     step([&] { OfferTwipsConversion(a); });
     // Copying the Networking settings also resets the master switch of the remote folders,
-    // reads the first conversion currency and forms the flag-file paths.
+    // reads the first conversion currency (a station of a shop on its server once Remote
+    // or Local has settled where the shared tables are) and forms the flag-file paths.
     step([&] { CopyNetworkSettingsToState(a); });
     step([&] { SelectLanguage(a); });
     step([&] { settlePriceLevel(); });

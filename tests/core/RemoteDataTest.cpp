@@ -111,6 +111,40 @@ private slots:
         QVERIFY(!QFileInfo::exists(server.path(QStringLiteral("Customer.db"))));
     }
 
+    // The shop's currency is the one of the conversion table the chosen start reaches: the
+    // sales folder's settings file after Remote, this computer's after Local.
+    void theCurrencyComesFromWhereTheStartGoes_data()
+    {
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("Remote") << true;
+        QTest::newRow("Local") << false;
+    }
+
+    void theCurrencyComesFromWhereTheStartGoes()
+    {
+        QFETCH(bool, remote);
+        Server server({DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp});
+        {
+            Database shared(server.path(QStringLiteral("Prefs.db")));
+            shared.open();
+            shared.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'CHF', \"Conv1\" = 0.9"));
+        }
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 1.1"));
+        qvtest::storeNetworking(t.app(), {{QStringLiteral("YN6"), 1},
+                                          {QStringLiteral("SalesRecordsLocation"), server.dir.path()}});
+        Form3& f = qvtest::showStartUp(t.app());
+        f.Command1_Click();
+        QTest::mouseClick(remote ? f.Command5 : f.Command4, Qt::LeftButton);
+        RuntimeState& s = t.app().state();
+        QVERIFY(s.ActiveTouchScreen);
+        QCOMPARE(s.RemotePathsInUse, qint16(remote ? 1 : 0));
+        QCOMPARE(s.ConversionCurrency, remote ? QStringLiteral("CHF") : QStringLiteral("EUR"));
+        QCOMPARE(s.ConversionRate, remote ? 0.9 : 1.1);
+        qvtest::flushDeletes();
+    }
+
     // A file of a remote folder is never made by opening it: the open fails naming it.
     void openingAMissingRemoteFileCreatesNothing()
     {

@@ -69,8 +69,9 @@ QSet<TestApp*>& writingTheFolderRecord()
     return stations;
 }
 
-// The stations whose tests fail on a read of the folder's record as well.
-QSet<TestApp*>& watchingFolderRecordReads()
+// The stations whose tests read and write the folder's record themselves for now, by
+// statements that would otherwise fail them.
+QSet<TestApp*>& usingTheFolderRecord()
 {
     static QSet<TestApp*> stations;
     return stations;
@@ -101,7 +102,7 @@ void noteFolderRecordUse(const char* file, const char* table, bool written)
     }
     for (TestApp* t : onFolder) {
         if (t->app().state().ServerInUse != 1 || (written && writingTheFolderRecord().contains(t))
-            || (!written && !watchingFolderRecordReads().contains(t)))
+            || (!written && usingTheFolderRecord().contains(t)))
             return;
     }
     const QString noted = (written ? QStringLiteral("written: ") : QStringLiteral("used: ")) + QString::fromUtf8(table);
@@ -119,8 +120,10 @@ void folderRecordWritten(void* connection, int, const char* schema, const char* 
 }
 
 // A statement that reads the folder's own record of Global, Users or conversion (its table
-// named after FROM or JOIN) or writes it, but for the busy flag N6 alone, which Utility
-// and the start-up window keep in the folder's record by design.
+// named after FROM or JOIN) or writes it, but for the folder's own marks alone, which are
+// the folder's by design: the busy flag N6 (Utility and the start-up window), and the
+// shop the folder's data is of and where it went (its identity, asked before a station
+// first keeps the one of its server, and MovedTo).
 bool readsFolderRecord(const char* sql)
 {
     static const QRegularExpression read(
@@ -131,7 +134,8 @@ bool readsFolderRecord(const char* sql)
         QStringLiteral("^\\s*(UPDATE|INSERT\\s+INTO|INSERT\\s+OR\\s+\\w+\\s+INTO|DELETE\\s+FROM|REPLACE\\s+INTO)\\s+(main\\.)?\"?(Global|Users|conversion)\"?(\\s|$|\\()"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression notARead(
-        QStringLiteral("^\\s*SELECT\\s+\"?N6\"?\\s+FROM\\s+\"?Global\"?\\s*$|^\\s*UPDATE\\s+(main\\.)?\"?Global\"?\\s+SET\\s+\"?N6\"?\\s*=\\s*[^,]*$"),
+        QStringLiteral("^\\s*SELECT\\s+\"?(N6|ShopIdentity|MovedTo)\"?\\s+FROM\\s+\"?Global\"?(\\s+ORDER\\s+BY\\s+rowid)?(\\s+LIMIT\\s+1)?\\s*$"
+                       "|^\\s*UPDATE\\s+(main\\.)?\"?Global\"?\\s+SET\\s+\"?N6\"?\\s*=\\s*[^,]*$"),
         QRegularExpression::CaseInsensitiveOption);
     // Whether the record has its row at all (the check of the settings file's shape) reads
     // none of its values.
@@ -178,11 +182,12 @@ bool hookEveryConnection()
 void writesTheFolderRecordOnPurpose(TestApp& t)
 {
     writingTheFolderRecord().insert(&t);
+    usingTheFolderRecord().insert(&t);
 }
 
 void failsOnAReadOfTheFolderRecord(TestApp& t)
 {
-    watchingFolderRecordReads().insert(&t);
+    usingTheFolderRecord().remove(&t);
 }
 
 QList<QVariantMap> rowsOf(qv::Database& db, const QString& sql, const QVariantList& params)
@@ -257,7 +262,7 @@ TestApp::~TestApp()
     checkStillOnServer();
     watchedStations().remove(this);
     writingTheFolderRecord().remove(this);
-    watchingFolderRecordReads().remove(this);
+    usingTheFolderRecord().remove(this);
     m_app.reset();
 }
 

@@ -272,8 +272,16 @@ void CopyNetworkSettingsToState(App& app)
     s.ServerDatabase = txt("ServerDatabase");
     s.ServerUser = txt("ServerUser");
     s.ServerInUse = 0; // until Remote connects to it
-
-    readFirstCurrency(app);
+    // The shop's currency as this folder holds it, for the windows before Local or Remote.
+    // A station whose settings name the shop's server reads it once Remote or Local has
+    // settled where the shared tables are: this folder's copy of them is not kept up while
+    // the shop is on its server.
+    if (s.ServerOn == 1 && !s.ServerDatabase.trimmed().isEmpty()) {
+        s.ConversionCurrency.clear();
+        s.ConversionRate = 0;
+    } else {
+        readFirstCurrency(app);
+    }
 
     const bool remoteFlags = s.RemotePathsInUse == 1 && s.GlobalPrefsRemote == 1 && !s.PrefsFolder.trimmed().isEmpty();
     const QString flagFolder = remoteFlags ? s.PrefsFolder : s.StartFolder;
@@ -290,12 +298,10 @@ void CopyNetworkSettingsToState(App& app)
 void UseRemotePaths(App& app, bool remote)
 {
     RuntimeState& s = app.state();
-    const qint16 wasOnServer = s.ServerInUse;
     s.RemotePathsInUse = remote ? 1 : 0;
     s.ServerInUse = remote && s.ServerOn == 1 && !s.ServerDatabase.trimmed().isEmpty() ? 1 : 0;
     // The shop's currency is the one where its shared tables live.
-    if (s.ServerInUse != wasOnServer)
-        readFirstCurrency(app);
+    readFirstCurrency(app);
     // An empty folder setting means the data folder itself, as it does for the tables.
     const QString flagFolder = remote && !s.PrefsFolder.trimmed().isEmpty() ? s.PrefsFolder : s.StartFolder;
     s.FlagFilePath1 = joinDataPath(flagFolder, QStringLiteral("FlagN1.txt"));

@@ -70,6 +70,7 @@ void CopyNetworkSettingsToState(App& app);
 // folders of the Networking settings are in use and the flag files lie in the shared
 // settings folder, or the shared tables are on the shop's database server when the
 // settings name one; otherwise this computer's files and the start folder's flag files.
+// The shop's first conversion currency and rate are read from there.
 void UseRemotePaths(App& app, bool remote);
 
 // Gives the data folder's files write permission for their owner where they lack it
