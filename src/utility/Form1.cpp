@@ -521,6 +521,7 @@ void Form1::Command1_Click()
         return true;
     };
     const QString languageFolder = findCaseInsensitive(ProgramFolder, QStringLiteral("language"));
+    const bool prefsTicked = Check6->isChecked();
     if (!database(Check1, DataFile::Stock) || !database(Check2, DataFile::Customer) || !database(Check4, DataFile::Sales)
         || !database(Check6, DataFile::Prefs))
         return;
@@ -539,8 +540,12 @@ void Form1::Command1_Click()
     if (!database(Check11, DataFile::QVBarcode))
         return;
     // The shared tables on the shop's database server go into the folder too, in the
-    // server's own format, in place of the folder's files of them.
-    if (server && std::any_of(std::begin(onTheServer), std::end(onTheServer), [](QCheckBox* b) { return b->isChecked(); })) {
+    // server's own format, in place of the folder's files of them; the preferences were
+    // copied above for the station's own settings, the shop's shared ones (users,
+    // currency, the shared settings) are the server's.
+    if (server
+        && (prefsTicked
+            || std::any_of(std::begin(onTheServer), std::end(onTheServer), [](QCheckBox* b) { return b->isChecked(); }))) {
         const ServerMaintenance::Result r = ServerMaintenance::backup(
             *server, QDir(folder).filePath(ServerMaintenance::backupFileName()), serverWatch());
         endServerTask();
@@ -687,14 +692,19 @@ void Form1::Command3_Click()
     // update puts back the folder it saved; the server's data is not its to touch.)
     const std::optional<ServerAddress> server = UtilityServer::named(app());
     const QString serverBackup = findCaseInsensitive(folder, ServerMaintenance::backupFileName());
-    const std::pair<QCheckBox*, DataFile> shared[] = {
-        {Check1, DataFile::Stock}, {Check2, DataFile::Customer}, {Check4, DataFile::Sales}, {Check9, DataFile::LocalTmp}};
+    // The preferences are the station's own settings, which come back from the folder's
+    // copy, and the shop's shared ones (users, currency, the shared settings, the tills'
+    // figures), which come back from the server's backup.
+    const std::pair<QCheckBox*, DataFile> shared[] = {{Check1, DataFile::Stock},    {Check2, DataFile::Customer},
+                                                      {Check4, DataFile::Sales},    {Check9, DataFile::LocalTmp},
+                                                      {Check6, DataFile::Prefs}};
     QList<DataFile> serverKinds;
     QList<QCheckBox*> serverBoxes;
     for (const auto& [box, file] : shared) {
         if (server && WebUpdate != 1 && box->isChecked()) {
             serverKinds << file;
-            serverBoxes << box;
+            if (file != DataFile::Prefs)
+                serverBoxes << box;
         }
     }
     if (!serverKinds.isEmpty() && !QFileInfo(serverBackup).isFile()) {
@@ -797,12 +807,11 @@ void Form1::Command3_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return true;
     };
-    // The web update puts back the station's own data: on a server shop the shop's users,
-    // currency and shared settings live on the server, which the updater does not touch,
-    // and writing the copy's back there would take the shop's transaction number back to
-    // the copy's moment while the other tills sell. The folder's own old copies of those
-    // tables are left as they are, neither read nor written.
-    const bool sharedOnServer = server && WebUpdate == 1;
+    // On a server shop the shop's users, currency and shared settings live on the server:
+    // a restore put them back from the server's backup above, and the web update, which
+    // puts back the station's own data, leaves them alone. The folder's own old copies of
+    // those tables are left as they are, neither read nor written.
+    const bool sharedOnServer = server.has_value();
     const std::pair<QCheckBox*, std::function<Maintenance::Restore::Outcome()>> databases[] = {
         {Check1, [&] { return restore.inventory(); }},
         {Check2, [&] { return restore.customers(); }},

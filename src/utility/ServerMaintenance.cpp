@@ -43,6 +43,28 @@ constexpr int OtherText = 2994;
 // How long the restore waits for another connection's lock on a table it empties.
 constexpr int LockWaitSeconds = 30;
 
+// The columns of a table that a restore leaves as the shop has them: the counters the
+// tills take their numbers from, never put back behind a number already given out (the
+// next sale would get it a second time), and the record's own marks, which say what the
+// shop's database is now rather than what the settings were (Utility's busy flag, the
+// shop's identity, where a shop that left went) or which no restore changes (the Price
+// Computer's default quantity).
+struct KeptColumns
+{
+    DataFile file;
+    const char* table;
+    QStringList counters;
+    QStringList marks;
+};
+
+const QList<KeptColumns>& keptColumns()
+{
+    static const QList<KeptColumns> kept{
+        {DataFile::Prefs, "global", {QStringLiteral("refnumber"), QStringLiteral("n4"), QStringLiteral("n5")},
+         {QStringLiteral("n6"), QStringLiteral("group01"), QStringLiteral("shopidentity"), QStringLiteral("movedto")}}};
+    return kept;
+}
+
 Result failure(Failure why, const QString& subject = {}, const QString& error = {})
 {
     return Result{false, why, subject, error.trimmed()};
@@ -336,20 +358,47 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
     if (!r)
         return r;
 
+    // The columns no restore puts back are set aside before the tables are emptied and
+    // written over the backup's rows after (a record the backup left empty gets its row
+    // back with them).
+    QStringList setAside;
+    QStringList putBack;
+    for (const KeptColumns& k : keptColumns()) {
+        const QString target = serverSchema(k.file) + QLatin1Char('.') + quoteIdentifier(QLatin1String(k.table));
+        if (!targets.contains(target))
+            continue;
+        const QString aside = quoteIdentifier(QStringLiteral("kept_") + QLatin1String(k.table));
+        const QStringList columns = k.counters + k.marks;
+        QStringList sets;
+        for (const QString& c : k.counters)
+            sets << QStringLiteral("%1 = GREATEST(COALESCE(t.%1, 0), COALESCE(k.%1, 0))").arg(quoteIdentifier(c));
+        for (const QString& c : k.marks)
+            sets << QStringLiteral("%1 = k.%1").arg(quoteIdentifier(c));
+        setAside << QStringLiteral("CREATE TEMPORARY TABLE %1 ON COMMIT DROP AS SELECT %2 FROM %3 ORDER BY rowid LIMIT 1")
+                        .arg(aside, columns.join(QStringLiteral(", ")), target);
+        putBack << QStringLiteral("UPDATE %1 AS t SET %2 FROM %3 AS k").arg(target, sets.join(QStringLiteral(", ")), aside)
+                << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE NOT EXISTS (SELECT 1 FROM %1)")
+                       .arg(target, columns.join(QStringLiteral(", ")), aside);
+    }
+
     // Emptied, refilled and numbered on in one transaction: stopped or refused anywhere,
     // the server rolls it all back and the shop keeps its data as it was.
     QStringList renumber;
     for (const QString& t : std::as_const(targets))
         renumber << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'), coalesce(max(rowid), 0) + 1, false) FROM %2")
                         .arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")), t);
-    r = runTool(QStringLiteral("psql"),
-                serverArguments(server) << QStringLiteral("--no-psqlrc") << QStringLiteral("--quiet")
-                                        << QStringLiteral("--set=ON_ERROR_STOP=1") << QStringLiteral("--single-transaction")
-                                        << QStringLiteral("--dbname=%1").arg(databaseArgument(server))
-                                        << QStringLiteral("--command=SET lock_timeout = '%1s'").arg(LockWaitSeconds)
-                                        << QStringLiteral("--command=TRUNCATE %1").arg(targets.join(QStringLiteral(", ")))
-                                        << QStringLiteral("--file=%1").arg(rows)
-                                        << QStringLiteral("--command=%1").arg(renumber.join(QStringLiteral("; "))),
+    QStringList arguments = serverArguments(server)
+                            << QStringLiteral("--no-psqlrc") << QStringLiteral("--quiet")
+                            << QStringLiteral("--set=ON_ERROR_STOP=1") << QStringLiteral("--single-transaction")
+                            << QStringLiteral("--dbname=%1").arg(databaseArgument(server))
+                            << QStringLiteral("--command=SET lock_timeout = '%1s'").arg(LockWaitSeconds);
+    if (!setAside.isEmpty())
+        arguments << QStringLiteral("--command=%1").arg(setAside.join(QStringLiteral("; ")));
+    arguments << QStringLiteral("--command=TRUNCATE %1").arg(targets.join(QStringLiteral(", ")))
+              << QStringLiteral("--file=%1").arg(rows);
+    if (!putBack.isEmpty())
+        arguments << QStringLiteral("--command=%1").arg(putBack.join(QStringLiteral("; ")));
+    r = runTool(QStringLiteral("psql"), arguments << QStringLiteral("--command=%1").arg(renumber.join(QStringLiteral("; "))),
                 watch);
     if (!r)
         return r;

@@ -98,6 +98,8 @@ QStringList sharedTables(const QList<DataFile>& kinds);
 // all in one transaction on the shop's own database: each is emptied and refilled from
 // the backup, and its row numbering goes on past its rows; the other tables stay as they
 // are. The tables the backup lacks are left as they are; NotFound when it holds none.
+// The shop's counters (the transaction number among them) are never put back behind the
+// numbers given out, and the record's own marks (its identity, Utility's busy flag) stay.
 // `before`, when given, first receives a backup of the whole database as it is (the
 // restore stops, nothing changed, when it cannot be written). `restored` gets the tables
 // put back.

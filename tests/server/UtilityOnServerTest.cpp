@@ -441,6 +441,80 @@ private slots:
         QCOMPARE(app.state().ServerInUse, qint16(1));
     }
 
+    // A restore of the preferences alone on a shop whose server and folder hold different
+    // users, currency and shared settings: the shop's come back on the server from its
+    // backup, the station's own from the folder's copy, and the transaction number the
+    // tills went on to stays where they left it; the folder's own old copies of the shared
+    // ones are neither read nor written, and the sales are left as they are.
+    void aRestoreOfThePreferencesPutsTheShopsBackOnTheServer()
+    {
+        TestApp t;
+        t.installLanguageFiles();
+        App& app = t.app();
+        stockTheShop(t, 1);
+        const auto sharedRecord = [](Database& db) {
+            return QVariantList{db.scalar(QStringLiteral("SELECT \"Name1\" FROM \"Users\"")),
+                                db.scalar(QStringLiteral("SELECT \"Curr1\" FROM \"conversion\"")),
+                                db.scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\"")).toInt(),
+                                db.scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")).toInt()};
+        };
+        const auto codeWord = [&] {
+            return app.data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"CodeWord\" FROM \"Global3\"")).toString();
+        };
+        writesTheFolderRecordOnPurpose(t);
+        Database& folder = app.data().local(DataFile::Prefs);
+        folder.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Old'"));
+        folder.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR'"));
+        folder.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 0, \"RefNumber\" = 7"));
+        failsOnAReadOfTheFolderRecord(t);
+        Database& shared = databaseFor(app, QStringLiteral("Global"));
+        shared.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Anna'"));
+        shared.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'NZD'"));
+        shared.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1, \"RefNumber\" = 41"));
+        const QString identity = shared.scalar(QStringLiteral("SELECT \"ShopIdentity\" FROM \"Global\"")).toString();
+        const QString stationsWord = codeWord();
+
+        QTemporaryDir root;
+        const QString backup = root.filePath(QStringLiteral("Monday/"));
+        Form1& f = openUtility(t, backup);
+        answerEverythingYes(t);
+        // The preferences alone: their backup holds the shop's shared ones from the server.
+        for (QCheckBox* c : {f.Check1, f.Check2, f.Check4, f.Check8, f.Check9, f.Check3, f.Check11})
+            c->setChecked(false);
+        f.Check6->setChecked(true);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+
+        // After the backup: the shop's settings changed, the tills sold on to number 60,
+        // the station's own code word changed.
+        shared.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Bob'"));
+        shared.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'AUD'"));
+        shared.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 0, \"RefNumber\" = 60"));
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 60}});
+        app.data().local(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"CodeWord\" = 'ZZZZ'"));
+        const auto sales = byTable(ServerMove::serverFigures(app, serverAddress(app.state()))).value(QStringLiteral("Summary"));
+
+        answerEverythingYes(t);
+        f.Check6->setChecked(true);
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        const QString said = t.dialogs().calls.last().message.text;
+        QVERIFY2(t.dialogs().messageNumbers() == (QList<int>{2081, 2082, 2085}), qPrintable(said));
+        QVERIFY2(said.contains(app.text(2995)) && said.contains(QStringLiteral("conversion")), qPrintable(said));
+
+        QCOMPARE(sharedRecord(shared), (QVariantList{QStringLiteral("Anna"), QStringLiteral("NZD"), 1, 60}));
+        QCOMPARE(shared.scalar(QStringLiteral("SELECT \"ShopIdentity\" FROM \"Global\"")).toString(), identity);
+        QCOMPARE(codeWord(), stationsWord);
+        QCOMPARE(byTable(ServerMove::serverFigures(app, serverAddress(app.state()))).value(QStringLiteral("Summary")), sales);
+
+        QTemporaryDir away;
+        QVERIFY(QFile::copy(app.data().localPath(DataFile::Prefs), away.filePath(QStringLiteral("Prefs.db"))));
+        Database copy(away.filePath(QStringLiteral("Prefs.db")));
+        copy.open();
+        QCOMPARE(sharedRecord(copy), (QVariantList{QStringLiteral("Old"), QStringLiteral("EUR"), 0, 7}));
+        copy.close();
+        QCOMPARE(app.state().ServerInUse, qint16(1));
+    }
+
     // A till that starts while Utility works on the shop's data is told so and stores
     // nothing; once the task is over it connects.
     void aTillStartedDuringATaskIsRefused()
