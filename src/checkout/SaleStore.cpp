@@ -130,12 +130,15 @@ void postToAccount(App& app, UnitOfWork& work, const SaleStore::Sale& sale, cons
     Database& db = work.database();
     const QString customers = work.table(QStringLiteral("Customers"));
     const SaleStore::Posting& p = *sale.posting;
+    // The balance is read for update: on the server another till may post to the same
+    // account meanwhile, its flags shared with this one's.
+    const QString forUpdate = db.dialect().forUpdate();
     QSqlQuery found = p.customerRow > 0
-        ? db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 WHERE rowid = ?").arg(customers),
+        ? db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 WHERE rowid = ?%2").arg(customers, forUpdate),
                   {p.customerRow})
         : db.exec(QStringLiteral("SELECT rowid, COALESCE(\"Balance\", 0) FROM %1 "
-                                 "WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1")
-                      .arg(customers),
+                                 "WHERE \"CustNo\" = ? ORDER BY rowid LIMIT 1%2")
+                      .arg(customers, forUpdate),
                   {p.customerNo});
     if (!found.next())
         throw DbError(app.text(2599).arg(p.customerNo));
@@ -170,9 +173,14 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
         return storeOnce(app, sale, hook, openLines, false);
     if (databaseFor(app, QStringLiteral("Summary")).onServer()) {
         // On the server the flags are taken for the storing's own transaction, sent with
-        // its first read: no round trip of their own and none to give them back, and no
-        // other till waits for them longer than the transaction lasts. Only when one is
-        // busy past a poll are they waited for below, with the notice and the question.
+        // its first read: no round trip of their own and none to give them back. They are
+        // taken shared: every write of the storing goes to rows of this sale and this till
+        // (its lines, its summary, its till figures, its open lines) or reads the row it
+        // changes for update (the customer's balance), so two tills storing their sales
+        // need not wait for each other, and each still waits for a station that holds a
+        // flag alone (editing the inventory or a customer, a stock count, a report of the
+        // sales). Only when one is busy past a poll are they waited for below, alone,
+        // with the notice and the question.
         bool busy = false;
         Result first = storeOnce(app, sale, hook, openLines, true, &busy);
         if (!busy)
@@ -214,7 +222,7 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         Database& db = work.database();
         const QString temporary = work.table(QStringLiteral("Temporary"));
         std::optional<std::vector<InterlockHold>> flags;
-        if (flagsAhead && !(flags = InterlockHold::takeAllSentAhead(app, {1, 2, 3}))) {
+        if (flagsAhead && !(flags = InterlockHold::takeAllSentAhead(app, {1, 2, 3}, Interlock::Sharing::Shared))) {
             // Nowhere to send them (the station's data moved to the folder meanwhile).
             *flagsBusy = true;
             return result;

@@ -108,6 +108,34 @@ int otherProgram(const QStringList& arguments)
         char line[64];
         return std::fgets(line, sizeof line, stdin) ? 0 : 4;
     }
+    if (mode == QLatin1String("store a charge")) {
+        // Station 2's charge to C1 (its own folder, its own till row), which stops once it
+        // has posted it, its transaction open, until another connection waits on the
+        // server for a lock; then it commits.
+        SaleStore::Sale sale = saleOfThreeLines(SaleStore::Type::Charge);
+        sale.stn = 2;
+        sale.refNumber = 8;
+        TestApp watching(arguments.value(0));
+        Database& watch = databaseFor(watching.app(), QStringLiteral("Inventory"));
+        bool waitedFor = false;
+        const SaleStore::Result r = SaleStore::store(app, sale, [&](SaleStore::Step step) {
+            if (step != SaleStore::Step::Posted)
+                return;
+            std::puts("posted");
+            std::fflush(stdout);
+            for (int i = 0; i < 60000 && !waitedFor; ++i) {
+                waitedFor = watch.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                                        "AND datname = current_database()"))
+                                .toInt()
+                    > 0;
+                if (!waitedFor)
+                    QThread::msleep(1);
+            }
+        });
+        std::puts(r.ok && waitedFor ? "stored" : "failed");
+        std::fflush(stdout);
+        return 0;
+    }
     const bool idle = mode == QLatin1String("idle till");
     // "till until waited for": as "till", and it ends (its flags going with its
     // connection) as soon as another connection waits on the server for a lock.
@@ -449,6 +477,57 @@ private slots:
         QCOMPARE(count(summaries), 3);
         QCOMPARE(ownFlags(), 0);
         QVERIFY(t.dialogs().calls.isEmpty());
+    }
+
+    // Two tills storing their sales at once do not wait for each other's flags: each
+    // takes them shared for its own transaction. While station 2 (a process of its own,
+    // a folder of its own) has posted a charge to C1 and not committed, this till stores
+    // its lines and summary with no notice and no wait; only its posting to the same
+    // account waits, for that account's row, and reads the balance station 2 left: both
+    // charges stay on the account.
+    void twoTillsStoringAtOnceWaitOnlyForTheAccountBothPostTo()
+    {
+        TestApp t;
+        App& app = t.app();
+        Interlock::Timing patient = Fast;
+        patient.noticeAfterMs = 300;
+        quickInterlock(app).setTiming(patient);
+        prepareThreeOpenLines(t);
+        for (int i = 1; i <= 3; ++i)
+            t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
+                        {{QStringLiteral("STN"), 2},
+                         {QStringLiteral("Description"), QStringLiteral("Item %1").arg(i)},
+                         {QStringLiteral("Quantity"), double(i)},
+                         {QStringLiteral("TotalPrice"), double(i)},
+                         {QStringLiteral("Tax"), 0.1 * i},
+                         {QStringLiteral("Tax1"), 0.1 * i},
+                         {QStringLiteral("RefNumber"), 8}});
+        QTemporaryDir second;
+        copyFolder(t.folder(), second.path());
+        Other station2(second.path(), QStringLiteral("store a charge"));
+        QVERIFY(waitForOutput(station2.process, "posted").contains("posted"));
+
+        Database& db = databaseFor(app, QStringLiteral("Summary"));
+        TestApp watching(t.folder());
+        Database& watch = databaseFor(watching.app(), QStringLiteral("Summary"));
+        std::optional<int> othersSummariesSeen;
+        // A pending answer of No: a wait for a flag past its notice gives up.
+        t.dialogs().answers.enqueue(Answer::No);
+        const SaleStore::Result r =
+            SaleStore::store(app, saleOfThreeLines(SaleStore::Type::Charge), [&](SaleStore::Step step) {
+                if (step == SaleStore::Step::SummaryStored)
+                    othersSummariesSeen =
+                        watch.scalar(QStringLiteral("SELECT count(*) FROM \"Summary\" WHERE \"RefNumber\" = 8")).toInt();
+            });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(waitForOutput(station2.process, "stored").contains("stored"));
+        QCOMPARE(othersSummariesSeen, std::optional<int>(0));
+        QVERIFY(t.dialogs().calls.isEmpty());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM \"Summary\" WHERE \"RefNumber\" IN (7, 8)")).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT \"Balance\" FROM \"Customers\" WHERE \"CustNo\" = 'C1'")).toDouble(),
+                 -3.2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM \"Temporary\" WHERE \"STN\" IN (1, 2)")).toInt(), 0);
+        QCOMPARE(flagsHeldOn(db), 0);
     }
 
     // A sale's completion takes flags 1, 2 and 3 together, all or none. While another till

@@ -443,12 +443,29 @@ bool Interlock::acquire(int flag)
     }
 }
 
-bool Interlock::acquireAll(const QList<int>& flags)
+namespace {
+
+bool flagsInRange(const QList<int>& flags)
+{
+    return std::all_of(flags.cbegin(), flags.cend(), [](int f) { return f >= 1 && f <= Interlock::FlagCount; });
+}
+
+} // namespace
+
+void Interlock::recordTakes(const QList<int>& flags, const QList<int>& fresh, Kind kind)
 {
     for (int flag : flags) {
-        if (flag < 1 || flag > FlagCount)
-            return false;
+        if (fresh.contains(flag))
+            take(flag, -1, kind);
+        else
+            ++m_held[flag - 1].takes;
     }
+}
+
+bool Interlock::acquireAll(const QList<int>& flags)
+{
+    if (!flagsInRange(flags))
+        return false;
     if (m_app.state().InterlockSwitch == 0)
         return true;
     if (onServer()) {
@@ -469,12 +486,7 @@ bool Interlock::acquireAll(const QList<int>& flags)
                 Database& db = m_app.data().server(serverAddress(m_app.state()));
                 if (db.transactionDepth() == 0) {
                     if (ServerLocks::takeAll(db, ServerLocks::FlagKey, fresh, m_timing.pollMs)) {
-                        for (int flag : flags) {
-                            if (fresh.contains(flag))
-                                take(flag, -1, Kind::ServerSession);
-                            else
-                                ++m_held[flag - 1].takes;
-                        }
+                        recordTakes(flags, fresh, Kind::ServerSession);
                         return true;
                     }
                     // One stayed busy (those taken went back): each is waited for in turn as
@@ -500,12 +512,10 @@ bool Interlock::acquireAll(const QList<int>& flags)
     return true;
 }
 
-bool Interlock::acquireAllAhead(const QList<int>& flags)
+bool Interlock::acquireAllAhead(const QList<int>& flags, Sharing sharing)
 {
-    for (int flag : flags) {
-        if (flag < 1 || flag > FlagCount)
-            return false;
-    }
+    if (!flagsInRange(flags))
+        return false;
     if (m_app.state().InterlockSwitch == 0)
         return true;
     if (!onServer())
@@ -518,13 +528,10 @@ bool Interlock::acquireAllAhead(const QList<int>& flags)
         if (m_held[flag - 1].takes == 0)
             fresh << flag;
     }
-    ServerLocks::sendTakesAhead(db, ServerLocks::FlagKey, fresh, m_timing.pollMs);
-    for (int flag : flags) {
-        if (fresh.contains(flag))
-            take(flag, -1, Kind::ServerTransaction);
-        else
-            ++m_held[flag - 1].takes;
-    }
+    ServerLocks::sendTakesAhead(db, ServerLocks::FlagKey, fresh, m_timing.pollMs,
+                                sharing == Sharing::Shared ? ServerLocks::Scope::SharedTransaction
+                                                           : ServerLocks::Scope::Transaction);
+    recordTakes(flags, fresh, Kind::ServerTransaction);
     return true;
 }
 
@@ -735,10 +742,11 @@ std::vector<InterlockHold> InterlockHold::takeAll(App& app, const QList<int>& fl
     return holds;
 }
 
-std::optional<std::vector<InterlockHold>> InterlockHold::takeAllSentAhead(App& app, const QList<int>& flags)
+std::optional<std::vector<InterlockHold>> InterlockHold::takeAllSentAhead(App& app, const QList<int>& flags,
+                                                                         Interlock::Sharing sharing)
 {
     Interlock& lock = Interlock::of(app);
-    if (!lock.acquireAllAhead(flags))
+    if (!lock.acquireAllAhead(flags, sharing))
         return std::nullopt;
     std::vector<InterlockHold> holds;
     holds.reserve(size_t(flags.size()));

@@ -65,6 +65,13 @@ class Interlock : public QObject
 public:
     static constexpr int FlagCount = 3;
 
+    // How a flag is taken for a transaction on the shop's server. Alone: no other station
+    // holds it meanwhile. Shared: others taking it shared hold it too, and only one who
+    // takes it alone is waited for (or waits); for writes whose rows' own locks already keep
+    // two stations apart, so that they still wait for a station working on the whole of
+    // what the flag guards without waiting for each other.
+    enum class Sharing { Alone, Shared };
+
     struct Timing
     {
         int pollMs = 100;
@@ -135,7 +142,7 @@ private:
     // ahead of its answer (ServerLocks::sendTakesAhead), one poll's wait on the server. True
     // when they were taken or sent for; false where this does not apply (the folder, no
     // transaction open there): the caller takes them with acquireAll() then. Throws DbError.
-    [[nodiscard]] bool acquireAllAhead(const QList<int>& flags);
+    [[nodiscard]] bool acquireAllAhead(const QList<int>& flags, Sharing sharing);
     // Gives back one take of a flag this station holds; nothing otherwise.
     void release(int flag);
     // The same for each of `flags`, in that order; on the server the locks given back in
@@ -171,6 +178,9 @@ private:
     void pause(int ms);
     bool askToKeepWaiting(int flag, int waitedMs);
     void take(int flag, int fd, Kind kind = Kind::File);
+    // Counts a take of each of `flags`: those in `fresh` newly held as `kind`, the others
+    // once more.
+    void recordTakes(const QList<int>& flags, const QList<int>& fresh, Kind kind);
     qint16& valueOf(int flag);
     qint16& heldOf(int flag);
 
@@ -210,7 +220,8 @@ public:
     // with takeAll(), which waits with the notice and the question. Returns no hold where
     // this does not apply (the folder, no transaction open there); a hold for each when
     // the interlock is off. Throws DbError.
-    static std::optional<std::vector<InterlockHold>> takeAllSentAhead(App& app, const QList<int>& flags);
+    static std::optional<std::vector<InterlockHold>> takeAllSentAhead(App& app, const QList<int>& flags,
+                                                                      Interlock::Sharing sharing);
     // Gives back the takes of `holds`, in that order; on the server in one statement.
     static void releaseAll(std::initializer_list<InterlockHold*> holds) noexcept;
 

@@ -34,9 +34,10 @@ QString call(const char* function, int key, int which)
 
 bool tryTake(Database& db, int key, int which, Scope scope)
 {
-    const char* function = scope == Scope::Session         ? "pg_try_advisory_lock"
-                           : scope == Scope::SharedSession ? "pg_try_advisory_lock_shared"
-                                                           : "pg_try_advisory_xact_lock";
+    const char* function = scope == Scope::Session             ? "pg_try_advisory_lock"
+                           : scope == Scope::SharedSession     ? "pg_try_advisory_lock_shared"
+                           : scope == Scope::SharedTransaction ? "pg_try_advisory_xact_lock_shared"
+                                                               : "pg_try_advisory_xact_lock";
     return db.scalar(call(function, key, which)).toBool();
 }
 
@@ -74,8 +75,10 @@ bool take(Database& db, int key, int which, Scope scope, int waitMs)
     const QVariant own = db.scalar(QStringLiteral("SELECT current_setting('lock_timeout')"));
     Transaction wait(db);
     try {
-        db.scalar(QStringLiteral("SELECT %1, pg_advisory_xact_lock(%2, %3), set_config('lock_timeout', ?, true)")
-                      .arg(lockTimeFor(waitMs))
+        db.scalar(QStringLiteral("SELECT %1, %2(%3, %4), set_config('lock_timeout', ?, true)")
+                      .arg(lockTimeFor(waitMs),
+                           QLatin1String(scope == Scope::SharedTransaction ? "pg_advisory_xact_lock_shared"
+                                                                           : "pg_advisory_xact_lock"))
                       .arg(key)
                       .arg(which),
                   {own});
@@ -90,7 +93,7 @@ bool take(Database& db, int key, int which, Scope scope, int waitMs)
 
 void giveBack(Database& db, int key, int which, Scope scope)
 {
-    if (scope == Scope::Transaction || !db.isOpen())
+    if (scope == Scope::Transaction || scope == Scope::SharedTransaction || !db.isOpen())
         return; // it goes with the transaction, or went with the connection
     // Its answer only feeds the log: the release goes out at once without waiting for it.
     db.releaseOnServer(call(scope == Scope::SharedSession ? "pg_advisory_unlock_shared" : "pg_advisory_unlock", key, which));
@@ -145,7 +148,7 @@ bool takeAll(Database& db, int key, const QList<int>& which, int waitMs)
     return false;
 }
 
-void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs)
+void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs, Scope scope)
 {
     if (which.isEmpty())
         return;
@@ -155,7 +158,9 @@ void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs)
     Statement& take = keptStatement(
         db, QStringLiteral("SELECT set_config('lock_timeout', own, true) FROM (SELECT own, %1, %2 FROM "
                            "(SELECT current_setting('lock_timeout') AS own OFFSET 0) connection OFFSET 0) waited")
-                .arg(lockTimeFor(waitMs), callList("pg_advisory_xact_lock", key, which)));
+                .arg(lockTimeFor(waitMs), callList(scope == Scope::SharedTransaction ? "pg_advisory_xact_lock_shared"
+                                                                                   : "pg_advisory_xact_lock",
+                                                    key, which)));
     take.sendAhead();
     // Its answer is only awaited for its failure, which the next read throws all the same.
     take.reset();

@@ -34,6 +34,7 @@ enum class Scope {
     Session,       // held until given back or the connection ends
     SharedSession, // as Session, shared with others who take it shared
     Transaction,   // held until the connection's transaction ends (commit or roll-back)
+    SharedTransaction, // as Transaction, shared with others who take it shared
 };
 
 // Takes the lock without waiting: true when taken (or held by this connection already).
@@ -59,8 +60,10 @@ bool takeAll(Database& db, int key, const QList<int>& which, int waitMs);
 // transaction in a statement sent ahead of its answer, which comes with the transaction's
 // next read (see Statement::sendAhead), each waited for at most `waitMs`. A lock still busy
 // then fails that read and the transaction with it (busy() says so); the transaction's
-// own lock time is as before for its other statements. Throws DbError.
-void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs);
+// own lock time is as before for its other statements. `scope` is Transaction or
+// SharedTransaction: taken shared, a lock waits only for one who holds it alone.
+// Throws DbError.
+void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs, Scope scope = Scope::Transaction);
 // Whether a failure is a wait for a lock that ran out (or a wait of two stations for each
 // other that the server broke): the lock is busy, nothing else went wrong.
 bool busy(const DbError& e);
