@@ -148,11 +148,14 @@ private slots:
         App app(folder, std::move(dialogs));
         provideShellPorts(app);
         Till till(app, scripted, symbol);
-        // The halves differ in their roads and in the events among their sales.
+        // The halves differ in their roads and in the events among their sales: between
+        // them a parked sale resumed by the manager's OK (its lines re-posted) and one
+        // resumed by Enter on the number box, and scans pressed again over a code no item
+        // has, each while the other till sells the same items.
         const unsigned events = half == 0 ? (Refund | ChargeWithDiscount | Cancel | ParkAndNewSlot | Reprint)
-                                          : (Charge | JobCosting | AccountPayment);
+                                          : (Charge | JobCosting | AccountPayment | ScansAfterSideButtons | ResumeWithEnter);
         if (beginDay(till))
-            sellDay(till, 21, events, half);
+            sellDay(till, half == 0 ? 21 : 26, events, half);
         QFile file(QDir(folder).filePath(QStringLiteral("day-%1.json").arg(half)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(toJson(till, receipts(app, itemNames()))).toJson());
