@@ -97,6 +97,52 @@ QList<QVariantList> keyedItems(Database& db)
     return out;
 }
 
+// The users, currency and shared settings of a record: the first user's name, the first
+// currency, simultaneous transactions and the transaction number.
+QVariantList sharedRecord(Database& db)
+{
+    return QVariantList{db.scalar(QStringLiteral("SELECT \"Name1\" FROM \"Users\"")),
+                        db.scalar(QStringLiteral("SELECT \"Curr1\" FROM \"conversion\"")),
+                        db.scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\"")).toInt(),
+                        db.scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")).toInt()};
+}
+
+// A shop whose folder and server hold different users, currency and shared settings: the
+// folder's own record as it stood before the shop went to its server (`OldFolderRecord`),
+// the shop's on the server (`ServerRecord`). From then on any use of the folder's record
+// fails the test as it is made; Utility writes its busy flag there as it closes, as on
+// every shop.
+const QVariantList OldFolderRecord{QStringLiteral("Old"), QStringLiteral("EUR"), 0, 7};
+const QVariantList ServerRecord{QStringLiteral("Anna"), QStringLiteral("NZD"), 1, 41};
+
+void recordsOnBothSides(TestApp& t)
+{
+    App& app = t.app();
+    writesTheFolderRecordOnPurpose(t);
+    Database& folder = app.data().local(DataFile::Prefs);
+    folder.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Old'"));
+    folder.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR'"));
+    folder.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 0, \"RefNumber\" = 7"));
+    failsOnAReadOfTheFolderRecord(t);
+    databaseFor(app, QStringLiteral("Users")).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Anna'"));
+    databaseFor(app, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'NZD'"));
+    databaseFor(app, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1, \"RefNumber\" = 41"));
+    QCOMPARE(sharedRecord(databaseFor(app, QStringLiteral("Global"))), ServerRecord);
+}
+
+// The folder's own record, read from a copy of its file away from the folder.
+QVariantList folderRecordOf(App& app)
+{
+    QTemporaryDir away;
+    if (!QFile::copy(app.data().localPath(DataFile::Prefs), away.filePath(QStringLiteral("Prefs.db"))))
+        return {};
+    Database copy(away.filePath(QStringLiteral("Prefs.db")));
+    copy.open();
+    const QVariantList record = sharedRecord(copy);
+    copy.close();
+    return record;
+}
+
 void answerEverythingYes(TestApp& t)
 {
     t.dialogs().clear();
@@ -397,25 +443,9 @@ private slots:
         t.installLanguageFiles();
         App& app = t.app();
         stockTheShop(t, 1);
-        const auto sharedRecord = [](Database& db) {
-            return QVariantList{db.scalar(QStringLiteral("SELECT \"Name1\" FROM \"Users\"")),
-                                db.scalar(QStringLiteral("SELECT \"Curr1\" FROM \"conversion\"")),
-                                db.scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\"")).toInt(),
-                                db.scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")).toInt()};
-        };
-        // The folder's own record, as it stood before the shop went to its server; Utility
-        // writes its busy flag there as it closes, as on every shop.
-        writesTheFolderRecordOnPurpose(t);
-        Database& folder = app.data().local(DataFile::Prefs);
-        folder.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Old'"));
-        folder.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR'"));
-        folder.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 0, \"RefNumber\" = 7"));
-        failsOnAReadOfTheFolderRecord(t);
-        databaseFor(app, QStringLiteral("Users")).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Anna'"));
-        databaseFor(app, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'NZD'"));
-        databaseFor(app, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1, \"RefNumber\" = 41"));
-        const QVariantList onServer{QStringLiteral("Anna"), QStringLiteral("NZD"), 1, 41};
-        QCOMPARE(sharedRecord(databaseFor(app, QStringLiteral("Global"))), onServer);
+        recordsOnBothSides(t);
+        if (QTest::currentTestFailed())
+            return;
 
         KeyPair keys;
         UpdateServer server;
@@ -429,15 +459,9 @@ private slots:
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2119, 1364, 1362, 1363}));
         QVERIFY(QFileInfo::exists(t.path(QStringLiteral("updater-ran"))));
 
-        QCOMPARE(sharedRecord(databaseFor(app, QStringLiteral("Global"))), onServer);
+        QCOMPARE(sharedRecord(databaseFor(app, QStringLiteral("Global"))), ServerRecord);
         QCOMPARE(byTable(ServerMove::serverFigures(app, serverAddress(app.state()))), stock);
-        // The folder's record read from a copy of its file, away from the folder.
-        QTemporaryDir away;
-        QVERIFY(QFile::copy(app.data().localPath(DataFile::Prefs), away.filePath(QStringLiteral("Prefs.db"))));
-        Database copy(away.filePath(QStringLiteral("Prefs.db")));
-        copy.open();
-        QCOMPARE(sharedRecord(copy), (QVariantList{QStringLiteral("Old"), QStringLiteral("EUR"), 0, 7}));
-        copy.close();
+        QCOMPARE(folderRecordOf(app), OldFolderRecord);
         QCOMPARE(app.state().ServerInUse, qint16(1));
     }
 
@@ -452,25 +476,13 @@ private slots:
         t.installLanguageFiles();
         App& app = t.app();
         stockTheShop(t, 1);
-        const auto sharedRecord = [](Database& db) {
-            return QVariantList{db.scalar(QStringLiteral("SELECT \"Name1\" FROM \"Users\"")),
-                                db.scalar(QStringLiteral("SELECT \"Curr1\" FROM \"conversion\"")),
-                                db.scalar(QStringLiteral("SELECT \"YN8\" FROM \"Global\"")).toInt(),
-                                db.scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Global\"")).toInt()};
-        };
         const auto codeWord = [&] {
             return app.data().local(DataFile::Prefs).scalar(QStringLiteral("SELECT \"CodeWord\" FROM \"Global3\"")).toString();
         };
-        writesTheFolderRecordOnPurpose(t);
-        Database& folder = app.data().local(DataFile::Prefs);
-        folder.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Old'"));
-        folder.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR'"));
-        folder.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 0, \"RefNumber\" = 7"));
-        failsOnAReadOfTheFolderRecord(t);
+        recordsOnBothSides(t);
+        if (QTest::currentTestFailed())
+            return;
         Database& shared = databaseFor(app, QStringLiteral("Global"));
-        shared.exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Anna'"));
-        shared.exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'NZD'"));
-        shared.exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1, \"RefNumber\" = 41"));
         const QString identity = shared.scalar(QStringLiteral("SELECT \"ShopIdentity\" FROM \"Global\"")).toString();
         const QString stationsWord = codeWord();
 
@@ -506,12 +518,7 @@ private slots:
         QCOMPARE(codeWord(), stationsWord);
         QCOMPARE(byTable(ServerMove::serverFigures(app, serverAddress(app.state()))).value(QStringLiteral("Summary")), sales);
 
-        QTemporaryDir away;
-        QVERIFY(QFile::copy(app.data().localPath(DataFile::Prefs), away.filePath(QStringLiteral("Prefs.db"))));
-        Database copy(away.filePath(QStringLiteral("Prefs.db")));
-        copy.open();
-        QCOMPARE(sharedRecord(copy), (QVariantList{QStringLiteral("Old"), QStringLiteral("EUR"), 0, 7}));
-        copy.close();
+        QCOMPARE(folderRecordOf(app), OldFolderRecord);
         QCOMPARE(app.state().ServerInUse, qint16(1));
     }
 
