@@ -156,6 +156,8 @@ private slots:
         QTest::addColumn<QList<int>>("said");
         QTest::newRow("restore straight after a backup") << "restore after backup" << QList<int>{2078, 2079, 2977};
         QTest::newRow("restore of a backup of the folder's data") << "restore folder backup" << QList<int>{2978};
+        QTest::newRow("restore of the preferences from a backup of the folder's data")
+            << "restore folder backup, preferences" << QList<int>{2978};
         QTest::newRow("backup with nothing ticked") << "backup" << QList<int>{2977};
         QTest::newRow("compaction with only the languages ticked") << "compact" << QList<int>{2977};
     }
@@ -176,14 +178,19 @@ private slots:
             databaseFor(t.app(), QStringLiteral("Inventory"))
                 .exec(QStringLiteral("UPDATE stock.\"Inventory\" SET \"PriceInclTax\" = 3.75 WHERE rowid = ?"), {item});
             QTest::mouseClick(f.Command3, Qt::LeftButton);
-        } else if (task == QLatin1String("restore folder backup")) {
+        } else if (task.startsWith(QLatin1String("restore folder backup"))) {
             // What an older version wrote: the folder's data files, no server.
             QDir().mkpath(backup);
             for (DataFile file : {DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::Prefs})
                 QVERIFY(QFile::copy(t.app().data().localPath(file), QDir(backup).filePath(Maintenance::databaseName(file))));
             databaseFor(t.app(), QStringLiteral("Inventory"))
                 .exec(QStringLiteral("UPDATE stock.\"Inventory\" SET \"PriceInclTax\" = 3.75 WHERE rowid = ?"), {item});
-            tickOnly(f, {f.Check1, f.Check4});
+            // The preferences too hold the shop's shared ones (users, currency), which are
+            // the server's.
+            if (task.endsWith(QLatin1String("preferences")))
+                tickOnly(f, {f.Check6});
+            else
+                tickOnly(f, {f.Check1, f.Check4});
             QTest::mouseClick(f.Command3, Qt::LeftButton);
         } else if (task == QLatin1String("backup")) {
             tickOnly(f, {});
@@ -194,7 +201,7 @@ private slots:
             QTest::mouseClick(f.Command4, Qt::LeftButton);
         }
         QCOMPARE(t.dialogs().messageNumbers(), said);
-        QCOMPARE(price(t, item), task == QLatin1String("restore after backup") || task == QLatin1String("restore folder backup") ? 3.75 : 2.5);
+        QCOMPARE(price(t, item), task.startsWith(QLatin1String("restore")) ? 3.75 : 2.5);
         QVERIFY(!QFileInfo::exists(autoBackupFolder(t.app())) || QDir(autoBackupFolder(t.app())).entryList({QStringLiteral("BeforeRestore*")}, QDir::Dirs).isEmpty());
     }
 
