@@ -7,6 +7,7 @@
 #include "DayPlan.h"
 
 #include "shell/ShellWiring.h"
+#include "support/FolderRecord.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -145,7 +146,9 @@ private slots:
         const QString symbol = qEnvironmentVariable("QV_DAY_SYMBOL");
         auto dialogs = std::make_unique<ScriptedDialogs>();
         ScriptedDialogs& scripted = *dialogs;
+        qvtest::FolderRecordWatch record(folder);
         App app(folder, std::move(dialogs));
+        record.watch(app);
         provideShellPorts(app);
         Till till(app, scripted, symbol);
         // The halves differ in their roads and in the events among their sales: between
@@ -156,6 +159,9 @@ private slots:
                                           : (Charge | JobCosting | AccountPayment | ScansAfterSideButtons | ResumeWithEnter);
         if (beginDay(till))
             sellDay(till, half == 0 ? 21 : 26, events, half);
+        // On the shop's server the till keeps the shared tables there, never in the folder.
+        for (const QString& use : record.uses())
+            till.roadFaults << QStringLiteral("the data folder's own record of the shared tables, on the server: ") + use;
         QFile file(QDir(folder).filePath(QStringLiteral("day-%1.json").arg(half)));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(toJson(till, receipts(app, itemNames()))).toJson());

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+class App;
+}
+
 namespace qvtest {
 
 class TestApp;
@@ -20,5 +27,29 @@ void writesTheFolderRecordOnPurpose(TestApp& t);
 // reads or writes it fails the test again, written on purpose or not. A write of the busy
 // flag stays allowed.
 void failsOnAReadOfTheFolderRecord(TestApp& t);
+
+// The same watch for a till that is a program of its own (a process of the test program
+// that starts its App itself): made before the App opens its files, it notes every use of
+// the folder's record while the App is on the server, for the program to report.
+class FolderRecordWatch
+{
+public:
+    explicit FolderRecordWatch(const QString& folder);
+    ~FolderRecordWatch();
+    FolderRecordWatch(const FolderRecordWatch&) = delete;
+    FolderRecordWatch& operator=(const FolderRecordWatch&) = delete;
+
+    void watch(qv::App& app) { m_app = &app; }
+    // "used: Global by SELECT ...", one a statement; empty when the record was left alone.
+    QStringList uses() const { return m_uses; }
+
+    // A statement on the record of `folder`, as the connections' hooks saw it.
+    void note(const QString& folder, const QString& use);
+
+private:
+    QString m_folder;
+    qv::App* m_app = nullptr;
+    QStringList m_uses;
+};
 
 } // namespace qvtest

@@ -77,6 +77,14 @@ QSet<TestApp*>& usingTheFolderRecord()
     return stations;
 }
 
+// The till programs of their own (each a process of the test program with no TestApp), by
+// the watch that notes their uses of the folder's record.
+QList<FolderRecordWatch*>& watchedPrograms()
+{
+    static QList<FolderRecordWatch*> watches;
+    return watches;
+}
+
 bool isFolderRecordTable(const char* table)
 {
     for (const char* name : {"Global", "Users", "conversion"}) {
@@ -95,6 +103,8 @@ void noteFolderRecordUse(const char* file, const char* table, bool written)
         return;
     const QFileInfo used(QString::fromUtf8(file));
     const QString folder = used.canonicalPath();
+    for (FolderRecordWatch* watch : std::as_const(watchedPrograms()))
+        watch->note(folder, (written ? QStringLiteral("written: ") : QStringLiteral("used: ")) + QString::fromUtf8(table));
     QList<TestApp*> onFolder;
     for (auto it = watchedStations().cbegin(); it != watchedStations().cend(); ++it) {
         if (folder == QDir(it.key()->folder()).canonicalPath())
@@ -178,6 +188,26 @@ bool hookEveryConnection()
 }
 
 } // namespace
+
+FolderRecordWatch::FolderRecordWatch(const QString& folder)
+    : m_folder(QDir(folder).canonicalPath())
+{
+    if (!onServerStore())
+        return;
+    hookEveryConnection();
+    watchedPrograms() << this;
+}
+
+FolderRecordWatch::~FolderRecordWatch()
+{
+    watchedPrograms().removeAll(this);
+}
+
+void FolderRecordWatch::note(const QString& folder, const QString& use)
+{
+    if (m_app && folder == m_folder && m_app->state().ServerInUse == 1 && !m_uses.contains(use))
+        m_uses << use;
+}
 
 void writesTheFolderRecordOnPurpose(TestApp& t)
 {
