@@ -10,6 +10,7 @@
 #include "platform/Database.h"
 #include "platform/Sound.h"
 #include "core/data/DatabaseFailure.h"
+#include "platform/MoneyRounding.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -186,7 +187,7 @@ bool CurrConvert::loadRecord()
 void CurrConvert::refreshPrices()
 {
     for (int i = 0; i < 10; ++i) {
-        const double price = amountAsStored(number(Rates[size_t(i)]->text()) * m_owed);
+        const double price = MoneyRounding::asStored(number(Rates[size_t(i)]->text()) * m_owed);
         QString text = QString::number(qRound64(price * 100) / 100.0);
         text.replace(QLatin1Char('.'), decimalSymbol(app()));
         Prices[size_t(i)]->setText(text);

@@ -21,6 +21,7 @@
 #include "printing/ReportSurface.h"
 #include "platform/ReadableColours.h"
 #include "core/data/DatabaseFailure.h"
+#include "platform/MoneyRounding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,8 +91,9 @@ void caption(QLineEdit* box, const QString& text)
 // counts in the turnover but comes in only when the account is paid).
 void storeBalance(TillTotals& till)
 {
-    till.update(QStringLiteral("\"TillBalance\" = ROUND(COALESCE(\"StartBalance\", 0) + "
-                               "COALESCE(\"Turnover\", 0) + COALESCE(\"AddWith\", 0) - COALESCE(\"N6\", 0), 4)"));
+    till.update(QStringLiteral("\"TillBalance\" = ")
+                + MoneyRounding::asStoredSql(QStringLiteral("COALESCE(\"StartBalance\", 0) + COALESCE(\"Turnover\", 0) + "
+                                                            "COALESCE(\"AddWith\", 0) - COALESCE(\"N6\", 0)")));
 }
 
 } // namespace
@@ -338,8 +340,8 @@ void Form18::ConfirmTillBalance()
         // stored meanwhile by any station stay counted.
         TillTotals till = TillTotals::of(a);
         Transaction tx(till.database());
-        till.update(QStringLiteral("\"AddWith\" = ROUND(COALESCE(\"AddWith\", 0) + ?, 4), \"StartBalance\" = ?"),
-                    {change, amountAsStored(startBalance)});
+        till.update(MoneyRounding::addedSql({QStringLiteral("AddWith")}) + QStringLiteral(", \"StartBalance\" = ?"),
+                    {change, MoneyRounding::asStored(startBalance)});
         storeBalance(till);
         tx.commit();
         till.copyToStation();
@@ -418,16 +420,15 @@ void Form18::RestoreTillBalances()
     try {
         // Added back to what the record holds now, so that sales stored since the clear
         // stay in the figures.
-        QStringList sets;
+        QStringList columns;
         QVariantList values;
         for (size_t i = 0; i < fieldNames().size(); ++i) {
-            const QString f = quoteIdentifier(QLatin1String(fieldNames()[i]));
-            sets << QStringLiteral("%1 = ROUND(COALESCE(%1, 0) + ?, 4)").arg(f);
+            columns << QLatin1String(fieldNames()[i]);
             values << (*m_kept)[i];
         }
         TillTotals till = TillTotals::of(a);
         Transaction tx(till.database());
-        till.update(sets.join(QStringLiteral(", ")), values);
+        till.update(MoneyRounding::addedSql(columns), values);
         // The balance as the restored figures give it, whatever rule counted the kept one.
         storeBalance(till);
         tx.commit();

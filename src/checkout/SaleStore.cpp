@@ -13,6 +13,7 @@
 #include "platform/Database.h"
 #include "platform/Statement.h"
 #include "core/data/DatabaseFailure.h"
+#include "platform/MoneyRounding.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,7 +36,7 @@ QString storedMoment(const QDateTime& when)
 
 QVariant money(double v)
 {
-    return amountAsStored(v);
+    return MoneyRounding::asStored(v);
 }
 
 // How far the sum of a sale's lines may lie from its total: half a cent, the rounding of
@@ -116,13 +117,9 @@ QVariantList tillAdditions(const SaleStore::Sale& sale)
 }
 
 // An empty figure counts as 0 on its own; the others keep what they hold.
-const QString TillAdditions = QStringLiteral(
-    "\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
-    "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
-    "\"N1\" = ROUND(COALESCE(\"N1\", 0) + ?, 4), \"N2\" = ROUND(COALESCE(\"N2\", 0) + ?, 4), "
-    "\"N3\" = ROUND(COALESCE(\"N3\", 0) + ?, 4), \"N4\" = ROUND(COALESCE(\"N4\", 0) + ?, 4), "
-    "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4), \"N6\" = ROUND(COALESCE(\"N6\", 0) + ?, 4), "
-    "\"N7\" = ROUND(COALESCE(\"N7\", 0) + ?, 4)");
+const QString TillAdditions = MoneyRounding::addedSql(
+    {QStringLiteral("Turnover"), QStringLiteral("TillBalance"), QStringLiteral("N1"), QStringLiteral("N2"),
+     QStringLiteral("N3"), QStringLiteral("N4"), QStringLiteral("N5"), QStringLiteral("N6"), QStringLiteral("N7")});
 
 // The sale charged or credited to the customer's account: its posting and the new balance.
 void postToAccount(App& app, UnitOfWork& work, const SaleStore::Sale& sale, const QString& moment)
@@ -246,7 +243,7 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
             const std::vector<QVariantList> lines = linesToStore(openRows, sale, moment, temporary, linesTotal);
             // The summary's total is the sum of the lines stored under it: a running total
             // that is not (one left from another sale) stores nothing.
-            if (std::abs(linesTotal - amountAsStored(sale.totalPriceTaxed)) >= TotalTolerance) {
+            if (std::abs(linesTotal - MoneyRounding::asStored(sale.totalPriceTaxed)) >= TotalTolerance) {
                 result = Result{};
                 result.totalDisagrees = true;
                 result.linesTotal = linesTotal;

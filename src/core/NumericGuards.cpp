@@ -22,13 +22,6 @@ QChar decimalSymbol(App& app)
     }
 }
 
-double amountAsStored(double value)
-{
-    // Rounded on the decimal digits the value is written with, not on value * 10000:
-    // 1.00005 is held as 1.000049999... and must still become 1.0001.
-    return NumberText::roundHalfAway(value, 4);
-}
-
 QString formatMoney(App& app, double value)
 {
     return NumberText::format(value, app.state().NormalFormat, decimalSymbol(app));

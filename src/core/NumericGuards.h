@@ -24,10 +24,10 @@ QChar decimalSymbol(App& app);
 // and the decimal symbol.
 QString formatMoney(App& app, double value);
 QString formatAlternativeMoney(App& app, double value);
-// An amount as the data files store it: rounded to 4 decimals (half away from zero), so
-// that sums over thousands of stored amounts do not drift and no binary noise
-// (0.37999999999999989 for 0.38) is kept. Every write of money to a table goes through it.
-double amountAsStored(double value);
+// An amount as the data files store it is MoneyRounding::asStored(value): rounded to 4
+// decimals (half away from zero), so that sums over thousands of stored amounts do not
+// drift and no binary noise (0.37999999999999989 for 0.38) is kept. Every write of money
+// to a table goes through it.
 
 // A number the user typed, read under the decimal symbol; nullopt when it is not one.
 std::optional<double> readTypedNumber(App& app, const QString& text);

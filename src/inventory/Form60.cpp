@@ -16,6 +16,7 @@
 #include "platform/Controls.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
+#include "platform/MoneyRounding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -454,7 +455,7 @@ int Form60::recordCountShown() const
 void Form60::orderCostChanged()
 {
     const double unitCost = num(Text41).value_or(0);
-    const double tax = NumberText::roundToFormat(unitCost * num(Text46).value_or(0) / 100, a().state().NormalFormat);
+    const double tax = MoneyRounding::toFormat(unitCost * num(Text46).value_or(0) / 100, a().state().NormalFormat);
     Label53->setText(money(tax));
     Label56->setText(money(unitCost + tax));
 }

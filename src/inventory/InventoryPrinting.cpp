@@ -20,6 +20,7 @@
 #include "platform/Printers.h"
 #include "printing/ReportSurface.h"
 #include "printing/ReportLayouts.h"
+#include "platform/MoneyRounding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -537,7 +538,7 @@ SupplierOrder::PageEnd SupplierOrder::drawPage(PrintCanvas& c, qint64 orderNumbe
         const double y = std::max(position, m_wrappedBottom);
         if (y >= last)
             return PageEnd::Continued;
-        const double tax = NumberText::roundToFormat(l.unitCost * l.taxRate / 100, money);
+        const double tax = MoneyRounding::toFormat(l.unitCost * l.taxRate / 100, money);
         const double inclTax = l.unitCost + tax;
         const double quantity = number(l.quantity);
         const double subtotal = inclTax * quantity;

@@ -1,6 +1,7 @@
 #include "platform/Dialect.h"
 
 #include "platform/Database.h"
+#include "platform/MoneyRounding.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -143,8 +144,7 @@ QStringList Dialect::serverPreamble()
         // Unicode collation, letters differ by themselves and their accents, not by case.
         QStringLiteral("DO $$ BEGIN CREATE COLLATION public.nocase (provider = icu, locale = 'und-u-ks-level2', "
                        "deterministic = false); EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION public.round(double precision, integer) RETURNS double precision "
-                       "LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT round($1::numeric, $2)::double precision $$"),
+        MoneyRounding::serverFunction(),
         // SQLite's total(): the sum of the values that are not NULL, 0.0 over none (where
         // SUM gives NULL), so that a balance over no postings reads 0 on either engine.
         QStringLiteral("CREATE OR REPLACE AGGREGATE public.total(double precision) "

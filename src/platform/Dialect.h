@@ -87,8 +87,8 @@ public:
 
     // What the server needs once in a new database so that the statements both engines
     // read mean the same on it: the case-blind collation the columns are declared with,
-    // money rounding to places (ROUND(x, n) on a double, which the server rounds only as
-    // numeric) and SQLite's total(), a sum that is 0.0 over no values.
+    // money's rounding to places (MoneyRounding: ROUND(x, n) on a double, which the server
+    // rounds only as numeric) and SQLite's total(), a sum that is 0.0 over no values.
     static QStringList serverPreamble();
 
 private:

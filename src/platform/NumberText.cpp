@@ -1,5 +1,7 @@
 #include "platform/NumberText.h"
 
+#include "platform/MoneyRounding.h"
+
 #include <QByteArray>
 
 #include <cmath>
@@ -7,79 +9,6 @@
 namespace qv {
 
 namespace {
-
-// A non-negative decimal number as digit strings: integer digits without leading zeros
-// (empty for zero) and fraction digits without trailing zeros.
-struct Digits
-{
-    QByteArray whole;
-    QByteArray fraction;
-    bool isZero() const { return whole.isEmpty() && fraction.isEmpty(); }
-};
-
-void trim(Digits& d)
-{
-    int lead = 0;
-    while (lead < d.whole.size() && d.whole[lead] == '0')
-        ++lead;
-    d.whole.remove(0, lead);
-    int end = d.fraction.size();
-    while (end > 0 && d.fraction[end - 1] == '0')
-        --end;
-    d.fraction.truncate(end);
-}
-
-// |value| read to 15 significant digits, the precision a double carries reliably.
-Digits digitsOf(double value)
-{
-    Digits d;
-    if (value == 0)
-        return d;
-    const QByteArray e = QByteArray::number(std::fabs(value), 'e', 14); // "d.dddddddddddddde+XX"
-    const int ePos = e.indexOf('e');
-    QByteArray mantissa = e.left(ePos);
-    mantissa.remove(1, 1); // the point
-    const int exponent = e.mid(ePos + 1).toInt();
-    if (exponent >= 0) {
-        if (mantissa.size() <= exponent + 1) {
-            d.whole = mantissa + QByteArray(exponent + 1 - mantissa.size(), '0');
-        } else {
-            d.whole = mantissa.left(exponent + 1);
-            d.fraction = mantissa.mid(exponent + 1);
-        }
-    } else {
-        d.fraction = QByteArray(-exponent - 1, '0') + mantissa;
-    }
-    trim(d);
-    return d;
-}
-
-// Half away from zero at `places` decimals (the digits are a magnitude, so "up" is away
-// from zero whatever the sign).
-void roundDigits(Digits& d, int places)
-{
-    if (places < 0 || d.fraction.size() <= places)
-        return;
-    const bool up = d.fraction[places] >= '5';
-    d.fraction.truncate(places);
-    if (up) {
-        QByteArray all = d.whole + d.fraction;
-        int i = all.size() - 1;
-        for (; i >= 0; --i) {
-            if (all[i] == '9') {
-                all[i] = '0';
-            } else {
-                all[i] = char(all[i] + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            all.prepend('1');
-        d.whole = all.left(all.size() - places);
-        d.fraction = all.right(places);
-    }
-    trim(d);
-}
 
 struct Pattern
 {
@@ -176,7 +105,7 @@ QString NumberText::general(double value, QChar decimalSymbol)
 {
     if (!std::isfinite(value))
         return {};
-    const Digits d = digitsOf(value);
+    const MoneyRounding::Digits d = MoneyRounding::digits(value, -1);
     if (d.isZero())
         return QStringLiteral("0");
     QString out;
@@ -196,8 +125,7 @@ QString NumberText::format(double value, const QString& pattern, QChar decimalSy
     if (p.general)
         return general(value, decimalSymbol);
 
-    Digits d = digitsOf(value);
-    roundDigits(d, p.places);
+    const MoneyRounding::Digits d = MoneyRounding::digits(value, p.places);
     const bool negative = value < 0 && !d.isZero();
 
     QByteArray whole = d.whole;
@@ -222,26 +150,6 @@ int NumberText::decimals(const QString& pattern)
 {
     const Pattern p = parse(pattern);
     return p.general ? -1 : p.places;
-}
-
-double NumberText::roundHalfAway(double value, int decimals)
-{
-    if (decimals < 0 || !std::isfinite(value))
-        return value;
-    Digits d = digitsOf(value);
-    roundDigits(d, decimals);
-    if (d.isZero())
-        return 0.0;
-    QByteArray text = value < 0 ? QByteArray("-") : QByteArray();
-    text += d.whole.isEmpty() ? QByteArray("0") : d.whole;
-    if (!d.fraction.isEmpty())
-        text += '.' + d.fraction;
-    return text.toDouble();
-}
-
-double NumberText::roundToFormat(double value, const QString& pattern)
-{
-    return roundHalfAway(value, decimals(pattern));
 }
 
 std::optional<double> NumberText::read(const QString& text, QChar decimalSymbol)

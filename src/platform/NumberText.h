@@ -19,10 +19,10 @@ namespace qv {
 //   ","  between placeholders before the decimal point: thousands are grouped,
 //   "."  the decimal point.
 // Text before the first and after the last placeholder is written as it stands. The
-// value is rounded half away from zero at the last decimal the format shows, working on
-// the number as it reads to 15 significant digits, so 2.675 with "0.00" gives "2.68"
-// although the double lies just below it. A result that rounds to zero has no minus
-// sign. An empty format, or one without placeholders, gives the general form: up to 15
+// value is rounded at the last decimal the format shows by money's rounding
+// (MoneyRounding: half away from zero on the number as it reads to 15 significant
+// digits), so 2.675 with "0.00" gives "2.68" although the double lies just below it. A
+// result that rounds to zero has no minus sign. An empty format, or one without placeholders, gives the general form: up to 15
 // significant digits and no trailing zeros ("12.5", "0.1", "-3"). A value that is not
 // a finite number gives an empty text.
 //
@@ -41,11 +41,6 @@ public:
     // general form (empty format), which does not round.
     static int decimals(const QString& pattern);
 
-    // Half away from zero at `decimals` decimals (on the 15-digit reading of the value).
-    static double roundHalfAway(double value, int decimals);
-    // The number that `format(value, pattern)` reads as: what a field receives when an
-    // amount is stored through a format. The general form keeps the value.
-    static double roundToFormat(double value, const QString& pattern);
 
     // Reads a typed number: optional blanks around it, an optional sign ("-" or "+") at
     // the front, digits with at most one decimal symbol, and group separators (the other

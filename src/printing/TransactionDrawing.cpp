@@ -12,6 +12,7 @@
 
 #include "core/data/Settings.h"
 #include "core/data/LanguageTexts.h"
+#include "platform/MoneyRounding.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -95,7 +96,7 @@ public:
         return NumberText::format(v, app.state().AlternativeFormat, dec);
     }
     // The number an amount box shows: the amount as the money format rounds it.
-    double shown(double v) const { return NumberText::roundToFormat(v, app.state().NormalFormat); }
+    double shown(double v) const { return MoneyRounding::toFormat(v, app.state().NormalFormat); }
 
     void end() { c.Print(QString(), PrintCanvas::NewLine); }
     void at(double x, const QString& text, bool endLine = false)
@@ -953,7 +954,7 @@ bool printsOnRoll(App& app, TransactionType type)
 
 double roundingOf(App& app, const TransactionPrint& t)
 {
-    return NumberText::roundToFormat(t.amountDue - t.amountDueBeforeRounding, app.state().NormalFormat);
+    return MoneyRounding::toFormat(t.amountDue - t.amountDueBeforeRounding, app.state().NormalFormat);
 }
 
 void drawRollReceipt(App& app, PrintCanvas& canvas, const TransactionPrint& t, PrintMedium medium)

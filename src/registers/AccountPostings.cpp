@@ -10,6 +10,7 @@
 #include "core/data/UnitOfWork.h"
 #include "platform/Database.h"
 #include "core/data/DatabaseFailure.h"
+#include "platform/MoneyRounding.h"
 
 #include <QSqlQuery>
 
@@ -113,19 +114,18 @@ Result postReceipt(App& app, qint64 customerRow, const Receipt& receipt)
         const QString number = q.value(0).toString();
         const QVariant surname = q.value(1);
         const QVariant company = q.value(2);
-        const double balance = amountAsStored(q.value(3).toDouble() + receipt.amount);
+        const double balance = MoneyRounding::asStored(q.value(3).toDouble() + receipt.amount);
         q.finish();
         db.exec(QStringLiteral("INSERT INTO %1 (\"CustomerNo\", \"CustomerSurname\", \"Company\", \"Date\", \"Invoice\", "
                                "\"Received\", \"Balance\", \"N1\", \"Details\", \"Layby\") VALUES (?, ?, ?, ?, 0, ?, ?, 0, ?, ?)")
                     .arg(w.table(QStringLiteral("InvoiceRecord"))),
-                {number, surname, company, storedDate(receipt.date), amountAsStored(receipt.amount), balance,
+                {number, surname, company, storedDate(receipt.date), MoneyRounding::asStored(receipt.amount), balance,
                  receipt.details, receipt.layby ? 1 : 0});
         db.exec(QStringLiteral("UPDATE %1 SET \"Balance\" = ? WHERE rowid = ?").arg(customers), {balance, customerRow});
-        const qint64 changed = TillTotals(w).update(QStringLiteral("\"Turnover\" = ROUND(COALESCE(\"Turnover\", 0) + ?, 4), "
-                                                                   "\"TillBalance\" = ROUND(COALESCE(\"TillBalance\", 0) + ?, 4), "
-                                                                   "\"N5\" = ROUND(COALESCE(\"N5\", 0) + ?, 4)"),
-                                                    {amountAsStored(receipt.amount), amountAsStored(receipt.amount),
-                                                     amountAsStored(receipt.amount)});
+        const qint64 changed = TillTotals(w).update(
+            MoneyRounding::addedSql({QStringLiteral("Turnover"), QStringLiteral("TillBalance"), QStringLiteral("N5")}),
+            {MoneyRounding::asStored(receipt.amount), MoneyRounding::asStored(receipt.amount),
+             MoneyRounding::asStored(receipt.amount)});
         if (changed < 1)
             throw DbError(app.text(2598));
         w.commit();
@@ -141,7 +141,7 @@ double balanceFromPostings(App& app, const QString& customerNo)
                                                 "COALESCE(SUM(COALESCE(\"Received\", 0)), 0) FROM %1 WHERE \"CustomerNo\" = ?")
                                      .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")))),
                                  {customerNo});
-    return amountAsStored(v.toDouble());
+    return MoneyRounding::asStored(v.toDouble());
 }
 
 PostingsSummary summarizePostings(App& app, const QString& customerNo)
@@ -157,8 +157,8 @@ PostingsSummary summarizePostings(App& app, const QString& customerNo)
                           {customerNo, customerNo});
     if (q.next()) {
         summary.count = q.value(0).toInt();
-        summary.sum = amountAsStored(q.value(1).toDouble());
-        summary.lastBalance = amountAsStored(q.value(2).toDouble());
+        summary.sum = MoneyRounding::asStored(q.value(1).toDouble());
+        summary.lastBalance = MoneyRounding::asStored(q.value(2).toDouble());
     }
     return summary;
 }

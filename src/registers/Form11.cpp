@@ -16,6 +16,7 @@
 #include "registers/AccountPostings.h"
 #include "printing/ReportDates.h"
 #include "platform/ReadableColours.h"
+#include "platform/MoneyRounding.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -507,7 +508,7 @@ void Form11::UpdateBalance(bool ask)
         return;
     try {
         const Accounts::PostingsSummary postings = Accounts::summarizePostings(a, Text31->text());
-        const double stored = amountAsStored(m_rs->field(QStringLiteral("Balance")).toDouble());
+        const double stored = MoneyRounding::asStored(m_rs->field(QStringLiteral("Balance")).toDouble());
         if (postings.sum != stored) {
             // No posting behind the balance, or the postings' running balance ends on it:
             // the amount the postings do not add up to came from elsewhere (an opening

@@ -16,6 +16,7 @@
 #include <sqlite3.h> // the error codes a failure carries
 #include "registers/AccountPostings.h"
 #include "core/data/DatabaseFailure.h"
+#include "platform/MoneyRounding.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -510,9 +511,9 @@ void RegisterForm::writeBoxes()
     set("Fax", textOrNull(Text10->text()));
     // The amounts are stored as the money format shows them.
     const QString format = a.state().NormalFormat;
-    set("N9", NumberText::roundToFormat(readTypedNumber(a, Text34->text()).value_or(0), format));
+    set("N9", MoneyRounding::toFormat(readTypedNumber(a, Text34->text()).value_or(0), format));
     if (m_customers) {
-        set("NormalDC", NumberText::roundToFormat(readTypedNumber(a, Text11->text()).value_or(0), format));
+        set("NormalDC", MoneyRounding::toFormat(readTypedNumber(a, Text11->text()).value_or(0), format));
         set("PriceGroup", Combo1->currentText());
     }
     set("Notes", textOrNull(Text24->toPlainText()));

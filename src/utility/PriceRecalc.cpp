@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/NumberText.h"
 #include "platform/Statement.h"
+#include "platform/MoneyRounding.h"
 
 #include <array>
 #include <cmath>
@@ -98,8 +99,8 @@ Result run(Database& stock, const QString& code, Levels levels, double m, const 
     for (const QString& c : columns)
         quoted << (c == QLatin1String("rowid") ? c : quoteIdentifier(c));
 
-    auto money = [&](double v) { return NumberText::roundToFormat(v, moneyFormat); };
-    auto nine = [&](double v) { return NumberText::roundToFormat(v, NineDecimals); };
+    auto money = [&](double v) { return MoneyRounding::toFormat(v, moneyFormat); };
+    auto nine = [&](double v) { return MoneyRounding::toFormat(v, NineDecimals); };
     auto active = [&](int level) { return levels == Levels::All || int(levels) == level; };
 
     try {

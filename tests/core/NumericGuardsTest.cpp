@@ -4,6 +4,7 @@
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
+#include "platform/MoneyRounding.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -215,7 +216,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(double, stored);
         // Exactly the double the written amount reads as, so the file holds no noise.
-        QCOMPARE(amountAsStored(value), stored);
+        QCOMPARE(MoneyRounding::asStored(value), stored);
     }
 
     void moneyIsWrittenWithTheFormatsInUse()

@@ -1,5 +1,6 @@
 #include "platform/NumberText.h"
 #include "support/TestRegistry.h"
+#include "platform/MoneyRounding.h"
 
 #include <QLocale>
 #include <QTest>
@@ -99,17 +100,17 @@ private slots:
         QCOMPARE(NumberText::decimals("###,##0"), 0);
         QCOMPARE(NumberText::decimals("0.0000"), 4);
         QCOMPARE(NumberText::decimals(""), -1);
-        QCOMPARE(NumberText::roundHalfAway(2.675, 2), 2.68);
-        QCOMPARE(NumberText::roundHalfAway(-2.675, 2), -2.68);
-        QCOMPARE(NumberText::roundHalfAway(18.975, 2), 18.98);
-        QCOMPARE(NumberText::roundHalfAway(1234.5, 0), 1235.0);
-        QCOMPARE(NumberText::roundHalfAway(12.345, -1), 12.345);
-        QCOMPARE(NumberText::roundToFormat(17.6400000001, "###,##0.00"), 17.64);
-        QCOMPARE(NumberText::roundToFormat(18.1125, "0.00"), 18.11);
-        QCOMPARE(NumberText::roundToFormat(1.23456, ""), 1.23456);
+        QCOMPARE(MoneyRounding::toPlaces(2.675, 2), 2.68);
+        QCOMPARE(MoneyRounding::toPlaces(-2.675, 2), -2.68);
+        QCOMPARE(MoneyRounding::toPlaces(18.975, 2), 18.98);
+        QCOMPARE(MoneyRounding::toPlaces(1234.5, 0), 1235.0);
+        QCOMPARE(MoneyRounding::toPlaces(12.345, -1), 12.345);
+        QCOMPARE(MoneyRounding::toFormat(17.6400000001, "###,##0.00"), 17.64);
+        QCOMPARE(MoneyRounding::toFormat(18.1125, "0.00"), 18.11);
+        QCOMPARE(MoneyRounding::toFormat(1.23456, ""), 1.23456);
         // What is stored through a format reads back as the same text.
         for (const QString& f : NumberText::moneyFormats()) {
-            const double stored = NumberText::roundToFormat(1234.56789, f);
+            const double stored = MoneyRounding::toFormat(1234.56789, f);
             QCOMPARE(NumberText::format(stored, f), NumberText::format(1234.56789, f));
         }
     }

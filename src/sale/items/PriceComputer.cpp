@@ -9,6 +9,7 @@
 #include "platform/Statement.h"
 #include "platform/NumberText.h"
 #include "core/data/DatabaseFailure.h"
+#include "platform/MoneyRounding.h"
 
 #include <QSqlQuery>
 
@@ -23,7 +24,7 @@ namespace {
 double throughFormat(double value, const QString& format, QChar decimalSymbol, QString* text)
 {
     *text = NumberText::format(value, format, decimalSymbol);
-    return NumberText::roundToFormat(value, format);
+    return MoneyRounding::toFormat(value, format);
 }
 
 } // namespace
@@ -67,9 +68,9 @@ PriceComputer::LineValues PriceComputer::lineValues(const LineInput& in, const Q
     // The taxes are differences of totals that already sit on the format's decimals, so
     // taking them to those decimals only drops the binary noise (3.30 - 3.00 is 0.30,
     // not 0.29999999999999982); no value moves.
-    v.tax = NumberText::roundToFormat(v.totalInclTax - v.totalExclTax, normalFormat);
-    v.tax1 = NumberText::roundToFormat(v.totalInclTax1 - v.totalExclTax, normalFormat);
-    v.tax2 = NumberText::roundToFormat(v.tax - v.tax1, normalFormat);
+    v.tax = MoneyRounding::toFormat(v.totalInclTax - v.totalExclTax, normalFormat);
+    v.tax1 = MoneyRounding::toFormat(v.totalInclTax1 - v.totalExclTax, normalFormat);
+    v.tax2 = MoneyRounding::toFormat(v.tax - v.tax1, normalFormat);
 
     const double r1 = in.tax1Factor - 1;
     const double r2 = in.tax2Factor - 1;

@@ -11,6 +11,7 @@
 #include "core/ports/ProgramWindows.h"
 #include "core/ports/StockSelector.h"
 #include "platform/Database.h"
+#include "platform/MoneyRounding.h"
 #include "platform/NumberText.h"
 #include "platform/Sound.h"
 #include "platform/Statement.h"
@@ -87,7 +88,7 @@ QVariantList SaleLine::TemporaryRow::values() const
 {
     // The amounts as a table stores them: the differences and the profit are formed from
     // rounded totals and carry binary noise that the file must not keep.
-    const auto m = [](double v) { return amountAsStored(v); };
+    const auto m = [](double v) { return MoneyRounding::asStored(v); };
     return {STN,      SimulDetail, m(Tax),   m(Tax1),       m(Tax2),     m(Tax1Diff),    m(Tax2Diff),
             m(TotalPriceTaxed), SaleDate, Group, Category, UserName, Quantity, StockNo, Description, m(Price),
             Unit,     m(PriceTaxed), m(N4), m(N3), m(Gross_), m(TotalPrice), Customer, RefNumber, m(Profit)};
@@ -824,7 +825,7 @@ std::optional<SaleLine::Entry> SaleLine::repostEntry(App& app, const QVariantMap
     // The line's own unit cost, as its stored profit gives it, not the last line's; a line
     // stored without its profit has no cost known.
     if (line.profitStored && q != 0)
-        e.amounts.unitCost = general(amountAsStored(line.gross - line.profit / q)).value_or(0);
+        e.amounts.unitCost = general(MoneyRounding::asStored(line.gross - line.profit / q)).value_or(0);
     return e;
 }
 

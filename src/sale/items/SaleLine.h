@@ -66,7 +66,7 @@ public:
         double Profit = 0;
 
         static QStringList fieldNames();
-        // The values in the order of fieldNames(), every amount as stored (amountAsStored:
+        // The values in the order of fieldNames(), every amount as stored (MoneyRounding::asStored:
         // rounded at 4 decimals).
         QVariantList values() const;
     };
