@@ -166,7 +166,7 @@ struct RuntimeState
     qint16 NisCaller = 0; // who opened the non-inventory form: 1 a touch screen, 2 the Price Computer
     double Tax1Factor = 1; // price incl tax 1 / price excl tax of the line in the Price Computer (1 when it cannot be formed)
     double Tax2Factor = 1; // 1 + tax-2 rate / 100 of that line
-    qint16 LowStockSoundOn = 0; // 1 while the Price Computer plays the low-stock sound
+    qint16 LowStockSoundOn = 1; // 1 while the low-stock sound is on (the Price Computer switches it)
     qint16 LowStockAlarmSounded = 0; // 1 once the low-stock sound played for the line in hand
 
     // Transaction identity

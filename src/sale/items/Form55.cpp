@@ -1,7 +1,5 @@
 #include "sale/items/Form55.h"
 
-#include <limits>
-
 #include "core/HelpTooltips.h"
 #include "core/AdminGuard.h"
 #include "core/NumericGuards.h"
@@ -18,7 +16,7 @@
 #include "platform/PrintCanvas.h"
 #include "platform/Sound.h"
 #include "sale/items/Form56.h"
-#include "sale/items/KeptForSale.h"
+#include "sale/items/LineDefaults.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/tools/Calculator.h"
 #include "sale/tools/SaleStateDiagnostics.h"
@@ -52,35 +50,7 @@ int digitButtonNumber(int d)
     return 7 + d;
 }
 
-// The default quantity, read once a sale.
-struct KeptDefaultQuantity : KeptForSale<QString>
-{
-};
-
-KeptDefaultQuantity& keptDefaultQuantity(App& app)
-{
-    return app.kept<KeptDefaultQuantity>();
-}
-
 } // namespace
-
-std::optional<QString> Form55::storedDefaultQuantity(App& app)
-{
-    KeptDefaultQuantity& kept = keptDefaultQuantity(app);
-    if (kept.serves(app))
-        return kept.value;
-    try {
-        const QVariant dq = databaseFor(app, QStringLiteral("Global"))
-                                .scalar(QStringLiteral("SELECT \"Group01\" FROM \"Global\" ORDER BY rowid LIMIT 1"));
-        kept.keep(app, dq.toString());
-        return kept.value;
-    } catch (const DbError& e) {
-        // Not kept: the next look tries again.
-        kept.sale.reset();
-        logDroppedFailure(e);
-        return std::nullopt;
-    }
-}
 
 Form55::Form55(App& app)
     : Form(app)
@@ -351,11 +321,10 @@ void Form55::Form_Load()
     Image5->hide();
     s.LowStockSoundOn = 1;
 
-    if (const std::optional<QString> dq = storedDefaultQuantity(app())) {
+    if (const std::optional<QString> dq = LineDefaults::storedDefaultQuantity(app())) {
         const QSignalBlocker block(DefaultQuantity);
         DefaultQuantity->setText(*dq);
     }
-    AutoEntryMode->setChecked(app().settings().flag(QStringLiteral("AutoEntryMode")));
     PlacePriceComputer();
 }
 
@@ -396,7 +365,7 @@ void Form55::ShowWizardPanel()
 
 bool Form55::autoEntryMode() const
 {
-    return AutoEntryMode->isChecked();
+    return LineDefaults::autoEntryMode(app());
 }
 
 void Form55::setAutoEntryMode(bool on)
@@ -405,22 +374,22 @@ void Form55::setAutoEntryMode(bool on)
         const QSignalBlocker block(AutoEntryMode);
         AutoEntryMode->setChecked(on);
     }
-    try {
-        app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), on ? 1 : 0);
-    } catch (const DbError& e) {
-        // The mode still applies for this run; the file keeps the old one.
-        logDroppedFailure(e);
-    }
+    LineDefaults::setAutoEntryMode(app(), on);
 }
 
 bool Form55::worksUnseen() const
 {
-    return m_parked || (autoEntryMode() && app().state().PriceComputerDelay <= 0);
+    return m_parked || LineDefaults::linesUnseen(app());
 }
 
 void Form55::PlacePriceComputer()
 {
-    if (autoEntryMode() && app().state().PriceComputerDelay <= 0)
+    // The box shows the mode the lines are sold in, also where a sale screen changed it.
+    {
+        const QSignalBlocker block(AutoEntryMode);
+        AutoEntryMode->setChecked(LineDefaults::autoEntryMode(app()));
+    }
+    if (LineDefaults::linesUnseen(app()))
         Park();
     else
         PlaceByScreenScale();
@@ -453,15 +422,6 @@ void Form55::pause(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-QString Form55::defaultQuantity()
-{
-    if (DefaultQuantity->text().isEmpty()) {
-        DefaultQuantity->setText(QStringLiteral("1"));
-        storeDefaultQuantity();
-    }
-    return DefaultQuantity->text();
 }
 
 bool Form55::keepsKeyedLine(bool priceChangeOffered)
@@ -546,32 +506,13 @@ void Form55::showStockMessage()
         Label3->show();
         return;
     }
-    // The item's counts as the line shows them, one that is no number as 0.
-    const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
-    const double stock = count(s.CurrentItem.stockCount);
-    const double alarm = count(s.CurrentItem.lowStockAlarm);
-    if (!(stock < alarm)) {
+    if (!SaleLine::belowMinimum(a)) {
         Label3->hide();
         return;
     }
     Label3->setText(a.text(1050));
     if (s.LowStockSoundOn == 1 && s.LowStockAlarmSounded == 0) {
-        // Once per item and sale: an item that stays below its minimum all day would
-        // otherwise sound at every line of it. The sound plays on while the line goes on.
-        // A sale on the shop's server is numbered by its first line: until then it is the
-        // sale in hand all the same, and the number it then takes is still that sale.
-        constexpr qint32 unnumbered = std::numeric_limits<qint32>::min();
-        const qint32 sale = s.RefNumberAllocated == 1 ? s.CurrentRefNumber : unnumbered;
-        if (m_soundedSale == unnumbered && sale != unnumbered) {
-            m_soundedSale = sale;
-        } else if (m_soundedSale != sale) {
-            m_soundedSale = sale;
-            m_soundedItems.clear();
-        }
-        if (!m_soundedItems.contains(s.CurrentItem.name)) {
-            m_soundedItems.insert(s.CurrentItem.name);
-            sound().play(QStringLiteral("utopia default.wav"));
-        }
+        SaleLine::soundLowStock(a, sound()); // once per item and sale
         Label15->hide();
         s.LowStockAlarmSounded = 1;
     }
@@ -647,16 +588,7 @@ void Form55::defaultQuantityChanged(const QString& text)
 
 void Form55::storeDefaultQuantity()
 {
-    try {
-        databaseFor(app(), QStringLiteral("Global"))
-            .exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ? WHERE rowid = (SELECT MIN(rowid) FROM \"Global\")"),
-                  {DefaultQuantity->text()});
-        keptDefaultQuantity(app()).keep(app(), DefaultQuantity->text());
-    } catch (const DbError& e) {
-        // The default applies for this run; the file keeps the old one, read again next.
-        keptDefaultQuantity(app()).sale.reset();
-        logDroppedFailure(e);
-    }
+    LineDefaults::storeDefaultQuantity(app(), DefaultQuantity->text());
 }
 
 void Form55::DigitKey(int digit)

@@ -58,7 +58,6 @@ public:
 
     // ---- What SaleLine::sell runs (SaleLine::PriceComputerPort) -----------------------
     Form& lineWindow() override { return *this; }
-    QString defaultQuantity() override;
     bool keepsKeyedLine(bool priceChangeOffered) override;
     bool showLine(bool priceChanged) override;
     // Auto mode: the item shown for the display time (not while the window works unseen).
@@ -86,11 +85,6 @@ public:
     // The current item and the boxes from a stored line's texts, as a re-posted line
     // would enter them; the quantity is the caller's.
     static Form55& enterRepostTexts(App& app, const SaleLine::RepostTexts& texts);
-    // The stored default quantity (`Global.Group01`), or nothing when it cannot be read.
-    // Read once a sale: the value read serves the sale in hand (or, read with none in hand,
-    // the sale that follows) to its end, this window's own change of it at once; a change
-    // made elsewhere counts from the next sale.
-    static std::optional<QString> storedDefaultQuantity(App& app);
     // Change Price [F5] (Command4): the administrator password when price changing is
     // restricted, then the price form in price-change mode.
     void ChangeLinePrice();
@@ -117,8 +111,9 @@ public:
     void Image5_Click();
 
     // ---- Entry mode and placement ---------------------------------------------------
-    // The Auto/Man entry mode (`AutoEntryMode`, `Global3.AutoBarCode`); setting it stores it.
-    bool autoEntryMode() const override;
+    // The Auto/Man entry mode the lines are sold in (kept for the sale, LineDefaults); the
+    // box follows it. Setting it stores it.
+    bool autoEntryMode() const;
     void setAutoEntryMode(bool on);
     // Places the window for the entry mode, as the sale screens' Auto/Man switches do:
     // by the screen factor, or parked (working unseen) in Auto mode without display time.
@@ -243,10 +238,6 @@ private:
     QString m_quantityBefore; // the quantity text before the last change
     QTimer m_blink;           // the end of Label3's blink
     QPalette m_label3Palette; // Label3's own colours, given back when the blink ends
-    // The low-stock sound is heard once per item and sale: the sale's number and the items
-    // it sounded for.
-    qint32 m_soundedSale = 0;
-    QSet<QString> m_soundedItems;
 };
 
 } // namespace qv

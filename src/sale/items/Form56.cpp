@@ -18,6 +18,7 @@
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/tools/SaleStateDiagnostics.h"
 #include "sale/touch/TouchScreen.h"
+#include "sale/items/LineDefaults.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -191,7 +192,7 @@ void Form56::LeaveSalesSchedule()
         touch->setEnabled(true);
         s.SaleGridVisible = 0;
         if (touch->Command84)
-            touch->Command84->setText(app().settings().flag(QStringLiteral("AutoEntryMode")) ? app().text(27) : app().text(68));
+            touch->Command84->setText(LineDefaults::autoEntryMode(app()) ? app().text(27) : app().text(68));
         if (GroupEditorWindow* groups = asGroupEditor(s.ActiveGroupsForm.data()))
             groups->MenuCaptions();
         if (fromSchedule || s.ResumeToTouchScreen == 1)
@@ -219,7 +220,8 @@ void Form56::PreCommand83()
     s.TransDetailsOpen = 0;
     Command1->setFocus();
     PriceComputer::clearCurrentItem(s);
-    port<SaleLine::PriceComputerPort>(a).clearQuantity();
+    if (SaleLine::PriceComputerPort* pc = loadedPort<SaleLine::PriceComputerPort>(a))
+        pc->clearQuantity();
     ScheduleScanBox->hide();
     port<TransactionDetails>(a).OpenFromDone();
     s.DetailsFromScheduleDone = 1;

@@ -18,6 +18,7 @@
 #include "core/data/Ports.h"
 #include "sale/items/FirstLineNumber.h"
 #include "sale/items/Form56.h"
+#include "sale/items/LineDefaults.h"
 #include "sale/items/PriceComputer.h"
 #include "sale/touch/TouchScreen.h"
 #include "platform/BusyCursor.h"
@@ -29,10 +30,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTableView>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace qv {
@@ -327,6 +330,59 @@ bool SaleLine::stockLevelsKept(App& app)
     }
 }
 
+bool SaleLine::belowMinimum(App& app)
+{
+    const RuntimeState& s = app.state();
+    if (!stockLevelsKept(app) || s.TransactionKind == 4)
+        return false;
+    // The item's counts as the line shows them, one that is no number as 0.
+    const auto count = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    return count(s.CurrentItem.stockCount) < count(s.CurrentItem.lowStockAlarm);
+}
+
+namespace {
+
+// The items the low-stock sound was heard for in a sale; the player of lines no window shows.
+struct LowStockSounded
+{
+    static constexpr qint32 unnumbered = std::numeric_limits<qint32>::min();
+    qint32 sale = 0;
+    QSet<QString> items;
+    std::unique_ptr<Sound> unseenLines;
+};
+
+} // namespace
+
+Sound& SaleLine::unseenLineSound(App& app)
+{
+    LowStockSounded& kept = app.kept<LowStockSounded>();
+    if (!kept.unseenLines)
+        kept.unseenLines = std::make_unique<Sound>(app.dataFolder());
+    return *kept.unseenLines;
+}
+
+bool SaleLine::soundLowStock(App& app, Sound& sound)
+{
+    // Once per item and sale: an item that stays below its minimum all day would otherwise
+    // sound at every line of it. The sound plays on while the line goes on.
+    // A sale on the shop's server is numbered by its first line: until then it is the sale
+    // in hand all the same, and the number it then takes is still that sale.
+    const RuntimeState& s = app.state();
+    LowStockSounded& sounded = app.kept<LowStockSounded>();
+    const qint32 sale = s.RefNumberAllocated == 1 ? s.CurrentRefNumber : LowStockSounded::unnumbered;
+    if (sounded.sale == LowStockSounded::unnumbered && sale != LowStockSounded::unnumbered) {
+        sounded.sale = sale;
+    } else if (sounded.sale != sale) {
+        sounded.sale = sale;
+        sounded.items.clear();
+    }
+    if (sounded.items.contains(s.CurrentItem.name))
+        return false;
+    sounded.items.insert(s.CurrentItem.name);
+    sound.play(QStringLiteral("utopia default.wav"));
+    return true;
+}
+
 // ---- Selling ------------------------------------------------------------------------------
 
 namespace {
@@ -382,7 +438,7 @@ SaleLine::Hold::~Hold()
 std::optional<SaleLine::OpenedLine> SaleLine::open(App& app)
 {
     RuntimeState& s = app.state();
-    s.PriceComputerQuantity = port<PriceComputerPort>(app).defaultQuantity();
+    s.PriceComputerQuantity = LineDefaults::defaultQuantity(app);
 
     // A sale numbered by its first line takes its number when that line is stored.
     if (s.RefNumberAllocated == 0 && !FirstLineNumber::takenWithFirstLine(app)) {
@@ -426,6 +482,20 @@ std::optional<SaleLine::OpenedLine> SaleLine::open(App& app)
     }
     return OpenedLine{priceChanged};
 }
+
+namespace {
+
+// The low-stock sound of a line no window shows, as the Price Computer sounds it.
+void soundUnseenLowStock(App& app)
+{
+    RuntimeState& s = app.state();
+    if (!SaleLine::belowMinimum(app) || s.LowStockSoundOn != 1 || s.LowStockAlarmSounded != 0)
+        return;
+    SaleLine::soundLowStock(app, SaleLine::unseenLineSound(app));
+    s.LowStockAlarmSounded = 1;
+}
+
+} // namespace
 
 void SaleLine::acceptUnseen(App& app)
 {
@@ -486,48 +556,56 @@ void SaleLine::sell(App& app)
     const Hold opening(app, Hold::Stage::Opening);
     if (!opening)
         return;
-    PriceComputerPort& pc = port<PriceComputerPort>(app);
+    // The Price Computer as it stands, when a line has built it: its placement and what
+    // the operator keyed there count. A line nobody sees is decided without it.
+    PriceComputerPort* loaded = loadedPort<PriceComputerPort>(app);
     Opening o;
-    o.autoMode = pc.autoEntryMode();
+    o.autoMode = LineDefaults::autoEntryMode(app);
     o.displayTime = s.PriceComputerDelay;
     o.priceChanged = s.NisLineReady == 1;
     o.nonInventory = s.NisCaller == 1;
-    o.parked = pc.parked();
+    o.parked = loaded && loaded->parked();
     o.priceComputerAuto = s.PriceComputerAuto == 1;
-    o.quantityTaken = pc.quantityTaken();
+    o.quantityTaken = loaded && loaded->quantityTaken();
     o.logInPass = s.LogInPriceComputerPass == 1;
     const Road r = road(o);
+    // Parked as the window would be placed for the mode where no line has built it.
+    const bool parked = loaded ? o.parked : LineDefaults::linesUnseen(app);
 
     // Every road but the unseen one has the line in the Price Computer's boxes.
     const bool inBoxes = r.ending != Ending::AcceptUnseen;
-    if (inBoxes && pc.keepsKeyedLine(r.priceChangeOffered))
+    PriceComputerPort* pc = inBoxes ? &port<PriceComputerPort>(app) : loaded;
+    if (inBoxes && pc->keepsKeyedLine(r.priceChangeOffered))
         return;
     const std::optional<OpenedLine> line = open(app);
     if (!line)
         return;
     if (inBoxes) {
         if (r.shown)
-            app.show(pc.lineWindow());
-        if (!pc.showLine(line->priceChanged)) {
-            pc.leaveUnstoredLine();
+            app.show(pc->lineWindow());
+        if (!pc->showLine(line->priceChanged)) {
+            pc->leaveUnstoredLine();
             app.message(1297, Icon::Exclamation);
             return;
         }
         if (r.displayTime)
-            pc.showForDisplayTime();
+            pc->showForDisplayTime();
     }
-    pc.showStockMessage();
+    if (pc)
+        pc->showStockMessage();
+    else
+        soundUnseenLowStock(app);
 
     switch (r.ending) {
     case Ending::Operator:
         if (!o.autoMode && o.priceComputerAuto && !o.quantityTaken) {
-            pc.lineWindow().bringToFront();
-            pc.takeQuantity();
+            pc->lineWindow().bringToFront();
+            pc->takeQuantity();
             return;
         }
         s.PriceComputerAuto = 1;
-        if (!pc.quantityTaken())
-            pc.takeQuantity();
+        if (!pc->quantityTaken())
+            pc->takeQuantity();
         break;
     case Ending::AcceptUnseen:
     case Ending::AcceptShown:
@@ -536,7 +614,7 @@ void SaleLine::sell(App& app)
         if (r.ending == Ending::AcceptUnseen)
             acceptUnseen(app);
         else
-            pc.acceptShownLine();
+            pc->acceptShownLine();
         s.PriceComputerAuto = 1;
         if (s.SaleScreenMode == 56)
             s.LogInPriceComputerPass = 1;
@@ -549,7 +627,7 @@ void SaleLine::sell(App& app)
         }
         break;
     }
-    if (s.SaleScreenMode == 56 && pc.parked())
+    if (s.SaleScreenMode == 56 && parked)
         app.form<Form56>().setEnabled(true);
 }
 

@@ -15,6 +15,8 @@ class QLineEdit;
 
 namespace qv {
 
+class Sound;
+
 class App;
 class Form;
 struct SaleItem;
@@ -210,17 +212,14 @@ public:
 
     // The Price Computer as selling reaches it (port<SaleLine::PriceComputerPort>(app)): the
     // window a line is shown in and edited, and the sale's running totals it keeps on show.
-    // A line nobody sees takes only its entry mode and default quantity from it.
+    // A line nobody sees never reaches it: its entry mode and default quantity are the ones
+    // kept for the sale (LineDefaults), and a line sold unseen builds no window.
     class PriceComputerPort : public LineView
     {
     public:
         virtual Form& lineWindow() = 0;
-        // `AutoEntryMode` ticked.
-        virtual bool autoEntryMode() const = 0;
         // Parked off screen: the window works unseen whatever the mode.
         virtual bool parked() const = 0;
-        // The quantity each line starts with; "1", stored, where none is set.
-        virtual QString defaultQuantity() = 0;
         // A line about to be shown: Change Price offered or not, the help panel. True when
         // the line on show keeps the quantity keyed on the window's keys, and nothing else
         // is to happen.
@@ -358,6 +357,14 @@ public:
     // True while stock levels are kept: the setting `InventoryLevelsOn`, read at each use,
     // is what accepting a line goes by, so it is also what every screen shows.
     static bool stockLevelsKept(App& app);
+    // Whether the current item's line takes stock below the item's minimum (stock levels
+    // kept, not a sale of kind 4).
+    static bool belowMinimum(App& app);
+    // The low-stock sound for the current item, played by `sound` once per item and sale
+    // whichever road its lines take; false when it was heard for the item in this sale.
+    static bool soundLowStock(App& app, Sound& sound);
+    // The player of the sounds of lines no window shows.
+    static Sound& unseenLineSound(App& app);
 
     // ---- Selling ------------------------------------------------------------------------
     // Sells the current item on the sale screen in hand (`SaleScreenMode`), as every sale

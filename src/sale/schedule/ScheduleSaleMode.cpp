@@ -17,6 +17,7 @@
 #include "sale/touch/ItemQuery.h"
 #include "sale/touch/ScannedItem.h"
 #include "sale/touch/TouchScreen.h"
+#include "sale/items/LineDefaults.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -111,7 +112,7 @@ ScheduleSaleMode::ScheduleSaleMode(Form56& schedule)
         Text17->setToolTip(a.text(685));
         Text16->setToolTip(a.text(686));
     }
-    Command4->setText(a.text(a.settings().flag(QStringLiteral("AutoEntryMode")) ? 27 : 68));
+    Command4->setText(a.text(LineDefaults::autoEntryMode(a) ? 27 : 68));
     Check1->setChecked(f.AutoReturnToTouch());
 
     connect(Command83, &QPushButton::clicked, this, [this] { m_schedule.PreCommand83(); });
@@ -217,7 +218,7 @@ void ScheduleSaleMode::Form_Activate()
     RuntimeState& s = a.state();
     setWhite(m_schedule.ScheduleScanBox);
     m_schedule.Command1->setText(a.text(s.ScheduleReturnMode == 4 || s.SaleScreenMode == 4 ? 131 : 25));
-    Command4->setText(a.text(a.settings().flag(QStringLiteral("AutoEntryMode")) ? 27 : 68));
+    Command4->setText(a.text(LineDefaults::autoEntryMode(a) ? 27 : 68));
     Check1->setChecked(m_schedule.AutoReturnToTouch());
     if (Form55* pc = a.loadedForm<Form55>())
         pc->PlacePriceComputer();
@@ -319,11 +320,11 @@ void ScheduleSaleMode::Command4_Click()
     App& a = m_app;
     RuntimeState& s = a.state();
     restoreMode();
-    Form55& pc = a.form<Form55>();
     const bool toAuto = Command4->text() != a.text(27);
     Command4->setText(a.text(toAuto ? 27 : 68));
-    pc.setAutoEntryMode(toAuto);
-    pc.PlacePriceComputer();
+    LineDefaults::setAutoEntryMode(a, toAuto);
+    if (Form55* pc = a.loadedForm<Form55>())
+        pc->PlacePriceComputer();
     s.TransManagerMode = toAuto ? QStringLiteral("Auto") : QStringLiteral("Man");
     m_schedule.ScheduleScanBox->setFocus();
 }

@@ -34,6 +34,7 @@
 #include "sale/touch/ScannedItem.h"
 #include "sale/touch/StatusBar.h"
 #include "sale/touch/TouchScreen.h"
+#include "sale/items/LineDefaults.h"
 
 #include <QHideEvent>
 #include <QApplication>
@@ -466,7 +467,7 @@ void Form4::Form_Activate()
     s.ResumedAtLogIn = 0;
     // The entry mode in force, shown on the status bar, is the stored one also where the
     // Stock Selector is the first sale screen of the run (no touch screen set it).
-    const bool autoMode = a.settings().flag(QStringLiteral("AutoEntryMode"));
+    const bool autoMode = LineDefaults::autoEntryMode(a);
     s.TransManagerMode = autoMode ? QStringLiteral("Auto") : QStringLiteral("Man");
     RefreshStatusBar(a, *StatusBar1);
     Timer1->start();
@@ -813,14 +814,14 @@ void Form4::Command4_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    Form55& pc = a.form<Form55>();
     const bool toAuto = Command4->text() != a.text(27);
     Command4->setText(a.text(toAuto ? 27 : 68));
     // The schedule's Auto / Man says the same.
     if (Form56* schedule = a.loadedForm<Form56>())
         schedule->saleMode().Command4->setText(a.text(toAuto ? 27 : 68));
-    pc.setAutoEntryMode(toAuto);
-    pc.PlacePriceComputer();
+    LineDefaults::setAutoEntryMode(a, toAuto);
+    if (Form55* pc = a.loadedForm<Form55>())
+        pc->PlacePriceComputer();
     s.TransManagerMode = toAuto ? QStringLiteral("Auto") : QStringLiteral("Man");
     Text18->setFocus();
 }
@@ -935,7 +936,7 @@ void Form4::LeaveStockSelector()
     }
     auto* touch = qobject_cast<TouchScreen*>(s.ActiveTouchScreen.data());
     if (touch && touch->Command84)
-        touch->Command84->setText(a.text(a.settings().flag(QStringLiteral("AutoEntryMode")) ? 27 : 68));
+        touch->Command84->setText(a.text(LineDefaults::autoEntryMode(a) ? 27 : 68));
     s.SaleScreenMode = 1;
     s.TransDetailsOpen = 0;
     s.OpenTenderKeypad = 0;

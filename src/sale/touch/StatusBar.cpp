@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "platform/DroppedFailure.h"
 #include "sale/items/Form55.h"
+#include "sale/items/LineDefaults.h"
 #include "sale/items/SaleLine.h"
 #include "printing/ReportDates.h"
 
@@ -78,7 +79,7 @@ QString defaultQuantityText(App& app)
     if (const Form55* pc = app.loadedForm<Form55>()) {
         text = pc->DefaultQuantity->text();
     } else {
-        text = Form55::storedDefaultQuantity(app).value_or(QString());
+        text = LineDefaults::storedDefaultQuantity(app).value_or(QString());
     }
     return text.trimmed().isEmpty() ? QStringLiteral("1") : text;
 }

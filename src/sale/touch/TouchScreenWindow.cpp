@@ -37,6 +37,7 @@
 #include "core/ports/MainMenu.h"
 #include "core/data/Ports.h"
 #include "core/ports/TransactionManager.h"
+#include "sale/items/LineDefaults.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -232,9 +233,9 @@ void TouchScreenWindow::Form_Load()
     // (remote stock or open-sale table when the settings say so) each time they read.
     unloadWindow(a, ProgramWindow::Networking);
     step([&] {
-        Form55& pc = a.form<Form55>();
-        pc.PlacePriceComputer();
-        Command84->setText(a.text(pc.autoEntryMode() ? 27 : 68));
+        if (Form55* pc = a.loadedForm<Form55>())
+            pc->PlacePriceComputer();
+        Command84->setText(a.text(LineDefaults::autoEntryMode(a) ? 27 : 68));
     });
     step([&] {
         const double scale = a.settings().number(QStringLiteral("ScreenLayoutScale"));
@@ -393,12 +394,13 @@ void TouchScreenWindow::ActivateTouchScreen()
     s.TransDetailsOpen = 0;
 
     step([&] {
-        Form55& pc = a.form<Form55>();
-        const bool autoMode = pc.autoEntryMode();
+        const bool autoMode = LineDefaults::autoEntryMode(a);
         Command84->setText(a.text(autoMode ? 27 : 68));
         s.TransManagerMode = autoMode ? QStringLiteral("Auto") : QStringLiteral("Man");
-        // Auto mode without display time parks the Price Computer out of sight.
-        pc.PlacePriceComputer();
+        // Auto mode without display time parks the Price Computer out of sight (one that a
+        // line built; an unseen line builds none).
+        if (Form55* pc = a.loadedForm<Form55>())
+            pc->PlacePriceComputer();
     });
     s.PriceComputerAuto = 0;
 
@@ -731,12 +733,12 @@ void TouchScreenWindow::ToggleTransManagerMode()
     App& a = app();
     RuntimeState& s = a.state();
     step([&] {
-        Form55& pc = a.form<Form55>();
         const bool toAuto = Command84->text() != a.text(27);
         Command84->setText(a.text(toAuto ? 27 : 68));
         // The Sales Schedule's own Auto/Man button follows when its sale mode is built.
-        pc.setAutoEntryMode(toAuto);
-        pc.PlacePriceComputer();
+        LineDefaults::setAutoEntryMode(a, toAuto);
+        if (Form55* pc = a.loadedForm<Form55>())
+            pc->PlacePriceComputer();
         s.TransManagerMode = toAuto ? QStringLiteral("Auto") : QStringLiteral("Man");
     });
     if (transactionSetShown(a, *StatusBar1))
@@ -836,7 +838,10 @@ void TouchScreenWindow::Command83_Click()
     s.TransDetailsFilled = 0;
     s.OpenTenderKeypad = 1;
     PriceComputer::clearCurrentItem(s);
-    step([&] { port<SaleLine::PriceComputerPort>(a).clearQuantity(); });
+    step([&] {
+        if (SaleLine::PriceComputerPort* pc = loadedPort<SaleLine::PriceComputerPort>(a))
+            pc->clearQuantity();
+    });
     step([&] { a.show(a.form<Form56>()); });
     // The schedule's Done hands the sale to Transaction Details with the running totals.
     step([&] { a.form<Form56>().PreCommand83(); });
