@@ -409,6 +409,18 @@ std::optional<OpenSaleLines::OpenLine> OpenSaleLines::standOnFirst(const QList<O
     return lines.first();
 }
 
+void OpenSaleLines::keep(std::optional<QList<OpenLine>> lines)
+{
+    m_kept = std::move(lines);
+}
+
+std::optional<OpenSaleLines::OpenLine> OpenSaleLines::standOnFirstKept()
+{
+    if (const std::optional<QList<OpenLine>> kept = std::exchange(m_kept, std::nullopt))
+        return standOnFirst(*kept);
+    return refresh();
+}
+
 int OpenSaleLines::nextFreeNumber()
 {
     m_current.reset();
@@ -440,6 +452,7 @@ std::optional<QString> OpenSaleLines::select(int stn)
 
 bool OpenSaleLines::writeDetail(const QString& detail)
 {
+    m_kept.reset();
     if (!m_current)
         return false;
     Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
@@ -476,6 +489,7 @@ QList<QVariantMap> OpenSaleLines::linesOf(int stn)
 OpenSaleLines::Cleared OpenSaleLines::clearAll(bool returnStock)
 {
     m_current.reset();
+    m_kept.reset();
     OpenTransactionLocks& locks = OpenTransactionLocks::of(m_app);
     const QList<OpenLine> all = readAll();
     std::set<int> offered;

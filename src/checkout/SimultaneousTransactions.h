@@ -139,6 +139,16 @@ public:
     std::optional<OpenLine> refresh();
     // The same with `lines` read already (by read()).
     std::optional<OpenLine> standOnFirst(const QList<OpenLine>& lines);
+
+    // Lines read (by read()) for a showing and kept for the step that ends it, which then
+    // stands on what was shown without reading the table again; none kept for a reading
+    // that failed. Whatever is written here to the lines (Update Details, Clear Data) lets
+    // them go, so that the step reads the lines as they are stored; another program's
+    // change counts from the next showing.
+    void keep(std::optional<QList<OpenLine>> lines);
+    // Stands on the first of the lines kept, letting them go; reads afresh (refresh()) when
+    // none are kept.
+    std::optional<OpenLine> standOnFirstKept();
     // New: the smallest number that no line carries and no other running program holds,
     // which this program then holds; the walk ends past the last line (no current line).
     int nextFreeNumber();
@@ -171,6 +181,7 @@ public:
 private:
     App& m_app;
     std::optional<qint64> m_current;
+    std::optional<QList<OpenLine>> m_kept;
 };
 
 } // namespace qv

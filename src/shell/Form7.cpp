@@ -259,10 +259,11 @@ void Form7::activationSteps()
     s.LogInAfterTransaction = 0;
 
     // 11: transaction number. The first open line, read once for this step and the next
-    // (by the load when it came just before) and kept for OK: nothing between them writes
-    // a line (a selection and a number taken only claim).
-    m_shownLines = std::exchange(m_loadedLines, std::nullopt);
-    const std::optional<int> firstLine = m_shownLines ? firstNumberOf(m_shownLines) : firstLineNumber(m_shownLines);
+    // (by the load when it came just before) and kept for OK, until this window writes a
+    // line (a selection and a number taken only claim).
+    std::optional<QList<OpenSaleLines::OpenLine>> shown = std::exchange(m_loadedLines, std::nullopt);
+    const std::optional<int> firstLine = shown ? firstNumberOf(shown) : firstLineNumber(shown);
+    m_lines->keep(std::move(shown));
     if (s.CurrentStn < 1) {
         const std::optional<int>& first = firstLine;
         if (!first || *first == 0)
@@ -737,7 +738,6 @@ void Form7::Command5_Click()
     const InterlockHold flag1(a, 1);
     if (!flag1)
         return;
-    m_shownLines.reset();
     step([&] { m_lines->writeDetail(Text3->text()); });
     UpdateCaption();
 }
@@ -859,7 +859,6 @@ void Form7::Command6_Click()
     if (!flag1)
         return;
     try {
-        m_shownLines.reset();
         m_lines->clearAll(returnStock);
     } catch (const DbError&) {
         // Nothing was deleted and no stock moved.

@@ -245,12 +245,9 @@ private:
     void keepOwnTransaction();
 
     std::unique_ptr<OpenSaleLines> m_lines;
-    // The open lines read by the load, for the activation that follows it at once; then
-    // those the activation read and showed, for the OK that ends the showing, dropped by
-    // anything this window writes to the lines meanwhile. Another till's parking or
-    // taking up of a sale in between counts from the next showing, as the list shown.
+    // The open lines read by the load, for the activation that follows it at once; those
+    // the activation showed are kept by m_lines for the OK that ends the showing.
     std::optional<QList<OpenSaleLines::OpenLine>> m_loadedLines;
-    std::optional<QList<OpenSaleLines::OpenLine>> m_shownLines;
     Sound* m_sound = nullptr;
     QTimer* m_idle = nullptr;
     int m_idleCount = 0;

@@ -326,8 +326,7 @@ bool Form7::readResumedLines(ResumedLines& lines)
     try {
         lines = {};
         // The lines the activation showed, unless this window wrote to them since.
-        const std::optional<QList<OpenSaleLines::OpenLine>> shown = std::exchange(m_shownLines, std::nullopt);
-        if (const auto line = shown ? m_lines->standOnFirst(*shown) : m_lines->refresh())
+        if (const auto line = m_lines->standOnFirstKept())
             lines.first = line->stn;
         if (lines.first)
             lines.rows = m_lines->linesOf(s.CurrentStn);

@@ -276,6 +276,71 @@ private slots:
     // A parked transaction picked on the manager after New (which the manager offers
     // first, so Enter gives it) is the one OK resumes: its lines and totals in hand, the
     // number New had found given up. Then it is paid and the other parked sale stays.
+    void theManagerGoesByTheLinesAsStoredAfterItsOwnWrites_data() { day::bothDecimalSymbols(); }
+
+    // The manager's own writes between its showing and its OK. Update Details names the
+    // sale in hand, and OK takes it up with its lines and that name. Clear Data then empties
+    // the table, Trans Manager lists what is left (nothing) and OK goes back to the touch
+    // screen with nothing in hand, not to the schedule with the lines the showing had read;
+    // the next scan begins a sale that is paid and stored alone.
+    void theManagerGoesByTheLinesAsStoredAfterItsOwnWrites()
+    {
+        QFETCH(QString, symbol);
+        qvtest::TestApp t;
+        day::prepareShop(t, symbol);
+        day::Till till(t.app(), t.dialogs(), symbol);
+        RuntimeState& s = t.app().state();
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        const std::map<QString, double> stockBefore = day::stockCounts(t.app());
+
+        day::Sale cleared;
+        cleared.what = QStringLiteral("table 4, cleared");
+        QVERIFY2(till.sellByScan(cleared, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2)
+                     && till.sellByScan(cleared, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar")),
+                 qPrintable(till.error));
+        const double table4Total = openTotal(till, 1);
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form7* m = till.shown<Form7>();
+        QVERIFY(m);
+        m->noticePauses = false;
+        day::typeOver(m->Text3, QStringLiteral("Table 4"));
+        QTest::mouseClick(m->Command5, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(!till.shown<Form7>());
+        QVERIFY(till.shown<Form56>());
+        QCOMPARE(s.CurrentStn, qint16(1));
+        QVERIFY(day::same(s.RunningTotal, table4Total));
+        QCOMPARE(till.db(DataFile::LocalTmp)
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"SimulDetail\" = 'Table 4'"))
+                     .toInt(),
+                 2);
+
+        QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        m = till.shown<Form7>();
+        QVERIFY(m);
+        m->noticePauses = false;
+        QTest::mouseClick(m->Command6, Qt::LeftButton);
+        QCOMPARE(till.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\"")).toInt(), 0);
+        QCOMPARE(day::stockCounts(t.app()), stockBefore);
+        QTest::mouseClick(m->Command7, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(!till.shown<Form7>());
+        QVERIFY2(!till.shown<Form56>(), "the schedule came up for lines that were cleared");
+        QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
+        QCOMPARE(s.RunningTotal, 0.0);
+
+        day::Sale next;
+        next.what = QStringLiteral("the sale after the clearing");
+        QVERIFY2(till.sellByScan(next, QStringLiteral("4000000000068"), QStringLiteral("Americano")), qPrintable(till.error));
+        QVERIFY2(till.doneAndPay(next, {-1}), qPrintable(till.error));
+        const QList<QVariantMap> stored = day::rowsOf(
+            till.db(DataFile::Sales), QStringLiteral("SELECT \"Description\", \"Quantity\" FROM \"Transactions\" ORDER BY \"RefNumber\""));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.at(0).value(QStringLiteral("Description")).toString(), QStringLiteral("Americano"));
+        QCOMPARE(till.db(DataFile::Sales).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")).toInt(), 1);
+    }
+
     void aParkedSalePickedAfterNewIsResumed_data()
     {
         QTest::addColumn<QString>("symbol");
