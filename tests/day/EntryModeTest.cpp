@@ -59,7 +59,7 @@ private slots:
         storeEntryMode(t, true);
         const std::map<QString, double> stockBefore = stockCounts(a);
         Till till(a, t.dialogs(), symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
         QCOMPARE(till.touch()->Command84->text(), a.text(27));
         int lowSounds = 0;
         connect(&SaleLine::unseenLineSound(a), &Sound::asked, this,
@@ -122,7 +122,7 @@ private slots:
         storeEntryMode(t, false);
         const std::map<QString, double> stockBefore = stockCounts(a);
         Till till(a, t.dialogs(), symbol);
-        QVERIFY2(till.startDay(OpeningFloat), qPrintable(till.error));
+        QVERIFY2(beginDay(till), qPrintable(till.error));
         QCOMPARE(till.touch()->Command84->text(), a.text(68));
 
         Sale first;

@@ -104,7 +104,7 @@ private slots:
             // Passed over by design where they fail: the store of the automatic entry the
             // lines are posted in (a preference of the station) and the sale grid's refresh
             // after a line is posted.
-            const qvtest::ExpectedDrops drops { "Form55::setAutoEntryMode", "SaleLine::acceptIntoSale" };
+            const qvtest::ExpectedDrops drops { "LineDefaults::setAutoEntryMode", "SaleLine::acceptIntoSale" };
             Form14* menu = till.shown<Form14>();
             if (!menu)
                 return false;

@@ -273,9 +273,6 @@ private slots:
         QCOMPARE(openLines(t).size(), 3);
     }
 
-    // A parked transaction picked on the manager after New (which the manager offers
-    // first, so Enter gives it) is the one OK resumes: its lines and totals in hand, the
-    // number New had found given up. Then it is paid and the other parked sale stays.
     void theManagerGoesByTheLinesAsStoredAfterItsOwnWrites_data() { day::bothDecimalSymbols(); }
 
     // The manager's own writes between its showing and its OK. Update Details names the
@@ -310,10 +307,11 @@ private slots:
         QVERIFY(till.shown<Form56>());
         QCOMPARE(s.CurrentStn, qint16(1));
         QVERIFY(day::same(s.RunningTotal, table4Total));
+        // The sale's name is its first line's.
         QCOMPARE(till.db(DataFile::LocalTmp)
-                     .scalar(QStringLiteral("SELECT COUNT(*) FROM \"Temporary\" WHERE \"SimulDetail\" = 'Table 4'"))
-                     .toInt(),
-                 2);
+                     .scalar(QStringLiteral("SELECT \"SimulDetail\" FROM \"Temporary\" WHERE \"STN\" = 1 ORDER BY rowid LIMIT 1"))
+                     .toString(),
+                 QStringLiteral("Table 4"));
 
         QVERIFY2(till.toTouchScreen(), qPrintable(till.error));
         QTest::keyClick(day::keyboard(), Qt::Key_F5);
@@ -341,6 +339,9 @@ private slots:
         QCOMPARE(till.db(DataFile::Sales).scalar(QStringLiteral("SELECT COUNT(*) FROM \"Summary\"")).toInt(), 1);
     }
 
+    // A parked transaction picked on the manager after New (which the manager offers
+    // first, so Enter gives it) is the one OK resumes: its lines and totals in hand, the
+    // number New had found given up. Then it is paid and the other parked sale stays.
     void aParkedSalePickedAfterNewIsResumed_data()
     {
         QTest::addColumn<QString>("symbol");

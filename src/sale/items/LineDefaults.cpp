@@ -82,10 +82,13 @@ void LineDefaults::storeDefaultQuantity(App& app, const QString& quantity)
 
 QString LineDefaults::defaultQuantity(App& app)
 {
-    const QString stored = storedDefaultQuantity(app).value_or(QString());
-    if (!stored.isEmpty())
-        return stored;
-    storeDefaultQuantity(app, QStringLiteral("1"));
+    const std::optional<QString> stored = storedDefaultQuantity(app);
+    if (stored && !stored->isEmpty())
+        return *stored;
+    // Only a default that is not set is set to 1: one that could not be read is left as
+    // the file holds it, and the line starts from 1.
+    if (stored)
+        storeDefaultQuantity(app, QStringLiteral("1"));
     return QStringLiteral("1");
 }
 

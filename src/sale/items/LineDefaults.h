@@ -29,7 +29,8 @@ std::optional<QString> storedDefaultQuantity(App& app);
 // Stores `quantity` as the default and keeps it; a write that fails is logged and the
 // default still holds for the sale in hand.
 void storeDefaultQuantity(App& app, const QString& quantity);
-// The quantity each line starts with: the default kept, "1" (stored) where none is set.
+// The quantity each line starts with: the default kept, "1" where none is set (stored) or
+// it cannot be read (not stored).
 QString defaultQuantity(App& app);
 
 } // namespace LineDefaults
