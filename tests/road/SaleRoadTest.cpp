@@ -153,7 +153,8 @@ private slots:
         QCOMPARE(stockOf(t, QStringLiteral("Cola Zero Can")), 95.0);
         QCOMPARE(stockOf(t, QStringLiteral("Cola Can")), 96.0);
         QVERIFY(onJournal(t, QStringLiteral("Cola Zero Can")));
-        QVERIFY(!a.loadedForm<Form55>()->isVisible());
+        // Accepted by itself, the line built no Price Computer, let alone showed one.
+        QVERIFY(!a.loadedForm<Form55>());
         QVERIFY(screen.isEnabled());
         QVERIFY(screen.Frame7->isHidden());
         QVERIFY(t.dialogs().calls.isEmpty());

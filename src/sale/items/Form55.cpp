@@ -50,6 +50,17 @@ int digitButtonNumber(int d)
     return 7 + d;
 }
 
+// The default quantity box shows the default the lines start from; one that cannot be
+// read leaves the box as it is. Not a change of the operator's: the line's quantity is not
+// touched.
+void showDefaultQuantity(App& app, QLineEdit& box)
+{
+    if (const std::optional<QString> dq = LineDefaults::storedDefaultQuantity(app)) {
+        const QSignalBlocker block(&box);
+        box.setText(*dq);
+    }
+}
+
 } // namespace
 
 Form55::Form55(App& app)
@@ -321,10 +332,7 @@ void Form55::Form_Load()
     Image5->hide();
     s.LowStockSoundOn = 1;
 
-    if (const std::optional<QString> dq = LineDefaults::storedDefaultQuantity(app())) {
-        const QSignalBlocker block(DefaultQuantity);
-        DefaultQuantity->setText(*dq);
-    }
+    showDefaultQuantity(app(), *DefaultQuantity);
     PlacePriceComputer();
 }
 
@@ -442,6 +450,9 @@ bool Form55::showLine(bool priceChanged)
     const QChar symbol = decimalSymbol(a);
     if (!priceChanged)
         setQuantityText(s.PriceComputerQuantity);
+    // The line started from the default kept for the sale, which an empty default has
+    // just become 1.
+    showDefaultQuantity(a, *DefaultQuantity);
     Label15->hide();
     Label6->setText(s.UseStockNumbers == 1 ? a.text(643) : a.text(684));
     Label3->hide();
