@@ -321,7 +321,8 @@ private slots:
         day::Till::Payment cash;
         cash.cash = -1;
         QVERIFY2(till.doneAndPay(sale, cash), qPrintable(till.error));
-        QVERIFY(other->waitForFinished(120000));
+        // The other till may already have ended while this one paid.
+        QVERIFY(other->state() == QProcess::NotRunning || other->waitForFinished(120000));
         QCOMPARE(other->exitCode(), 0);
         QVERIFY2(!scripted.messageNumbers().contains(2530), "this till waited for the other's flag");
 
