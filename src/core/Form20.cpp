@@ -8,6 +8,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/Settings.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "core/data/DatabaseFailure.h"
@@ -137,11 +138,16 @@ Form20::Form20(App& app)
         if (m_loading > 0 || item != DBGrid1->currentItem())
             return;
         writeCurrentCell(item->text());
+        showCurrentCell(); // the cell box too shows what the file now holds
     });
     Combo2->installEventFilter(this);
 }
 
-Form20::~Form20() = default;
+Form20::~Form20()
+{
+    // A cell still open in the grid is closed as the window goes: nothing is written then.
+    DBGrid1->disconnect(this);
+}
 
 void Form20::Form_Load()
 {
@@ -195,6 +201,8 @@ void Form20::bindSelectedTable()
     if (index < 0 || index >= int(std::size(kChoices)))
         return; // a text that matches no choice binds nothing new
     const ChoiceRow& choice = kChoices[index];
+    // The inventory's stock count moves with every sale of every till while it is shown.
+    m_countField = QLatin1String(choice.table) == QLatin1String("Inventory") ? QStringLiteral("StockCount") : QString();
     if (choice.table[0] == '\0') {
         // The external choice: the path and table are typed, View External opens them.
         Text1->setReadOnly(false);
@@ -271,12 +279,16 @@ bool Form20::showTable(Database& db, const QString& table, const QString& sortFi
     // never showing part of the table as the whole.
     QList<qint64> ids;
     QList<QStringList> cells;
+    QHash<qint64, QVariant> shownCounts;
+    const qsizetype countColumn = m_countField.isEmpty() ? -1 : columns.indexOf(m_countField, Qt::CaseInsensitive);
     while (nextRow(q)) {
         ids << q.value(0).toLongLong();
         QStringList texts;
         for (int c = 0; c < columns.size(); ++c)
             texts << cellText(q.value(c + 1));
         cells << texts;
+        if (countColumn >= 0)
+            shownCounts.insert(ids.last(), q.value(int(countColumn) + 1));
     }
 
     ++m_loading;
@@ -285,6 +297,7 @@ bool Form20::showTable(Database& db, const QString& table, const QString& sortFi
     DBGrid1->setHorizontalHeaderLabels(columns);
     DBGrid1->setRowCount(0);
     m_rowIds = ids;
+    m_shownCounts = shownCounts;
     int row = 0;
     for (const QStringList& texts : std::as_const(cells)) {
         DBGrid1->insertRow(row);
@@ -335,22 +348,36 @@ bool Form20::writeCurrentCell(const QString& text)
                 ? QVariant(qint64(*n))
                 : QVariant(*n);
     }
+    const qint64 rowId = m_rowIds[row];
+    // A stock count is written as the change from the count the cell showed: the sales
+    // other tills made since it was shown stay taken off.
+    const bool movingCount = !m_countField.isEmpty() && field.compare(m_countField, Qt::CaseInsensitive) == 0;
     if (ok) {
         try {
-            m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                           .arg(quoteIdentifier(m_table), quoteIdentifier(field)),
-                       {value, m_rowIds[row]});
+            if (!movingCount) {
+                m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                               .arg(quoteIdentifier(m_table), quoteIdentifier(field)),
+                           {value, rowId});
+            } else if (const double change = value.toDouble() - variantNumber(m_shownCounts.value(rowId)); change != 0) {
+                m_db->exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + ? WHERE rowid = ?")
+                               .arg(quoteIdentifier(m_table), quoteIdentifier(field)),
+                           {change, rowId});
+            }
         } catch (const DbError&) {
             ok = false;
         }
     }
     // The cell shows what the file holds now.
     QVariant stored;
+    bool read = false;
     step([&] {
         stored = m_db->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
                                   .arg(quoteIdentifier(field), quoteIdentifier(m_table)),
-                              {m_rowIds[row]});
+                              {rowId});
+        read = true;
     });
+    if (movingCount && read)
+        m_shownCounts.insert(rowId, stored);
     ++m_loading;
     if (QTableWidgetItem* item = DBGrid1->item(row, column))
         item->setText(cellText(stored));

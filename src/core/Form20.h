@@ -4,6 +4,7 @@
 #include "platform/Form.h"
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -96,6 +97,10 @@ private:
     QStringList m_columns;
     QStringList m_kinds; // declared kinds of m_columns
     QList<qint64> m_rowIds;
+    // The inventory's stock count field (empty for other tables) and, by row, the count
+    // its cell shows: an edit writes the change from it.
+    QString m_countField;
+    QHash<qint64, QVariant> m_shownCounts;
     Database* m_db = nullptr;
     std::unique_ptr<Database> m_external;
     InterlockHold m_flag;

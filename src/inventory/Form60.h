@@ -400,6 +400,10 @@ private:
     QVariantList m_params;
     QString m_orderBy;
     qint64 m_rowBeforeAdd = -1;
+    // The stock count of the record shown, as read and as its box showed it: an edit
+    // writes the change the operator made to it, and only when the box was changed.
+    QVariant m_shownCount;
+    QString m_shownCountText;
     bool m_sellPriceInstead = false;
     int m_updating = 0;
     bool m_text21LF = false;

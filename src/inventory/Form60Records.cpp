@@ -105,6 +105,8 @@ void Form60::showRecord()
         setComboText(Combo10, text("T2"));
         setComboText(Combo11, text("T5"));
         Label46->setVisible(variantFlag(field("ParentEnable1")));
+        m_shownCount = field("StockCount");
+        m_shownCountText = Text12->text();
         m_browseDirty = false;
     }
     // The prices are not stored in the boxes above: the panel shows them from the record.
@@ -558,6 +560,11 @@ bool Form60::storeCurrent(bool adding)
     Text38->setText(money(cost() * num(Text12).value_or(0)));
     try {
         Recordset& rs = *m_list;
+        Database& db = rs.database();
+        // An edit's fields, its change of the count and the stock value from both: all or none.
+        std::optional<Transaction> edit;
+        if (!adding)
+            edit.emplace(db);
         if (adding)
             rs.AddNew();
         else
@@ -566,8 +573,24 @@ bool Form60::storeCurrent(bool adding)
         writePriceFields(rs);
         rs.setField(QStringLiteral("YN4"), 1);
         rs.Update();
-        if (adding)
+        if (adding) {
             rs.moveToRowId(rs.LastModified());
+        } else {
+            // The count as the operator changed it from the one shown, so that the sales of
+            // other tills since then stay taken off; a save that left the box as it was
+            // shown does not write the count at all.
+            const qint64 id = rs.LastModified();
+            if (Text12->text() != m_shownCountText) {
+                const std::optional<double> typed = Text12->text().isEmpty() ? std::optional<double>(0) : num(Text12);
+                if (typed && *typed != variantNumber(m_shownCount))
+                    InventoryRecord::addToStock(db, id, *typed - variantNumber(m_shownCount), m_table);
+            }
+            db.exec(QStringLiteral("UPDATE %1 SET \"StockValue\" = COALESCE(\"Cost\", 0) * COALESCE(\"StockCount\", 0) "
+                                   "WHERE rowid = ?")
+                        .arg(quoteIdentifier(m_table)),
+                    {id});
+            edit->commit();
+        }
     } catch (const DbError&) {
         step([this] { m_list->CancelUpdate(); });
         a().message(1277, Icon::Exclamation);
@@ -618,14 +641,17 @@ void Form60::writeBoxesInto(Recordset& rs, bool adding)
         text("Notes", Text20->text());
     text("T1", Text9->text());
     number("Cost", Text4, std::nullopt);
-    number("StockCount", Text12, 0);
+    // An edit writes the count, and the stock value that follows it, after the record.
+    if (adding)
+        number("StockCount", Text12, 0);
     number("LowStockAlarm", Text13, 0);
     number("Reorder", Text37, 0);
     number("BC3", Text16, std::nullopt);
     number("BC1", Text41, std::nullopt);
     number("BC2", Text46, std::nullopt);
     number("ParentQty1", ParentQty1, 0);
-    rs.setField(QStringLiteral("StockValue"), cost() * num(Text12).value_or(0));
+    if (adding)
+        rs.setField(QStringLiteral("StockValue"), cost() * num(Text12).value_or(0));
     bool catOk = false;
     const double cat = Combo2->currentText().toDouble(&catOk);
     rs.setField(QStringLiteral("PriceCat"), catOk ? cat : 1.0);

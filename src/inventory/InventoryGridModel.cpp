@@ -2,6 +2,7 @@
 
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
+#include "core/data/Settings.h"
 #include "inventory/InventoryRecord.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
@@ -38,6 +39,8 @@ void InventoryGridModel::setList(Database& db, const QString& table, const QStri
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }
+    m_countColumn = int(m_columns.indexOf(QStringLiteral("StockCount")));
+    m_shownCounts.clear();
     m_ids.clear();
     m_cachedRow = -1;
     QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quoteIdentifier(table));
@@ -84,6 +87,8 @@ const QVariantList& InventoryGridModel::rowValues(int row) const
                     m_cached.append(q.value(c));
             }
         } catch (const DbError& e) {
+            // Read again at the next look (a read refused while the file is waited for).
+            m_cachedRow = -1;
             logDroppedFailure(e);
         }
     }
@@ -103,6 +108,8 @@ QVariant InventoryGridModel::data(const QModelIndex& index, int role) const
         // read back under that symbol when stored: a number box of the toolkit would read
         // the typed symbol by its own locale (an empty number cell of the server gives
         // one, typed "12,5" stored as 125).
+        if (index.column() == m_countColumn)
+            m_shownCounts.insert(m_ids.at(index.row()), v);
         if (v.isNull())
             return QString();
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
@@ -158,10 +165,19 @@ bool InventoryGridModel::setData(const QModelIndex& index, const QVariant& value
         text.removeIf([&field](QChar c) { return InventoryRecord::refusesCharacter(field, c); });
         stored = text;
     }
+    const qint64 id = m_ids.at(index.row());
     try {
-        m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
-                       .arg(quoteIdentifier(m_table), quoteIdentifier(m_columns.at(index.column()))),
-                   {stored, m_ids.at(index.row())});
+        if (index.column() != m_countColumn) {
+            m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                           .arg(quoteIdentifier(m_table), quoteIdentifier(m_columns.at(index.column()))),
+                       {stored, id});
+        } else {
+            // The count is changed by what the operator changed of the count the editor
+            // showed: the sales other tills made since then stay taken off.
+            const double shown = variantNumber(m_shownCounts.contains(id) ? m_shownCounts.take(id) : old);
+            if (const double change = stored.toDouble() - shown; change != 0)
+                InventoryRecord::addToStock(*m_db, id, change, m_table);
+        }
     } catch (const DbError&) {
         m_app.message(1277, Icon::Exclamation);
         return false;

@@ -44,6 +44,10 @@ private:
     QStringList m_columns;
     QVector<bool> m_numeric; // by the column's declared type, so an empty cell is known too
     QVector<qint64> m_ids;
+    // The stock count's column (-1 none) and, by record, the count its editor was given:
+    // an edit writes the change from it.
+    int m_countColumn = -1;
+    mutable QHash<qint64, QVariant> m_shownCounts;
     mutable int m_cachedRow = -1;
     mutable QVariantList m_cached;
 };

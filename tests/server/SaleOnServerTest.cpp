@@ -4,6 +4,7 @@
 #include "support/StoredSale.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
+#include "support/TillSelling.h"
 
 #include "checkout/SaleStore.h"
 #include "checkout/TillTotals.h"
@@ -70,49 +71,6 @@ void checkWholeOrNothing(App& a, bool whole, const QString& context)
              why);
 }
 
-// A till of the shop as a program of its own on its station's folder: the start-up
-// window's Remote, the log-in and the float, then `sales` sales, each of `lines` scans of
-// the item with barcode `code` typed into whatever holds the keyboard, Done and cash on
-// Transaction Details, Enter on Transaction Complete and the manager's OK. Writes one line
-// a sale: the number its first line took and the number Transaction Complete named.
-int tillSelling(const QStringList& arguments)
-{
-    if (arguments.size() < 5)
-        return 2;
-    const QString folder = arguments.at(0);
-    const int sales = arguments.at(1).toInt();
-    const int lines = arguments.at(2).toInt();
-    const QString code = arguments.at(3);
-    const QString item = arguments.at(4);
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs& scripted = *dialogs;
-    App app(folder, std::move(dialogs));
-    provideShellPorts(app);
-    day::Till till(app, scripted, QStringLiteral("."));
-    if (!day::beginDay(till)) {
-        std::fprintf(stderr, "the day did not begin: %s\n", qPrintable(till.error));
-        return 3;
-    }
-    for (int i = 0; i < sales; ++i) {
-        day::Sale sale;
-        sale.what = QStringLiteral("sale %1").arg(i + 1);
-        for (int k = 0; k < lines; ++k)
-            if (!till.sellByScan(sale, code, item)) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(sale.what), qPrintable(till.error));
-                return 4;
-            }
-        day::Till::Payment cash;
-        cash.cash = -1;
-        if (!till.doneAndPay(sale, cash)) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(sale.what), qPrintable(till.error));
-            return 5;
-        }
-        std::printf("%d %d\n", int(sale.firstNumber), int(sale.number));
-    }
-    std::fflush(stdout);
-    return 0;
-}
-
 // A connection of the test's own to the shop's database, beside the tills', from another
 // thread: it holds a lock the tills' statements wait on, and lets go once as many of them
 // wait as it was told (or after a minute, so that a till that never comes is not kept).
@@ -163,8 +121,6 @@ private:
 };
 
 } // namespace
-
-QV_TEST_HELPER(tillSelling, tillSelling)
 
 // The sale on the shop's server: stored whole or not at all whatever stops it, numbered
 // once across tills, and two tills selling at once lose nothing of each other's.
@@ -301,8 +257,7 @@ private slots:
         // fixture lets the other store its line.
         const LockHolder holder(*shop.server(), 4242, 1, 2);
         const std::unique_ptr<QProcess> other =
-            startTestHelper(QStringLiteral("tillSelling"), {folders[1], QStringLiteral("1"), QStringLiteral("1"),
-                                                            QString::fromLatin1(espresso.code), QString::fromLatin1(espresso.item)});
+            startTillSelling(folders[1], 1, 1, QString::fromLatin1(espresso.code), QString::fromLatin1(espresso.item));
         QVERIFY(QTest::qWaitFor([&] { return waitingForTheFixture() == 1; }, 120000));
         QCOMPARE(stockOf(espresso), espressoBefore); // its move is not committed
 
@@ -428,8 +383,8 @@ private slots:
         std::unique_ptr<QProcess> tills[2];
         for (int k = 0; k < 2; ++k) {
             copyFolder(t.folder(), folders[k]);
-            tills[k] = startTestHelper(QStringLiteral("tillSelling"), {folders[k], QString::number(sales), QString::number(lines),
-                                              QString::fromLatin1(sold[k]->code), QString::fromLatin1(sold[k]->item)});
+            tills[k] = startTillSelling(folders[k], sales, lines, QString::fromLatin1(sold[k]->code),
+                                        QString::fromLatin1(sold[k]->item));
         }
         QList<int> all;
         QList<int> numbersOf[2];
