@@ -5,6 +5,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
+#include "core/data/Interlock.h"
 #include "core/data/Schema.h"
 #include "core/data/ServerLocks.h"
 #include "core/data/ServerTakeBack.h"
@@ -434,6 +435,23 @@ int OpenSaleLines::nextFreeNumber()
             return n;
         taken << OpenLine{-1, n, QString()};
     }
+}
+
+OpenSaleLines::NewTransaction OpenSaleLines::takeNew()
+{
+    Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
+    // On a folder the flag is its file, as every update of the open sales takes it.
+    std::optional<Transaction> onServer;
+    if (db.onServer())
+        onServer.emplace(db);
+    // Numbered with or without the flag: a refused take only leaves it unguarded.
+    const InterlockHold flag1(m_app, 1);
+    NewTransaction fresh;
+    fresh.listed = read();
+    fresh.number = nextFreeNumber();
+    if (onServer)
+        onServer->commit();
+    return fresh;
 }
 
 std::optional<QString> OpenSaleLines::select(int stn)

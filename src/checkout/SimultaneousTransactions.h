@@ -152,6 +152,17 @@ public:
     // New: the smallest number that no line carries and no other running program holds,
     // which this program then holds; the walk ends past the last line (no current line).
     int nextFreeNumber();
+    // The transaction manager's New: the lines it lists (as read() gives them) and the next
+    // free number (as nextFreeNumber() gives it), read and taken under flag 1 so that two
+    // tills pressing New together list and number alike. On the shop's server the flag is
+    // taken inside a transaction of the station's connection and goes with its commit: it
+    // is held for those round trips only, never across a window. Throws DbError.
+    struct NewTransaction
+    {
+        QList<OpenLine> listed;
+        int number = 0;
+    };
+    NewTransaction takeNew();
     // Select: stands on the first line carrying `stn` and gives its description, and this
     // program holds `stn`; nothing (and no current line) when no line carries it or
     // another running program holds it.

@@ -623,7 +623,6 @@ void Form7::ShowFirstNumber()
 bool Form7::PopulateF7Combo1(bool tell)
 {
     App& a = app();
-    RuntimeState& s = a.state();
     Combo1->clear();
     SimultaneousTransactions::NumberList list;
     bool read = true;
@@ -636,6 +635,14 @@ bool Form7::PopulateF7Combo1(bool tell)
         else
             logDroppedFailure(e);
     }
+    listNumbers(list);
+    return read;
+}
+
+void Form7::listNumbers(const SimultaneousTransactions::NumberList& list)
+{
+    RuntimeState& s = app().state();
+    Combo1->clear();
     for (int n : list.numbers)
         Combo1->addItem(QString::number(n));
     if (!list.numbers.isEmpty())
@@ -646,7 +653,6 @@ bool Form7::PopulateF7Combo1(bool tell)
     // (a new transaction) keeps what the operator typed.
     if (const auto it = list.details.constFind(s.CurrentStn); it != list.details.constEnd())
         Text3->setText(*it);
-    return read;
 }
 
 void Form7::PopulateF7List2()
@@ -669,24 +675,21 @@ bool Form7::Command4_Click()
     const QString shownBefore = Combo1->currentText();
     s.CurrentStn = 1;
     IssueNewTrans = 1;
-    {
-        // Numbered with or without the flag: a refused take only leaves it unguarded.
-        const InterlockHold flag1(a, 1);
-        const bool listed = PopulateF7Combo1();
-        try {
-            s.CurrentStn = qint16(m_lines->nextFreeNumber());
-        } catch (const DbError& e) {
-            // No number is guessed (the first may be a parked sale's): the one in hand and
-            // the one shown stay, and OK numbers the new transaction again. Told once: a
-            // list that could not be read has said why already.
-            if (listed)
-                a.messageText(describeFailure(a, e), Icon::Exclamation);
-            s.CurrentStn = stnBefore;
-            showNumber(shownBefore);
-            return false;
-        }
+    OpenSaleLines::NewTransaction fresh;
+    try {
+        fresh = m_lines->takeNew();
+    } catch (const DbError& e) {
+        // No number is guessed (the first may be a parked sale's): the one in hand and
+        // the one shown stay, and OK numbers the new transaction again. The list shows
+        // none of what could not be read.
+        Combo1->clear();
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+        s.CurrentStn = stnBefore;
+        showNumber(shownBefore);
+        return false;
     }
-    showNumber(QString::number(s.CurrentStn));
+    s.CurrentStn = qint16(fresh.number);
+    listNumbers(SimultaneousTransactions::numberList(fresh.listed));
     Text3->clear();
     Command1->setDefault(true);
     UpdateCaption();

@@ -227,6 +227,8 @@ private:
     void pause(int ms);
     Sound& sound();
     // The first open line's number, or nothing when the table is empty or unreadable.
+    // The number box's list of the open transactions and the details of the one in hand.
+    void listNumbers(const SimultaneousTransactions::NumberList& list);
     std::optional<int> firstLineNumber();
     // The same with the open lines as offered here into `lines`; nothing there when they
     // cannot be read.
