@@ -24,6 +24,8 @@
 #include <utility>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace qv {
 
@@ -258,20 +260,110 @@ sqlite3* handleOf(const QSqlDatabase& db)
 
 // How long a statement waits for another station's lock before it fails as busy.
 constexpr auto LockWait = std::chrono::milliseconds(5000);
+// How often a wait lets the windows paint: often enough to look alive, seldom enough that
+// painting never takes the place of the wait.
+constexpr auto LockWaitPaintEvery = std::chrono::milliseconds(50);
+
+// The connection whose wait for a lock lets the windows paint on this thread, while they
+// do; none otherwise. SQLite forbids using a connection from inside its own busy handler.
+thread_local sqlite3* t_waitingConnection = nullptr;
+
+// A statement on the connection that is waiting for a lock, asked by something run while
+// the windows paint during that wait: refused as the lock it waits for, before SQLite is
+// touched.
+void refuseWhileWaiting(sqlite3* h)
+{
+    if (h && h == t_waitingConnection) {
+        const char* file = sqlite3_db_filename(h, "main");
+        statementFailed(h, SQLITE_BUSY, QStringLiteral("the file is waiting for another station's lock"), {}, {},
+                        QString::fromUtf8(file ? file : ""));
+    }
+}
+
+Database::LockWaitHook& lockWaitHook()
+{
+    static Database::LockWaitHook hook;
+    return hook;
+}
+
+// The file of connection `h` that another program holds a lock on, as the system's lock
+// table says (SQLite's lock bytes of each file the connection has attached); the main file
+// when it cannot tell (a lock held on another computer of a network share). Read beside
+// SQLite, which is waiting inside: nothing is asked of the connection, and no file of it
+// is opened (closing it would drop the program's own locks on it).
+QString fileWaitedFor(sqlite3* h)
+{
+    struct Candidate
+    {
+        QString path;
+        dev_t device;
+        ino_t inode;
+    };
+    QList<Candidate> files;
+    for (int i = 0; const char* name = sqlite3_db_name(h, i); ++i) {
+        const char* path = sqlite3_db_filename(h, name);
+        struct stat st {};
+        if (path && *path && ::stat(path, &st) == 0)
+            files.append({QString::fromUtf8(path), st.st_dev, st.st_ino});
+    }
+    if (files.isEmpty())
+        return {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (locks.open(QIODevice::ReadOnly)) {
+        // "1: POSIX  ADVISORY  WRITE 4242 08:01:1234 1073741824 1073741825"
+        constexpr qint64 LockBytes = 0x40000000; // SQLite's pending byte; the others follow it
+        const QByteArray me = QByteArray::number(::getpid());
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() < 8 || f.at(4) == me)
+                continue;
+            const QList<QByteArray> id = f.at(5).split(':');
+            if (id.size() != 3 || f.at(6).toLongLong() < LockBytes)
+                continue;
+            const dev_t device = makedev(id.at(0).toUInt(nullptr, 16), id.at(1).toUInt(nullptr, 16));
+            const auto inode = ino_t(id.at(2).toULongLong());
+            for (const Candidate& c : files)
+                if (c.inode == inode && c.device == device)
+                    return c.path;
+        }
+    }
+    return files.first().path;
+}
 
 // Waits for another connection's lock by polling it finely. SQLite's own busy timeout
 // sleeps ever longer (up to 100 ms a try), so a station that asks while another commits
 // sleeps far past that commit's few milliseconds and two busy tills take turns slowly.
 // `tries` is 0 at the first call for each lock a statement waits for; a thread waits for
-// one lock at a time, so the start of its wait is kept per thread.
-int waitForLock(void*, int tries)
+// one lock at a time, so the start of its wait is kept per thread. Every so often the
+// hook lets the windows paint and say what is waited for; meanwhile the waiting
+// connection refuses every statement (refuseWhileWaiting), and a wait inside that painting
+// (on another file) paints nothing more.
+int waitForLock(void* handle, int tries)
 {
     thread_local std::chrono::steady_clock::time_point since;
+    thread_local std::chrono::steady_clock::time_point painted;
     const auto now = std::chrono::steady_clock::now();
-    if (tries == 0)
+    if (tries == 0) {
         since = now;
-    else if (now - since >= LockWait)
+        painted = now;
+    } else if (now - since >= LockWait) {
         return 0;
+    }
+    const Database::LockWaitHook& hook = lockWaitHook();
+    if (hook && !t_waitingConnection && now - painted >= LockWaitPaintEvery) {
+        auto* h = static_cast<sqlite3*>(handle);
+        t_waitingConnection = h;
+        try {
+            hook(fileWaitedFor(h),
+                 int(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count()));
+        } catch (const std::exception& e) {
+            logDroppedFailure(e);
+        }
+        t_waitingConnection = nullptr;
+        painted = std::chrono::steady_clock::now();
+        if (painted - since >= LockWait)
+            return 0;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(tries < 10 ? 100 * (tries + 1) : 1000));
     return 1;
 }
@@ -441,6 +533,7 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
 
 bool stepRow(Database&, sqlite3_stmt* statement)
 {
+    refuseWhileWaiting(sqlite3_db_handle(statement));
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW)
         return true;
@@ -623,7 +716,7 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
         throw DbError(QStringLiteral("%1: %2").arg(m_path, db.lastError().text()));
     sqlite3* h = handleOf(db);
     if (h) {
-        sqlite3_busy_handler(h, waitForLock, nullptr);
+        sqlite3_busy_handler(h, waitForLock, h);
         sqlite3_set_authorizer(h, refuseWritesToDamagedFiles, h);
         const QMutexLocker lock(&damageMarks().mutex);
         damageMarks().connections.insert(h);
@@ -704,7 +797,14 @@ QSqlDatabase Database::handle() const
 {
     if (m_pipeline && !m_pipeline->idle())
         const_cast<Database*>(this)->settle();
+    if (t_waitingConnection && !m_server)
+        refuseWhileWaiting(handleOf(driverHandle()));
     return driverHandle();
+}
+
+void Database::setLockWaitHook(LockWaitHook hook)
+{
+    lockWaitHook() = std::move(hook);
 }
 
 QSqlDatabase Database::driverHandle() const

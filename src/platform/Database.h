@@ -182,6 +182,14 @@ public:
     // among them, naming its statement. Nothing on a SQLite file.
     void settle();
 
+    // Called now and then while a statement on a SQLite file waits for another
+    // connection's lock (up to 5 s), with the file's path and how long it has waited: it
+    // lets the windows paint and says what is waited for. While it runs, the waiting
+    // connection refuses every statement as busy. One for the whole program; empty: the
+    // wait only sleeps.
+    using LockWaitHook = std::function<void(const QString& file, int waitedMs)>;
+    static void setLockWaitHook(LockWaitHook hook);
+
     // Runs one statement with bound values. Throws DbError on failure.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     // Throws the DbError of a statement run on handle() directly that failed (`sql`: its

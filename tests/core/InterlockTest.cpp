@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -690,6 +691,98 @@ private slots:
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first().value(QStringLiteral("Recd")).toDouble(), 50.0);
         QVERIFY(ended(p));
+    }
+
+    void completionWaitsForAFileAnotherStationWrites_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::newRow("point") << ".";
+        QTest::newRow("comma") << ",";
+    }
+
+    // The interlock off, as a shop has it: another station, a process of its own, is in
+    // the middle of writing the sales file while this one presses OK on Transaction
+    // Details with the cash typed. While SQLite waits for that file, the window goes on
+    // painting and, past a second, names the file it waits for; nothing else comes up.
+    // Once the other station commits, the sale is stored with the cash typed and the notice
+    // goes.
+    void completionWaitsForAFileAnotherStationWrites()
+    {
+        QFETCH(QString, decimal);
+        {
+            Settings& set = t->app().settings();
+            const auto [table, field] = set.location(QStringLiteral("DecimalSymbol"));
+            set.storeField(table, field, decimal);
+        }
+        storeInterlockSetting(t->app(), false);
+        road::fillShop(*t);
+        TouchScreenWindow& screen = road::startUpScreen(*t);
+        QCOMPARE(t->app().state().InterlockSwitch, qint16(0));
+        Form7* manager = road::manager(*t);
+        QVERIFY(manager);
+        manager->noticePauses = false;
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QVERIFY(road::confirmFloat(*t));
+        road::scan(screen, QStringLiteral("4000000000013"));
+        Form55* pc = road::priceComputer(*t);
+        QVERIFY(pc);
+        road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        Form17* details = t->app().loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QTest::mouseClick(details->CashTendered, Qt::LeftButton);
+        details->CashTendered->selectAll();
+        QTest::keyClicks(details->CashTendered, QStringLiteral("50"));
+        const std::unique_ptr<QProcess> writer = qvtest::startFileWriter(t->folder(), QStringLiteral("Sales.db"));
+        QVERIFY(qvtest::waitForLine(*writer, "writing"));
+        t->dialogs().clear();
+
+        // What the window says while the OK waits, once it has painted it; the other
+        // station lets go then.
+        struct Painted : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("InterlockWaitNotice"))
+                    ++paints;
+                return false;
+            }
+        } painted;
+        qApp->installEventFilter(&painted);
+        QString noticed;
+        QList<int> shownWhileWaiting{-1};
+        // Transaction Details goes with the completion.
+        const QPointer<Form17> held(details);
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (!noticed.isEmpty() || !held)
+                return;
+            auto* notice = details->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice"));
+            if (!notice || !notice->isVisible() || painted.paints == 0)
+                return;
+            noticed = notice->text();
+            shownWhileWaiting = t->dialogs().messageNumbers();
+            writer->write("go\n");
+            writer->waitForBytesWritten(5000);
+        });
+        during.start(50);
+        QTest::mouseClick(details->Command3, Qt::LeftButton);
+        during.stop();
+        qApp->removeEventFilter(&painted);
+
+        QCOMPARE(noticed, t->app().text(2903).arg(QDir::toNativeSeparators(t->path(QStringLiteral("Sales.db")))));
+        QCOMPARE(shownWhileWaiting, QList<int>{});
+        QVERIFY2(t->app().loadedForm<TransComplete>() && t->app().loadedForm<TransComplete>()->isVisible(),
+                 qPrintable(t->dialogs().messageNumbers().isEmpty() ? QStringLiteral("no message")
+                                                                    : t->app().text(t->dialogs().messageNumbers().last())));
+        const QList<QVariantMap> stored = t->rows(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(QStringLiteral("Recd")).toDouble(), 50.0);
+        QVERIFY(QTest::qWaitFor([&] { return !held || !held->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")); }));
+        QVERIFY(qvtest::waitForLine(*writer, "written"));
+        QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(10000));
+        QCOMPARE(writer->exitCode(), 0);
     }
 
     // A station starting while another runs and holds a flag is not offered to reset it:

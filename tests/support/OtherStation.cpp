@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -75,7 +77,35 @@ int interlockStation(const QStringList& arguments)
     return 0;
 }
 
+int fileWriter(const QStringList& arguments)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(arguments.value(0)).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return 2;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 3;
+    std::fputs("writing\n", stdout);
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 4;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 5;
+    sqlite3_close(db);
+    std::fputs("written\n", stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
+
+std::unique_ptr<QProcess> startFileWriter(const QString& folder, const QString& file)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("fileWriter"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return startThisProgram(env, {folder + QLatin1Char('/') + file});
+}
 
 std::unique_ptr<QProcess> startInterlockStation(const QString& mode, const QString& folder, int flag)
 {
@@ -99,3 +129,4 @@ bool waitForLine(QProcess& process, const QByteArray& line)
 } // namespace qvtest
 
 QV_TEST_HELPER(interlockStation, qvtest::interlockStation)
+QV_TEST_HELPER(fileWriter, qvtest::fileWriter)

@@ -41,6 +41,11 @@ private:
 // input; "take": it says "took". Both give it back and say "released".
 std::unique_ptr<QProcess> startInterlockStation(const QString& mode, const QString& folder, int flag);
 
+// Another station as a process of its own in the middle of writing data file `file` of
+// `folder` (SQLite's write transaction begun at once, its lock held): it says "writing",
+// and commits once a line arrives on its input, then says "written".
+std::unique_ptr<QProcess> startFileWriter(const QString& folder, const QString& file);
+
 // Reads `process`'s output until `line` came (true) or ten seconds passed.
 bool waitForLine(QProcess& process, const QByteArray& line);
 

@@ -47,12 +47,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QTabBar>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -307,26 +309,32 @@ private slots:
 
     void aCompletionWaitingForAnotherTillSaysSoAndKeepsTheCash_data()
     {
+        QTest::addColumn<bool>("file");
         QTest::addColumn<bool>("givesUp");
-        QTest::newRow("the other till lets go") << false;
-        QTest::newRow("the operator gives up, then OK again") << true;
+        QTest::newRow("the other till lets go of the flag") << false << false;
+        QTest::newRow("the operator gives up, then OK again") << false << true;
+        QTest::newRow("the other till ends its write of the sales file") << true << false;
     }
 
     // Another till of the shop, a process of its own on the folder, holds the stock flag
-    // while this one's operator types the cash on Transaction Details and presses Enter:
-    // while it waits, the window in front says what it waits for and nothing else comes
-    // up; once the other lets go the sale is stored with the cash typed. An operator who
-    // gives up at the long wait's question finds the cash typed still there, the keyboard
-    // in its box, and Enter stores the sale once the other has let go.
+    // (or, with the interlock off, is in the middle of writing the sales file) while this
+    // one's operator types the cash on Transaction Details and presses Enter: while it
+    // waits, the window in front goes on painting and says what it waits for, and nothing
+    // else comes up; once the other lets go the sale is stored with the cash typed. An
+    // operator who gives up at the long wait's question finds the cash typed still there,
+    // the keyboard in its box, and Enter stores the sale once the other has let go.
     void aCompletionWaitingForAnotherTillSaysSoAndKeepsTheCash()
     {
+        QFETCH(bool, file);
         QFETCH(bool, givesUp);
         qvtest::TestApp t;
         t.installLanguageFiles();
         QVERIFY(fillDemoShop(t.app()));
-        qvtest::switchInterlockOn(t.app());
+        if (!file)
+            qvtest::switchInterlockOn(t.app());
         Road r(t);
         ROAD_STEP(r.startTheDay());
+        QCOMPARE(t.app().state().InterlockSwitch, qint16(file ? 0 : 1));
         Interlock& lock = Interlock::of(t.app());
         Interlock::Timing timing = lock.timing();
         timing.showWaitAfterMs = 100;
@@ -342,8 +350,9 @@ private slots:
         QVERIFY(xroad::type(QStringLiteral("20.00")));
         xroad::keyboardChecked(QStringLiteral("the cash typed"));
 
-        std::unique_ptr<QProcess> other = qvtest::startInterlockStation(QStringLiteral("hold"), t.folder(), 1);
-        QVERIFY(qvtest::waitForLine(*other, "held"));
+        std::unique_ptr<QProcess> other = file ? qvtest::startFileWriter(t.folder(), QStringLiteral("Sales.db"))
+                                               : qvtest::startInterlockStation(QStringLiteral("hold"), t.folder(), 1);
+        QVERIFY(qvtest::waitForLine(*other, file ? "writing" : "held"));
         if (givesUp)
             t.dialogs().answers.enqueue(Answer::No);
         t.dialogs().clear();
@@ -352,21 +361,44 @@ private slots:
         QString frontFault = QStringLiteral("not looked at");
         QStringList during;
         QList<int> told{-1};
-        QObject waiting;
-        QTimer::singleShot(800, &waiting, [&] {
-            if (auto* notice = details->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")); notice && notice->isVisible()) {
-                noticed = notice->text();
-                frontFault = details->childAt(notice->geometry().center()) == notice ? xroad::frontFault(details)
-                                                                                        : QStringLiteral("covered");
+        // The notice painted: the window painted while it waited.
+        struct Painted : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("InterlockWaitNotice"))
+                    ++paints;
+                return false;
             }
+        } painted;
+        // Transaction Details goes with the completion.
+        const QPointer<Form17> held(details);
+        QTimer waiting;
+        QObject::connect(&waiting, &QTimer::timeout, [&] {
+            if (told != QList<int>{-1} || !held)
+                return;
+            auto* notice = details->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice"));
+            if (!notice || !notice->isVisible() || painted.paints == 0)
+                return;
+            noticed = notice->text();
+            frontFault = details->childAt(notice->geometry().center()) == notice ? xroad::frontFault(details)
+                                                                                    : QStringLiteral("covered");
             during = xroad::shownWindows();
             told = t.dialogs().messageNumbers();
-            if (!givesUp)
+            if (!givesUp) {
                 other->write("go\n");
+                other->waitForBytesWritten(5000);
+            }
         });
+        waiting.start(50);
+        qApp->installEventFilter(&painted);
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return told != QList<int>{-1}; }), "the completion did not wait for the other till");
-        QCOMPARE(noticed, t.app().text(2236).arg(1));
+        waiting.stop();
+        qApp->removeEventFilter(&painted);
+        QCOMPARE(noticed, file ? t.app().text(2903).arg(QDir::toNativeSeparators(t.path(QStringLiteral("Sales.db"))))
+                               : t.app().text(2236).arg(1));
         QCOMPARE(frontFault, QString());
         QCOMPARE(during, before);
         QCOMPARE(told, QList<int>{});
@@ -386,6 +418,7 @@ private slots:
         QVERIFY2(waitFor([&] { return r.shown<TransComplete>() != nullptr; }), "the sale was not completed");
         QCOMPARE(r.storedSales(), 1);
         QCOMPARE(t.db(DataFile::Sales).scalar(QStringLiteral("SELECT \"Recd\" FROM \"Summary\"")).toDouble(), 20.0);
+        QVERIFY(waitFor([&] { return !held || !held->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")); }));
         // Its end may have been taken in already while this program handled its events.
         QVERIFY(other->state() == QProcess::NotRunning || other->waitForFinished(10000));
         QCOMPARE(other->exitCode(), 0);

@@ -4,6 +4,7 @@
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/WaitNotice.h"
 #include "platform/Form.h"
 #include "platform/ReadableColours.h"
 
@@ -19,10 +20,12 @@ App::App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs)
     m_state->SetGlobalVariablesToZero();
     m_state->StartFolder = m_data->dataFolder();
     setupReadableColours();
+    showLockWaitsOf(*this);
 }
 
 App::~App()
 {
+    stopShowingLockWaitsOf(*this);
     for (auto& [key, form] : m_forms)
         delete form.data();
     m_forms.clear();

@@ -7,6 +7,7 @@
 #include "core/data/ServerLocks.h"
 #include "core/data/ServerTakeBack.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/WaitNotice.h"
 #include "platform/DroppedFailure.h"
 
 #include <QApplication>
@@ -55,41 +56,6 @@ bool noLocksHere(int error)
 {
     return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
 }
-
-// The line in the operator's window while a take waits for another station; it goes
-// with the wait.
-class WaitNotice
-{
-public:
-    ~WaitNotice() { delete m_label; }
-
-    void show(const QString& text)
-    {
-        if (m_label || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return;
-        QWidget* window = QApplication::activeWindow();
-        if (!window && QApplication::focusWidget())
-            window = QApplication::focusWidget()->window();
-        if (!window)
-            return;
-        auto* label = new QLabel(text, window);
-        label->setObjectName(QStringLiteral("InterlockWaitNotice"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setAutoFillBackground(true);
-        label->setBackgroundRole(QPalette::ToolTipBase);
-        label->setForegroundRole(QPalette::ToolTipText);
-        label->setFrameShape(QFrame::Box);
-        const int height = label->heightForWidth(window->width()) + 8;
-        label->setGeometry(0, window->height() - height, window->width(), height);
-        label->show();
-        label->raise();
-        m_label = label;
-    }
-
-private:
-    QPointer<QLabel> m_label;
-};
 
 void systemBeep()
 {
