@@ -85,6 +85,35 @@ class InterlockTest : public QObject
         f.write(text);
     }
 
+    // The shop with `decimal` as its decimal symbol, the day begun at the touch screen, an
+    // Espresso scanned and Done: Transaction Details up with 50 typed as the cash.
+    void typeCashOnDetails(const QString& decimal, Form17*& details)
+    {
+        {
+            Settings& set = t->app().settings();
+            const auto [table, field] = set.location(QStringLiteral("DecimalSymbol"));
+            set.storeField(table, field, decimal);
+        }
+        road::fillShop(*t);
+        TouchScreenWindow& screen = road::startUpScreen(*t);
+        Form7* manager = road::manager(*t);
+        QVERIFY(manager);
+        manager->noticePauses = false;
+        QTest::mouseClick(manager->Command1, Qt::LeftButton);
+        QVERIFY(road::confirmFloat(*t));
+        road::scan(screen, QStringLiteral("4000000000013"));
+        Form55* pc = road::priceComputer(*t);
+        QVERIFY(pc);
+        road::acceptWithQuantity(*pc, QStringLiteral("1"));
+        QVERIFY(!road::priceComputer(*t));
+        QTest::keyClick(screen.Text18, Qt::Key_F12);
+        details = t->app().loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QTest::mouseClick(details->CashTendered, Qt::LeftButton);
+        details->CashTendered->selectAll();
+        QTest::keyClicks(details->CashTendered, QStringLiteral("50"));
+    }
+
     // Another station in a process of its own on this station's folder (startInterlockStation).
     QProcess* station(const char* mode, int flag)
     {
@@ -625,29 +654,10 @@ private slots:
         QFETCH(int, flag);
         QFETCH(bool, givesUp);
         QFETCH(QString, decimal);
-        {
-            Settings& set = t->app().settings();
-            const auto [table, field] = set.location(QStringLiteral("DecimalSymbol"));
-            set.storeField(table, field, decimal);
-        }
-        road::fillShop(*t);
-        TouchScreenWindow& screen = road::startUpScreen(*t);
-        Form7* manager = road::manager(*t);
-        QVERIFY(manager);
-        manager->noticePauses = false;
-        QTest::mouseClick(manager->Command1, Qt::LeftButton);
-        QVERIFY(road::confirmFloat(*t));
-        road::scan(screen, QStringLiteral("4000000000013"));
-        Form55* pc = road::priceComputer(*t);
-        QVERIFY(pc);
-        road::acceptWithQuantity(*pc, QStringLiteral("1"));
-        QVERIFY(!road::priceComputer(*t));
-        QTest::keyClick(screen.Text18, Qt::Key_F12);
-        Form17* details = t->app().loadedForm<Form17>();
-        QVERIFY(details && details->isVisible());
-        QTest::mouseClick(details->CashTendered, Qt::LeftButton);
-        details->CashTendered->selectAll();
-        QTest::keyClicks(details->CashTendered, QStringLiteral("50"));
+        Form17* details = nullptr;
+        typeCashOnDetails(decimal, details);
+        if (QTest::currentTestFailed())
+            return;
         QProcess* p = station("hold", flag);
         QVERIFY(waitForLine(p, "held"));
         Interlock::Timing slow = Fast;
@@ -709,47 +719,19 @@ private slots:
     void completionWaitsForAFileAnotherStationWrites()
     {
         QFETCH(QString, decimal);
-        {
-            Settings& set = t->app().settings();
-            const auto [table, field] = set.location(QStringLiteral("DecimalSymbol"));
-            set.storeField(table, field, decimal);
-        }
         storeInterlockSetting(t->app(), false);
-        road::fillShop(*t);
-        TouchScreenWindow& screen = road::startUpScreen(*t);
+        Form17* details = nullptr;
+        typeCashOnDetails(decimal, details);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(t->app().state().InterlockSwitch, qint16(0));
-        Form7* manager = road::manager(*t);
-        QVERIFY(manager);
-        manager->noticePauses = false;
-        QTest::mouseClick(manager->Command1, Qt::LeftButton);
-        QVERIFY(road::confirmFloat(*t));
-        road::scan(screen, QStringLiteral("4000000000013"));
-        Form55* pc = road::priceComputer(*t);
-        QVERIFY(pc);
-        road::acceptWithQuantity(*pc, QStringLiteral("1"));
-        QTest::keyClick(screen.Text18, Qt::Key_F12);
-        Form17* details = t->app().loadedForm<Form17>();
-        QVERIFY(details && details->isVisible());
-        QTest::mouseClick(details->CashTendered, Qt::LeftButton);
-        details->CashTendered->selectAll();
-        QTest::keyClicks(details->CashTendered, QStringLiteral("50"));
         const std::unique_ptr<QProcess> writer = qvtest::startFileWriter(t->folder(), QStringLiteral("Sales.db"));
         QVERIFY(qvtest::waitForLine(*writer, "writing"));
         t->dialogs().clear();
 
         // What the window says while the OK waits, once it has painted it; the other
         // station lets go then.
-        struct Painted : QObject
-        {
-            int paints = 0;
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("InterlockWaitNotice"))
-                    ++paints;
-                return false;
-            }
-        } painted;
-        qApp->installEventFilter(&painted);
+        qvtest::NoticePaints painted;
         QString noticed;
         QList<int> shownWhileWaiting{-1};
         // Transaction Details goes with the completion.
@@ -769,7 +751,6 @@ private slots:
         during.start(50);
         QTest::mouseClick(details->Command3, Qt::LeftButton);
         during.stop();
-        qApp->removeEventFilter(&painted);
 
         QCOMPARE(noticed, t->app().text(2903).arg(QDir::toNativeSeparators(t->path(QStringLiteral("Sales.db")))));
         QCOMPARE(shownWhileWaiting, QList<int>{});

@@ -4,6 +4,7 @@
 #include "support/StoredSale.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
+#include "support/TillSelling.h"
 
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -93,10 +94,8 @@ private slots:
         QVERIFY(stopped->waitForFinished(30000));
 
         // The next sale, on another till, takes the next number: none was given up.
-        std::unique_ptr<QProcess> selling =
-            startTestHelper(QStringLiteral("tillSelling"), {folders[1], QStringLiteral("1"), QStringLiteral("1"),
-                                                            QString::fromLatin1(day::products[0].code),
-                                                            QString::fromLatin1(day::products[0].item)});
+        std::unique_ptr<QProcess> selling = startTillSelling(folders[1], 1, 1, QString::fromLatin1(day::products[0].code),
+                                                             QString::fromLatin1(day::products[0].item));
         QVERIFY(selling->waitForFinished(240000));
         QCOMPARE(selling->exitCode(), 0);
         const QList<QByteArray> numbers = selling->readAllStandardOutput().trimmed().split(' ');

@@ -13,6 +13,8 @@
 #include "platform/ScriptedDialogs.h"
 #include "shell/ShellWiring.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 
 #include <cstdio>
@@ -114,6 +116,23 @@ std::unique_ptr<QProcess> startInterlockStation(const QString& mode, const QStri
     env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("interlockStation"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return startThisProgram(env, {mode, folder, QString::number(flag)});
+}
+
+NoticePaints::NoticePaints()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+NoticePaints::~NoticePaints()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool NoticePaints::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("InterlockWaitNotice"))
+        ++paints;
+    return false;
 }
 
 bool waitForLine(QProcess& process, const QByteArray& line)

@@ -46,6 +46,20 @@ std::unique_ptr<QProcess> startInterlockStation(const QString& mode, const QStri
 // and commits once a line arrives on its input, then says "written".
 std::unique_ptr<QProcess> startFileWriter(const QString& folder, const QString& file);
 
+// While it lives, counts the paints of the waiting notice (the line a station's window
+// shows while it waits for another station): a count above 0 says that the window painted
+// while its station waited.
+class NoticePaints : public QObject
+{
+public:
+    NoticePaints();
+    ~NoticePaints() override;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // Reads `process`'s output until `line` came (true) or ten seconds passed.
 bool waitForLine(QProcess& process, const QByteArray& line);
 

@@ -18,7 +18,7 @@ namespace {
 
 int tillSelling(const QStringList& arguments)
 {
-    if (arguments.size() < 6)
+    if (arguments.size() < 5)
         return 2;
     const QString folder = arguments.at(0);
     const int sales = arguments.at(1).toInt();
@@ -29,7 +29,7 @@ int tillSelling(const QStringList& arguments)
     ScriptedDialogs& scripted = *dialogs;
     App app(folder, std::move(dialogs));
     provideShellPorts(app);
-    day::Till till(app, scripted, arguments.at(5));
+    day::Till till(app, scripted, arguments.value(5, QStringLiteral(".")));
     if (!day::beginDay(till)) {
         std::fprintf(stderr, "the day did not begin: %s\n", qPrintable(till.error));
         return 3;

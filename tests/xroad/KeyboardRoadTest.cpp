@@ -362,16 +362,7 @@ private slots:
         QStringList during;
         QList<int> told{-1};
         // The notice painted: the window painted while it waited.
-        struct Painted : QObject
-        {
-            int paints = 0;
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("InterlockWaitNotice"))
-                    ++paints;
-                return false;
-            }
-        } painted;
+        qvtest::NoticePaints painted;
         // Transaction Details goes with the completion.
         const QPointer<Form17> held(details);
         QTimer waiting;
@@ -392,11 +383,9 @@ private slots:
             }
         });
         waiting.start(50);
-        qApp->installEventFilter(&painted);
         QVERIFY(xroad::key(QStringLiteral("Return")));
         QVERIFY2(waitFor([&] { return told != QList<int>{-1}; }), "the completion did not wait for the other till");
         waiting.stop();
-        qApp->removeEventFilter(&painted);
         QCOMPARE(noticed, file ? t.app().text(2903).arg(QDir::toNativeSeparators(t.path(QStringLiteral("Sales.db"))))
                                : t.app().text(2236).arg(1));
         QCOMPARE(frontFault, QString());
