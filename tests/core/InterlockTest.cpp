@@ -114,6 +114,17 @@ class InterlockTest : public QObject
         QTest::keyClicks(details->CashTendered, QStringLiteral("50"));
     }
 
+    // Transaction Complete up, and the sale stored with the 50 typed as its cash.
+    void storedWithTheCashTyped()
+    {
+        QVERIFY2(t->app().loadedForm<TransComplete>() && t->app().loadedForm<TransComplete>()->isVisible(),
+                 qPrintable(t->dialogs().messageNumbers().isEmpty() ? QStringLiteral("no message")
+                                                                    : t->app().text(t->dialogs().messageNumbers().last())));
+        const QList<QVariantMap> stored = t->rows(DataFile::Sales, QStringLiteral("Summary"));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().value(QStringLiteral("Recd")).toDouble(), 50.0);
+    }
+
     // Another station in a process of its own on this station's folder (startInterlockStation).
     QProcess* station(const char* mode, int flag)
     {
@@ -694,12 +705,9 @@ private slots:
             t->dialogs().clear();
             QTest::keyClick(details->CashTendered, Qt::Key_Return);
         }
-        QVERIFY2(t->app().loadedForm<TransComplete>() && t->app().loadedForm<TransComplete>()->isVisible(),
-                 qPrintable(t->dialogs().messageNumbers().isEmpty() ? QStringLiteral("no message")
-                                                                    : t->app().text(t->dialogs().messageNumbers().last())));
-        const QList<QVariantMap> stored = t->rows(DataFile::Sales, QStringLiteral("Summary"));
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().value(QStringLiteral("Recd")).toDouble(), 50.0);
+        storedWithTheCashTyped();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(ended(p));
     }
 
@@ -754,12 +762,9 @@ private slots:
 
         QCOMPARE(noticed, t->app().text(2903).arg(QDir::toNativeSeparators(t->path(QStringLiteral("Sales.db")))));
         QCOMPARE(shownWhileWaiting, QList<int>{});
-        QVERIFY2(t->app().loadedForm<TransComplete>() && t->app().loadedForm<TransComplete>()->isVisible(),
-                 qPrintable(t->dialogs().messageNumbers().isEmpty() ? QStringLiteral("no message")
-                                                                    : t->app().text(t->dialogs().messageNumbers().last())));
-        const QList<QVariantMap> stored = t->rows(DataFile::Sales, QStringLiteral("Summary"));
-        QCOMPARE(stored.size(), 1);
-        QCOMPARE(stored.first().value(QStringLiteral("Recd")).toDouble(), 50.0);
+        storedWithTheCashTyped();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QTest::qWaitFor([&] { return !held || !held->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice")); }));
         QVERIFY(qvtest::waitForLine(*writer, "written"));
         QVERIFY(writer->state() == QProcess::NotRunning || writer->waitForFinished(10000));
