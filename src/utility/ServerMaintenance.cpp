@@ -295,6 +295,16 @@ Result compact(Database& db)
     return {};
 }
 
+QString ownIndexesOf(const QString& relations)
+{
+    return QStringLiteral("SELECT format('%I.%I', n.nspname, c.relname) AS name, pg_get_indexdef(x.indexrelid) AS made "
+                          "FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid "
+                          "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                          "WHERE x.indrelid = ANY (%1) "
+                          "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid)")
+        .arg(relations);
+}
+
 Result restore(const ServerAddress& server, const QString& file, const QList<DataFile>& kinds, const QString& before,
                const Watch& watch, QStringList* restored)
 {
@@ -383,6 +393,17 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
 
     // Emptied, refilled and numbered on in one transaction: stopped or refused anywhere,
     // the server rolls it all back and the shop keeps its data as it was.
+    // The tables' own indexes put away while they are refilled, made again from their rows.
+    QStringList relations;
+    for (const QString& t : std::as_const(targets))
+        relations << QStringLiteral("to_regclass('%1')").arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")));
+    const QString putAway =
+        QStringLiteral("CREATE TEMPORARY TABLE qv_put_away ON COMMIT DROP AS %1; "
+                       "DO $$DECLARE r record; BEGIN FOR r IN SELECT name FROM qv_put_away LOOP "
+                       "EXECUTE 'DROP INDEX ' || r.name; END LOOP; END$$")
+            .arg(ownIndexesOf(QStringLiteral("ARRAY[%1]").arg(relations.join(QStringLiteral(", ")))));
+    const QString makeAgain = QStringLiteral("DO $$DECLARE r record; BEGIN FOR r IN SELECT made FROM qv_put_away LOOP "
+                                             "EXECUTE r.made; END LOOP; END$$");
     QStringList renumber;
     for (const QString& t : std::as_const(targets))
         renumber << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'), coalesce(max(rowid), 0) + 1, false) FROM %2")
@@ -394,8 +415,9 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
                             << QStringLiteral("--command=SET lock_timeout = '%1s'").arg(LockWaitSeconds);
     if (!setAside.isEmpty())
         arguments << QStringLiteral("--command=%1").arg(setAside.join(QStringLiteral("; ")));
-    arguments << QStringLiteral("--command=TRUNCATE %1").arg(targets.join(QStringLiteral(", ")))
-              << QStringLiteral("--file=%1").arg(rows);
+    arguments << QStringLiteral("--command=%1").arg(putAway)
+              << QStringLiteral("--command=TRUNCATE %1").arg(targets.join(QStringLiteral(", ")))
+              << QStringLiteral("--file=%1").arg(rows) << QStringLiteral("--command=%1").arg(makeAgain);
     if (!putBack.isEmpty())
         arguments << QStringLiteral("--command=%1").arg(putBack.join(QStringLiteral("; ")));
     r = runTool(QStringLiteral("psql"), arguments << QStringLiteral("--command=%1").arg(renumber.join(QStringLiteral("; "))),

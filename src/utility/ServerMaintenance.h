@@ -94,6 +94,13 @@ Result compact(Database& db);
 // The tables the server keeps of the data files `kinds`.
 QStringList sharedTables(const QList<DataFile>& kinds);
 
+// The query of the indexes that no constraint owns on the tables `relations` names (an SQL
+// array of regclass): each one's qualified name (`name`) and the statement that makes it
+// again (`made`). A table filled whole is filled with them put away and made again from
+// its rows afterwards: building an index once costs a fraction of keeping it up to date
+// row by row.
+QString ownIndexesOf(const QString& relations);
+
 // The shop's tables of the data files `kinds` put back as the backup `file` holds them,
 // all in one transaction on the shop's own database: each is emptied and refilled from
 // the backup, and its row numbering goes on past its rows; the other tables stay as they

@@ -7,6 +7,7 @@
 #include "core/data/Schema.h"
 #include "platform/DatabaseServer.h"
 #include "platform/Statement.h"
+#include "utility/ServerMaintenance.h"
 #include "utility/UtilityServer.h"
 
 #include <QRegularExpression>
@@ -297,18 +298,13 @@ void appendValue(App& app, QByteArray& out, const TableDef& t, const Statement& 
 }
 
 // A table's own indexes are put away while it is filled and made again from its rows
-// afterwards, in the move's transaction: building an index once from every row costs a
-// fraction of keeping it up to date row by row. Returns the statements that make them
-// again.
+// afterwards, in the move's transaction (see ServerMaintenance::ownIndexesOf). Returns the
+// statements that make them again.
 QStringList dropServerIndexes(Database& db, const TableDef& t)
 {
     QStringList names;
     QStringList made;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT format('%I.%I', n.nspname, c.relname), pg_get_indexdef(x.indexrelid) "
-                                         "FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid "
-                                         "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                         "WHERE x.indrelid = to_regclass(?) "
-                                         "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = x.indexrelid)"),
+    QSqlQuery q = db.exec(ServerMaintenance::ownIndexesOf(QStringLiteral("ARRAY[to_regclass(?)]")),
                           {serverSchema(t.file) + QLatin1Char('.') + t.name.toLower()});
     while (nextRow(q)) {
         names << q.value(0).toString();

@@ -98,7 +98,8 @@ private slots:
     // Only the kinds ticked come back: a price restored leaves the sales made since the
     // backup as they are, and the sales restored leave the prices. The closing words name
     // what came back and the file that keeps the data replaced, readable by its owner
-    // only; the shop numbers new rows past the ones restored.
+    // only; the tables keep every index they had (put away while they are refilled); the
+    // shop numbers new rows past the ones restored.
     void aRestoreBringsBackOnlyTheTickedKinds()
     {
         TestApp t;
@@ -113,6 +114,16 @@ private slots:
 
         // After the backup the price goes up and the sale is changed.
         Database& server = databaseFor(app, QStringLiteral("Inventory"));
+        const auto indexes = [&] {
+            QStringList made;
+            QSqlQuery q = server.exec(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname IN ('stock', 'sales') "
+                                                     "ORDER BY indexname"));
+            while (q.next())
+                made << q.value(0).toString();
+            return made;
+        };
+        const QStringList indexesBefore = indexes();
+        QVERIFY(indexesBefore.size() > 2);
         server.exec(QStringLiteral("UPDATE stock.\"Inventory\" SET \"PriceInclTax\" = 3.75 WHERE rowid = ?"), {item});
         server.exec(QStringLiteral("UPDATE sales.\"Summary\" SET \"TotalTaxed\" = 12 WHERE \"RefNumber\" = 7"));
 
@@ -141,6 +152,7 @@ private slots:
             QVERIFY2(QFileInfo(kept).size() > 0, qPrintable(said));
             QCOMPARE(rights(kept), 0600);
             QCOMPARE(rights(QFileInfo(kept).absolutePath()), 0700);
+            QCOMPARE(indexes(), indexesBefore);
         }
         QVERIFY(t.addItem({{QStringLiteral("Item"), QStringLiteral("Coffee")}}) > item);
         QVERIFY(t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{QStringLiteral("RefNumber"), 8}}) > 0);
