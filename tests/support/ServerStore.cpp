@@ -8,11 +8,18 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 
+#include "platform/Dialect.h"
+
 #include <QAtomicInt>
 #include <QList>
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -60,6 +67,95 @@ void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// What the program makes of an empty shop's database: the server's preamble and every
+// shared table with its columns, indexes and first rows. A template made by an older build
+// of the tests (a cluster kept between runs by hand) is not taken for this one's.
+QString shopTablesFingerprint()
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    for (const QString& sql : qv::Dialect::serverPreamble())
+        s << sql;
+    for (const qv::TableDef& t : qv::Schema::instance().tables()) {
+        if (!qv::sharedByTills(t.name))
+            continue;
+        s << int(t.file) << t.name << t.singleRow;
+        for (const qv::FieldDef& f : t.fields)
+            s << f.name << int(f.type) << f.initial << f.nocase;
+        for (const qv::IndexDef& ix : t.indexes)
+            s << ix.fields << ix.unique;
+        for (const QVariantMap& row : t.defaultRows)
+            s << row;
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// The database every new test shop on the cluster in `socketFolder` is copied from: made
+// once for the cluster by the program's own making of a shop's tables on an empty database,
+// so that each test's shop costs one copy instead of the tables made again statement by
+// statement (hundreds of shops a run). Made under a different name and renamed when whole:
+// a process killed while it filled one leaves nothing another would copy.
+QString shopTemplate(const QString& socketFolder)
+{
+    static QMutex lock;
+    static QHash<QString, QString> made;
+    const QMutexLocker locker(&lock);
+    if (const auto it = made.constFind(socketFolder); it != made.constEnd())
+        return *it;
+    const QString name = QStringLiteral("qvt_shop_%1").arg(shopTablesFingerprint());
+    const QString connection = QStringLiteral("qvtest-template-%1").arg(databaseCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+        db.setHostName(socketFolder);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(QStringLiteral("postgres"));
+        if (!db.open())
+            throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
+        QSqlQuery q(db);
+        const auto run = [&q](const QString& sql, const QVariantList& params = {}) {
+            bool ran = false;
+            if (params.isEmpty()) {
+                ran = q.exec(sql);
+            } else {
+                q.prepare(sql);
+                for (const QVariant& p : params)
+                    q.addBindValue(p);
+                ran = q.exec();
+            }
+            if (!ran)
+                throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        };
+        // The test programs of one run start side by side: one makes it, the others wait
+        // and find it made.
+        run(QStringLiteral("SELECT pg_advisory_lock(7199, 1)"));
+        run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name});
+        if (!q.next()) {
+            const QString filling = QStringLiteral("%1_%2").arg(name).arg(QCoreApplication::applicationPid());
+            run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(filling));
+            run(QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(filling));
+            {
+                qv::ServerAddress a;
+                a.host = socketFolder;
+                a.port = 5432;
+                a.user = QStringLiteral("postgres");
+                a.database = filling;
+                qv::Database shop(a);
+                shop.open();
+                qv::Schema::instance().applyOnServer(shop);
+                shop.close();
+            }
+            // Waits for the filling session's end (the server lets it go a moment after
+            // the close) before it renames.
+            run(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(filling, name));
+        }
+        run(QStringLiteral("SELECT pg_advisory_unlock(7199, 1)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    made.insert(socketFolder, name);
+    return name;
 }
 
 } // namespace
@@ -127,6 +223,19 @@ QString sharedSocketFolder()
 qv::ServerAddress newShopDatabase()
 {
     return newShopDatabase(sharedSocketFolder());
+}
+
+qv::ServerAddress newShopDatabaseWithTables()
+{
+    const QString socketFolder = sharedSocketFolder();
+    const QString from = shopTemplate(socketFolder);
+    qv::ServerAddress a;
+    a.host = socketFolder;
+    a.port = 5432;
+    a.user = QStringLiteral("postgres");
+    a.database = QStringLiteral("qvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(databaseCounter.fetchAndAddRelaxed(1));
+    onMaintenanceDatabase(socketFolder, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(a.database, from));
+    return a;
 }
 
 void nameServer(qv::App& app, const qv::ServerAddress& server)

@@ -31,6 +31,10 @@ void replaceWithOlderFile(TestApp& t, qv::DataFile file, const QStringList& stat
 
 // A new, empty database on the run's cluster: one shop's server.
 qv::ServerAddress newShopDatabase();
+// A new database on the run's cluster holding the shop's tables as a till's first use of
+// an empty one makes them (copied from a template the run makes once): the shop of a test
+// station on the server store.
+qv::ServerAddress newShopDatabaseWithTables();
 // A new, empty database on the cluster listening in `socketFolder`.
 qv::ServerAddress newShopDatabase(const QString& socketFolder);
 // Drops the databases this process made on the run's shared cluster (at its end).

@@ -264,7 +264,7 @@ TestApp::TestApp(bool createFiles)
         m_app->data().createAll();
         // A run on the server store gives every new shop a database of its own there.
         if (onServerStore()) {
-            useServer(*m_app, newShopDatabase());
+            useServer(*m_app, newShopDatabaseWithTables());
             m_settledOnServer = true;
             noteFolderCopies();
         }
@@ -417,7 +417,7 @@ void TestApp::writeSettingsRow(const QString& table, const QVariantMap& fields)
         sets << qv::quoteIdentifier(it.key()) + QStringLiteral(" = ?");
         values << it.value();
     }
-    db(qv::DataFile::Prefs)
+    dbOf(qv::DataFile::Prefs, table)
         .exec(QStringLiteral("UPDATE %1 SET %2").arg(qv::quoteIdentifier(table), sets.join(QStringLiteral(", "))),
               values);
     m_app->settings().load();
