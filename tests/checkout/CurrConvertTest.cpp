@@ -27,7 +27,7 @@ void typeOver(QLineEdit* box, const QString& text)
 
 QVariant stored(TestApp& t, const char* field)
 {
-    return t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT \"%1\" FROM \"conversion\"").arg(QLatin1String(field)));
+    return t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).scalar(QStringLiteral("SELECT \"%1\" FROM \"conversion\"").arg(QLatin1String(field)));
 }
 
 } // namespace
@@ -61,7 +61,7 @@ private slots:
         startAsTheShop(a);
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
         a.settings().load();
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 0.5, "
+        t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 0.5, "
                                                   "\"Curr2\" = 'USD', \"Conv2\" = 2, \"Curr3\" = 'JPY', \"Conv3\" = 150"));
         CurrConvert& c = a.form<CurrConvert>();
         if (tenderMode)
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(c.Tendered[0]->isEnabled(), tenderMode);
         if (tenderMode)
             QCOMPARE(c.Prices[0]->text(), QStringLiteral("20"));
-        QCOMPARE(t.db(DataFile::Prefs).scalar(QStringLiteral("SELECT COUNT(*) FROM \"conversion\"")).toInt(), 1);
+        QCOMPARE(t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).scalar(QStringLiteral("SELECT COUNT(*) FROM \"conversion\"")).toInt(), 1);
     }
 };
 

@@ -49,7 +49,7 @@ void prepareShop(TestApp& t, bool otherTransactionOpen = true)
     prepare(t);
     App& a = t.app();
     a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
-    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
+    t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
     a.language().setText(1291, QStringLiteral("Cancel this transaction?"));
     storeSetting(t, QStringLiteral("MultiUserInterlockOn"), 1); // the start takes it
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")},

@@ -61,7 +61,7 @@ void prepareShop(TestApp& t, const QString& symbol = QStringLiteral("."))
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol},
                                                    {QStringLiteral("RoundDoll"), 0.05},
                                                    {QStringLiteral("FloorLimit"), 1000.0}});
-    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Cake")},
                {QStringLiteral("Group"), QStringLiteral("G01")},
                {QStringLiteral("PriceExclTax"), 12.33},
@@ -787,7 +787,7 @@ private slots:
         TestApp t;
         prepareShop(t);
         t.app().language().setText(1097, QStringLiteral("@"));
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr2\" = 'USD', \"Conv2\" = 2"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr2\" = 'USD', \"Conv2\" = 2"));
         t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("YN6"), 1}});
         Touch2& screen = open<Touch2>(t);
         Form17& details = atDetails(t, screen, 0, QStringLiteral("1"));

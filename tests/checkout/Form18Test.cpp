@@ -281,7 +281,7 @@ private slots:
         App& a = t.app();
         // The shop's choice as the start-up window's box stores it, taken as the station
         // starts; then the Main Menu [F4] from the touch screen.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {simultaneous});
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = ?"), {simultaneous});
         Touch2& screen = touchwin::open<Touch2>(t);
         QTest::keyClick(screen.Text18, Qt::Key_F4);
         Form14* shown = a.loadedForm<Form14>();

@@ -49,7 +49,7 @@ private slots:
         QFETCH(int, highest);
         QFETCH(int, expected);
         qvtest::TestApp t;
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = ?"), {counter});
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = ?"), {counter});
         for (int n = 1; n <= highest; n += 7)
             t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", n}});
         if (highest > 0)

@@ -42,7 +42,7 @@ private slots:
         App& a = t.app();
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockNo"), QStringLiteral("W1")}});
         // The Price Computer gives the screen back after each line.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
         Touch2& screen = touchwin::open<Touch2>(t);
         if (transactionOpen == 1) {
             // A line sold opens the sale: scanned, then accepted on the Price Computer.

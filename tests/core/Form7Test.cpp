@@ -64,7 +64,7 @@ struct Station
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec6"), mode == Free ? 1 : 0);
         addUsers();
         if (simultaneous)
-            t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
+            t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN8\" = 1"));
         touch = &touchwin::startUp<Touch2>(t);
         // The start's notices are answered as the scripted dialogs answer them; what the
         // test records begins at the manager.
@@ -106,7 +106,7 @@ struct Station
 
     void addUsers()
     {
-        t.db(DataFile::Prefs)
+        t.dbOf(DataFile::Prefs, QStringLiteral("Users"))
             .exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"PW1\" = ?, \"Name2\" = 'Bob', \"PW2\" = ?, "
                                  "\"Name3\" = 'Cleo', \"PW3\" = ?, \"Name4\" = 'Dan', \"PW4\" = ''"),
                   {Passwords::hash(QStringLiteral("ann-pw")), Passwords::hash(QStringLiteral("bob-pw")),
@@ -242,7 +242,7 @@ private slots:
         QFETCH(int, mode);
         Station st{AccessMode(mode)};
         const QString older = Passwords::hash(QStringLiteral("cleo-pw"), {2, 16 * 1024});
-        st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"PW3\" = ?"), {older});
+        st.t.dbOf(DataFile::Prefs, QStringLiteral("Users")).exec(QStringLiteral("UPDATE \"Users\" SET \"PW3\" = ?"), {older});
         const auto users = [&] { return st.t.row(DataFile::Prefs, QStringLiteral("Users")); };
         const QVariantMap before = users();
 
@@ -304,7 +304,7 @@ private slots:
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec4"), 1);
         set.storeField(QStringLiteral("Global3"), QStringLiteral("Sec6"), 0);
         set.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"PW1\" = ?"),
+        t.dbOf(DataFile::Prefs, QStringLiteral("Users")).exec(QStringLiteral("UPDATE \"Users\" SET \"Name1\" = 'Ann', \"PW1\" = ?"),
                                    {Passwords::hash(QStringLiteral("ann-pw"))});
         Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
@@ -349,7 +349,7 @@ private slots:
         for (const auto& [stn, ref] : {std::pair{1, 5}, std::pair{2, 3}, std::pair{4, 4}})
             road::parkedLine(t, stn, QStringLiteral("Table %1").arg(stn), QStringLiteral("Croissant"), tillroad::kCroissant,
                              2.2, ref);
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 5"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 5"));
 
         auto& screen = road::startUp(t);
         Form7* m = road::manager(t);
@@ -406,7 +406,7 @@ private slots:
         st.addLine(2, QStringLiteral("Apple"), 3, QStringLiteral("Table 2"), 7, 1.0, 0.30);
         st.addLine(2, QStringLiteral("Nothing"), 0, QString(), 7, 2.0, 0.50); // quantity 0
         st.addLine(2, QStringLiteral("Cake"), 2, QString(), 7, 5.0, 1.0);
-        st.t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 20"));
+        st.t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 20"));
         RuntimeState& s = st.state();
 
         Form7& f = st.showManager();

@@ -160,7 +160,7 @@ private slots:
         QFETCH(int, stored);
         TestApp t;
         t.installLanguageFiles();
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"YN2\" = ?"), {stored});
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN2\" = ?"), {stored});
         Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
         QTest::mouseClick(startUp.Command4, Qt::LeftButton);

@@ -198,7 +198,7 @@ private slots:
         QFETCH(QVariant, entry);
         QFETCH(int, stored);
         QFETCH(QList<int>, messages);
-        t->db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
+        t->dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
         Form14& menu = openMenu();
         if (entry.isValid())
             t->dialogs().inputs.enqueue(entry.toString());

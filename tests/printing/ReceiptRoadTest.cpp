@@ -649,7 +649,7 @@ private slots:
             set.store(QStringLiteral("Global3"));
             set.setValue(QStringLiteral("ColourTouchScreenOn"), true);
             set.store(QStringLiteral("Local"));
-            t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+            t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
             setDecimalSymbol(t, symbol);
             addItems(t);
             setSetting(t, QStringLiteral("PrintByDefault"), 1);

@@ -32,7 +32,7 @@ Form17* saleInDetails(TestApp& t, const QString& quantity)
 {
     App& a = t.app();
     t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("RoundDoll"), 0.05}, {QStringLiteral("FloorLimit"), 1000.0}});
-    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
+    t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
     t.addItem({{QStringLiteral("Item"), QStringLiteral("Mug")},
                {QStringLiteral("Group"), QStringLiteral("G01")},
                {QStringLiteral("PriceExclTax"), 5.0},

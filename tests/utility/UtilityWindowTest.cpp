@@ -48,7 +48,7 @@ private slots:
     void busyFlagGreysPreferences()
     {
         qvtest::TestApp t;
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
         QTemporaryDir backup;
         Form1& f = openUtility(t, backup.path());
         QVERIFY(!f.Check6->isChecked());
@@ -563,7 +563,7 @@ private slots:
         t.writeSettingsRow(QStringLiteral("Users"), {{QStringLiteral("Name1"), QStringLiteral("Ann")},
                                                      {QStringLiteral("Name2"), QStringLiteral("Bob")}});
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = ''"));
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = 'backup value'"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = 'backup value'"));
         QVERIFY(DataFileCopy::copyDatabase(t.app().language(), t.path(QStringLiteral("Prefs.db")),
                                            root.filePath(QStringLiteral("Prefs.db")), false)
                     .ok);
@@ -571,7 +571,7 @@ private slots:
                                                      {QStringLiteral("Name3"), QStringLiteral("Dan")},
                                                      {QStringLiteral("PW3"), QStringLiteral("secret")}});
         t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Group07\" = 'English'"));
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = 'current value'"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = 'current value'"));
 
         Form1& f = openUtility(t, root.path());
         for (QCheckBox* c : dataBoxes(f))

@@ -491,7 +491,7 @@ private slots:
         storeStation(t);
         storeLogIn(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
         // A sale an earlier run left open in slot 3 under number 17.
         const QVariantMap stored{{QStringLiteral("STN"), 3},
                                  {QStringLiteral("Quantity"), 2.0},

@@ -34,7 +34,7 @@ private slots:
         storeDisplayTime(t, 0);
         prepare(t);
         const RuntimeState& s = t.app().state();
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 41"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 41"));
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
         Form55& pc = t.app().form<Form55>();
         pc.setAutoEntryMode(true);
@@ -207,7 +207,7 @@ private slots:
         qvtest::TestApp t;
         // The default quantity emptied in the shop's record before the station starts.
         storeStation(t);
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ''"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ''"));
         qvtest::startAsTheShop(t.app());
         storeLogIn(t);
         logIn(t);
@@ -226,7 +226,7 @@ private slots:
     {
         qvtest::TestApp t;
         prepare(t);
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 7"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 7"));
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));
         SaleLine::sell(t.app());

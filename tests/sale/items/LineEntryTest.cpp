@@ -171,7 +171,7 @@ private slots:
         storeStation(t);
         storeDisplayTime(t, 0);
         // A default quantity with decimals, as the Price Computer's default box stores it.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ?"),
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = ?"),
                                    {QStringLiteral("2") + symbol + QStringLiteral("5")});
         storeLogIn(t);
         for (const Prices& p : Items)
@@ -306,7 +306,7 @@ private slots:
         a.settings().storeField(QStringLiteral("Global3"), QStringLiteral("DecimalType"), symbol);
         storeStation(t);
         storeLogIn(t);
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 40"));
         const auto store = [&](double q, const QString& item, double gross, double tax, double tax1, double profit) {
             t.insertRow(DataFile::LocalTmp, QStringLiteral("Temporary"),
                         {{QStringLiteral("STN"), 3},          {QStringLiteral("Quantity"), q},

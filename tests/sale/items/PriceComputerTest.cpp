@@ -134,7 +134,7 @@ private slots:
         // The first currency of the conversion table at 2, as its window saves it; the
         // start takes the rate into the run.
         qvtest::TestApp t;
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 2"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 2"));
         qvtest::startAsTheShop(t.app());
         RuntimeState& s = t.app().state();
         QCOMPARE(s.ConversionRate, 2.0);
@@ -204,7 +204,7 @@ private slots:
         Settings& set = t.app().settings();
         const auto [table, field] = set.location(QStringLiteral("MultiUserInterlockOn"));
         set.storeField(table, field, 1);
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 10"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 10"));
         road::startUp(t);
         QVERIFY(road::manager(t));
         QTest::mouseClick(road::manager(t)->Command1, Qt::LeftButton);

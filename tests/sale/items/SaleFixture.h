@@ -36,7 +36,7 @@ inline void storeStation(qvtest::TestApp& t, bool stockLevels = true)
 {
     t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), stockLevels ? 1 : 0);
     t.app().settings().storeField(QStringLiteral("Global3"), QStringLiteral("AutoBarCode"), 0);
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1', \"RefNumber\" = 4"));
+    t.dbOf(qv::DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1', \"RefNumber\" = 4"));
 }
 
 // The station's log-in as its settings pages store it: the operator chosen by name from

@@ -40,7 +40,7 @@ void setPositions(qvtest::TestApp& t, bool euro)
 // alternative format "0.000", both taken in by the start.
 void prepare(qvtest::TestApp& t, bool euro)
 {
-    t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 2"));
+    t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 2"));
     qvtest::startAsTheShop(t.app(), {.alternativeFormat = QStringLiteral("0.000")});
     if (t.app().state().ConversionRate != 2)
         qFatal("the start did not take the conversion rate");

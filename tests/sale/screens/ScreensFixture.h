@@ -40,7 +40,7 @@ inline void prepare(qvtest::TestApp& t, const QString& decimalSymbol = QStringLi
     const auto [table, field] = settings.location(QStringLiteral("DecimalSymbol"));
     settings.storeField(table, field, decimalSymbol);
     settings.storeField(QStringLiteral("Global3"), QStringLiteral("StockCon1"), 1);
-    t.db(qv::DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
+    t.dbOf(qv::DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1, \"Group01\" = '1'"));
 }
 
 // A money text under the decimal symbol in force ("12.50" -> "12,50").

@@ -582,7 +582,7 @@ private slots:
         prepare(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}, {QStringLiteral("Group"), QStringLiteral("G01")}});
         // Each line's default quantity as the Price Computer keeps it; cash rounding off.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = '2'"));
+        t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"Group01\" = '2'"));
         storeSetting(t, QStringLiteral("CashRoundingOff"), 1);
         // Started on the server's data, Ann logged in on a new transaction at "Table 4" with
         // job costing chosen; stock levels then ticked on the settings page.
