@@ -235,6 +235,7 @@ qv::ServerAddress newShopDatabaseWithTables()
     a.user = QStringLiteral("postgres");
     a.database = QStringLiteral("qvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(databaseCounter.fetchAndAddRelaxed(1));
     onMaintenanceDatabase(socketFolder, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(a.database, from));
+    madeDatabases().append({socketFolder, a.database});
     return a;
 }
 
