@@ -25,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -50,8 +51,8 @@ QList<MadeDatabase>& madeDatabases()
     return made;
 }
 
-// Runs one statement on the cluster's maintenance database, on a connection of its own.
-void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
+// `work` run with a query on the cluster's maintenance database, on a connection of its own.
+void withMaintenanceDatabase(const QString& socketFolder, const std::function<void(QSqlQuery&)>& work)
 {
     const QString name = QStringLiteral("qvtest-maintenance-%1").arg(databaseCounter.fetchAndAddRelaxed(1));
     {
@@ -62,11 +63,49 @@ void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
         if (!db.open())
             throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
         QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        work(q);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// Runs one statement of `sql` on `q`, its parameters bound in order.
+void runOn(QSqlQuery& q, const QString& sql, const QVariantList& params = {})
+{
+    bool ran = false;
+    if (params.isEmpty()) {
+        ran = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        ran = q.exec();
+    }
+    if (!ran)
+        throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+}
+
+// Runs one statement on the cluster's maintenance database, on a connection of its own.
+void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
+{
+    withMaintenanceDatabase(socketFolder, [&sql](QSqlQuery& q) { runOn(q, sql); });
+}
+
+// The database `database` on the cluster listening in `socketFolder`, as its superuser.
+qv::ServerAddress onCluster(const QString& socketFolder, const QString& database)
+{
+    qv::ServerAddress a;
+    a.host = socketFolder;
+    a.port = 5432;
+    a.user = QStringLiteral("postgres");
+    a.database = database;
+    return a;
+}
+
+// A database name no other test program of the run takes.
+QString newDatabaseName()
+{
+    return QStringLiteral("qvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(databaseCounter.fetchAndAddRelaxed(1));
 }
 
 // What the program makes of an empty shop's database: the server's preamble and every
@@ -105,55 +144,27 @@ QString shopTemplate(const QString& socketFolder)
     if (const auto it = made.constFind(socketFolder); it != made.constEnd())
         return *it;
     const QString name = QStringLiteral("qvt_shop_%1").arg(shopTablesFingerprint());
-    const QString connection = QStringLiteral("qvtest-template-%1").arg(databaseCounter.fetchAndAddRelaxed(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-        db.setHostName(socketFolder);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        db.setUserName(QStringLiteral("postgres"));
-        if (!db.open())
-            throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
-        QSqlQuery q(db);
-        const auto run = [&q](const QString& sql, const QVariantList& params = {}) {
-            bool ran = false;
-            if (params.isEmpty()) {
-                ran = q.exec(sql);
-            } else {
-                q.prepare(sql);
-                for (const QVariant& p : params)
-                    q.addBindValue(p);
-                ran = q.exec();
-            }
-            if (!ran)
-                throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
-        };
+    withMaintenanceDatabase(socketFolder, [&](QSqlQuery& q) {
         // The test programs of one run start side by side: one makes it, the others wait
         // and find it made.
-        run(QStringLiteral("SELECT pg_advisory_lock(7199, 1)"));
-        run(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name});
+        runOn(q, QStringLiteral("SELECT pg_advisory_lock(7199, 1)"));
+        runOn(q, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name});
         if (!q.next()) {
             const QString filling = QStringLiteral("%1_%2").arg(name).arg(QCoreApplication::applicationPid());
-            run(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(filling));
-            run(QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(filling));
+            runOn(q, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(filling));
+            runOn(q, QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(filling));
             {
-                qv::ServerAddress a;
-                a.host = socketFolder;
-                a.port = 5432;
-                a.user = QStringLiteral("postgres");
-                a.database = filling;
-                qv::Database shop(a);
+                qv::Database shop(onCluster(socketFolder, filling));
                 shop.open();
                 qv::Schema::instance().applyOnServer(shop);
                 shop.close();
             }
             // Waits for the filling session's end (the server lets it go a moment after
             // the close) before it renames.
-            run(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(filling, name));
+            runOn(q, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(filling, name));
         }
-        run(QStringLiteral("SELECT pg_advisory_unlock(7199, 1)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+        runOn(q, QStringLiteral("SELECT pg_advisory_unlock(7199, 1)"));
+    });
     made.insert(socketFolder, name);
     return name;
 }
@@ -172,11 +183,7 @@ QString clusterFolder()
 
 qv::ServerAddress newShopDatabase(const QString& socketFolder)
 {
-    qv::ServerAddress a;
-    a.host = socketFolder;
-    a.port = 5432;
-    a.user = QStringLiteral("postgres");
-    a.database = QStringLiteral("qvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(databaseCounter.fetchAndAddRelaxed(1));
+    const qv::ServerAddress a = onCluster(socketFolder, newDatabaseName());
     // Copied file by file: the template is empty, and the copy costs one checkpoint,
     // which with fsync off is quick.
     onMaintenanceDatabase(socketFolder, QStringLiteral("CREATE DATABASE %1 STRATEGY FILE_COPY").arg(a.database));
@@ -229,11 +236,7 @@ qv::ServerAddress newShopDatabaseWithTables()
 {
     const QString socketFolder = sharedSocketFolder();
     const QString from = shopTemplate(socketFolder);
-    qv::ServerAddress a;
-    a.host = socketFolder;
-    a.port = 5432;
-    a.user = QStringLiteral("postgres");
-    a.database = QStringLiteral("qvt_%1_%2").arg(QCoreApplication::applicationPid()).arg(databaseCounter.fetchAndAddRelaxed(1));
+    const qv::ServerAddress a = onCluster(socketFolder, newDatabaseName());
     onMaintenanceDatabase(socketFolder, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(a.database, from));
     madeDatabases().append({socketFolder, a.database});
     return a;
