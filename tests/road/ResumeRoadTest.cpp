@@ -105,6 +105,25 @@ double openTotal(day::Till& till, int stn)
         .toDouble();
 }
 
+// Transaction 1, "Table 4": two croissants and a granola bar scanned, then the manager
+// opened by F5 with the name typed and Update Details pressed. The manager, or null where
+// a scan failed (till.error says why) or it did not come up; `total` is the lines' sum.
+Form7* tableFourNamed(day::Till& till, day::Sale& sale, double& total)
+{
+    if (!till.sellByScan(sale, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2)
+        || !till.sellByScan(sale, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar")))
+        return nullptr;
+    total = openTotal(till, 1);
+    QTest::keyClick(day::keyboard(), Qt::Key_F5);
+    Form7* m = till.shown<Form7>();
+    if (!m)
+        return nullptr;
+    m->noticePauses = false;
+    day::typeOver(m->Text3, QStringLiteral("Table 4"));
+    QTest::mouseClick(m->Command5, Qt::LeftButton);
+    return m;
+}
+
 // How the operator picks a parked transaction on the manager after New.
 enum class Pick { NumberListAndOk, NumberListAndEnter, DetailsListAndOk, DetailsListEnter, DetailsListDoubleClick };
 
@@ -292,16 +311,9 @@ private slots:
 
         day::Sale cleared;
         cleared.what = QStringLiteral("table 4, cleared");
-        QVERIFY2(till.sellByScan(cleared, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2)
-                     && till.sellByScan(cleared, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar")),
-                 qPrintable(till.error));
-        const double table4Total = openTotal(till, 1);
-        QTest::keyClick(day::keyboard(), Qt::Key_F5);
-        Form7* m = till.shown<Form7>();
-        QVERIFY(m);
-        m->noticePauses = false;
-        day::typeOver(m->Text3, QStringLiteral("Table 4"));
-        QTest::mouseClick(m->Command5, Qt::LeftButton);
+        double table4Total = 0;
+        Form7* m = tableFourNamed(till, cleared, table4Total);
+        QVERIFY2(m, qPrintable(till.error));
         QTest::mouseClick(m->Command1, Qt::LeftButton);
         QVERIFY(!till.shown<Form7>());
         QVERIFY(till.shown<Form56>());
@@ -363,20 +375,13 @@ private slots:
         RuntimeState& s = t.app().state();
         QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
 
-        // Transaction 1, "Table 4": two croissants and a granola bar, parked by New and OK.
+        // Transaction 1, "Table 4", parked by New and OK.
         day::Sale table4;
         table4.what = QStringLiteral("table 4");
-        QVERIFY2(till.sellByScan(table4, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2)
-                     && till.sellByScan(table4, QStringLiteral("4000000000341"), QStringLiteral("Granola Bar")),
-                 qPrintable(till.error));
+        double table4Total = 0;
+        Form7* m = tableFourNamed(till, table4, table4Total);
+        QVERIFY2(m, qPrintable(till.error));
         QCOMPARE(s.CurrentStn, qint16(1));
-        const double table4Total = openTotal(till, 1);
-        QTest::keyClick(day::keyboard(), Qt::Key_F5);
-        Form7* m = till.shown<Form7>();
-        QVERIFY(m);
-        m->noticePauses = false;
-        day::typeOver(m->Text3, QStringLiteral("Table 4"));
-        QTest::mouseClick(m->Command5, Qt::LeftButton);
         QTest::mouseClick(m->Command4, Qt::LeftButton);
         QTest::mouseClick(m->Command1, Qt::LeftButton);
         QVERIFY2(till.atTouchScreen(), qPrintable(till.error));
