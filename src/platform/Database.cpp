@@ -334,34 +334,45 @@ QString fileWaitedFor(sqlite3* h)
 // sleeps ever longer (up to 100 ms a try), so a station that asks while another commits
 // sleeps far past that commit's few milliseconds and two busy tills take turns slowly.
 // `tries` is 0 at the first call for each lock a statement waits for; a thread waits for
-// one lock at a time, so the start of its wait is kept per thread. Every so often the
+// one lock at a time but for a wait inside another's painting, so the clock of each is
+// kept per thread. Every so often the
 // hook lets the windows paint and say what is waited for; meanwhile the waiting
 // connection refuses every statement (refuseWhileWaiting), and a wait inside that painting
 // (on another file) paints nothing more.
 int waitForLock(void* handle, int tries)
 {
-    thread_local std::chrono::steady_clock::time_point since;
-    thread_local std::chrono::steady_clock::time_point painted;
+    // A wait's clock: when it began, when it last painted, the file it waits for (looked up
+    // once, at its first paint). A wait that starts inside another's painting keeps a clock
+    // of its own, so that it cannot restart the bound of the wait it interrupted.
+    struct Clock
+    {
+        std::chrono::steady_clock::time_point since;
+        std::chrono::steady_clock::time_point painted;
+        QString file;
+    };
+    thread_local Clock outer;
+    thread_local Clock inner;
+    Clock& clock = t_waitingConnection ? inner : outer;
     const auto now = std::chrono::steady_clock::now();
     if (tries == 0) {
-        since = now;
-        painted = now;
-    } else if (now - since >= LockWait) {
+        clock = Clock{now, now, {}};
+    } else if (now - clock.since >= LockWait) {
         return 0;
     }
     const Database::LockWaitHook& hook = lockWaitHook();
-    if (hook && !t_waitingConnection && now - painted >= LockWaitPaintEvery) {
+    if (hook && !t_waitingConnection && now - clock.painted >= LockWaitPaintEvery) {
         auto* h = static_cast<sqlite3*>(handle);
+        if (clock.file.isEmpty())
+            clock.file = fileWaitedFor(h);
         t_waitingConnection = h;
         try {
-            hook(fileWaitedFor(h),
-                 int(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count()));
+            hook(clock.file, int(std::chrono::duration_cast<std::chrono::milliseconds>(now - clock.since).count()));
         } catch (const std::exception& e) {
             logDroppedFailure(e);
         }
         t_waitingConnection = nullptr;
-        painted = std::chrono::steady_clock::now();
-        if (painted - since >= LockWait)
+        clock.painted = std::chrono::steady_clock::now();
+        if (clock.painted - clock.since >= LockWait)
             return 0;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(tries < 10 ? 100 * (tries + 1) : 1000));
