@@ -8,6 +8,7 @@
 #include "sale/items/Form56.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/RefusedWrite.h"
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <optional>
 #include <tuple>
 
 using namespace qv;
@@ -247,12 +249,9 @@ private slots:
 
     void failureLeavesTheSaleAsItWas_data()
     {
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("lines cannot be deleted")
-            << QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON \"Temporary\" BEGIN SELECT RAISE(ABORT, 'locked'); END");
-        QTest::newRow("stock cannot be given back")
-            << QStringLiteral("CREATE TRIGGER fail BEFORE UPDATE OF \"StockCount\" ON \"Inventory\" "
-                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        QTest::addColumn<bool>("onStock");
+        QTest::newRow("lines cannot be deleted") << false;
+        QTest::newRow("stock cannot be given back") << true;
     }
 
     // When the lines cannot be deleted or the stock cannot be given back, nothing changes:
@@ -260,7 +259,7 @@ private slots:
     // open and the flags are free. Once the cause is gone the same Cancel goes through.
     void failureLeavesTheSaleAsItWas()
     {
-        QFETCH(QString, trigger);
+        QFETCH(bool, onStock);
         TestApp t;
         prepareShop(t);
         App& a = t.app();
@@ -268,8 +267,11 @@ private slots:
         Form17* shown = saleAtDetails(t, screen);
         QVERIFY(shown);
         Form17& details = *shown;
-        const bool onStock = trigger.contains(QLatin1String("Inventory"));
-        t.db(onStock ? DataFile::Stock : DataFile::LocalTmp).exec(trigger);
+        std::optional<RefusedWrite> refused;
+        if (onStock)
+            refused.emplace(t.db(DataFile::Stock), QStringLiteral("Inventory"), QStringLiteral("UPDATE OF \"StockCount\""));
+        else
+            refused.emplace(t.db(DataFile::LocalTmp), QStringLiteral("Temporary"), QStringLiteral("DELETE"));
 
         t.dialogs().clear();
         t.dialogs().answers.enqueue(Answer::Yes);
@@ -287,7 +289,7 @@ private slots:
         QVERIFY(!Interlock::of(a).holds(1));
         QVERIFY(!Interlock::of(a).holds(3));
 
-        t.db(onStock ? DataFile::Stock : DataFile::LocalTmp).exec(QStringLiteral("DROP TRIGGER fail"));
+        refused->lift();
         t.dialogs().answers.enqueue(Answer::Yes);
         QVERIFY(details.CancelTransaction());
         QVERIFY(linesOf(t, 1).isEmpty());

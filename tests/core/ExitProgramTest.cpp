@@ -3,6 +3,7 @@
 #include "core/Backup.h"
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
+#include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -86,7 +87,9 @@ private slots:
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), 12);
         const QDir backup(autoBackupFolder(a));
         QVERIFY(backup.exists(QStringLiteral("Prefs.db")));
-        QVERIFY(backup.exists(QStringLiteral("Sales.db")));
+        // A shop on its server has its sales there, never in the folder's copy (the
+        // server's own backup holds them).
+        QCOMPARE(backup.exists(QStringLiteral("Sales.db")), !qvtest::onServerStore());
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1336});
         QVERIFY(t.dialogs().calls.first().message.defaultNo);
         QCOMPARE(counts.utilityStarts, yes ? 1 : 0);

@@ -3,7 +3,9 @@
 #include "core/data/DataPaths.h"
 #include "core/data/DataFiles.h"
 #include "core/data/RuntimeState.h"
+#include "support/ServerStore.h"
 #include "support/ShopSteps.h"
+#include "support/RefusedWrite.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -123,8 +125,7 @@ private slots:
     void failedStoreKeepsTheEntriesForAnotherOk()
     {
         qvtest::TestApp t;
-        t.db(DataFile::Prefs)
-            .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON Users BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        qvtest::RefusedWrite refused(t.dbOf(DataFile::Prefs, QStringLiteral("Users")), QStringLiteral("Users"), QStringLiteral("UPDATE"));
         Form6& f = open(t);
         QTest::keyClicks(f.Text(1), QStringLiteral("Anna"));
         QTest::keyClicks(f.Text(21), QStringLiteral("a-pass"));
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(f.Text(21)->text(), QStringLiteral("a-pass"));
         QVERIFY(users(t).value(QStringLiteral("Name1")).toString().isEmpty());
 
-        t.db(DataFile::Prefs).exec(QStringLiteral("DROP TRIGGER refuse"));
+        refused.lift();
         QTest::mouseClick(f.Command1, Qt::LeftButton);
         QVERIFY(!t.app().isLoaded<Form6>());
         QCOMPARE(checkLogIn(t.app(), QStringLiteral("Anna"), QStringLiteral("a-pass")), 1);
@@ -161,6 +162,8 @@ private slots:
 
     void usersOfASharedPrefsFolderAreStoredThere()
     {
+        if (qvtest::onServerStore())
+            QSKIP("a shop on its server keeps its users there, whatever settings folder the stations share");
         qvtest::TestApp t;
         QTemporaryDir server;
         {

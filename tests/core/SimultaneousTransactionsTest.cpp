@@ -2,6 +2,7 @@
 #include "core/data/App.h"
 #include "core/data/Schema.h"
 #include "platform/Database.h"
+#include "support/RefusedWrite.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -207,9 +208,8 @@ private slots:
         addLine(t, 1, QStringLiteral("Apple"), 3);
         addLine(t, 2, QStringLiteral("Apple"), 1);
         // A trigger stands for a stock file that refuses the write half-way.
-        t.db(DataFile::Stock).exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE UPDATE ON \"Inventory\" WHEN NEW.\"StockCount\" > 10 "
-            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        qvtest::RefusedWrite refused(t.db(DataFile::Stock), QStringLiteral("Inventory"), QStringLiteral("UPDATE"),
+                             QStringLiteral("NEW.\"StockCount\" > 10"));
         OpenSaleLines lines(t.app());
         QVERIFY_THROWS_EXCEPTION(DbError, lines.clearAll(true));
         QCOMPARE(openLines(t), 2);
