@@ -11,6 +11,7 @@
 #include "core/data/LanguageTexts.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -70,8 +71,19 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     }
     // A till of a shop whose shared tables are on its server starts by Remote, which
     // connects to the server; the windows that start brings up for the log-in go again,
-    // so that the run stands before the log-in as it does on a folder.
+    // so that the run stands before the log-in as it does on a folder. The transaction
+    // manager's notice that stock levels are not kept is answered with them: the folder's
+    // run gives it at its own log-in, and so will this one.
+    auto* scripted = dynamic_cast<qv::ScriptedDialogs*>(&app.dialogs());
+    const qsizetype said = scripted ? scripted->calls.size() : 0;
     QTest::mouseClick(startUp.Command5, Qt::LeftButton);
+    if (scripted) {
+        for (qsizetype i = scripted->calls.size() - 1; i >= said; --i) {
+            const auto& call = scripted->calls.at(i);
+            if (call.kind == qv::ScriptedDialogs::Call::Show && call.message.number == 1221)
+                scripted->calls.removeAt(i);
+        }
+    }
     if (app.isLoaded<qv::Form3>() || app.state().ServerInUse != 1)
         qFatal("the start-up window's Remote did not connect to the shop's server");
     for (qv::Form* f : app.loadedForms()) {

@@ -170,6 +170,9 @@ struct RuntimeState
     qint16 LowStockAlarmSounded = 0; // 1 once the low-stock sound played for the line in hand
 
     // Transaction identity
+    // How many starts this run of the program has made (each zeroes the values here): what
+    // was kept for a sale of an earlier start is read again.
+    quint32 Starts = 0;
     qint32 CurrentRefNumber = 0; // reference number of the transaction in hand (from Global.RefNumber, or Global.N4 in job costing)
     qint32 RefNumberAllocated = 0; // 1 once the reference number of the transaction was taken
     qint16 RefNumberOnResume = 0; // 1 when the next Price Computer or sales-schedule activation takes the number of a resumed ...
@@ -292,7 +295,7 @@ struct RuntimeState
     // Sets every value to its program-start value: 0, empty or no window, except
     // TwipsPerMm = OrderFormTwipsPerMm = 57, SpeedLevel = "0", AutoBackupWaitDone = 1 and
     // PriceComputerDelay = `priceComputerDelay` (the settings record's Global3.Group03).
-    // StartFolder and AppTitle, taken just before, are kept.
+    // StartFolder and AppTitle, taken just before, are kept; Starts counts one more.
     void SetGlobalVariablesToZero(double priceComputerDelay = 0);
 };
 

@@ -16,18 +16,27 @@ namespace qv {
 template <typename T>
 struct KeptForSale
 {
-    static std::pair<bool, qint32> saleOf(App& app)
+    struct Sale
+    {
+        quint32 start = 0; // the start of the program the value was read in
+        bool numbered = false;
+        qint32 number = 0;
+        bool operator==(const Sale&) const = default;
+    };
+
+    static Sale saleOf(App& app)
     {
         const RuntimeState& s = app.state();
-        return {s.RefNumberAllocated == 1, s.CurrentRefNumber};
+        return {s.Starts, s.RefNumberAllocated == 1, s.CurrentRefNumber};
     }
 
     // Whether the value kept serves the sale in hand: the one it was read for, or (read
-    // with no sale in hand) the sale that then takes its number.
+    // with no sale in hand) the sale that then takes its number. A value of an earlier start
+    // serves none: a start reads the settings afresh.
     bool serves(App& app)
     {
-        const std::pair<bool, qint32> now = saleOf(app);
-        if (sale && !sale->first && now.first)
+        const Sale now = saleOf(app);
+        if (sale && !sale->numbered && now.numbered && sale->start == now.start)
             sale = now;
         return sale == now;
     }
@@ -39,7 +48,7 @@ struct KeptForSale
         value = std::move(v);
     }
 
-    std::optional<std::pair<bool, qint32>> sale;
+    std::optional<Sale> sale;
     T value{};
 };
 

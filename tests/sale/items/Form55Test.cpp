@@ -5,6 +5,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
+#include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -220,13 +221,16 @@ private slots:
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("Group01")).toString(), QStringLiteral("1"));
     }
 
-    // Back leaves the line unwritten; the number taken stays with the transaction and a
-    // price change of the abandoned line is dropped.
+    // Back leaves the line unwritten and a price change of the abandoned line is dropped. On
+    // a folder the number taken as the line opened stays with the transaction; on the shop's
+    // server a sale takes its number with its first line stored, so Back has taken none.
+    // Either way the first line accepted afterwards is stored under number 8.
     void backLeavesTheLine()
     {
         qvtest::TestApp t;
         prepare(t);
         t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"RefNumber\" = 7"));
+        const bool numberedAsTheLineOpens = !qvtest::onServerStore();
         Form55& pc = t.app().form<Form55>();
         handOver(t, QStringLiteral("Widget"));
         SaleLine::sell(t.app());
@@ -235,12 +239,17 @@ private slots:
         QVERIFY(!pc.isVisible());
         QCOMPARE(openLines(t), 0);
         QCOMPARE(pc.Text24->text(), QStringLiteral("0"));
-        QCOMPARE(t.app().state().CurrentRefNumber, 8);
-        QCOMPARE(t.app().state().RefNumberAllocated, 1);
+        QCOMPARE(t.app().state().CurrentRefNumber, numberedAsTheLineOpens ? 8 : 0);
+        QCOMPARE(t.app().state().RefNumberAllocated, numberedAsTheLineOpens ? 1 : 0);
 
-        // The next activation of the same transaction keeps the number.
+        // The next activation of the same transaction keeps the number (or still has none).
         SaleLine::sell(t.app());
+        QCOMPARE(counter(t), numberedAsTheLineOpens ? 8 : 7);
+        QTest::mouseClick(pc.Image1, Qt::LeftButton);
+        QCOMPARE(openLines(t), 1);
+        QCOMPARE(t.app().state().CurrentRefNumber, 8);
         QCOMPARE(counter(t), 8);
+        QCOMPARE(t.db(DataFile::LocalTmp).scalar(QStringLiteral("SELECT \"RefNumber\" FROM \"Temporary\"")).toInt(), 8);
     }
 
     void missingItemCannotOpenALine()
