@@ -1,5 +1,7 @@
 #include "checkout/CashRounding.h"
 
+#include "platform/MoneyRounding.h"
+
 #include <QtMath>
 
 #include <cmath>
@@ -29,8 +31,9 @@ double CashRounding::round(double total, Mode mode, Unit unit, const QString& no
 {
     if (mode == Mode::None || unit == Unit::None || !formatAllowsRounding(normalFormat))
         return total;
-    // The digits of the total as shown (two decimals, half away from zero).
-    const qint64 cents = qRound64(std::abs(total) * 100.0);
+    // The digits of the total as shown (two decimals, half away from zero on the decimal
+    // figure, as the total's text rounds it).
+    const qint64 cents = qRound64(MoneyRounding::toPlaces(std::abs(total), 2) * 100.0);
     const int d = int(cents % 10);
     const int t = int((cents / 10) % 10);
     qint64 rounded = cents;

@@ -188,7 +188,7 @@ void CurrConvert::refreshPrices()
 {
     for (int i = 0; i < 10; ++i) {
         const double price = MoneyRounding::asStored(number(Rates[size_t(i)]->text()) * m_owed);
-        QString text = QString::number(qRound64(price * 100) / 100.0);
+        QString text = QString::number(MoneyRounding::toPlaces(price, 2));
         text.replace(QLatin1Char('.'), decimalSymbol(app()));
         Prices[size_t(i)]->setText(text);
     }

@@ -474,7 +474,6 @@ void Prefs2::activatePage()
 
 void Prefs2::showSortField()
 {
-    App& a = app();
     // The display text of the stored sort field; another stored value leaves the choice
     // empty and the field as it is.
     const QSignalBlocker block(Combo1);

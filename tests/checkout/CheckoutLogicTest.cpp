@@ -46,6 +46,11 @@ private slots:
         QTest::newRow("1 nearest 12.50") << 12.50 << 1.0 << 3 << f << 13.00;
         // Below 0 the magnitude is rounded and the sign kept.
         QTest::newRow("5c up -12.31") << -12.31 << 0.05 << 1 << f << -12.35;
+        // A total of four stored decimals goes by its cents as shown, "1.03" for 1.025 (held
+        // as 1.02499999...), so the rounding agrees with the total the customer reads.
+        QTest::newRow("5c nearest 1.025 shown 1.03") << 1.025 << 0.05 << 3 << f << 1.05;
+        QTest::newRow("10c nearest 12.345 shown 12.35") << 12.345 << 0.10 << 3 << f << 12.40;
+        QTest::newRow("5c nearest -1.025 shown -1.03") << -1.025 << 0.05 << 3 << f << -1.05;
         QTest::newRow("grouped format") << 1234.56 << 0.05 << 3 << QStringLiteral("###,##0.00") << 1234.55;
         // Formats and units the rules cannot work on round nothing.
         QTest::newRow("three decimals") << 12.33 << 0.05 << 3 << QStringLiteral("0.000") << 12.33;

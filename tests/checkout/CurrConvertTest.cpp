@@ -102,6 +102,41 @@ private slots:
             QCOMPARE(c.Prices[0]->text(), QStringLiteral("20"));
         QCOMPARE(t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).scalar(QStringLiteral("SELECT COUNT(*) FROM \"conversion\"")).toInt(), 1);
     }
+
+    // The amount owed in each currency is rounded to the cent as money is everywhere: half
+    // away from zero on the decimal figure, not on the nearest binary fraction (1.005 is
+    // held as 1.00499999...), refunds alike, under either decimal symbol.
+    void pricesRoundToTheCentAsMoneyDoes_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<double>("owed");
+        QTest::addColumn<QString>("price");
+        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            const auto row = [&](const char* name, double owed, const QString& price) {
+                QTest::addRow("%s, %s", name, qPrintable(symbol)) << symbol << owed << QString(price).replace(QLatin1Char('.'), symbol);
+            };
+            row("1.005", 1.005, QStringLiteral("1.01"));
+            row("2.675", 2.675, QStringLiteral("2.68"));
+            row("refund -1.005", -1.005, QStringLiteral("-1.01"));
+            row("0.3349 at 3", 0.3349 * 3, QStringLiteral("1"));
+        }
+    }
+    void pricesRoundToTheCentAsMoneyDoes()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(double, owed);
+        QFETCH(QString, price);
+        TestApp t;
+        App& a = t.app();
+        t.installLanguageFiles();
+        startAsTheShop(a);
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+        a.settings().load();
+        t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 1"));
+        CurrConvert& c = a.form<CurrConvert>();
+        c.openForTender(owed);
+        QCOMPARE(c.Prices[0]->text(), price);
+    }
 };
 
 QV_TEST(CurrConvertTest)
