@@ -9,6 +9,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/StockCount.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "core/data/DatabaseFailure.h"
@@ -359,9 +360,7 @@ bool Form20::writeCurrentCell(const QString& text)
                                .arg(quoteIdentifier(m_table), quoteIdentifier(field)),
                            {value, rowId});
             } else if (const double change = value.toDouble() - variantNumber(m_shownCounts.value(rowId)); change != 0) {
-                m_db->exec(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + ? WHERE rowid = ?")
-                               .arg(quoteIdentifier(m_table), quoteIdentifier(field)),
-                           {change, rowId});
+                StockCount::add(*m_db, rowId, change, m_table);
             }
         } catch (const DbError&) {
             ok = false;

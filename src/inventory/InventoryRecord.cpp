@@ -1,6 +1,7 @@
 #include "inventory/InventoryRecord.h"
 
 #include "core/data/Settings.h"
+#include "core/data/StockCount.h"
 #include "platform/Database.h"
 #include "platform/Statement.h"
 
@@ -174,14 +175,7 @@ InventoryRecord::StockMove InventoryRecord::moveStockOfItem(Database& db, const 
 
 void InventoryRecord::addToStock(Database& db, qint64 rowId, double delta, const QString& table)
 {
-    // Relative to what the row holds when it is written, never to a count read before: on
-    // the server two tills selling the item at once each take their own quantity off.
-    Statement& add = keptStatement(
-        db, QStringLiteral("UPDATE %1 SET \"StockCount\" = COALESCE(\"StockCount\", 0) + ? WHERE rowid = ?").arg(quoteIdentifier(table)));
-    const StatementRowsDropped reset(add);
-    add.bindDouble(1, delta);
-    add.bindInt64(2, rowId);
-    add.step();
+    StockCount::add(db, rowId, delta, table);
 }
 
 bool InventoryRecord::linkCanBeActive(const QVariant& parent1, const QVariant& parentQty1)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace qv {
+
+class Database;
+
+// An item's stock count is only ever moved by a difference, relative to what its row holds
+// when the statement runs: a sale, a cancellation and a count typed in a window each add
+// their own change, so that two tills (or a till and a stock count) working on one item at
+// once keep both. An empty count counts as 0.
+namespace StockCount {
+
+// Adds `delta` to the count of the row `rowId` of `table` (an inventory table) on `db`,
+// in the caller's transaction if one is open. Throws DbError.
+void add(Database& db, qint64 rowId, double delta, const QString& table = QStringLiteral("Inventory"));
+
+} // namespace StockCount
+
+} // namespace qv
