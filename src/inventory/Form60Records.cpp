@@ -585,10 +585,7 @@ bool Form60::storeCurrent(bool adding)
                 if (typed && *typed != variantNumber(m_shownCount))
                     InventoryRecord::addToStock(db, id, *typed - variantNumber(m_shownCount), m_table);
             }
-            db.exec(QStringLiteral("UPDATE %1 SET \"StockValue\" = COALESCE(\"Cost\", 0) * COALESCE(\"StockCount\", 0) "
-                                   "WHERE rowid = ?")
-                        .arg(quoteIdentifier(m_table)),
-                    {id});
+            InventoryRecord::revalueStock(db, {id}, m_table);
             edit->commit();
         }
     } catch (const DbError&) {

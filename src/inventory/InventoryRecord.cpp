@@ -178,6 +178,18 @@ void InventoryRecord::addToStock(Database& db, qint64 rowId, double delta, const
     StockCount::add(db, rowId, delta, table);
 }
 
+void InventoryRecord::revalueStock(Database& db, const QList<qint64>& rowIds, const QString& table)
+{
+    for (qint64 id : rowIds) {
+        Statement& value = keptStatement(db, QStringLiteral("UPDATE %1 SET \"StockValue\" = COALESCE(\"Cost\", 0) * COALESCE(\"StockCount\", 0) "
+                                                            "WHERE rowid = ?")
+                                                 .arg(quoteIdentifier(table)));
+        const StatementRowsDropped reset(value);
+        value.bindInt64(1, id);
+        value.step();
+    }
+}
+
 bool InventoryRecord::linkCanBeActive(const QVariant& parent1, const QVariant& parentQty1)
 {
     return !parent1.toString().isEmpty() && variantNumber(parentQty1) != 0;

@@ -83,6 +83,9 @@ public:
                                      const QString& table = QStringLiteral("Inventory"));
     // Adds `delta` to the stored count of one record (a reversal of a StockMove).
     static void addToStock(Database& db, qint64 rowId, double delta, const QString& table = QStringLiteral("Inventory"));
+    // The stock value of the records `rowIds` made again from what they hold now: cost x
+    // count, an empty one counting as 0. Throws DbError.
+    static void revalueStock(Database& db, const QList<qint64>& rowIds, const QString& table = QStringLiteral("Inventory"));
 
     // ---- Parent link and scanning flags ------------------------------------------
     // A link is kept only while it names a parent and a quantity other than 0; the

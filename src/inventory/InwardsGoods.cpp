@@ -50,10 +50,7 @@ DeliveryBooking bookDelivery(Database& db, const Delivery& d, const QString& tab
     if (move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing)
         return {DeliveryBooking::Outcome::ParentMissing, -1}; // the transaction rolls back
     const qint64 moved = move.moved() ? move.rowId : d.item;
-    db.exec(QStringLiteral("UPDATE %1 SET \"StockValue\" = COALESCE(\"Cost\", 0) * COALESCE(\"StockCount\", 0) "
-                           "WHERE rowid IN (?, ?)")
-                .arg(t),
-            {d.item, moved});
+    InventoryRecord::revalueStock(db, moved == d.item ? QList<qint64>{d.item} : QList<qint64>{d.item, moved}, table);
 
     const double q = d.quantity;
     const QDateTime when = d.when.isValid() ? d.when : QDateTime::currentDateTime();
