@@ -54,6 +54,15 @@ Statement::Type typeOfOid(Oid oid)
     }
 }
 
+// The server refuses to run a prepared statement whose rows would come in another shape than
+// when it was prepared: a column was added to (or dropped from) a table it reads whole since,
+// by another station's upgrade say. SQLite prepares such a statement again by itself.
+bool shapeChanged(const PGresult* r)
+{
+    return r && PQresultStatus(r) == PGRES_FATAL_ERROR
+        && qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "0A000") == 0;
+}
+
 } // namespace
 
 // The server's half: a statement prepared on the server under a name of its own, run with
@@ -86,16 +95,20 @@ public:
         return *static_cast<PGconn* const*>(v.constData());
     }
 
+    // Prepares the statement (again); values bound so far stay bound.
     void prepare(Database& db)
     {
         clear();
+        m_reshaped = false;
         PGconn* c = serverConnection(db);
         m_generation = db.generation();
         m_name = "qv_" + QByteArray::number(serverStatementCounter.fetchAndAddRelaxed(1));
         int count = 0;
         const QByteArray text = serverPrepared(m_sql, &count).toUtf8();
-        m_values.resize(count);
-        m_null.fill(true, count);
+        if (m_values.size() != count) {
+            m_values.resize(count);
+            m_null.fill(true, count);
+        }
         // What was sent ahead is answered first: a preparation refused in a transaction
         // that failed before it must not pass for made (it is made once a connection).
         db.settle();
@@ -117,6 +130,18 @@ public:
     }
 
     bool stale(const Database& db) const { return m_generation != db.generation(); }
+
+    // Prepared afresh where its connection is new, or where the server refused it for the
+    // shape of its rows (the old one given back first).
+    void ready(Database& db)
+    {
+        if (stale(db)) {
+            prepare(db);
+        } else if (m_reshaped) {
+            deallocate(db);
+            prepare(db);
+        }
+    }
 
     void bind(int index, const QVariant& value)
     {
@@ -153,13 +178,26 @@ public:
                 m_row = -1;
                 return false;
             }
-            PGresult* r = nullptr;
-            if (m_pipeline->idle()) {
+            const auto run = [&] {
+                if (!m_pipeline->idle())
+                    return m_pipeline->run(c, send, m_sql);
                 ServerPipeline::answerReleasesElsewhere(m_pipeline);
                 ServerPipeline::countRoundTrip();
-                r = ServerWait::run(c, send);
-            } else {
-                r = m_pipeline->run(c, send, m_sql);
+                return ServerWait::run(c, send);
+            };
+            PGresult* r = run();
+            if (shapeChanged(r)) {
+                // Outside a transaction it runs again at once, prepared for the table as it
+                // is now, with the same values. Inside one the refusal has ended the
+                // transaction: its owner meets the failure as any other, and the statement
+                // is prepared afresh for its next run.
+                m_reshaped = true;
+                if (db.transactionDepth() == 0) {
+                    PQclear(r);
+                    ready(db);
+                    c = serverConnection(db);
+                    r = run();
+                }
             }
             check(db, r, m_sql);
             m_result = r;
@@ -283,6 +321,7 @@ private:
     int m_row = -1;
     quint64 m_generation = 0;
     bool m_writesOnly = false;
+    bool m_reshaped = false; // refused for the shape of its rows: to be prepared afresh
     ServerPipeline* m_pipeline;
     quint64 m_ticket = 0; // its last run, sent ahead of its answer
 };
@@ -338,8 +377,7 @@ void Database::deleteKeptStatements()
 void Statement::bind(int index, const QVariant& value)
 {
     if (m_server) {
-        if (m_server->stale(*m_db))
-            m_server->prepare(*m_db);
+        m_server->ready(*m_db);
         m_server->bind(index, value);
         return;
     }
@@ -383,8 +421,7 @@ void Statement::clearBindings()
 bool Statement::step()
 {
     if (m_server) {
-        if (m_server->stale(*m_db))
-            m_server->prepare(*m_db);
+        m_server->ready(*m_db);
         try {
             return m_server->step(*m_db);
         } catch (...) {
@@ -401,8 +438,7 @@ void Statement::sendAhead()
 {
     if (!m_server || m_db->transactionDepth() == 0)
         return;
-    if (m_server->stale(*m_db))
-        m_server->prepare(*m_db);
+    m_server->ready(*m_db);
     try {
         m_server->step(*m_db, true);
     } catch (...) {

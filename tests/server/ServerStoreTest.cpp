@@ -151,6 +151,50 @@ private slots:
         QCOMPARE(add.changes(), 5);
     }
 
+    // A kept statement reading whole rows follows a column another station adds to the
+    // table, as SQLite's do, with the values bound before: outside a transaction the read
+    // has it at once; inside one the transaction fails, and the next one reads it.
+    void keptWholeRowsFollowAnAddedColumn()
+    {
+        TestApp t;
+        t.addItem({{QStringLiteral("Item"), QStringLiteral("Tea")}});
+        Database& db = databaseFor(t.app(), QStringLiteral("Inventory"));
+        const QString sql = QStringLiteral("SELECT * FROM \"Inventory\" WHERE \"Item\" = ?");
+        const auto read = [&](const QString& column) {
+            Statement& s = keptStatement(db, sql);
+            s.bind(1, QStringLiteral("Tea"));
+            if (!s.step())
+                return QStringLiteral("no row");
+            for (int i = 0; i < s.columnCount(); ++i) {
+                if (s.columnName(i).compare(column, Qt::CaseInsensitive) == 0)
+                    return s.text(i);
+            }
+            return QStringLiteral("no column");
+        };
+        QCOMPARE(read(QStringLiteral("Item")), QStringLiteral("Tea"));
+        const auto addColumn = [&](const QString& column) {
+            Database other(*db.server());
+            other.exec(QStringLiteral("ALTER TABLE \"Inventory\" ADD COLUMN \"%1\" TEXT").arg(column));
+            other.exec(QStringLiteral("UPDATE \"Inventory\" SET \"%1\" = 'x-' || \"Item\"").arg(column));
+            other.close();
+        };
+
+        addColumn(QStringLiteral("Extra"));
+        QCOMPARE(read(QStringLiteral("Extra")), QStringLiteral("x-Tea"));
+
+        addColumn(QStringLiteral("More"));
+        {
+            Transaction tx(db);
+            QVERIFY_THROWS_EXCEPTION(DbError, read(QStringLiteral("More")));
+        }
+        {
+            Transaction tx(db);
+            QCOMPARE(read(QStringLiteral("More")), QStringLiteral("x-Tea"));
+            QCOMPARE(read(QStringLiteral("Item")), QStringLiteral("Tea"));
+            tx.commit();
+        }
+    }
+
     // A server that stops answering is told as such, in the shop's words and naming the
     // server; nothing of the transaction stays; once it is back the next statement
     // connects again.

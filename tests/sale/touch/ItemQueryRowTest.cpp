@@ -63,7 +63,9 @@ private slots:
         QCOMPARE(query.field(QStringLiteral("Item")).toString(), QStringLiteral("a"));
         QVERIFY(!query.field(QStringLiteral("Extra")).isValid());
 
-        Database other(t.db(DataFile::Stock).path());
+        // The other station's own connection to where the stock is kept.
+        const Database& stock = t.db(DataFile::Stock);
+        Database other = stock.server() ? Database(*stock.server()) : Database(stock.path());
         other.exec(QStringLiteral("ALTER TABLE Inventory ADD COLUMN Extra TEXT"));
         other.exec(QStringLiteral("UPDATE Inventory SET Extra = 'x-' || Item"));
         other.close();
