@@ -13,6 +13,8 @@
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/MenuSteps.h"
+#include "support/OtherStation.h"
+#include "support/RefusedWrite.h"
 #include "support/TestRegistry.h"
 
 #include <QComboBox>
@@ -23,12 +25,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <QFile>
-
 #include <cmath>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <optional>
 
 using namespace qv;
 using namespace salefixture;
@@ -251,11 +249,10 @@ private slots:
         }
         handOver(t, QStringLiteral("Widget"));
         Form55& pc = open(t, QStringLiteral("2"));
-        if (!missingParent) {
-            // The stock file refuses the write once the item is on the Price Computer.
-            t.db(DataFile::Stock).exec(QStringLiteral("CREATE TRIGGER fail_stock BEFORE UPDATE OF \"StockCount\" ON \"Inventory\" "
-                                                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-        }
+        // The stock file refuses the write once the item is on the Price Computer.
+        std::optional<qvtest::RefusedWrite> stockRefused;
+        if (!missingParent)
+            stockRefused.emplace(t.db(DataFile::Stock), QStringLiteral("Inventory"), QStringLiteral("UPDATE OF \"StockCount\""));
         const int journalTexts = t.app().form<Form56>().ScheduleCanvas->canvas().texts().size();
 
         QVERIFY(!pc.AcceptSaleLine());
@@ -275,7 +272,7 @@ private slots:
         if (missingParent)
             t.addItem({{QStringLiteral("Item"), QStringLiteral("Gone")}, {QStringLiteral("StockCount"), 60.0}});
         else
-            t.db(DataFile::Stock).exec(QStringLiteral("DROP TRIGGER fail_stock"));
+            stockRefused->lift();
         handOver(t, QStringLiteral("Widget"));
         QVERIFY(open(t, QStringLiteral("2")).AcceptSaleLine());
         QCOMPARE(openLines(t), 1);
@@ -289,7 +286,7 @@ private slots:
     {
         qvtest::TestApp t;
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
-        t.db(DataFile::Stock).exec(QStringLiteral("CREATE TABLE \"Shop2\" AS SELECT * FROM \"Inventory\" WHERE 0"));
+        t.db(DataFile::Stock).exec(QStringLiteral("CREATE TABLE \"Shop2\" AS SELECT * FROM \"Inventory\" WHERE 1 = 0"));
         t.insertRow(DataFile::Stock, QStringLiteral("Shop2"),
                     {{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 30.0},
                      {QStringLiteral("LowStockAlarm"), 0.0}, {QStringLiteral("ParentEnable1"), 0}});
@@ -336,15 +333,13 @@ private slots:
         pc.PlacePriceComputer();
 
         // Another station holds flag 1 and the operator stops waiting.
-        const QByteArray path = QFile::encodeName(lock.flagPath(1));
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0644);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        QVERIFY(::pwrite(fd, " 1\r\n", 4, 0) == 4);
-        t.dialogs().answers.enqueue(Answer::No);
-        handOver(t, QStringLiteral("Widget"));
-        SaleLine::sell(t.app());
-        ::close(fd);
+        {
+            const qvtest::AnotherStationHolds other(t, 1);
+            QVERIFY(other);
+            t.dialogs().answers.enqueue(Answer::No);
+            handOver(t, QStringLiteral("Widget"));
+            SaleLine::sell(t.app());
+        }
 
         QCOMPARE(openLines(t), 0);
         QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);
@@ -361,8 +356,7 @@ private slots:
         qvtest::TestApp t;
         prepare(t);
         t.addItem({{QStringLiteral("Item"), QStringLiteral("Widget")}, {QStringLiteral("StockCount"), 10.0}});
-        t.db(DataFile::LocalTmp).exec(QStringLiteral("CREATE TRIGGER fail_row BEFORE INSERT ON \"Temporary\" "
-                                                     "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        const qvtest::RefusedWrite refused(t.db(DataFile::LocalTmp), QStringLiteral("Temporary"), QStringLiteral("INSERT"));
         handOver(t, QStringLiteral("Widget"));
         QVERIFY(!open(t, QStringLiteral("2")).AcceptSaleLine());
         QCOMPARE(stockOf(t, QStringLiteral("Widget")), 10.0);

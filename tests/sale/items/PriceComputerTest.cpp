@@ -10,17 +10,14 @@
 #include "sale/items/PriceComputer.h"
 #include "core/data/Settings.h"
 #include "road/RoadFixture.h"
+#include "support/OtherStation.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
-#include <QFile>
 #include <QTest>
 
 #include <cmath>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 using namespace qv;
 
@@ -222,11 +219,8 @@ private slots:
         lock.setBeep([] {});
 
         // Another station holds flag 3, and the operator gives up waiting.
-        const QByteArray path = QFile::encodeName(lock.flagPath(3));
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0644);
-        QVERIFY(fd >= 0);
-        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        QVERIFY(::pwrite(fd, " 1\r\n", 4, 0) == 4);
+        auto other = std::make_unique<qvtest::AnotherStationHolds>(t, 3);
+        QVERIFY(*other);
         t.dialogs().answers.enqueue(Answer::No);
         const auto n = PriceComputer::TakeTransactionNumber(t.app());
         QCOMPARE(n.outcome, PriceComputer::Numbering::Outcome::GaveUp);
@@ -235,9 +229,7 @@ private slots:
         QCOMPARE(t.row(DataFile::Prefs, QStringLiteral("Global")).value(QStringLiteral("RefNumber")).toInt(), 10);
 
         // The flag free again: the number is taken under it and the flag given back.
-        QCOMPARE(::flock(fd, LOCK_UN), 0);
-        QVERIFY(::pwrite(fd, " 0\r\n", 4, 0) == 4);
-        ::close(fd);
+        other.reset();
         QVERIFY(PriceComputer::TakeTransactionNumber(t.app()).ok());
         QCOMPARE(s.CurrentRefNumber, 11);
         QCOMPARE(s.RefNumberAllocated, 1);

@@ -4,6 +4,7 @@
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
 #include "sale/tools/SaleStateDiagnostics.h"
+#include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -91,6 +92,10 @@ private slots:
     // message. Its other button prints the flags' paths and values.
     void interlockValuesOnThePriceComputer()
     {
+        // On the server a flag is held only by a live station's connection, and its value
+        // read there (tests/server/ServerLocksTest): there are no files to leave set.
+        if (onServerStore())
+            QSKIP("the flag files of the folder's interlock");
         TestApp t;
         prepare(t);
         addPricedItem(t, QStringLiteral("Soap"), QStringLiteral("3003"), 1, 1.1, 10);

@@ -7,6 +7,7 @@
 #include "sale/items/Form56.h"
 #include "sale/selector/Form4.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -51,7 +52,7 @@ private slots:
         startUp.setAutoOkDelay(-1);
         a.show(startUp);
         startUp.Command1_Click();
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        chooseTheShopsData(startUp);
         Form7* manager = a.loadedForm<Form7>();
         QVERIFY(manager && manager->isVisible());
         manager->noticePauses = false;
