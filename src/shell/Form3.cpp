@@ -338,8 +338,6 @@ void Form3::Form_Load()
     step([&] { CopyNetworkSettingsToState(a); });
     step([&] { SelectLanguage(a); });
     step([&] { settlePriceLevel(); });
-    // Loading the Main Menu for the price level also reads its "Allow Tooltips" box.
-    step([&] { TooltipsFromSetting(a); });
     if (!m_scaledBeforeLoad) {
         step([&] { ScaleFormToScreen(a, *this); });
     } else {
@@ -920,6 +918,14 @@ void Form3::finishStartUp()
         }
     }
     s.SimulTransChecked = Check1->isChecked() ? 1 : 0;
+    // The Main Menu's "Allow Tooltips" box is the shop's setting: read where the shared
+    // tables now are (the shop's server, or the folder Local or Remote chose), never from a
+    // copy the station does not use.
+    try {
+        TooltipsFromSetting(a);
+    } catch (const std::exception& e) {
+        logDroppedFailure(e);
+    }
     try {
         LoadGroupTitles(a);
     } catch (const std::exception& e) {

@@ -163,7 +163,7 @@ private slots:
         t.dbOf(DataFile::Prefs, QStringLiteral("Global")).exec(QStringLiteral("UPDATE \"Global\" SET \"YN2\" = ?"), {stored});
         Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(startUp);
         QCOMPARE(t.app().state().TooltipsAllowed, qint16(stored));
 
         // The transaction manager in front of the sale screen: the pointer over New.
