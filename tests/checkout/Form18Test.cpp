@@ -1,4 +1,5 @@
 #include "checkout/Form18.h"
+#include "checkout/TillTotals.h"
 #include "shell/Form14.h"
 #include "shell/Form7.h"
 #include "core/Language.h"
@@ -10,6 +11,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "core/data/Settings.h"
+#include "core/data/UnitOfWork.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/ShopSteps.h"
@@ -62,6 +64,16 @@ void prepare(TestApp& t, const QString& symbol)
                                                    {QStringLiteral("N3"), 80.0},
                                                    {QStringLiteral("N2"), QVariant()},
                                                    {QStringLiteral("N7"), 20.0}});
+}
+
+// Another program on this station stores a sale: it adds `sets` to the till's figures in
+// the transaction that stores it, as a completed sale does.
+void saleStoredElsewhere(TestApp& t, const QString& sets)
+{
+    TestApp other(t.folder());
+    UnitOfWork work(other.app(), {TillTotals::table(other.app())});
+    TillTotals(work).update(sets);
+    work.commit();
 }
 
 // The text drawn on the line of `caption` after it (the amount), or nullptr.
@@ -130,8 +142,7 @@ private slots:
         QVERIFY(!till.Frame1->isEnabled());
         // Another station stores a sale of 10 while the window is away.
         till.hide();
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Turnover\" = \"Turnover\" + 10, "
-                                                  "\"TillBalance\" = \"TillBalance\" + 10"));
+        saleStoredElsewhere(t, QStringLiteral("\"Turnover\" = \"Turnover\" + 10, \"TillBalance\" = \"TillBalance\" + 10"));
         a.show(till);
         QCOMPARE(till.Turnover->text(), QStringLiteral("210") + symbol + QStringLiteral("00"));
 
@@ -335,7 +346,7 @@ private slots:
         QVERIFY(till.Command1->isEnabled());
 
         // A sale of 5 in cash after the clear.
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE \"Global3\" SET \"Turnover\" = \"Turnover\" + 5, \"N1\" = \"N1\" + 5"));
+        saleStoredElsewhere(t, QStringLiteral("\"Turnover\" = \"Turnover\" + 5, \"N1\" = \"N1\" + 5"));
         QTest::mouseClick(till.Command1, Qt::LeftButton);
         QCOMPARE(figure(t, "Turnover"), 205.0);
         QCOMPARE(figure(t, "N1"), 125.0);

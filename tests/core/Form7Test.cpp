@@ -308,7 +308,7 @@ private slots:
                                    {Passwords::hash(QStringLiteral("ann-pw"))});
         Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(startUp);
 
         RuntimeState& s = t.app().state();
         QVERIFY(s.ActiveTouchScreen);

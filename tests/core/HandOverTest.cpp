@@ -91,8 +91,9 @@ QList<QVariantMap> openLines(qvtest::TestApp& t)
     return t.rows(DataFile::LocalTmp, QStringLiteral("Temporary"));
 }
 
-// The demo shop started through the real start-up window and Local, up to the
-// transaction manager in front of the touch screen.
+// The demo shop started through the real start-up window and the shop's choice of its
+// data (Local, or Remote onto its server), up to the transaction manager in front of the
+// touch screen.
 struct Shop
 {
     qvtest::TestApp t;
@@ -107,10 +108,10 @@ struct Shop
             road::parkedLine(t, 1, QStringLiteral("Table 7"), QStringLiteral("Earl Grey"), QStringLiteral("4000000000129"), 2.1, 1);
         Form3& startUp = qvtest::showStartUp(t.app());
         startUp.Command1_Click();
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(startUp);
         screen = qobject_cast<ColourTouchScreen*>(t.app().state().ActiveTouchScreen.data());
         if (!screen)
-            qFatal("Local did not open the colour touch screen");
+            qFatal("the start did not open the colour touch screen");
         if (Form7* manager = t.app().loadedForm<Form7>())
             manager->noticePauses = false;
     }

@@ -7,6 +7,7 @@
 #include "sale/items/SaleFixture.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "TillRoad.h"
@@ -41,6 +42,7 @@ int runStation(const QByteArray& plan)
     char* argv[] = {name, nullptr};
     QCoreApplication core(argc, argv);
     App app(QString::fromLocal8Bit(parts.value(0)), std::make_unique<ScriptedDialogs>());
+    qvtest::startWithTheShopsChoice(app);
     OpenSaleLines lines(app);
     if (!OpenTransactionLocks::of(app).claim(parts.value(1).toInt()))
         return 2;
@@ -266,7 +268,7 @@ private slots:
         QCOMPARE(listed(f.Combo1), QStringList{QStringLiteral("2")});
 
         // The parked sale is completed elsewhere (its lines go) and the till moves on.
-        st.t.app().data().local(DataFile::LocalTmp).exec(QStringLiteral("DELETE FROM \"Temporary\" WHERE \"STN\" = 1"));
+        st.t.db(DataFile::LocalTmp).exec(QStringLiteral("DELETE FROM \"Temporary\" WHERE \"STN\" = 1"));
         other->write("take 5\n");
         QVERIFY(waitForLine(other, "held"));
         QVERIFY(!locks.heldElsewhere(1));
@@ -286,6 +288,7 @@ private slots:
         QCOMPARE(f.Combo1->currentText(), QStringLiteral("3"));
 
         App second(st.t.folder(), std::make_unique<ScriptedDialogs>());
+        qvtest::startWithTheShopsChoice(second);
         OpenSaleLines theirs(second);
         QCOMPARE(theirs.nextFreeNumber(), 4);
         // Their new transaction 4 is theirs alone in turn.

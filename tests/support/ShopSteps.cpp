@@ -56,11 +56,9 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     if (!QFileInfo::exists(qv::findCaseInsensitive(app.dataFolder(), QStringLiteral("language/") + shop.language + QStringLiteral(".txt"))))
         writeLanguageFile(app, app.dataFolder(), shop.language);
 
-    QList<QPointer<qv::Form>> upBefore;
-    for (qv::Form* f : app.loadedForms()) {
-        if (f->isVisible())
-            upBefore << f;
-    }
+    QList<QPointer<qv::Form>> loadedBefore;
+    for (qv::Form* f : app.loadedForms())
+        loadedBefore << f;
     qv::Form3& startUp = showStartUp(app);
     QTest::mouseClick(startUp.Command1, Qt::LeftButton);
     if (app.state().NormalFormat != shop.normalFormat || app.state().CurrencySymbol != shop.currencySymbol)
@@ -70,10 +68,11 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
         return;
     }
     // A till of a shop whose shared tables are on its server starts by Remote, which
-    // connects to the server; the windows that start brings up for the log-in go again,
-    // so that the run stands before the log-in as it does on a folder. The transaction
-    // manager's notice that stock levels are not kept is answered with them: the folder's
-    // run gives it at its own log-in, and so will this one.
+    // connects to the server; the windows that start loads for the log-in, shown or kept
+    // hidden, go again, so that the run stands before the log-in as it does on a folder
+    // (a window loaded here would keep the texts of a language chosen after it). The
+    // transaction manager's notice that stock levels are not kept is answered with them:
+    // the folder's run gives it at its own log-in, and so will this one.
     auto* scripted = dynamic_cast<qv::ScriptedDialogs*>(&app.dialogs());
     const qsizetype said = scripted ? scripted->calls.size() : 0;
     QTest::mouseClick(startUp.Command5, Qt::LeftButton);
@@ -87,7 +86,7 @@ void startAsTheShop(qv::App& app, const ShopLocale& shop)
     if (app.isLoaded<qv::Form3>() || app.state().ServerInUse != 1)
         qFatal("the start-up window's Remote did not connect to the shop's server");
     for (qv::Form* f : app.loadedForms()) {
-        if (f->isVisible() && !upBefore.contains(f))
+        if (!loadedBefore.contains(f))
             app.unload(*f);
     }
     flushDeletes();
