@@ -47,6 +47,10 @@ int runStation(const QByteArray& plan)
     if (!OpenTransactionLocks::of(app).claim(parts.value(1).toInt()))
         return 2;
     for (;;) {
+        // The holds it gave back went out without waiting for the server's answer: a read
+        // on the same connection is answered only after them, so that "held" tells the
+        // state the other program then meets.
+        qvtest::storeOfTable(app, DataFile::LocalTmp, QStringLiteral("Temporary")).scalar(QStringLiteral("SELECT 1"));
         std::fputs("held\n", stdout);
         std::fflush(stdout);
         char line[64];
@@ -242,6 +246,9 @@ private slots:
 
         other->kill();
         QVERIFY(other->waitForFinished(10000));
+        // A killed program's hold dies with it; the shop's server ends its session (and
+        // what it held) a moment after the program has gone.
+        QVERIFY(QTest::qWaitFor([&] { return !OpenTransactionLocks::of(st.t.app()).heldElsewhere(1); }, 10000));
         f.PopulateF7Combo1();
         QCOMPARE(listed(f.Combo1), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         f.Combo1->setEditText(QStringLiteral("1"));
