@@ -462,7 +462,7 @@ public:
             before(*m);
         QTest::mouseClick(m->Command1, Qt::LeftButton);
         if (shown<qv::Form7>())
-            return fail(QStringLiteral("the manager's OK left the manager up"));
+            return fail(QStringLiteral("the manager's OK left the manager up (%1)").arg(lastMessage()));
         return true;
     }
 
