@@ -130,6 +130,11 @@ struct ServerAddress
     // it among its sessions, so that Utility can say which programs are on it.
     QString applicationName;
 
+    // The port a setting names, or the standard one where it names none a server could
+    // listen on (empty, 0, or a number a damaged or hand-edited record holds): the setting
+    // cannot be used, and a connection made with it would only be refused by libpq.
+    static int portOf(qint64 setting) { return setting > 0 && setting <= 65535 ? int(setting) : 5432; }
+
     bool isSet() const { return !database.trimmed().isEmpty(); }
     // "postgresql://host:port/database": how messages name the server's database (no
     // user, never a password).

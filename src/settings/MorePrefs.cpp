@@ -232,8 +232,7 @@ void MorePrefs::testServerConnection()
     // The values as typed, not yet stored: what the next Remote would meet with them.
     ServerAddress server = serverAddress(a.state());
     server.host = ServerHost->text().trimmed();
-    const int port = ServerPort->text().trimmed().toInt();
-    server.port = port > 0 ? port : 5432;
+    server.port = ServerAddress::portOf(ServerPort->text().trimmed().toLongLong());
     server.database = ServerDatabase->text().trimmed();
     server.user = ServerUser->text().trimmed();
     if (!server.isSet()) {

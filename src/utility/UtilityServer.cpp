@@ -23,7 +23,7 @@ std::optional<ServerAddress> named(App& app)
             return std::nullopt;
         ServerAddress a;
         a.host = value("DatabaseServerHost").toString().trimmed();
-        a.port = value("DatabaseServerPort").toInt() > 0 ? value("DatabaseServerPort").toInt() : 5432;
+        a.port = ServerAddress::portOf(value("DatabaseServerPort").toLongLong());
         a.database = value("DatabaseServerName").toString().trimmed();
         a.user = value("DatabaseServerUser").toString().trimmed();
         a.applicationName = QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), QSysInfo::machineHostName());

@@ -46,7 +46,7 @@ ServerAddress serverAddress(const RuntimeState& s)
 {
     ServerAddress a;
     a.host = s.ServerHost.trimmed();
-    a.port = s.ServerPort > 0 ? s.ServerPort : 5432;
+    a.port = ServerAddress::portOf(s.ServerPort);
     a.database = s.ServerDatabase.trimmed();
     a.user = s.ServerUser.trimmed();
     a.applicationName = QStringLiteral("%1 %2").arg(QCoreApplication::applicationName(), QSysInfo::machineHostName());
