@@ -317,8 +317,8 @@ private slots:
     void emptyFieldsReadAsNothingAndUnknownNamesAreRefused()
     {
         qvtest::TestApp t;
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE PrintSettings SET SSales7 = 35, SSales8 = NULL"));
-        t.db(DataFile::Prefs).exec(QStringLiteral("UPDATE Global3 SET Currency = NULL, YN11 = NULL"));
+        t.writeSettingsRow(QStringLiteral("PrintSettings"), {{QStringLiteral("SSales7"), 35}, {QStringLiteral("SSales8"), QVariant()}});
+        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("Currency"), QVariant()}, {QStringLiteral("YN11"), QVariant()}});
         Settings& s = t.app().settings();
         QCOMPARE(s.number(QStringLiteral("ScreenSalesColumns7")), 35.0);
         // An empty position is 0 (not printed), never the neighbour's or the last value.

@@ -280,7 +280,16 @@ TestApp::TestApp(const QString& existingFolder)
     m_dialogs = dialogs.get();
     m_app = std::make_unique<qv::App>(m_folder.path(), std::move(dialogs));
     qv::provideShellPorts(*m_app);
-    if (onServerStore()) {
+    // A folder with no settings file yet is a new shop's, which the test keeps across
+    // several runs of the program: made as a shop of a test of its own is made.
+    if (!QFileInfo::exists(m_app->data().localPath(qv::DataFile::Prefs))) {
+        m_app->data().createAll();
+        if (onServerStore()) {
+            useServer(*m_app, newShopDatabaseWithTables());
+            m_settledOnServer = true;
+            noteFolderCopies();
+        }
+    } else if (onServerStore()) {
         settleOnServer(*m_app);
         m_settledOnServer = m_app->state().ServerInUse == 1;
         noteFolderCopies();

@@ -20,7 +20,8 @@ public:
     // With `createFiles` false the folder is left empty (first-start tests).
     explicit TestApp(bool createFiles = true);
     // An App on the data folder of another test's TestApp, as a second program on the
-    // same data (the folder is that test's and stays when this one goes).
+    // same data (the folder is that test's and stays when this one goes). An empty folder
+    // the test keeps becomes a new shop's, as TestApp() makes one.
     explicit TestApp(const QString& existingFolder);
     ~TestApp();
 

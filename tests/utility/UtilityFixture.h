@@ -3,6 +3,7 @@
 #include "support/TestApp.h"
 #include "utility/Form1.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -28,6 +29,18 @@ inline qv::Form1& openUtility(qvtest::TestApp& t, const QString& backupFolder = 
     f.playSound = {};
     t.app().show(f);
     return f;
+}
+
+// The window's ticks of the data to back up, restore or compact.
+inline QList<QCheckBox*> dataBoxes(qv::Form1& f)
+{
+    return {f.Check1, f.Check2, f.Check4, f.Check6, f.Check8, f.Check9, f.Check3, f.Check11};
+}
+
+inline void tickAll(qv::Form1& f)
+{
+    for (QCheckBox* c : dataBoxes(f))
+        c->setChecked(true);
 }
 
 // A shop with stock, groups, customers, suppliers and sales.
