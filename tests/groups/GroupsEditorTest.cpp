@@ -12,6 +12,7 @@
 #include "sale/touch/ItemButtons.h"
 #include "sale/touch/TouchScreenWindow.h"
 #include "support/ExpectedDrops.h"
+#include "support/RefusedWrite.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -95,7 +96,7 @@ struct Station
                         {QStringLiteral("ButtonColor2"), QStringLiteral("2")}});
         Form3& startUp = qvtest::showStartUp(app);
         QTest::mouseClick(startUp.Command1, Qt::LeftButton);
-        QTest::mouseClick(startUp.Command4, Qt::LeftButton);
+        qvtest::chooseTheShopsData(startUp);
         Form7* manager = app.loadedForm<Form7>();
         if (!manager || !manager->isVisible())
             qFatal("the transaction manager did not come up for the log-in");
@@ -180,7 +181,7 @@ private slots:
         Form3& startUp = qvtest::showStartUp(app);
         QCOMPARE(startUp.Check3->isChecked(), colour);
         startUp.Command1_Click();
-        startUp.Command4_Click();
+        qvtest::chooseTheShopsData(startUp);
         if (Form7* manager = app.loadedForm<Form7>()) {
             manager->noticePauses = false;
             manager->Command1_Click();
@@ -490,11 +491,10 @@ private slots:
         Station st;
         auto& editor = st.openEditor<GroupsColor>();
         editor.Text1[0]->setText(QStringLiteral("Cakes"));
-        st.t.db(DataFile::Stock)
-            .exec(QStringLiteral("CREATE TRIGGER no_groups BEFORE UPDATE ON \"Groups\" "
-                                 "BEGIN SELECT RAISE(ABORT, 'read only'); END"));
+        const RefusedWrite refused(st.t.dbOf(DataFile::Stock, QStringLiteral("Groups")), QStringLiteral("Groups"),
+                                   QStringLiteral("UPDATE"));
         st.t.dialogs().clear();
-        // The trigger refuses the write; the editor tells the user with message 2420.
+        // The store refuses the write; the editor tells the user with message 2420.
         const qvtest::ExpectedDrops drops{"GroupsEditor::storeRecord"};
         QTest::mouseClick(editor.Command1, Qt::LeftButton);
         QCOMPARE(st.t.dialogs().messageNumbers(), QList<int>{2420});

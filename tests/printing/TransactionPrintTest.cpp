@@ -16,6 +16,7 @@
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/GuidedHelp.h"
+#include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 
 #include <QLineEdit>
@@ -376,6 +377,8 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(bool, remoteGone);
+        if (remoteGone && onServerStore())
+            QSKIP("a shop on its server keeps its sales there, whatever sales folder the settings name");
         TestApp t;
         prepare(t);
         if (!language.isEmpty()) {

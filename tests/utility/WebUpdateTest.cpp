@@ -319,7 +319,11 @@ private slots:
         for (QWidget* w : controls(f))
             QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
         QVERIFY(f.Frame1->isHidden());
-        // The restore that follows is an ordinary one again, with its questions.
+        // The restore that follows is an ordinary one again, with its questions: of the
+        // station's own files (a shop with its server has its shared data back from a backup
+        // of the server, which the update's safety copy is not).
+        for (QCheckBox* shared : {f.Check1, f.Check2, f.Check4, f.Check6, f.Check9})
+            shared->setChecked(false);
         t.dialogs().clear();
         t.dialogs().answers.enqueue(Answer::Ok);
         t.dialogs().answers.enqueue(Answer::No);
