@@ -1,5 +1,6 @@
 #include "checkout/SaleCancellation.h"
 
+#include "core/data/OpenSaleLost.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/UnitOfWork.h"
@@ -28,6 +29,12 @@ struct OpenLine
 SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32> stn, bool returnStock)
 {
     Result result;
+    if (stn && app.kept<OpenSaleLost>().stn == *stn) {
+        // Another till took the sale up while this one's connection was lost: it is void
+        // here only, and its lines and what they took stay with that till.
+        result.ok = true;
+        return result;
+    }
     try {
         const QString inventory = tableNameFor(app, QStringLiteral("Inventory"));
         const QString temporary = tableNameFor(app, QStringLiteral("Temporary"));

@@ -3,6 +3,7 @@
 #include "checkout/TillTotals.h"
 
 #include "core/NumericGuards.h"
+#include "core/data/OpenSaleLost.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
@@ -205,6 +206,10 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
             hook(s);
     };
     try {
+        // A sale another till took up while this one's connection was lost is not stored
+        // from here: its lines are that till's now.
+        if (app.kept<OpenSaleLost>().stn == sale.stn)
+            throw DbError(app.text(2904).arg(sale.stn));
         // The tables the completion writes, reached on the connection kept for completions
         // (the sales file with the others attached, or the station's connection to the
         // shop's server).

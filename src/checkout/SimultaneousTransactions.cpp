@@ -6,6 +6,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/OpenSaleLost.h"
 #include "core/data/Schema.h"
 #include "core/data/ServerLocks.h"
 #include "core/data/ServerTakeBack.h"
@@ -139,8 +140,10 @@ OpenTransactionLocks::OpenTransactionLocks(App& app)
             qWarning("open transaction %d was taken up by another program while the server did not answer", stn);
             return false;
         };
-        if (m_held >= 0 && !takeBack(m_held))
+        if (m_held >= 0 && !takeBack(m_held)) {
+            m_app.kept<OpenSaleLost>().stn = m_held;
             m_held = -1;
+        }
         for (auto it = m_parked.begin(); it != m_parked.end();)
             it = takeBack(*it) ? std::next(it) : m_parked.erase(it);
         m_serverConnection = db.generation();
@@ -257,6 +260,8 @@ bool OpenTransactionLocks::claim(int stn)
     if (m_held >= 0 && m_held != stn)
         m_parked.insert(m_held);
     m_held = stn;
+    // Held now (again, or another): what was lost no longer stands in the way.
+    m_app.kept<OpenSaleLost>().stn = -1;
     releaseEmptied();
     return true;
 }

@@ -19,7 +19,9 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/ServerLocks.h"
 #include "platform/ServerPipeline.h"
+#include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
 
 #include <QDir>
@@ -352,6 +354,102 @@ private slots:
         QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 2);
         QVERIFY(said(shop).isEmpty());
         shop.figuresAgree();
+    }
+
+    // The till's connection lost with a sale in hand lets go of the sale until it connects
+    // again; in that moment another till takes it up (to that till, the sale of one that
+    // stopped). Connected again, this till finds the sale held there and writes nothing
+    // more into it: the next line is refused in the shop's words, no line stored and no
+    // stock moved, nor is the sale stored by Done; the transaction manager's New gives the
+    // till a sale of its own, which takes its line and stores whole. Either decimal symbol.
+    void aSaleTakenUpElsewhereTakesNoMoreLinesHere_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow(".") << QStringLiteral(".");
+        QTest::newRow(",") << QStringLiteral(",");
+    }
+    void aSaleTakenUpElsewhereTakesNoMoreLinesHere()
+    {
+        QFETCH(QString, symbol);
+        Shop shop(symbol);
+        App& a = shop.a;
+        shop.openTheDay();
+        if (QTest::currentTestFailed())
+            return;
+        const int stn = a.state().CurrentStn;
+        const auto stock = [&] {
+            return shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Earl Grey'"));
+        };
+        const double before = stock();
+
+        // The other till, on a connection of its own. This till's session ends as a lost
+        // connection ends it, and the other takes the sale up the moment it is free.
+        Database other(shop.direct);
+        other.open();
+        // (Of this shop's database only: other tests' shops share the cluster.)
+        QVERIFY(other.scalar(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' "
+                                            "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                            "AND classid = %1 AND objid = %2 AND granted")
+                                 .arg(ServerLocks::OpenSaleKey)
+                                 .arg(stn))
+                    .toBool());
+        QTRY_VERIFY(ServerLocks::tryTake(other, ServerLocks::OpenSaleKey, stn, ServerLocks::Scope::Session));
+
+        // A line more: the scan finds the connection gone and makes it anew; if the look-up
+        // itself is told as not answered, the operator scans again.
+        shop.t.dialogs().clear();
+        shop.scan(earlGrey);
+        if (!shop.shown<Form55>()) {
+            shop.t.dialogs().clear();
+            shop.scan(earlGrey);
+        }
+        QVERIFY(shop.shown<Form55>());
+        shop.t.dialogs().clear();
+        shop.enterOnPriceComputer();
+        const QList<Message> told = said(shop);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().text.contains(a.text(2904).arg(stn)), qPrintable(told.first().text));
+        QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 1);
+        QCOMPARE(stock(), before);
+
+        // Done does not store it either, and its Cancel voids it here only: the other till
+        // keeps the line and what it took.
+        if (Form55* pc = shop.shown<Form55>())
+            QTest::keyClick(pc, Qt::Key_F11);
+        shop.t.dialogs().clear();
+        Form17* lost = shop.done();
+        QVERIFY(lost);
+        shop.payInCash(*lost);
+        QVERIFY(!shop.shown<TransComplete>());
+        QVERIFY(!said(shop).isEmpty());
+        QVERIFY2(said(shop).last().text.contains(a.text(2904).arg(stn)), qPrintable(said(shop).last().text));
+        QCOMPARE(shop.number(QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 0);
+        const double withTheOtherTill = shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Espresso'"));
+        shop.t.dialogs().clear();
+        QTest::mouseClick(lost->Command6, Qt::LeftButton);
+        QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 1);
+        QCOMPARE(shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Espresso'")), withTheOtherTill);
+
+        // New on the transaction manager: a sale of this till's own takes the line and
+        // stores whole.
+        shop.t.dialogs().clear();
+        if (!shop.manager())
+            QTest::keyClick(keyboard(), Qt::Key_F5);
+        Form7* m = shop.manager();
+        QVERIFY(m);
+        QTest::mouseClick(m->Command4, Qt::LeftButton);
+        QTest::mouseClick(m->Command1, Qt::LeftButton);
+        QVERIFY(a.state().CurrentStn != stn);
+        shop.sellWhereTheKeyboardIs(earlGrey);
+        QCOMPARE(stock(), before - 1);
+        Form17* details = shop.done();
+        QVERIFY(details);
+        shop.payInCash(*details);
+        const int ref = shop.closeComplete();
+        QVERIFY(ref > 0);
+        QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 1);
+        // The other till's sale keeps the line this till sold before it lost the sale.
+        QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 1);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "sale/items/SaleLine.h"
 
 #include "core/NumericGuards.h"
+#include "core/data/OpenSaleLost.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
@@ -250,6 +251,10 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
 {
     StoreResult result;
     try {
+        // A sale another till took up while this one's connection was lost takes no more
+        // lines from here.
+        if (row && app.kept<OpenSaleLost>().stn == row->STN)
+            throw DbError(app.text(2904).arg(row->STN));
         // The inventory table in use (a setting may name another table of the stock
         // file): the item the sale screen found is moved there, where a cancel gives it back.
         const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();

@@ -226,7 +226,7 @@ private slots:
                                              unseen.value(it.key()).toString(), it.value().toString())));
             }
         }
-        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 
     void storedLineIsTheLineOfTheBoxes_data()
@@ -346,7 +346,7 @@ private slots:
                                  "-3.00", "-0.45", "-3.45"})
             expected << money(text);
         QCOMPARE(printed.mid(printed.indexOf(QStringLiteral("Cake"))), expected);
-        QVERIFY(t.dialogs().messageNumbers().isEmpty());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
     }
 };
 
