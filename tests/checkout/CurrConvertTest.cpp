@@ -30,6 +30,18 @@ QVariant stored(TestApp& t, const char* field)
     return t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).scalar(QStringLiteral("SELECT \"%1\" FROM \"conversion\"").arg(QLatin1String(field)));
 }
 
+// The built-in English and money in "0.00", as the shop starts, with `symbol` as the
+// decimal symbol and the conversion record's fields set by `rates`: the window loaded.
+CurrConvert& openWithRates(TestApp& t, const QString& symbol, const QString& rates)
+{
+    t.installLanguageFiles();
+    startAsTheShop(t.app());
+    t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
+    t.app().settings().load();
+    t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET ") + rates);
+    return t.app().form<CurrConvert>();
+}
+
 } // namespace
 
 class CurrConvertTest : public QObject
@@ -56,14 +68,8 @@ private slots:
         QFETCH(bool, tenderMode);
         TestApp t;
         App& a = t.app();
-        // The built-in English and money in "0.00", as the shop starts.
-        t.installLanguageFiles();
-        startAsTheShop(a);
-        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
-        a.settings().load();
-        t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 0.5, "
-                                                  "\"Curr2\" = 'USD', \"Conv2\" = 2, \"Curr3\" = 'JPY', \"Conv3\" = 150"));
-        CurrConvert& c = a.form<CurrConvert>();
+        CurrConvert& c = openWithRates(t, symbol, QStringLiteral("\"Curr1\" = 'EUR', \"Conv1\" = 0.5, \"Curr2\" = 'USD', \"Conv2\" = 2, "
+                                                                 "\"Curr3\" = 'JPY', \"Conv3\" = 150"));
         if (tenderMode)
             c.openForTender(25);
         else
@@ -127,13 +133,7 @@ private slots:
         QFETCH(double, owed);
         QFETCH(QString, price);
         TestApp t;
-        App& a = t.app();
-        t.installLanguageFiles();
-        startAsTheShop(a);
-        t.writeSettingsRow(QStringLiteral("Global3"), {{QStringLiteral("DecimalType"), symbol}});
-        a.settings().load();
-        t.dbOf(DataFile::Prefs, QStringLiteral("conversion")).exec(QStringLiteral("UPDATE \"conversion\" SET \"Curr1\" = 'EUR', \"Conv1\" = 1"));
-        CurrConvert& c = a.form<CurrConvert>();
+        CurrConvert& c = openWithRates(t, symbol, QStringLiteral("\"Curr1\" = 'EUR', \"Conv1\" = 1"));
         c.openForTender(owed);
         QCOMPARE(c.Prices[0]->text(), price);
     }
