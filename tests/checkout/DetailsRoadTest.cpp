@@ -21,6 +21,7 @@
 #include "registers/Form11.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/DecimalSymbols.h"
 #include "support/CanvasTexts.h"
 #include "support/PseudoTerminal.h"
 #include "support/Stacking.h"
@@ -215,12 +216,6 @@ void chooseCharge(qvtest::TestApp& t, Form17& details, const QString& surname)
     QCOMPARE(details.ReceivedAmount->text(), details.AmountDue->text());
 }
 
-void bothSymbols()
-{
-    QTest::addColumn<QString>("symbol");
-    QTest::newRow("point") << QStringLiteral(".");
-    QTest::newRow("comma") << QStringLiteral(",");
-}
 
 } // namespace
 
@@ -281,7 +276,7 @@ private slots:
         }
     }
 
-    void quickSellCompletesAtOnce_data() { bothSymbols(); }
+    void quickSellCompletesAtOnce_data() { qvtest::bothDecimalSymbols(); }
 
     // With QuickSell on, Done pays the amount owing in cash and completes the sale without
     // waiting at Transaction Details; the next sale goes the same way.
@@ -406,7 +401,7 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
-    void customerShownFromTheMenuGoesToNoSale_data() { bothSymbols(); }
+    void customerShownFromTheMenuGoesToNoSale_data() { qvtest::bothDecimalSymbols(); }
 
     // The customer register opened from the Main Menu is a back-office window: money taken
     // on the account of a customer with a 10 % standard discount, then its OK, gives the
@@ -467,7 +462,7 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
-    void despatchedTickedAtEntry_data() { bothSymbols(); }
+    void despatchedTickedAtEntry_data() { qvtest::bothDecimalSymbols(); }
 
     // "Despatched?" is ticked at every entry and stored with the lines; on a refund the
     // box reads "Received" (the goods come back).
@@ -631,7 +626,7 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
-    void eftposAmountSentAsMoney_data() { bothSymbols(); }
+    void eftposAmountSentAsMoney_data() { qvtest::bothDecimalSymbols(); }
 
     // An EFTPOS amount typed as "025" and Enter: the question and the terminal get the
     // amount as money, 25.00; once approved the payment, Discount [F9] with it, is locked
@@ -712,7 +707,7 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
-    void jobCostingShowsTheAmountReceived_data() { bothSymbols(); }
+    void jobCostingShowsTheAmountReceived_data() { qvtest::bothDecimalSymbols(); }
 
     // Job costing, chosen on the transaction manager: Transaction Details is captioned
     // as a job costing with its number and station, and shows the amount due as received.
@@ -747,7 +742,7 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
-    void surchargeWarnedAndGiven_data() { bothSymbols(); }
+    void surchargeWarnedAndGiven_data() { qvtest::bothDecimalSymbols(); }
 
     // A net total typed above the gross is a surcharge: warning 1254, then it is given.
     void surchargeWarnedAndGiven()
@@ -864,7 +859,7 @@ private slots:
         QVERIFY(nextSale(t, screen));
     }
 
-    void tillTaxIsTheTaxCharged_data() { bothSymbols(); }
+    void tillTaxIsTheTaxCharged_data() { qvtest::bothDecimalSymbols(); }
 
     // Ten espressos (19.80 with 1.80 of tax) charged to a customer with a standard
     // discount of 10 %, taken on the discount calculator: the till counts the tax the
@@ -920,7 +915,7 @@ private slots:
         QVERIFY(!tillWindow->isVisible());
     }
 
-    void tillHoldsWhatCameIn_data() { bothSymbols(); }
+    void tillHoldsWhatCameIn_data() { qvtest::bothDecimalSymbols(); }
 
     // A float of 100, a cash sale (5.00 given for 2.20), a card sale of 5.00, a charge of
     // 11.00 and later the account paid: the till balance is the money that came in, 118.20;

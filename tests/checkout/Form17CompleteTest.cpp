@@ -16,6 +16,7 @@
 #include "sale/tools/Keypad.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/DecimalSymbols.h"
 #include "support/CanvasTexts.h"
 #include "support/PseudoTerminal.h"
 #include "support/TestRegistry.h"
@@ -193,14 +194,6 @@ Form17& regenerate(TestApp& t, const std::function<void()>& beforeOk = {})
     Q_ASSERT(details && details->isVisible());
     Q_ASSERT(a.state().RegeneratingTransaction == 1);
     return *details;
-}
-
-// A data column "symbol": the decimal point, then the comma.
-void bothDecimalSymbols()
-{
-    QTest::addColumn<QString>("symbol");
-    QTest::newRow("point") << QStringLiteral(".");
-    QTest::newRow("comma") << QStringLiteral(",");
 }
 
 // The interlock switched on as the Networking page stores it: the start takes it, with

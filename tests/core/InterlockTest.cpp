@@ -11,6 +11,7 @@
 #include "sale/touch/TouchScreenWindow.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
+#include "support/DecimalSymbols.h"
 #include "support/OtherStation.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
@@ -711,12 +712,7 @@ private slots:
         QVERIFY(ended(p));
     }
 
-    void completionWaitsForAFileAnotherStationWrites_data()
-    {
-        QTest::addColumn<QString>("decimal");
-        QTest::newRow("point") << ".";
-        QTest::newRow("comma") << ",";
-    }
+    void completionWaitsForAFileAnotherStationWrites_data() { qvtest::bothDecimalSymbols("decimal"); }
 
     // The interlock off, as a shop has it: another station, a process of its own, is in
     // the middle of writing the sales file while this one presses OK on Transaction

@@ -7,6 +7,7 @@
 
 #include "core/Passwords.h"
 #include "inventory/DemoShop.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestApp.h"
 
 #include <QMap>
@@ -469,12 +470,7 @@ inline QString firstOf(const QStringList& found)
 
 
 // A data column "symbol": the decimal point, then the comma.
-inline void bothDecimalSymbols()
-{
-    QTest::addColumn<QString>("symbol");
-    QTest::newRow("point") << QStringLiteral(".");
-    QTest::newRow("comma") << QStringLiteral(",");
-}
+using qvtest::bothDecimalSymbols;
 
 // A check still known to fail is expected to; once a mend makes it pass, the run says
 // that its mark is to go rather than failing, so that the mend can land while the marks

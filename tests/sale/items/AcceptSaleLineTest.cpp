@@ -12,6 +12,7 @@
 #include "sale/tools/Form15.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/DecimalSymbols.h"
 #include "support/MenuSteps.h"
 #include "support/OtherStation.h"
 #include "support/RefusedWrite.h"
@@ -397,12 +398,7 @@ private slots:
 
     // Quantity and price under the shop's decimal symbol: the scanned item's price comes
     // to the Price Computer written with it and is read back as the stored number.
-    void decimalQuantityAndPrice_data()
-    {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << ".";
-        QTest::newRow("comma") << ",";
-    }
+    void decimalQuantityAndPrice_data() { qvtest::bothDecimalSymbols(); }
 
     void decimalQuantityAndPrice()
     {

@@ -7,6 +7,7 @@
 #include "sale/items/Form56.h"
 #include "sale/items/SaleLine.h"
 #include "shell/Form7.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 
 #include <QPushButton>
@@ -288,12 +289,7 @@ private slots:
         }
     }
 
-    void resumedSaleIsRebuiltFromItsStoredLines_data()
-    {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << ".";
-        QTest::newRow("comma") << ",";
-    }
+    void resumedSaleIsRebuiltFromItsStoredLines_data() { qvtest::bothDecimalSymbols(); }
 
     // A sale left open is resumed at the log-in: its stored lines, with decimals and a
     // refund among them, come back to the running totals and the journal under the
