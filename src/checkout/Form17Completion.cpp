@@ -6,6 +6,7 @@
 #include "checkout/TransComplete.h"
 #include "core/NumericGuards.h"
 #include "sale/items/Regenerate.h"
+#include "core/data/OpenSaleLost.h"
 #include "core/data/App.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
@@ -483,6 +484,9 @@ bool Form17::CancelTransaction()
         focusCashBox();
         return false;
     }
+    // A sale another till took up is void here only: the operator is told where it went.
+    if (OpenSaleLost::is(a, s.CurrentStn))
+        a.messageText(a.text(2904).arg(s.CurrentStn), Icon::Information, Buttons::Ok, {}, 2904);
 
     // ---- The sale is void from here on ----
     s.TransactionOpen = 0;

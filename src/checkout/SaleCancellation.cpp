@@ -29,7 +29,7 @@ struct OpenLine
 SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32> stn, bool returnStock)
 {
     Result result;
-    if (stn && app.kept<OpenSaleLost>().stn == *stn) {
+    if (stn && OpenSaleLost::is(app, *stn)) {
         // Another till took the sale up while this one's connection was lost: it is void
         // here only, and its lines and what they took stay with that till.
         result.ok = true;

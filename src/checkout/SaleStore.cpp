@@ -208,8 +208,7 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
     try {
         // A sale another till took up while this one's connection was lost is not stored
         // from here: its lines are that till's now.
-        if (app.kept<OpenSaleLost>().stn == sale.stn)
-            throw DbError(app.text(2904).arg(sale.stn));
+        OpenSaleLost::refuseWrite(app, sale.stn);
         // The tables the completion writes, reached on the connection kept for completions
         // (the sales file with the others attached, or the station's connection to the
         // shop's server).

@@ -7,6 +7,7 @@
 
 #include "day/DayFixture.h"
 #include "server/ServerShop.h"
+#include "support/DecimalSymbols.h"
 #include "support/ServerProxy.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
@@ -360,14 +361,10 @@ private slots:
     // again; in that moment another till takes it up (to that till, the sale of one that
     // stopped). Connected again, this till finds the sale held there and writes nothing
     // more into it: the next line is refused in the shop's words, no line stored and no
-    // stock moved, nor is the sale stored by Done; the transaction manager's New gives the
-    // till a sale of its own, which takes its line and stores whole. Either decimal symbol.
-    void aSaleTakenUpElsewhereTakesNoMoreLinesHere_data()
-    {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow(".") << QStringLiteral(".");
-        QTest::newRow(",") << QStringLiteral(",");
-    }
+    // stock moved, nor is the sale stored by Done; Cancel voids it here only and says so,
+    // the transaction manager comes up, and its New gives the till a sale of its own, which
+    // takes its line and stores whole. Either decimal symbol.
+    void aSaleTakenUpElsewhereTakesNoMoreLinesHere_data() { bothDecimalSymbols(); }
     void aSaleTakenUpElsewhereTakesNoMoreLinesHere()
     {
         QFETCH(QString, symbol);
@@ -393,7 +390,7 @@ private slots:
                                  .arg(ServerLocks::OpenSaleKey)
                                  .arg(stn))
                     .toBool());
-        QTRY_VERIFY(ServerLocks::tryTake(other, ServerLocks::OpenSaleKey, stn, ServerLocks::Scope::Session));
+        QVERIFY(ServerLocks::take(other, ServerLocks::OpenSaleKey, stn, ServerLocks::Scope::Session, 10000));
 
         // A line more: the scan finds the connection gone and makes it anew; if the look-up
         // itself is told as not answered, the operator scans again.
@@ -427,14 +424,16 @@ private slots:
         const double withTheOtherTill = shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Espresso'"));
         shop.t.dialogs().clear();
         QTest::mouseClick(lost->Command6, Qt::LeftButton);
+        // The question, then where the sale went.
+        QCOMPARE(said(shop).size(), 2);
+        QCOMPARE(said(shop).last().number, 2904);
+        QVERIFY(!shop.shown<Form17>());
         QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 1);
         QCOMPARE(shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Espresso'")), withTheOtherTill);
 
         // New on the transaction manager: a sale of this till's own takes the line and
         // stores whole.
         shop.t.dialogs().clear();
-        if (!shop.manager())
-            QTest::keyClick(keyboard(), Qt::Key_F5);
         Form7* m = shop.manager();
         QVERIFY(m);
         QTest::mouseClick(m->Command4, Qt::LeftButton);
@@ -448,6 +447,16 @@ private slots:
         const int ref = shop.closeComplete();
         QVERIFY(ref > 0);
         QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 1);
+        // The one receipt printed is of that sale, with its own line only, and the till's
+        // figures hold just it.
+        const QList<day::Receipt> printed = day::receipts(a, {QStringLiteral("Espresso"), QStringLiteral("Earl Grey")});
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().number, ref);
+        QCOMPARE(printed.first().lines.size(), 1);
+        QCOMPARE(printed.first().lines.first().first, QStringLiteral("Earl Grey"));
+        const double total = shop.figure(QStringLiteral("SELECT \"TotalTaxed\" FROM \"Summary\" WHERE \"RefNumber\" = ?"), {ref});
+        QCOMPARE(printed.first().total, day::written(total, symbol));
+        shop.figuresAgree();
         // The other till's sale keeps the line this till sold before it lost the sale.
         QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 1);
     }

@@ -253,8 +253,8 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
     try {
         // A sale another till took up while this one's connection was lost takes no more
         // lines from here.
-        if (row && app.kept<OpenSaleLost>().stn == row->STN)
-            throw DbError(app.text(2904).arg(row->STN));
+        if (row)
+            OpenSaleLost::refuseWrite(app, row->STN);
         // The inventory table in use (a setting may name another table of the stock
         // file): the item the sale screen found is moved there, where a cancel gives it back.
         const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();
