@@ -48,21 +48,18 @@ public:
     // What names a station on the server: the computer and its data folder.
     static QString stationKey(App& app);
 
+    // Where the figures are kept: the station's settings row, or its row of the shared
+    // table. One class for each, chosen once where the table is located.
+    class Place;
+
 private:
     TillTotals(App& app, Database& db, const QString& table, UnitOfWork* work);
-    // The update; on the server `figures`, when given, receives the figures it left.
-    qint64 apply(const QString& sets, const QVariantList& values, QVariantList* figures);
-    void makeRow();
-    static QStringList figureNames();
-    // The station's settings row given `figures`, as the server holds them; a copy that
-    // cannot be written is logged.
-    static void writeStationCopy(App& app, const QVariantList& figures);
 
     App& m_app;
     Database& m_db;
     QString m_table;
     UnitOfWork* m_work = nullptr;
-    bool m_server = false;
+    const Place* m_place = nullptr;
 };
 
 } // namespace qv
