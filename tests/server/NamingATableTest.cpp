@@ -6,6 +6,7 @@
 // next statement connects anew and works.
 
 #include "support/FrozenServer.h"
+#include "support/ProxiedDatabase.h"
 #include "support/ServerProxy.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
@@ -19,8 +20,6 @@
 #include "platform/Database.h"
 #include "platform/ServerPipeline.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -31,20 +30,7 @@ using namespace qvtest;
 namespace {
 
 // A cluster of the test's own, reached by the station only through a proxy.
-struct Wire
-{
-    PrivateCluster cluster;
-    ServerAddress direct = cluster.newShopDatabase();
-    QTemporaryDir folder;
-    ServerProxy proxy{folder.path(), direct.port,
-                      QDir(direct.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(direct.port))};
-    ServerAddress throughProxy() const
-    {
-        ServerAddress a = direct;
-        a.host = folder.path();
-        return a;
-    }
-};
+using Wire = ProxiedCluster;
 
 enum class Gone { Stopped, Frozen };
 

@@ -12,6 +12,7 @@
 #include "server/ServerShop.h"
 #include "support/ExpectedDrops.h"
 #include "support/FrozenServer.h"
+#include "support/ProxiedDatabase.h"
 #include "support/ServerProxy.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
@@ -35,10 +36,8 @@
 #include "shell/Form14.h"
 #include "shell/Form7.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -59,24 +58,11 @@ enum class Gone { Stopped, Frozen };
 
 // A server of the shop's own, which the test stops, freezes and starts again, reached by
 // the till through a proxy (which can stall the till's connection at a chosen message).
-struct Cluster
-{
-    PrivateCluster cluster;
-    ServerAddress direct = cluster.newShopDatabase();
-    QTemporaryDir folder;
-    ServerProxy proxy{folder.path(), direct.port,
-                      QDir(direct.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(direct.port))};
-    ServerAddress throughProxy() const
-    {
-        ServerAddress a = direct;
-        a.host = folder.path();
-        return a;
-    }
-};
+using Wire = ProxiedCluster;
 
 // The demo shop on it, with the administrator's password and an account customer, and
 // the till that sells there.
-struct Shop : Cluster, ServerShop
+struct Shop : Wire, ServerShop
 {
     explicit Shop(const QString& symbol)
         : ServerShop(throughProxy(), symbol)
