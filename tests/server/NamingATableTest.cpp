@@ -103,21 +103,28 @@ private slots:
         if (!atTheStart)
             away();
 
-        const int attempts = wire.proxy.attempts();
+        // Named as soon as the server is away, and again once a statement has found it
+        // gone (when a connection would be made anew).
         const QStringList tables = everyTable();
         QVERIFY(tables.size() > 20);
-        int onServer = 0;
-        for (const QString& table : tables) {
-            try {
-                Database& db = databaseFor(a, table);
-                onServer += db.onServer() ? 1 : 0;
-                QCOMPARE(db.onServer(), sharedByTills(table));
-            } catch (const std::exception& e) {
-                QFAIL(qPrintable(QStringLiteral("naming %1 threw: %2").arg(table, QString::fromLocal8Bit(e.what()))));
+        const auto nameEveryTable = [&] {
+            const int attempts = wire.proxy.attempts();
+            int onServer = 0;
+            for (const QString& table : tables) {
+                try {
+                    Database& db = databaseFor(a, table);
+                    onServer += db.onServer() ? 1 : 0;
+                    QCOMPARE(db.onServer(), sharedByTills(table));
+                } catch (const std::exception& e) {
+                    QFAIL(qPrintable(QStringLiteral("naming %1 threw: %2").arg(table, QString::fromLocal8Bit(e.what()))));
+                }
             }
-        }
-        QVERIFY(onServer > 0);
-        QCOMPARE(wire.proxy.attempts(), attempts);
+            QVERIFY(onServer > 0);
+            QCOMPARE(wire.proxy.attempts(), attempts);
+        };
+        nameEveryTable();
+        if (QTest::currentTestFailed())
+            return;
 
         // A statement is what tries, and its failure says the server does not answer.
         bool unreachable = false;
@@ -127,6 +134,9 @@ private slots:
             unreachable = e.unreachable();
         }
         QVERIFY(unreachable);
+        nameEveryTable();
+        if (QTest::currentTestFailed())
+            return;
 
         back();
         QCOMPARE(databaseFor(a, QStringLiteral("Summary")).scalar(QStringLiteral("SELECT count(*) FROM \"Summary\"")).toInt(), 0);
