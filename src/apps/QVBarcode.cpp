@@ -1,10 +1,12 @@
 #include "core/data/App.h"
 #include "core/data/DataFileReading.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/EscapedFaults.h"
 #include "core/data/FolderUsers.h"
 #include "core/data/ServerLocks.h"
 #include "labelwriter/LabelWriterStart.h"
 #include "platform/FontWarmUp.h"
+#include "platform/GuardedApplication.h"
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
@@ -17,7 +19,8 @@ int main(int argc, char* argv[])
     const qv::FontConfigurationWarmUp fontConfiguration;
     // The tables the data files must hold are laid out meanwhile as well.
     const qv::WarmUp data(qv::DataFolderStart::warmUp);
-    QApplication application(argc, argv);
+    // No fault in a window's handler ends the program: it is told, and the program goes on.
+    qv::GuardedApplication application(argc, argv);
     const qv::FontListWarmUp fonts(fontConfiguration);
     QApplication::setApplicationName(QStringLiteral("QVBarcode"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION_TEXT));
@@ -26,6 +29,7 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         qv::App app(folder, std::make_unique<qv::QtDialogs>());
+        const qv::EscapedFaultTelling escapedFaults(app);
         // Held for the whole run: Utility restores, compacts or imports only while no
         // program has the folder open, and a program does not start while it does.
         qv::FolderUsers::Presence presence(folder, QApplication::applicationName());

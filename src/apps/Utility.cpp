@@ -1,12 +1,14 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataFolderStart.h"
+#include "core/data/EscapedFaults.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/UtilityBusy.h"
 #include "utility/UtilityMain.h"
 #include "utility/UtilityServer.h"
 #include "utility/UtilityStart.h"
 #include "platform/FontWarmUp.h"
+#include "platform/GuardedApplication.h"
 #include "platform/QtDialogs.h"
 #include "platform/ServerPipeline.h"
 
@@ -63,7 +65,8 @@ int main(int argc, char* argv[])
     const qv::FontConfigurationWarmUp fontConfiguration;
     // The tables the data files must hold are laid out meanwhile as well.
     const qv::WarmUp data(qv::DataFolderStart::warmUp);
-    QApplication application(argc, argv);
+    // No fault in a window's handler ends the program: it is told, and the program goes on.
+    qv::GuardedApplication application(argc, argv);
     const qv::FontListWarmUp fonts(fontConfiguration);
     QApplication::setApplicationName(QStringLiteral("Utility"));
     closeOnTerminationSignal(application);
@@ -72,6 +75,7 @@ int main(int argc, char* argv[])
     qv::ServerWait::setLimitMs(30 * 60 * 1000);
     // The data folder is the folder the program starts in.
     qv::App app(QDir::currentPath(), std::make_unique<qv::QtDialogs>());
+    const qv::EscapedFaultTelling escapedFaults(app);
     // Held while this program runs: the main program then knows that a busy flag set for
     // this run is real, and that one left by a run that ended is not.
     const qv::UtilityBusy::RunningMark running(app.dataFolder());

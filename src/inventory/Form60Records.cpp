@@ -588,9 +588,14 @@ bool Form60::storeCurrent(bool adding)
             InventoryRecord::revalueStock(db, {id}, m_table);
             edit->commit();
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         step([this] { m_list->CancelUpdate(); });
-        a().message(1277, Icon::Exclamation);
+        // A server that does not answer is said to, after the window's own sentence: the
+        // entries are not at fault, and the same Save works once it answers.
+        if (e.unreachable())
+            a().messageText(describeFailure(a(), a().text(1277), e), Icon::Exclamation, Buttons::Ok, {}, 1277);
+        else
+            a().message(1277, Icon::Exclamation);
         return false;
     }
     return true;

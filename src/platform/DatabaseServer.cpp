@@ -6,7 +6,6 @@
 #include "platform/ServerPipeline.h"
 #include "platform/ServerConnection.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
@@ -21,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -157,6 +157,40 @@ bool peerClosed(PGconn* c)
 
 // How long a connection may take to be made before the server counts as not answering.
 constexpr int connectSeconds = 5;
+// The shortest bound libpq keeps to (a shorter one is taken as 2 s).
+constexpr int shortestConnectSeconds = 2;
+
+// The bound of a connection made now: its own, or less when the press it is made for has
+// less left (ServerWait::Until).
+int connectSecondsNow()
+{
+    const auto until = ServerWait::until();
+    if (until == std::chrono::steady_clock::time_point::max())
+        return connectSeconds;
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now()).count();
+    return int(std::clamp<qint64>(left, shortestConnectSeconds, connectSeconds));
+}
+
+std::function<void(bool)>& lookUpHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+void lookUpGoesOn(bool looking)
+{
+    if (lookUpHook())
+        lookUpHook()(looking);
+}
+
+// While it lives, the program shows that a lost answer is being looked up.
+struct LookUpShown
+{
+    LookUpShown() { lookUpGoesOn(true); }
+    ~LookUpShown() { lookUpGoesOn(false); }
+    LookUpShown(const LookUpShown&) = delete;
+    LookUpShown& operator=(const LookUpShown&) = delete;
+};
 
 // The refusal a connection's failure tells of: the server's own SQLSTATE (libpq's verbose
 // words carry it), libpq's note that no password was found, or a certificate refused.
@@ -284,6 +318,7 @@ void Database::openServer()
     // query on it stops working.
     QSqlError refused;
     bool opened = false;
+    const int seconds = connectSecondsNow();
     QElapsedTimer took;
     took.start();
     {
@@ -299,7 +334,7 @@ void Database::openServer()
         // timeouts; a lock another till holds is waited for as long as SQLite waits for a
         // file's lock.
         QString options = QStringLiteral("connect_timeout=%1;keepalives_idle=10;keepalives_interval=5;keepalives_count=3")
-                              .arg(connectSeconds);
+                              .arg(seconds);
         if (!s.applicationName.isEmpty()) {
             QString name = s.applicationName;
             name.remove(QLatin1Char(';')).remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
@@ -316,7 +351,7 @@ void Database::openServer()
         QSqlDatabase::removeDatabase(m_connection);
         // A refusal comes at once, a server that does not answer only after the
         // connection's bound: only the first is worth asking again why.
-        if (took.elapsed() < connectSeconds * 1000 - 500) {
+        if (took.elapsed() < seconds * 1000 - 500) {
             const ServerProbe probe = probeServer(*m_server);
             if (probe.refusal != int(DbError::Refusal::None)) {
                 throw DbError::refusedByServer(m_path, DbError::Refusal(probe.refusal), serverUserOf(*m_server),
@@ -354,7 +389,12 @@ void Database::openServer()
         if (m_lostPid > 0) {
             const QByteArray pid = QByteArray::number(m_lostPid);
             const QByteArray started = m_lostStart.toUtf8();
-            const QByteArray wait = QByteArray::number(std::max(1000, ServerWait::limitMs() / 2));
+            // Within what is left of the press's bound, when it has one.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  ServerWait::until() - std::chrono::steady_clock::now())
+                                  .count();
+            const QByteArray wait = QByteArray::number(
+                std::max<qint64>(1000, std::min<qint64>(ServerWait::limitMs() / 2, left - 500)));
             const char* values[] = {pid.constData(), started.constData(), wait.constData()};
             PGresult* ended = ServerWait::run(c, [&values](PGconn* conn) {
                 return PQsendQueryParams(conn,
@@ -405,15 +445,25 @@ void Database::commitOnServer()
     const bool reaches = m_marksKept && !peerClosed(connectionOf(driverHandle().driver()));
     const int pid = m_backendPid;
     const QString started = m_backendStart;
+    // The press that stores waits one bound in all, the look-up of a lost answer included:
+    // the COMMIT (with the writes sent ahead, which may wait for another till's row lock)
+    // is given two thirds of it, the look-up what is left.
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds bound(ServerWait::limitMs());
+    const auto pressEnds = std::min(now + bound, ServerWait::until());
     try {
         // The writes sent ahead go with the COMMIT; the first of them that failed is thrown
         // here, and the transaction stays to be rolled back.
+        const ServerWait::Until commitEnds(reaches ? now + bound * 2 / 3 : pressEnds);
         runOnServer(QStringLiteral("COMMIT"));
     } catch (DbError& e) {
         if (!e.unreachable() || !reaches)
             throw;
         // The connection broke with the COMMIT sent: the server may have made it and only
-        // its answer be lost. Nothing is told before it is looked up.
+        // its answer be lost. Nothing is told before it is looked up, and the operator sees
+        // meanwhile that it is being looked up.
+        const ServerWait::Until lookUpEnds(pressEnds);
+        const LookUpShown shown;
         bool made = false;
         try {
             made = committedDespiteLoss(pid, started, mark);
@@ -432,15 +482,22 @@ void Database::commitOnServer()
 
 bool Database::committedDespiteLoss(int pid, const QString& started, quint64 mark)
 {
-    // A server that restarts is given the time of one wait to come back.
-    const QDeadlineTimer deadline(ServerWait::limitMs());
+    // A server that restarts is given what is left of the press's bound to come back, a
+    // connection tried while there is time for one to be made.
+    const auto ends = ServerWait::until() == std::chrono::steady_clock::time_point::max()
+        ? std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerWait::limitMs())
+        : ServerWait::until();
+    const auto left = [ends] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(ends - std::chrono::steady_clock::now()).count();
+    };
     for (;;) {
         try {
             open();
             break;
         } catch (const DbError& e) {
-            if (!e.unreachable() || e.refusal() != DbError::Refusal::None || deadline.hasExpired())
+            if (!e.unreachable() || e.refusal() != DbError::Refusal::None || left() < shortestConnectSeconds * 1000 + 200)
                 throw;
+            lookUpGoesOn(true);
             QThread::msleep(200);
         }
     }
@@ -452,6 +509,11 @@ bool Database::committedDespiteLoss(int pid, const QString& started, quint64 mar
     const QVariant made = scalar(QStringLiteral("SELECT mark FROM qv_meta.write_marks WHERE writer = ?"),
                                  {QString::fromLatin1(m_writer)});
     return made.isValid() && made.toULongLong() == mark;
+}
+
+void setCommitLookUpHook(std::function<void(bool looking)> hook)
+{
+    lookUpHook() = std::move(hook);
 }
 
 void setOnServerConnect(const Database& db, std::function<void(Database&)> onConnect)

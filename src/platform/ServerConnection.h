@@ -13,4 +13,9 @@ class Database;
 // connected. Set for as long as the Database lives (an empty function clears it).
 void setOnServerConnect(const Database& db, std::function<void(Database&)> onConnect);
 
+// Called with true as the answer to a COMMIT on the server that was lost is looked up (and
+// again now and then while it is), with false once the look-up is over: it shows the
+// operator why the press takes so long. One for the whole program; empty: nothing shown.
+void setCommitLookUpHook(std::function<void(bool looking)> hook);
+
 } // namespace qv

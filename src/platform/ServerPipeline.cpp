@@ -111,6 +111,9 @@ bool answered(ExecStatusType status)
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// The end of the waits of this thread's press (ServerWait::Until).
+thread_local std::chrono::steady_clock::time_point waitsUntil = std::chrono::steady_clock::time_point::max();
+
 // The pipelines of this thread with a release sent whose answer is not read yet.
 thread_local QList<ServerPipeline*> releasing;
 
@@ -122,7 +125,8 @@ ServerWait::ServerWait(PGconn* c)
 {
     const int fd = c ? PQsocket(c) : -1;
     if (fd >= 0 && waitLimit > 0)
-        m_id = WaitWatch::get().add(fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimit.load()));
+        m_id = WaitWatch::get().add(fd, std::min(std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimit.load()),
+                                                 waitsUntil));
 }
 
 ServerWait::~ServerWait()
@@ -172,6 +176,22 @@ PGresult* ServerWait::run(PGconn* c, const std::function<int(PGconn*)>& send)
             break;
     }
     return last;
+}
+
+ServerWait::Until::Until(std::chrono::steady_clock::time_point due)
+    : m_before(waitsUntil)
+{
+    waitsUntil = std::min(waitsUntil, due);
+}
+
+ServerWait::Until::~Until()
+{
+    waitsUntil = m_before;
+}
+
+std::chrono::steady_clock::time_point ServerWait::until()
+{
+    return waitsUntil;
 }
 
 int ServerWait::limitMs()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 #include <libpq-fe.h>
@@ -37,6 +38,23 @@ public:
     // holds (the server's own lock time) and a few seconds more.
     static int limitMs();
     static void setLimitMs(int ms);
+
+    // While it lives, every wait of this thread ends by `due` at the latest, when that
+    // comes before the wait's own bound: the steps of one press (a COMMIT and the look-up
+    // of its lost answer) share one bound. Nested, the earlier of the two holds.
+    class Until
+    {
+    public:
+        explicit Until(std::chrono::steady_clock::time_point due);
+        ~Until();
+        Until(const Until&) = delete;
+        Until& operator=(const Until&) = delete;
+
+    private:
+        std::chrono::steady_clock::time_point m_before;
+    };
+    // The end of the present Until (time_point::max() when none lives).
+    static std::chrono::steady_clock::time_point until();
 
 private:
     PGconn* m_c;

@@ -574,7 +574,14 @@ bool Form16::Generate(ReportKind kind)
     c.sortField = f.sortField;
     c.descending = f.descending->isChecked();
     QString error;
-    std::optional<ReportSelection> selection = ReportSelection::make(a, kind, c, &error);
+    std::optional<ReportSelection> selection;
+    try {
+        selection = ReportSelection::make(a, kind, c, &error);
+    } catch (const DbError& e) {
+        // The sales' columns could not be read (the shop's server does not answer): said
+        // as such, and the report stays as it was.
+        error = describeFailure(a, e);
+    }
     if (!selection) {
         // Nothing usable: the report's buttons stay off until a Generate succeeds.
         f.selection.reset();

@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/ServerStart.h"
 #include "core/data/ServerLocks.h"
 #include "core/data/Settings.h"
 #include "platform/DroppedFailure.h"
@@ -38,7 +39,7 @@ std::optional<ServerAddress> named(App& app)
 
 Database& connect(App& app, const ServerAddress& server)
 {
-    return app.data().server(server);
+    return connectServer(app.data(), server);
 }
 
 Mark markRunning(App& app)

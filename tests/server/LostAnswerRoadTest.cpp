@@ -8,6 +8,7 @@
 #include "day/DayFixture.h"
 #include "server/ServerShop.h"
 #include "support/DecimalSymbols.h"
+#include "support/ProxiedDatabase.h"
 #include "support/ServerProxy.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
@@ -25,8 +26,6 @@
 #include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -42,18 +41,11 @@ const QString espresso = QStringLiteral("4000000000013");
 const QString earlGrey = QStringLiteral("4000000000129");
 
 // The shop's database on the run's cluster, reached by the tills only through a proxy.
-struct Wire
+struct Wire : ProxiedDatabase
 {
-    ServerAddress direct = newShopDatabase();
-    QTemporaryDir folder;
-    ServerProxy proxy{folder.path(), direct.port,
-                      QDir(direct.host).filePath(QStringLiteral(".s.PGSQL.%1").arg(direct.port))};
-    ServerAddress throughProxy() const
-    {
-        ServerAddress a = direct;
-        a.host = folder.path();
-        return a;
-    }
+    Wire()
+        : ProxiedDatabase(newShopDatabase())
+    {}
 };
 
 struct Shop : Wire, ServerShop

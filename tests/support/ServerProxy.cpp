@@ -136,6 +136,14 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
         l.closed = true;
         return;
     }
+    if (how == Cut::Stalls) {
+        ++m_cuts;
+        m_hold = true;
+        m_heldSome = true;
+        l.queue[1].push_back({arrived, bytes});
+        l.parse.remove(0, whole);
+        return;
+    }
     l.queue[1].push_back({arrived, bytes});
     l.parse.remove(0, whole);
     l.answerToCut = answer;
@@ -186,6 +194,7 @@ void ServerProxy::run()
         if (fds[1].revents & POLLIN) {
             const int till = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (till >= 0) {
+                ++m_attempts;
                 const int server = connectTarget();
                 if (server < 0) {
                     ::close(till);
@@ -224,7 +233,7 @@ void ServerProxy::run()
             } else if (fds[i].revents & (POLLHUP | POLLERR)) {
                 l->closed = true;
             }
-            if (!l->closed && !held && (fds[i].revents & POLLOUT))
+            if (!l->closed && !m_hold && (fds[i].revents & POLLOUT))
                 flush(*l, side);
         }
         if (m_hold) {

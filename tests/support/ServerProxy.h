@@ -42,6 +42,10 @@ public:
         AnswerLost,
         // The connection is cut as the till's message comes: the server never gets it.
         NeverArrives,
+        // Nothing passes any more from the till's message on, on any connection, as from a
+        // server that stalls (hold(false) lets it all through): the message never reaches
+        // the server while held.
+        Stalls,
     };
     // Cuts the next connection whose till sends a message holding `message` (after this
     // call), once. `answer`: what marks the answer that is lost (AnswerLost).
@@ -50,6 +54,9 @@ public:
     int cuts() const { return m_cuts.load(); }
     // Connections the tills made through the proxy so far.
     int connections() const { return m_connections.load(); }
+    // Connections the tills tried to make through the proxy so far, the server reached or
+    // not.
+    int attempts() const { return m_attempts.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,6 +95,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_cuts{0};
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_attempts{0};
     std::mutex m_mutex; // guards the cut asked for
     QByteArray m_cutMessage;
     QByteArray m_cutAnswer;

@@ -4,6 +4,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/ServerStart.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
@@ -268,7 +269,7 @@ void replaceWithOlderFile(TestApp& t, qv::DataFile file, const QStringList& stat
     const qv::ServerAddress server = qv::serverAddress(t.app().state());
     // The server's tables made first, as the shop's first use makes them.
     if (onServer)
-        t.app().data().server(server);
+        qv::connectServer(t.app().data(), server);
     t.app().data().closeAll();
     const QString local = t.app().data().localPath(file);
     QFile::remove(local);

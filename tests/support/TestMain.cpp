@@ -4,6 +4,7 @@
 
 #include "core/Passwords.h"
 #include "platform/DroppedFailure.h"
+#include "platform/GuardedApplication.h"
 
 #include <QApplication>
 #include <QList>
@@ -108,7 +109,9 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The programs' own application object: a fault escaping a window's handler goes on
+    // to the test as ever, unless a test has it told as a program does (EscapedFaultTelling).
+    qv::GuardedApplication app(argc, argv);
     // Every password hash of the tests goes through the real code at the cheapest cost
     // libsodium allows; the tests of the cost itself set it back where they need it.
     qv::Passwords::setHashCost(qv::Passwords::minimumHashCost());

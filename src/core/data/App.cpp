@@ -1,14 +1,51 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/EscapedFaults.h"
 #include "core/data/LanguageTexts.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/WaitNotice.h"
 #include "platform/Form.h"
+#include "platform/GuardedApplication.h"
 #include "platform/ReadableColours.h"
+#include "platform/ServerConnection.h"
+
+#include <QApplication>
+#include <QLabel>
 
 namespace qv {
+
+namespace {
+
+// "A step was not done: the program met a fault it did not expect..."
+constexpr int EscapedFaultText = 2975;
+// "The database server does not answer; looking whether the sale was stored..."
+constexpr int LookingUpText = 2976;
+
+App* lookUpsOf = nullptr;
+std::unique_ptr<WaitNotice> lookUpNotice;
+
+// The notice across the operator's window while a lost answer to a COMMIT is looked up.
+// Painted at once: nothing else runs meanwhile (no input, no timers), since the connection
+// is being made anew.
+void lookUpGoesOn(App& app, bool looking)
+{
+    if (!looking) {
+        lookUpNotice.reset();
+        return;
+    }
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (!lookUpNotice) {
+        lookUpNotice = std::make_unique<WaitNotice>();
+        lookUpNotice->show(app.text(LookingUpText));
+    }
+    if (QWidget* label = lookUpNotice->label())
+        label->repaint();
+}
+
+} // namespace
 
 App::App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs)
     : m_state(std::make_unique<RuntimeState>())
@@ -21,11 +58,18 @@ App::App(const QString& dataFolder, std::unique_ptr<Dialogs> dialogs)
     m_state->StartFolder = m_data->dataFolder();
     setupReadableColours();
     showLockWaitsOf(*this);
+    lookUpsOf = this;
+    setCommitLookUpHook([this](bool looking) { lookUpGoesOn(*this, looking); });
 }
 
 App::~App()
 {
     stopShowingLockWaitsOf(*this);
+    if (lookUpsOf == this) {
+        lookUpsOf = nullptr;
+        setCommitLookUpHook({});
+        lookUpNotice.reset();
+    }
     for (auto& [key, form] : m_forms)
         delete form.data();
     m_forms.clear();
@@ -117,6 +161,16 @@ bool App::unloadAll()
     for (Form* f : loadedForms())
         all = unload(*f) && all;
     return all;
+}
+
+EscapedFaultTelling::EscapedFaultTelling(App& app)
+{
+    GuardedApplication::setTeller([&app](const QString&) { app.message(EscapedFaultText, Icon::Exclamation); });
+}
+
+EscapedFaultTelling::~EscapedFaultTelling()
+{
+    GuardedApplication::setTeller({});
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "core/data/DataFiles.h"
 
 #include "core/data/ServerLocks.h"
+#include "core/data/ServerStart.h"
 #include "core/data/ServerTakeBack.h"
 #include "platform/DroppedFailure.h"
 #include "platform/ServerConnection.h"
@@ -216,6 +217,21 @@ bool DataFiles::openExisting(DataFile file, const std::function<bool(sqlite3*)>&
     return true;
 }
 
+namespace {
+
+// Takes the programs' lock on `db` where this program holds it; DbError while Utility
+// works on the data.
+void enterAsProgram(Database& db)
+{
+    if (!ServerLocks::programsLockTaken() || ServerLocks::enterAsProgram(db))
+        return;
+    const QString where = db.server() ? db.server()->display() : db.path();
+    throw DbError(where, ServerLocks::UtilityWorkingText,
+                  QStringLiteral("%1: the maintenance Utility is working on the data").arg(where));
+}
+
+} // namespace
+
 Database& DataFiles::server(const ServerAddress& address)
 {
     if (!m_server || !(*m_server->server() == address)) {
@@ -227,30 +243,37 @@ Database& DataFiles::server(const ServerAddress& address)
             // A till or label writer says on each connection that it works on the shop's
             // data, for as long as the connection lasts; while Utility replaces or
             // rewrites that data it does not start to.
-            if (ServerLocks::programsLockTaken() && !ServerLocks::enterAsProgram(db)) {
-                const QString where = db.server() ? db.server()->display() : db.path();
-                throw DbError(where, ServerLocks::UtilityWorkingText,
-                              QStringLiteral("%1: the maintenance Utility is working on the data").arg(where));
+            enterAsProgram(db);
+            // The tables are made complete once a run, on its first connection: the start
+            // makes it, or the first statement when the server did not answer then.
+            if (!m_serverSettled) {
+                Schema::instance().applyOnServer(db);
+                m_serverSettled = true;
             }
             takeBackOnServer(*this, db);
         });
     }
-    if (!m_server->isOpen())
-        m_server->open();
-    // Told to take the programs' lock after its connection was made: taken now (once a
-    // connection).
-    if (ServerLocks::programsLockTaken() && !ServerLocks::enterAsProgram(*m_server)) {
-        m_server->close();
-        throw DbError(address.display(), ServerLocks::UtilityWorkingText,
-                      QStringLiteral("%1: the maintenance Utility is working on the data").arg(address.display()));
-    }
-    if (!m_serverSettled) {
-        Schema::instance().applyOnServer(*m_server);
-        m_serverSettled = true;
-    }
     if (ServerLocks::programsLockTaken())
         watchServer();
     return *m_server;
+}
+
+Database& connectServer(DataFiles& data, const ServerAddress& address)
+{
+    Database& db = data.server(address);
+    if (!db.isOpen()) {
+        db.open();
+    } else {
+        // Told to take the programs' lock after its connection was made: taken now (once a
+        // connection).
+        try {
+            enterAsProgram(db);
+        } catch (const DbError&) {
+            db.close();
+            throw;
+        }
+    }
+    return db;
 }
 
 void DataFiles::watchServer()

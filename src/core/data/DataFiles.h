@@ -46,12 +46,12 @@ public:
     // with nothing kept, when `firstLook` refuses the file; DbError when it cannot be opened.
     bool openExisting(DataFile file, const std::function<bool(sqlite3*)>& firstLook);
 
-    // The shop's database server, which holds the tables the tills share (sharedByTills),
-    // each file's in its schema: connected, and its tables made complete, on first use.
-    // Throws DbError (unreachable() when the server does not answer); the next use tries
-    // again. Another address puts the connection to the former one away.
+    // The shop's database server (the tables the tills share, each file's in its schema):
+    // a look-up that never connects. A statement on it connects when connectServer() has
+    // not (or the connection was lost); each connection takes the program's lock. Another
+    // address puts the connection to the former one away.
     Database& server(const ServerAddress& address);
-    // The server's connection when one was made in this run; nullptr otherwise.
+    // The server's connection object once named in this run (connected or not); nullptr.
     Database* serverIfOpen() const { return m_server.get(); }
 
     // Creates the six files with every table and default row (first start), or adds what

@@ -2,6 +2,7 @@
 
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
+#include "core/data/ServerStart.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/data/DatabaseFailure.h"
@@ -300,8 +301,26 @@ void UseRemotePaths(App& app, bool remote)
     RuntimeState& s = app.state();
     s.RemotePathsInUse = remote ? 1 : 0;
     s.ServerInUse = remote && s.ServerOn == 1 && !s.ServerDatabase.trimmed().isEmpty() ? 1 : 0;
+    // The shop's server is connected here, its tables made complete and the program's
+    // lock taken, so that naming a table later is only a look-up: a rule never meets a
+    // connection half-way. A server that does not answer now is told by the start's next
+    // question of it (and is not asked for the currency meanwhile).
+    bool reached = true;
+    if (s.ServerInUse == 1) {
+        try {
+            connectServer(app.data(), serverAddress(s));
+        } catch (const DbError& e) {
+            reached = false;
+            qCWarning(databaseFailures).noquote() << "the shop's server was not connected at the start:" << e.message();
+        }
+    }
     // The shop's currency is the one where its shared tables live.
-    readFirstCurrency(app);
+    if (reached)
+        readFirstCurrency(app);
+    else {
+        s.ConversionCurrency.clear();
+        s.ConversionRate = 0;
+    }
     // An empty folder setting means the data folder itself, as it does for the tables.
     const QString flagFolder = remote && !s.PrefsFolder.trimmed().isEmpty() ? s.PrefsFolder : s.StartFolder;
     s.FlagFilePath1 = joinDataPath(flagFolder, QStringLiteral("FlagN1.txt"));

@@ -22,6 +22,8 @@ public:
     WaitNotice& operator=(const WaitNotice&) = delete;
 
     void show(const QString& text);
+    // The line shown; nullptr before show() or without windows.
+    QLabel* label() const { return m_label; }
 
 private:
     QPointer<QLabel> m_label;
