@@ -36,7 +36,7 @@ namespace {
 
 QString inventoryTable(App& app)
 {
-    return tableNameFor(app, QStringLiteral("Inventory"));
+    return QStringLiteral("Inventory");
 }
 
 } // namespace

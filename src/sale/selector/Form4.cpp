@@ -547,7 +547,7 @@ void Form4::PopulateValueList()
     m_valueModel->clear();
     try {
         m_valueModel->load([&a]() -> Database& { return databaseFor(a, QStringLiteral("Inventory")); },
-                           tableNameFor(a, QStringLiteral("Inventory")), m_field);
+                           QStringLiteral("Inventory"), m_field);
     } catch (const DbError& e) {
         // The list stays empty and offers nothing; the operator is told why.
         tellReadFailure(e);
@@ -598,7 +598,7 @@ void Form4::setCursor(const QString& where, const QVariantList& params)
     m_pos = -1;
     Database& db = databaseFor(a, QStringLiteral("Inventory"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
-                              .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory"))), where),
+                              .arg(quoteIdentifier(QStringLiteral("Inventory")), where),
                           params);
     // The rows are taken only when all were read: a short list would pass for the whole.
     std::vector<qint64> rows;
@@ -674,7 +674,7 @@ void Form4::UpdateDetails()
     try {
         Database& db = databaseFor(a, QStringLiteral("Inventory"));
         QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?")
-                                  .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory")))),
+                                  .arg(quoteIdentifier(QStringLiteral("Inventory"))),
                               {currentRowId()});
         if (nextRow(q))
             r = q.record();
