@@ -359,8 +359,7 @@ private slots:
         QFETCH(QString, symbol);
         TestApp t;
         prepare(t, symbol);
-        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
-        addPricedItem(t, QStringLiteral("Banana"), QStringLiteral("2002"), 2, 2.2, 10);
+        addAppleAndBanana(t);
         App& a = t.app();
         Form4& f = openSelector(t);
         QCOMPARE(f.Label16->text(), QStringLiteral("Apple"));
@@ -423,8 +422,7 @@ private slots:
     {
         TestApp t;
         prepare(t, QStringLiteral(","));
-        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
-        addPricedItem(t, QStringLiteral("Banana"), QStringLiteral("2002"), 2, 2.2, 10);
+        addAppleAndBanana(t);
         App& a = t.app();
         RuntimeState& s = a.state();
         for (const auto& [n, text] : {std::pair{1492, "Previous"}, std::pair{1493, "Next"}, std::pair{1495, "Schedule tip"},
