@@ -249,6 +249,11 @@ bool Form17::CompleteTransaction()
     }
     if (stored.totalDisagrees)
         return refused(a.text(2792).arg(formatMoney(a, sale.totalPriceTaxed), formatMoney(a, stored.linesTotal)), 2792);
+    if (!stored.ok && OpenSaleLost::is(a, sale.stn)) {
+        // Refused because another till took the sale up: it is not open here to be tried
+        // again, so that alone is said.
+        return refused(a.text(2904).arg(sale.stn), 2904);
+    }
     if (!stored.ok)
         return notStored(stored.error);
     shown.lines = openSaleLines(a, soldLines);

@@ -36,8 +36,8 @@ SaleCancellation::Result SaleCancellation::cancel(App& app, std::optional<qint32
         return result;
     }
     try {
-        const QString inventory = tableNameFor(app, QStringLiteral("Inventory"));
-        const QString temporary = tableNameFor(app, QStringLiteral("Temporary"));
+        const QString inventory = QStringLiteral("Inventory");
+        const QString temporary = QStringLiteral("Temporary");
         // Lines record what they took; a table from before that has no such fields.
         const bool recorded = !databaseFor(app, QStringLiteral("Temporary")).columnName(temporary, QStringLiteral("StockTaken")).isEmpty();
 

@@ -118,7 +118,7 @@ namespace {
 
 QString temporaryTable(App& app)
 {
-    return quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")));
+    return quoteIdentifier(QStringLiteral("Temporary"));
 }
 
 } // namespace

@@ -85,9 +85,9 @@ qint64 StoreTransactionCounter(App& app)
     qint64 stored = -1;
     step([&] {
         Database& sales = databaseFor(app, QStringLiteral("Summary"));
-        const QString summary = quoteIdentifier(tableNameFor(app, QStringLiteral("Summary")));
+        const QString summary = quoteIdentifier(QStringLiteral("Summary"));
         Database& prefs = databaseFor(app, QStringLiteral("Global"));
-        const QString global = quoteIdentifier(tableNameFor(app, QStringLiteral("Global")));
+        const QString global = quoteIdentifier(QStringLiteral("Global"));
         const QString ref = quoteIdentifier(QStringLiteral("RefNumber"));
         // Another station must not number a sale between the read and the write.
         const InterlockHold flag3(app, 3);

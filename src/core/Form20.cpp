@@ -222,7 +222,7 @@ void Form20::bindSelectedTable()
     setEditing(false, false); // until the table is open
     step([&] {
         Database& db = databaseFor(a, QLatin1String(choice.table));
-        const QString table = tableNameFor(a, QLatin1String(choice.table));
+        const QString table = QLatin1String(choice.table);
         if (choice.flag == 1 || choice.flag == 2)
             m_flag = InterlockHold(a, choice.flag);
         // Without its flag a shared table may change under another station's update:

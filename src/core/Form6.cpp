@@ -52,7 +52,7 @@ QList<UserSlot> readUsers(App& app)
     // The first row in one statement: a recordset would ask the table's shape and its first
     // key before the row, each a round trip on the shop's server.
     QSqlQuery q = usersDatabase(app).exec(
-        QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Users")))));
+        QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(quoteIdentifier(QStringLiteral("Users"))));
     if (!nextRow(q))
         return users;
     const QSqlRecord row = q.record();
@@ -91,7 +91,7 @@ int logInSlot(App& app, const QString& typed, const QList<int>& numbers, const Q
     if (!match.renewed.isEmpty()) {
         try {
             usersDatabase(app).exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
-                                        .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Users"))),
+                                        .arg(quoteIdentifier(QStringLiteral("Users")),
                                              quoteIdentifier(passwordField(slot))),
                                     {match.renewed, users.at(slot - 1).passwordHash});
         } catch (const DbError& e) {
@@ -247,7 +247,7 @@ bool Form6::storeUsers()
             }
         }
         if (!changes.isEmpty()) {
-            auto rs = Recordset::table(usersDatabase(app()), tableNameFor(app(), QStringLiteral("Users")));
+            auto rs = Recordset::table(usersDatabase(app()), QStringLiteral("Users"));
             rs.MoveFirst();
             if (rs.isEOF())
                 rs.AddNew();

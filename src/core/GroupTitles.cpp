@@ -23,7 +23,7 @@ bool LoadGroupTitles(App& app)
 {
     Database& db = databaseFor(app, QStringLiteral("Groups"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1")
-                              .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Groups")))));
+                              .arg(quoteIdentifier(QStringLiteral("Groups"))));
     if (!q.next())
         return false;
     const QSqlRecord row = q.record();

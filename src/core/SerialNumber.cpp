@@ -20,7 +20,7 @@ qint64 highestIn(App& app, const QString& table)
 {
     const QVariant v = databaseFor(app, table).scalar(
         QStringLiteral("SELECT MAX(%1) FROM %2").arg(quoteIdentifier(QStringLiteral("RefNumber")),
-                                                     quoteIdentifier(tableNameFor(app, table))));
+                                                     quoteIdentifier(table)));
     return v.isNull() ? 0 : v.toLongLong();
 }
 
@@ -40,7 +40,7 @@ SerialNumberReset ResetSerialNumber(App& app, qint32 next)
         } else {
             databaseFor(app, QStringLiteral("Global"))
                 .exec(QStringLiteral("UPDATE %1 SET %2 = ?")
-                          .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Global"))),
+                          .arg(quoteIdentifier(QStringLiteral("Global")),
                                quoteIdentifier(QStringLiteral("RefNumber"))),
                       {qint64(next) - 1});
             result.outcome = SerialNumberReset::Outcome::Stored;

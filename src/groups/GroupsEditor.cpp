@@ -44,7 +44,7 @@ QString shownText(const QVariant& v)
 QString selectFirstRow(App& app)
 {
     return QStringLiteral("SELECT rowid AS qv_rowid, * FROM %1 ORDER BY rowid LIMIT 1")
-        .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Groups"))));
+        .arg(quoteIdentifier(QStringLiteral("Groups")));
 }
 
 } // namespace
@@ -170,7 +170,7 @@ bool GroupsEditor::loadRecord()
         if (!q.next()) {
             // A record every reader expects: an empty one stands for 40 unused groups.
             db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
-                        .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Groups")))));
+                        .arg(quoteIdentifier(QStringLiteral("Groups"))));
             q = db.exec(selectFirstRow(a));
             if (!q.next())
                 return false;
@@ -251,7 +251,7 @@ bool GroupsEditor::storeRecord()
     try {
         Database& db = databaseFor(a, QStringLiteral("Groups"));
         Database& stock = databaseFor(a, QStringLiteral("Inventory"));
-        const QString table = quoteIdentifier(tableNameFor(a, QStringLiteral("Groups")));
+        const QString table = quoteIdentifier(QStringLiteral("Groups"));
         Transaction tx(db);
         // One transaction where both tables live in one file, as they do unless the shared
         // titles come from the server and the items from elsewhere.

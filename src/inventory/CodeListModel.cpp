@@ -28,7 +28,7 @@ bool CodeListModel::readPart(int count, QStringList& codes, std::vector<qint64>&
         // read, so that a record added or removed meanwhile neither repeats nor skips one.
         Statement& s = keptStatement(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT ?")
                                                   .arg(m_stockNumbers ? QStringLiteral("\"StockNo\"") : QStringLiteral("\"BarcodeNo\""),
-                                                       quoteIdentifier(tableNameFor(m_app, QStringLiteral("Inventory")))));
+                                                       quoteIdentifier(QStringLiteral("Inventory"))));
         const StatementRowsDropped reset(s);
         s.bindInt64(1, m_lastId);
         s.bindInt64(2, count);

@@ -36,7 +36,7 @@ namespace {
 
 QString inventoryTable(App& app)
 {
-    return tableNameFor(app, QStringLiteral("Inventory"));
+    return QStringLiteral("Inventory");
 }
 
 } // namespace
@@ -192,7 +192,7 @@ std::optional<double> EnterStock::num(const QLineEdit* box) const
     return readTypedNumber(app(), box->text());
 }
 
-qint64 EnterStock::findItem(const QString& code, bool* byBarcode)
+qint64 EnterStock::findItem(const QString& code, bool* byBarcode, std::optional<DbError>* failure)
 {
     *byBarcode = false;
     if (code.isEmpty())
@@ -205,8 +205,9 @@ qint64 EnterStock::findItem(const QString& code, bool* byBarcode)
                            .arg(quoteIdentifier(inventoryTable(app())), field),
                        {code});
     } catch (const DbError& e) {
-        // A failed read finds nothing, as a code of no item does; the log keeps why.
-        logDroppedFailure(e);
+        // A failed read finds no item: the caller tells it apart from a code of no item.
+        if (failure)
+            *failure = e;
         return -1;
     }
     if (!id.isValid())
@@ -239,14 +240,22 @@ void EnterStock::UpdateDetails()
     if (m_item < 0)
         return;
     App& a = app();
-    Database& db = databaseFor(a, QStringLiteral("Inventory"));
     QSqlQuery q;
+    bool found = false;
     try {
+        Database& db = databaseFor(a, QStringLiteral("Inventory"));
         q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(quoteIdentifier(inventoryTable(a))), {m_item});
-    } catch (const DbError&) {
+        found = nextRow(q);
+    } catch (const DbError& e) {
+        // The boxes would keep the item shown before, and Add Stock would write its
+        // supplier, cost and price onto this one: no item is offered, and the operator
+        // is told.
+        clearDetails();
+        Command2->setEnabled(false);
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
         return;
     }
-    if (!q.next())
+    if (!found)
         return;
     auto v = [&q](const char* f) { return q.value(QLatin1String(f)); };
     auto show = [](QLabel* l, const QVariant& value) {
@@ -317,10 +326,14 @@ void EnterStock::typingSearch()
     if (m_filling || choosing())
         return;
     bool byBarcode = false;
-    const qint64 id = findItem(Combo1->currentText(), &byBarcode);
+    std::optional<DbError> failure;
+    const qint64 id = findItem(Combo1->currentText(), &byBarcode, &failure);
     if (id < 0) {
+        // No item shown: none has the code, or (told) it could not be read.
         clearDetails();
         Command2->setEnabled(false);
+        if (failure)
+            app().messageText(describeFailure(app(), *failure), Icon::Exclamation);
         return;
     }
     // Typing never opens the shared-barcode chooser: a scanner's next keys would be lost.
@@ -328,10 +341,12 @@ void EnterStock::typingSearch()
     Frame7->hide();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     showItem(id);
+    QApplication::restoreOverrideCursor();
+    if (m_item < 0)
+        return; // its details could not be read (told)
     setEditBoxesEnabled(true);
     Command1->setText(app().text(8));
     Check1->setEnabled(false);
-    QApplication::restoreOverrideCursor();
 }
 
 void EnterStock::Command3_Click()
@@ -339,22 +354,44 @@ void EnterStock::Command3_Click()
     App& a = app();
     Combo1->setEnabled(false);
     bool byBarcode = false;
-    const qint64 id = findItem(Combo1->currentText(), &byBarcode);
-    if (id < 0) {
-        a.message(1210, Icon::Exclamation);
+    std::optional<DbError> failure;
+    const qint64 id = findItem(Combo1->currentText(), &byBarcode, &failure);
+    const auto findNone = [&](const std::optional<DbError>& why) {
+        // A code that cannot be read is told as such, not as a code of no item.
+        if (why)
+            a.messageText(describeFailure(a, *why), Icon::Exclamation);
+        else
+            a.message(1210, Icon::Exclamation);
         clearDetails();
+        Command2->setEnabled(false);
+        Combo1->setEnabled(true);
+        Combo1->setFocus();
+    };
+    if (id < 0) {
+        findNone(failure);
+        return;
+    }
+    showItem(id);
+    if (m_item < 0) {
+        // Its details could not be read (told): nothing is received onto it.
         Combo1->setEnabled(true);
         Combo1->setFocus();
         return;
     }
-    showItem(id);
     Frame7->hide();
     bool shared = false;
     if (byBarcode) {
-        const QVariant common = databaseFor(a, QStringLiteral("Inventory"))
-                                    .scalar(QStringLiteral("SELECT \"CommonBC\" FROM %1 WHERE rowid = ?")
-                                                .arg(quoteIdentifier(inventoryTable(a))),
-                                            {id});
+        QVariant common;
+        try {
+            common = databaseFor(a, QStringLiteral("Inventory"))
+                         .scalar(QStringLiteral("SELECT \"CommonBC\" FROM %1 WHERE rowid = ?")
+                                     .arg(quoteIdentifier(inventoryTable(a))),
+                                 {id});
+        } catch (const DbError& e) {
+            // Whether other items share the barcode is not known: none is offered.
+            findNone(e);
+            return;
+        }
         shared = variantFlag(common) && !m_cancelThing;
     }
     m_cancelThing = false;
@@ -417,7 +454,12 @@ void EnterStock::selectMove(int direction)
         break;
     }
     QVariant id;
-    step([&] { id = databaseFor(a, QStringLiteral("Inventory")).scalar(sql.arg(t), params); });
+    try {
+        id = databaseFor(a, QStringLiteral("Inventory")).scalar(sql.arg(t), params);
+    } catch (const DbError& e) {
+        // The chooser stays on the item it shows, and the operator knows why.
+        a.messageText(describeFailure(a, e), Icon::Exclamation);
+    }
     // Before the first or past the last shared item the chooser stays where it is.
     if (id.isValid())
         showItem(id.toLongLong());

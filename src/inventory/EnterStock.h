@@ -15,6 +15,7 @@ class QPushButton;
 namespace qv {
 
 class CodeListModel;
+class DbError;
 
 // Inwards goods: a delivery is received item by item. The item is found by its scanned or
 // typed barcode (or stock number), its supplier, notes, unit cost and price A are checked
@@ -81,7 +82,9 @@ protected:
 private:
     // The item `code` names (its stock number or barcode, as Check1 says), or -1 when it
     // names none or the read fails.
-    qint64 findItem(const QString& code, bool* byBarcode);
+    // The item of `code`, -1 for none; a read that failed gives -1 with its failure in
+    // `failure` where one is given.
+    qint64 findItem(const QString& code, bool* byBarcode, std::optional<DbError>* failure = nullptr);
     void clearDetails();
     void showItem(qint64 rowId);
     void setEditBoxesEnabled(bool enabled);

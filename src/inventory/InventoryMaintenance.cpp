@@ -27,7 +27,7 @@ void UpdateInventoryDatabase(App& app)
     bool failed = false;
     try {
         result = PriceFormulas::recomputeAllPrices(databaseFor(app, QStringLiteral("Inventory")),
-                                                   tableNameFor(app, QStringLiteral("Inventory")));
+                                                   QStringLiteral("Inventory"));
     } catch (const DbError&) {
         failed = true;
     }
@@ -87,7 +87,7 @@ void TrashInventoryDatabase(App& app, QWidget* menu)
     try {
         // The inventory is emptied and the placeholder added together, or nothing happens.
         Database& db = databaseFor(app, QStringLiteral("Inventory"));
-        const QString table = tableNameFor(app, QStringLiteral("Inventory"));
+        const QString table = QStringLiteral("Inventory");
         Transaction tx(db);
         db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(table)));
         InventoryRecord::addPlaceholder(db, app.state().GroupTitles[0], app.text(InventoryRecord::PlaceholderNotesAfterEmptying),

@@ -484,7 +484,7 @@ SupplierOrder::PageEnd SupplierOrder::drawPage(PrintCanvas& c, qint64 orderNumbe
     try {
         Database& db = databaseFor(app, QStringLiteral("Suppliers"));
         QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE \"Company\" = ? ORDER BY rowid LIMIT 1")
-                                  .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Suppliers")))),
+                                  .arg(quoteIdentifier(QStringLiteral("Suppliers"))),
                               {m_company});
         if (q.next()) {
             const QSqlRecord r = q.record();

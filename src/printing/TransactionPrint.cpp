@@ -219,7 +219,7 @@ PrintCustomer customerByNumber(App& app, const QString& custNo)
         return c;
     try {
         Database& db = databaseFor(app, QStringLiteral("Customers"));
-        const QString table = tableNameFor(app, QStringLiteral("Customers"));
+        const QString table = QStringLiteral("Customers");
         QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE CustNo = ? LIMIT 1").arg(quoteIdentifier(table)),
                               {custNo});
         if (q.next()) {

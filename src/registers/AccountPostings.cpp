@@ -63,7 +63,7 @@ NewRecordNumber newRecordNumber(App& app, const QString& table)
     Database& db = databaseFor(app, table);
     Database& postingsDb = databaseFor(app, postings);
     const QString records = quoteIdentifier(configuredTableNameFor(app, table));
-    const QString postingsTable = quoteIdentifier(tableNameFor(app, postings));
+    const QString postingsTable = quoteIdentifier(postings);
 
     NewRecordNumber r;
     // A record without a sequence number counts for none: the server sorts an empty value
@@ -139,7 +139,7 @@ double balanceFromPostings(App& app, const QString& customerNo)
     Database& db = databaseFor(app, QStringLiteral("InvoiceRecord"));
     const QVariant v = db.scalar(QStringLiteral("SELECT COALESCE(SUM(COALESCE(\"Invoice\", 0)), 0) + "
                                                 "COALESCE(SUM(COALESCE(\"Received\", 0)), 0) FROM %1 WHERE \"CustomerNo\" = ?")
-                                     .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")))),
+                                     .arg(quoteIdentifier(QStringLiteral("InvoiceRecord"))),
                                  {customerNo});
     return MoneyRounding::asStored(v.toDouble());
 }
@@ -148,7 +148,7 @@ PostingsSummary summarizePostings(App& app, const QString& customerNo)
 {
     PostingsSummary summary;
     Database& db = databaseFor(app, QStringLiteral("InvoiceRecord"));
-    const QString table = quoteIdentifier(tableNameFor(app, QStringLiteral("InvoiceRecord")));
+    const QString table = quoteIdentifier(QStringLiteral("InvoiceRecord"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(COALESCE(\"Invoice\", 0)), 0) + "
                                          "COALESCE(SUM(COALESCE(\"Received\", 0)), 0), "
                                          "(SELECT COALESCE(\"Balance\", 0) FROM %1 WHERE \"CustomerNo\" = ? "
@@ -185,7 +185,7 @@ Result deleteRecords(App& app, const QString& table, const QList<qint64>& rows)
 {
     return underFlag2(app, [&](Result&) {
         Database& db = databaseFor(app, table);
-        const QString t = quoteIdentifier(tableNameFor(app, table));
+        const QString t = quoteIdentifier(table);
         Transaction tx(db);
         for (qint64 row : rows)
             db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(t), {row});

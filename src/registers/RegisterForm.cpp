@@ -553,7 +553,7 @@ bool RegisterForm::postingsCarry(const QString& number)
     App& a = app();
     return databaseFor(a, postingsTable())
         .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                    .arg(quoteIdentifier(tableNameFor(a, postingsTable())), quoteIdentifier(postingsNumberField())),
+                    .arg(quoteIdentifier(postingsTable()), quoteIdentifier(postingsNumberField())),
                 {number})
         .isValid();
 }
@@ -602,7 +602,7 @@ bool RegisterForm::storeEdit()
         if (&postings != &db)
             own.emplace(postings);
         postings.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?")
-                          .arg(quoteIdentifier(tableNameFor(a, postingsTable())), quoteIdentifier(postingsNumberField())),
+                          .arg(quoteIdentifier(postingsTable()), quoteIdentifier(postingsNumberField())),
                       {after, before});
         m_rs->Update();
         if (own)

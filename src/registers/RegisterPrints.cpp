@@ -271,7 +271,7 @@ bool Form11::drawHistory(PrintCanvas& canvas, bool toPrinter)
         QSqlQuery q = db.exec(QStringLiteral("SELECT \"Date\", COALESCE(\"Invoice\", 0), COALESCE(\"Received\", 0), "
                                              "COALESCE(\"Balance\", 0), \"N1\", \"Details\" FROM %1 WHERE \"CustomerNo\" = ? "
                                              "AND \"Date\" >= ? AND \"Date\" < ?%2 ORDER BY rowid")
-                                  .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("InvoiceRecord"))),
+                                  .arg(quoteIdentifier(QStringLiteral("InvoiceRecord")),
                                        layby ? QStringLiteral(" AND \"Layby\" <> 0") : QString()),
                               {Text31->text(), ReportDates::lowerBound(start), ReportDates::upperBound(end)});
         while (nextRow(q)) {

@@ -424,7 +424,7 @@ void Form16::QueryColumnChosen(ReportKind kind)
             step([&] {
                 Database& db = databaseFor(a, table);
                 QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                          .arg(quoteIdentifier(field), quoteIdentifier(tableNameFor(a, table))));
+                                          .arg(quoteIdentifier(field), quoteIdentifier(table)));
                 // A list cut short by a failed read is not shown as the whole.
                 QStringList read;
                 while (nextRow(q))
@@ -468,7 +468,7 @@ void Form16::QueryColumnChosen(ReportKind kind)
             step([&] {
                 QSqlQuery q = databaseFor(a, QStringLiteral("Users"))
                                   .exec(QStringLiteral("SELECT * FROM %1 LIMIT 1")
-                                            .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Users")))));
+                                            .arg(quoteIdentifier(QStringLiteral("Users"))));
                 if (q.next())
                     for (int i = 1; i <= 20; ++i)
                         values << q.value(QStringLiteral("Name%1").arg(i)).toString();

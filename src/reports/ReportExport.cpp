@@ -128,7 +128,7 @@ QStringList headerTitles(App& app, ReportKind kind, const Statement& statement, 
     // The field is named as its file declares it (the server gives every column's name in
     // lower case).
     Database& db = ReportSelection::database(app, kind);
-    const QString table = tableNameFor(app, ReportSelection::tableName(kind));
+    const QString table = ReportSelection::tableName(kind);
     for (int i = 0; i < columns; ++i) {
         if (titles.at(i).isEmpty()) {
             const QString declared = db.columnName(table, statement.columnName(i));

@@ -65,7 +65,7 @@ ReportSelection ReportSelection::whole(App& app, ReportKind kind)
 {
     ReportSelection s;
     s.kind = kind;
-    s.table = quoteIdentifier(tableNameFor(app, tableName(kind)));
+    s.table = quoteIdentifier(tableName(kind));
     s.orderBy = QStringLiteral("rowid");
     return s;
 }
@@ -80,7 +80,7 @@ std::optional<ReportSelection> ReportSelection::make(App& app, ReportKind kind, 
     ReportSelection s;
     s.kind = kind;
     Database& db = database(app, kind);
-    const QString table = tableNameFor(app, tableName(kind));
+    const QString table = tableName(kind);
     s.table = quoteIdentifier(table);
     QStringList parts;
     if (!c.allDates) {
@@ -131,9 +131,9 @@ ReportRows::ReportRows(App& app, const ReportSelection& selection, const QString
     QString sql;
     if (fields.isEmpty()) {
         // Every column of the table as its file has them, each in its place.
-        sql = selection.selectSql(m_db.dialect().everyColumn(m_db, tableNameFor(app, ReportSelection::tableName(selection.kind))));
+        sql = selection.selectSql(m_db.dialect().everyColumn(m_db, ReportSelection::tableName(selection.kind)));
     } else {
-        const QString table = tableNameFor(app, ReportSelection::tableName(selection.kind));
+        const QString table = ReportSelection::tableName(selection.kind);
         QStringList columns;
         for (const QString& f : fields) {
             const QString stored = m_db.columnName(table, f);

@@ -218,7 +218,7 @@ void Form14::Form_Load()
         const QVariant allow = databaseFor(a, QStringLiteral("Global"))
                                    .scalar(QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
                                                .arg(quoteIdentifier(QStringLiteral("YN2")),
-                                                    quoteIdentifier(tableNameFor(a, QStringLiteral("Global")))));
+                                                    quoteIdentifier(QStringLiteral("Global"))));
         Check1->setChecked(variantFlag(allow));
         if (Check1->isChecked())
             s.TooltipsAllowed = 1;
@@ -509,7 +509,7 @@ void Form14::Check1_Click()
     step([&] {
         databaseFor(a, QStringLiteral("Global"))
             .exec(QStringLiteral("UPDATE %1 SET %2 = ?")
-                      .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Global"))),
+                      .arg(quoteIdentifier(QStringLiteral("Global")),
                            quoteIdentifier(QStringLiteral("YN2"))),
                   {Check1->isChecked() ? 1 : 0});
     });

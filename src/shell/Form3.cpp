@@ -604,15 +604,23 @@ Database* Form3::startupGlobal()
     return m_globalDb ? m_globalDb : &app().data().local(DataFile::Prefs);
 }
 
-bool Form3::utilityBusy()
+bool Form3::utilityStopsTheStart()
 {
     // A 1 counts only while the Utility runs: one that crashed or was killed cannot clear
-    // the flag, and the shop must not be locked out by it.
+    // the flag, and the shop must not be locked out by it. A settings file that cannot be
+    // opened at all stops the press with its reason, not with a start on files that are
+    // not there.
+    App& a = app();
+    bool busy = false;
     try {
-        return UtilityBusy::isBusy(*startupGlobal(), m_utilityPid);
-    } catch (const DbError&) {
-        return false;
+        busy = UtilityBusy::isBusy(*startupGlobal(), m_utilityPid);
+    } catch (const DbError& e) {
+        a.messageText(describeFailure(a, e), Icon::Critical);
+        return true;
     }
+    if (busy)
+        a.message(1359, Icon::Critical);
+    return busy;
 }
 
 void Form3::setAccountingOption()
@@ -636,10 +644,8 @@ void Form3::Command5_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    if (utilityBusy()) {
-        a.message(1359, Icon::Critical);
+    if (utilityStopsTheStart())
         return;
-    }
     // With no folder on a server set, Remote would only open this computer's own files
     // under the name Remote: the operator is told, and chooses again.
     if (!remoteFolderSet(s)) {
@@ -683,10 +689,8 @@ void Form3::Command4_Click()
 {
     App& a = app();
     RuntimeState& s = a.state();
-    if (utilityBusy()) {
-        a.message(1359, Icon::Critical);
+    if (utilityStopsTheStart())
         return;
-    }
     // A folder whose shop went to its server holds only what the shop had when it left:
     // nothing is sold from it until the shop is moved back.
     QString movedTo;
@@ -711,10 +715,8 @@ void Form3::Command4_Click()
 void Form3::Command3_Click()
 {
     App& a = app();
-    if (utilityBusy()) {
-        a.message(1359, Icon::Critical);
+    if (utilityStopsTheStart())
         return;
-    }
     try {
         startupGlobal()->exec(QStringLiteral("UPDATE \"Global\" SET \"N6\" = 1"));
     } catch (const DbError& e) {

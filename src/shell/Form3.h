@@ -115,7 +115,9 @@ private:
     Database* startupGlobal();
     // Back to the local Global record after a refused Remote.
     void workOnLocalRecord();
-    bool utilityBusy();
+    // Whether a press of the start stops because the Utility works on the data (1359), or
+    // because whether it does cannot be read; the operator is told which.
+    bool utilityStopsTheStart();
     // After an accepted Remote: true when every remote data file in use exists; else the
     // operator was told which are missing and chose Local (run here) or to wait.
     bool remoteDataFilesPresent();

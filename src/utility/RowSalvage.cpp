@@ -408,7 +408,9 @@ Count carry(Database& db, const QString& damaged, const QString& table)
                            "m.rowid = s.qv_rowid AND %2)")
                 .arg(quoteIdentifier(table), same.join(QStringLiteral(" AND "))));
     QSqlQuery numbers = db.exec(QStringLiteral("SELECT qv_rowid FROM temp.qv_salvage ORDER BY qv_rowid"));
-    while (numbers.next())
+    // A row of the restore's own table that cannot be read fails the salvage: a short list
+    // would pass for the rows carried.
+    while (nextRow(numbers))
         count.rows << numbers.value(0).toLongLong();
     QSqlQuery carried = db.exec(QStringLiteral("INSERT OR REPLACE INTO main.%1 (rowid, %2) SELECT qv_rowid, %2 FROM "
                                                "temp.qv_salvage")

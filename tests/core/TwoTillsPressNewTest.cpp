@@ -45,7 +45,7 @@ int pressingNew(const QStringList& arguments)
     if (!std::fgets(line, sizeof line, stdin))
         return 2;
     Database& lines = databaseFor(*a, QStringLiteral("Temporary"));
-    const QString table = quoteIdentifier(tableNameFor(*a, QStringLiteral("Temporary")));
+    const QString table = quoteIdentifier(QStringLiteral("Temporary"));
     for (int i = 0; i < arguments.value(1).toInt(); ++i) {
         QTest::mouseClick(manager.Command4, Qt::LeftButton);
         const int number = manager.Combo1->currentText().toInt();
@@ -107,7 +107,7 @@ private slots:
         const std::unique_ptr<App> station = stationOn(t.folder());
         Database& db = databaseFor(*station, QStringLiteral("Temporary"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(DISTINCT \"STN\") FROM %1")
-                               .arg(quoteIdentifier(tableNameFor(*station, QStringLiteral("Temporary")))))
+                               .arg(quoteIdentifier(QStringLiteral("Temporary"))))
                      .toInt(),
                  2 * presses);
     }

@@ -398,6 +398,9 @@ private slots:
         const QList<Message> told = said(shop);
         QCOMPARE(told.size(), 1);
         QVERIFY2(told.first().text.contains(a.text(2904).arg(stn)), qPrintable(told.first().text));
+        // That alone: not that the line may be tried again here.
+        QCOMPARE(told.first().number, 2904);
+        QCOMPARE(told.first().text, a.text(2904).arg(stn));
         QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"STN\" = %1").arg(stn)), 1);
         QCOMPARE(stock(), before);
 
@@ -412,6 +415,11 @@ private slots:
         QVERIFY(!shop.shown<TransComplete>());
         QVERIFY(!said(shop).isEmpty());
         QVERIFY2(said(shop).last().text.contains(a.text(2904).arg(stn)), qPrintable(said(shop).last().text));
+        // That alone: nothing says that the sale is still open here to be tried again.
+        QCOMPARE(said(shop).last().number, 2904);
+        QCOMPARE(said(shop).last().text, a.text(2904).arg(stn));
+        for (const Message& m : said(shop))
+            QVERIFY2(m.number != 2190 && !m.text.contains(a.text(2190)), qPrintable(m.text));
         QCOMPARE(shop.number(QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), 0);
         const double withTheOtherTill = shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = 'Espresso'"));
         shop.t.dialogs().clear();

@@ -6,6 +6,7 @@
 
 #include "day/DayFixture.h"
 #include "server/ServerShop.h"
+#include "support/DecimalSymbols.h"
 #include "support/ExpectedDrops.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
@@ -20,6 +21,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "printing/TransactionPrinting.h"
+#include "sale/selector/Form4.h"
 #include "road/RoadFixture.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/Touch2.h"
@@ -30,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
@@ -316,6 +319,75 @@ private slots:
             QCOMPARE(r.change, day::written(100 - total, symbol));
         }
         QCOMPARE(printed.first().lines.size(), lines);
+    }
+
+    void searchWhileTheServerIsAwayOffersNothing_data() { bothDecimalSymbols(); }
+
+    // A sale begun on the touch screen goes on in the Stock Selector. The server stops as
+    // the operator types into the search box: one message says that the server does not
+    // answer (not that the entries are wrong), the item shown before is offered no more,
+    // and Enter sells nothing. The server back, the text typed again finds its item,
+    // Enter sells it, and Done stores the sale whole with both lines.
+    void searchWhileTheServerIsAwayOffersNothing()
+    {
+        QFETCH(QString, symbol);
+        Shop shop(symbol);
+        App& a = shop.a;
+        shop.startUp();
+        shop.logIn();
+        shop.confirmFloat();
+        shop.sell(QStringLiteral("4000000000013")); // Espresso
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(shop.screen()->Text18, Qt::Key_F10);
+        Form4* f = shop.shown<Form4>();
+        QVERIFY(f);
+        QVERIFY(!f->Label16->text().isEmpty());
+        f->Text14->setFocus();
+
+        shop.t.dialogs().clear();
+        shop.cluster.stop();
+        QTest::keyClicks(f->Text14, QStringLiteral("E"));
+        QList<Message> said;
+        for (const auto& c : shop.t.dialogs().calls)
+            said << c.message;
+        QCOMPARE(said.size(), 1);
+        const QString text = said.first().text;
+        QVERIFY2(text.contains(a.text(2900)) && text.contains(a.text(2901)), qPrintable(text));
+        QVERIFY2(said.first().number != 1277 && !text.contains(a.text(1277)), qPrintable(text));
+        QCOMPARE(f->selectedValue(), -1);
+        QVERIFY(f->Label16->text().isEmpty());
+        shop.t.dialogs().clear();
+        QTest::keyClick(f->Text14, Qt::Key_Return);
+        QCOMPARE(shop.t.dialogs().messageNumbers(), QList<int>{1265});
+        QVERIFY(!shop.shown<Form55>());
+
+        shop.cluster.start();
+        QCOMPARE(shop.openLines(), 1);
+        // The operator clicks into the search box again (its text is selected) and types.
+        shop.t.dialogs().clear();
+        QTest::mouseClick(f->Text14, Qt::LeftButton);
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f->Text14));
+        QTest::keyClicks(f->Text14, QStringLiteral("Earl"));
+        QCOMPARE(f->Text14->text(), QStringLiteral("Earl"));
+        QVERIFY(shop.t.dialogs().calls.isEmpty());
+        QCOMPARE(f->Label16->text(), QStringLiteral("Earl Grey"));
+        QTest::keyClick(f->Text14, Qt::Key_Return);
+        Form55* pc = shop.shown<Form55>();
+        QVERIFY(pc);
+        QCOMPARE(pc->LineItem->text(), QStringLiteral("Earl Grey"));
+        shop.enterOnPriceComputer();
+        QCOMPARE(shop.openLines(), 2);
+
+        Form17* details = shop.done();
+        QVERIFY(details);
+        shop.payInCash(*details);
+        const int ref = shop.closeComplete();
+        QVERIFY(ref > 0);
+        QCOMPARE(shop.number(QStringLiteral("Transactions"),
+                             QStringLiteral("SELECT count(*) FROM \"Transactions\" WHERE \"RefNumber\" = %1").arg(ref)),
+                 2);
+        QCOMPARE(shop.openLines(), 0);
     }
 };
 

@@ -776,7 +776,7 @@ private slots:
         const std::pair<int, const char*> stored[] = {{1, "theirs"}, {2, "ours"}, {1, "theirs too"}, {3, "nobody's"}};
         for (const auto& [stn, detail] : stored)
             db.exec(QStringLiteral("INSERT INTO %1 (\"STN\", \"SimulDetail\") VALUES (?, ?)")
-                        .arg(quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")))),
+                        .arg(quoteIdentifier(QStringLiteral("Temporary"))),
                     {stn, QString::fromLatin1(detail)});
         OpenTransactionLocks& locks = OpenTransactionLocks::of(app);
         QVERIFY(locks.claim(2));

@@ -7,6 +7,7 @@
 #include "core/data/Settings.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
+#include "settings/PageTest.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -18,24 +19,13 @@
 using namespace qv;
 using namespace pagetest;
 
-class GeneralPageTest : public QObject
+class GeneralPageTest : public pagetest::PageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<qvtest::TestApp> t;
-    App& app() { return t->app(); }
 
     Form5& openPage() { return pagetest::openPage<Form5>(app(), PreferencePage::Page::Form5); }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<qvtest::TestApp>();
-        // No touch screen in these tests: the return leaves the active screen as it is.
-        preferencePages(app()).chooseTouchScreen = nullptr;
-    }
-    void cleanup() { t.reset(); }
-
     void everyBoxIsStoredAndReadAfterARestart_data()
     {
         QTest::addColumn<QString>("control");

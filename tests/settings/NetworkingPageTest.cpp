@@ -5,6 +5,7 @@
 #include "shell/Form3.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"
+#include "settings/PageTest.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "support/ShopSteps.h"
@@ -20,12 +21,9 @@
 using namespace qv;
 using namespace pagetest;
 
-class NetworkingPageTest : public QObject
+class NetworkingPageTest : public pagetest::PageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<qvtest::TestApp> t;
-    App& app() { return t->app(); }
 
     MorePrefs& openPage() { return pagetest::openPage<MorePrefs>(app(), PreferencePage::Page::MorePrefs); }
 
@@ -51,13 +49,6 @@ class NetworkingPageTest : public QObject
     }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<qvtest::TestApp>();
-        preferencePages(app()).chooseTouchScreen = nullptr;
-    }
-    void cleanup() { t.reset(); }
-
     // A remote sales folder set on the page is where the sales are kept after a restart
     // with remote paths.
     void remoteFoldersMoveTheDataFiles()

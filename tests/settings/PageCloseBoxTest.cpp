@@ -1,6 +1,7 @@
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"
+#include "settings/PageTest.h"
 #include "settings/Prefs2.h"
 #include "support/TestRegistry.h"
 
@@ -15,12 +16,9 @@ using Page = PreferencePage::Page;
 
 // The close box of a preference page is its OK: the page stores its row and returns, or,
 // when a box does not convert, says so and stays with everything typed.
-class PageCloseBoxTest : public QObject
+class PageCloseBoxTest : public pagetest::PageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<qvtest::TestApp> t;
-    App& app() { return t->app(); }
 
     // The operator's close box, delivered as the window system delivers it.
     static void closeBox(QWidget& window)
@@ -44,13 +42,6 @@ class PageCloseBoxTest : public QObject
     }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<qvtest::TestApp>();
-        preferencePages(app()).chooseTouchScreen = nullptr;
-    }
-    void cleanup() { t.reset(); }
-
     void closeBoxStoresAndReturns_data()
     {
         QTest::addColumn<QString>("decimal");

@@ -4,6 +4,7 @@
 #include "core/data/Settings.h"
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
+#include "settings/PageTest.h"
 #include "settings/Prefs2.h"
 #include "support/Choosers.h"
 #include "support/TestRegistry.h"
@@ -19,24 +20,14 @@ using namespace qv;
 using namespace pagetest;
 using Page = PreferencePage::Page;
 
-class PosPageTest : public QObject
+class PosPageTest : public pagetest::PageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<qvtest::TestApp> t;
-    App& app() { return t->app(); }
 
     // The POS page as a person reaches it: the preferences open on General, then Settings.
     Prefs2& openPage() { return pagetest::openPage<Prefs2>(app(), PreferencePage::Page::Prefs2); }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<qvtest::TestApp>();
-        preferencePages(app()).chooseTouchScreen = nullptr;
-    }
-    void cleanup() { t.reset(); }
-
     void everyBoxIsStoredAndReadAfterARestart_data()
     {
         QTest::addColumn<QString>("control");

@@ -4,6 +4,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "settings/PageFixture.h"
+#include "settings/PageTest.h"
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "printing/ReportLayouts.h"
@@ -21,12 +22,10 @@ using Page = PreferencePage::Page;
 
 // The Printing 1 page: roll-receipt columns and font, where transactions print, and the
 // editor of the report column layouts.
-class Printing1PageTest : public QObject
+class Printing1PageTest : public pagetest::PageTest
 {
     Q_OBJECT
 
-    std::unique_ptr<qvtest::TestApp> t;
-    App& app() { return t->app(); }
     Prefs3& open() { return openPage<Prefs3>(app(), Page::Prefs3); }
 
     static void clickOption(Prefs3& page, int n)
@@ -51,13 +50,6 @@ class Printing1PageTest : public QObject
     }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<qvtest::TestApp>();
-        preferencePages(app()).chooseTouchScreen = nullptr;
-    }
-    void cleanup() { t.reset(); }
-
     void everyBoxIsStoredAndReadAfterARestart_data()
     {
         QTest::addColumn<QString>("decimal");

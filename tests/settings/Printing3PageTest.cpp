@@ -4,6 +4,7 @@
 #include "inventory/InventoryFixture.h"
 #include "printing/PrintPreview.h"
 #include "settings/PageFixture.h"
+#include "settings/PageTest.h"
 #include "settings/Prefs2.h"
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
@@ -21,22 +22,13 @@ using Page = PreferencePage::Page;
 
 // The Printing 3 page: the supplier order form's positions, wrap widths and switches;
 // and the guided help of the Printing 2 page, which shares its panel rules.
-class Printing3PageTest : public QObject
+class Printing3PageTest : public pagetest::PageTest
 {
     Q_OBJECT
 
-    std::unique_ptr<qvtest::TestApp> t;
-    App& app() { return t->app(); }
     Prefs5& open() { return openPage<Prefs5>(app(), Page::Prefs5); }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<qvtest::TestApp>();
-        preferencePages(app()).chooseTouchScreen = nullptr;
-    }
-    void cleanup() { t.reset(); }
-
     // Every position and wrap box and both switches, typed on their tabs, are in the row
     // after OK and read so by a restarted program.
     void everyBoxIsStoredAndReadAfterARestart()

@@ -5,6 +5,7 @@
 #include "settings/Form5.h"
 #include "settings/MorePrefs.h"
 #include "settings/PageFixture.h"
+#include "settings/PageTest.h"
 #include "settings/Prefs4.h"
 #include "support/TestRegistry.h"
 
@@ -17,24 +18,14 @@ using Page = PreferencePage::Page;
 
 // The Printing 2 page: titles, footers, company block, printer numbers and tax names, and
 // the list of installed printers it opens.
-class PrintingPageTest : public QObject
+class PrintingPageTest : public pagetest::PageTest
 {
     Q_OBJECT
-
-    std::unique_ptr<qvtest::TestApp> t;
-    App& app() { return t->app(); }
 
     // As a person reaches it: the preferences open on General, then Printing 2.
     Prefs4& openPage() { return pagetest::openPage<Prefs4>(app(), PreferencePage::Page::Prefs4); }
 
 private slots:
-    void init()
-    {
-        t = std::make_unique<qvtest::TestApp>();
-        preferencePages(app()).chooseTouchScreen = nullptr;
-    }
-    void cleanup() { t.reset(); }
-
     void everyBoxIsStoredAndReadAfterARestart_data()
     {
         QTest::addColumn<QString>("control");

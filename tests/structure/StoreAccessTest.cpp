@@ -14,8 +14,11 @@
 // every statement on either engine. A feature that opened a connection of its own, took the
 // driver's handle or called SQLite's or the server's library itself would run its SQL past
 // the dialect, the damage marks and the server's pipeline, and would work on one engine
-// only.
+// only. Nor does a feature attach a data file to a connection by hand: a write over the
+// tables of several files is a unit of work, which reaches them on either store.
 namespace {
+
+constexpr const char* AttachedByHand = "a data file attached by hand";
 
 struct Rule
 {
@@ -31,8 +34,26 @@ const QList<Rule>& rules()
         {"SQLite's library", QRegularExpression(QStringLiteral("\\bsqlite3_\\w+\\s*\\("))},
         {"the server's library", QRegularExpression(QStringLiteral("\\bPQ[a-z]\\w*\\s*\\("))},
         {"a Statement of its own", QRegularExpression(QStringLiteral("\\b(?:class|struct)\\s+Statement\\b(?!\\s*;)|\\busing\\s+Statement\\s*="))},
+        {AttachedByHand, QRegularExpression(QStringLiteral("[.>]\\s*(?:attach|detach)\\s*\\(|\\b(?:ATTACH|DETACH)\\s+(?:DATABASE\\b|['\"?:%]|[a-z_]\\w*\\b)"))},
     };
     return all;
+}
+
+// The files that attach data files to a connection themselves, each with its reason. A
+// write over the tables of several files is a unit of work (core/data/UnitOfWork), which
+// attaches them on the folder and reaches them on the shop's server alike; a write that
+// attached them by hand would write past the unit's tables, and on the server would find
+// no file to attach.
+const QMap<QString, QString>& attachWork()
+{
+    static const QMap<QString, QString> files = {
+        {QStringLiteral("core/data/UnitOfWork.cpp"), QStringLiteral("the unit of work itself")},
+        {QStringLiteral("utility/ServerMove.cpp"),
+         QStringLiteral("moves a shop between its folder's files and its server, the folder's files attached as files")},
+        {QStringLiteral("utility/Maintenance.cpp"),
+         QStringLiteral("restores a backup's files into the folder's, each attached as a file")},
+    };
+    return files;
 }
 
 // The files that work on a SQLite data file as a file, below any statement of the store,
@@ -122,6 +143,28 @@ private slots:
             << QStringList{QStringLiteral("core/data/Shape.cpp:1: a Statement of its own: using Statement = "
                                           "std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;"),
                            QStringLiteral("core/data/Shape.cpp:2: a Statement of its own: class Statement")};
+        QTest::newRow("a data file attached by hand to a write")
+            << QStringLiteral("checkout/Refund.cpp")
+            << QStringLiteral("db.attach(app.data().localPath(DataFile::Stock), QStringLiteral(\"stock\"));\n"
+                              "db.exec(QStringLiteral(\"UPDATE stock.\\\"Inventory\\\" SET x = 1\"));\n"
+                              "db.detach(QStringLiteral(\"stock\"));\n")
+            << QStringList{QStringLiteral("checkout/Refund.cpp:1: a data file attached by hand: db.attach(app.data()."
+                                          "localPath(DataFile::Stock), QStringLiteral(\"stock\"));"),
+                           QStringLiteral("checkout/Refund.cpp:3: a data file attached by hand: db.detach(QStringLiteral(\"stock\"));")};
+        QTest::newRow("a data file attached in the statement's own words")
+            << QStringLiteral("registers/Posting.cpp")
+            << QStringLiteral("sales->exec(QStringLiteral(\"ATTACH DATABASE ? AS cust\"), {path});\n"
+                              "db.exec(\"ATTACH '\" + path + \"' AS cust\");\n")
+            << QStringList{QStringLiteral("registers/Posting.cpp:1: a data file attached by hand: sales->exec("
+                                          "QStringLiteral(\"ATTACH DATABASE ? AS cust\"), {path});"),
+                           QStringLiteral("registers/Posting.cpp:2: a data file attached by hand: db.exec(\"ATTACH '\" + "
+                                          "path + \"' AS cust\");")};
+        QTest::newRow("a unit of work over several files, and words about attaching, pass")
+            << QStringLiteral("checkout/Store.cpp")
+            << QStringLiteral("UnitOfWork work(app, {QStringLiteral(\"Summary\"), QStringLiteral(\"Inventory\")});\n"
+                              "// attach(path) by hand would pass the unit by\nconst QString note = tr(\"Attach the printer\");\n"
+                              "QSharedPointer<T> attached;\n")
+            << QStringList{};
         QTest::newRow("the platform's own, comments, declarations and the store's classes pass")
             << QStringLiteral("platform/Database.cpp") << QStringLiteral("sqlite3_exec(h, \"BEGIN\", nullptr, nullptr, nullptr);\n")
             << QStringList{};
@@ -157,11 +200,19 @@ private slots:
         const QStringList reached = rawReaches(src);
         QStringList outside;
         QSet<QString> used;
+        QSet<QString> attaching;
+        const QString attached = QStringLiteral(": %1: ").arg(QLatin1String(AttachedByHand));
         for (const QString& r : reached) {
-            if (fileWork().contains(fileOf(r)) && !r.contains(QLatin1String(": a Statement of its own: ")))
+            if (r.contains(attached)) {
+                if (attachWork().contains(fileOf(r)))
+                    attaching.insert(fileOf(r));
+                else
+                    outside << r;
+            } else if (fileWork().contains(fileOf(r)) && !r.contains(QLatin1String(": a Statement of its own: "))) {
                 used.insert(fileOf(r));
-            else
+            } else {
                 outside << r;
+            }
         }
         for (const QString& r : std::as_const(outside))
             qWarning("store reached past the platform: %s", qPrintable(r));
@@ -176,6 +227,14 @@ private slots:
         QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("listed as working on data files as files, but no longer "
                                                             "reaching SQLite: ")
                                              + stale.join(QStringLiteral(", "))));
+        QStringList notAttaching;
+        for (auto f = attachWork().cbegin(); f != attachWork().cend(); ++f) {
+            if (!attaching.contains(f.key()))
+                notAttaching << f.key();
+        }
+        QVERIFY2(notAttaching.isEmpty(), qPrintable(QStringLiteral("listed as attaching data files, but no longer "
+                                                                   "attaching any: ")
+                                                    + notAttaching.join(QStringLiteral(", "))));
     }
 };
 

@@ -18,8 +18,9 @@
 // the ones kept to the folder, each with its reason beside it on the same line
 // (QV_FOLDER_ONLY_TEST_CLASSES). A class touches the store when it opens a data folder
 // through the tests' support: its file, or a header of the tests it includes at any depth,
-// includes support/TestApp.h. A class that does and is on neither list would never meet the
-// server without anyone having decided so.
+// includes support/TestApp.h; or when it opens a database of its own there (a `Database`
+// made on a path or an address, or a SQLite file opened outright). A class that does and
+// is on neither list would never meet the server without anyone having decided so.
 namespace {
 
 struct Lists
@@ -100,6 +101,26 @@ Lists readLists(const QString& cmake)
     return lists;
 }
 
+// Whether the code of `file` (its comments left out) opens a database of its own: a
+// `Database` made on a path or an address (a variable, make_unique or new), or a SQLite
+// file opened through SQLite's library.
+bool opensItsOwnDatabase(const QString& file)
+{
+    static const QRegularExpression made(QStringLiteral(
+        "\\b(?:qv::)?Database\\s+[A-Za-z_]\\w*\\s*[({]|make_(?:unique|shared)<\\s*(?:qv::)?Database\\s*>|"
+        "\\bnew\\s+(?:qv::)?Database\\s*[({]|\\bsqlite3_open\\w*\\s*\\("));
+    static const QRegularExpression lineComment(QStringLiteral("//.*$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression blockComment(QStringLiteral("/\\*.*?\\*/"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString code = QString::fromUtf8(f.readAll());
+    code.remove(blockComment);
+    code.remove(lineComment);
+    return made.match(code).hasMatch();
+}
+
 // The test classes below `testsRoot` (one a .cpp file, named as it; tests/support holds
 // none), each as program.Class with whether it touches the store.
 QMap<QString, bool> testClasses(const QString& testsRoot)
@@ -135,6 +156,8 @@ QMap<QString, bool> testClasses(const QString& testsRoot)
         QStringList todo{file};
         while (!todo.isEmpty()) {
             const QString next = todo.takeLast();
+            if (opensItsOwnDatabase(next))
+                return true;
             for (const QString& inc : includesOf(next)) {
                 if (inc == QFileInfo(support).absoluteFilePath())
                     return true;
@@ -278,6 +301,47 @@ private slots:
         QCOMPARE(f.withoutReason, withoutReason);
         QCOMPARE(f.unknown, unknown);
         QVERIFY2(f.unreadable.isEmpty(), qPrintable(f.unreadable.join(u", ")));
+    }
+
+    // A small tests/ tree of classes that open a database of their own, without the tests'
+    // support, by their own code or a fixture's: each touches the store, and one on
+    // neither list is found; classes that only name the type, or open it in a comment, do
+    // not touch it.
+    void classesOpeningADatabaseOfTheirOwnTouchTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<bool>("touches");
+        QTest::newRow("a variable on a path") << QByteArray("Database db(dir.filePath(QStringLiteral(\"t.db\")));\n") << true;
+        QTest::newRow("one of the program's namespace, braced")
+            << QByteArray("qv::Database other{serverAddress(t.app().state())};\n") << true;
+        QTest::newRow("make_unique") << QByteArray("db = std::make_unique<Database>(path);\n") << true;
+        QTest::newRow("new") << QByteArray("auto* db = new qv::Database(path);\n") << true;
+        QTest::newRow("SQLite's library") << QByteArray("sqlite3_open_v2(name, &h, SQLITE_OPEN_READWRITE, nullptr);\n") << true;
+        QTest::newRow("through a fixture of its folder") << QByteArray("#include \"Opens.h\"\n") << true;
+        QTest::newRow("a reference, a parameter, a comment")
+            << QByteArray("void f(Database& db, const qv::Database* other);\n// Database db(path) would open one\n"
+                          "/* std::make_unique<Database>(p) */\nQSqlDatabase handle;\n")
+            << false;
+    }
+
+    void classesOpeningADatabaseOfTheirOwnTouchTheStore()
+    {
+        QFETCH(QByteArray, code);
+        QFETCH(bool, touches);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        write(root + QStringLiteral("/support/TestApp.h"), "#pragma once\n");
+        write(root + QStringLiteral("/a/Opens.h"), "#pragma once\ninline auto opened() { return std::make_unique<qv::Database>(p); }\n");
+        write(root + QStringLiteral("/a/OwnTest.cpp"), "#include \"platform/Database.h\"\n" + code);
+        write(root + QStringLiteral("/CMakeLists.txt"), "");
+        QCOMPARE(testClasses(root).value(QStringLiteral("test_a.OwnTest")), touches);
+        const Findings unlisted = check(root);
+        QCOMPARE(unlisted.unlisted, touches ? QStringList{QStringLiteral("test_a.OwnTest")} : QStringList());
+        // Kept to the folder with its reason, it is decided.
+        write(root + QStringLiteral("/CMakeLists.txt"),
+              "set(QV_FOLDER_ONLY_TEST_CLASSES\n  test_a.OwnTest  # the SQLite half of the platform\n)\n");
+        QVERIFY(check(root).clean());
     }
 
     // The tests as they stand.

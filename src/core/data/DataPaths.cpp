@@ -185,13 +185,6 @@ Database& databaseFor(App& app, const QString& table)
     return app.data().at(app.data().resolve(loc.path), loc.kind);
 }
 
-QString tableNameFor(App&, const QString& table)
-{
-    // Every reader and writer names the standard table; only the windows whose lists
-    // follow a configured table ask for `configuredTableNameFor`.
-    return table;
-}
-
 QString configuredTableNameFor(App& app, const QString& table)
 {
     const QString configured = configuredTableName(app.state(), table);

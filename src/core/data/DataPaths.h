@@ -56,8 +56,6 @@ QString salesArchivePath(const RuntimeState& state);
 
 // The database that holds `table` by the path rule, opened (and completed) on first use.
 Database& databaseFor(App& app, const QString& table);
-// The table's name in that database: the standard name.
-QString tableNameFor(App& app, const QString& table);
 // `configuredTableName` checked against the tables of the file (the standard name when
 // the setting names a table that does not exist there).
 QString configuredTableNameFor(App& app, const QString& table);

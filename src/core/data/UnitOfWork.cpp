@@ -100,7 +100,7 @@ UnitOfWork::UnitOfWork(App& app, const QStringList& tables, Connection connectio
             for (const QString& t : tables) {
                 if (&databaseFor(app, t) != &home)
                     throw DbError(QStringLiteral("%1 is not on the server [%2]").arg(t, home.path()));
-                m_tables.insert(t, quoteIdentifier(tableNameFor(app, t)));
+                m_tables.insert(t, quoteIdentifier(t));
             }
             if (connection == Connection::Own) {
                 m_own = std::make_unique<Database>(*server);
@@ -130,7 +130,7 @@ UnitOfWork::UnitOfWork(App& app, const QStringList& tables, Connection connectio
             }
             for (const QString& t : tables)
                 m_tables.insert(t, quoteIdentifier(aliasFor(*m_db, paths.value(t), *aliases)) + QLatin1Char('.')
-                                       + quoteIdentifier(tableNameFor(app, t)));
+                                       + quoteIdentifier(t));
         }
         m_db->begin();
     } catch (...) {

@@ -87,7 +87,7 @@ RegenerationDetails regenerationDetails(App& app, Database& sales, const StoredS
     if (!lineFound)
         return d;
     Database& customers = databaseFor(app, QStringLiteral("Customers"));
-    const QString table = quoteIdentifier(tableNameFor(app, QStringLiteral("Customers")));
+    const QString table = quoteIdentifier(QStringLiteral("Customers"));
     QSqlQuery c = customers.exec(QStringLiteral("SELECT \"CustNo\", \"Surname\", \"Company\", \"Address1\", "
                                                 "\"Address2\", \"City\", \"State\" FROM %1 WHERE \"CustNo\" = ? "
                                                 "ORDER BY rowid LIMIT 1")

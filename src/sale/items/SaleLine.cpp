@@ -257,7 +257,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             OpenSaleLost::refuseWrite(app, row->STN);
         // The inventory table in use (a setting may name another table of the stock
         // file): the item the sale screen found is moved there, where a cancel gives it back.
-        const QString inventory = stock ? tableNameFor(app, QStringLiteral("Inventory")) : QString();
+        const QString inventory = stock ? QStringLiteral("Inventory") : QString();
         std::optional<UnitOfWork> work(std::in_place, app, LineTables);
         // The first line of a sale on the shop's server carries the sale's number, taken in
         // the line's own transaction: it is given out only if the line is stored.

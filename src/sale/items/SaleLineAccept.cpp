@@ -3,6 +3,7 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/Interlock.h"
+#include "core/data/OpenSaleLost.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "core/ports/ProgramWindows.h"
@@ -44,20 +45,24 @@ void leaveUnstored(App& app, SaleLine::LineView* view)
         SaleLine::backToSaleScreen(app);
 }
 
-// Tells why the line failed and goes back to the sale screen; `lineFlag` (the line's
-// flag 1) is given back once the failure has been told, before the sale screen comes.
-void failLine(App& app, const QString& why, SaleLine::LineView* view, InterlockHold lineFlag)
+// Tells why the line was not stored (message `number`, `text` in full) and goes back to
+// the sale screen; `lineFlag` (the line's flag 1) is given back once it has been told,
+// before the sale screen comes.
+void refuseLine(App& app, int number, const QString& text, SaleLine::LineView* view, InterlockHold lineFlag)
 {
-    // `why`: the database's failure, told after the message's own sentence.
-    if (why.isEmpty())
-        app.message(1298, Icon::Exclamation);
-    else
-        app.messageText(app.text(1298) + QStringLiteral("\n\n") + why, Icon::Exclamation, Buttons::Ok, {}, 1298);
+    app.messageText(text, Icon::Exclamation, Buttons::Ok, {}, number);
     SaleLine::UnloadAtLowestSpeed(app, salePreferencePages());
     lineFlag.release();
     leaveUnstored(app, view);
     if (view)
         view->showAcceptingOver();
+}
+
+void failLine(App& app, const QString& why, SaleLine::LineView* view, InterlockHold lineFlag)
+{
+    // `why`: the database's failure, told after the message's own sentence.
+    const QString text = why.isEmpty() ? app.text(1298) : app.text(1298) + QStringLiteral("\n\n") + why;
+    refuseLine(app, 1298, text, view, std::move(lineFlag));
 }
 
 void returnToSaleScreen(App& app, int mode)
@@ -148,6 +153,12 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
         flag1.release();
         colourEntryBox(app, mode, false);
         view->showAcceptingOver();
+        return false;
+    }
+    if (!accepted.ok && OpenSaleLost::is(app, s.CurrentStn)) {
+        // Refused because another till took the sale up: no line goes to it from here, and
+        // that alone is said (not that the line may be tried again).
+        refuseLine(app, 2904, app.text(2904).arg(s.CurrentStn), view, std::move(flag1));
         return false;
     }
     if (!accepted.ok) {

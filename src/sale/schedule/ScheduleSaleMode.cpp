@@ -241,7 +241,7 @@ void ScheduleSaleMode::Form_Activate()
             if (!stored) {
                 const QVariant last =
                     sales.scalar(QStringLiteral("SELECT \"RefNumber\" FROM %1 ORDER BY \"RefNumber\" DESC LIMIT 1")
-                                     .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Summary")))));
+                                     .arg(quoteIdentifier(QStringLiteral("Summary"))));
                 if (last.isValid() && !last.isNull()) {
                     s.LastSummaryRefNumber = last.toInt();
                     seenIn = sales.path();

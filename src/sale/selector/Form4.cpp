@@ -7,6 +7,7 @@
 #include "core/ScreenScaling.h"
 #include "core/WizardPanel.h"
 #include "core/data/App.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Ports.h"
 #include "core/data/RuntimeState.h"
@@ -153,6 +154,9 @@ void Form4::buildControls()
     List2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     List2->setUniformItemSizes(true);
     m_valueModel = new SelectorValues(this);
+    // A run of values the list could not read as it was scrolled is told; the list keeps
+    // what it held, and reads on at the next search or choice of a field.
+    m_valueModel->onReadFailure([this](const DbError& e) { tellReadFailure(e); });
     List2->setModel(m_valueModel);
     // The list holds a run of values and reads more as it is scrolled or stepped to either
     // end (scrolling to the bottom reads more by itself); the view stays on the values it
@@ -296,15 +300,7 @@ void Form4::buildControls()
         Text18->clear();
         SelectStockItem();
     });
-    connect(Text14, &QLineEdit::textChanged, this, [this](const QString& typed) {
-        // The first value that begins with the typed text, without regard to case.
-        int row = -1;
-        guarded([&] { row = m_valueModel->findPrefix(typed); });
-        if (row >= 0)
-            selectValue(row);
-        else
-            List2->selectionModel()->clearSelection();
-    });
+    connect(Text14, &QLineEdit::textChanged, this, [this](const QString& typed) { SearchTypedValue(typed); });
     connect(Text18, &QLineEdit::textChanged, this, [this] { UpdateDetailsFromScan(); });
     connect(Command1, &QPushButton::clicked, this, [this] { SelectStockItem(); });
     connect(Command2, &QPushButton::clicked, this, [this] { FinishFromStockSelector(); });
@@ -549,10 +545,13 @@ void Form4::PopulateValueList()
     // The list keeps its values in alphabetical order, each as often as records carry it;
     // it reads them as they are scrolled to or searched for.
     m_valueModel->clear();
-    guarded([&] {
+    try {
         m_valueModel->load([&a]() -> Database& { return databaseFor(a, QStringLiteral("Inventory")); },
-                           tableNameFor(a, QStringLiteral("Inventory")), m_field);
-    });
+                           QStringLiteral("Inventory"), m_field);
+    } catch (const DbError& e) {
+        // The list stays empty and offers nothing; the operator is told why.
+        tellReadFailure(e);
+    }
     {
         const QSignalBlocker block(Text14);
         Text14->clear();
@@ -599,7 +598,7 @@ void Form4::setCursor(const QString& where, const QVariantList& params)
     m_pos = -1;
     Database& db = databaseFor(a, QStringLiteral("Inventory"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid")
-                              .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory"))), where),
+                              .arg(quoteIdentifier(QStringLiteral("Inventory")), where),
                           params);
     // The rows are taken only when all were read: a short list would pass for the whole.
     std::vector<qint64> rows;
@@ -616,29 +615,75 @@ void Form4::QueryByListValue()
         return;
     try {
         setCursor(quoteIdentifier(m_field) + QStringLiteral(" = ?"), {m_valueModel->values().at(row)});
-    } catch (const std::exception&) {
-        app().message(1277, Icon::Exclamation);
+    } catch (const DbError& e) {
+        // The records of the value cannot be read: no record of it, nor the one shown
+        // before, is offered.
+        forgetShownItem();
+        tellReadFailure(e);
     }
+}
+
+void Form4::SearchTypedValue(const QString& typed)
+{
+    // The first value that begins with the typed text, without regard to case. A search
+    // that finds none, or cannot read the list, offers no item at all: the one shown
+    // before is not what was typed, and Enter must not sell it.
+    int row = -1;
+    try {
+        row = m_valueModel->findPrefix(typed);
+    } catch (const DbError& e) {
+        forgetShownItem();
+        tellReadFailure(e);
+        return;
+    }
+    if (row >= 0)
+        selectValue(row);
+    else
+        forgetShownItem();
+}
+
+void Form4::forgetShownItem()
+{
+    List2->selectionModel()->clear();
+    m_rows.clear();
+    m_pos = -1;
+    clearDetails();
+}
+
+void Form4::tellReadFailure(const DbError& error)
+{
+    App& a = app();
+    a.messageText(describeFailure(a, error), Icon::Exclamation);
+}
+
+void Form4::clearDetails()
+{
+    for (QLabel* l : {Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22, Label26})
+        l->clear();
+    Check1->setChecked(false);
 }
 
 void Form4::UpdateDetails()
 {
     App& a = app();
     const RuntimeState& s = a.state();
-    for (QLabel* l : {Label13, Label14, Label15, Label16, Label17, Label18, Label19, Label20, Label21, Label22, Label26})
-        l->clear();
-    Check1->setChecked(false);
+    clearDetails();
     if (!cursorOnRecord())
         return;
     QSqlRecord r;
-    guarded([&] {
+    try {
         Database& db = databaseFor(a, QStringLiteral("Inventory"));
         QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?")
-                                  .arg(quoteIdentifier(tableNameFor(a, QStringLiteral("Inventory")))),
+                                  .arg(quoteIdentifier(QStringLiteral("Inventory"))),
                               {currentRowId()});
-        if (q.next())
+        if (nextRow(q))
             r = q.record();
-    });
+    } catch (const DbError& e) {
+        // A record that cannot be shown is not offered either: Enter would sell it unseen.
+        forgetShownItem();
+        tellReadFailure(e);
+        return;
+    }
     if (r.isEmpty())
         return;
     const auto text = [&r](const char* field) {

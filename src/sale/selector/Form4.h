@@ -26,6 +26,7 @@ class QToolButton;
 namespace qv {
 
 class CanvasView;
+class DbError;
 class HelpTooltips;
 class ItemQuery;
 class StatusBar;
@@ -66,6 +67,8 @@ public:
     int selectedValue() const;         // -1 when none is selected
     void selectValue(int row);         // a click on a value: its records, the first shown
     void QueryByListValue();
+    // The search box's text changed: the first value that begins with it is chosen.
+    void SearchTypedValue(const QString& typed);
     void UpdateDetails();
     void UpdateDetailsFromScan();
     void DuplicateC9Click();           // next record
@@ -168,6 +171,11 @@ private:
     // Sells the record the query stands on: the current item filled, the Price Computer shown.
     void sellFromQuery();
     void pause(int ms);
+    // Nothing is offered: no value chosen, no record at the cursor, no details shown.
+    void forgetShownItem();
+    void clearDetails();
+    // A read the window could not make, told to the operator in the shop's words.
+    void tellReadFailure(const DbError& error);
 
     std::unique_ptr<ItemQuery> m_query;
     SelectorValues* m_valueModel = nullptr;

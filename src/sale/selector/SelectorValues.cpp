@@ -47,7 +47,16 @@ QVariant SelectorValues::data(const QModelIndex& index, int role) const
 
 bool SelectorValues::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_atEnd && !m_entries.empty();
+    return !parent.isValid() && !m_atEnd && !m_entries.empty() && !m_readFailed;
+}
+
+void SelectorValues::readFailed(const DbError& error)
+{
+    // The view asks for more as it lays itself out: a read that failed is not tried again
+    // (and told again) until the list is read anew.
+    m_readFailed = true;
+    if (m_onReadFailure)
+        m_onReadFailure(error);
 }
 
 void SelectorValues::fetchMore(const QModelIndex& parent)
@@ -57,8 +66,9 @@ void SelectorValues::fetchMore(const QModelIndex& parent)
     std::vector<Entry> more;
     try {
         more = after(m_entries.back(), Page + 1);
-    } catch (const DbError&) {
-        return; // left as it is; the next scroll tries again
+    } catch (const DbError& e) {
+        readFailed(e);
+        return;
     }
     const bool end = int(more.size()) <= Page;
     if (!end)
@@ -77,12 +87,13 @@ void SelectorValues::fetchMore(const QModelIndex& parent)
 
 int SelectorValues::readBefore()
 {
-    if (m_atStart || m_entries.empty())
+    if (m_atStart || m_entries.empty() || m_readFailed)
         return 0;
     std::vector<Entry> more;
     try {
         more = before(m_entries.front(), Page + 1);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        readFailed(e);
         return 0;
     }
     const bool start = int(more.size()) <= Page;
@@ -104,8 +115,7 @@ int SelectorValues::readBefore()
 
 int SelectorValues::findPrefix(const QString& typed)
 {
-    if (m_entries.empty())
-        return -1;
+    // An empty list is searched too: one whose first read failed finds its values here.
     // The first value at or after the typed text in the list's order; the list's own
     // order decides, so the search agrees with what the list shows.
     const QString lower = QStringLiteral("%1 COLLATE NOCASE >= ?").arg(quoteIdentifier(m_field));
@@ -191,6 +201,7 @@ void SelectorValues::reset(std::vector<Entry> entries, bool atStart, bool atEnd)
         m_values << e.value;
     m_atStart = atStart;
     m_atEnd = atEnd;
+    m_readFailed = false;
     endResetModel();
 }
 

@@ -11,6 +11,7 @@
 namespace qv {
 
 class Database;
+class DbError;
 
 // The Stock Selector's value list: every non-empty value of one inventory field, in
 // alphabetical order without regard to case (then with case, then in the order the
@@ -38,10 +39,15 @@ public:
     bool atEnd() const { return m_atEnd; }
 
     // The row of the first value that begins with `typed`, without regard to case, read
-    // into the list when it is not held yet; -1 when no value begins with it.
+    // into the list when it is not held yet; -1 when no value begins with it. Throws
+    // DbError when the values cannot be read; the list then holds what it held.
     int findPrefix(const QString& typed);
     // Reads the values before the first one held; the number added at the top.
     int readBefore();
+    // Called with the failure of a read made as the list is scrolled (fetchMore,
+    // readBefore): the list keeps what it holds and reads no more at its ends until it is
+    // read anew (load, findPrefix).
+    void onReadFailure(std::function<void(const DbError&)> handler) { m_onReadFailure = std::move(handler); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -61,6 +67,7 @@ private:
     std::vector<Entry> after(const Entry& e, int limit) const;
     std::vector<Entry> before(const Entry& e, int limit) const;
     void reset(std::vector<Entry> entries, bool atStart, bool atEnd);
+    void readFailed(const DbError& error);
 
     std::function<Database&()> m_db;
     QString m_table;
@@ -69,6 +76,8 @@ private:
     QStringList m_values; // the entries' values, for the list and its callers
     bool m_atStart = true;
     bool m_atEnd = true;
+    bool m_readFailed = false;
+    std::function<void(const DbError&)> m_onReadFailure;
 };
 
 } // namespace qv

@@ -168,7 +168,7 @@ QTableView* CreateSaleLinesGrid(QWidget* parent, QStandardItemModel*& model)
 void RefreshSaleLinesGrid(App& app, QTableView& grid, QStandardItemModel& model)
 {
     Database& db = databaseFor(app, QStringLiteral("Temporary"));
-    const QString table = tableNameFor(app, QStringLiteral("Temporary"));
+    const QString table = QStringLiteral("Temporary");
     // The lines of the sale in hand only: the table also holds the sales parked on this
     // till and those of the other tills sharing the file, and a cashier reads the grid out.
     // The columns are the file's, each in its place.
@@ -248,7 +248,7 @@ void ShowStoredSaleLine(App& app, QTableView& grid, QStandardItemModel& model, c
     const qint64 number = field("RefNumber").toLongLong();
     Database& db = databaseFor(app, QStringLiteral("Temporary"));
     // The model holds this sale's lines as read and added to since, and nothing else did.
-    const bool held = read && read->table == tableNameFor(app, QStringLiteral("Temporary"))
+    const bool held = read && read->table == QStringLiteral("Temporary")
         && read->server == db.onServer() && read->stn == stn && stn == app.state().CurrentStn
         && !read->severalNumbers && (!read->number || *read->number == number) && read->rows == model.rowCount()
         && read->fields.size() == model.columnCount() && !storedRow.isEmpty();

@@ -18,7 +18,7 @@ void ConfirmExitFromSaleScreen(App& app, const std::function<void()>& leave, con
         const QVariant stn = databaseFor(app, QStringLiteral("Temporary"))
                                  .scalar(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
                                              .arg(quoteIdentifier(QStringLiteral("STN")),
-                                                  quoteIdentifier(tableNameFor(app, QStringLiteral("Temporary")))));
+                                                  quoteIdentifier(QStringLiteral("Temporary"))));
         saleOpen = stn.isValid() && stn.toDouble() > 0;
     } catch (const std::exception&) {
         // Lines that cannot be read may still be there: warn as for an open sale rather

@@ -250,7 +250,7 @@ Database& ItemQuery::database() const
 void ItemQuery::locateTable()
 {
     Database& db = databaseFor(m_app, QStringLiteral("Inventory"));
-    const QString table = tableNameFor(m_app, QStringLiteral("Inventory"));
+    const QString table = QStringLiteral("Inventory");
     if (&db != m_db || table != m_table) {
         invalidate();
         m_learntFrom.clear();

@@ -6,7 +6,13 @@
 #include "sale/items/Form56.h"
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
+#include "core/data/DataPaths.h"
+#include "platform/SqliteStatements.h"
+#include "support/DecimalSymbols.h"
+#include "support/OtherStation.h"
+#include "support/ServerStore.h"
 #include "support/ShopSteps.h"
+#include "support/StoredSale.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -20,7 +26,10 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
 using namespace qv;
@@ -47,7 +56,32 @@ QString selectedValue(const Form4& f)
     return row < 0 ? QString() : f.values().at(row);
 }
 
+// Another station holding the whole stock as a backup or the maintenance program holds
+// it, in a process of its own on `folder`: the stock file's exclusive lock, or on the
+// shop's server the inventory table's, so that no other station can read it. It says
+// "holding", and lets go once a line arrives on its input.
+int stockHolder(const QStringList& arguments)
+{
+    std::unique_ptr<App> station = stationOn(arguments.value(0));
+    Database& db = databaseFor(*station, QStringLiteral("Inventory"));
+    db.open();
+    if (db.onServer()) {
+        db.begin();
+        db.exec(QStringLiteral("LOCK TABLE \"Inventory\" IN ACCESS EXCLUSIVE MODE"));
+    } else if (sqlite3_exec(nativeHandle(db), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return 2;
+    }
+    std::fputs("holding\n", stdout);
+    std::fflush(stdout);
+    char line[64];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 3;
+    return 0; // the lock goes with the process
+}
+
 } // namespace
+
+QV_TEST_HELPER(stockHolder, stockHolder)
 
 class Form4Test : public QObject
 {
@@ -294,9 +328,90 @@ private slots:
             addPricedItem(t, QString::fromLatin1(name), QString::fromLatin1(name).toUpper(), 1, 1, 0);
         Form4& f = openSelector(t);
         QCOMPARE(f.values(), (QStringList{QStringLiteral("apple"), QStringLiteral("Apricot"), QStringLiteral("Banana")}));
+        QCOMPARE(f.Label16->text(), QStringLiteral("apple"));
         f.Text14->setFocus();
         QTest::keyClicks(f.Text14, typed);
         QCOMPARE(selectedValue(f), selected);
+        // The details are the record of the value found; a search that found none shows
+        // none (not the item shown before), and its Enter sells nothing.
+        QCOMPARE(f.Label16->text(), selected);
+        QTest::keyClick(f.Text14, Qt::Key_Return);
+        Form55* pc = t.app().loadedForm<Form55>();
+        if (selected.isEmpty()) {
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1265});
+            QVERIFY(!pc || !pc->isVisible());
+        } else {
+            QVERIFY(t.dialogs().calls.isEmpty());
+            QVERIFY(pc && pc->isVisible());
+            QCOMPARE(pc->LineItem->text(), selected);
+        }
+    }
+
+    void searchThatCannotReadOffersNothing_data() { qvtest::bothDecimalSymbols(); }
+
+    // Another station holds the stock (a file locked whole, a table locked on the
+    // server) while the operator types into the search box: the search cannot read, and
+    // says so in the shop's words; the item shown before is offered no more (no value
+    // chosen, no details) and Enter sells nothing. The stock free again, the typed text
+    // finds its item, Enter sells it at its price, and the sale goes on to Done.
+    void searchThatCannotReadOffersNothing()
+    {
+        QFETCH(QString, symbol);
+        TestApp t;
+        prepare(t, symbol);
+        addAppleAndBanana(t);
+        App& a = t.app();
+        Form4& f = openSelector(t);
+        QCOMPARE(f.Label16->text(), QStringLiteral("Apple"));
+        f.Text14->setFocus();
+
+        std::unique_ptr<QProcess> holder = startTestHelper(QStringLiteral("stockHolder"), {t.folder()});
+        QVERIFY(waitForLine(*holder, "holding"));
+        t.dialogs().clear();
+        QTest::keyClicks(f.Text14, QStringLiteral("B"));
+        const QList<ScriptedDialogs::Call> told = t.dialogs().calls;
+        QCOMPARE(told.size(), 1);
+        const QString text = told.first().message.text;
+        QVERIFY2(told.first().message.number != 1277 && !text.contains(a.text(1277)), qPrintable(text));
+        QVERIFY2(text.startsWith(a.text(onServerStore() ? 2902 : 2160)), qPrintable(text));
+        QCOMPARE(f.selectedValue(), -1);
+        QVERIFY(f.Label16->text().isEmpty());
+        QVERIFY(f.Label22->text().isEmpty());
+        t.dialogs().clear();
+        QTest::keyClick(f.Text14, Qt::Key_Return);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{1265});
+        Form55* pc = a.loadedForm<Form55>();
+        QVERIFY(!pc || !pc->isVisible());
+
+        holder->write("go\n");
+        QVERIFY(holder->waitForFinished(10000));
+        QCOMPARE(holder->exitCode(), 0);
+        QVERIFY(openLines(t).isEmpty());
+
+        // The operator clicks into the search box again (its text is selected) and types.
+        t.dialogs().clear();
+        QTest::mouseClick(f.Text14, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(keyboard(), static_cast<QWidget*>(f.Text14));
+        QTest::keyClicks(f.Text14, QStringLiteral("Ba"));
+        QCOMPARE(f.Text14->text(), QStringLiteral("Ba"));
+        QVERIFY(t.dialogs().calls.isEmpty());
+        QCOMPARE(selectedValue(f), QStringLiteral("Banana"));
+        QCOMPARE(f.Label16->text(), QStringLiteral("Banana"));
+        QCOMPARE(f.Label22->text(), money(QStringLiteral("2.20"), symbol));
+        QTest::keyClick(f.Text14, Qt::Key_Return);
+        pc = a.loadedForm<Form55>();
+        QVERIFY(pc && pc->isVisible());
+        QCOMPARE(pc->LineItem->text(), QStringLiteral("Banana"));
+        keyAtKeyboard(Qt::Key_Return);
+        const QList<QVariantMap> lines = openLines(t);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Banana"));
+        QCOMPARE(lines.first().value(QStringLiteral("PriceTaxed")).toDouble(), 2.2);
+        keyAtKeyboard(Qt::Key_F12);
+        Form17* details = a.loadedForm<Form17>();
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(details->SaleTotalInclTax->text(), money(QStringLiteral("2.20"), symbol));
     }
 
     // The sale-lines grid follows the sale: after each accepted line it holds every line
@@ -307,8 +422,7 @@ private slots:
     {
         TestApp t;
         prepare(t, QStringLiteral(","));
-        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
-        addPricedItem(t, QStringLiteral("Banana"), QStringLiteral("2002"), 2, 2.2, 10);
+        addAppleAndBanana(t);
         App& a = t.app();
         RuntimeState& s = a.state();
         for (const auto& [n, text] : {std::pair{1492, "Previous"}, std::pair{1493, "Next"}, std::pair{1495, "Schedule tip"},

@@ -38,8 +38,7 @@ private slots:
         QFETCH(QString, symbol);
         TestApp t;
         prepare(t, symbol);
-        addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
-        addPricedItem(t, QStringLiteral("Banana"), QStringLiteral("2002"), 2, 2.2, 10);
+        addAppleAndBanana(t);
         App& a = t.app();
         RuntimeState& s = a.state();
         Touch2& touch = touchwin::open<Touch2>(t);

@@ -117,4 +117,12 @@ inline qint64 addPricedItem(qvtest::TestApp& t, const QString& name, const QStri
     return t.addItem(f);
 }
 
+// The two items the sale screens' tests sell: Apple (1001) at 1.00 excluding tax and
+// 1.10 including it, Banana (2002) at 2.00 and 2.20, both taxed at 10 %.
+inline void addAppleAndBanana(qvtest::TestApp& t)
+{
+    addPricedItem(t, QStringLiteral("Apple"), QStringLiteral("1001"), 1, 1.1, 10);
+    addPricedItem(t, QStringLiteral("Banana"), QStringLiteral("2002"), 2, 2.2, 10);
+}
+
 } // namespace screens
