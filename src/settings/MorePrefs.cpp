@@ -364,8 +364,30 @@ bool MorePrefs::beforeLeaving(Leaving how)
     return true;
 }
 
+void MorePrefs::editFromStartUp(std::function<void()> back)
+{
+    m_backToStartUp = std::move(back);
+    binder().refresh();
+    preferencePages(app()).editAlone(*this);
+    setEnabled(true);
+    TabStrip1->setCurrentIndex(2);
+    TabStrip1_Click();
+    app().show(*this);
+    app().handOver(*this, ServerOn);
+}
+
 void MorePrefs::OkButton_Click()
 {
+    if (m_backToStartUp) {
+        // Nothing of the shop is open yet: the page only stores what was typed.
+        if (!beforeLeaving(Leaving::Return) || !storeRow())
+            return;
+        const std::function<void()> back = std::exchange(m_backToStartUp, {});
+        hide();
+        back();
+        app().unload(*this);
+        return;
+    }
     if (!ReturnFromPreferences())
         return;
     RuntimeState& s = app().state();

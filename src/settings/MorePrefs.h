@@ -2,6 +2,8 @@
 
 #include "settings/PreferencePage.h"
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -30,6 +32,10 @@ public:
     void OkButton_Click() override;
     // "Defeat MultiUser Interlock": every flag file set to 0 at once.
     void Image7_Click();
+    // The page alone, on the database server's tab, for the start-up window before the
+    // shop's data is chosen: its OK stores the page and runs `back` instead of going on to
+    // a sale screen.
+    void editFromStartUp(std::function<void()> back);
 
     QFrame* Frame4 = nullptr;  // remote data sources tab
     QFrame* Frame5 = nullptr;  // simultaneous transactions tab
@@ -74,6 +80,7 @@ protected:
     QList<Page> pagesUnloadedAtLowestSpeed() const override;
 
 private:
+    std::function<void()> m_backToStartUp;
     void buildServerTab();
     // The server's boxes are open while its tick is set.
     void enableServerBoxes();

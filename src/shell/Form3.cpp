@@ -1,5 +1,6 @@
 #include "shell/Form3.h"
 #include "settings/MmConversion.h"
+#include "settings/MorePrefs.h"
 
 #include "shell/Form7.h"
 #include "shell/ShellWiring.h"
@@ -58,10 +59,17 @@ namespace {
 // "No remote data folder is set. ... or press Local to work with the data on this
 // computer."
 constexpr int kNoRemoteFolderText = 2477;
+// "A shop whose shared tables are on its database server needs the Database Server tab ..."
+constexpr int kServerTabNeededText = 2864;
 // "The database server %1 holds another shop's data ... Join that shop's database?"
 constexpr int kOtherShopText = 2980;
+// "No opens the Networking page ..."
+constexpr int kOtherShopNoText = 2862;
 // "This shop's data was moved to the database server %1 ..."
 constexpr int kShopMovedText = 2981;
+// "This station's Networking page keeps the shop's shared tables on the database server
+// %1. Local would sell into ... (%2) ... Work with this computer's copies anyway?"
+constexpr int kLocalBesideServerText = 2861;
 
 // Whether the Networking settings name any place of the shared data: the shop's database
 // server, the settings folder, or a folder of a shared file that is switched on.
@@ -649,7 +657,9 @@ void Form3::Command5_Click()
     // With no folder on a server set, Remote would only open this computer's own files
     // under the name Remote: the operator is told, and chooses again.
     if (!remoteFolderSet(s)) {
-        a.message(kNoRemoteFolderText, Icon::Exclamation);
+        // A station of a shop on its database server needs the server's tab, not folders.
+        a.messageText(a.text(kNoRemoteFolderText) + QStringLiteral("\n\n") + a.text(kServerTabNeededText),
+                      Icon::Exclamation, Buttons::Ok, {}, kNoRemoteFolderText);
         return;
     }
     // The server's Prefs.db must already exist: a missing folder or file is a server out
@@ -704,6 +714,12 @@ void Form3::Command4_Click()
         a.handOver(*this, Text6);
         return;
     }
+    // A station set to keep the shop's shared tables on its database server holds in its
+    // folder only copies the shop's other tills never see (a demo shop, or what it had
+    // before it joined): Local sells into them only when the operator says so, No being
+    // the answer of Enter and Esc.
+    if (!localBesideServerAllowed())
+        return;
     CancelClicked = 1;
     s.RemoteDataInUse = 0;
     s.SimulTransEnabled = Check1->isChecked() ? 1 : 0;
@@ -845,11 +861,19 @@ bool Form3::serverAnswers()
         if (!expected.isEmpty() && expected != shop) {
             // Another shop's database: its stock, sales and numbers are not this station's
             // to sell into unless the operator says so.
-            const QString where = serverAddress(a.state()).display();
-            if (a.messageText(a.text(kOtherShopText).arg(where), Icon::Question, Buttons::YesNo, {}, kOtherShopText)
-                != Answer::Yes) {
-                a.handOver(*this, Text6);
-                return stayHere();
+            // No is the answer of Enter, and it leads to the Networking page, where the
+            // station's server is named again.
+            Message question;
+            question.number = kOtherShopText;
+            question.text = a.text(kOtherShopText).arg(serverAddress(a.state()).display()) + QStringLiteral("\n\n")
+                            + a.text(kOtherShopNoText);
+            question.icon = Icon::Question;
+            question.title = a.state().AppTitle;
+            question.defaultNo = true;
+            if (a.dialogs().show(question, Buttons::YesNo) != Answer::Yes) {
+                stayHere();
+                openNetworkingPage();
+                return false;
             }
         }
         ShopIdentity::keep(a, shop);
@@ -866,6 +890,40 @@ bool Form3::serverAnswers()
         a.messageText(describeConnectFailure(a, e), Icon::Exclamation, Buttons::Ok, {}, 2900);
         return stayHere();
     }
+}
+
+bool Form3::localBesideServerAllowed()
+{
+    App& a = app();
+    const RuntimeState& s = a.state();
+    if (s.ServerOn != 1 || s.ServerDatabase.trimmed().isEmpty())
+        return true;
+    Message question;
+    question.number = kLocalBesideServerText;
+    question.text = a.text(kLocalBesideServerText)
+                        .arg(serverAddress(s).display(), QDir::toNativeSeparators(a.dataFolder()));
+    question.icon = Icon::Exclamation;
+    question.title = s.AppTitle;
+    question.defaultNo = true;
+    if (a.dialogs().show(question, Buttons::YesNo) == Answer::Yes)
+        return true;
+    a.handOver(*this, Text6);
+    return false;
+}
+
+void Form3::openNetworkingPage()
+{
+    App& a = app();
+    MorePrefs& page = a.form<MorePrefs>();
+    // The start-up window waits behind the page; the page's OK brings it back with the
+    // settings it stored taken in, for Remote or Local again.
+    setEnabled(false);
+    page.editFromStartUp([this] {
+        CopyNetworkSettingsToState(app());
+        setEnabled(true);
+        app().show(*this);
+        app().handOver(*this, Text6);
+    });
 }
 
 void Form3::workOnLocalRecord()

@@ -125,6 +125,12 @@ private:
     // With the shared tables on the shop's server: whether it answers; when it does not,
     // the operator is told and the window stays (false).
     bool serverAnswers();
+    // Local on a station whose Networking page names the shop's database server: true
+    // when the operator says to sell into this computer's copies all the same; else the
+    // window stays, the keyboard on the network password box.
+    bool localBesideServerAllowed();
+    // The Networking page alone over the waiting window; its OK brings the window back.
+    void openNetworkingPage();
     void setAccountingOption();
     void blinkStep();
     // Runs after Local or Remote while waiting: checks the choice and, when accepted,

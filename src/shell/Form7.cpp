@@ -43,10 +43,19 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace qv {
 
 using form7::stockSelector;
 using form7::touchScreen;
+
+namespace {
+
+// "Transaction %1 could not be chosen, so transaction %2 stays in hand ..."
+constexpr int ChoiceUnreadText = 2865;
+
+} // namespace
 
 Form4* form7::stockSelector(App& app)
 {
@@ -463,6 +472,7 @@ void Form7::showEvent(QShowEvent* event)
     if (!event->spontaneous()) {
         m_stnInHand = app().state().CurrentStn;
         m_chosenUnread.reset();
+        m_keptScan.clear();
     }
 }
 
@@ -503,10 +513,13 @@ void Form7::keyPressEvent(QKeyEvent* event)
     // sale with another one left open, New has it.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+            m_keptScan.clear();
             button->click();
             return;
         }
     }
+    if (keepScanKey(event))
+        return;
     Form::keyPressEvent(event);
 }
 
@@ -519,9 +532,17 @@ bool Form7::eventFilter(QObject* watched, QEvent* event)
             return true;
         // Enter on the transaction chosen in the number box or the list resumes it.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // OK takes Enter itself: a scan that came before it goes on with it.
+            if (watched == Command1 && !m_keptScan.isEmpty() && Command1->isEnabled()) {
+                okWithKeptScan();
+                return true;
+            }
+            m_keptScan.clear();
             if (watched == Combo1) {
+                m_choiceFailed = false;
                 pickTransaction(Combo1->currentText().trimmed());
-                Command1_Click();
+                if (!std::exchange(m_choiceFailed, false))
+                    Command1_Click();
                 return true;
             }
             if (watched == List2 && List2->currentItem()) {
@@ -721,13 +742,22 @@ bool Form7::Combo1_Click()
     if (ok) {
         // Another running program's transaction is not taken: the one in hand stays, and
         // the box shows it again.
-        bool mine = true;
-        step([&] { mine = OpenTransactionLocks::of(a).claim(n); });
-        if (mine) {
-            s.CurrentStn = qint16(n);
-            step([&] { detail = m_lines->select(n); });
-        } else {
-            showNumber(QString::number(s.CurrentStn));
+        const qint16 before = s.CurrentStn;
+        try {
+            if (OpenTransactionLocks::of(a).claim(n)) {
+                s.CurrentStn = qint16(n);
+                detail = m_lines->select(n);
+            } else {
+                showNumber(QString::number(s.CurrentStn));
+            }
+        } catch (const DbError& e) {
+            // A number that could not be looked up is never passed over in silence: the
+            // transaction in hand stays, and the operator chooses again.
+            s.CurrentStn = before;
+            showNumber(QString::number(before));
+            m_choiceFailed = true;
+            a.messageText(describeFailure(a, a.text(ChoiceUnreadText).arg(n).arg(before), e), Icon::Exclamation,
+                          Buttons::Ok, {}, ChoiceUnreadText);
         }
     }
     Text3->setText(detail ? *detail : s.CurrentSimulDetail);

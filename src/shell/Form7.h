@@ -263,6 +263,17 @@ private:
     // the next OK while the number box still shows it.
     qint16 m_stnInHand = 0;
     std::optional<qint16> m_chosenUnread;
+
+    // A scan that arrives here between two sales where no log-in is due (the scanner
+    // types into whatever holds the keyboard): its characters are kept, and its Enter on
+    // OK hands them to the entry box of the sale OK opens, which takes them as its scan.
+    QString m_keptScan;
+    // True when `event` is a character of such a scan, kept.
+    bool keepScanKey(const QKeyEvent* event);
+    // OK pressed by the scan's Enter: the kept scan goes on to the sale screen.
+    void okWithKeptScan();
+    // Set when a transaction chosen here could not be looked up (the operator was told).
+    bool m_choiceFailed = false;
 };
 
 } // namespace qv

@@ -597,7 +597,7 @@ void Form1::Command4_Click()
         app().message(NothingTickedText, Icon::Exclamation);
         return;
     }
-    const auto hold = FolderHold::take(app());
+    auto hold = FolderHold::take(app());
     if (!hold)
         return;
     Check8->setEnabled(false);
@@ -644,6 +644,7 @@ void Form1::Command4_Click()
     }
     busy.release();
     hideProgress();
+    hold.reset();
     sound();
     if (unchanged.isEmpty()) {
         app().message(2092, Icon::Information);
@@ -684,7 +685,7 @@ void Form1::Command3_Click()
     }
     // The restore replaces the data files whole: a program that has them open would go on
     // with the files it had, and its sales would be lost.
-    const auto hold = FolderHold::take(app());
+    auto hold = FolderHold::take(app());
     if (!hold)
         return;
     // On a server shop the tills read the shared tables from the server only: those kinds
@@ -852,6 +853,9 @@ void Form1::Command3_Click()
     }
     hideProgress();
     restoreSucceeded = true;
+    // The tills may work again the moment the task is done, not only once its message
+    // has been read.
+    hold.reset();
     sound();
     if (WebUpdate != 1) {
         QString text = app().text(2085);

@@ -429,6 +429,8 @@ private slots:
         QTest::mouseClick(f.Command5, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2477});
         QVERIFY(t.dialogs().calls.last().message.text.contains(QStringLiteral("Networking")));
+        // A station of a shop on its database server is sent to the server's tab.
+        QVERIFY(t.dialogs().calls.last().message.text.contains(t.app().text(2864)));
         QCOMPARE(f.stage(), Form3::Stage::Waiting);
         RuntimeState& s = t.app().state();
         QCOMPARE(s.RemoteDataInUse, qint16(0));

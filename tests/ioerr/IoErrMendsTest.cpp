@@ -7,6 +7,9 @@
 #include "sale/touch/ScannedItem.h"
 #include "support/TestRegistry.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -627,6 +630,98 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
+    // A number typed into the manager's number box after F5 whose transaction cannot be
+    // looked up (a read or a lock failing as Enter chooses it) is never passed over in
+    // silence: the operator is told, naming the number, the transaction in hand and the
+    // file; the manager stays with the sale in hand, and the number typed again takes its
+    // sale up.
+    void aTypedNumberThatCannotBeLookedUpIsTold_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("symbol");
+        QTest::addRow("reads") << int(FaultyVfs::Kind::Read) << QStringLiteral(".");
+        QTest::addRow("locks") << int(FaultyVfs::Kind::Lock) << QStringLiteral(",");
+    }
+    void aTypedNumberThatCannotBeLookedUpIsTold()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, symbol);
+        int told = 0;
+        for (int n = 1; n <= 4 && !QTest::currentTestFailed(); ++n)
+            chooseUnderFault(FaultyVfs::Kind(kind), n, symbol, told);
+        QVERIFY2(QTest::currentTestFailed() || told > 0, "no point fell on the look-up of the typed number");
+    }
+
+private:
+    // Two open sales, the croissants parked and the americano in hand; F5, which stands on
+    // the parked one, then the americano's number typed and Enter with the `n`th operation
+    // of `kind` failing. `told` counts the points that kept the manager up with the message.
+    void chooseUnderFault(FaultyVfs::Kind kind, int n, const QString& symbol, int& told)
+    {
+        Shop shop(symbol);
+        day::Till& till = shop.till;
+        QVERIFY2(till.startDay(day::OpeningFloat), qPrintable(till.error));
+        day::Sale sale;
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000211"), QStringLiteral("Croissant"), 2),
+                 qPrintable(till.error));
+        const int parked = till.s().CurrentStn;
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        till.atNextManager = [](Form7& m) { QTest::mouseClick(m.Command4, Qt::LeftButton); };
+        QVERIFY2(till.managerOk(), qPrintable(till.error));
+        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000068"), QStringLiteral("Americano")),
+                 qPrintable(till.error));
+        const int americano = till.s().CurrentStn;
+        const double americanoTotal = openTotal(till);
+
+        QTest::keyClick(day::keyboard(), Qt::Key_F5);
+        Form7* m = till.shown<Form7>();
+        QVERIFY(m);
+        m->noticePauses = false;
+        QCOMPARE(m->Combo1->currentText(), QString::number(parked));
+        const auto typeTheNumber = [&] {
+            m->Combo1->setFocus();
+            m->Combo1->lineEdit()->selectAll();
+            QTest::keyClicks(m->Combo1, QString::number(americano));
+        };
+        typeTheNumber();
+        const qsizetype from = shop.t.dialogs().calls.size();
+        {
+            // Whether the sale in hand has lines, asked as the number is chosen: one that
+            // cannot be asked keeps it held, which loses nothing.
+            const qvtest::ExpectedDrops drops { "OpenTransactionLocks::hasLines" };
+            FaultyVfs::arm(kind, n);
+            QTest::keyClick(m->Combo1, Qt::Key_Return);
+            FaultyVfs::disarm();
+        }
+        const QList<std::pair<int, QString>> said = shownSince(shop.t.dialogs(), from);
+        if (till.shown<Form7>() && !said.isEmpty() && said.first().first == 2865) {
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.first().second.startsWith(shop.t.app().text(2865).arg(americano).arg(parked))
+                         && said.first().second.contains(QDir::toNativeSeparators(till.db(DataFile::LocalTmp).path())),
+                     qPrintable(said.first().second));
+            QCOMPARE(int(till.s().CurrentStn), parked);
+            QCOMPARE(m->Combo1->currentText(), QString::number(parked));
+            ++told;
+            typeTheNumber();
+            QTest::keyClick(m->Combo1, Qt::Key_Return);
+        } else if (till.shown<Form7>()) {
+            // The OK that followed could not read the chosen sale's lines: said so, and
+            // its next OK takes it up.
+            QVERIFY2(!said.isEmpty() && said.first().first == 2791, qPrintable(till.lastMessage()));
+            QVERIFY2(till.managerOk(), qPrintable(till.error));
+        }
+        // The typed number's sale is in hand, counted from its lines, whatever failed, and
+        // it is stored at its own total.
+        QVERIFY2(!till.shown<Form7>(), qPrintable(till.lastMessage()));
+        QCOMPARE(int(till.s().CurrentStn), americano);
+        QVERIFY(day::same(till.s().RunningTotal, americanoTotal));
+        const int number = payInCash(till, QStringLiteral("the sale typed on the manager"));
+        QVERIFY2(number > 0, qPrintable(till.error));
+        QVERIFY(day::same(storedTotals(till, number).first, americanoTotal));
+        qvtest::flushDeletes();
+    }
+
+private slots:
     // The transaction manager's New and OK park the sale in hand: the touch screen then
     // shows the new, empty sale's totals, not the parked sale's.
     void newTransactionShowsAnEmptySale()

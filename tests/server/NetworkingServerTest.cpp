@@ -7,6 +7,7 @@
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
 #include "platform/DatabaseServer.h"
+#include "platform/QtDialogs.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "settings/Form5.h"
@@ -14,12 +15,14 @@
 #include "settings/PageFixture.h"
 #include "shell/Form3.h"
 
+#include <QMessageBox>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <list>
@@ -31,7 +34,7 @@ using namespace qvtest;
 namespace {
 
 // How the server meets the station, in the cases a shop meets.
-enum class Meets { NoDatabase, UnknownUser, NoPassword, WrongPassword, UntrustedCertificate, NoAnswer };
+enum class Meets { NoDatabase, UnknownUser, NoPassword, NoLineForTheDatabase, WrongPassword, UntrustedCertificate, NoAnswer };
 
 // An environment variable of libpq's set for a test, as it was afterwards.
 class Environment
@@ -106,6 +109,7 @@ void prepare(Place& p, Meets meets)
         p.typed.user = QStringLiteral("qv_nobody");
         break;
     case Meets::NoPassword:
+    case Meets::NoLineForTheDatabase:
     case Meets::WrongPassword: {
         p.cluster = std::make_unique<PrivateCluster>();
         p.typed = p.cluster->newShopDatabase();
@@ -118,10 +122,12 @@ void prepare(Place& p, Meets meets)
                              {QStringLiteral("local all qv_till scram-sha-256")});
         p.typed.user = QStringLiteral("qv_till");
         const QString passwords = p.files.filePath(QStringLiteral("pgpass"));
-        if (meets == Meets::WrongPassword) {
+        if (meets == Meets::WrongPassword || meets == Meets::NoLineForTheDatabase) {
             QFile f(passwords);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("*:*:*:qv_till:wrong\n");
+            // The README's form names the one database; a database named wrongly on the
+            // page finds no line.
+            f.write(meets == Meets::WrongPassword ? "*:*:*:qv_till:wrong\n" : "*:*:the_shops_own:qv_till:right\n");
             f.close();
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
@@ -186,6 +192,45 @@ MorePrefs& typeOnThePage(TestApp& t, const ServerAddress& server)
     return page;
 }
 
+// Each question answered on the message box the program shows for it, as the operator
+// answers it there: `how` is "Enter", "Esc" or "Yes" (a click on its Yes; Enter on a box
+// without one).
+void answerOnTheBox(TestApp& t, const QString& how)
+{
+    ScriptedDialogs* d = &t.dialogs();
+    d->whileShown = [d, how](const Message& m) {
+        const auto box = QtDialogs::messageBox(m, d->calls.last().buttons, QApplication::activeWindow());
+        QMessageBox* shown = box.get();
+        QTimer::singleShot(0, shown, [shown, how] {
+            shown->activateWindow();
+            if (how == QLatin1String("Yes") && shown->button(QMessageBox::Yes))
+                QTest::mouseClick(shown->button(QMessageBox::Yes), Qt::LeftButton);
+            else
+                QTest::keyClick(shown, how == QLatin1String("Esc") ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        shown->exec();
+        switch (shown->standardButton(shown->clickedButton())) {
+        case QMessageBox::Yes: d->answers.enqueue(Answer::Yes); break;
+        case QMessageBox::No: d->answers.enqueue(Answer::No); break;
+        case QMessageBox::Cancel: d->answers.enqueue(Answer::Cancel); break;
+        default: d->answers.enqueue(Answer::Ok); break;
+        }
+    };
+}
+
+// The next start of a till program on `folder`, up to the start-up window's choice of
+// the data: the run begins on the folder's own files, as every start does.
+std::unique_ptr<TestApp> upToTheChoice(const QString& folder)
+{
+    auto next = std::make_unique<TestApp>(folder);
+    next->mayLeaveTheServer();
+    UseRemotePaths(next->app(), false);
+    Form3& start = showStartUp(next->app());
+    start.Command1_Click();
+    next->dialogs().clear();
+    return next;
+}
+
 } // namespace
 
 // The shop's database server as a shop sets it: typed on the Networking page, then the
@@ -207,6 +252,7 @@ private slots:
         QTest::newRow("no such database") << int(Meets::NoDatabase) << 2948;
         QTest::newRow("a user the server does not know") << int(Meets::UnknownUser) << 2946;
         QTest::newRow("no password in the password file") << int(Meets::NoPassword) << 2947;
+        QTest::newRow("no line for the database named") << int(Meets::NoLineForTheDatabase) << 2947;
         QTest::newRow("a wrong password") << int(Meets::WrongPassword) << 2946;
         QTest::newRow("a certificate not trusted") << int(Meets::UntrustedCertificate) << 2949;
         QTest::newRow("no server answers") << int(Meets::NoAnswer) << 2950;
@@ -231,6 +277,12 @@ private slots:
                      qPrintable(said));
             if (text == 2946 || text == 2947)
                 QVERIFY2(said.contains(place.typed.user) && said.contains(programUser()), qPrintable(said));
+            // No password found may as well be a line missing for what was typed: the line
+            // looked for is named.
+            if (text == 2947) {
+                const QString line = QStringLiteral("localhost:%1:%2:%3:").arg(place.typed.port).arg(place.typed.database, place.typed.user);
+                QVERIFY2(said.contains(a.text(2863).arg(line)), qPrintable(said));
+            }
             for (const char* driver : {"FATAL", "fe_sendauth", "SSL", "authentication failed", "does not exist",
                                        "No such file", "timeout", "connection to server"})
                 QVERIFY2(!said.contains(QLatin1String(driver)), qPrintable(said));
@@ -295,6 +347,120 @@ private slots:
         MorePrefs& another = typeOnThePage(t, otherShop);
         QTest::mouseClick(another.ServerTest, Qt::LeftButton);
         QCOMPARE(toldLast(t, 2955), a.text(2955).arg(otherShop.display()));
+    }
+
+    // A second station set up as a shop sets one up: its first start Local on its own new
+    // folder, then the Networking page's Database Server tab ticked with the shop's
+    // server. At its next start Esc (Local) asks before it sells into the folder's copies,
+    // naming the server and the folder; Enter and Esc on the question answer No, and the
+    // window stays with the keyboard for Remote, which works on the shop's server. Only a
+    // click on Yes works on this computer's copies.
+    void localOnAStationSetToTheShopsServerAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("Enter") << QStringLiteral("Enter");
+        QTest::newRow("Esc") << QStringLiteral("Esc");
+        QTest::newRow("Yes clicked") << QStringLiteral("Yes");
+    }
+    void localOnAStationSetToTheShopsServerAsksFirst()
+    {
+        QFETCH(QString, answer);
+        TestApp shop;
+        startAsTheShop(shop.app());
+        const ServerAddress server = serverAddress(shop.app().state());
+
+        TestApp station;
+        station.mayLeaveTheServer();
+        App& a = station.app();
+        preferencePages(a).chooseTouchScreen = nullptr;
+        // A new station names no server: its first start is Local, on its own folder.
+        MorePrefs& fresh = serverTab(station);
+        if (fresh.ServerOn->isChecked())
+            pagetest::tick(fresh.ServerOn);
+        QTest::mouseClick(fresh.OkButton, Qt::LeftButton);
+        Form3& first = showStartUp(a);
+        first.Command1_Click();
+        station.dialogs().clear();
+        QTest::keyClick(&first, Qt::Key_Escape);
+        QVERIFY(!station.dialogs().messageNumbers().contains(2861));
+        QVERIFY(!a.isLoaded<Form3>());
+        QCOMPARE(a.state().ServerInUse, qint16(0));
+        QTest::mouseClick(typeOnThePage(station, server).OkButton, Qt::LeftButton);
+
+        const std::unique_ptr<TestApp> next = upToTheChoice(station.folder());
+        App& till = next->app();
+        Form3& start = till.form<Form3>();
+        answerOnTheBox(*next, answer);
+        QTest::keyClick(&start, Qt::Key_Escape);
+        next->dialogs().whileShown = nullptr;
+        QCOMPARE(next->dialogs().messageNumbers().value(0), 2861);
+        QCOMPARE(next->dialogs().messageNumbers().count(2861), 1);
+        const Message asked = next->dialogs().calls.first().message;
+        QVERIFY(asked.defaultNo);
+        QVERIFY2(asked.text.contains(server.display()) && asked.text.contains(QDir::toNativeSeparators(station.folder())),
+                 qPrintable(asked.text));
+        if (answer == QLatin1String("Yes")) {
+            QVERIFY(!till.isLoaded<Form3>());
+            QCOMPARE(till.state().ServerInUse, qint16(0));
+            return;
+        }
+        QVERIFY(till.isLoaded<Form3>() && start.isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start.Text6));
+        QVERIFY(!till.loadedForm<Form7>());
+        QCOMPARE(till.state().RemoteDataInUse, qint16(0));
+
+        QTest::mouseClick(start.Command5, Qt::LeftButton);
+        QVERIFY(!till.isLoaded<Form3>());
+        QCOMPARE(till.state().ServerInUse, qint16(1));
+        QCOMPARE(*databaseFor(till, QStringLiteral("Inventory")).server(), server);
+    }
+
+    // A station whose Networking page names another shop's database: Remote asks before it
+    // joins, and Enter answers No. No opens the Networking page on the server's tab, where
+    // the station's own database is named again; its OK brings back the start-up window,
+    // keyboard on the network password, and Remote then works on the station's own shop
+    // without a question.
+    void noToAnotherShopsDatabaseLeadsToTheNetworkingPage()
+    {
+        TestApp t;
+        t.mayLeaveTheServer();
+        App& a = t.app();
+        startAsTheShop(a);
+        const ServerAddress own = serverAddress(a.state());
+        TestApp second;
+        startAsTheShop(second.app());
+        const ServerAddress other = serverAddress(second.app().state());
+        nameServer(a, other);
+
+        const std::unique_ptr<TestApp> next = upToTheChoice(t.folder());
+        App& till = next->app();
+        preferencePages(till).chooseTouchScreen = nullptr;
+        Form3& start = till.form<Form3>();
+        answerOnTheBox(*next, QStringLiteral("Enter"));
+        QTest::mouseClick(start.Command5, Qt::LeftButton);
+        next->dialogs().whileShown = nullptr;
+        QCOMPARE(next->dialogs().messageNumbers(), QList<int>{2980});
+        QVERIFY(next->dialogs().calls.first().message.defaultNo);
+        QVERIFY(next->dialogs().calls.first().message.text.contains(till.text(2862)));
+        QCOMPARE(till.state().ServerInUse, qint16(0));
+
+        auto* page = till.loadedForm<MorePrefs>();
+        QVERIFY(page && page->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page->ServerOn));
+        QVERIFY(page->ServerDatabase->isVisible());
+        QCOMPARE(page->ServerDatabase->text(), other.database);
+        pagetest::typeOver(page->ServerDatabase, own.database);
+        QTest::mouseClick(page->OkButton, Qt::LeftButton);
+        QVERIFY(!till.loadedForm<MorePrefs>() || !till.loadedForm<MorePrefs>()->isVisible());
+        QVERIFY(start.isVisible() && start.isEnabled());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start.Text6));
+
+        next->dialogs().clear();
+        QTest::mouseClick(start.Command5, Qt::LeftButton);
+        QVERIFY(!next->dialogs().messageNumbers().contains(2980));
+        QVERIFY(!till.isLoaded<Form3>());
+        QCOMPARE(till.state().ServerInUse, qint16(1));
+        QCOMPARE(*databaseFor(till, QStringLiteral("Inventory")).server(), own);
     }
 
     void remoteConnectsToTheServerTypedOnThePage()

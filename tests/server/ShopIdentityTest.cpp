@@ -8,6 +8,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "settings/MorePrefs.h"
 #include "shell/Form3.h"
 #include "utility/Form1.h"
 
@@ -146,6 +147,11 @@ private slots:
         QCOMPARE(t.dialogs().messageNumbers().count(2980), 1);
         QVERIFY(t.dialogs().calls.first().message.text.contains(other.display()));
         if (!join) {
+            // No leads to the Networking page, where the station's server is named again;
+            // its OK brings the start-up window back.
+            auto* page = app.loadedForm<MorePrefs>();
+            QVERIFY(page && page->isVisible());
+            QTest::mouseClick(page->OkButton, Qt::LeftButton);
             QVERIFY(app.isLoaded<Form3>() && startUp.isVisible());
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(startUp.Text6));
             QCOMPARE(app.state().ServerInUse, qint16(0));

@@ -555,6 +555,50 @@ private slots:
         QCOMPARE(startTill(), QByteArray("connected"));
     }
 
+    // The tills may work on the shop's data again the moment a task is done: a till
+    // started while Utility's message that the restore (or the compaction) has finished is
+    // still up connects, and nothing waits for that message's OK.
+    void aTillStartedOnceTheTaskIsDoneConnects_data()
+    {
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<int>("doneText");
+        QTest::newRow("restore") << "restore" << 2085;
+        QTest::newRow("compact") << "compact" << 2092;
+    }
+    void aTillStartedOnceTheTaskIsDoneConnects()
+    {
+        QFETCH(QString, task);
+        QFETCH(int, doneText);
+        TestApp t;
+        t.installLanguageFiles();
+        stockTheShop(t, 1);
+        QTemporaryDir root;
+        Form1& f = openUtility(t, root.filePath(QStringLiteral("Monday/")));
+        answerEverythingYes(t);
+        tickAll(f);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+        t.dialogs().clear();
+        tickAll(f);
+        QByteArray said;
+        t.dialogs().whileShown = [&](const Message& m) {
+            if (m.number != doneText)
+                return;
+            QProcess till;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
+            till.setProcessEnvironment(env);
+            till.start(QCoreApplication::applicationFilePath(), {t.folder(), QStringLiteral("connect")});
+            if (!till.waitForFinished(ProgramDeadlineMs))
+                till.kill();
+            said = till.readAllStandardOutput().trimmed();
+        };
+        QTest::mouseClick(task == QLatin1String("restore") ? f.Command3 : f.Command4, Qt::LeftButton);
+        t.dialogs().whileShown = nullptr;
+        QVERIFY2(t.dialogs().messageNumbers().contains(doneText), qPrintable(t.dialogs().calls.last().message.text));
+        QCOMPARE(said, QByteArray("connected"));
+    }
+
     // With a till working on the shop's data (another program, on another connection),
     // each task that replaces or rewrites it is refused, naming the till, and changes
     // nothing; killed outright, the till blocks nothing and the task goes ahead.

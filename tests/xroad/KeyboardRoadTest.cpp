@@ -806,6 +806,55 @@ private slots:
     // at (QuickSell unticked), and one press of OK leaves the preferences. Every message
     // is shown as a modal window while it is up, as the shop's message boxes are, so that
     // a notice coming up in the middle of a click takes that click's release.
+    // The next customer's scan while the transaction manager is in front after a sale
+    // (Enter on Transaction Complete brought it up, and no log-in is due): its code and
+    // its Enter pass through the manager's OK to the next sale's entry box, and the item
+    // is sold there, on the touch screen and on the Stock Selector.
+    void theFirstScanAfterASaleSellsItsItem_data()
+    {
+        QTest::addColumn<QString>("startMode");
+        QTest::newRow("touch screen") << QString();
+        QTest::newRow("Stock Selector") << QStringLiteral("Stock Selector");
+    }
+    void theFirstScanAfterASaleSellsItsItem()
+    {
+        QFETCH(QString, startMode);
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        QVERIFY(fillDemoShop(t.app()));
+        if (!startMode.isEmpty()) {
+            t.app().settings().setValue(QStringLiteral("StartupMode"), startMode);
+            t.app().settings().setValue(QStringLiteral("AutoEntryMode"), false);
+            t.app().settings().storeAll();
+        }
+        Road r(t);
+        ROAD_STEP(r.startTheDay());
+        ROAD_STEP(r.scan(QStringLiteral("4000000000013"), QStringLiteral("Espresso")));
+        ROAD_STEP(r.payInCash());
+
+        // The next customer's scan, typed through the X server into what holds the keyboard.
+        QVERIFY(xroad::type(QStringLiteral("4000000000129")));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return r.shown<Form55>() != nullptr; }),
+                 qPrintable(QStringLiteral("the scan on the transaction manager opened no Price Computer: ")
+                            + xroad::whereTheKeyboardIs()));
+        QCOMPARE(r.shown<Form55>()->LineItem->text(), QStringLiteral("Earl Grey"));
+        QVERIFY(!r.shown<Form7>());
+        xroad::keyboardChecked(QStringLiteral("the Price Computer of the scan on the manager"));
+        QVERIFY(xroad::key(QStringLiteral("Return")));
+        QVERIFY2(waitFor([&] { return !r.shown<Form55>() && r.openLines() == 1 && r.atEntryBox(); }),
+                 "the line of the scan on the manager was not taken");
+        QCOMPARE(t.rows(DataFile::LocalTmp, QStringLiteral("Temporary")).first().value(QStringLiteral("Description")).toString(),
+                 QStringLiteral("Earl Grey"));
+        // The sale goes on as any other (a touch on the entry box moves the pointer off the
+        // cash box, which the payment clicks again).
+        QVERIFY(xroad::click(r.entryBox()));
+        ROAD_STEP(r.scan(QStringLiteral("4000000000013"), QStringLiteral("Espresso")));
+        ROAD_STEP(r.payInCash());
+        QCOMPARE(r.storedSales(), 2);
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+    }
+
     void aLanguageNoticeTakesNoClick()
     {
         qvtest::TestApp t;

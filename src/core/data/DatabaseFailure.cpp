@@ -19,6 +19,29 @@ QString serverDid(App& app, const DbError& error, const QString& what)
     return QStringList{app.text(2900), error.file(), what}.join(QLatin1Char(' '));
 }
 
+// "The password file may also have no line for this server, port, database and user
+// (%1 ...)": a database or user named wrongly finds no line, and the server then asks for
+// a password the station does not have.
+constexpr int PasswordLineText = 2863;
+
+// The start of the password file's line that would let `user` into the database named by
+// `where` ("postgresql://host:port/database"): "host:port:database:user:". A server reached
+// through its socket folder is "localhost" there.
+QString passwordFileLine(const QString& where, const QString& user)
+{
+    QString rest = where;
+    rest.remove(0, int(qstrlen("postgresql://")));
+    const qsizetype slash = rest.lastIndexOf(QLatin1Char('/'));
+    const QString database = slash < 0 ? QString() : rest.mid(slash + 1);
+    const QString hostPort = slash < 0 ? rest : rest.left(slash);
+    const qsizetype colon = hostPort.lastIndexOf(QLatin1Char(':'));
+    QString host = colon < 0 ? hostPort : hostPort.left(colon);
+    const QString port = colon < 0 ? QStringLiteral("5432") : hostPort.mid(colon + 1);
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        host = QStringLiteral("localhost");
+    return QStringList{host, port, database, user, QString()}.join(QLatin1Char(':'));
+}
+
 // Why the server would not let the station in, when it said so; empty otherwise.
 QString refusalText(App& app, const DbError& error)
 {
@@ -26,7 +49,9 @@ QString refusalText(App& app, const DbError& error)
     switch (error.refusal()) {
     case Refusal::None: return {};
     case Refusal::LogIn: return app.text(2946).arg(error.cause(), programUser());
-    case Refusal::NoPassword: return app.text(2947).arg(error.cause(), programUser());
+    case Refusal::NoPassword:
+        return app.text(2947).arg(error.cause(), programUser()) + QLatin1Char(' ')
+               + app.text(PasswordLineText).arg(passwordFileLine(error.file(), error.cause()));
     case Refusal::NoDatabase: return app.text(2948);
     case Refusal::Certificate: return app.text(2949);
     }

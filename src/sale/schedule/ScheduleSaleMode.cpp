@@ -306,6 +306,7 @@ void ScheduleSaleMode::ScheduleLookUpEntry()
     case LookUpResult::NotFound:
         box->setFocus();
         box->selectAll();
+        holdFailedCode(box);
         return;
     case LookUpResult::ShowPriceComputer:
         break;

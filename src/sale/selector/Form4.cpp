@@ -815,6 +815,7 @@ void Form4::SelectStockItem()
         case LookUpResult::NotFound:
             Text18->setFocus();
             Text18->selectAll();
+            holdFailedCode(Text18);
             return;
         case LookUpResult::ShowPriceComputer:
             Text18->clear();

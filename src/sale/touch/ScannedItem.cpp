@@ -11,6 +11,10 @@
 #include "sale/touch/ItemButtonRecord.h"
 #include "sale/touch/ItemQuery.h"
 
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSqlQuery>
 
 #include <exception>
@@ -233,6 +237,52 @@ LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, co
     }
     ScannerF1(app, query);
     return LookUpResult::ShowPriceComputer;
+}
+
+namespace {
+
+// Watches an entry box for the first key after a failed code (holdFailedCode).
+class FailedCodeHold : public QObject
+{
+public:
+    FailedCodeHold(QLineEdit* box)
+        : QObject(box)
+        , m_box(box)
+        , m_code(box->text())
+    {
+        setObjectName(QStringLiteral("FailedCodeHold"));
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_box && event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            if (!typed.isEmpty() && typed.at(0).isPrint()) {
+                if (m_box->text() == m_code)
+                    m_box->clear();
+                m_box->removeEventFilter(this);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QLineEdit> m_box;
+    QString m_code;
+};
+
+} // namespace
+
+void holdFailedCode(QLineEdit* box)
+{
+    if (!box)
+        return;
+    delete box->findChild<QObject*>(QStringLiteral("FailedCodeHold"), Qt::FindDirectChildrenOnly);
+    if (!box->text().isEmpty())
+        new FailedCodeHold(box);
 }
 
 } // namespace qv

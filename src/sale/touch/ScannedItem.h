@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class QLineEdit;
+
 namespace qv {
 
 class App;
@@ -82,5 +84,11 @@ enum class LookUpResult {
 // and runs ScannerF1 with the query on the record sold. The current item is complete when
 // this returns, so the window shows the Price Computer afterwards.
 LookUpResult LookUpEntryCode(App& app, ItemQuery& query, const QString& code, const EntryCodeHooks& hooks);
+
+// The entry box after a code that sold nothing: the code stays in it, selected, and the
+// scanner's next code replaces it also where a touch on the box has since put the cursor
+// into it (which ends the selection). The first key typed while the box still holds that
+// code empties it; any other change of the box ends the hold.
+void holdFailedCode(QLineEdit* box);
 
 } // namespace qv

@@ -658,6 +658,7 @@ void TouchScreenWindow::Command101_Click()
     case LookUpResult::NotFound:
         Text18->setFocus();
         Text18->selectAll();
+        holdFailedCode(Text18);
         unsetCursor();
         break;
     case LookUpResult::ShowPriceComputer: {

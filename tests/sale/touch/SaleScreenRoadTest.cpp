@@ -312,6 +312,23 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, where);
+        unknownCodeThenScan(kind, where, false);
+    }
+
+    // The same with a touch on the entry box between the two scans, as an operator taps
+    // the box before scanning again: the touch puts the cursor into the code and ends its
+    // selection, and the next scan still replaces the code no item has.
+    void anUnknownCodeIsReplacedAfterATouchOnTheBox_data() { anUnknownCodeIsReplacedByTheNextScan_data(); }
+    void anUnknownCodeIsReplacedAfterATouchOnTheBox()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, where);
+        unknownCodeThenScan(kind, where, true);
+    }
+
+private:
+    void unknownCodeThenScan(int kind, const QString& where, bool touchBetween)
+    {
         qvtest::TestApp t;
         TouchScreenWindow* screen = startScreen(t, kKinds[kind]);
         QVERIFY(screen);
@@ -351,6 +368,10 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(entry));
         QCOMPARE(entry->selectedText(), QStringLiteral("4000000099999"));
+        if (touchBetween) {
+            QTest::mouseClick(entry, Qt::LeftButton, {}, QPoint(entry->width() - 4, entry->height() / 2));
+            QVERIFY(!entry->hasSelectedText());
+        }
 
         scanAtTheKeyboard(QStringLiteral("4000000000013"));
         if (Form55* pc = road::priceComputer(t))
@@ -360,6 +381,8 @@ private slots:
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().value(QStringLiteral("Description")).toString(), QStringLiteral("Espresso"));
     }
+
+private slots:
 
     void pageArrowsAtTheEdgeOfAPage_data()
     {
