@@ -74,7 +74,9 @@ int stopAsked(void* stop)
 
 } // namespace
 
-Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop, int startsOver)
+namespace {
+
+Result copyAndCheckOnce(const QString& source, const QString& copy, const std::atomic<bool>* stop, int startsOver)
 {
     Result out;
     const auto fail = [&](const QString& why) {
@@ -129,6 +131,7 @@ Result copyAndCheck(const QString& source, const QString& copy, const std::atomi
             return fail(QStringLiteral("%1: written again and again while it was copied").arg(source));
         if (rc != SQLITE_DONE) {
             const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+            out.diskFull = (rc & 0xff) == SQLITE_FULL;
             // SQLite found the source's first page or its size wrong while reading it.
             if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
                 out.damage = why;
@@ -162,6 +165,19 @@ Result copyAndCheck(const QString& source, const QString& copy, const std::atomi
     }
     DataFolderStart::noteReadWhole(source, reading);
     out.sound = true;
+    return out;
+}
+
+} // namespace
+
+Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop, int startsOver)
+{
+    Result out = copyAndCheckOnce(source, copy, stop, startsOver);
+    // With the copy's connection closed: a copy stopped half-way leaves its journal too.
+    if (!out.sound) {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+    }
     return out;
 }
 

@@ -28,11 +28,12 @@ struct Result
     bool sound = false;
     QString damage; // what the check of the copy found, when it found the file damaged
     QString error;  // why there is no answer (the file busy, a copy that could not be written)
+    bool diskFull = false; // the copy could not be written: the disk is full
 };
 
 // Copies the database at `source` page for page to `copy` and checks the copy whole. Sound:
 // the copy stays at `copy` and the source is noted as read whole in this run
-// (DataFolderStart::noteReadWhole). Otherwise the copy is removed and the result says why:
+// (DataFolderStart::noteReadWhole). Otherwise the copy (and its journal) is removed and the result says why:
 // `damage` when the copy (and so the source) holds damaged pages. `stop`, when set, ends
 // the work early (no answer). A write to the source by another connection starts the copy
 // over; `startsOver`, when not negative, is how often before it gives up (no answer).
