@@ -88,6 +88,15 @@ void backUp(qvtest::TestApp& t, const QString& backup)
     t.app().unload(f);
 }
 
+// A shop whose sales file holds pages of sales, backed up to `backup`.
+void shopWithSalesPagesBackedUp(qvtest::TestApp& t, const QString& backup)
+{
+    t.installLanguageFiles();
+    fillShop(t);
+    qvtest::fillSalesPages(t, 600);
+    backUp(t, backup);
+}
+
 // Every row of `table` in the data file at `path` by its row number, read on a connection
 // of the test's.
 QMap<qint64, QVariantMap> rowsByNumber(const QString& path, const QString& table)
@@ -579,12 +588,9 @@ private slots:
     void utilityForADamagedFileTicksItsDataAlone()
     {
         qvtest::TestApp t;
-        t.installLanguageFiles();
-        fillShop(t);
-        qvtest::fillSalesPages(t, 600);
         QTemporaryDir root;
         const QString backup = root.filePath(QStringLiteral("Monday"));
-        backUp(t, backup);
+        shopWithSalesPagesBackedUp(t, backup);
         if (QTest::currentTestFailed())
             return;
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = \"StockCount\" - 2"));
@@ -648,12 +654,9 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(int, told);
         qvtest::TestApp t;
-        t.installLanguageFiles();
-        fillShop(t);
-        qvtest::fillSalesPages(t, 600);
         QTemporaryDir root;
         const QString backup = root.filePath(QStringLiteral("Monday"));
-        backUp(t, backup);
+        shopWithSalesPagesBackedUp(t, backup);
         if (QTest::currentTestFailed())
             return;
         t.app().data().closeAll();

@@ -53,6 +53,15 @@ QList<int> otherTillSells(TestApp& t, const QString& symbol, int sales = 1)
     return numbers;
 }
 
+// Backup pressed with every kind of data ticked; whether it asked and said it was done.
+bool backUpAll(TestApp& t, Form1& f)
+{
+    tickAll(f);
+    t.dialogs().clear();
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    return t.dialogs().messageNumbers() == QList<int>{2078, 2079};
+}
+
 void tickOnly(Form1& f, QCheckBox* box)
 {
     for (QCheckBox* c : dataBoxes(f))
@@ -97,12 +106,8 @@ private slots:
         day::prepareShop(t, symbol);
         App& a = t.app();
         QTemporaryDir root;
-        const QString backup = root.filePath(QStringLiteral("Monday/"));
-        Form1& f = openUtility(t, backup);
-        tickAll(f);
-        t.dialogs().clear();
-        QTest::mouseClick(f.Command1, Qt::LeftButton);
-        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+        Form1& f = openUtility(t, root.filePath(QStringLiteral("Monday/")));
+        QVERIFY(backUpAll(t, f));
         const double atBackup = stockOf(a);
         const qint64 salesAtBackup = salesStored(a);
 
@@ -157,12 +162,8 @@ private slots:
         Database& stock = databaseFor(a, QStringLiteral("Groups"));
         stock.exec(QStringLiteral("UPDATE \"Groups\" SET \"Group02\" = 'Group 2', \"TextColor2\" = '', \"ButtonColor2\" = NULL"));
         QTemporaryDir root;
-        const QString backup = root.filePath(QStringLiteral("Monday/"));
-        Form1& f = openUtility(t, backup);
-        tickAll(f);
-        t.dialogs().clear();
-        QTest::mouseClick(f.Command1, Qt::LeftButton);
-        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
+        Form1& f = openUtility(t, root.filePath(QStringLiteral("Monday/")));
+        QVERIFY(backUpAll(t, f));
 
         // After the backup: a colour the backup holds changed, two it left empty set, a
         // title changed.
