@@ -28,6 +28,9 @@ namespace {
 
 // Texts of the backup failure notice.
 constexpr int kBackupFailedText = 2260;
+// The same of files that had no earlier copy to keep, and a copy that found the disk full.
+constexpr int kNoEarlierCopyText = 2827;
+constexpr int kDiskFullText = 2828;
 
 QString temporaryFor(const QString& target)
 {
@@ -64,7 +67,7 @@ bool publish(const QString& temporary, const QString& target, QString* error)
 
 } // namespace
 
-bool backupDatabase(const QString& source, const QString& target, QString* error, QString* damage)
+bool backupDatabase(const QString& source, const QString& target, QString* error, QString* damage, bool* diskFull)
 {
     if (damage)
         damage->clear();
@@ -81,6 +84,8 @@ bool backupDatabase(const QString& source, const QString& target, QString* error
             *error = copied.error;
         if (damage)
             *damage = copied.damage;
+        if (diskFull)
+            *diskFull = copied.diskFull;
         return false;
     }
     return publish(temporary, target, error);
@@ -118,7 +123,8 @@ BackupRun AutoBackupRoutine(App& app)
         const QString target = QDir(folder).filePath(name);
         QString error;
         QString damage;
-        bool copied = backupDatabase(source, target, &error, &damage);
+        bool full = false;
+        bool copied = backupDatabase(source, target, &error, &damage, &full);
         // A copy that reads back damaged is made once more: damaged again, the file itself
         // is, as it is when a statement meets the damage (nothing more is written to it, and
         // the clean end leaves it out, so that the next start refuses it); sound, the first
@@ -129,6 +135,7 @@ BackupRun AutoBackupRoutine(App& app)
             run.copied << name;
             return;
         }
+        run.diskFull = run.diskFull || full;
         if (!damage.isEmpty()) {
             markDamaged(source, damage);
             run.damaged << source;
@@ -185,16 +192,27 @@ BackupRun AutoBackupRoutine(App& app)
     } else if (!run.ok()) {
         // A damaged file is named as damage met elsewhere is, with the restore; what the
         // check found is in the log.
-        QStringList lines;
+        // The files with an earlier copy (which is kept) and those without one are told apart.
+        QStringList kept;
+        QStringList none;
         for (const QString& failed : std::as_const(run.failed)) {
             const bool damaged = std::any_of(run.damaged.cbegin(), run.damaged.cend(), [&](const QString& d) {
                 return QDir::toNativeSeparators(d) == failed;
             });
-            lines << (damaged ? QStringList{app.text(2160), failed, app.text(2162)}.join(QLatin1Char(' ')) : failed);
+            const QString line = damaged ? QStringList{app.text(2160), failed, app.text(2162)}.join(QLatin1Char(' ')) : failed;
+            const QString earlier = QDir(folder).filePath(QFileInfo(QDir::fromNativeSeparators(failed)).fileName());
+            (QFileInfo(earlier).isFile() ? kept : none) << line;
         }
-        QString text = app.text(kBackupFailedText) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+        QString text;
+        for (const auto& [lines, lead] : {std::pair{kept, kBackupFailedText}, std::pair{none, kNoEarlierCopyText}})
+            if (!lines.isEmpty())
+                text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + app.text(lead) + QStringLiteral("\n\n")
+                        + lines.join(QLatin1Char('\n'));
+        if (run.diskFull)
+            text += QStringLiteral("\n\n") + app.text(kDiskFullText).arg(QDir::toNativeSeparators(folder));
         if (!run.damaged.isEmpty())
             text += QStringLiteral("\n\n") + app.text(2167);
+        // One notice of the backup's failure, whichever words it takes.
         app.messageText(text, Icon::Exclamation, Buttons::Ok, {}, kBackupFailedText);
     }
     return run;

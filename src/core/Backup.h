@@ -19,7 +19,8 @@ class App;
 // read whole in this run (DataFolderStart::noteReadWhole); damaged, `damage` gets what the
 // check found (empty for any other failure).
 bool backupDatabase(const QString& source, const QString& target, QString* error = nullptr,
-                    QString* damage = nullptr);
+                    QString* damage = nullptr,
+                    bool* diskFull = nullptr);
 // Copies a plain file the same way (temporary copy, then rename).
 bool copyFileSafely(const QString& source, const QString& target, QString* error = nullptr);
 
@@ -30,6 +31,7 @@ struct BackupRun
     QStringList damaged; // of those, the ones whose copies read back damaged twice: marked damaged
     bool successSound = false; // the backup sound was given (every copy succeeded)
     bool serverLeftOut = false; // the shop's data is on its database server, not in the copy
+    bool diskFull = false; // a copy could not be written: the disk is full
     bool ok() const { return failed.isEmpty(); }
 };
 

@@ -377,6 +377,7 @@ bool Form20::writeCurrentCell(const QString& text)
     });
     if (movingCount && read)
         m_shownCounts.insert(rowId, stored);
+    const bool countMoved = ok && movingCount && read;
     ++m_loading;
     if (QTableWidgetItem* item = DBGrid1->item(row, column))
         item->setText(cellText(stored));
@@ -386,6 +387,8 @@ bool Form20::writeCurrentCell(const QString& text)
     if (!ok)
         a.messageText(a.text(kRefusedValueText) + QStringLiteral("\n") + field + QStringLiteral(": ") + text,
                       Icon::Exclamation, Buttons::Ok, {}, kRefusedValueText);
+    if (countMoved)
+        StockCount::tellStored(a, value.toDouble(), variantNumber(stored));
     return ok;
 }
 

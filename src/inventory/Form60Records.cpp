@@ -7,6 +7,7 @@
 #include "core/data/Interlock.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
+#include "core/data/StockCount.h"
 #include "inventory/Form60Shared.h"
 #include "inventory/InventoryRecord.h"
 #include "platform/Controls.h"
@@ -558,6 +559,8 @@ bool Form60::storeCurrent(bool adding)
     if (auto c = num(Text4))
         write(Text4, money(*c));
     Text38->setText(money(cost() * num(Text12).value_or(0)));
+    // The count typed and the count stored, where the edit changed the count.
+    std::optional<std::pair<double, double>> counted;
     try {
         Recordset& rs = *m_list;
         Database& db = rs.database();
@@ -582,8 +585,12 @@ bool Form60::storeCurrent(bool adding)
             const qint64 id = rs.LastModified();
             if (Text12->text() != m_shownCountText) {
                 const std::optional<double> typed = Text12->text().isEmpty() ? std::optional<double>(0) : num(Text12);
-                if (typed && *typed != variantNumber(m_shownCount))
+                if (typed && *typed != variantNumber(m_shownCount)) {
                     InventoryRecord::addToStock(db, id, *typed - variantNumber(m_shownCount), m_table);
+                    counted = {*typed, variantNumber(db.scalar(
+                                           QStringLiteral("SELECT \"StockCount\" FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)),
+                                           {id}))};
+                }
             }
             InventoryRecord::revalueStock(db, {id}, m_table);
             edit->commit();
@@ -598,6 +605,9 @@ bool Form60::storeCurrent(bool adding)
             a().message(1277, Icon::Exclamation);
         return false;
     }
+    // Told once the edit is stored, never with its write open.
+    if (counted)
+        StockCount::tellStored(a(), counted->first, counted->second);
     return true;
 }
 

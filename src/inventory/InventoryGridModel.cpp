@@ -3,6 +3,7 @@
 #include "core/NumericGuards.h"
 #include "core/data/App.h"
 #include "core/data/Settings.h"
+#include "core/data/StockCount.h"
 #include "inventory/InventoryRecord.h"
 #include "platform/Database.h"
 #include "platform/NumberText.h"
@@ -166,6 +167,7 @@ bool InventoryGridModel::setData(const QModelIndex& index, const QVariant& value
         stored = text;
     }
     const qint64 id = m_ids.at(index.row());
+    std::optional<double> countStored;
     try {
         if (index.column() != m_countColumn) {
             m_db->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
@@ -175,8 +177,11 @@ bool InventoryGridModel::setData(const QModelIndex& index, const QVariant& value
             // The count is changed by what the operator changed of the count the editor
             // showed: the sales other tills made since then stay taken off.
             const double shown = variantNumber(m_shownCounts.contains(id) ? m_shownCounts.take(id) : old);
-            if (const double change = stored.toDouble() - shown; change != 0)
+            if (const double change = stored.toDouble() - shown; change != 0) {
                 InventoryRecord::addToStock(*m_db, id, change, m_table);
+                countStored = variantNumber(
+                    m_db->scalar(QStringLiteral("SELECT \"StockCount\" FROM %1 WHERE rowid = ?").arg(quoteIdentifier(m_table)), {id}));
+            }
         }
     } catch (const DbError&) {
         m_app.message(1277, Icon::Exclamation);
@@ -184,6 +189,8 @@ bool InventoryGridModel::setData(const QModelIndex& index, const QVariant& value
     }
     m_cachedRow = -1;
     emit dataChanged(index, index);
+    if (countStored)
+        StockCount::tellStored(m_app, stored.toDouble(), *countStored);
     return true;
 }
 

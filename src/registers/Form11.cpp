@@ -143,6 +143,10 @@ void Form11::Form_Load()
 
 void Form11::Form_Activate()
 {
+    if (unread() && leavesWhenUnread()) {
+        leaveUnread();
+        return;
+    }
     App& a = app();
     RuntimeState& s = a.state();
     s.CustomerPrintDefault = 0;
@@ -156,7 +160,10 @@ void Form11::Form_Activate()
         }
         return;
     }
+    const bool leaves = leavesWhenUnread(); // the leaving clears the menu's mark
     RegisterForm::Form_Activate();
+    if (unread() && leaves)
+        return;
     if (regenerating) {
         Command1_Click();
         RecallRegenerated();
@@ -214,13 +221,20 @@ void Form11::OpenFromDetails(App& app)
         f.takeKeyboard(f.Text31);
 }
 
+bool Form11::leavesWhenUnread() const
+{
+    // Opened for a sale's customer it stays, empty, for its Cancel back to the sale.
+    return app().state().CustomerRegisterFromMenu == 1;
+}
+
 void Form11::OpenFromMenu(App& app)
 {
     RuntimeState& s = app.state();
     s.CustomerRegisterFromMenu = 1;
     Form11& f = app.form<Form11>();
     app.show(f);
-    f.takeKeyboard(f.Text31);
+    if (!f.unread())
+        f.takeKeyboard(f.Text31);
 }
 
 void Form11::resizeEvent(QResizeEvent* event)

@@ -24,6 +24,8 @@ public:
 
     void Form_Load() override;
     void Form_Activate() override;
+    void leaveUnread() override { Command7_Click(); }
+    bool leavesWhenUnread() const override;
 
     // Opened from Transaction Details' Customers button: the register in front of the
     // disabled Transaction Details.

@@ -26,7 +26,8 @@ void Form99::OpenFromMenu(App& app)
 {
     Form99& f = app.form<Form99>();
     app.show(f);
-    f.takeKeyboard(f.Text31);
+    if (!f.unread())
+        f.takeKeyboard(f.Text31);
 }
 
 void Form99::Command1_Click()

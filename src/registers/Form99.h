@@ -15,6 +15,7 @@ public:
 
     static void OpenFromMenu(App& app);
     void returnFromCanvas() override { backFromCanvas(); }
+    void leaveUnread() override { Command1_Click(); }
 
     // Close (`Command1`).
     void Command1_Click();

@@ -44,6 +44,9 @@ const QColor kBlue(0x00, 0x00, 0xff);
 // or the new number already carries another account's postings.
 constexpr int kSharedNumberText = 2460;
 constexpr int kTakenNumberText = 2461;
+// The register's own words when it cannot be read as it opens, before the file's.
+constexpr int CustomersUnreadText = 2823;
+constexpr int SuppliersUnreadText = 2824;
 
 // Whether `field` of `table` leads an index of the file (one on every record, in the
 // field's own order), so that reading the field in its order reads that index.
@@ -178,19 +181,36 @@ void RegisterForm::Form_Load()
     for (int i = 0; i < 5; ++i)
         titleBoxes[i]->setText(a.settings().text(prefix + QString::number(i + 1)));
 
-    openAll();
+    openAll(leavesWhenUnread());
     lockDetails(true);
     setDefaultButton(Command1);
 }
 
+int RegisterForm::unreadText() const
+{
+    return m_customers ? CustomersUnreadText : SuppliersUnreadText;
+}
+
 void RegisterForm::Form_Activate()
 {
+    if (m_unread) {
+        leaveUnread();
+        return;
+    }
+    // As the register comes up: one whose first record cannot be read is no more use than
+    // one whose records cannot be read at all.
+    const bool opening = !m_activated && leavesWhenUnread();
+    m_activated = true;
     App& a = app();
     Image1->setVisible(!m_customers || a.state().TooltipsAllowed == 1);
     if (!m_customers)
-        Reset();
+        Reset(opening);
+    else if (opening && !readCurrentRecord(unreadText()))
+        m_unread = true;
     else
         ShowRecord();
+    if (m_unread)
+        leaveUnread();
 }
 
 void RegisterForm::backFromCanvas()
@@ -202,7 +222,7 @@ void RegisterForm::backFromCanvas()
 
 // ---- The cursor --------------------------------------------------------------------------
 
-void RegisterForm::openRecords(const QString& filter, const QVariantList& params, const QString& orderBy)
+void RegisterForm::openRecords(const QString& filter, const QVariantList& params, const QString& orderBy, bool readFirst)
 {
     App& a = app();
     Database& db = databaseFor(a, tableName());
@@ -216,19 +236,29 @@ void RegisterForm::openRecords(const QString& filter, const QVariantList& params
                  .arg(quoteIdentifier(table), filter.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filter,
                       orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
     m_rs->MoveFirst();
+    if (readFirst && hasCurrentRecord())
+        m_rs->field(numberField());
     ShowRecord();
 }
 
-void RegisterForm::openAll()
+bool RegisterForm::openAll(bool opening)
 {
     try {
-        openRecords({}, {}, {});
+        openRecords({}, {}, {}, opening);
+        return true;
     } catch (const DbError& e) {
         // An empty register would look like one without records: the operator is told
-        // that it could not be read.
+        // that it could not be read. At its opening it is not left up empty: it says so
+        // in its own words, and goes.
         m_rs.reset();
         ShowRecord();
-        app().messageText(describeFailure(app(), e), Icon::Exclamation);
+        m_unread = opening;
+        App& a = app();
+        if (opening)
+            a.messageText(describeFailure(a, a.text(unreadText()), e), Icon::Exclamation, Buttons::Ok, {}, unreadText());
+        else
+            a.messageText(describeFailure(a, e), Icon::Exclamation);
+        return false;
     }
 }
 
@@ -259,7 +289,7 @@ QString RegisterForm::displayValue(const QString& field, const QVariant& value) 
     return value.toString();
 }
 
-bool RegisterForm::readCurrentRecord()
+bool RegisterForm::readCurrentRecord(int lead)
 {
     if (!hasCurrentRecord() || m_rs->editMode() != Recordset::EditMode::None)
         return true;
@@ -268,7 +298,11 @@ bool RegisterForm::readCurrentRecord()
         m_rs->field(numberField());
         return true;
     } catch (const DbError& e) {
-        app().messageText(describeFailure(app(), e), Icon::Exclamation);
+        App& a = app();
+        if (lead)
+            a.messageText(describeFailure(a, a.text(lead), e), Icon::Exclamation, Buttons::Ok, {}, lead);
+        else
+            a.messageText(describeFailure(a, e), Icon::Exclamation);
         return false;
     }
 }
@@ -946,9 +980,9 @@ void RegisterForm::Combo2_Click()
     }
 }
 
-void RegisterForm::Reset()
+void RegisterForm::Reset(bool opening)
 {
-    openAll();
+    openAll(opening);
     Text14->clear();
     List2->clear();
     m_valueList = {};

@@ -87,7 +87,8 @@ public:
     void SearchTextChanged(const QString& text);
     // Sorting (`Combo2`) and Reset (`Command3`, the suppliers' `ResetSupplierList`).
     void Combo2_Click();
-    void Reset();
+    // `opening`: the first reading of a register opened from the Main Menu (openAll).
+    void Reset(bool opening = false);
 
     // Navigation of the cursor (`Data1`). A record that cannot be read is told (the data
     // file named) and the register stays on the record it shows.
@@ -207,11 +208,22 @@ protected:
 
     // Where the cursor's rows come from: all rows of the table in its own order, a query
     // on the find field, or ordered by a sort field and the surname.
-    void openAll();
-    void openRecords(const QString& filter, const QVariantList& params, const QString& orderBy);
+    // `opening`: the register's first reading, as it opens; where that fails the register
+    // cannot be used and leaves again (unread()).
+    bool openAll(bool opening = false);
+    bool unread() const { return m_unread; }
+    // The register's words when it cannot be read as it opens.
+    int unreadText() const;
+    // Leaves the register as its Cancel or Close does: it could not be read as it opened.
+    virtual void leaveUnread() = 0;
+    // Whether a register that cannot be read as it opens leaves again (opened from the
+    // Main Menu: there is nothing for it to do), rather than staying for its Cancel.
+    virtual bool leavesWhenUnread() const { return true; }
+    // `readFirst`: the first record is read before it is shown, a failure thrown.
+    void openRecords(const QString& filter, const QVariantList& params, const QString& orderBy, bool readFirst = false);
     // Reads the current record (none, or one open for editing, needs no read); false
-    // after telling the operator that it cannot be read.
-    bool readCurrentRecord();
+    // after telling the operator that it cannot be read (after the text `lead`, if given).
+    bool readCurrentRecord(int lead = 0);
     // The boxes filled from the current record, or emptied without one.
     void fillBoxes(bool has);
     // Moves the cursor by `move` and shows the record it comes to; a failed read is told
@@ -256,6 +268,8 @@ protected:
     InterlockHold m_recordFlag;
 
     bool m_customers;
+    bool m_unread = false;
+    bool m_activated = false;
     Mode m_mode = Mode::Browse;
     int AddCust = 0;
     std::unique_ptr<Recordset> m_rs;

@@ -891,6 +891,12 @@ void Form16::ExcelExport(ReportKind kind)
 {
     App& a = app();
     Frame& f = frame(kind);
+    // The buttons as the export found them: a file choice cancelled leaves them so, as a
+    // No to the question does, and the same report can be exported at once.
+    QList<std::pair<QPushButton*, bool>> before;
+    for (Frame& each : m_frames)
+        for (QPushButton* b : {each.view, each.print, each.textExport, each.excelExport})
+            before.append({b, b->isEnabled()});
     if (!startExport(f, 1228, f.excelExport))
         return;
     const QString folder = QDir(a.dataFolder()).filePath(QStringLiteral("ImportExport"));
@@ -901,7 +907,10 @@ void Form16::ExcelExport(ReportKind kind)
     QString path = a.dialogs().saveFileName(a.text(1228), QDir(folder).filePath(name + QStringLiteral(".xlsx")),
                                             a.text(2540));
     if (path.isEmpty()) {
+        for (const auto& [button, on] : std::as_const(before))
+            button->setEnabled(on);
         a.message(1318, Icon::Information);
+        a.handOver(*this, f.excelExport);
         return;
     }
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +61,13 @@ constexpr int ServerTablesRestoredText = 2995;
 constexpr int ServerDataKeptText = 2996;
 // A compaction that could not do everything ticked.
 constexpr int CompactionIncompleteText = 2997;
+// Over a damaged file: the rows that could not be read that the backup holds (all of them,
+// or some), and a file of which nothing could be read.
+constexpr int AllUnreadInBackupText = 2820;
+constexpr int SomeUnreadInBackupText = 2821;
+constexpr int NothingReadText = 2822;
+// A table of one row in the move's closing words ("%1: %2 rows, sum %3" for more).
+constexpr int OneRowMovedText = 2819;
 // The progress of a server program.
 constexpr int ServerProgressText = 2998;
 
@@ -77,6 +85,41 @@ QList<std::pair<QCheckBox*, DataFile>> dataFileBoxes(const Form1& f)
     return {{f.Check1, DataFile::Stock}, {f.Check2, DataFile::Customer}, {f.Check4, DataFile::Sales},
             {f.Check6, DataFile::Prefs}, {f.Check9, DataFile::LocalTmp}, {f.Check11, DataFile::QVBarcode}};
 }
+
+// The backup folder's box takes the whole folder at a click into it, as it does at a Tab:
+// a folder typed then replaces the one shown (the home folder, on a new shop) instead of
+// being added to its end ("/home/shop//media/usb/"). A drag still selects a part, and a
+// second click places the caret.
+class WholeFolderOnClick : public QObject
+{
+public:
+    explicit WholeFolderOnClick(QLineEdit* box)
+        : QObject(box)
+        , m_box(box)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box)
+            return false;
+        if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            m_clickedIn = true;
+        else if (event->type() == QEvent::MouseButtonRelease && m_clickedIn) {
+            m_clickedIn = false;
+            if (!m_box->hasSelectedText())
+                m_box->selectAll();
+        } else if (event->type() == QEvent::FocusOut)
+            m_clickedIn = false;
+        return false;
+    }
+
+private:
+    QLineEdit* m_box;
+    bool m_clickedIn = false;
+};
 
 } // namespace
 
@@ -108,6 +151,7 @@ void Form1::buildControls()
     Label1->setWordWrap(true);
     Label2 = makeLabel(this, "Label2", QStringLiteral("Backup to/Restore from ..."), 5280, 360, 2535, 240);
     Text1 = named<QLineEdit>(this, "Text1", 5280, 600, 2535, 285);
+    new WholeFolderOnClick(Text1);
     Command6 = makeButton(this, "Command6", QStringLiteral("Bro&wse ..."), 5280, 960, 1215, 255);
 
     Check1 = makeTick(this, "Check1", QStringLiteral("Inventory records"), 120, 1200, 4575, 240, true);
@@ -689,26 +733,18 @@ void Form1::Command3_Click()
     if (!hold)
         return;
     // On a server shop the tills read the shared tables from the server only: those kinds
-    // come back from the server's own backup, never into the folder's files. (The web
-    // update puts back the folder it saved; the server's data is not its to touch.)
+    // come back from the server's own backup, never into the folder's files.
     const std::optional<ServerAddress> server = UtilityServer::named(app());
-    const QString serverBackup = findCaseInsensitive(folder, ServerMaintenance::backupFileName());
-    // The preferences are the station's own settings, which come back from the folder's
-    // copy, and the shop's shared ones (users, currency, the shared settings, the tills'
-    // figures), which come back from the server's backup.
-    const std::pair<QCheckBox*, DataFile> shared[] = {{Check1, DataFile::Stock},    {Check2, DataFile::Customer},
-                                                      {Check4, DataFile::Sales},    {Check9, DataFile::LocalTmp},
-                                                      {Check6, DataFile::Prefs}};
-    QList<DataFile> serverKinds;
+    QList<DataFile> ticked;
+    for (const auto& [box, file] : dataFileBoxes(*this))
+        if (box->isChecked())
+            ticked << file;
+    const Maintenance::RestorePlan plan = Maintenance::planRestore(server.has_value(), WebUpdate == 1, folder, ticked);
     QList<QCheckBox*> serverBoxes;
-    for (const auto& [box, file] : shared) {
-        if (server && WebUpdate != 1 && box->isChecked()) {
-            serverKinds << file;
-            if (file != DataFile::Prefs)
-                serverBoxes << box;
-        }
-    }
-    if (!serverKinds.isEmpty() && !QFileInfo(serverBackup).isFile()) {
+    for (const auto& [box, file] : dataFileBoxes(*this))
+        if (plan.fromServer.contains(file) && !plan.fromFolder.contains(file))
+            serverBoxes << box;
+    if (!plan.fromServer.isEmpty() && plan.serverBackup.isEmpty()) {
         QApplication::restoreOverrideCursor();
         app().message(NoServerBackupText, Icon::Exclamation);
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -717,23 +753,30 @@ void Form1::Command3_Click()
     Maintenance::Restore restore(app(), folder);
     QString copied;
     if (WebUpdate != 1) {
+        // The tables put back, and what of the sales and counts since the backup they undo,
+        // are named before the Yes.
+        const QStringList unusable = app().kept<UtilityStart::Unusable>().paths;
+        const Maintenance::SinceBackup since
+            = Maintenance::sinceBackupOf(app(), plan, restore, folder, unusable, server, serverWatch());
+        endServerTask();
         QApplication::restoreOverrideCursor();
         app().message(2081, Icon::Exclamation);
         // The ticked files that are sound and were written after the backup was made go
         // back to the backup's moment with all the rest: the question names them.
         QString question = app().text(2082);
         QStringList goingBack;
-        const QStringList unusable = app().kept<UtilityStart::Unusable>().paths;
         for (const auto& [box, file] : dataFileBoxes(*this)) {
             const QString path = app().data().localPath(file);
             const QFileInfo backedUp(findCaseInsensitive(folder, Maintenance::databaseName(file)));
-            if (box->isChecked() && !unusable.contains(path) && backedUp.isFile() && QFileInfo(path).isFile()
+            if (plan.fromFolder.contains(file) && !unusable.contains(path) && backedUp.isFile() && QFileInfo(path).isFile()
                 && QFileInfo(path).lastModified() > backedUp.lastModified())
                 goingBack << QDir::toNativeSeparators(path);
         }
         if (!goingBack.isEmpty())
             question += QStringLiteral("\n\n") + app().text(2992) + QLatin1Char('\n')
                         + goingBack.join(QLatin1Char('\n'));
+        if (!since.tables.isEmpty())
+            question += QStringLiteral("\n\n") + Maintenance::describe(app(), since);
         const Answer a = app().messageText(question, Icon::Critical, Buttons::YesNo, app().text(2083), 2082);
         if (a != Answer::Yes) {
             app().message(2084, Icon::Information);
@@ -769,11 +812,11 @@ void Form1::Command3_Click()
     // sale and posting of the kinds not ticked, stay as they are. The data replaced is
     // kept in the copy made above.
     QString serverNote;
-    if (!serverKinds.isEmpty()) {
+    if (!plan.fromServer.isEmpty()) {
         const QString before = QDir(copied).filePath(ServerMaintenance::backupFileName());
         QStringList tables;
         const ServerMaintenance::Result r
-            = ServerMaintenance::restore(*server, serverBackup, serverKinds, before, serverWatch(), &tables);
+            = ServerMaintenance::restore(*server, plan.serverBackup, plan.fromServer, before, serverWatch(), &tables);
         endServerTask();
         if (!r) {
             QApplication::restoreOverrideCursor();
@@ -792,12 +835,21 @@ void Form1::Command3_Click()
     qint64 passedRows = 0;
     QStringList passedFields;
     Maintenance::Restore::Outcome damaged; // what was carried across from damaged files
+    int salvagedFiles = 0;
+    int unreadFiles = 0;
     auto failed = [&](const Maintenance::Restore::Outcome& o) {
         passedRows += o.rowsPassedOver;
         passedFields << o.fieldsPassedOver;
         damaged.salvaged = damaged.salvaged || o.salvaged;
         damaged.rowsCarried += o.rowsCarried;
         damaged.rowsUnreadable += o.rowsUnreadable;
+        damaged.rowsUnreadableInBackup += o.rowsUnreadableInBackup;
+        // Nothing read of any damaged file restored: told as such.
+        if (o.salvaged) {
+            ++salvagedFiles;
+            unreadFiles += o.nothingRead ? 1 : 0;
+            damaged.nothingRead = unreadFiles == salvagedFiles;
+        }
         damaged.linesWithoutSummary << o.linesWithoutSummary;
         damaged.summaryWithoutLines << o.summaryWithoutLines;
         if (o.ok)
@@ -812,7 +864,7 @@ void Form1::Command3_Click()
     // a restore put them back from the server's backup above, and the web update, which
     // puts back the station's own data, leaves them alone. The folder's own old copies of
     // those tables are left as they are, neither read nor written.
-    const bool sharedOnServer = server.has_value();
+    const bool sharedOnServer = plan.sharedOnServer;
     const std::pair<QCheckBox*, std::function<Maintenance::Restore::Outcome()>> databases[] = {
         {Check1, [&] { return restore.inventory(); }},
         {Check2, [&] { return restore.customers(); }},
@@ -867,9 +919,19 @@ void Form1::Command3_Click()
             text += QStringLiteral("\n\n") + app().text(2305) + QLatin1Char(' ') + QString::number(passedRows);
         if (!passedFields.isEmpty())
             text += QStringLiteral("\n\n") + app().text(2306) + QLatin1Char('\n') + passedFields.join(QStringLiteral(", "));
-        if (damaged.salvaged)
+        if (damaged.salvaged) {
             text += QStringLiteral("\n\n") + app().text(2841) + QLatin1Char(' ') + QString::number(damaged.rowsCarried)
                     + QLatin1Char('\n') + app().text(2842) + QLatin1Char(' ') + QString::number(damaged.rowsUnreadable);
+            // Rows that could not be read are lost only where the backup lacks them; a file
+            // of which nothing could be read is not one without rows to lose.
+            if (damaged.nothingRead)
+                text += QLatin1Char('\n') + app().text(NothingReadText);
+            else if (damaged.rowsUnreadableInBackup > 0)
+                text += QLatin1Char('\n')
+                        + (damaged.rowsUnreadableInBackup == damaged.rowsUnreadable
+                               ? app().text(AllUnreadInBackupText)
+                               : app().text(SomeUnreadInBackupText).arg(damaged.rowsUnreadableInBackup));
+        }
         for (const auto& [number, sales] :
              {std::pair{2990, damaged.linesWithoutSummary}, std::pair{2991, damaged.summaryWithoutLines}}) {
             QStringList listed;
@@ -1159,7 +1221,7 @@ void Form1::moveSharedData(bool toServer)
     QStringList lines{app().text(2935), QString()};
     for (const ServerMove::TableFigures& f : moved.figures) {
         if (f.rows > 0)
-            lines << app().text(2938).arg(f.table).arg(f.rows).arg(f.total(), 0, 'f', 2);
+            lines << app().text(f.rows == 1 ? OneRowMovedText : 2938).arg(f.table).arg(f.rows).arg(f.total(), 0, 'f', 2);
     }
     app().messageText(lines.join(QLatin1Char('\n')), Icon::Information, Buttons::Ok, {}, 2935);
 }

@@ -482,14 +482,20 @@ bool Restore::carryReadableRows(Database& db, const QList<Step>& steps, const QS
     try {
         Transaction t(db);
         QHash<QString, QList<qint64>> carried; // lower-case table -> the row numbers carried
+        int tables = 0;
+        int nothing = 0;
         for (const Step& step : steps) {
             if (step.copy != Copy::Rows || !db.hasTable(step.table))
                 continue;
             const RowSalvage::Count n = RowSalvage::carry(db, damaged, step.table);
             out.rowsCarried += n.carried;
             out.rowsUnreadable += n.unreadable;
+            out.rowsUnreadableInBackup += n.unreadableInBackup;
+            ++tables;
+            nothing += n.nothingRead ? 1 : 0;
             carried.insert(step.table.toLower(), n.rows);
         }
+        out.nothingRead = tables > 0 && nothing == tables;
         // A sale is its summary and its lines under one number. Where the damage kept one
         // side from coming across, the other is carried all the same (it is what the day
         // sold), and the sale is named, so that the shop looks at it.
@@ -689,81 +695,107 @@ bool Restore::fillSection(Database& db, const QList<Step>& steps, const QHash<QS
     return committed;
 }
 
+QList<Restore::Step> Restore::stepsOf(DataFile kind, bool sharedOnServer) const
+{
+    QList<Step> steps;
+    switch (kind) {
+    case DataFile::Stock: {
+        const QString stock = QStringLiteral("Stock");
+        steps << Step{QStringLiteral("Inventory"), Copy::Rows, true, stock,
+                      m_layout.OldStockTableName ? QStringLiteral("Table1") : QStringLiteral("Inventory")}
+              << Step{QStringLiteral("InwardsGoods"), Copy::Rows, false, stock, QStringLiteral("InwardsGoods")};
+        // An older stock file kept no groups: their titles stood in the settings' Global.
+        if (m_layout.OldStockTableName)
+            steps << Step{QStringLiteral("Groups"), Copy::GroupTitles, false, QStringLiteral("Prefs"), QStringLiteral("Global")};
+        else
+            steps << Step{QStringLiteral("Groups"), Copy::Groups, true, stock, QStringLiteral("Groups")};
+        break;
+    }
+    case DataFile::Customer: {
+        const QString customer = QStringLiteral("Customer");
+        steps << Step{QStringLiteral("Customers"), Copy::Rows, true, customer,
+                      m_layout.OldCustomerTableName ? QStringLiteral("Table1") : QStringLiteral("Customers")};
+        for (const char* t : {"Suppliers", "OrdersRecord", "InvoiceRecord"})
+            steps << Step{QLatin1String(t), Copy::Rows, false, customer, QLatin1String(t)};
+        break;
+    }
+    case DataFile::Sales: {
+        const QString sales = QStringLiteral("Sales");
+        const QString oldTable = QStringLiteral("Sales");
+        steps << Step{QStringLiteral("Transactions"), Copy::Rows, true,
+                      m_layout.OldSalesTmpDBName ? QStringLiteral("SalesTmp") : sales,
+                      m_layout.OldSalesTableName ? oldTable : QStringLiteral("Transactions"), &lineRenames()}
+              << Step{QStringLiteral("Summary"), Copy::Rows, true, sales,
+                      m_layout.OldSalesTableName ? oldTable : QStringLiteral("Summary"), &summaryRenames()};
+        break;
+    }
+    case DataFile::Prefs: {
+        const QString prefs = QStringLiteral("Prefs");
+        const QString constant = m_layout.OldConstantDBName ? QStringLiteral("Constant") : prefs;
+        steps << Step{QStringLiteral("PrintSettings"), Copy::Settings, false, constant, QStringLiteral("PrintSettings")};
+        steps << Step{QStringLiteral("conversion"), Copy::Settings, false,
+                      m_layout.OldCurrencyDBName ? QStringLiteral("Currency") : prefs, QStringLiteral("Conversion")};
+        steps << Step{QStringLiteral("PrintSettings2"), Copy::Settings, false, constant, QStringLiteral("PrintSettings2")};
+        steps << Step{QStringLiteral("Global3"), Copy::Settings, false, constant,
+                      m_layout.OldConstantTableName ? QStringLiteral("Table2") : QStringLiteral("Global3")};
+        steps << Step{QStringLiteral("Users"), Copy::Users, false, constant, QStringLiteral("Users")};
+        steps << Step{QStringLiteral("Global"), Copy::GlobalWithoutGroups, false, prefs, QStringLiteral("Global")};
+        for (const char* t : {"Global2", "Interface", "Local"})
+            steps << Step{QLatin1String(t), Copy::Settings, false, prefs, QLatin1String(t)};
+        steps << Step{QStringLiteral("PrintSettings3"), Copy::Settings, false, prefs,
+                      m_layout.OldPrefsTableName ? QStringLiteral("Settings3") : QStringLiteral("PrintSettings3")};
+        if (sharedOnServer)
+            steps.removeIf([](const Step& step) { return sharedByTills(step.table); });
+        break;
+    }
+    case DataFile::LocalTmp:
+        steps << Step{QStringLiteral("Temporary"), Copy::Rows, false, QStringLiteral("localtmp"), QStringLiteral("Temporary"),
+                      &lineRenames()};
+        break;
+    case DataFile::QVBarcode:
+        steps << Step{QStringLiteral("TicketSettings"), Copy::Settings, false, QStringLiteral("QVBarcode"),
+                      QStringLiteral("TicketSettings")};
+        break;
+    }
+    return steps;
+}
+
+QStringList Restore::tables(DataFile kind, bool sharedOnServer) const
+{
+    QStringList out;
+    for (const Step& step : stepsOf(kind, sharedOnServer))
+        out << step.table;
+    return out;
+}
+
 Restore::Outcome Restore::inventory()
 {
-    const QString stock = QStringLiteral("Stock");
-    QList<Step> steps{{QStringLiteral("Inventory"), Copy::Rows, true, stock,
-                       m_layout.OldStockTableName ? QStringLiteral("Table1") : QStringLiteral("Inventory")},
-                      {QStringLiteral("InwardsGoods"), Copy::Rows, false, stock, QStringLiteral("InwardsGoods")}};
-    // An older stock file kept no groups: their titles stood in the settings' Global.
-    if (m_layout.OldStockTableName)
-        steps << Step{QStringLiteral("Groups"), Copy::GroupTitles, false, QStringLiteral("Prefs"), QStringLiteral("Global")};
-    else
-        steps << Step{QStringLiteral("Groups"), Copy::Groups, true, stock, QStringLiteral("Groups")};
-    return section(DataFile::Stock, steps, true);
+    return section(DataFile::Stock, stepsOf(DataFile::Stock), true);
 }
 
 Restore::Outcome Restore::customers()
 {
-    const QString customer = QStringLiteral("Customer");
-    return section(DataFile::Customer,
-                   {{QStringLiteral("Customers"), Copy::Rows, true, customer,
-                     m_layout.OldCustomerTableName ? QStringLiteral("Table1") : QStringLiteral("Customers")},
-                    {QStringLiteral("Suppliers"), Copy::Rows, false, customer, QStringLiteral("Suppliers")},
-                    {QStringLiteral("OrdersRecord"), Copy::Rows, false, customer, QStringLiteral("OrdersRecord")},
-                    {QStringLiteral("InvoiceRecord"), Copy::Rows, false, customer, QStringLiteral("InvoiceRecord")}},
-                   true);
+    return section(DataFile::Customer, stepsOf(DataFile::Customer), true);
 }
 
 Restore::Outcome Restore::sales()
 {
-    const QString sales = QStringLiteral("Sales");
-    const QString oldTable = QStringLiteral("Sales");
-    return section(DataFile::Sales,
-                   {{QStringLiteral("Transactions"), Copy::Rows, true,
-                     m_layout.OldSalesTmpDBName ? QStringLiteral("SalesTmp") : sales,
-                     m_layout.OldSalesTableName ? oldTable : QStringLiteral("Transactions"), &lineRenames()},
-                    {QStringLiteral("Summary"), Copy::Rows, true, sales,
-                     m_layout.OldSalesTableName ? oldTable : QStringLiteral("Summary"), &summaryRenames()}},
-                   true);
+    return section(DataFile::Sales, stepsOf(DataFile::Sales), true);
 }
 
 Restore::Outcome Restore::preferences(bool sharedOnServer)
 {
-    const QString prefs = QStringLiteral("Prefs");
-    const QString constant = m_layout.OldConstantDBName ? QStringLiteral("Constant") : prefs;
-    QList<Step> steps;
-    steps << Step{QStringLiteral("PrintSettings"), Copy::Settings, false, constant, QStringLiteral("PrintSettings")};
-    steps << Step{QStringLiteral("conversion"), Copy::Settings, false,
-                  m_layout.OldCurrencyDBName ? QStringLiteral("Currency") : prefs, QStringLiteral("Conversion")};
-    steps << Step{QStringLiteral("PrintSettings2"), Copy::Settings, false, constant, QStringLiteral("PrintSettings2")};
-    steps << Step{QStringLiteral("Global3"), Copy::Settings, false, constant,
-                  m_layout.OldConstantTableName ? QStringLiteral("Table2") : QStringLiteral("Global3")};
-    steps << Step{QStringLiteral("Users"), Copy::Users, false, constant, QStringLiteral("Users")};
-    steps << Step{QStringLiteral("Global"), Copy::GlobalWithoutGroups, false, prefs, QStringLiteral("Global")};
-    for (const char* t : {"Global2", "Interface", "Local"})
-        steps << Step{QLatin1String(t), Copy::Settings, false, prefs, QLatin1String(t)};
-    steps << Step{QStringLiteral("PrintSettings3"), Copy::Settings, false, prefs,
-                  m_layout.OldPrefsTableName ? QStringLiteral("Settings3") : QStringLiteral("PrintSettings3")};
-    if (sharedOnServer)
-        steps.removeIf([](const Step& step) { return sharedByTills(step.table); });
-    return section(DataFile::Prefs, steps, true);
+    return section(DataFile::Prefs, stepsOf(DataFile::Prefs, sharedOnServer), true);
 }
 
 Restore::Outcome Restore::transactionsInProgress()
 {
-    return section(DataFile::LocalTmp,
-                   {{QStringLiteral("Temporary"), Copy::Rows, false, QStringLiteral("localtmp"), QStringLiteral("Temporary"),
-                     &lineRenames()}},
-                   false);
+    return section(DataFile::LocalTmp, stepsOf(DataFile::LocalTmp), false);
 }
 
 Restore::Outcome Restore::qvBarcode()
 {
-    return section(DataFile::QVBarcode,
-                   {{QStringLiteral("TicketSettings"), Copy::Settings, false, QStringLiteral("QVBarcode"),
-                     QStringLiteral("TicketSettings")}},
-                   false);
+    return section(DataFile::QVBarcode, stepsOf(DataFile::QVBarcode), false);
 }
 
 Restore::Outcome Restore::languages()

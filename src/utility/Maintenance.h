@@ -110,6 +110,10 @@ public:
         bool salvaged = false;
         qint64 rowsCarried = 0;
         qint64 rowsUnreadable = 0;
+        // Of the rows that could not be read, those the backup holds (they come back as it
+        // holds them); and whether nothing at all of the damaged file could be read.
+        qint64 rowsUnreadableInBackup = 0;
+        bool nothingRead = false;
         // The sales (by number) of which only the lines, or only the summary, came across
         // from a damaged sales file: the restored file holds no other side of them.
         QList<qint64> linesWithoutSummary;
@@ -145,6 +149,10 @@ public:
     // Language files lying loose in the data folder are moved into its language folder.
     void moveLooseLanguageFiles();
 
+    // The tables the restore of `kind` puts back into the folder's file as the backup
+    // holds them (`sharedOnServer`: as preferences() takes it).
+    QStringList tables(DataFile kind, bool sharedOnServer = false) const;
+
 private:
     enum class Copy { Rows, Settings, Groups, Users, GlobalWithoutGroups, GroupTitles };
     struct Step
@@ -156,6 +164,7 @@ private:
         QString sourceTable; // its table
         const QHash<QString, QString>* renames = nullptr; // lower-case backup field -> current field
     };
+    QList<Step> stepsOf(DataFile kind, bool sharedOnServer = false) const;
     Outcome section(DataFile file, const QList<Step>& steps, bool databaseMustOpen);
     // Copies the steps' tables from the backup files `paths` (by lower-case source name)
     // into `db` within one transaction; true when it was committed.

@@ -158,6 +158,12 @@ public:
     }
 
     bool ready() const { return m_keys && m_probe && m_row && m_stage; }
+    // Whether the walk met damage, and whether any row came back at all.
+    bool damageMet() const { return m_damageMet; }
+    bool anyRead() const
+    {
+        return std::any_of(m_read.cbegin(), m_read.cend(), [](const auto& n) { return n.second; });
+    }
 
     // Walks the table in order of row numbers, past damaged pages.
     void walk()
@@ -183,6 +189,7 @@ public:
                 }
             }
             sqlite3_reset(m_keys.get());
+            m_damageMet = m_damageMet || rc != SQLITE_DONE;
             if (rc == SQLITE_DONE || last || ++restarts > MostRestarts)
                 break;
             // Damage past the last row read: the walk goes on just after that row...
@@ -245,23 +252,25 @@ public:
                 if (!read(n))
                     unread.insert(n);
             }
-            m_listedUnread = qint64(unread.size());
+            m_listedUnread = std::move(unread);
             return true;
         }
         return false;
     }
 
     // The numbers met or passed over that no reading returned.
-    qint64 unreadable() const
+    std::unordered_set<qint64> unreadable() const
     {
         if (m_listedUnread)
             return *m_listedUnread;
-        qint64 n = 0;
+        std::unordered_set<qint64> out;
         for (const qint64 met : m_met)
-            n += m_read.at(met) ? 0 : 1;
+            if (!m_read.at(met))
+                out.insert(met);
         for (const qint64 passed : m_passedOver)
-            n += m_read.at(passed) || m_met.contains(passed) ? 0 : 1;
-        return n;
+            if (!m_read.at(passed))
+                out.insert(passed);
+        return out;
     }
 
 private:
@@ -347,7 +356,8 @@ private:
     std::unordered_map<qint64, bool> m_read; // each number asked for: whether a row was taken
     std::unordered_set<qint64> m_met;        // numbers the walk met whose row was not taken
     std::unordered_set<qint64> m_passedOver; // numbers passed over that gave no row
-    std::optional<qint64> m_listedUnread;
+    std::optional<std::unordered_set<qint64>> m_listedUnread;
+    bool m_damageMet = false;
     qint64 m_asked = 0;
 };
 
@@ -356,6 +366,8 @@ private:
 Count carry(Database& db, const QString& damaged, const QString& table)
 {
     Count count;
+    // Until a reading of the table is under way, nothing of it was read.
+    count.nothingRead = true;
     const DamagedFile file(damaged);
     if (!file.h)
         return count;
@@ -383,8 +395,10 @@ Count carry(Database& db, const QString& damaged, const QString& table)
             columns << quoteIdentifier(c);
         }
     }
-    if (columns.isEmpty())
+    if (columns.isEmpty()) {
+        count.nothingRead = false;
         return count;
+    }
     const QString list = columns.join(QLatin1Char(','));
 
     // The readable rows, under their numbers, into a table of the restore's own.
@@ -397,7 +411,21 @@ Count carry(Database& db, const QString& damaged, const QString& table)
             return count;
         reading.walk();
         reading.askListed();
-        count.unreadable = reading.unreadable();
+        count.nothingRead = reading.damageMet() && !reading.anyRead();
+        const std::unordered_set<qint64> unread = reading.unreadable();
+        count.unreadable = qint64(unread.size());
+        // The backup's rows lie in `db` under their own numbers: an unreadable row the
+        // backup holds comes back as the backup holds it.
+        if (!unread.empty()) {
+            QStringList listed;
+            for (const qint64 n : unread)
+                listed << QString::number(n);
+            count.unreadableInBackup
+                = db.scalar(QStringLiteral("SELECT count(*) FROM main.%1 WHERE rowid IN (SELECT value FROM json_each(?))")
+                                .arg(quoteIdentifier(table)),
+                            {QStringLiteral("[%1]").arg(listed.join(QLatin1Char(',')))})
+                      .toLongLong();
+        }
     }
 
     // Each row the restored table lacks, or holds otherwise, is carried across.

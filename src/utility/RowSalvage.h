@@ -14,6 +14,10 @@ struct Count
 {
     qint64 carried = 0;    // rows of the damaged file stored into the restored one
     qint64 unreadable = 0; // rows known to be in the damaged file that could not be read
+    // Of those, the rows whose numbers the backup holds: they come back as it holds them.
+    qint64 unreadableInBackup = 0;
+    // Nothing of the table could be read: the file opens to no schema, or to none of it.
+    bool nothingRead = false;
     QList<qint64> rows;    // the row numbers of the rows carried, in order
 };
 

@@ -48,20 +48,30 @@ constexpr int LockWaitSeconds = 30;
 // next sale would get it a second time), and the record's own marks, which say what the
 // shop's database is now rather than what the settings were (Utility's busy flag, the
 // shop's identity, where a shop that left went) or which no restore changes (the Price
-// Computer's default quantity).
+// Computer's default quantity). The group buttons' colours the backup left empty keep the
+// ones the shop has, as the folder's restore keeps them.
 struct KeptColumns
 {
     DataFile file;
     const char* table;
     QStringList counters;
     QStringList marks;
+    QStringList blanks; // kept where the backup's value is empty
 };
 
 const QList<KeptColumns>& keptColumns()
 {
-    static const QList<KeptColumns> kept{
-        {DataFile::Prefs, "global", {QStringLiteral("refnumber"), QStringLiteral("n4"), QStringLiteral("n5")},
-         {QStringLiteral("n6"), QStringLiteral("group01"), QStringLiteral("shopidentity"), QStringLiteral("movedto")}}};
+    static const QList<KeptColumns> kept = [] {
+        QList<KeptColumns> k{
+            {DataFile::Prefs, "global", {QStringLiteral("refnumber"), QStringLiteral("n4"), QStringLiteral("n5")},
+             {QStringLiteral("n6"), QStringLiteral("group01"), QStringLiteral("shopidentity"), QStringLiteral("movedto")},
+             {}}};
+        QStringList colours;
+        for (int i = 1; i <= 40; ++i)
+            colours << QStringLiteral("textcolor%1").arg(i) << QStringLiteral("buttoncolor%1").arg(i);
+        k.append({DataFile::Stock, "groups", {}, {}, colours});
+        return k;
+    }();
     return kept;
 }
 
@@ -378,12 +388,14 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
         if (!targets.contains(target))
             continue;
         const QString aside = quoteIdentifier(QStringLiteral("kept_") + QLatin1String(k.table));
-        const QStringList columns = k.counters + k.marks;
+        const QStringList columns = k.counters + k.marks + k.blanks;
         QStringList sets;
         for (const QString& c : k.counters)
             sets << QStringLiteral("%1 = GREATEST(COALESCE(t.%1, 0), COALESCE(k.%1, 0))").arg(quoteIdentifier(c));
         for (const QString& c : k.marks)
             sets << QStringLiteral("%1 = k.%1").arg(quoteIdentifier(c));
+        for (const QString& c : k.blanks)
+            sets << QStringLiteral("%1 = COALESCE(NULLIF(t.%1, ''), k.%1)").arg(quoteIdentifier(c));
         setAside << QStringLiteral("CREATE TEMPORARY TABLE %1 ON COMMIT DROP AS SELECT %2 FROM %3 ORDER BY rowid LIMIT 1")
                         .arg(aside, columns.join(QStringLiteral(", ")), target);
         putBack << QStringLiteral("UPDATE %1 AS t SET %2 FROM %3 AS k").arg(target, sets.join(QStringLiteral(", ")), aside)
@@ -426,6 +438,98 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
         return r;
     if (restored)
         *restored = named;
+    return {};
+}
+
+namespace {
+
+// One field of a COPY block as pg_restore writes it: "\N" is no value, a backslash
+// escapes the next character (or stands for a tab, a line break ...).
+QVariant copyField(const QString& field)
+{
+    if (field == QLatin1String("\\N"))
+        return {};
+    if (!field.contains(QLatin1Char('\\')))
+        return field;
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = field.at(++i);
+        switch (n.unicode()) {
+        case 't': out += QLatin1Char('\t'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 'b': out += QLatin1Char('\b'); break;
+        case 'f': out += QLatin1Char('\f'); break;
+        case 'v': out += QLatin1Char('\v'); break;
+        default: out += n; break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+Result backupFigures(const QString& file, Maintenance::BackupFigures& figures, const Watch& watch)
+{
+    figures = {};
+    if (!QFileInfo(file).isFile())
+        return failure(Failure::NotFound, QDir::toNativeSeparators(file));
+    // The rows of the two tables as pg_restore writes them without a database: one COPY
+    // block each, its columns named in its head.
+    QString rows;
+    const Result r = runTool(QStringLiteral("pg_restore"),
+                             {QStringLiteral("--data-only"), QStringLiteral("--file=-"),
+                              QStringLiteral("--schema=%1").arg(serverSchema(DataFile::Stock)),
+                              QStringLiteral("--schema=%1").arg(serverSchema(DataFile::Sales)),
+                              QStringLiteral("--table=inventory"), QStringLiteral("--table=summary"), file},
+                             watch, &rows);
+    if (!r)
+        return r;
+    const QString stock = serverSchema(DataFile::Stock) + QStringLiteral(".inventory");
+    const QString sales = serverSchema(DataFile::Sales) + QStringLiteral(".summary");
+    QString table;
+    QStringList columns;
+    qint64 stockNo = -1, item = -1, count = -1, ref = -1;
+    for (const QString& line : rows.split(QLatin1Char('\n'))) {
+        if (table.isEmpty()) {
+            if (!line.startsWith(QLatin1String("COPY ")))
+                continue;
+            const qsizetype open = line.indexOf(QLatin1Char('('));
+            const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
+            if (open < 0 || close < open)
+                continue;
+            table = line.mid(5, open - 5).trimmed().remove(QLatin1Char('"'));
+            columns = line.mid(open + 1, close - open - 1).remove(QLatin1Char('"')).split(QStringLiteral(", "));
+            stockNo = columns.indexOf(QStringLiteral("stockno"));
+            item = columns.indexOf(QStringLiteral("item"));
+            count = columns.indexOf(QStringLiteral("stockcount"));
+            ref = columns.indexOf(QStringLiteral("refnumber"));
+            if (table == stock && stockNo >= 0 && item >= 0 && count >= 0)
+                figures.inventoryKnown = true;
+            if (table == sales && ref >= 0)
+                figures.lastSale = 0;
+            continue;
+        }
+        if (line == QLatin1String("\\.")) {
+            table.clear();
+            continue;
+        }
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != columns.size())
+            continue;
+        if (table == stock && figures.inventoryKnown)
+            figures.inventory << Maintenance::BackupFigures::Item{copyField(fields.at(stockNo)).toString(),
+                                                                  copyField(fields.at(item)).toString(),
+                                                                  copyField(fields.at(count)).toDouble()};
+        else if (table == sales && figures.lastSale)
+            figures.lastSale = std::max(*figures.lastSale, copyField(fields.at(ref)).toLongLong());
+    }
     return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/data/DataFiles.h"
 #include "platform/Database.h"
+#include "utility/SinceBackup.h"
 
 #include <QList>
 #include <QString>
@@ -112,6 +113,11 @@ QString ownIndexesOf(const QString& relations);
 // put back.
 Result restore(const ServerAddress& server, const QString& file, const QList<DataFile>& kinds,
                const QString& before, const Watch& watch = {}, QStringList* restored = nullptr);
+
+// The figures of the backup `file` that tell what was done since it was made (the items'
+// stock counts, the highest sale number), read from it without touching the shop's
+// database; what it does not hold stays unknown.
+Result backupFigures(const QString& file, Maintenance::BackupFigures& figures, const Watch& watch = {});
 
 // The operator's words for a failure, in the language table's words; the engine's text is
 // logged (qv.database), never put into them.

@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/RuntimeState.h"
 #include "support/ShopSteps.h"
+#include "support/FaultyVfs.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -128,6 +129,40 @@ private slots:
         QCOMPARE(sqliteScalar(copy, "PRAGMA integrity_check"), QStringLiteral("ok"));
         // The other files were copied all the same.
         QVERIFY(run.copied.contains(QStringLiteral("Stock.db")));
+    }
+
+    void aFullDiskIsToldAsSuchAndLeavesNothingBehind_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("no earlier copies") << false;
+        QTest::newRow("earlier copies") << true;
+    }
+
+    // The exit's backup on a disk that fills up as the copies are written: the message
+    // says that the disk is full and where, keeps "the previous copies are kept" to files
+    // that had one (a first backup had none), and nothing half-written is left under
+    // AutoBackup (a copy's journal among it) for the next start to keep.
+    void aFullDiskIsToldAsSuchAndLeavesNothingBehind()
+    {
+        QFETCH(bool, earlier);
+        qvtest::FaultyVfs::install();
+        qvtest::TestApp t;
+        t.insertRow(DataFile::Sales, QStringLiteral("Summary"), {{"RefNumber", 5}});
+        const QDir folder(autoBackupFolder(t.app()));
+        if (earlier)
+            QVERIFY(FullBackupOnExitRoutine(t.app()).ok());
+        const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
+        t.dialogs().clear();
+        qvtest::FaultyVfs::arm(qvtest::FaultyVfs::Kind::Full, 1, true);
+        const BackupRun run = FullBackupOnExitRoutine(t.app());
+        qvtest::FaultyVfs::disarm();
+        QVERIFY(!run.ok());
+        QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2260});
+        const QString said = t.dialogs().calls.last().message.text;
+        QVERIFY2(said.startsWith(t.app().text(earlier ? 2260 : 2827)), qPrintable(said));
+        QVERIFY2(said.contains(t.app().text(2828).arg(QDir::toNativeSeparators(folder.path()))), qPrintable(said));
+        QCOMPARE(said.contains(t.app().text(2260)), earlier);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), before);
     }
 
     // The program killed in the middle of a copy leaves the previous copy whole.

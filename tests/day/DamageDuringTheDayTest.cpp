@@ -607,6 +607,50 @@ private slots:
         QVERIFY(isDamaged(sales));
     }
 
+    // The sales file read whole at the start (after an end that was not clean) and, once a
+    // sale was stored in it, by the background reading, sound; then, while the program
+    // runs, damaged in pages no sale reads, and a sale stored in it. The reading looks again at a file written since its
+    // last reading once that reading is a few minutes old (here a moment), as it reads a
+    // trusted file once written: the damage is told while the till still sells, not first
+    // at the exit.
+    void damageAfterTheFirstReadingIsToldDuringTheRun()
+    {
+        const QString symbol = QStringLiteral(".");
+        qvtest::TestApp t;
+        prepareShop(t, symbol);
+        qvtest::fillSalesPages(t);
+        const QString path = t.app().data().localPath(DataFile::Sales);
+        const Seam<int>::Override soon(DataFileReading::BackgroundReading::firstLookMs, 0);
+        const Seam<int>::Override again(DataFileReading::BackgroundReading::rereadMs, 300);
+        // A reading that met the till's writes goes again soon, not a minute later.
+        const Seam<int>::Override retry(DataFileReading::BackgroundReading::againMs, 300);
+        ScriptedDialogs* dialogs = nullptr;
+        std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
+        QVERIFY(DataFolderStart::prepare(*app));
+        QVERIFY(DataFolderStart::readWholeInThisRun(path));
+        DataFileReading::BackgroundReading reading(*app);
+        Till till(*app, *dialogs, symbol);
+        QVERIFY2(beginDay(till), qPrintable(till.error));
+        Sale first;
+        first.what = QStringLiteral("the sale before the damage");
+        QVERIFY2(till.sellByScan(first, QStringLiteral("4000000000013"), QStringLiteral("Espresso")), qPrintable(till.error));
+        QVERIFY2(till.doneAndPay(first, Till::Payment{-1}), qPrintable(till.error));
+        // The file written since the start's reading is read again, and found sound.
+        QTRY_VERIFY_WITH_TIMEOUT(reading.readSound().contains(path), 20000);
+        QVERIFY(reading.foundDamaged().isEmpty());
+
+        qvtest::damagePagesKeepingStamp(path, 0.35, 0.55);
+        Sale second;
+        second.what = QStringLiteral("the sale after the damage");
+        QVERIFY2(till.sellByScan(second, QStringLiteral("4000000000013"), QStringLiteral("Espresso")), qPrintable(till.error));
+        QVERIFY2(till.doneAndPay(second, Till::Payment{-1}), qPrintable(till.error));
+        QTRY_VERIFY_WITH_TIMEOUT(reading.foundDamaged().contains(path), 20000);
+        const Message shown = lastShown(*dialogs);
+        QCOMPARE(shown.number, 2840);
+        QVERIFY2(namesTheDamage(*app, shown.text, nativePath(t, DataFile::Sales)), qPrintable(shown.text));
+        QVERIFY(isDamaged(path));
+    }
+
     // The inventory broken in the page that holds Orange Juice. The Drinks group's page
     // comes up without it, and says so as a scan of such an item does: the message names
     // the stock file as damaged and Utility, once for the page, and the entry box keeps the

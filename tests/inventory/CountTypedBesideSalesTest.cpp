@@ -1,7 +1,8 @@
 // A stock count typed in the back office while another till, a program of its own, sells
 // the item: the count stored is the one typed changed by the sales made since the count
-// was shown, in each window that edits it, and an edit that leaves the count alone leaves
-// the other till's sales on the stock.
+// was shown, in each window that edits it, and the window says what it stored and why; an
+// edit that leaves the count alone leaves the other till's sales on the stock, without a
+// word.
 
 #include "day/DayPlan.h"
 #include "InventoryFixture.h"
@@ -10,6 +11,7 @@
 #include "core/GroupTitles.h"
 #include "core/data/DataPaths.h"
 #include "inventory/Form60.h"
+#include "platform/NumberText.h"
 #include "support/ShopSteps.h"
 #include "support/StartNotices.h"
 #include "support/TestApp.h"
@@ -65,6 +67,13 @@ void otherTillSellsTwo(TestApp& t, const QString& symbol)
     QCOMPARE(till->exitCode(), 0);
 }
 
+// What the window told of the count it stored: the two sold since it was shown, and the
+// count stored.
+QString toldStored(App& a, double stored, const QString& symbol)
+{
+    return a.text(2817).arg(NumberText::general(2, symbol.at(0)), NumberText::general(stored, symbol.at(0)));
+}
+
 // Opens the editor on a cell of a grid by a double click and gives back the box it opened.
 QWidget* openCell(QAbstractItemView* grid, const QModelIndex& cell)
 {
@@ -108,7 +117,8 @@ private slots:
 
     // The item shown, the other till sells two of it, the operator types a count 5.5 over
     // the one shown (or, in the record, changes only the cost): the stock is the count
-    // shown less the two sold plus 5.5 (or less the two sold), and the window shows it.
+    // shown less the two sold plus 5.5 (or less the two sold), and the window shows it and
+    // says that two were sold since the count was shown (nothing when only the cost changed).
     void aCountTypedKeepsTheSalesMadeSinceItWasShown()
     {
         QFETCH(int, window);
@@ -151,6 +161,8 @@ private slots:
             QVERIFY(typeAndEnter(editor, typed));
             QCOMPARE(figure(f.DBGrid1->item(row, column)->text()), expected);
             QCOMPARE(figure(f.Text3->text()), expected);
+            QCOMPARE(t.dialogs().messageNumbers().count(2817), 1);
+            QCOMPARE(t.dialogs().calls.last().message.text, toldStored(a, expected, symbol));
             f.Command1_Click();
             break;
         }
@@ -170,7 +182,8 @@ private slots:
             otherTillSellsTwo(t, symbol);
             QVERIFY(typeAndEnter(editor, typed));
             QCOMPARE(m->index(row, 9).data().toDouble(), expected);
-            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2817});
+            QCOMPARE(t.dialogs().calls.last().message.text, toldStored(a, expected, symbol));
             break;
         }
         case Window::InventoryRecord:
@@ -189,7 +202,9 @@ private slots:
                 invtest::typeInto(f.Text12, typed);
             QTest::keyClick(&f, Qt::Key_F2);
             QCOMPARE(f.state(), Form60::State::Browsing);
-            QCOMPARE(t.dialogs().messageNumbers(), QList<int>{});
+            QCOMPARE(t.dialogs().messageNumbers(), priceOnly ? QList<int>{} : QList<int>{2817});
+            if (!priceOnly)
+                QCOMPARE(t.dialogs().calls.last().message.text, toldStored(a, expected, symbol));
             QCOMPARE(figure(f.Text12->text()), expected);
             if (priceOnly)
                 QCOMPARE(costOf(a), 3.5);

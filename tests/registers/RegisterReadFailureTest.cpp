@@ -154,6 +154,63 @@ private slots:
         QVERIFY(failed > 0);
     }
 
+    void aRegisterThatCannotBeReadAsItOpensSaysSoAndGoes_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::newRow("customers") << true;
+        QTest::newRow("suppliers") << false;
+    }
+
+    // The register opened from the Main Menu while each read of its opening fails in turn.
+    // Where its records could not be read it does not stay up empty, as a register without
+    // records would look: it says in its own words that it cannot be opened, names the
+    // file, and goes, the sale screen back in front. Where no read failed it opens on its
+    // first record.
+    void aRegisterThatCannotBeReadAsItOpensSaysSoAndGoes()
+    {
+        QFETCH(bool, customers);
+        int refused = 0;
+        for (int n = 1;; ++n) {
+            QVERIFY2(n < 80, "the opening still meets the fault far past its reads");
+            TestApp t;
+            prepare(t);
+            App& a = t.app();
+            if (customers)
+                addCustomer(t, QStringLiteral("1"), QStringLiteral("Brown"), 0, 1);
+            else
+                t.insertRow(DataFile::Customer, QStringLiteral("Suppliers"),
+                            {{QStringLiteral("SupplierNo"), QStringLiteral("1")}, {QStringLiteral("Surname"), QStringLiteral("Brown")},
+                             {QStringLiteral("N10"), 1}});
+            const QString path = databaseFor(a, customers ? QStringLiteral("Customers") : QStringLiteral("Suppliers")).path();
+            Form14& menu = a.form<Form14>();
+            a.show(menu);
+            t.dialogs().clear();
+            FaultyVfs::arm(FaultyVfs::Kind::Read, n);
+            QTest::mouseClick(customers ? menu.Image4 : menu.Image7, Qt::LeftButton);
+            FaultyVfs::disarm();
+            QCoreApplication::processEvents();
+            RegisterForm* f = customers ? static_cast<RegisterForm*>(a.loadedForm<Form11>())
+                                        : static_cast<RegisterForm*>(a.loadedForm<Form99>());
+            const bool up = f && f->isVisible();
+            const QList<Message> shown = shownSince(t.dialogs(), 0);
+            const int own = customers ? 2823 : 2824;
+            const bool said = std::any_of(shown.cbegin(), shown.cend(), [&](const Message& m) { return m.number == own; });
+            if (said) {
+                ++refused;
+                const Message m = *std::find_if(shown.cbegin(), shown.cend(), [&](const Message& m) { return m.number == own; });
+                QVERIFY2(m.text.startsWith(a.text(own)), qPrintable(m.text));
+                QVERIFY2(namesTheFile(a, m.text, path, false), qPrintable(m.text));
+                QVERIFY2(!up, "the register stayed up after saying it cannot be opened");
+            } else if (up) {
+                // Opened: on its record, not empty.
+                QCOMPARE(f->Text1->text(), QStringLiteral("Brown"));
+            }
+            if (!FaultyVfs::fired())
+                break;
+        }
+        QVERIFY(refused > 0);
+    }
+
     // Update Balance while each read of it fails in turn: the customer's stored balance is
     // -10.00, the postings add up to -30.00. A press that could not read the postings, or
     // not store their sum, says so naming the customers' file, and the register shows the

@@ -278,7 +278,7 @@ private slots:
     }
 
     // The workbook: titles in row 1, records from row 2, numbers as numbers and dates as
-    // dates; Cancel in the save dialog writes nothing.
+    // dates; Cancel in the save dialog writes nothing and leaves the buttons as they were.
     void workbookHoldsNumbersAndDates()
     {
         TestApp t;
@@ -290,6 +290,10 @@ private slots:
         t.dialogs().clear();
         QTest::mouseClick(fr.excelExport, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{1228, 1318}));
+        // Nothing was exported: the report can be exported at once, without a new Generate.
+        QVERIFY(fr.excelExport->isEnabled() && fr.textExport->isEnabled() && fr.view->isEnabled());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fr.excelExport));
 
         QTest::mouseClick(fr.generate, Qt::LeftButton);
         const QString path = t.path(QStringLiteral("out/sales"));

@@ -204,6 +204,17 @@ private slots:
         answerEverythingYes(t);
         QTest::mouseClick(f.Command9, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2933, 2935}));
+        // A table of one row is told as one row, not "1 rows".
+        const QString moved = t.dialogs().calls.last().message.text;
+        int single = 0;
+        for (auto it = folderBefore.cbegin(); it != folderBefore.cend(); ++it) {
+            if (it->first != 1)
+                continue;
+            ++single;
+            QVERIFY2(moved.contains(app.text(2819).section(QStringLiteral("%3"), 0, 0).arg(it.key()).arg(1)), qPrintable(moved));
+            QVERIFY2(!moved.contains(app.text(2938).section(QStringLiteral("%3"), 0, 0).arg(it.key()).arg(1)), qPrintable(moved));
+        }
+        QVERIFY(single > 0);
         const ServerAddress server = serverAddress(app.state());
         QCOMPARE(byTable(ServerMove::serverFigures(app, server)), folderBefore);
 

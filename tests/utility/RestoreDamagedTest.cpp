@@ -88,6 +88,15 @@ void backUp(qvtest::TestApp& t, const QString& backup)
     t.app().unload(f);
 }
 
+// A shop whose sales file holds pages of sales, backed up to `backup`.
+void shopWithSalesPagesBackedUp(qvtest::TestApp& t, const QString& backup)
+{
+    t.installLanguageFiles();
+    fillShop(t);
+    qvtest::fillSalesPages(t, 600);
+    backUp(t, backup);
+}
+
 // Every row of `table` in the data file at `path` by its row number, read on a connection
 // of the test's.
 QMap<qint64, QVariantMap> rowsByNumber(const QString& path, const QString& table)
@@ -579,12 +588,9 @@ private slots:
     void utilityForADamagedFileTicksItsDataAlone()
     {
         qvtest::TestApp t;
-        t.installLanguageFiles();
-        fillShop(t);
-        qvtest::fillSalesPages(t, 600);
         QTemporaryDir root;
         const QString backup = root.filePath(QStringLiteral("Monday"));
-        backUp(t, backup);
+        shopWithSalesPagesBackedUp(t, backup);
         if (QTest::currentTestFailed())
             return;
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = \"StockCount\" - 2"));
@@ -628,6 +634,56 @@ private slots:
         QCOMPARE(contents(t, DataFile::Stock), stockOfTheDay);
         QCOMPARE(contents(t, DataFile::Customer), customersOfTheDay);
         QVERIFY(DataFileCopy::integrityCheck(run.app->language(), sales).ok);
+    }
+
+    void theWordsSayWhatADamagedFileLoses_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("told");
+        QTest::newRow("a page of rows the backup holds") << "page 2" << 2820;
+        QTest::newRow("cut short") << "cut short" << 2822;
+    }
+
+    // A sales file damaged after the backup: its first page of sales lines broken (rows the
+    // backup holds, nothing sold since), or the file cut short after its first page (nothing
+    // of its tables can be read). The restore's closing words say so: the rows that could
+    // not be read come back from the backup, or nothing of the file could be read; they do
+    // not leave "could not be read: 0" to say that nothing was lost.
+    void theWordsSayWhatADamagedFileLoses()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, told);
+        qvtest::TestApp t;
+        QTemporaryDir root;
+        const QString backup = root.filePath(QStringLiteral("Monday"));
+        shopWithSalesPagesBackedUp(t, backup);
+        if (QTest::currentTestFailed())
+            return;
+        t.app().data().closeAll();
+        const QString path = t.app().data().localPath(DataFile::Sales);
+        if (damage == QLatin1String("page 2")) {
+            QVERIFY(qvtest::damageLeafKeepingStamp(path, QStringLiteral("Transactions"), 0, qvtest::PageDamage::Header, 1).page > 0);
+        } else {
+            QFile f(path);
+            QVERIFY(f.size() > 8 * 4096);
+            QVERIFY(f.resize(4096));
+        }
+
+        UtilityRun run(t.folder());
+        QCOMPARE(run.problems.size(), 1);
+        Form1& f = run.window();
+        QVERIFY(run.restoreOnly(f, DataFile::Sales));
+        const QString said = run.dialogs->calls.last().message.text;
+        const App& a = *run.app;
+        QVERIFY2(said.contains(a.text(2842)), qPrintable(said));
+        QVERIFY2(said.contains(a.text(told)), qPrintable(said));
+        for (const int other : {2820, 2822})
+            if (other != told)
+                QVERIFY2(!said.contains(a.text(other)), qPrintable(said));
+        if (told == 2820)
+            QVERIFY2(lineAfter(said, a.text(2842)).toInt() > 0, qPrintable(said));
+        run.app->data().closeAll();
+        QVERIFY(DataFileCopy::integrityCheck(run.app->language(), path).ok);
     }
 
     void damagedEmptiedOrLostSalesFileIsRestored_data()

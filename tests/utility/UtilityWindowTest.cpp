@@ -113,6 +113,38 @@ private slots:
         QCOMPARE(Form1::readBUPath(t.path(QStringLiteral("BUPath"))), typed);
     }
 
+    // A folder typed into the box after a click into it (or a Tab to it) replaces the one
+    // it showed, the home folder on a new shop, and is the one remembered.
+    void aFolderTypedAfterAClickReplacesTheOneShown_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("click") << true;
+        QTest::newRow("tab") << false;
+    }
+    void aFolderTypedAfterAClickReplacesTheOneShown()
+    {
+        QFETCH(bool, click);
+        qvtest::TestApp t;
+        Form1& f = openUtility(t);
+        QCOMPARE(f.Text1->text(), Maintenance::withSeparator(QDir::homePath()));
+        QTemporaryDir backup;
+        const QString typed = backup.path() + QStringLiteral("/Shop/");
+        QApplication::setActiveWindow(&f);
+        if (click) {
+            QTest::mouseClick(f.Text1, Qt::LeftButton, {}, QPoint(4, f.Text1->height() / 2));
+        } else {
+            f.Command1->setFocus();
+            for (int i = 0; i < 40 && QApplication::focusWidget() && QApplication::focusWidget() != f.Text1; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), f.Text1);
+        QTest::keyClicks(f.Text1, typed);
+        QCOMPARE(f.Text1->text(), typed);
+        QTest::mouseClick(f.Command2, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(Form1::readBUPath(t.path(QStringLiteral("BUPath"))), typed);
+    }
+
     // A new shop is told that no backup folder is chosen yet and how to choose one; a
     // remembered folder whose drive is gone is named, with what to do. Neither is called
     // a drive that is not available.

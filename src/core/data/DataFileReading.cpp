@@ -31,6 +31,7 @@ Seam<int> BackgroundReading::firstLookMs(5000);
 Seam<int> BackgroundReading::againMs(60000);
 Seam<int> BackgroundReading::watchMs(3 * 60 * 1000);
 Seam<int> BackgroundReading::afterWriteMs(1000);
+Seam<int> BackgroundReading::rereadMs(5 * 60 * 1000);
 
 namespace {
 
@@ -73,7 +74,9 @@ int stopAsked(void* stop)
 
 } // namespace
 
-Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop, int startsOver)
+namespace {
+
+Result copyAndCheckOnce(const QString& source, const QString& copy, const std::atomic<bool>* stop, int startsOver)
 {
     Result out;
     const auto fail = [&](const QString& why) {
@@ -128,6 +131,7 @@ Result copyAndCheck(const QString& source, const QString& copy, const std::atomi
             return fail(QStringLiteral("%1: written again and again while it was copied").arg(source));
         if (rc != SQLITE_DONE) {
             const QString why = QString::fromUtf8(sqlite3_errstr(rc));
+            out.diskFull = (rc & 0xff) == SQLITE_FULL;
             // SQLite found the source's first page or its size wrong while reading it.
             if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
                 out.damage = why;
@@ -164,6 +168,19 @@ Result copyAndCheck(const QString& source, const QString& copy, const std::atomi
     return out;
 }
 
+} // namespace
+
+Result copyAndCheck(const QString& source, const QString& copy, const std::atomic<bool>* stop, int startsOver)
+{
+    Result out = copyAndCheckOnce(source, copy, stop, startsOver);
+    // With the copy's connection closed: a copy stopped half-way leaves its journal too.
+    if (!out.sound) {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-journal"));
+    }
+    return out;
+}
+
 void removeLeftCopies(const QString& dataFolder)
 {
     const QDir folder(QDir(dataFolder).filePath(QStringLiteral("AutoBackup")));
@@ -194,6 +211,7 @@ struct BackgroundReading::Work
     std::atomic<bool> stop{false};
     std::thread thread;
     QStringList sound;
+    QList<quint32> soundCounters; // each sound file's change counter as its reading began
     QList<std::pair<QString, QString>> damaged;
     bool unfinished = false;
 
@@ -216,15 +234,18 @@ struct BackgroundReading::Work
             if (stop)
                 break;
             const QString copy = QDir(folder).filePath(CopyPrefix + QFileInfo(file).fileName());
+            // As copyAndCheck takes it: a commit during the copy leaves the file newer.
+            const quint32 counter = DataFolderStart::readingBeginsNow(file).counter;
             // A file written again and again while it is copied is left to a quieter moment.
             Result r = copyAndCheck(file, copy, &stop, StartsOverInTheBackground);
             // A copy that reads back damaged is made once more: damaged again, the file is.
             if (!r.damage.isEmpty() && !stop)
                 r = copyAndCheck(file, copy, &stop, StartsOverInTheBackground);
             QFile::remove(copy);
-            if (r.sound)
+            if (r.sound) {
                 sound << file;
-            else if (!r.damage.isEmpty())
+                soundCounters << counter;
+            } else if (!r.damage.isEmpty())
                 damaged.push_back({file, r.damage});
             else
                 unfinished = true;
@@ -242,6 +263,12 @@ BackgroundReading::BackgroundReading(App& app)
     m_next->setSingleShot(true);
     connect(m_next, &QTimer::timeout, this, &BackgroundReading::look);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &BackgroundReading::written);
+    // What the start read whole is as it is now: a write from here on is new to its reading.
+    for (DataFile file : DataFolderStart::allDataFiles()) {
+        const QString path = m_app.data().localPath(file);
+        if (QFileInfo(path).isFile() && DataFolderStart::readWholeInThisRun(path))
+            m_seen.insert(path, {DataFolderStart::readingBeginsNow(path).counter, QDateTime::currentMSecsSinceEpoch()});
+    }
     watchTrusted();
     lookIn(firstLookMs.get());
 }
@@ -304,28 +331,57 @@ void BackgroundReading::written(const QString& path)
         lookIn(afterWriteMs.get());
 }
 
+QStringList BackgroundReading::writtenSinceRead(qint64& soonestMs)
+{
+    QStringList out;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (DataFile file : DataFolderStart::allDataFiles()) {
+        const QString path = m_app.data().localPath(file);
+        if (!QFileInfo(path).isFile() || isDamaged(path) || !DataFolderStart::readWholeInThisRun(path))
+            continue;
+        const auto seen = m_seen.constFind(path);
+        if (seen == m_seen.constEnd()) {
+            // Read whole since this reading began (the automatic backup's copy): known now.
+            m_seen.insert(path, {DataFolderStart::readingBeginsNow(path).counter, now});
+            continue;
+        }
+        if (DataFolderStart::readingBeginsNow(path).counter == seen->counter)
+            continue;
+        const qint64 left = seen->atMs + rereadMs.get() - now;
+        if (left <= 0)
+            out << path;
+        else
+            soonestMs = std::min(soonestMs, left);
+    }
+    return out;
+}
+
 void BackgroundReading::look()
 {
     watchTrusted();
     if (m_work)
         return;
-    QStringList due;
+    qint64 soonest = watchMs.get();
+    QStringList due = writtenSinceRead(soonest);
     qint64 next = DataFolderStart::ReadingLastsSeconds;
     for (DataFile file : DataFolderStart::allDataFiles()) {
         const QString path = m_app.data().localPath(file);
         if (!QFileInfo(path).isFile() || isDamaged(path))
             continue;
         const qint64 in = DataFolderStart::readingWholeDueIn(path);
-        if (in == 0)
-            due << path;
-        else
+        if (in == 0) {
+            if (!due.contains(path))
+                due << path;
+        } else {
             next = std::min(next, in);
+        }
     }
     if (due.isEmpty()) {
         // The next look when the first reading comes to its end, or sooner: a write the
         // watch does not see (another computer's, on a shared folder) makes a trusted
-        // file due at any moment.
-        lookIn(int(std::min<qint64>((next + 1) * 1000, watchMs.get())));
+        // file due at any moment, and a file written since its reading in this run is
+        // read again once that reading is old enough.
+        lookIn(int(std::min<qint64>({(next + 1) * 1000, soonest, qint64(watchMs.get()), qint64(rereadMs.get())})));
         return;
     }
     m_work = std::make_shared<Work>();
@@ -344,7 +400,12 @@ void BackgroundReading::done()
     if (!work)
         return;
     work->thread.join();
-    m_sound << work->sound;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (qsizetype i = 0; i < work->sound.size(); ++i) {
+        if (!m_sound.contains(work->sound.at(i)))
+            m_sound << work->sound.at(i);
+        m_seen.insert(work->sound.at(i), {work->soundCounters.value(i), now});
+    }
     for (const auto& [path, what] : std::as_const(work->damaged)) {
         // As damage met by a statement: nothing more is written to the file in this run,
         // and the clean end leaves it out, so that the next start refuses it.

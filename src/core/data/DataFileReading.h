@@ -2,6 +2,7 @@
 
 #include "platform/Seam.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -27,11 +28,12 @@ struct Result
     bool sound = false;
     QString damage; // what the check of the copy found, when it found the file damaged
     QString error;  // why there is no answer (the file busy, a copy that could not be written)
+    bool diskFull = false; // the copy could not be written: the disk is full
 };
 
 // Copies the database at `source` page for page to `copy` and checks the copy whole. Sound:
 // the copy stays at `copy` and the source is noted as read whole in this run
-// (DataFolderStart::noteReadWhole). Otherwise the copy is removed and the result says why:
+// (DataFolderStart::noteReadWhole). Otherwise the copy (and its journal) is removed and the result says why:
 // `damage` when the copy (and so the source) holds damaged pages. `stop`, when set, ends
 // the work early (no answer). A write to the source by another connection starts the copy
 // over; `startsOver`, when not negative, is how often before it gives up (no answer).
@@ -52,7 +54,10 @@ extern Seam<int> pagesPerSlice;
 // before it was last written. It begins a while after the start (the start's own work
 // first), looks again as soon as a file trusted from the last clean end is first written
 // (the write ends the trust), and every few minutes all the same, since a write by a
-// program on another computer of a shared folder is not seen as it is made. A file found damaged
+// program on another computer of a shared folder is not seen as it is made. A file read
+// whole in this run and written since is read again every few minutes (`rereadMs`): damage
+// that a failing disk or another program's write makes during the day is told while the
+// day's sales can still go elsewhere, not first at the exit. A file found damaged
 // is marked so (nothing more is written to it, and the clean end leaves it out, so that
 // the next start refuses it) and the operator is told, with Utility's restore. One program
 // of a folder reads at a time; the copies lie under the folder's AutoBackup, hidden, and go
@@ -79,6 +84,8 @@ public:
     static Seam<int> watchMs;
     // How long after a write to a trusted file the look comes: the write's commit first.
     static Seam<int> afterWriteMs;
+    // How long after its last reading in this run a file written since is read again.
+    static Seam<int> rereadMs;
 
 private:
     struct Work;
@@ -88,6 +95,10 @@ private:
     void written(const QString& path);
     // Watches the files a write would make due: trusted, not read whole in this run.
     void watchTrusted();
+    // The files read whole in this run (by the start, the automatic backup or this
+    // reading) that were written since their last reading, long enough ago to be read
+    // again; `soonestMs` gets how long until the next of the others written since is.
+    QStringList writtenSinceRead(qint64& soonestMs);
 
     App& m_app;
     std::shared_ptr<Work> m_work;
@@ -95,6 +106,14 @@ private:
     QFileSystemWatcher* m_watcher = nullptr;
     QStringList m_sound;
     QStringList m_damaged;
+    // Each file's change counter at its last reading in this run, and when (ms since the
+    // epoch) that reading was known here.
+    struct Seen
+    {
+        quint32 counter = 0;
+        qint64 atMs = 0;
+    };
+    QHash<QString, Seen> m_seen;
 };
 
 } // namespace DataFileReading

@@ -5,6 +5,7 @@
 
 namespace qv {
 
+class App;
 class Database;
 
 // An item's stock count is only ever moved by a difference, relative to what its row holds
@@ -16,6 +17,12 @@ namespace StockCount {
 // Adds `delta` to the count of the row `rowId` of `table` (an inventory table) on `db`,
 // in the caller's transaction if one is open. Throws DbError.
 void add(Database& db, qint64 rowId, double delta, const QString& table = QStringLiteral("Inventory"));
+
+// A count typed over the one a window showed is stored changed by what other tills sold
+// (or gave back) of the item since it was shown. Where the count stored is not the one
+// typed, the operator is told what was stored and why, so that a shelf counted after
+// those sales can be corrected; nothing when the two agree.
+void tellStored(App& app, double typed, double stored);
 
 } // namespace StockCount
 
