@@ -154,9 +154,38 @@ InventoryRecord::StockMove InventoryRecord::moveStock(Database& db, qint64 itemR
     return moveWith(db, fields, event, quantity, table);
 }
 
-InventoryRecord::StockMove InventoryRecord::moveStockOfItem(Database& db, const QString& name, StockEvent event,
-                                                            double quantity, const QString& table)
+QString InventoryRecord::ownStockMove(const QString& table)
 {
+    // The conditions are moveWith's for an item's own record, as the stored fields read
+    // there: a link flag that is empty or 0, and a minimum that is empty or any number
+    // but NotCounted. A field that holds something else (a text from an imported file)
+    // moves nothing here and is left to moveWith's reading of it.
+    const QString t = quoteIdentifier(table);
+    return QStringLiteral("UPDATE %1 SET \"StockCount\" = COALESCE(\"StockCount\", 0) + CAST(? AS DOUBLE PRECISION) "
+                          "WHERE rowid = (SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1) "
+                          "AND COALESCE(\"ParentEnable1\", 0) = 0 AND COALESCE(\"LowStockAlarm\", 0) <> %2 RETURNING rowid, \"Item\"")
+        .arg(t)
+        .arg(NotCounted);
+}
+
+InventoryRecord::StockMove InventoryRecord::moveStockOfItem(Database& db, const QString& name, StockEvent event,
+                                                            double quantity, const QString& table, bool ownMoveTried)
+{
+    const double delta = signedQuantity(event, quantity);
+    if (!ownMoveTried && event != StockEvent::GoodsReceived) {
+        Statement& own = keptStatement(db, ownStockMove(table));
+        const StatementRowsDropped reset(own);
+        own.bindDouble(1, delta);
+        own.bind(2, name);
+        if (own.step()) {
+            StockMove move;
+            move.outcome = StockMove::Outcome::Moved;
+            move.rowId = own.int64(0);
+            move.item = own.text(1);
+            move.delta = delta;
+            return move;
+        }
+    }
     // The item is found and its stock fields read in one statement: on the server each
     // statement is a round trip.
     ItemStockFields fields;

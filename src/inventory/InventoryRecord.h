@@ -78,9 +78,21 @@ public:
     static StockMove moveStock(Database& db, qint64 itemRowId, StockEvent event, double quantity,
                                const QString& table = QStringLiteral("Inventory"));
     // The same on the first record (table order) whose `Item` equals `name` as findByName
-    // finds it, found and read in one statement; ItemMissing when there is none.
+    // finds it; ItemMissing when there is none. A sale's or a cancel's move of an item that
+    // keeps its own stock is the one statement of ownStockMove; the item is read for the
+    // rest of the rule only when that moved nothing (unless `ownMoveTried`: the caller ran
+    // that statement already, inside one of its own).
     static StockMove moveStockOfItem(Database& db, const QString& name, StockEvent event, double quantity,
-                                     const QString& table = QStringLiteral("Inventory"));
+                                     const QString& table = QStringLiteral("Inventory"), bool ownMoveTried = false);
+    // The rule's plain case as one statement that either store runs as it stands, also as
+    // the first part of a larger one (`WITH moved AS (...)`): the first record (table
+    // order) whose `Item` is the second value moves its own stock by the first value when
+    // it is linked to no parent and its stock is counted, and its row id and `Item` come back. No
+    // row comes back (and nothing moves) for an item linked to a parent, one not counted
+    // or none found: the rest of the rule (moveWith) decides those. The item's row stays
+    // locked from the move to the end of the transaction on the server, so that another
+    // till selling it at once moves it from the count this one left.
+    static QString ownStockMove(const QString& table = QStringLiteral("Inventory"));
     // Adds `delta` to the stored count of one record (a reversal of a StockMove).
     static void addToStock(Database& db, qint64 rowId, double delta, const QString& table = QStringLiteral("Inventory"));
     // The stock value of the records `rowIds` made again from what they hold now: cost x

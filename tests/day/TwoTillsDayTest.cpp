@@ -153,12 +153,15 @@ private slots:
         Till till(app, scripted, symbol);
         // The halves differ in their roads and in the events among their sales: between
         // them a parked sale resumed by the manager's OK (its lines re-posted) and one
-        // resumed by Enter on the number box, and scans pressed again over a code no item
-        // has, each while the other till sells the same items.
+        // resumed by Enter on the number box, scans pressed again over a code no item
+        // has, and QuickSell ticked on the POS Settings page for two sales and unticked
+        // again, each while the other till sells the same items.
         const unsigned events = half == 0 ? (Refund | ChargeWithDiscount | Cancel | ParkAndNewSlot | Reprint)
-                                          : (Charge | JobCosting | AccountPayment | ScansAfterSideButtons | ResumeWithEnter);
+                                          : (Charge | JobCosting | AccountPayment | QuickSell | ScansAfterSideButtons
+                                             | ResumeWithEnter);
         if (beginDay(till))
             sellDay(till, half == 0 ? 21 : 26, events, half);
+        till.roadFaults << till.quickSellFaults;
         // On the shop's server the till keeps the shared tables there, never in the folder.
         for (const QString& use : record.uses())
             till.roadFaults << QStringLiteral("the data folder's own record of the shared tables, on the server: ") + use;

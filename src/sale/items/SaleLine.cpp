@@ -151,13 +151,11 @@ LatestLine latestLine(Database& db, qint32 stn)
     return l;
 }
 
-// On the shop's server: the item found by its name, its own stock moved and the line
-// stored with what it took, in one statement sent with the COMMIT, so that a line costs the
-// server one round trip. It does only the plain case, an item counted and keeping its own
-// stock; where the item is linked to a parent, not counted or not found it stores and
-// moves nothing, and the line is stored the general way. The item's row is locked from its
-// update to the commit: another till selling it at once moves it after this one, from the
-// count this one left.
+// On the shop's server: the item's own stock moved as the inventory record's one statement
+// of it moves it (InventoryRecord::ownStockMove) and the line stored with what it took, in
+// one statement sent with the COMMIT, so that a line costs the server one round trip. Where
+// that statement moves nothing (an item linked to a parent, not counted or not found) this
+// stores nothing either, and the line is stored the general way.
 std::optional<SaleLine::StoreResult> storeOnServerInOne(App& app, UnitOfWork& work, const SaleLine::TemporaryRow& row,
                                                         const SaleLine::StockRequest& stock, const QString& inventory,
                                                         bool numbering)
@@ -174,16 +172,11 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(App& app, UnitOfWork& wo
                                : type == FieldType::Integer || type == FieldType::Bool ? QStringLiteral("BIGINT")
                                                                                         : QStringLiteral("TEXT"));
         }
-        const QString t = quoteIdentifier(inventory);
-        return QStringLiteral("WITH item AS (SELECT rowid FROM %1 WHERE \"Item\" = ? ORDER BY rowid LIMIT 1), "
-                              "moved AS (UPDATE %1 AS i SET \"StockCount\" = COALESCE(i.\"StockCount\", 0) + CAST(? AS DOUBLE PRECISION) "
-                              "FROM item WHERE i.rowid = item.rowid AND COALESCE(i.\"ParentEnable1\", 0) = 0 "
-                              "AND COALESCE(i.\"LowStockAlarm\", 0) <> %2 RETURNING i.rowid) "
-                              "INSERT INTO \"Temporary\" (%3) SELECT %4, moved.rowid, CAST(? AS DOUBLE PRECISION) FROM moved "
+        return QStringLiteral("WITH moved AS (%1) "
+                              "INSERT INTO \"Temporary\" (%2) SELECT %3, moved.rowid, CAST(? AS DOUBLE PRECISION) FROM moved "
                               "RETURNING \"StockRowId\"")
-            .arg(t)
-            .arg(InventoryRecord::NotCounted)
-            .arg(insertedNames().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+            .arg(InventoryRecord::ownStockMove(inventory), insertedNames().join(QStringLiteral(", ")),
+                 values.join(QStringLiteral(", ")));
     };
     const double delta = InventoryRecord::signedQuantity(InventoryRecord::StockEvent::SaleAccepted, stock.quantity);
     // Made once for each inventory table: a line's text is long to build.
@@ -197,8 +190,8 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(App& app, UnitOfWork& wo
     if (numbering)
         values[refNumberAt()] = QVariant(); // the number comes with the line's COMMIT
     int at = 1;
-    one.bind(at++, stock.itemName);
     one.bindDouble(at++, delta);
+    one.bind(at++, stock.itemName);
     for (const QVariant& v : values)
         one.bind(at++, v);
     one.bindDouble(at++, delta);
@@ -262,7 +255,8 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         // The first line of a sale on the shop's server carries the sale's number, taken in
         // the line's own transaction: it is given out only if the line is stored.
         const bool numbering = row && work->onServer() && FirstLineNumber::takenWithFirstLine(app);
-        if (work->onServer() && row && stock) {
+        const bool inOne = work->onServer() && row && stock;
+        if (inOne) {
             if (std::optional<StoreResult> stored = storeOnServerInOne(app, *work, *row, *stock, inventory, numbering))
                 return *stored;
             work.emplace(app, LineTables); // the general way, in a transaction of its own
@@ -273,8 +267,9 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         // The stock first, then the row with what it took: the row is written once, whole,
         // and its insert needs no key back (on the server it goes with the COMMIT).
         if (stock) {
+            // The item's own move was tried in the one statement, which moved nothing.
             result.move = InventoryRecord::moveStockOfItem(db, stock->itemName, InventoryRecord::StockEvent::SaleAccepted,
-                                                           stock->quantity, inventory);
+                                                           stock->quantity, inventory, inOne);
             result.itemFound = result.move.outcome != InventoryRecord::StockMove::Outcome::ItemMissing;
             if (result.move.outcome == InventoryRecord::StockMove::Outcome::ParentMissing)
                 throw DbError(app.text(2600).arg(stock->itemName));
