@@ -96,8 +96,10 @@ std::optional<int> Form7::firstLineNumber(std::optional<QList<OpenSaleLines::Ope
 
 std::optional<int> Form7::firstNumberOf(const std::optional<QList<OpenSaleLines::OpenLine>>& lines)
 {
-    if (lines && !lines->isEmpty())
-        return lines->first().stn;
+    // A sale another till left is never the one the window stands on by itself: it is
+    // listed by its station's name, for the operator to choose.
+    if (const std::optional<OpenSaleLines::OpenLine> first = lines ? SimultaneousTransactions::firstOwn(*lines) : std::nullopt)
+        return first->stn;
     return std::nullopt;
 }
 
@@ -274,7 +276,7 @@ void Form7::activationSteps()
     } else {
         if (firstLine)
             showNumber(QString::number(*firstLine));
-        Combo1_Click();
+        Combo1_Click(false);
         keepOwnTransaction();
     }
 
@@ -298,7 +300,7 @@ void Form7::activationSteps()
             s.RefNumberOnResume = 1;
             s.ResumedAtLogIn = 1;
             showNumber(QString::number(*first));
-            Combo1_Click();
+            Combo1_Click(false);
             if (s.ShowAllDetailsOn == 1 && !Check3->isChecked()) {
                 Check3->setChecked(true);
                 Check3_Click();
@@ -658,7 +660,7 @@ void Form7::listNumbers(const SimultaneousTransactions::NumberList& list)
 void Form7::PopulateF7List2()
 {
     List2->clear();
-    step([&] { List2->addItems(SimultaneousTransactions::transactionList(m_lines->read())); });
+    step([&] { List2->addItems(SimultaneousTransactions::transactionList(m_lines->read(), app().text(form7::LeftAtStationText))); });
 }
 
 void Form7::UpdateCaption()
@@ -708,7 +710,7 @@ void Form7::pickTransaction(const QString& number)
         IssueNewTrans = 0;
 }
 
-bool Form7::Combo1_Click()
+bool Form7::Combo1_Click(bool operatorsChoice)
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -721,11 +723,12 @@ bool Form7::Combo1_Click()
     if (ok) {
         // Another running program's transaction is not taken: the one in hand stays, and
         // the box shows it again.
+        const auto how = operatorsChoice ? OpenTransactionLocks::Choice::Operator : OpenTransactionLocks::Choice::Own;
         bool mine = true;
-        step([&] { mine = OpenTransactionLocks::of(a).claim(n); });
+        step([&] { mine = OpenTransactionLocks::of(a).claim(n, how); });
         if (mine) {
             s.CurrentStn = qint16(n);
-            step([&] { detail = m_lines->select(n); });
+            step([&] { detail = m_lines->select(n, how); });
         } else {
             showNumber(QString::number(s.CurrentStn));
         }
@@ -753,7 +756,7 @@ void Form7::Command7_Click()
     setCheck2ByProgram(false);
     PopulateF7Combo1();
     showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
-    Combo1_Click();
+    Combo1_Click(false);
     Command4->setFocus();
 }
 
@@ -787,7 +790,7 @@ void Form7::Check2_Click()
             PopulateF7Combo1();
             showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
             // The number shown is the one selected, with its own details.
-            Combo1_Click();
+            Combo1_Click(false);
             Command4->setFocus();
             storeChoice(false);
         } else {
