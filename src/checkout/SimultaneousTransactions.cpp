@@ -50,6 +50,8 @@ NumberList numberList(const QList<OpenLine>& lines)
             out.lastDetail = line.detail;
             if (!out.details.contains(line.stn))
                 out.details.insert(line.stn, line.detail);
+            if (!line.leftAt.isEmpty())
+                out.leftAt.insert(line.stn, line.leftAt);
             last = line.stn;
         }
     }
@@ -138,6 +140,7 @@ QString temporaryTable(App& app)
 OpenTransactionLocks::OpenTransactionLocks(App& app)
     : QObject(&app)
     , m_app(app)
+    , m_run(OpenSaleHold::newRun())
     , m_renewal(new QTimer(this))
 {
     m_renewal->setInterval(OpenSaleHold::RenewMs);
@@ -175,7 +178,11 @@ OpenTransactionLocks& OpenTransactionLocks::of(App& app)
     return *new OpenTransactionLocks(app);
 }
 
-OpenTransactionLocks::~OpenTransactionLocks() = default;
+OpenTransactionLocks::~OpenTransactionLocks()
+{
+    // The program lets go of its data: what it had in hand is left as this station's.
+    OpenSaleHold::endRun(m_run);
+}
 
 bool OpenTransactionLocks::ensureOpen()
 {
@@ -190,7 +197,7 @@ bool OpenTransactionLocks::ensureOpen()
         m_held = -1;
         m_parked.clear();
         m_renewal->stop();
-        m_hold = OpenSaleHold::on(m_app, db);
+        m_hold = OpenSaleHold::on(m_app, db, m_run);
         if (!m_hold)
             return false;
         try {

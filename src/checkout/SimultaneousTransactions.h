@@ -54,6 +54,8 @@ struct NumberList
     QString lastDetail;
     // Each listed transaction's description: the `SimulDetail` of its first line.
     QHash<int, QString> details;
+    // The station that left each listed transaction another till left.
+    QHash<int, QString> leftAt;
 };
 NumberList numberList(const QList<OpenLine>& lines);
 
@@ -140,6 +142,7 @@ private:
     void renew();
 
     App& m_app;
+    const QString m_run; // this program's run, as its marks name it
     std::unique_ptr<OpenSaleHold> m_hold;
     QTimer* m_renewal = nullptr;
     int m_held = -1;

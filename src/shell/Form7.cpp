@@ -45,6 +45,13 @@
 
 namespace qv {
 
+namespace {
+
+// The station that left a transaction listed in the number box.
+constexpr int LeftAtRole = Qt::UserRole + 1;
+
+} // namespace
+
 using form7::stockSelector;
 using form7::touchScreen;
 
@@ -271,7 +278,13 @@ void Form7::activationSteps()
         if (!first || *first == 0)
             IssueNewTrans = 1;
         PopulateF7Combo1();
-        showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
+        // The first transaction listed that is not one another till left: OK never
+        // begins a sale under that one's number.
+        QString offered;
+        for (int i = 0; i < Combo1->count() && offered.isEmpty(); ++i)
+            if (!Combo1->itemData(i, LeftAtRole).isValid())
+                offered = Combo1->itemText(i);
+        showNumber(offered);
         s.CurrentStn = 1;
     } else {
         if (firstLine)
@@ -645,8 +658,14 @@ void Form7::listNumbers(const SimultaneousTransactions::NumberList& list)
 {
     RuntimeState& s = app().state();
     Combo1->clear();
-    for (int n : list.numbers)
+    for (int n : list.numbers) {
         Combo1->addItem(QString::number(n));
+        // A sale another till left is listed by its station's name.
+        if (const auto left = list.leftAt.constFind(n); left != list.leftAt.constEnd()) {
+            Combo1->setItemData(Combo1->count() - 1, *left, LeftAtRole);
+            Combo1->setItemData(Combo1->count() - 1, app().text(form7::LeftAtStationText).arg(*left), Qt::ToolTipRole);
+        }
+    }
     if (!list.numbers.isEmpty())
         TempDetail = list.lastDetail;
     showNumber(QString::number(s.CurrentStn));

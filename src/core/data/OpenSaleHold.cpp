@@ -40,8 +40,8 @@ QString column(const char* name)
 class FolderHold final : public OpenSaleHold
 {
 public:
-    FolderHold(App& app, QString path, int fd)
-        : OpenSaleHold(app)
+    FolderHold(App& app, QString path, int fd, const QString& run)
+        : OpenSaleHold(app, run)
         , m_path(std::move(path))
         , m_fd(fd)
     {}
@@ -104,8 +104,8 @@ private:
 class ServerHold final : public OpenSaleHold
 {
 public:
-    ServerHold(App& app, Database& db)
-        : OpenSaleHold(app)
+    ServerHold(App& app, Database& db, const QString& run)
+        : OpenSaleHold(app, run)
         , m_server(&db)
         , m_path(db.path())
         , m_connection(db.generation())
@@ -182,28 +182,33 @@ bool runEnded(const QString& run)
 
 } // namespace
 
-OpenSaleHold::OpenSaleHold(App& app)
+OpenSaleHold::OpenSaleHold(App& app, QString run)
     : m_app(app)
     , m_station(stationKey(app))
-    // The process (so that a till started again on this station can tell that the run
-    // before it ended) and a run of its own (two programs of one process are two tills).
-    , m_run(QStringLiteral("%1 %2").arg(QCoreApplication::applicationPid()).arg(QUuid::createUuid().toString(QUuid::WithoutBraces)))
+    , m_run(std::move(run))
 {}
 
-OpenSaleHold::~OpenSaleHold()
+QString OpenSaleHold::newRun()
 {
-    endedHere().insert(m_run);
+    // The process (so that a till started again on this station can tell that the run
+    // before it ended) and a run of its own (two programs of one process are two tills).
+    return QStringLiteral("%1 %2").arg(QCoreApplication::applicationPid()).arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
 
-std::unique_ptr<OpenSaleHold> OpenSaleHold::on(App& app, Database& db)
+void OpenSaleHold::endRun(const QString& run)
+{
+    endedHere().insert(run);
+}
+
+std::unique_ptr<OpenSaleHold> OpenSaleHold::on(App& app, Database& db, const QString& run)
 {
     if (db.onServer())
-        return std::make_unique<ServerHold>(app, db);
+        return std::make_unique<ServerHold>(app, db, run);
     const QString path = FolderHold::lockPathFor(db);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
-    return std::make_unique<FolderHold>(app, path, fd);
+    return std::make_unique<FolderHold>(app, path, fd, run);
 }
 
 QString OpenSaleHold::ownerColumns(const QString& alias) const

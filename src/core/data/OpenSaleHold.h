@@ -23,11 +23,17 @@ class Database;
 class OpenSaleHold
 {
 public:
-    virtual ~OpenSaleHold();
+    virtual ~OpenSaleHold() = default;
 
-    // The hold for the open-sale lines in `db` (where `Temporary` lives now); nothing
-    // where no lock can be made (no lock file beside the lines).
-    static std::unique_ptr<OpenSaleHold> on(App& app, Database& db);
+    // The hold for the open-sale lines in `db` (where `Temporary` lives now), marking
+    // sales with `run` (newRun()); nothing where no lock can be made (no lock file beside
+    // the lines).
+    static std::unique_ptr<OpenSaleHold> on(App& app, Database& db, const QString& run);
+    // A program's run, once for its whole run (the holds it makes as the lines move, or
+    // as its connection is made anew, mark with the same run); and its end, when the
+    // program lets go of its data while its process goes on.
+    static QString newRun();
+    static void endRun(const QString& run);
 
     // Whether this hold still serves `db` as it stands: the same file, or on the server
     // the same connection (one made anew holds none of the former's locks).
@@ -88,7 +94,7 @@ public:
     static constexpr int RenewMs = 4000;
 
 protected:
-    explicit OpenSaleHold(App& app);
+    OpenSaleHold(App& app, QString run);
     // Where the open-sale lines (and the marks beside them) are now. Throws DbError.
     Database& db() const;
     // SQL: the time a lease is begun with, and whether a lease of `leaseExpression` runs.
