@@ -6,9 +6,9 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
 #include "core/data/Interlock.h"
+#include "core/data/OpenSaleHold.h"
 #include "core/data/OpenSaleLost.h"
 #include "core/data/Schema.h"
-#include "core/data/ServerLocks.h"
 #include "core/data/ServerTakeBack.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
@@ -20,12 +20,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <cerrno>
-#include <fcntl.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
-#include <unistd.h>
 
 namespace qv {
 
@@ -52,19 +50,33 @@ NumberList numberList(const QList<OpenLine>& lines)
             out.lastDetail = line.detail;
             if (!out.details.contains(line.stn))
                 out.details.insert(line.stn, line.detail);
+            if (!line.leftAt.isEmpty())
+                out.leftAt.insert(line.stn, line.leftAt);
             last = line.stn;
         }
     }
     return out;
 }
 
-QStringList transactionList(const QList<OpenLine>& lines)
+std::optional<OpenLine> firstOwn(const QList<OpenLine>& lines)
+{
+    for (const OpenLine& line : lines) {
+        if (line.leftAt.isEmpty())
+            return line;
+    }
+    return std::nullopt;
+}
+
+QStringList transactionList(const QList<OpenLine>& lines, const QString& leftAt)
 {
     QStringList out;
     std::optional<int> last;
     for (const OpenLine& line : lines) {
         if (line.stn > 0 && (!last || *last != line.stn)) {
-            out << QString::number(line.stn) + QStringLiteral(" - ") + line.detail;
+            QString entry = QString::number(line.stn) + QStringLiteral(" - ") + line.detail;
+            if (!line.leftAt.isEmpty() && !leftAt.isEmpty())
+                entry += QStringLiteral(" (") + leftAt.arg(line.leftAt) + QLatin1Char(')');
+            out << entry;
             last = line.stn;
         }
     }
@@ -128,14 +140,19 @@ QString temporaryTable(App& app)
 OpenTransactionLocks::OpenTransactionLocks(App& app)
     : QObject(&app)
     , m_app(app)
+    , m_run(OpenSaleHold::newRun())
+    , m_renewal(new QTimer(this))
 {
+    m_renewal->setInterval(OpenSaleHold::RenewMs);
+    connect(m_renewal, &QTimer::timeout, this, &OpenTransactionLocks::renew);
     onServerConnection(app.data(), this, [this](Database& db) {
-        if (!m_onServer || m_path != db.path())
+        if (!m_hold || !m_hold->follows(db))
             return;
         // The sale in hand and the parked ones went with the lost connection: held again
-        // on the new one, so that no other till takes them up while this one still has them.
-        const auto takeBack = [&db](int stn) {
-            if (ServerLocks::tryTake(db, ServerLocks::OpenSaleKey, stn, ServerLocks::Scope::Session))
+        // on the new one before anything else. Their marks, renewed meanwhile, kept every
+        // other till from taking them up while this one was away.
+        const auto takeBack = [this](int stn) {
+            if (m_hold->take(stn))
                 return true;
             qWarning("open transaction %d was taken up by another program while the server did not answer", stn);
             return false;
@@ -146,7 +163,11 @@ OpenTransactionLocks::OpenTransactionLocks(App& app)
         }
         for (auto it = m_parked.begin(); it != m_parked.end();)
             it = takeBack(*it) ? std::next(it) : m_parked.erase(it);
-        m_serverConnection = db.generation();
+        try {
+            m_hold->renew();
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
+        }
     });
 }
 
@@ -159,101 +180,75 @@ OpenTransactionLocks& OpenTransactionLocks::of(App& app)
 
 OpenTransactionLocks::~OpenTransactionLocks()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    // The program lets go of its data: what it had in hand is left as this station's.
+    OpenSaleHold::endRun(m_run);
 }
 
 bool OpenTransactionLocks::ensureOpen()
 {
     // Beside the open-sale lines in use, so that every program sharing them shares it.
-    QString path;
     try {
         Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
-        if (db.onServer()) {
-            if (m_fd >= 0) {
-                ::close(m_fd);
-                m_fd = -1;
-            }
-            // A connection made anew (or to another server) holds nothing of the former.
-            if (!m_onServer || m_path != db.path() || m_serverConnection != db.generation()) {
-                m_held = -1;
-                m_parked.clear();
-            }
-            m_onServer = true;
-            m_path = db.path();
-            m_serverConnection = db.generation();
+        if (m_hold && m_hold->serves(db))
             return true;
+        // The lines moved (another file, another server, or a connection made anew that
+        // took nothing back): what was held there goes.
+        m_hold.reset();
+        m_held = -1;
+        m_parked.clear();
+        m_renewal->stop();
+        m_hold = OpenSaleHold::on(m_app, db, m_run);
+        if (!m_hold)
+            return false;
+        try {
+            m_hold->adoptLeftHere();
+        } catch (const DbError& e) {
+            logDroppedFailure(e);
         }
-        path = QFileInfo(db.path()).absoluteDir().filePath(QStringLiteral("localtmp.lock"));
+        if (m_hold->onServer())
+            m_renewal->start();
+        return true;
     } catch (const DbError& e) {
         logAssumedAnswer(e, QStringLiteral("where the open sales' lines live"), QStringLiteral("nothing can be held"));
         return false;
     }
-    if (m_onServer) {
-        m_onServer = false;
-        m_held = -1;
-        m_parked.clear();
-    }
-    if (path == m_path && m_fd >= 0)
-        return true;
-    if (m_fd >= 0) {
-        ::close(m_fd); // the lines moved (another connection): what was held there goes
-        m_fd = -1;
-        m_held = -1;
-        m_parked.clear();
-    }
-    m_path = path;
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    return m_fd >= 0;
 }
 
-namespace {
-
-struct flock byteOf(int stn, short type)
+OpenSaleHold* OpenTransactionLocks::hold()
 {
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = off_t(stn < 0 ? 0 : stn);
-    lock.l_len = 1;
-    return lock;
+    return ensureOpen() ? m_hold.get() : nullptr;
 }
 
-} // namespace
-
-bool OpenTransactionLocks::claim(int stn)
+bool OpenTransactionLocks::claim(int stn, Choice how)
 {
-    if (stn == m_held && m_fd >= 0) {
+    if (!ensureOpen())
+        return true; // no lock file: nothing can be held, everything is offered
+    if (stn == m_held) {
         releaseEmptied();
         return true;
     }
-    if (!ensureOpen())
-        return true; // no lock file: nothing can be held, everything is offered
-    if (m_onServer) {
-        if (stn == m_held) {
-            releaseEmptied();
+    // A parked transaction is held already (a second take would have to be given back
+    // twice).
+    if (!m_parked.contains(stn)) {
+        try {
+            if (const std::optional<OpenSaleHold::Owner> owner = m_hold->ownerOf(stn)) {
+                if (m_hold->runsElsewhere(*owner))
+                    return false;
+                if (how == Choice::Own && m_hold->leftElsewhere(*owner))
+                    return false;
+            }
+            if (!m_hold->take(stn))
+                return false;
+        } catch (const DbError& e) {
+            // A server that does not answer holds nothing.
+            logAssumedAnswer(e, QStringLiteral("whether open sale %1 is free").arg(stn), QStringLiteral("free, nothing held"));
             return true;
         }
-        // A parked transaction is held already (a second take would have to be given
-        // back twice).
-        if (!m_parked.contains(stn)) {
-            try {
-                if (!ServerLocks::tryTake(databaseFor(m_app, QStringLiteral("Temporary")), ServerLocks::OpenSaleKey, stn,
-                                          ServerLocks::Scope::Session))
-                    return false;
-            } catch (const DbError& e) {
-                // A server that does not answer holds nothing.
-                logAssumedAnswer(e, QStringLiteral("whether open sale %1 is free").arg(stn),
-                                 QStringLiteral("free, nothing held"));
-                return true;
-            }
-        }
-    } else {
-        struct flock lock = byteOf(stn, F_WRLCK);
-        if (::fcntl(m_fd, F_OFD_SETLK, &lock) != 0) {
-            if (errno == EAGAIN || errno == EACCES)
-                return false;
-            return true; // no locks on this file system
+        try {
+            m_hold->mark(stn);
+        } catch (const DbError& e) {
+            // Held all the same; unmarked, it is offered as before marks were kept.
+            logDroppedFailure(e);
         }
     }
     m_parked.erase(stn);
@@ -298,52 +293,31 @@ bool OpenTransactionLocks::hasLines(int stn)
 
 void OpenTransactionLocks::unlock(int stn)
 {
-    if (m_onServer) {
-        try {
-            Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
-            // A connection made anew holds nothing to give back.
-            if (db.onServer() && db.generation() == m_serverConnection)
-                ServerLocks::giveBack(db, ServerLocks::OpenSaleKey, stn, ServerLocks::Scope::Session);
-        } catch (const DbError& e) {
-            logDroppedFailure(e);
-        }
+    if (!m_hold)
         return;
+    try {
+        // The mark goes first, while the sale is still held: no other program finds it
+        // free and marked as this one's.
+        m_hold->unmark(stn);
+        m_hold->giveBack(stn);
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
     }
-    if (m_fd < 0)
-        return;
-    struct flock unlock = byteOf(stn, F_UNLCK);
-    ::fcntl(m_fd, F_OFD_SETLK, &unlock);
 }
 
 bool OpenTransactionLocks::heldElsewhere(int stn)
 {
-    if (!ensureOpen())
+    if (!ensureOpen() || stn == m_held || m_parked.contains(stn))
         return false;
-    if (m_onServer) {
-        if (stn == m_held || m_parked.contains(stn))
-            return false;
-        try {
-            return !ServerLocks::heldElsewhere(databaseFor(m_app, QStringLiteral("Temporary")), ServerLocks::OpenSaleKey, stn)
-                        .isEmpty();
-        } catch (const DbError& e) {
-            logAssumedAnswer(e, QStringLiteral("whether another till holds open sale %1").arg(stn),
-                             QStringLiteral("none does"));
-            return false;
-        }
+    try {
+        if (m_hold->lockedElsewhere(stn))
+            return true;
+        const std::optional<OpenSaleHold::Owner> owner = m_hold->onServer() ? m_hold->ownerOf(stn) : std::nullopt;
+        return owner && m_hold->runsElsewhere(*owner);
+    } catch (const DbError& e) {
+        logAssumedAnswer(e, QStringLiteral("whether another till holds open sale %1").arg(stn), QStringLiteral("none does"));
+        return false;
     }
-    struct flock lock = byteOf(stn, F_WRLCK);
-    if (::fcntl(m_fd, F_OFD_GETLK, &lock) != 0)
-        return false;
-    return lock.l_type != F_UNLCK;
-}
-
-QString OpenTransactionLocks::heldElsewhereCondition(const QString& stnExpression)
-{
-    if (!ensureOpen() || !m_onServer)
-        return {};
-    // This program's own are held on the statement's connection, which the condition
-    // passes over, as heldElsewhere() does.
-    return ServerLocks::heldElsewhereCondition(ServerLocks::OpenSaleKey, stnExpression);
 }
 
 void OpenTransactionLocks::release()
@@ -356,6 +330,23 @@ void OpenTransactionLocks::release()
     m_held = -1;
 }
 
+void OpenTransactionLocks::renew()
+{
+    if (!m_hold || (m_held < 0 && m_parked.empty()))
+        return;
+    try {
+        Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
+        // Not across a transaction in progress (a window's question in the middle of a
+        // storing), nor on a connection that was lost: the take-back renews the lease when
+        // the next step connects again.
+        if (!m_hold->serves(db) || !db.isOpen() || db.transactionDepth() > 0)
+            return;
+        m_hold->renew();
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
+}
+
 // ---- The table --------------------------------------------------------------------------
 
 OpenSaleLines::OpenSaleLines(App& app)
@@ -365,26 +356,38 @@ OpenSaleLines::OpenSaleLines(App& app)
 QList<OpenSaleLines::OpenLine> OpenSaleLines::read()
 {
     OpenTransactionLocks& locks = OpenTransactionLocks::of(m_app);
-    if (const QString held = locks.heldElsewhereCondition(quoteIdentifier(QStringLiteral("STN"))); !held.isEmpty()) {
-        // On the server the lines come with whether another till holds their transaction:
-        // one round trip however many tills have a sale open.
-        Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
-        QSqlQuery q = db.exec(QStringLiteral("SELECT rowid, %1, %2 FROM %3 WHERE NOT %4 ORDER BY rowid")
-                                  .arg(quoteIdentifier(QStringLiteral("STN")), quoteIdentifier(QStringLiteral("SimulDetail")),
-                                       temporaryTable(m_app), held));
-        QList<OpenLine> lines;
-        while (nextRow(q))
-            lines << OpenLine{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString()};
-        return lines;
-    }
-    QList<OpenLine> lines = readAll();
+    OpenSaleHold* hold = locks.hold();
+    if (!hold)
+        return readAll();
+    // The lines with their sale's owner, and on the server with whether another till holds
+    // their transaction: one round trip however many tills have a sale open.
+    const QString stn = quoteIdentifier(QStringLiteral("STN"));
+    const QString locked = hold->lockedElsewhereCondition(QStringLiteral("t.") + stn);
+    Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT t.rowid, t.%1, t.%2, %3 FROM %4 t LEFT JOIN %5 o ON o.%1 = t.%1 %6 ORDER BY t.rowid")
+                              .arg(stn, quoteIdentifier(QStringLiteral("SimulDetail")), hold->ownerColumns(QStringLiteral("o")),
+                                   temporaryTable(m_app), quoteIdentifier(tableNameFor(m_app, QStringLiteral("OpenSales"))),
+                                   locked.isEmpty() ? QString() : QStringLiteral("WHERE NOT ") + locked));
+    QList<OpenLine> lines;
     std::map<int, bool> elsewhere;
-    lines.removeIf([&](const OpenLine& line) {
-        auto it = elsewhere.find(line.stn);
-        if (it == elsewhere.end())
-            it = elsewhere.emplace(line.stn, locks.heldElsewhere(line.stn)).first;
-        return it->second;
-    });
+    while (nextRow(q)) {
+        OpenLine line{q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), {}};
+        if (!q.value(4).isNull()) {
+            const OpenSaleHold::Owner owner{q.value(3).toString(), q.value(4).toString(), q.value(5).toBool()};
+            if (hold->runsElsewhere(owner))
+                continue;
+            if (hold->leftElsewhere(owner))
+                line.leftAt = owner.station;
+        }
+        if (locked.isEmpty()) {
+            auto it = elsewhere.find(line.stn);
+            if (it == elsewhere.end())
+                it = elsewhere.emplace(line.stn, locks.heldElsewhere(line.stn)).first;
+            if (it->second)
+                continue;
+        }
+        lines << line;
+    }
     return lines;
 }
 
@@ -409,10 +412,10 @@ std::optional<OpenSaleLines::OpenLine> OpenSaleLines::refresh()
 std::optional<OpenSaleLines::OpenLine> OpenSaleLines::standOnFirst(const QList<OpenLine>& lines)
 {
     m_current.reset();
-    if (lines.isEmpty())
-        return std::nullopt;
-    m_current = lines.first().rowId;
-    return lines.first();
+    const std::optional<OpenLine> first = SimultaneousTransactions::firstOwn(lines);
+    if (first)
+        m_current = first->rowId;
+    return first;
 }
 
 void OpenSaleLines::keep(std::optional<QList<OpenLine>> lines)
@@ -436,7 +439,7 @@ int OpenSaleLines::nextFreeNumber()
         const int n = SimultaneousTransactions::nextFreeNumber(taken);
         // Held by another program (a new transaction without lines yet, or one that just
         // took this number): counts as taken.
-        if (locks.claim(n))
+        if (locks.claim(n, OpenTransactionLocks::Choice::Unused))
             return n;
         taken << OpenLine{-1, n, QString()};
     }
@@ -459,11 +462,16 @@ OpenSaleLines::NewTransaction OpenSaleLines::takeNew()
     return fresh;
 }
 
-std::optional<QString> OpenSaleLines::select(int stn)
+std::optional<QString> OpenSaleLines::select(int stn, OpenTransactionLocks::Choice how)
 {
     m_current.reset();
-    if (!OpenTransactionLocks::of(m_app).claim(stn))
+    if (!OpenTransactionLocks::of(m_app).claim(stn, how))
         return std::nullopt;
+    // A sale taken up that the lines kept for the step showed as left elsewhere is this
+    // program's now: the step reads them again.
+    if (m_kept && std::any_of(m_kept->cbegin(), m_kept->cend(),
+                              [stn](const OpenLine& line) { return line.stn == stn && !line.leftAt.isEmpty(); }))
+        m_kept.reset();
     for (const OpenLine& line : read()) {
         if (line.stn == stn) {
             m_current = line.rowId;

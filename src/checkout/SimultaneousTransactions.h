@@ -3,17 +3,20 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 #include <set>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 namespace qv {
 
 class App;
+class OpenSaleHold;
 
 // The open sales a station holds at once: the lines of table `Temporary` grouped by their
 // transaction number `STN` (1, 2, 3 ...; 0 for a sale begun before the transaction manager
@@ -27,7 +30,16 @@ struct OpenLine
     qint64 rowId = -1;
     int stn = 0;
     QString detail;
+    // The station that left the sale, when another program owned it and has gone: such a
+    // sale is offered by its station's name and taken up only by the operator's choice,
+    // never as the transaction in hand by default. Empty for this program's own sales and
+    // for those nobody marked.
+    QString leftAt{};
 };
+
+// The first line of a sale this program may stand on by itself (not one left elsewhere);
+// nothing when there is none.
+std::optional<OpenLine> firstOwn(const QList<OpenLine>& lines);
 
 // The smallest number from 1 upward that no line carries (New).
 int nextFreeNumber(const QList<OpenLine>& lines);
@@ -42,11 +54,15 @@ struct NumberList
     QString lastDetail;
     // Each listed transaction's description: the `SimulDetail` of its first line.
     QHash<int, QString> details;
+    // The station that left each listed transaction another till left.
+    QHash<int, QString> leftAt;
 };
 NumberList numberList(const QList<OpenLine>& lines);
 
-// The transaction list: the same walk, each entry "<STN> - <SimulDetail>".
-QStringList transactionList(const QList<OpenLine>& lines);
+// The transaction list: the same walk, each entry "<STN> - <SimulDetail>"; a sale left
+// at another station followed by `leftAt` with the station's name put in (its %1), when
+// given.
+QStringList transactionList(const QList<OpenLine>& lines, const QString& leftAt = {});
 
 // The transaction number at the start of an entry of the transaction list: the first
 // character when the third is "-", else the value of the first three characters (numbers
@@ -67,18 +83,20 @@ QString caption(const QString& title, const QString& noDetails, const QString& n
 
 } // namespace SimultaneousTransactions
 
-// Which open transaction each running program has in hand. A program holds an OS lock on
-// the number of the transaction it works on (an open-file-description lock on one byte of
-// `localtmp.lock`, beside the open-sale lines' file, at the offset of the number), so two
-// programs sharing the lines never take the same transaction: one that another running
-// program holds is not offered, and New never gives out its number. The OS lets go of the
-// lock when the program ends, however it ends, so the transactions of a program that has
-// gone are offered again. With the open-sale lines on the shop's database server the lock
-// is an advisory lock of the shop's database under the transaction's number, held by the
-// program's connection, which goes with the program the same way. A transaction the program leaves with lines in it (parked with
-// New or another number) stays held until it is emptied, so that another till neither
-// takes it by default nor adds its sale to it. Where no lock file can be made, nothing is
-// held and every transaction is offered, as before.
+// Which open transaction each running program has in hand, and which station owns each
+// open sale. A program holds the number of the transaction it works on (OpenSaleHold: a
+// lock between programs, on a folder one byte of `localtmp.lock`, on the shop's server an
+// advisory lock of its database), so two programs sharing the lines never take the same
+// transaction: one that another running program holds is not offered, and New never
+// gives out its number. The lock goes with the program however it ends, and on the server
+// also with a lost connection; so the sale carries its owner's mark as well (the station
+// and the program's run, with a lease the program renews every few seconds on the
+// server). A sale whose owner still runs stays its own while its lock is free for a
+// moment; a till that connects again takes back its own first. A sale whose owner is gone
+// is offered by its station's name and taken up only when the operator chooses it. A
+// transaction the program leaves with lines in it (parked with New or another number)
+// stays held until it is emptied. Where no lock file can be made, nothing is held and
+// every transaction is offered, as before.
 class OpenTransactionLocks : public QObject
 {
     Q_OBJECT
@@ -87,15 +105,26 @@ public:
     static OpenTransactionLocks& of(App& app);
     ~OpenTransactionLocks() override;
 
-    // Makes `stn` the transaction this program works on. The one it worked on before is
-    // given back once it holds no lines; while it does (a parked sale) it stays held.
-    // False (nothing changed) when another running program holds `stn`.
-    bool claim(int stn);
-    // True while another running program holds `stn`.
+    // How a transaction comes to be claimed.
+    enum class Choice {
+        // The program's own pick (the sale in hand, the first open one): never a sale
+        // another program left.
+        Own,
+        // The operator chose its number: a sale another program left is taken up too.
+        Operator,
+        // A number no line carries (New): a mark left on it counts only while its owner runs.
+        Unused,
+    };
+    // Makes `stn` the transaction this program works on, and marks it as this program's.
+    // The one it worked on before is given back once it holds no lines; while it does (a
+    // parked sale) it stays held. False (nothing changed) when another running program
+    // holds `stn`, or (but for the operator's choice) another program left it.
+    bool claim(int stn, Choice how = Choice::Own);
+    // True while another running program holds `stn` (its lock, or its running lease).
     bool heldElsewhere(int stn);
-    // On the shop's server, heldElsewhere() as an SQL condition over the transaction
-    // number `stnExpression` of the rows a statement reads; empty on a folder.
-    QString heldElsewhereCondition(const QString& stnExpression);
+    // The hold on the open sales where their lines are now; nothing when nothing can be
+    // held there.
+    OpenSaleHold* hold();
     // The number this program works on, -1 for none.
     int held() const { return m_held; }
     // Gives back every transaction this program holds.
@@ -108,12 +137,14 @@ private:
     // Gives back the parked transactions that hold no lines any more.
     void releaseEmptied();
     void unlock(int stn);
+    // The lease of this program's sales begun anew, on the server, when the connection
+    // stands idle (never inside a transaction, never connecting for it).
+    void renew();
 
     App& m_app;
-    QString m_path;
-    int m_fd = -1;
-    bool m_onServer = false;       // the lines are on the shop's database server
-    quint64 m_serverConnection = 0; // the connection (its generation) the locks are held on
+    const QString m_run; // this program's run, as its marks name it
+    std::unique_ptr<OpenSaleHold> m_hold;
+    QTimer* m_renewal = nullptr;
     int m_held = -1;
     std::set<int> m_parked; // held for their lines, not worked on
 };
@@ -131,11 +162,13 @@ public:
     explicit OpenSaleLines(App& app);
 
     // Every line in table order, but for the lines of transactions that another running
-    // program holds (those are not offered here).
+    // program holds (those are not offered here); the lines of a sale another program
+    // left name its station (OpenLine::leftAt).
     QList<OpenLine> read();
     // Every line in table order, whoever holds it.
     QList<OpenLine> readAll();
-    // Reads the lines again and stands on the first one; nothing when the table is empty.
+    // Reads the lines again and stands on the first one of a sale this program may take
+    // by itself (firstOwn); nothing when there is none.
     std::optional<OpenLine> refresh();
     // The same with `lines` read already (by read()).
     std::optional<OpenLine> standOnFirst(const QList<OpenLine>& lines);
@@ -166,7 +199,7 @@ public:
     // Select: stands on the first line carrying `stn` and gives its description, and this
     // program holds `stn`; nothing (and no current line) when no line carries it or
     // another running program holds it.
-    std::optional<QString> select(int stn);
+    std::optional<QString> select(int stn, OpenTransactionLocks::Choice how = OpenTransactionLocks::Choice::Own);
     // Update Details: writes `detail` into the current line. False when there is none (or
     // it has gone meanwhile).
     bool writeDetail(const QString& detail);

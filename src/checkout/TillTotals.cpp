@@ -3,13 +3,10 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/RuntimeState.h"
+#include "core/data/StationKey.h"
 #include "core/data/UnitOfWork.h"
 #include "platform/Database.h"
 #include "platform/Statement.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSysInfo>
 
 #include <iterator>
 
@@ -230,9 +227,7 @@ TillTotals TillTotals::of(App& app)
 
 QString TillTotals::stationKey(App& app)
 {
-    const QFileInfo folder(app.dataFolder());
-    const QString path = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath() : folder.canonicalFilePath();
-    return QSysInfo::machineHostName() + QLatin1Char(':') + QDir::fromNativeSeparators(path);
+    return qv::stationKey(app);
 }
 
 qint64 TillTotals::update(const QString& sets, const QVariantList& values)

@@ -47,6 +47,13 @@
 
 namespace qv {
 
+namespace {
+
+// The station that left a transaction listed in the number box.
+constexpr int LeftAtRole = Qt::UserRole + 1;
+
+} // namespace
+
 using form7::stockSelector;
 using form7::touchScreen;
 
@@ -105,8 +112,10 @@ std::optional<int> Form7::firstLineNumber(std::optional<QList<OpenSaleLines::Ope
 
 std::optional<int> Form7::firstNumberOf(const std::optional<QList<OpenSaleLines::OpenLine>>& lines)
 {
-    if (lines && !lines->isEmpty())
-        return lines->first().stn;
+    // A sale another till left is never the one the window stands on by itself: it is
+    // listed by its station's name, for the operator to choose.
+    if (const std::optional<OpenSaleLines::OpenLine> first = lines ? SimultaneousTransactions::firstOwn(*lines) : std::nullopt)
+        return first->stn;
     return std::nullopt;
 }
 
@@ -278,12 +287,18 @@ void Form7::activationSteps()
         if (!first || *first == 0)
             IssueNewTrans = 1;
         PopulateF7Combo1();
-        showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
+        // The first transaction listed that is not one another till left: OK never
+        // begins a sale under that one's number.
+        QString offered;
+        for (int i = 0; i < Combo1->count() && offered.isEmpty(); ++i)
+            if (!Combo1->itemData(i, LeftAtRole).isValid())
+                offered = Combo1->itemText(i);
+        showNumber(offered);
         s.CurrentStn = 1;
     } else {
         if (firstLine)
             showNumber(QString::number(*firstLine));
-        Combo1_Click();
+        Combo1_Click(false);
         keepOwnTransaction();
     }
 
@@ -307,7 +322,7 @@ void Form7::activationSteps()
             s.RefNumberOnResume = 1;
             s.ResumedAtLogIn = 1;
             showNumber(QString::number(*first));
-            Combo1_Click();
+            Combo1_Click(false);
             if (s.ShowAllDetailsOn == 1 && !Check3->isChecked()) {
                 Check3->setChecked(true);
                 Check3_Click();
@@ -664,8 +679,14 @@ void Form7::listNumbers(const SimultaneousTransactions::NumberList& list)
 {
     RuntimeState& s = app().state();
     Combo1->clear();
-    for (int n : list.numbers)
+    for (int n : list.numbers) {
         Combo1->addItem(QString::number(n));
+        // A sale another till left is listed by its station's name.
+        if (const auto left = list.leftAt.constFind(n); left != list.leftAt.constEnd()) {
+            Combo1->setItemData(Combo1->count() - 1, *left, LeftAtRole);
+            Combo1->setItemData(Combo1->count() - 1, app().text(form7::LeftAtStationText).arg(*left), Qt::ToolTipRole);
+        }
+    }
     if (!list.numbers.isEmpty())
         TempDetail = list.lastDetail;
     showNumber(QString::number(s.CurrentStn));
@@ -679,7 +700,7 @@ void Form7::listNumbers(const SimultaneousTransactions::NumberList& list)
 void Form7::PopulateF7List2()
 {
     List2->clear();
-    step([&] { List2->addItems(SimultaneousTransactions::transactionList(m_lines->read())); });
+    step([&] { List2->addItems(SimultaneousTransactions::transactionList(m_lines->read(), app().text(form7::LeftAtStationText))); });
 }
 
 void Form7::UpdateCaption()
@@ -729,7 +750,7 @@ void Form7::pickTransaction(const QString& number)
         IssueNewTrans = 0;
 }
 
-bool Form7::Combo1_Click()
+bool Form7::Combo1_Click(bool operatorsChoice)
 {
     App& a = app();
     RuntimeState& s = a.state();
@@ -743,10 +764,11 @@ bool Form7::Combo1_Click()
         // Another running program's transaction is not taken: the one in hand stays, and
         // the box shows it again.
         const qint16 before = s.CurrentStn;
+        const auto how = operatorsChoice ? OpenTransactionLocks::Choice::Operator : OpenTransactionLocks::Choice::Own;
         try {
-            if (OpenTransactionLocks::of(a).claim(n)) {
+            if (OpenTransactionLocks::of(a).claim(n, how)) {
                 s.CurrentStn = qint16(n);
-                detail = m_lines->select(n);
+                detail = m_lines->select(n, how);
             } else {
                 showNumber(QString::number(s.CurrentStn));
             }
@@ -783,7 +805,7 @@ void Form7::Command7_Click()
     setCheck2ByProgram(false);
     PopulateF7Combo1();
     showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
-    Combo1_Click();
+    Combo1_Click(false);
     Command4->setFocus();
 }
 
@@ -817,7 +839,7 @@ void Form7::Check2_Click()
             PopulateF7Combo1();
             showNumber(Combo1->count() > 0 ? Combo1->itemText(0) : QString());
             // The number shown is the one selected, with its own details.
-            Combo1_Click();
+            Combo1_Click(false);
             Command4->setFocus();
             storeChoice(false);
         } else {

@@ -65,8 +65,9 @@ public:
     void Command6_Click(); // Clear Data
     void Command7_Click(); // Trans Manager [F5]
     // Selects the transaction in Combo1's text; true when it is an open one (lines carry
-    // the number) that this program now has in hand.
-    bool Combo1_Click();
+    // the number) that this program now has in hand. A sale another till left is taken
+    // up only when the operator chose it, never when the window stands on a number itself.
+    bool Combo1_Click(bool operatorsChoice = true);
     // The windows that come back here after a sale put the first number in the box: a
     // number another running program holds is not offered, the box then shows the one this
     // program has in hand.

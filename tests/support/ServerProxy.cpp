@@ -74,6 +74,23 @@ void ServerProxy::cutAt(const QByteArray& message, Cut how, const QByteArray& an
     wake();
 }
 
+void ServerProxy::loseAnswers(double share, const QByteArray& message, const QByteArray& answer, unsigned seed)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_loseShare = share;
+        m_loseMessage = message;
+        m_loseAnswer = answer.isEmpty() ? message : answer;
+        m_random.seed(seed);
+    }
+    wake();
+}
+
+bool ServerProxy::lose()
+{
+    return m_loseShare > 0 && std::uniform_real_distribution<double>(0, 1)(m_random) < m_loseShare;
+}
+
 int ServerProxy::connectTarget() const
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -92,12 +109,19 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
     QByteArray message;
     Cut how = Cut::AnswerLost;
     QByteArray answer;
+    QByteArray loseAt;
+    QByteArray loseAnswer;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         message = m_cutMessage;
         how = m_cutHow;
         answer = m_cutAnswer;
+        if (m_loseShare > 0) {
+            loseAt = m_loseMessage;
+            loseAnswer = m_loseAnswer;
+        }
     }
+    bool lost = false;
     // The till's stream in messages: the start-up packet (and a request for TLS before
     // it) has only a length, every later message a type byte first.
     l.parse += bytes;
@@ -115,8 +139,17 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
             const qint32 code = length >= 8 ? qFromBigEndian<qint32>(one.constData() + 4) : 0;
             // 80877103 asks for TLS, 80877104 for GSS encryption: the start-up comes after.
             l.started = code != 80877103 && code != 80877104;
-        } else if (cutFrom < 0 && !message.isEmpty() && one.contains(message)) {
-            cutFrom = at;
+        } else {
+            if (one.contains("standard_conforming_strings"))
+                l.settingsSent = true;
+            else if (l.settingsSent)
+                l.settled = true;
+            if (cutFrom < 0 && !message.isEmpty() && one.contains(message)) {
+                cutFrom = at;
+            } else if (!lost && !loseAt.isEmpty() && one.contains(loseAt)) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                lost = lose();
+            }
         }
         at += head + length;
     }
@@ -125,6 +158,8 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
     if (cutFrom < 0) {
         l.queue[1].push_back({arrived, bytes});
         l.parse.remove(0, whole);
+        if (lost && l.answerToCut.isEmpty())
+            l.answerToCut = loseAnswer;
         return;
     }
     {
@@ -218,9 +253,14 @@ void ServerProxy::run()
                 const ssize_t n = ::read(l->fd[side], buffer, sizeof buffer);
                 if (n > 0) {
                     const QByteArray bytes(buffer, n);
+                    bool lostHere = false;
+                    if (side == 1) {
+                        const std::lock_guard<std::mutex> lock(m_mutex);
+                        lostHere = m_loseMessage.isEmpty() && l->settled && lose();
+                    }
                     if (side == 0) {
                         fromTill(*l, bytes, arrived);
-                    } else if (!l->answerToCut.isEmpty() && bytes.contains(l->answerToCut)) {
+                    } else if (lostHere || (!l->answerToCut.isEmpty() && bytes.contains(l->answerToCut))) {
                         // The answer the till is never to get: the connection goes with it.
                         ++m_cuts;
                         l->closed = true;

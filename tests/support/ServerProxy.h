@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,14 @@ public:
     // Cuts the next connection whose till sends a message holding `message` (after this
     // call), once. `answer`: what marks the answer that is lost (AnswerLost).
     void cutAt(const QByteArray& message, Cut how, const QByteArray& answer = {});
+    // From now on, answers are lost at random, as a poor network loses them, the
+    // connection cut as a lost answer comes back (the till never gets it): with `message`
+    // given, the answer (holding `answer`, else `message`) to each message of a till that
+    // holds `message` is lost with chance `share`; with `message` empty, each answer the
+    // server sends is, but for the answers to a connection's first statements (its
+    // settings, asked before anything else). `seed` makes a run repeatable. A share of 0
+    // loses nothing.
+    void loseAnswers(double share, const QByteArray& message = {}, const QByteArray& answer = {}, unsigned seed = 1);
     // How many connections were cut so far.
     int cuts() const { return m_cuts.load(); }
     // Connections the tills made through the proxy so far.
@@ -76,6 +85,10 @@ private:
         // The till's messages as they come, to find the one to cut at.
         QByteArray parse;
         bool started = false; // past the start-up packet
+        // The till's connection settings sent, and something after them: the
+        // connection's first statements were answered.
+        bool settingsSent = false;
+        bool settled = false;
         QByteArray answerToCut; // the answer that closes this link, once seen
     };
 
@@ -100,6 +113,12 @@ private:
     QByteArray m_cutMessage;
     QByteArray m_cutAnswer;
     Cut m_cutHow = Cut::AnswerLost;
+    // The answers lost at random (guarded by m_mutex).
+    double m_loseShare = 0;
+    QByteArray m_loseMessage;
+    QByteArray m_loseAnswer;
+    std::mt19937 m_random;
+    bool lose(); // one draw of the chance (m_mutex held)
     std::vector<std::unique_ptr<Link>> m_links;
     std::thread m_thread;
 };

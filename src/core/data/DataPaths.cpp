@@ -95,7 +95,7 @@ TableLocation locateTable(const RuntimeState& s, const QString& table)
         loc.path = remoteFile(s.SuppliersRemote, s.SuppliersFolder, s.SuppliersDatabaseFile, "Customer.db");
     } else if (is(table, "OrdersRecord")) {
         loc.kind = DataFile::Customer;
-    } else if (is(table, "Temporary")) {
+    } else if (is(table, "Temporary") || is(table, "OpenSales")) {
         loc.kind = DataFile::LocalTmp;
         loc.path = remoteFile(s.MultiUserAccess, s.CustomerFolder, {}, "localtmp.db");
     } else if (is(table, "TicketSettings")) {

@@ -306,7 +306,7 @@ bool sharedByTills(const QString& table)
         QStringLiteral("Inventory"),    QStringLiteral("InwardsGoods"), QStringLiteral("Groups"),
         QStringLiteral("Transactions"), QStringLiteral("Summary"),   QStringLiteral("Customers"),
         QStringLiteral("InvoiceRecord"), QStringLiteral("Suppliers"), QStringLiteral("OrdersRecord"),
-        QStringLiteral("Temporary"),    QStringLiteral("TillTotals")};
+        QStringLiteral("Temporary"),    QStringLiteral("OpenSales"), QStringLiteral("TillTotals")};
     return shared.contains(table, Qt::CaseInsensitive);
 }
 

@@ -93,7 +93,7 @@ FieldDef dateTime(const QString& name, const QVariant& initial = {});
 // Each owning subsystem provides its declarations (files named *Tables.cpp).
 void declareCoreTables(Schema& schema);        // Global, Users
 void declareSettingsTables(Schema& schema);    // Global3, Local, PrintSettings, PrintSettings2, PrintSettings3
-void declareSaleItemsTables(Schema& schema);   // Temporary
+void declareSaleItemsTables(Schema& schema);   // Temporary, OpenSales
 void declareCheckoutTables(Schema& schema);    // Transactions, Summary, conversion
 void declareInventoryTables(Schema& schema);   // Inventory, InwardsGoods
 void declareRegistersTables(Schema& schema);   // Customers, Suppliers, InvoiceRecord, OrdersRecord
