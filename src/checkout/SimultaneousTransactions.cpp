@@ -366,7 +366,7 @@ QList<OpenSaleLines::OpenLine> OpenSaleLines::read()
     Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT t.rowid, t.%1, t.%2, %3 FROM %4 t LEFT JOIN %5 o ON o.%1 = t.%1 %6 ORDER BY t.rowid")
                               .arg(stn, quoteIdentifier(QStringLiteral("SimulDetail")), hold->ownerColumns(QStringLiteral("o")),
-                                   temporaryTable(m_app), quoteIdentifier(tableNameFor(m_app, QStringLiteral("OpenSales"))),
+                                   temporaryTable(m_app), quoteIdentifier(QStringLiteral("OpenSales")),
                                    locked.isEmpty() ? QString() : QStringLiteral("WHERE NOT ") + locked));
     QList<OpenLine> lines;
     std::map<int, bool> elsewhere;
