@@ -5,6 +5,7 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
+#include "core/data/DatabaseFailure.h"
 #include "core/data/Interlock.h"
 #include "core/data/OpenSaleHold.h"
 #include "core/data/OpenSaleLost.h"
@@ -246,9 +247,12 @@ bool OpenTransactionLocks::claim(int stn, Choice how)
         }
         try {
             m_hold->mark(stn);
-        } catch (const DbError& e) {
-            // Held all the same; unmarked, it is offered as before marks were kept.
-            logDroppedFailure(e);
+        } catch (const DbError&) {
+            // Held without the mark that says whose it is, another till could take it up as
+            // a sale left open: the take is given back, and the caller tells the operator
+            // that the sale could not be taken.
+            m_hold->giveBack(stn);
+            throw;
         }
     }
     m_parked.erase(stn);
@@ -299,6 +303,12 @@ void OpenTransactionLocks::unlock(int stn)
         // The mark goes first, while the sale is still held: no other program finds it
         // free and marked as this one's.
         m_hold->unmark(stn);
+    } catch (const DbError& e) {
+        // A mark left behind harms nothing: a sale given back has no lines to offer, and
+        // the next take of its number marks it afresh. The take is given back all the same.
+        qCInfo(databaseFailures).noquote() << "the mark of open sale" << stn << "stays:" << e.message();
+    }
+    try {
         m_hold->giveBack(stn);
     } catch (const DbError& e) {
         logDroppedFailure(e);

@@ -316,7 +316,7 @@ private slots:
         QVERIFY(holders(app, ServerLocks::FlagKey, 3).isEmpty());
         QVERIFY(InterlockFlagsLeftSet(app).isEmpty());
         QVERIFY(!sales.heldElsewhere(1));
-        QVERIFY(sales.claim(1));
+        QVERIFY(sales.claim(1, OpenTransactionLocks::Choice::Operator));
         t.dialogs().clear();
         lock.setTiming(Fast);
         const InterlockHold flag1(app, 1);
@@ -681,7 +681,10 @@ private slots:
         QVERIFY(t.dialogs().calls.isEmpty());
         Interlock::of(app).setTiming(Fast);
         QVERIFY(InterlockHold(app, 1));
-        QVERIFY(OpenTransactionLocks::of(app).claim(1));
+        // The dead till's sale is its own until its lease lapses; then the operator may
+        // choose it.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return OpenTransactionLocks::of(app).claim(1, OpenTransactionLocks::Choice::Operator); }, 40000));
     }
 
     // A take inside a transaction of the station's connection goes with the transaction,
@@ -799,7 +802,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return offered().size() == 4; }, 10000));
         QCOMPARE(offered(), (QStringList{QStringLiteral("1 theirs"), QStringLiteral("2 ours"), QStringLiteral("1 theirs too"),
                                          QStringLiteral("3 nobody's")}));
-        QCOMPARE(lines.select(1), std::optional<QString>(QStringLiteral("theirs")));
+        QCOMPARE(lines.select(1, OpenTransactionLocks::Choice::Operator), std::optional<QString>(QStringLiteral("theirs")));
     }
 };
 

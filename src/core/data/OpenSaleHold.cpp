@@ -147,10 +147,10 @@ public:
     }
 
 protected:
-    QString leaseNow() const override { return QStringLiteral("EXTRACT(EPOCH FROM now())::double precision"); }
+    QString leaseNow() const override { return QStringLiteral("EXTRACT(EPOCH FROM now())::bigint"); }
     QString leaseRuns(const QString& leaseExpression) const override
     {
-        return QStringLiteral("COALESCE(%1 >= EXTRACT(EPOCH FROM now())::double precision - %2, false)")
+        return QStringLiteral("COALESCE(%1 >= EXTRACT(EPOCH FROM now())::bigint - %2, false)")
             .arg(leaseExpression)
             .arg(LeaseSeconds);
     }

@@ -53,7 +53,7 @@ void declareSaleItemsTables(Schema& schema)
                         {}});
     // OpenSales: who owns each open sale, by its transaction number: the station (its
     // computer and data folder), the program run that holds it, and the lease that run
-    // renews while it runs (on the shop's server a time the server sets, in seconds). A
+    // renews while it runs (on the shop's server a time the server sets, in whole seconds). A
     // sale whose owner is gone is another till's only by the operator's choice. Beside the
     // lines, in the same file, so that every till sharing the lines shares the marks.
     schema.add(TableDef{DataFile::LocalTmp,
@@ -62,7 +62,7 @@ void declareSaleItemsTables(Schema& schema)
                             integer(QStringLiteral("STN"), 0),
                             text(QStringLiteral("Station")),
                             text(QStringLiteral("Run")),
-                            real(QStringLiteral("Lease"), 0.0),
+                            integer(QStringLiteral("Lease"), 0),
                         },
                         {IndexDef{{QStringLiteral("STN")}, true}},
                         false,
