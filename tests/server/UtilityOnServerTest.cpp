@@ -640,7 +640,6 @@ private slots:
         QTest::mouseClick(f.Command1, Qt::LeftButton);
         QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2078, 2079}));
         const ServerAddress server = serverAddress(app.state());
-        const auto before = byTable(ServerMove::serverFigures(app, server));
 
         QProcess till;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -657,6 +656,8 @@ private slots:
             said += till.readAllStandardOutput();
         }
         QVERIFY(said.contains("ready"));
+        // As the till has left them, its open sale marked as its own.
+        const auto before = byTable(ServerMove::serverFigures(app, server));
 
         const auto run = [&] {
             answerEverythingYes(t);
