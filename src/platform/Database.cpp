@@ -714,6 +714,10 @@ bool Database::openAfter(const std::function<bool(sqlite3*)>& firstLook)
     if (isOpen())
         return true;
     if (m_server) {
+        // Never inside a transaction that went with a lost connection: a statement run on
+        // a connection made anew would be stored on its own, outside the transaction.
+        if (m_depth > 0)
+            failedOnServer(QString(), QStringLiteral("the connection to the server was lost"), QString());
         openServer();
         return true;
     }
@@ -911,9 +915,10 @@ void Database::begin()
 
 void Database::commit()
 {
-    if (m_depth <= 0 && m_server && m_transactionLost) {
+    if (m_server && m_transactionLost) {
         // The transaction went with a lost connection before its end: nothing of it is
-        // stored, and that is what is told (not the bookkeeping of the depth).
+        // stored, and that is what is told (not the bookkeeping of the depth). Its levels
+        // stay until rolled back.
         throw DbError::fromServer(m_path, SQLITE_IOERR, QStringLiteral("the connection to the server was lost"),
                                   QStringLiteral(" [COMMIT]"), true);
     }
@@ -947,9 +952,10 @@ void Database::rollback()
     // transaction back itself; nothing is left to roll back then, and asking would fail.
     if (sqlite3* h = handleOf(driverHandle()); h && sqlite3_get_autocommit(h))
         return;
-    // A server that went away rolled the transaction back with the connection.
-    if (m_server && !isOpen()) {
-        m_depth = 0;
+    // A server that went away rolled the transaction back with the connection; the levels
+    // still open above this one stay lost until their owners roll them back too.
+    if (m_server && (m_transactionLost || !isOpen())) {
+        m_transactionLost = m_depth > 0;
         if (m_pipeline)
             m_pipeline->drop();
         return;

@@ -461,7 +461,9 @@ void Database::commitOnServer()
             throw;
         // The connection broke with the COMMIT sent: the server may have made it and only
         // its answer be lost. Nothing is told before it is looked up, and the operator sees
-        // meanwhile that it is being looked up.
+        // meanwhile that it is being looked up. The transaction has ended either way, so
+        // the look-up connects anew.
+        m_depth = 0;
         const ServerWait::Until lookUpEnds(pressEnds);
         const LookUpShown shown;
         bool made = false;
@@ -660,10 +662,12 @@ void Database::failedOnServer(const QString& state, const QString& text, const Q
 {
     const bool lost = meansLost(state, serverConnectionLost());
     if (lost) {
-        // The transaction went with the connection; the next statement connects again.
+        // The transaction went with the connection. Its levels stay open, every statement
+        // of theirs refused, until their owners roll them back: only then does the next
+        // statement connect again (one on a connection made anew meanwhile would be stored
+        // on its own, outside the transaction it belongs to).
         if (m_depth > 0)
             m_transactionLost = true;
-        m_depth = 0;
         if (m_backendPid > 0) {
             m_lostPid = std::exchange(m_backendPid, 0);
             m_lostStart = m_backendStart;
