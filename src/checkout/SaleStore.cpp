@@ -162,6 +162,44 @@ void bindAndRun(Statement& statement, const QVariantList& values)
     statement.step();
 }
 
+// A sale whose storing was sent to the shop's server and whose outcome could not be told
+// before its press ended (the COMMIT's answer lost, and the look-up too): the operator was
+// told that it may be stored. Pressed again, it is looked up first and never stored twice.
+struct SaleInDoubt
+{
+    int stn = -1; // none
+    qint32 refNumber = 0;
+    bool records = false;
+    std::vector<QSqlRecord> openRows; // the open lines as the storing read them
+};
+
+// The sale in doubt, when `sale` is it, looked up: found stored, it is the sale stored now,
+// with the open lines its storing read. Nothing when none is in doubt, or it was not
+// stored (stored now as any sale). Throws DbError while the server cannot tell.
+std::optional<SaleStore::Result> settleSaleInDoubt(App& app, const SaleStore::Sale& sale,
+                                                   std::vector<QSqlRecord>* openLines)
+{
+    SaleInDoubt& doubt = app.kept<SaleInDoubt>();
+    if (doubt.stn < 0)
+        return std::nullopt;
+    const Database::LostCommit outcome = databaseFor(app, QStringLiteral("Summary")).lostCommitOutcome();
+    SaleInDoubt was = std::exchange(doubt, SaleInDoubt{});
+    if (outcome != Database::LostCommit::Made || was.stn != sale.stn || was.refNumber != sale.refNumber)
+        return std::nullopt;
+    SaleStore::Result result;
+    result.ok = true;
+    result.stored = was.records;
+    if (was.records) {
+        RuntimeState& s = app.state();
+        s.LastSummaryRefNumber = std::max(s.LastSummaryRefNumber, qint32(sale.refNumber));
+        // What the storing's commit would have copied to the station's own settings row.
+        TillTotals::of(app).copyToStation();
+    }
+    if (openLines)
+        *openLines = std::move(was.openRows);
+    return result;
+}
+
 } // namespace
 
 SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& hook, std::vector<QSqlRecord>* openLines)
@@ -205,14 +243,20 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         if (hook)
             hook(s);
     };
+    std::vector<QSqlRecord> openRows;
+    bool records = false;
     try {
         // A sale another till took up while this one's connection was lost is not stored
         // from here: its lines are that till's now.
         OpenSaleLost::refuseWrite(app, sale.stn);
+        // The same sale whose storing may have been made is looked up before it is stored
+        // again.
+        if (std::optional<Result> settled = settleSaleInDoubt(app, sale, openLines))
+            return *settled;
         // The tables the completion writes, reached on the connection kept for completions
         // (the sales file with the others attached, or the station's connection to the
         // shop's server).
-        const bool records = keepsRecords(sale);
+        records = keepsRecords(sale);
         QStringList tables{QStringLiteral("Summary"), QStringLiteral("Temporary")};
         if (records) {
             tables << QStringLiteral("Transactions") << TillTotals::table(app);
@@ -234,7 +278,6 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         // The station's open lines, read once in the transaction: what is stored of them,
         // and (for the receipt) what was sold. Nothing else writes them meanwhile: they are
         // the station's own sale, held by it.
-        std::vector<QSqlRecord> openRows;
         if (records || openLines) {
             QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE \"STN\" = ? ORDER BY rowid").arg(temporary),
                                   {sale.stn});
@@ -321,6 +364,9 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
             return result;
         }
         result.error = describeFailure(app, e);
+        // Kept once: a look-up that could not tell keeps the sale in doubt as it was sent.
+        if (e.outcomeUnknown() && app.kept<SaleInDoubt>().stn < 0)
+            app.kept<SaleInDoubt>() = SaleInDoubt{sale.stn, sale.refNumber, records, std::move(openRows)};
     }
     return result;
 }

@@ -2,15 +2,14 @@
 
 #include "core/data/DataFiles.h"
 #include "core/data/Schema.h"
+#include "core/data/SharedTablesCopy.h"
 #include "platform/Database.h"
-#include "platform/Statement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <utility>
@@ -59,29 +58,15 @@ bool LinkedTable::openDatabase(const QString& path, const QString& folder)
         m_error = QStringLiteral("file not found");
         return false;
     }
-    // One of the data folder's own files, whose tables the tills share on the shop's server:
-    // its copy in the folder is stale.
-    std::optional<DataFile> onServer;
-    if (m_server) {
-        for (DataFile f : {DataFile::Prefs, DataFile::Stock, DataFile::Sales, DataFile::Customer, DataFile::LocalTmp,
-                           DataFile::QVBarcode}) {
-            const QFileInfo own(findCaseInsensitive(m_dataFolder, canonicalFileName(f)));
-            if (!own.exists() || own.canonicalFilePath() != QFileInfo(file).canonicalFilePath())
-                continue;
-            for (const TableDef* t : Schema::instance().tablesOf(f)) {
-                if (sharedByTills(t->name))
-                    onServer = f;
-            }
-        }
-    }
+    std::unique_ptr<SharedTablesCopy> shared = SharedTablesCopy::forFile(file, m_dataFolder, m_shopServer);
     // The link reads a copy of the server's tables, in memory, made afresh whenever the link
     // is read: the user's queries mean on it what they mean on a folder's file, within the
     // same limits. A folder's file is only ever read: opened read-only, the connection
     // refusing any statement that would write.
-    std::unique_ptr<Database> db = onServer ? std::make_unique<Database>(QStringLiteral(":memory:")) : Database::readOnly(file);
+    std::unique_ptr<Database> db = shared ? std::make_unique<Database>(QStringLiteral(":memory:")) : Database::readOnly(file);
     try {
         db->open();
-        const QString failed = onServer ? copyFromServer(*db, *onServer) : QString();
+        const QString failed = shared ? shared->refresh(*db) : QString();
         if (!failed.isEmpty()) {
             m_error = failed;
             return false;
@@ -96,7 +81,7 @@ bool LinkedTable::openDatabase(const QString& path, const QString& folder)
     close();
     m_db = std::move(db);
     m_path = file;
-    m_fileOnServer = onServer;
+    m_sharedCopy = std::move(shared);
     m_copyFresh = true;
     return true;
 }
@@ -104,81 +89,15 @@ bool LinkedTable::openDatabase(const QString& path, const QString& folder)
 void LinkedTable::setShopServer(const QString& dataFolder, const ServerAddress& server)
 {
     m_dataFolder = dataFolder;
-    m_server = server;
+    m_shopServer = server;
 }
 
-namespace {
-
-// The column type of a field in the link's copy, as a folder's file declares it.
-QString copyType(const FieldDef& f)
-{
-    const Dialect sqlite(Engine::Sqlite);
-    switch (f.type) {
-    case FieldType::Integer:
-    case FieldType::Bool: return sqlite.columnType(Dialect::Column::Integer);
-    case FieldType::Real: return sqlite.columnType(Dialect::Column::Real);
-    case FieldType::Text:
-    case FieldType::DateTime: break;
-    }
-    return sqlite.columnType(f.nocase ? Dialect::Column::CaseBlindText : Dialect::Column::Text);
-}
-
-} // namespace
-
-QString LinkedTable::copyFromServer(Database& copy, DataFile file)
-{
-    try {
-        // Read in one snapshot, on a connection that can only read.
-        Database server(*m_server);
-        server.open();
-        server.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-        copy.exec(QStringLiteral("PRAGMA query_only = OFF"));
-        const auto readOnlyAgain = qScopeGuard([&copy] {
-            try {
-                copy.exec(QStringLiteral("PRAGMA query_only = ON"));
-            } catch (const DbError& e) {
-                logDroppedFailure(e);
-            }
-        });
-        Transaction written(copy);
-        for (const TableDef* t : Schema::instance().tablesOf(file)) {
-            if (!sharedByTills(t->name))
-                continue;
-            QStringList columns;
-            QStringList names;
-            for (const FieldDef& f : t->fields) {
-                columns << quoteIdentifier(f.name) + QLatin1Char(' ') + copyType(f);
-                names << quoteIdentifier(f.name);
-            }
-            copy.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(t->name)));
-            copy.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(t->name), columns.join(QStringLiteral(", "))));
-            QSqlQuery in = server.exec(QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
-                                           .arg(names.join(QStringLiteral(", ")), serverSchema(t->file),
-                                                quoteIdentifier(t->name)));
-            Statement insert(copy, QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                       .arg(quoteIdentifier(t->name),
-                                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))));
-            while (nextRow(in)) {
-                for (int i = 0; i < names.size(); ++i)
-                    insert.bind(i + 1, in.value(i));
-                insert.step();
-                insert.reset();
-            }
-        }
-        server.exec(QStringLiteral("COMMIT"));
-        written.commit();
-    } catch (const DbError& e) {
-        return e.message();
-    }
-    return {};
-}
-
-bool LinkedTable::refreshFromServer()
+bool LinkedTable::refreshSharedCopy()
 {
     // The copy the link was just opened with is fresh for its first read.
-    if (std::exchange(m_copyFresh, false) || !m_fileOnServer)
+    if (std::exchange(m_copyFresh, false) || !m_sharedCopy)
         return true;
-    const QString failed = copyFromServer(*m_db, *m_fileOnServer);
+    const QString failed = m_sharedCopy->refresh(*m_db);
     if (failed.isEmpty())
         return true;
     m_error = failed;
@@ -207,7 +126,7 @@ bool LinkedTable::openTable(const QString& name)
         return false;
     }
     const QString table = name.trimmed();
-    if (!refreshFromServer())
+    if (!refreshSharedCopy())
         return false;
     return load(QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(table)));
 }
@@ -220,7 +139,7 @@ bool LinkedTable::openQuery(const QString& sql, const std::function<bool()>& sto
         m_error = why;
         return false;
     }
-    if (!refreshFromServer())
+    if (!refreshSharedCopy())
         return false;
     return load(sql, true, stopAsked);
 }

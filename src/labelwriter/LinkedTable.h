@@ -15,6 +15,8 @@
 
 namespace qv {
 
+class SharedTablesCopy;
+
 // The label writer's linked data: any SQLite database file the user names, opened on a
 // connection of its own that can only read (the file is opened read-only and the
 // connection refuses writes), and a cursor over a table, a view or a filter's query.
@@ -36,8 +38,6 @@ public:
 
     // The shop's server holds the shared tables of the files of `dataFolder`.
     void setShopServer(const QString& dataFolder, const ServerAddress& server);
-    // Whether the open link reads its shared tables on the shop's server.
-    bool readsServer() const { return m_fileOnServer.has_value(); }
 
     // Opens the database file (absolute, or relative to `folder`; a name written with the
     // old ".mdb" extension also finds the ".db" file of the same name). False, keeping
@@ -93,12 +93,9 @@ public:
 
 private:
     bool load(const QString& sql, bool limited = false, const std::function<bool()>& stopAsked = {});
-    // Copies the tables the tills share of the folder's `file` from the shop's server into
-    // the link's in-memory database; what went wrong, or empty.
-    QString copyFromServer(Database& copy, DataFile file);
-    // The copy made afresh before the link is read; false (with error()) when the server
-    // does not give it.
-    bool refreshFromServer();
+    // The copy of the shared tables made afresh before the link is read; false (with
+    // error()) when the server does not give it.
+    bool refreshSharedCopy();
 
     std::unique_ptr<Database> m_db;
     QString m_path;
@@ -110,8 +107,8 @@ private:
     QueryLimits m_limits;
     Stopped m_stopped = Stopped::No;
     QString m_dataFolder;
-    std::optional<ServerAddress> m_server;
-    std::optional<DataFile> m_fileOnServer; // the folder's file the link names, when on the server
+    std::optional<ServerAddress> m_shopServer;
+    std::unique_ptr<SharedTablesCopy> m_sharedCopy; // where the file the link names is shared
     bool m_copyFresh = false;
 };
 

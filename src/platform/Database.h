@@ -213,6 +213,14 @@ public:
     // (found by looking it up): the rows the statements sent with it would have returned
     // never came, and are to be read again where they are needed.
     bool commitAnswerLost() const { return m_commitAnswerLost; }
+    // A COMMIT whose answer was lost and whose outcome could not be looked up before its
+    // press ended (told as not known) is looked up here, once the server answers again and
+    // the session it was sent on has ended: Made or NotMade, told once. None when no COMMIT
+    // is in doubt. Throws DbError (the server not answering, the outcome not known) while it
+    // cannot be told. Outside a transaction only. A later COMMIT looks it up first, so that
+    // its own mark never hides the one in doubt.
+    enum class LostCommit { None, Made, NotMade };
+    LostCommit lostCommitOutcome();
 
     // Attaches another file under an alias so that one transaction spans both. On the
     // server every file is reached already; attaching does nothing there.
@@ -267,6 +275,8 @@ private:
     // was made (the write mark it carried is there). Throws when the server cannot be
     // asked.
     bool committedDespiteLoss(int pid, const QString& started, quint64 mark);
+    // The look-up of the COMMIT in doubt, once possible: its outcome kept until told.
+    void settleCommitInDoubt();
     // Puts away what the statements of this connection prepared on it, before it closes.
     void releaseStatements();
     void deleteKeptStatements();
@@ -286,6 +296,14 @@ private:
     // looked up. The session the marks were written by, to be ended before they are read.
     QByteArray m_writer;
     quint64 m_marks = 0;
+    struct CommitInDoubt
+    {
+        quint64 mark = 0;
+        int pid = 0;
+        QString started;
+    };
+    std::optional<CommitInDoubt> m_commitInDoubt;
+    std::optional<bool> m_doubtSettled; // the outcome of the COMMIT that was in doubt, until told
     bool m_marksKept = false; // the server's database has the table of write marks
     bool m_marksKnown = false;
     int m_backendPid = 0;

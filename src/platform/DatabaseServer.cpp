@@ -421,6 +421,9 @@ void Database::openServer()
 
 void Database::commitOnServer()
 {
+    // A COMMIT in doubt is looked up before this one's mark replaces its own.
+    if (m_commitInDoubt)
+        settleCommitInDoubt();
     if (!m_marksKnown) {
         // Asked once a connection after the tables changed (at its start otherwise).
         m_marksKept = scalar(QStringLiteral("SELECT to_regclass('qv_meta.write_marks') IS NOT NULL")).toBool();
@@ -471,8 +474,13 @@ void Database::commitOnServer()
             made = committedDespiteLoss(pid, started, mark);
         } catch (const DbError& asked) {
             qWarning("the outcome of a COMMIT could not be looked up: %s", asked.what());
+            // Looked up again once the server answers, before anything is written again.
+            m_commitInDoubt = CommitInDoubt{mark, pid, started};
+            m_doubtSettled.reset();
+            // The COMMIT's own failure goes on, now told as not known (not the look-up's,
+            // which would say that nothing was stored).
             e.setOutcomeUnknown();
-            throw;
+            throw e;
         }
         if (!made)
             throw;
@@ -511,6 +519,56 @@ bool Database::committedDespiteLoss(int pid, const QString& started, quint64 mar
     const QVariant made = scalar(QStringLiteral("SELECT mark FROM qv_meta.write_marks WHERE writer = ?"),
                                  {QString::fromLatin1(m_writer)});
     return made.isValid() && made.toULongLong() == mark;
+}
+
+Database::LostCommit Database::lostCommitOutcome()
+{
+    if (m_commitInDoubt)
+        settleCommitInDoubt();
+    if (!m_doubtSettled)
+        return LostCommit::None;
+    const bool made = *std::exchange(m_doubtSettled, std::nullopt);
+    return made ? LostCommit::Made : LostCommit::NotMade;
+}
+
+void Database::settleCommitInDoubt()
+{
+    const CommitInDoubt doubt = *m_commitInDoubt;
+    // Until it can be told, every failure says that what was sent may be stored.
+    const auto inDoubt = [this](const QString& why) {
+        DbError e = DbError::fromServer(m_path, SQLITE_IOERR, why, QStringLiteral(" [COMMIT]"), true);
+        e.setOutcomeUnknown();
+        return e;
+    };
+    if (m_depth > 0)
+        throw inDoubt(QStringLiteral("the outcome of a COMMIT is looked up outside a transaction only"));
+    bool ended = false;
+    quint64 found = 0;
+    bool marked = false;
+    try {
+        if (!isOpen())
+            open(); // ends the session of the lost connection first, when it is still there
+        // The session the COMMIT was sent on, should it still be there, is ended first;
+        // then the COMMIT is made or gone for good, and its mark (read after) tells which.
+        ended = scalar(QStringLiteral("SELECT count(*) FILTER (WHERE NOT pg_terminate_backend(pid, 2000)) = 0 "
+                                      "FROM pg_stat_activity WHERE pid = ? AND backend_start::text = ?"),
+                       {doubt.pid, doubt.started})
+                    .toBool();
+        if (ended) {
+            const QVariant mark = scalar(QStringLiteral("SELECT mark FROM qv_meta.write_marks WHERE writer = ?"),
+                                         {QString::fromLatin1(m_writer)});
+            marked = mark.isValid() && !mark.isNull();
+            found = mark.toULongLong();
+        }
+    } catch (DbError& e) {
+        e.setOutcomeUnknown();
+        throw;
+    }
+    if (!ended)
+        throw inDoubt(QStringLiteral("the session of the lost COMMIT did not end"));
+    m_commitInDoubt.reset();
+    m_doubtSettled = marked && found == doubt.mark;
+    qWarning("the COMMIT whose outcome was not known was %s", *m_doubtSettled ? "made" : "not made");
 }
 
 void setCommitLookUpHook(std::function<void(bool looking)> hook)

@@ -65,7 +65,7 @@ private slots:
         QFETCH(QByteArray, message);
         QFETCH(QString, symbol);
         constexpr int Tills = 2;
-        constexpr int Sales = 60;
+        constexpr int Sales = 150;
         Shop shop(symbol);
         // Each till a station of its own: its own data folder, naming the shop's server.
         QTemporaryDir stations;

@@ -105,14 +105,20 @@ struct Shop : Wire, ServerShop
 };
 
 // The cuts at a COMMIT: after the server made it (its answer lost) and before it reached
-// the server, each under either decimal symbol.
+// the server, each under either decimal symbol; and each again with the server answering
+// nothing more right after the cut, so that whether the COMMIT was made cannot be looked up
+// before the press ends.
 void cutRows()
 {
     QTest::addColumn<bool>("made");
     QTest::addColumn<QString>("symbol");
-    for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
-        QTest::addRow("answer lost, \"%s\"", qPrintable(symbol)) << true << symbol;
-        QTest::addRow("commit never arrives, \"%s\"", qPrintable(symbol)) << false << symbol;
+    QTest::addColumn<bool>("stall");
+    for (const bool stall : {false, true}) {
+        const char* after = stall ? ", then no answer" : "";
+        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("answer lost%s, \"%s\"", after, qPrintable(symbol)) << true << symbol << stall;
+            QTest::addRow("commit never arrives%s, \"%s\"", after, qPrintable(symbol)) << false << symbol << stall;
+        }
     }
 }
 
@@ -123,6 +129,20 @@ QList<Message> said(ServerShop& shop)
     for (const auto& c : shop.t.dialogs().calls)
         out << c.message;
     return out;
+}
+
+// After a cut that left the COMMIT's outcome unknown: the operator was told (message
+// `number`) that it may be stored and to look before doing it again. The server then
+// answers again.
+void toldMayBeStored(ServerShop& shop, ServerProxy& proxy, int number, int limitMs)
+{
+    const QList<Message> told = said(shop);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().number, number);
+    QVERIFY2(told.first().text.contains(shop.a.text(2951)), qPrintable(told.first().text));
+    proxy.hold(false);
+    ServerWait::setLimitMs(limitMs);
+    shop.t.dialogs().clear();
 }
 
 } // namespace
@@ -149,6 +169,7 @@ private slots:
     {
         QFETCH(bool, made);
         QFETCH(QString, symbol);
+        QFETCH(bool, stall);
         Shop shop(symbol);
         App& a = shop.a;
         RuntimeState& s = a.state();
@@ -162,11 +183,19 @@ private slots:
         Form17* details = shop.done();
         QVERIFY(details);
         shop.t.dialogs().clear();
-        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives);
+        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives, {}, stall);
+        if (stall)
+            ServerWait::setLimitMs(3000);
         shop.payInCash(*details);
         QCOMPARE(shop.proxy.cuts(), 1);
 
-        if (!made) {
+        if (stall) {
+            // Pressed again once the server answers: looked up first, stored once.
+            toldMayBeStored(shop, shop.proxy, 2190, m_limit);
+            QVERIFY(!shop.shown<TransComplete>());
+            QVERIFY(shop.shown<Form17>() == details);
+            shop.payInCash(*details);
+        } else if (!made) {
             const QList<Message> told = said(shop);
             QCOMPARE(told.size(), 1);
             QCOMPARE(told.first().number, 2190);
@@ -207,14 +236,18 @@ private slots:
         QTest::addColumn<bool>("made");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<bool>("first");
-        const int rows = 4;
+        QTest::addColumn<bool>("stall");
+        const int rows = 8;
         for (int i = 0; i < rows; ++i) {
             const bool made = i % 2 == 0;
-            const char* symbol = i < 2 ? "." : ",";
-            QTest::addRow("%s, \"%s\", a later line", made ? "answer lost" : "commit never arrives", symbol)
-                << made << QString::fromLatin1(symbol) << false;
-            QTest::addRow("%s, \"%s\", the sale's first line", made ? "answer lost" : "commit never arrives", symbol)
-                << made << QString::fromLatin1(symbol) << true;
+            const char* symbol = i % 4 < 2 ? "." : ",";
+            const bool stall = i >= 4;
+            const QString cut = QLatin1String(made ? "answer lost" : "commit never arrives")
+                + QLatin1String(stall ? ", then no answer" : "");
+            QTest::addRow("%s, \"%s\", a later line", qPrintable(cut), symbol)
+                << made << QString::fromLatin1(symbol) << false << stall;
+            QTest::addRow("%s, \"%s\", the sale's first line", qPrintable(cut), symbol)
+                << made << QString::fromLatin1(symbol) << true << stall;
         }
     }
     void theLineIsToldAsTheServerKeptIt()
@@ -222,6 +255,7 @@ private slots:
         QFETCH(bool, made);
         QFETCH(QString, symbol);
         QFETCH(bool, first);
+        QFETCH(bool, stall);
         Shop shop(symbol);
         App& a = shop.a;
         shop.openTheDay(!first);
@@ -238,10 +272,17 @@ private slots:
         Form55* pc = shop.shown<Form55>();
         QVERIFY(pc);
         shop.t.dialogs().clear();
-        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives);
+        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives, {}, stall);
+        if (stall)
+            ServerWait::setLimitMs(3000);
         shop.enterOnPriceComputer();
         QCOMPARE(shop.proxy.cuts(), 1);
-        if (!made) {
+        if (stall) {
+            // Entered again once the server answers: looked up first, stored once.
+            toldMayBeStored(shop, shop.proxy, 1298, m_limit);
+            QVERIFY(shop.shown<Form55>() == pc);
+            shop.enterOnPriceComputer();
+        } else if (!made) {
             const QList<Message> told = said(shop);
             QCOMPARE(told.size(), 1);
             QCOMPARE(told.first().number, 1298);

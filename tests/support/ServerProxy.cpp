@@ -63,12 +63,13 @@ void ServerProxy::hold(bool on)
     wake();
 }
 
-void ServerProxy::cutAt(const QByteArray& message, Cut how, const QByteArray& answer)
+void ServerProxy::cutAt(const QByteArray& message, Cut how, const QByteArray& answer, bool thenStall)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_cutMessage = message;
         m_cutHow = how;
+        m_cutThenStall = thenStall;
         m_cutAnswer = answer.isEmpty() ? message : answer;
     }
     wake();
@@ -108,6 +109,7 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
 {
     QByteArray message;
     Cut how = Cut::AnswerLost;
+    bool thenStall = false;
     QByteArray answer;
     QByteArray loseAt;
     QByteArray loseAnswer;
@@ -115,6 +117,7 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
         const std::lock_guard<std::mutex> lock(m_mutex);
         message = m_cutMessage;
         how = m_cutHow;
+        thenStall = m_cutThenStall;
         answer = m_cutAnswer;
         if (m_loseShare > 0) {
             loseAt = m_loseMessage;
@@ -169,6 +172,8 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
     if (how == Cut::NeverArrives) {
         ++m_cuts;
         l.closed = true;
+        if (thenStall)
+            m_hold = true;
         return;
     }
     if (how == Cut::Stalls) {
@@ -182,6 +187,7 @@ void ServerProxy::fromTill(Link& l, const QByteArray& bytes, Clock::time_point a
     l.queue[1].push_back({arrived, bytes});
     l.parse.remove(0, whole);
     l.answerToCut = answer;
+    l.stallAfterCut = thenStall;
 }
 
 void ServerProxy::run()
@@ -264,6 +270,8 @@ void ServerProxy::run()
                         // The answer the till is never to get: the connection goes with it.
                         ++m_cuts;
                         l->closed = true;
+                        if (l->stallAfterCut)
+                            m_hold = true;
                     } else {
                         l->queue[0].push_back({arrived, bytes});
                     }

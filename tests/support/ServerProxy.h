@@ -49,8 +49,11 @@ public:
         Stalls,
     };
     // Cuts the next connection whose till sends a message holding `message` (after this
-    // call), once. `answer`: what marks the answer that is lost (AnswerLost).
-    void cutAt(const QByteArray& message, Cut how, const QByteArray& answer = {});
+    // call), once. `answer`: what marks the answer that is lost (AnswerLost). `thenStall`:
+    // from the cut on nothing passes, as from a server that stops answering right after
+    // (hold(false) lets it all through), so that whatever the till asks after the cut, on
+    // a connection made anew, finds no answer.
+    void cutAt(const QByteArray& message, Cut how, const QByteArray& answer = {}, bool thenStall = false);
     // From now on, answers are lost at random, as a poor network loses them, the
     // connection cut as a lost answer comes back (the till never gets it): with `message`
     // given, the answer (holding `answer`, else `message`) to each message of a till that
@@ -90,6 +93,7 @@ private:
         bool settingsSent = false;
         bool settled = false;
         QByteArray answerToCut; // the answer that closes this link, once seen
+        bool stallAfterCut = false; // nothing passes once this link is cut
     };
 
     int connectTarget() const;
@@ -113,6 +117,7 @@ private:
     QByteArray m_cutMessage;
     QByteArray m_cutAnswer;
     Cut m_cutHow = Cut::AnswerLost;
+    bool m_cutThenStall = false;
     // The answers lost at random (guarded by m_mutex).
     double m_loseShare = 0;
     QByteArray m_loseMessage;

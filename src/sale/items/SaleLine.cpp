@@ -136,19 +136,70 @@ int refNumberAt()
 struct LatestLine
 {
     qint64 stockRowId = 0;
+    double stockTaken = 0;
     FirstLineNumber::Taken number;
 };
 LatestLine latestLine(Database& db, qint32 stn)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT \"StockRowId\", \"RefNumber\" FROM \"Temporary\" WHERE \"STN\" = ? "
-                                         "ORDER BY rowid DESC LIMIT 1"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT \"StockRowId\", \"RefNumber\", \"StockTaken\" FROM \"Temporary\" "
+                                         "WHERE \"STN\" = ? ORDER BY rowid DESC LIMIT 1"),
                           {stn});
     if (!q.next())
         throw DbError(QStringLiteral("a line whose COMMIT was made is not stored"));
     LatestLine l;
     l.stockRowId = q.value(0).toLongLong();
     l.number.number = q.value(1).toInt();
+    l.stockTaken = q.value(2).toDouble();
     return l;
+}
+
+// A line whose COMMIT was sent to the shop's server and whose outcome could not be told
+// before its press ended (the answer lost, and the look-up too): the operator was told that
+// it may be stored. The same line pressed again is looked up first and never stored twice.
+struct LineInDoubt
+{
+    QVariantList values; // the line's row as it was sent, its number aside; empty: none
+    bool numbering = false;
+};
+
+// Where the line `row` asks to be stored while a line is in doubt: the one in doubt looked
+// up. The same line found stored is the line stored now, read back as the lost answers
+// would have given it; found not stored (or another line asked), nothing is settled and
+// `row` is written as any line. Throws DbError while the server cannot tell.
+std::optional<SaleLine::StoreResult> settleLineInDoubt(App& app, const SaleLine::TemporaryRow& row)
+{
+    LineInDoubt& doubt = app.kept<LineInDoubt>();
+    if (doubt.values.isEmpty())
+        return std::nullopt;
+    Database& db = databaseFor(app, QStringLiteral("Temporary"));
+    const Database::LostCommit outcome = db.lostCommitOutcome();
+    const LineInDoubt was = std::exchange(doubt, LineInDoubt{});
+    QVariantList values = row.values();
+    values[refNumberAt()] = QVariant();
+    if (outcome != Database::LostCommit::Made)
+        return std::nullopt;
+    if (values != was.values) {
+        // Stored, though the operator went on to another line: the sale's storing finds
+        // its total short of its lines and says so, and its take-up counts them.
+        qWarning("a line of open sale %d whose outcome was not known was stored", row.STN);
+        return std::nullopt;
+    }
+    const LatestLine latest = latestLine(db, row.STN);
+    if (was.numbering) {
+        FirstLineNumber::settle(app, latest.number);
+        values[refNumberAt()] = latest.number.number;
+    } else {
+        values[refNumberAt()] = row.values().at(refNumberAt());
+    }
+    SaleLine::StoreResult result;
+    result.ok = true;
+    result.itemFound = true;
+    result.move.outcome = latest.stockRowId != 0 ? InventoryRecord::StockMove::Outcome::Moved
+                                                 : InventoryRecord::StockMove::Outcome::NotCounted;
+    result.move.rowId = latest.stockRowId;
+    result.move.delta = latest.stockTaken;
+    result.storedRow = storedRowOf(values << latest.stockRowId << latest.stockTaken);
+    return result;
 }
 
 // On the shop's server: the item's own stock moved as the inventory record's one statement
@@ -243,11 +294,15 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(App& app, UnitOfWork& wo
 SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const std::optional<StockRequest>& stock)
 {
     StoreResult result;
+    bool numbered = false;
     try {
         // A sale another till took up while this one's connection was lost takes no more
         // lines from here.
-        if (row)
+        if (row) {
             OpenSaleLost::refuseWrite(app, row->STN);
+            if (std::optional<StoreResult> settled = settleLineInDoubt(app, *row))
+                return *settled;
+        }
         // The inventory table in use (a setting may name another table of the stock
         // file): the item the sale screen found is moved there, where a cancel gives it back.
         const QString inventory = stock ? QStringLiteral("Inventory") : QString();
@@ -255,6 +310,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         // The first line of a sale on the shop's server carries the sale's number, taken in
         // the line's own transaction: it is given out only if the line is stored.
         const bool numbering = row && work->onServer() && FirstLineNumber::takenWithFirstLine(app);
+        numbered = numbering;
         const bool inOne = work->onServer() && row && stock;
         if (inOne) {
             if (std::optional<StoreResult> stored = storeOnServerInOne(app, *work, *row, *stock, inventory, numbering))
@@ -317,6 +373,12 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         result = StoreResult{};
         result.error = describeFailure(app, e);
         result.unreachable = e.unreachable();
+        if (e.outcomeUnknown() && row && app.kept<LineInDoubt>().values.isEmpty()) {
+            LineInDoubt& doubt = app.kept<LineInDoubt>();
+            doubt.values = row->values();
+            doubt.values[refNumberAt()] = QVariant();
+            doubt.numbering = numbered;
+        }
     }
     return result;
 }
