@@ -358,6 +358,87 @@ private slots:
         QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 0.0);
     }
 
+    // A till on the shop's server selling on its windows, each round trip a wait of the
+    // network's delay: Done, the tenders and OK on Transaction Details, Enter on Transaction
+    // Complete and the transaction manager's OK, up to the next sale's screen taking keys,
+    // cost the server no more round trips than they do now (the storing, the receipt's
+    // reading of what was stored, the screens' readings for the next sale; no flag taken
+    // at session level between two sales), and each line, the next sale's first (which
+    // numbers it) too, no more than three. Three sales in a row: the first prepares on the
+    // till's connection the statements every later one uses. A failure lists the trips.
+    void aWindowedSaleCostsTheServerFewRoundTrips_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<int>("tender");
+        for (const QString& decimal : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("cash, decimal %s", qPrintable(decimal)) << decimal << 0;
+            QTest::addRow("card, decimal %s", qPrintable(decimal)) << decimal << 1;
+            QTest::addRow("cash and card, decimal %s", qPrintable(decimal)) << decimal << 2;
+        }
+    }
+    void aWindowedSaleCostsTheServerFewRoundTrips()
+    {
+        QFETCH(QString, decimal);
+        QFETCH(int, tender);
+        // The storing 4, the receipt's reading 2, the sale screen's 3 behind the manager,
+        // the manager's 2, the schedule's and the screen's 2 after its OK.
+        constexpr qsizetype CompletionTrips = 13;
+        constexpr qsizetype LineTrips = 3;
+        TestApp t;
+        day::prepareShop(t, decimal);
+        App& a = t.app();
+        a.settings().setValue(QStringLiteral("MultiUserInterlockOn"), true);
+        a.settings().storeAll();
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("till"));
+        copyFolder(t.folder(), folder);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs& scripted = *dialogs;
+        App app(folder, std::move(dialogs));
+        provideShellPorts(app);
+        day::Till till(app, scripted, decimal);
+        QVERIFY2(day::beginDay(till), qPrintable(till.error));
+        const double before = number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\""));
+        const auto stockOf = [&](const day::Product& p) {
+            return number(a, QStringLiteral("Inventory"), QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"),
+                          {QString::fromLatin1(p.item)});
+        };
+        const double stockBefore[] = {stockOf(day::products[0]), stockOf(day::products[1]), stockOf(day::products[2])};
+
+        const auto tripsOf = [](const ServerPipeline::TripLog& log) {
+            QStringList trips;
+            for (const QString& trip : log.trips())
+                trips << trip.left(200);
+            return QStringLiteral("%1 round trips:\n  %2").arg(trips.size()).arg(trips.join(QStringLiteral("\n  ")));
+        };
+        for (int i = 0; i < 3; ++i) {
+            day::Sale sale;
+            sale.what = QStringLiteral("sale %1").arg(i + 1);
+            for (int k = 0; k < 3; ++k) {
+                const day::Product& p = day::products[(i + k) % 3];
+                const ServerPipeline::TripLog line;
+                QVERIFY2(till.sellByScan(sale, QString::fromLatin1(p.code), QString::fromLatin1(p.item)), qPrintable(till.error));
+                if (i > 0)
+                    QVERIFY2(line.trips().size() <= LineTrips,
+                             qPrintable(QStringLiteral("%1, line %2: %3").arg(sale.what).arg(k + 1).arg(tripsOf(line))));
+            }
+            day::Till::Payment payment;
+            payment.cash = tender == 1 ? 0 : tender == 2 ? 1 : -1;
+            payment.card = tender == 0 ? 0 : -1;
+            const ServerPipeline::TripLog completion;
+            QVERIFY2(till.doneAndPay(sale, payment), qPrintable(till.error));
+            if (i > 0)
+                QVERIFY2(completion.trips().size() <= CompletionTrips,
+                         qPrintable(sale.what + QStringLiteral(": ") + tripsOf(completion)));
+        }
+        // Every sale stored whole, nothing left open, each item's stock down by the three sold.
+        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), before + 3);
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(stockOf(day::products[k]), stockBefore[k] - 3);
+        QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 0.0);
+        QVERIFY2(till.roadFaults.isEmpty(), qPrintable(till.roadFaults.join(QStringLiteral("; "))));
+    }
+
     void twoTillsSellAtOnce_data()
     {
         QTest::addColumn<int>("otherItem");
