@@ -71,6 +71,26 @@ void checkWholeOrNothing(App& a, bool whole, const QString& context)
              why);
 }
 
+// A till on its windows with a data folder of its own, a copy of the shop's (its settings
+// name the shop's server), its day not begun.
+struct TillOfItsOwn
+{
+    QTemporaryDir root;
+    std::unique_ptr<App> app;
+    std::unique_ptr<day::Till> till;
+
+    TillOfItsOwn(const QString& shopFolder, const QString& decimal)
+    {
+        const QString folder = root.filePath(QStringLiteral("till"));
+        copyFolder(shopFolder, folder);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs& scripted = *dialogs;
+        app = std::make_unique<App>(folder, std::move(dialogs));
+        provideShellPorts(*app);
+        till = std::make_unique<day::Till>(*app, scripted, decimal);
+    }
+};
+
 // A connection of the test's own to the shop's database, beside the tills', from another
 // thread: it holds a lock the tills' statements wait on, and lets go once as many of them
 // wait as it was told (or after a minute, so that a till that never comes is not kept).
@@ -81,12 +101,7 @@ public:
     {
         std::atomic<bool> held{false};
         m_thread = std::thread([=, this, &held] {
-            const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname='%3'%4")
-                                            .arg(server.host)
-                                            .arg(server.port)
-                                            .arg(server.database,
-                                                 server.user.isEmpty() ? QString() : QStringLiteral(" user='%1'").arg(server.user))
-                                            .toUtf8();
+            const QByteArray conninfo = connectionString(server);
             PGconn* c = PQconnectdb(conninfo.constData());
             const auto run = [c](const QByteArray& sql) {
                 PGresult* r = PQexec(c, sql.constData());
@@ -322,14 +337,8 @@ private slots:
         };
         const QString moved = fromParent ? espresso : croissant;
         const double before = stockOf(moved);
-        QTemporaryDir root;
-        const QString folder = root.filePath(QStringLiteral("till"));
-        copyFolder(t.folder(), folder);
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        ScriptedDialogs& scripted = *dialogs;
-        App app(folder, std::move(dialogs));
-        provideShellPorts(app);
-        day::Till till(app, scripted, QStringLiteral("."));
+        TillOfItsOwn own(t.folder(), QStringLiteral("."));
+        day::Till& till = *own.till;
         QVERIFY2(day::beginDay(till), qPrintable(till.error));
 
         day::Sale sale;
@@ -389,14 +398,8 @@ private slots:
         App& a = t.app();
         a.settings().setValue(QStringLiteral("MultiUserInterlockOn"), true);
         a.settings().storeAll();
-        QTemporaryDir root;
-        const QString folder = root.filePath(QStringLiteral("till"));
-        copyFolder(t.folder(), folder);
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        ScriptedDialogs& scripted = *dialogs;
-        App app(folder, std::move(dialogs));
-        provideShellPorts(app);
-        day::Till till(app, scripted, decimal);
+        TillOfItsOwn own(t.folder(), decimal);
+        day::Till& till = *own.till;
         QVERIFY2(day::beginDay(till), qPrintable(till.error));
         const double before = number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\""));
         const auto stockOf = [&](const day::Product& p) {

@@ -282,12 +282,7 @@ class LockTableWatch
 public:
     LockTableWatch(const ServerAddress& server, const QString& first, const QString& second)
     {
-        const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname='%3'%4")
-                                        .arg(server.host)
-                                        .arg(server.port)
-                                        .arg(server.database,
-                                             server.user.isEmpty() ? QString() : QStringLiteral(" user='%1'").arg(server.user))
-                                        .toUtf8();
+        const QByteArray conninfo = connectionString(server);
         const QByteArray sql = QStringLiteral("SELECT (SELECT count(*) FROM pg_locks WHERE %1), "
                                               "(SELECT count(*) FROM pg_locks WHERE %2)")
                                    .arg(first, second)
