@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -175,19 +176,28 @@ struct Trips
     double completions = 0;
     int completionCount = 0;
     bool counting = false;
+    // What each round trip waited for (its statements' first words), and how often.
+    QMap<QString, int> lineStatements;
+    QMap<QString, int> completionStatements;
 
     // Runs `step`, its round trips added to the lines' (or the completions') while counting.
     template<class Step>
     bool count(bool line, Step&& step)
     {
         const quint64 before = qv::ServerPipeline::roundTrips();
+        const qv::ServerPipeline::TripLog log;
         const bool ok = step();
         if (counting) {
             (line ? lines : completions) += double(qv::ServerPipeline::roundTrips() - before);
             ++(line ? lineCount : completionCount);
+            for (const QString& trip : log.trips())
+                ++(line ? lineStatements : completionStatements)[trip.left(StatementWords)];
         }
         return ok;
     }
+
+    // As much of a round trip's statements as tells them apart.
+    static constexpr int StatementWords = 110;
 };
 Trips trips;
 
@@ -483,6 +493,13 @@ int runStation(const QString& jobText)
     out.insert(QStringLiteral("lines"), trips.lineCount);
     out.insert(QStringLiteral("completionTrips"), trips.completions);
     out.insert(QStringLiteral("completions"), trips.completionCount);
+    for (const auto& [key, statements] : {std::pair{"lineStatements", &trips.lineStatements},
+                                          std::pair{"completionStatements", &trips.completionStatements}}) {
+        QJsonObject counted;
+        for (auto it = statements->constBegin(); it != statements->constEnd(); ++it)
+            counted.insert(it.key(), it.value());
+        out.insert(QLatin1String(key), counted);
+    }
     // The row of the till's figures on the server is the station's by this key.
     out.insert(QStringLiteral("stationKey"), TillTotals::stationKey(app));
     QJsonArray messages;
@@ -732,6 +749,12 @@ Count runCount(int tills, int seconds, const Options& options, BenchServer* serv
         lines += o.value(QStringLiteral("lines")).toInt();
         completionTrips += o.value(QStringLiteral("completionTrips")).toDouble();
         completions += o.value(QStringLiteral("completions")).toInt();
+        for (const auto& [key, statements] : {std::pair{"lineStatements", &result.lineStatements},
+                                              std::pair{"completionStatements", &result.completionStatements}}) {
+            const QJsonObject counted = o.value(QLatin1String(key)).toObject();
+            for (auto it = counted.constBegin(); it != counted.constEnd(); ++it)
+                (*statements)[it.key()] += it.value().toDouble();
+        }
         r.stationKey = o.value(QStringLiteral("stationKey")).toString();
         // A station asked to reset flags while the others run and hold them.
         for (const QJsonValue& m : o.value(QStringLiteral("messages")).toArray())
@@ -749,6 +772,10 @@ Count runCount(int tills, int seconds, const Options& options, BenchServer* serv
         result.roundTrips /= result.sales;
     result.lineTrips = lines > 0 ? lineTrips / lines : 0;
     result.completionTrips = completions > 0 ? completionTrips / completions : 0;
+    for (double& n : result.lineStatements)
+        n /= std::max(lines, 1);
+    for (double& n : result.completionStatements)
+        n /= std::max(completions, 1);
 
     // The checks read the shop directly, past the proxy: the shared folder's files, or the
     // server's tables.

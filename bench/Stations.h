@@ -32,6 +32,7 @@ struct Options
     bool server = false;
     double delayMs = 0;
     bool operations = false; // the stations run the store operations without windows
+    bool trips = false; // the round trips' statements are listed
     // The server named (empty: the bench's own cluster) and the user it logs in as.
     QString serverHost;
     int serverPort = 5432;
@@ -98,6 +99,10 @@ struct Count
     double roundTrips = 0;  // the server's round trips a sale
     double lineTrips = 0;   // of which a line's (the item's read and the line's writes)
     double completionTrips = 0; // and a completion's (from Done, or the storing, to the next sale)
+    // What the round trips of a line (and of a completion) waited for, by the statement's
+    // first words: how many times a line (a completion) made each, on the average.
+    QMap<QString, double> lineStatements;
+    QMap<QString, double> completionStatements;
     bool exact = false;     // every after-run check passed
     QStringList faults;     // what the checks found, and stations that failed
     QStringList notes;

@@ -31,6 +31,9 @@
 //                           folder's SQLite files, or the shop's database server, the tills
 //                           started with Remote on the Networking page's server
 //   --operations            stations without windows
+//   --trips                 on the server, what each round trip of a line and of a
+//                           completion waited for (its statements' first words), how many
+//                           times a line or a completion made it on the average
 //   --delay-ms N            the network's delay: on the folder each open, lock and sync of a
 //                           file waits N ms (a file system standing in for a share); on the
 //                           server a proxy between the tills and the server's socket holds
@@ -51,6 +54,7 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -119,6 +123,18 @@ bool report(const Count& c, const Options& options)
                               "are not of tills selling together\n")
                    .arg(c.together * 100, 0, 'f', 0)
                    .arg(TogetherNeeded * 100, 0, 'f', 0);
+    if (options.trips) {
+        // The statements the round trips waited for, the most frequent first.
+        for (const auto& [what, statements] : {std::pair{"a line", &c.lineStatements},
+                                               std::pair{"a completion", &c.completionStatements}}) {
+            QList<std::pair<double, QString>> ordered;
+            for (auto it = statements->constBegin(); it != statements->constEnd(); ++it)
+                ordered.append({it.value(), it.key()});
+            std::sort(ordered.begin(), ordered.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+            for (const auto& [times, statement] : ordered)
+                out << QStringLiteral("    %1 %2: %3\n").arg(times, 5, 'f', 2).arg(QLatin1String(what), statement);
+        }
+    }
     if (!c.exact)
         out << QStringLiteral("  FAILED: not exact\n");
     for (const QString& f : c.faults.mid(0, 8) + c.notes.mid(0, 3))
@@ -157,6 +173,8 @@ int main(int argc, char** argv)
             ++i;
         } else if (a == QLatin1String("--operations")) {
             options.operations = true;
+        } else if (a == QLatin1String("--trips")) {
+            options.trips = true;
         } else if (a == QLatin1String("--delay-ms")) {
             bool ok = false;
             options.delayMs = value.toDouble(&ok);

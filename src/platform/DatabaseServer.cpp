@@ -636,7 +636,7 @@ void Database::runOnServer(const QString& sql, bool rollingBack)
     PGresult* r = nullptr;
     if (pipeline().idle()) {
         ServerPipeline::answerReleasesElsewhere(m_pipeline.get());
-        ServerPipeline::countRoundTrip();
+        ServerPipeline::countRoundTrip(sql);
         r = ServerWait::run(c, plainStatement(text));
     } else {
         r = m_pipeline->run(c, plainStatement(text), sql, rollingBack, rollingBack);
@@ -683,7 +683,7 @@ QSqlQuery Database::execOnServer(const QString& sql, const QVariantList& params)
     // Qt's driver runs one statement at a time, out of pipeline mode.
     settle();
     ServerPipeline::answerReleasesElsewhere(m_pipeline.get());
-    ServerPipeline::countRoundTrip();
+    ServerPipeline::countRoundTrip(sql);
     QString text;
     try {
         text = serverStatement(sql, params);

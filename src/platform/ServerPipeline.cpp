@@ -105,6 +105,7 @@ void repaintWindows()
 }
 
 QAtomicInteger<quint64> roundTripCounter;
+thread_local ServerPipeline::TripLog* tripLog = nullptr; // the one noting this thread's round trips
 
 bool answered(ExecStatusType status)
 {
@@ -209,9 +210,35 @@ quint64 ServerPipeline::roundTrips()
     return roundTripCounter.loadRelaxed();
 }
 
-void ServerPipeline::countRoundTrip()
+ServerPipeline::TripLog::TripLog()
+    : m_before(std::exchange(tripLog, this))
+{}
+
+ServerPipeline::TripLog::~TripLog()
+{
+    tripLog = m_before;
+}
+
+QString ServerPipeline::owed(const QString& last) const
+{
+    if (!tripLog)
+        return {};
+    QStringList sent;
+    if (!m_begin.isEmpty())
+        sent << m_begin;
+    for (const Entry& e : m_sent)
+        if (!e.sync)
+            sent << e.sql;
+    if (!last.isEmpty())
+        sent << last;
+    return sent.join(QStringLiteral(" | "));
+}
+
+void ServerPipeline::countRoundTrip(const QString& what)
 {
     roundTripCounter.fetchAndAddRelaxed(1);
+    if (tripLog)
+        tripLog->m_trips << what.simplified();
 }
 
 ServerPipeline::~ServerPipeline()
@@ -298,9 +325,10 @@ PGresult* ServerPipeline::run(PGconn* c, const Send& send, const QString& sql, b
     enter(c);
     if (syncFirst && m_unsynced)
         sync(c);
+    const QString what = owed(sql);
     const quint64 ticket = sendOne(c, send, sql, nullptr, false);
     sync(c);
-    countRoundTrip();
+    countRoundTrip(what);
     Failure first;
     PGresult* own = nullptr;
     m_want = ticket;
@@ -338,7 +366,7 @@ void ServerPipeline::settle(PGconn* c)
     if (m_unsynced)
         sync(c);
     if (waits)
-        countRoundTrip();
+        countRoundTrip(owed({}));
     Failure first;
     m_want = 0;
     collect(c, first, nullptr, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <chrono>
@@ -132,7 +133,26 @@ public:
     // Round trips to the server the program made through pipelines and through statements
     // run one by one (for the benches and the tests that count them).
     static quint64 roundTrips();
-    static void countRoundTrip();
+    // Counts one round trip; `what` names the statement whose answer it waited for.
+    static void countRoundTrip(const QString& what = {});
+
+    // While one lives, each round trip its thread makes is noted in it by what it waited
+    // for (a statement, or those sent ahead of it too): a test that counts a road's round
+    // trips then says which they were. Nested, the inner one notes them.
+    class TripLog
+    {
+    public:
+        TripLog();
+        ~TripLog();
+        TripLog(const TripLog&) = delete;
+        TripLog& operator=(const TripLog&) = delete;
+        const QStringList& trips() const { return m_trips; }
+
+    private:
+        friend class ServerPipeline;
+        QStringList m_trips;
+        TripLog* m_before;
+    };
 
 private:
     struct Entry
@@ -161,6 +181,8 @@ private:
     // `last` when asked for. Leaves pipeline mode.
     void collect(PGconn* c, Failure& first, PGresult** last, bool ignoreQueued);
     [[noreturn]] void lost(PGconn* c, const QString& sql);
+    // What a round trip that reads every answer owed waits for, for a TripLog.
+    QString owed(const QString& last) const;
     // Reads the answers of releases sent without waiting, when nothing else is owed.
     void answerReleases();
 

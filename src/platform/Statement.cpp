@@ -112,7 +112,7 @@ public:
         // What was sent ahead is answered first: a preparation refused in a transaction
         // that failed before it must not pass for made (it is made once a connection).
         db.settle();
-        ServerPipeline::countRoundTrip();
+        ServerPipeline::countRoundTrip(QStringLiteral("PREPARE ") + m_sql);
         PGresult* r = ServerWait::run(
             c, [&](PGconn* conn) { return PQsendPrepare(conn, m_name.constData(), text.constData(), count, nullptr); });
         check(db, r, m_sql);
@@ -182,7 +182,7 @@ public:
                 if (!m_pipeline->idle())
                     return m_pipeline->run(c, send, m_sql);
                 ServerPipeline::answerReleasesElsewhere(m_pipeline);
-                ServerPipeline::countRoundTrip();
+                ServerPipeline::countRoundTrip(m_sql);
                 return ServerWait::run(c, send);
             };
             PGresult* r = run();
@@ -283,7 +283,7 @@ private:
             return m_result;
         if (!m_description && !stale(db) && db.isOpen()) {
             db.settle();
-            ServerPipeline::countRoundTrip();
+            ServerPipeline::countRoundTrip(QStringLiteral("DESCRIBE ") + m_sql);
             PGresult* r = ServerWait::run(serverConnection(db),
                                           [this](PGconn* conn) { return PQsendDescribePrepared(conn, m_name.constData()); });
             check(db, r, m_sql);

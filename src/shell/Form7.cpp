@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
 #include <utility>
 
 namespace qv {
@@ -58,6 +59,21 @@ using form7::stockSelector;
 using form7::touchScreen;
 
 namespace {
+
+// Flag 1 around the manager's selection of an open sale and its update of the sale's
+// details, on the folder: its file, as every update of the open-sale lines there takes it.
+// On the shop's server the selection only reads and claims the number, and the update
+// writes only the selected sale's own rows, which their row locks keep apart from any
+// other station's: no flag is taken there (held at session level between every two sales,
+// it cost a round trip and kept the windowed tills waiting on each other). Empty where
+// none is taken; false inside when the operator gave up waiting for it.
+std::optional<InterlockHold> flagOneOnTheFolder(App& a)
+{
+    std::optional<InterlockHold> flag1;
+    if (a.state().ServerInUse != 1)
+        flag1.emplace(a, 1);
+    return flag1;
+}
 
 // "Transaction %1 could not be chosen, so transaction %2 stays in hand ..."
 constexpr int ChoiceUnreadText = 2865;
@@ -754,8 +770,8 @@ bool Form7::Combo1_Click(bool operatorsChoice)
 {
     App& a = app();
     RuntimeState& s = a.state();
-    const InterlockHold flag1(a, 1);
-    if (!flag1)
+    const std::optional<InterlockHold> flag1 = flagOneOnTheFolder(a);
+    if (flag1 && !*flag1)
         return false;
     std::optional<QString> detail;
     bool ok = false;
@@ -790,8 +806,8 @@ bool Form7::Combo1_Click(bool operatorsChoice)
 void Form7::Command5_Click()
 {
     App& a = app();
-    const InterlockHold flag1(a, 1);
-    if (!flag1)
+    const std::optional<InterlockHold> flag1 = flagOneOnTheFolder(a);
+    if (flag1 && !*flag1)
         return;
     step([&] { m_lines->writeDetail(Text3->text()); });
     UpdateCaption();

@@ -71,6 +71,26 @@ void checkWholeOrNothing(App& a, bool whole, const QString& context)
              why);
 }
 
+// A till on its windows with a data folder of its own, a copy of the shop's (its settings
+// name the shop's server), its day not begun.
+struct TillOfItsOwn
+{
+    QTemporaryDir root;
+    std::unique_ptr<App> app;
+    std::unique_ptr<day::Till> till;
+
+    TillOfItsOwn(const QString& shopFolder, const QString& decimal)
+    {
+        const QString folder = root.filePath(QStringLiteral("till"));
+        copyFolder(shopFolder, folder);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs& scripted = *dialogs;
+        app = std::make_unique<App>(folder, std::move(dialogs));
+        provideShellPorts(*app);
+        till = std::make_unique<day::Till>(*app, scripted, decimal);
+    }
+};
+
 // A connection of the test's own to the shop's database, beside the tills', from another
 // thread: it holds a lock the tills' statements wait on, and lets go once as many of them
 // wait as it was told (or after a minute, so that a till that never comes is not kept).
@@ -81,12 +101,7 @@ public:
     {
         std::atomic<bool> held{false};
         m_thread = std::thread([=, this, &held] {
-            const QByteArray conninfo = QStringLiteral("host='%1' port=%2 dbname='%3'%4")
-                                            .arg(server.host)
-                                            .arg(server.port)
-                                            .arg(server.database,
-                                                 server.user.isEmpty() ? QString() : QStringLiteral(" user='%1'").arg(server.user))
-                                            .toUtf8();
+            const QByteArray conninfo = connectionString(server);
             PGconn* c = PQconnectdb(conninfo.constData());
             const auto run = [c](const QByteArray& sql) {
                 PGresult* r = PQexec(c, sql.constData());
@@ -322,14 +337,8 @@ private slots:
         };
         const QString moved = fromParent ? espresso : croissant;
         const double before = stockOf(moved);
-        QTemporaryDir root;
-        const QString folder = root.filePath(QStringLiteral("till"));
-        copyFolder(t.folder(), folder);
-        auto dialogs = std::make_unique<ScriptedDialogs>();
-        ScriptedDialogs& scripted = *dialogs;
-        App app(folder, std::move(dialogs));
-        provideShellPorts(app);
-        day::Till till(app, scripted, QStringLiteral("."));
+        TillOfItsOwn own(t.folder(), QStringLiteral("."));
+        day::Till& till = *own.till;
         QVERIFY2(day::beginDay(till), qPrintable(till.error));
 
         day::Sale sale;
@@ -356,6 +365,81 @@ private slots:
         QCOMPARE(stockOf(moved), before + taken);
         QCOMPARE(number(a, QStringLiteral("Transactions"), QStringLiteral("SELECT count(*) FROM \"Transactions\"")), 2.0);
         QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 0.0);
+    }
+
+    // A till on the shop's server selling on its windows, each round trip a wait of the
+    // network's delay: Done, the tenders and OK on Transaction Details, Enter on Transaction
+    // Complete and the transaction manager's OK, up to the next sale's screen taking keys,
+    // cost the server no more round trips than they do now (the storing, the receipt's
+    // reading of what was stored, the screens' readings for the next sale; no flag taken
+    // at session level between two sales), and each line, the next sale's first (which
+    // numbers it) too, no more than three. Three sales in a row: the first prepares on the
+    // till's connection the statements every later one uses. A failure lists the trips.
+    void aWindowedSaleCostsTheServerFewRoundTrips_data()
+    {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<int>("tender");
+        for (const QString& decimal : {QStringLiteral("."), QStringLiteral(",")}) {
+            QTest::addRow("cash, decimal %s", qPrintable(decimal)) << decimal << 0;
+            QTest::addRow("card, decimal %s", qPrintable(decimal)) << decimal << 1;
+            QTest::addRow("cash and card, decimal %s", qPrintable(decimal)) << decimal << 2;
+        }
+    }
+    void aWindowedSaleCostsTheServerFewRoundTrips()
+    {
+        QFETCH(QString, decimal);
+        QFETCH(int, tender);
+        // The storing 4, the receipt's reading 2, the sale screen's 3 behind the manager,
+        // the manager's 2, the schedule's and the screen's 2 after its OK.
+        constexpr qsizetype CompletionTrips = 13;
+        constexpr qsizetype LineTrips = 3;
+        TestApp t;
+        day::prepareShop(t, decimal);
+        App& a = t.app();
+        a.settings().setValue(QStringLiteral("MultiUserInterlockOn"), true);
+        a.settings().storeAll();
+        TillOfItsOwn own(t.folder(), decimal);
+        day::Till& till = *own.till;
+        QVERIFY2(day::beginDay(till), qPrintable(till.error));
+        const double before = number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\""));
+        const auto stockOf = [&](const day::Product& p) {
+            return number(a, QStringLiteral("Inventory"), QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"),
+                          {QString::fromLatin1(p.item)});
+        };
+        const double stockBefore[] = {stockOf(day::products[0]), stockOf(day::products[1]), stockOf(day::products[2])};
+
+        const auto tripsOf = [](const ServerPipeline::TripLog& log) {
+            QStringList trips;
+            for (const QString& trip : log.trips())
+                trips << trip.left(200);
+            return QStringLiteral("%1 round trips:\n  %2").arg(trips.size()).arg(trips.join(QStringLiteral("\n  ")));
+        };
+        for (int i = 0; i < 3; ++i) {
+            day::Sale sale;
+            sale.what = QStringLiteral("sale %1").arg(i + 1);
+            for (int k = 0; k < 3; ++k) {
+                const day::Product& p = day::products[(i + k) % 3];
+                const ServerPipeline::TripLog line;
+                QVERIFY2(till.sellByScan(sale, QString::fromLatin1(p.code), QString::fromLatin1(p.item)), qPrintable(till.error));
+                if (i > 0)
+                    QVERIFY2(line.trips().size() <= LineTrips,
+                             qPrintable(QStringLiteral("%1, line %2: %3").arg(sale.what).arg(k + 1).arg(tripsOf(line))));
+            }
+            day::Till::Payment payment;
+            payment.cash = tender == 1 ? 0 : tender == 2 ? 1 : -1;
+            payment.card = tender == 0 ? 0 : -1;
+            const ServerPipeline::TripLog completion;
+            QVERIFY2(till.doneAndPay(sale, payment), qPrintable(till.error));
+            if (i > 0)
+                QVERIFY2(completion.trips().size() <= CompletionTrips,
+                         qPrintable(sale.what + QStringLiteral(": ") + tripsOf(completion)));
+        }
+        // Every sale stored whole, nothing left open, each item's stock down by the three sold.
+        QCOMPARE(number(a, QStringLiteral("Summary"), QStringLiteral("SELECT count(*) FROM \"Summary\"")), before + 3);
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(stockOf(day::products[k]), stockBefore[k] - 3);
+        QCOMPARE(number(a, QStringLiteral("Temporary"), QStringLiteral("SELECT count(*) FROM \"Temporary\"")), 0.0);
+        QVERIFY2(till.roadFaults.isEmpty(), qPrintable(till.roadFaults.join(QStringLiteral("; "))));
     }
 
     void twoTillsSellAtOnce_data()

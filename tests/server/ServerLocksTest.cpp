@@ -1,3 +1,5 @@
+#include "day/DayPlan.h"
+
 #include "support/ServerStore.h"
 #include "support/StoredSale.h"
 #include "support/TestApp.h"
@@ -17,8 +19,15 @@
 #include "utility/FolderHold.h"
 #include "utility/UtilityServer.h"
 
+#include "platform/ScriptedDialogs.h"
+#include "shell/ShellWiring.h"
+#include "support/DecimalSymbols.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,8 +37,12 @@
 #include <QThread>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <libpq-fe.h>
 #include <signal.h>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -87,6 +100,23 @@ int otherProgram(const QStringList& arguments)
     }
     if (mode == QLatin1String("connect")) {
         std::puts("connected");
+        std::fflush(stdout);
+        return 0;
+    }
+    if (mode == QLatin1String("hold flag 2")) {
+        // A station editing the customer register: flag 2 held alone across its window
+        // until a line arrives; then it gives it back and says so.
+        Interlock::of(app).setBeep({});
+        std::optional<InterlockHold> flag2(std::in_place, app, 2);
+        if (!*flag2)
+            return 3;
+        std::puts("ready");
+        std::fflush(stdout);
+        char line[64];
+        if (!std::fgets(line, sizeof line, stdin))
+            return 4;
+        flag2.reset();
+        std::puts("given back");
         std::fflush(stdout);
         return 0;
     }
@@ -243,6 +273,62 @@ int flagsHeldOn(Database& db)
                          .arg(ServerLocks::FlagKey))
         .toInt();
 }
+
+// The server's lock table looked at every millisecond on a connection of its own, from a
+// thread of its own (the till's own thread waits inside its statements): how many looks
+// found a row of pg_locks meeting each of two conditions (the first until stopFirst()).
+class LockTableWatch
+{
+public:
+    LockTableWatch(const ServerAddress& server, const QString& first, const QString& second)
+    {
+        const QByteArray conninfo = connectionString(server);
+        const QByteArray sql = QStringLiteral("SELECT (SELECT count(*) FROM pg_locks WHERE %1), "
+                                              "(SELECT count(*) FROM pg_locks WHERE %2)")
+                                   .arg(first, second)
+                                   .toUtf8();
+        m_thread = std::thread([this, conninfo, sql] {
+            PGconn* c = PQconnectdb(conninfo.constData());
+            while (!m_stop && PQstatus(c) == CONNECTION_OK) {
+                PGresult* r = PQexec(c, sql.constData());
+                if (PQresultStatus(r) != PGRES_TUPLES_OK)
+                    qWarning("the lock table could not be read: %s", PQresultErrorMessage(r));
+                if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+                    ++m_looks;
+                    if (m_firstOn && QByteArray(PQgetvalue(r, 0, 0)).toInt() > 0)
+                        ++m_first;
+                    if (QByteArray(PQgetvalue(r, 0, 1)).toInt() > 0)
+                        ++m_second;
+                }
+                PQclear(r);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (PQstatus(c) != CONNECTION_OK)
+                qWarning("the lock table could not be reached: %s", PQerrorMessage(c));
+            PQfinish(c);
+        });
+    }
+    ~LockTableWatch() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // The first condition is not looked for from now on.
+    void stopFirst() { m_firstOn = false; }
+    int looks() const { return m_looks; }
+    int firstSeen() const { return m_first; }
+    int secondSeen() const { return m_second; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_firstOn{true};
+    std::atomic<int> m_looks{0};
+    std::atomic<int> m_first{0};
+    std::atomic<int> m_second{0};
+};
 
 QList<ServerLocks::Holder> holders(App& app, int key, int which)
 {
@@ -528,6 +614,115 @@ private slots:
                  -3.2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM \"Temporary\" WHERE \"STN\" IN (1, 2)")).toInt(), 0);
         QCOMPARE(flagsHeldOn(db), 0);
+    }
+
+    // Another station holds flag 2 alone, as the customer register does while a customer
+    // is edited, while this till presses OK on Transaction Details: its storing finds the
+    // flag busy past a poll and waits for it, the window saying so, without asking. All
+    // that time the till holds none of the flags alone, nor waits to (the server's lock
+    // table, looked at again and again, shows only its shared waits), so that no other
+    // till's storing queues behind it. Once the other station gives the flag back, the sale
+    // is stored whole and no flag is left held.
+    void aStoringThatFindsAFlagBusyWaitsForItSharedAndTakesNoneAlone_data() { bothDecimalSymbols("decimal"); }
+    void aStoringThatFindsAFlagBusyWaitsForItSharedAndTakesNoneAlone()
+    {
+        QFETCH(QString, decimal);
+        TestApp t;
+        day::prepareShop(t, decimal);
+        turnTheInterlockOn(t.app());
+        QTemporaryDir tillFolder;
+        copyFolder(t.folder(), tillFolder.path());
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        ScriptedDialogs& scripted = *dialogs;
+        App app(tillFolder.path(), std::move(dialogs));
+        provideShellPorts(app);
+        day::Till till(app, scripted, decimal);
+        QVERIFY2(day::beginDay(till), qPrintable(till.error));
+        Interlock& lock = Interlock::of(app);
+        lock.setBeep({});
+        Interlock::Timing shop; // a poll of 100 ms, as a shop's
+        shop.showWaitAfterMs = 150;
+        lock.setTiming(shop);
+        day::Sale sale;
+        sale.what = QStringLiteral("beside a customer being edited");
+        QVERIFY2(till.sellByScan(sale, QString::fromLatin1(day::products[2].code), QString::fromLatin1(day::products[2].item)),
+                 qPrintable(till.error));
+
+        Other editing(t.folder(), QStringLiteral("hold flag 2"));
+        QVERIFY(waitForOutput(editing.process, "ready").contains("ready"));
+        Database& watch = databaseFor(t.app(), QStringLiteral("Summary"));
+        const qint64 holder = watch
+                                  .scalar(QStringLiteral("SELECT pid FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                                         "AND classid = %1 AND objid = 2 AND mode = 'ExclusiveLock'")
+                                              .arg(ServerLocks::FlagKey))
+                                  .toLongLong();
+        QVERIFY(holder > 0);
+        const qint64 before = watch.scalar(QStringLiteral("SELECT count(*) FROM \"Summary\"")).toLongLong();
+        // The server's lock table looked at again and again from a connection of the test's
+        // own, while the till waits inside its statements: the flags that connections other
+        // than the holder's hold or wait for alone, until the holder is told to let go (the
+        // transaction manager takes flag 1 alone for its own work after the sale), and those
+        // they wait for shared.
+        LockTableWatch locks(*watch.server(), QStringLiteral("locktype = 'advisory' AND classid = %1 AND objsubid = 2 "
+                                                             "AND pid <> %2 AND mode = 'ExclusiveLock'")
+                                                  .arg(ServerLocks::FlagKey)
+                                                  .arg(holder),
+                             QStringLiteral("locktype = 'advisory' AND classid = %1 AND objsubid = 2 AND pid <> %2 "
+                                            "AND mode = 'ShareLock' AND NOT granted")
+                                 .arg(ServerLocks::FlagKey)
+                                 .arg(holder));
+        const auto others = [&](const QString& condition) {
+            return watch.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE ") + condition).toInt();
+        };
+        int looks = 0;
+        bool noticed = false;
+        bool toldToGo = false;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (toldToGo)
+                return;
+            ++looks;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                const auto* notice = w->findChild<QLabel*>(QStringLiteral("InterlockWaitNotice"));
+                if (notice && notice->isVisible() && notice->text() == app.text(2236).arg(2))
+                    noticed = true;
+            }
+            // Past several polls, waiting and saying so, the other station lets go (after a
+            // few seconds in any case).
+            if ((looks >= 8 && noticed && locks.secondSeen() >= 3) || looks >= 60) {
+                toldToGo = true;
+                locks.stopFirst();
+                editing.say("go");
+            }
+        });
+        during.start(10);
+        day::Till::Payment cash;
+        cash.cash = -1;
+        QVERIFY2(till.doneAndPay(sale, cash), qPrintable(till.error));
+        during.stop();
+        locks.stop();
+        QVERIFY(toldToGo);
+        QVERIFY(noticed);
+        const QByteArray seen = QStringLiteral("%1 looks at the lock table: %2 with flags held or waited for alone, %3 "
+                                               "with flags waited for shared")
+                                    .arg(locks.looks())
+                                    .arg(locks.firstSeen())
+                                    .arg(locks.secondSeen())
+                                    .toUtf8();
+        QVERIFY2(locks.looks() > 20 && locks.secondSeen() > 0, seen.constData());
+        QVERIFY2(locks.firstSeen() == 0, seen.constData());
+        QVERIFY(waitForOutput(editing.process, "given back").contains("given back"));
+        QVERIFY(!scripted.messageNumbers().contains(2530));
+        QCOMPARE(watch.scalar(QStringLiteral("SELECT count(*) FROM \"Summary\"")).toLongLong(), before + 1);
+        QCOMPARE(watch.scalar(QStringLiteral("SELECT count(*) FROM \"Temporary\"")).toLongLong(), 0);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return others(QStringLiteral("locktype = 'advisory' AND classid = %1 AND granted").arg(ServerLocks::FlagKey))
+                       == 0;
+            },
+            5000));
+        for (int flag = 1; flag <= 3; ++flag)
+            QVERIFY2(!lock.holds(flag), qPrintable(QString::number(flag)));
     }
 
     // A sale's completion takes flags 1, 2 and 3 together, all or none. While another till

@@ -387,4 +387,13 @@ void PrivateCluster::configure(const QStringList& settings, const QStringList& a
     start();
 }
 
+QByteArray connectionString(const qv::ServerAddress& server)
+{
+    return QStringLiteral("host='%1' port=%2 dbname='%3'%4")
+        .arg(server.host)
+        .arg(server.port)
+        .arg(server.database, server.user.isEmpty() ? QString() : QStringLiteral(" user='%1'").arg(server.user))
+        .toUtf8();
+}
+
 } // namespace qvtest

@@ -39,6 +39,8 @@ qv::ServerAddress newShopDatabaseWithTables();
 qv::ServerAddress newShopDatabase(const QString& socketFolder);
 // Drops the databases this process made on the run's shared cluster (at its end).
 void dropMadeDatabases();
+// libpq's connection string for `server`: a connection of a test's own, beside the tills'.
+QByteArray connectionString(const qv::ServerAddress& server);
 
 // The station's Networking settings name `server` as the place of the shared tables,
 // stored only (the connection settles at the next Remote).

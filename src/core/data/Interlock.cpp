@@ -109,6 +109,19 @@ void writePath(const QString& path, int value)
 
 } // namespace
 
+// What a take says while it waits for another station.
+struct Interlock::Waiting
+{
+    QElapsedTimer waiting;
+    QElapsedTimer sinceNotice;
+    WaitNotice notice;
+    Waiting()
+    {
+        waiting.start();
+        sinceNotice.start();
+    }
+};
+
 Interlock::Interlock(App& app)
     : QObject(&app)
     , m_app(app)
@@ -118,12 +131,14 @@ Interlock::Interlock(App& app)
         for (int flag = 1; flag <= FlagCount; ++flag) {
             Held& held = m_held[flag - 1];
             // A flag taken inside a transaction went with it; acquire takes it afresh.
-            if (held.takes == 0 || held.kind != Kind::ServerSession)
+            if (held.takes == 0 || (held.kind != Kind::ServerSession && held.kind != Kind::ServerSharedSession))
                 continue;
             // A flag held across a window went with the lost connection: it is held again
             // on the new one before anything else is written, so that no other station
             // takes it while this one still works under it.
-            if (ServerLocks::tryTake(db, ServerLocks::FlagKey, flag, ServerLocks::Scope::Session))
+            if (ServerLocks::tryTake(db, ServerLocks::FlagKey, flag,
+                                     held.kind == Kind::ServerSharedSession ? ServerLocks::Scope::SharedSession
+                                                                           : ServerLocks::Scope::Session))
                 continue;
             // Another station took it while the server was away: this station holds it no
             // more, and its holds give nothing back.
@@ -350,11 +365,7 @@ bool Interlock::acquire(int flag)
     const QString path = flagPath(flag);
     bool waited = false;
     int backoff = 0; // drawn once per take, at the first wait that ends without a lock
-    QElapsedTimer waiting;
-    waiting.start();
-    QElapsedTimer sinceNotice;
-    sinceNotice.start();
-    WaitNotice notice;
+    Waiting told;
     const bool server = onServer();
     for (;;) {
         // One poll: the flag is taken the moment it is free within it, on the server by the
@@ -396,17 +407,26 @@ bool Interlock::acquire(int flag)
             continue;
         }
         // Busy for a whole poll.
-        if (waiting.elapsed() >= m_timing.showWaitAfterMs)
-            notice.show(m_app.text(WaitingText).arg(flag));
-        if (m_beep)
-            m_beep();
         waited = true;
-        if (sinceNotice.elapsed() >= m_timing.noticeAfterMs) {
-            if (!askToKeepWaiting(flag, int(sinceNotice.elapsed())))
-                return false;
-            sinceNotice.restart();
-        }
+        if (!waitOn(told, [&] { return flag; }))
+            return false;
     }
+}
+
+bool Interlock::waitOn(Waiting& waiting, const std::function<int()>& flag, const std::function<void()>& beforeQuestion)
+{
+    if (waiting.waiting.elapsed() >= m_timing.showWaitAfterMs && !waiting.notice.label())
+        waiting.notice.show(m_app.text(WaitingText).arg(flag()));
+    if (m_beep)
+        m_beep();
+    if (waiting.sinceNotice.elapsed() >= m_timing.noticeAfterMs) {
+        if (beforeQuestion)
+            beforeQuestion();
+        if (!askToKeepWaiting(flag(), int(waiting.sinceNotice.elapsed())))
+            return false;
+        waiting.sinceNotice.restart();
+    }
+    return true;
 }
 
 namespace {
@@ -428,7 +448,7 @@ void Interlock::recordTakes(const QList<int>& flags, const QList<int>& fresh, Ki
     }
 }
 
-bool Interlock::acquireAll(const QList<int>& flags)
+bool Interlock::acquireAll(const QList<int>& flags, Sharing sharing)
 {
     if (!flagsInRange(flags))
         return false;
@@ -451,6 +471,8 @@ bool Interlock::acquireAll(const QList<int>& flags)
             try {
                 Database& db = m_app.data().server(serverAddress(m_app.state()));
                 if (db.transactionDepth() == 0) {
+                    if (sharing == Sharing::Shared)
+                        return acquireAllShared(flags, fresh);
                     if (ServerLocks::takeAll(db, ServerLocks::FlagKey, fresh, m_timing.pollMs)) {
                         recordTakes(flags, fresh, Kind::ServerSession);
                         return true;
@@ -476,6 +498,48 @@ bool Interlock::acquireAll(const QList<int>& flags)
         taken << flag;
     }
     return true;
+}
+
+bool Interlock::acquireAllShared(const QList<int>& flags, const QList<int>& fresh)
+{
+    Waiting told;
+    // The flag the notice and the question name: one another station holds alone (the
+    // others' shared takes keep no one waiting), asked of the server once the notice is
+    // due and again at each question.
+    std::optional<int> named;
+    const auto busyFlag = [&] {
+        if (!named) {
+            named = fresh.first();
+            try {
+                const QList<int> alone = ServerLocks::heldAloneElsewhere(
+                    m_app.data().server(serverAddress(m_app.state())), ServerLocks::FlagKey, fresh);
+                if (!alone.isEmpty())
+                    named = alone.first();
+            } catch (const DbError& e) {
+                logDroppedFailure(e);
+            }
+        }
+        return *named;
+    };
+    for (;;) {
+        // One poll: all of them or none, the server waking this station as soon as they are
+        // free of stations holding them alone; none is held between two polls.
+        try {
+            Database& db = m_app.data().server(serverAddress(m_app.state()));
+            if (ServerLocks::takeAll(db, ServerLocks::FlagKey, fresh, m_timing.pollMs, ServerLocks::Scope::SharedSession)) {
+                recordTakes(flags, fresh, Kind::ServerSharedSession);
+                return true;
+            }
+        } catch (const DbError& e) {
+            // Nothing can be taken from a server that does not answer: the update is left
+            // undone, as when the operator gives up waiting.
+            tellServerFailure(e);
+            return false;
+        }
+        pause(0); // the window paints and its timers run between two waits
+        if (!waitOn(told, busyFlag, [&] { named.reset(); }))
+            return false;
+    }
 }
 
 bool Interlock::acquireAllAhead(const QList<int>& flags, Sharing sharing)
@@ -506,24 +570,29 @@ void Interlock::releaseAll(const QList<int>& flags)
     // The session locks this release gives back go in one statement; the others (files,
     // takes of a transaction, takes still counted) as each release does.
     QList<int> together;
+    QList<int> togetherShared;
     for (int flag : flags) {
         if (!holds(flag))
             continue;
         Held& held = m_held[flag - 1];
         if (held.takes == 1 && held.kind == Kind::ServerSession)
             together << flag;
+        else if (held.takes == 1 && held.kind == Kind::ServerSharedSession)
+            togetherShared << flag;
         else
             release(flag);
     }
-    if (together.isEmpty())
+    if (together.isEmpty() && togetherShared.isEmpty())
         return;
     try {
-        if (Database* db = m_app.data().serverIfOpen())
+        if (Database* db = m_app.data().serverIfOpen()) {
             ServerLocks::giveBackEach(*db, ServerLocks::FlagKey, together);
+            ServerLocks::giveBackEach(*db, ServerLocks::FlagKey, togetherShared, ServerLocks::Scope::SharedSession);
+        }
     } catch (const DbError& e) {
         logDroppedFailure(e);
     }
-    for (int flag : together) {
+    for (int flag : together + togetherShared) {
         m_held[flag - 1] = Held{};
         valueOf(flag) = 0;
         heldOf(flag) = 0;
@@ -549,10 +618,12 @@ void Interlock::giveBack(int flag)
     if (held.kind != Kind::File) {
         // A lock of the transaction goes with it; one of the session is given back now.
         // A connection that was lost took it along.
-        if (held.kind == Kind::ServerSession) {
+        if (held.kind == Kind::ServerSession || held.kind == Kind::ServerSharedSession) {
             try {
                 if (Database* db = m_app.data().serverIfOpen())
-                    ServerLocks::giveBack(*db, ServerLocks::FlagKey, flag, ServerLocks::Scope::Session);
+                    ServerLocks::giveBack(*db, ServerLocks::FlagKey, flag,
+                                          held.kind == Kind::ServerSharedSession ? ServerLocks::Scope::SharedSession
+                                                                                : ServerLocks::Scope::Session);
             } catch (const DbError& e) {
                 logDroppedFailure(e);
             }
@@ -696,11 +767,11 @@ InterlockHold::InterlockHold(Interlock& lock, int flag)
         m_round = lock.round(flag);
 }
 
-std::vector<InterlockHold> InterlockHold::takeAll(App& app, const QList<int>& flags)
+std::vector<InterlockHold> InterlockHold::takeAll(App& app, const QList<int>& flags, Interlock::Sharing sharing)
 {
     std::vector<InterlockHold> holds;
     Interlock& lock = Interlock::of(app);
-    if (!lock.acquireAll(flags))
+    if (!lock.acquireAll(flags, sharing))
         return holds;
     holds.reserve(size_t(flags.size()));
     for (int flag : flags)

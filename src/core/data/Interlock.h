@@ -49,16 +49,18 @@ class DbError;
 // connection: a take inside a transaction of that connection lasts as long as the
 // transaction (given back by its commit or roll-back), any other until it is given back,
 // so a flag held across a window stays held. A busy flag is waited for on the server, a
-// poll's time at a go, and the server wakes the waiter the moment the holder lets go. A
+// poll's time at a go, and the server wakes the waiter the moment the holder lets go; a
+// flag taken shared waits there only for a station that holds it alone (or waits to). A
 // station that dies or loses the server frees its flags with its connection; none is ever
 // left set. The notice and the question after a long wait are as with the files; the
 // question names the programs and stations that hold the flag. A server that does not
 // answer is told, and the take gives up as the operator would.
 //
-// A station never waits for itself: taking a flag it already holds counts the take, and
-// the flag is given back when the releases match the takes. Only flags this station holds
-// are ever written 0 by a release. Every take is an `InterlockHold`, which gives its take
-// back on every way out; nothing else can give one back.
+// A station never waits for itself: taking a flag it already holds (alone or shared)
+// counts the take, and the flag is given back when the releases match the takes. Only
+// flags this station holds are ever written 0 by a release. Every take is an
+// `InterlockHold`, which gives its take back on every way out; nothing else can give one
+// back.
 class Interlock : public QObject
 {
     Q_OBJECT
@@ -135,8 +137,11 @@ private:
     [[nodiscard]] bool acquire(int flag);
     // Takes `flags` all or none: on the server those not held yet in one statement when
     // all are free, else (some busy, or in a file) each in turn as acquire() waits for it,
-    // the ones taken given back when the operator gives up on one.
-    [[nodiscard]] bool acquireAll(const QList<int>& flags);
+    // the ones taken given back when the operator gives up on one. Shared, on the server
+    // outside a transaction, those not held yet are waited for together, a poll at a go,
+    // each poll taking all of them or none, with the notice and the question of a single
+    // take; elsewhere (a file, inside a transaction) a flag is taken alone.
+    [[nodiscard]] bool acquireAll(const QList<int>& flags, Sharing sharing = Sharing::Alone);
     // As acquireAll(), inside a transaction of the station's connection to the shop's
     // server: the flags not held yet are taken for that transaction by a statement sent
     // ahead of its answer (ServerLocks::sendTakesAhead), one poll's wait on the server. True
@@ -152,9 +157,9 @@ private:
     // the round it was counted in.
     quint64 round(int flag) const { return m_rounds[flag - 1]; }
 
-    // How a flag is held: its file, or an advisory lock of the server's session or of
-    // its transaction.
-    enum class Kind { File, ServerSession, ServerTransaction };
+    // How a flag is held: its file, or an advisory lock of the server's session (alone or
+    // shared) or of its transaction.
+    enum class Kind { File, ServerSession, ServerSharedSession, ServerTransaction };
     struct Held
     {
         int fd = -1;   // the open, locked flag file while held (-1: no file could be opened)
@@ -177,6 +182,17 @@ private:
     void giveBack(int flag);
     void pause(int ms);
     bool askToKeepWaiting(int flag, int waitedMs);
+    // What a take says while it waits: the notice, the beep, the question after the long
+    // wait.
+    struct Waiting;
+    // Called after each whole poll that found a flag busy (`flag` says which, asked only
+    // when it is told): false once the operator gave up. `beforeQuestion` runs before the
+    // question after the long wait is asked.
+    bool waitOn(Waiting& waiting, const std::function<int()>& flag, const std::function<void()>& beforeQuestion = {});
+    // Takes `fresh` (flags this station does not hold) shared on the server, all or none
+    // at each poll, as acquireAll() does, outside a transaction; counts a take of each of
+    // `flags`.
+    bool acquireAllShared(const QList<int>& flags, const QList<int>& fresh);
     void take(int flag, int fd, Kind kind = Kind::File);
     // Counts a take of each of `flags`: those in `fresh` newly held as `kind`, the others
     // once more.
@@ -211,8 +227,11 @@ public:
     InterlockHold& operator=(const InterlockHold&) = delete;
 
     // Takes `flags` together, all or none (the waiting and the notices as for each one):
-    // a hold for each, in that order, or none when the operator gave up on one.
-    static std::vector<InterlockHold> takeAll(App& app, const QList<int>& flags);
+    // a hold for each, in that order, or none when the operator gave up on one. Shared:
+    // on the shop's server outside a transaction, taken shared and waited for together
+    // (Interlock::acquireAll); in a file they are taken alone.
+    static std::vector<InterlockHold> takeAll(App& app, const QList<int>& flags,
+                                              Interlock::Sharing sharing = Interlock::Sharing::Alone);
     // Takes `flags` together inside the transaction open on the station's connection to the
     // shop's server, in a statement sent ahead of its answer: no round trip of its own, and
     // the flags go with the transaction's end. A flag still busy after a poll fails the

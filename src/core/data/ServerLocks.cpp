@@ -59,10 +59,8 @@ QString lockTimeFor(int waitMs)
 
 bool take(Database& db, int key, int which, Scope scope, int waitMs)
 {
-    if (scope == Scope::SharedSession)
-        return tryTake(db, key, which, scope);
-    if (scope == Scope::Session)
-        return takeAll(db, key, {which}, waitMs);
+    if (scope == Scope::Session || scope == Scope::SharedSession)
+        return takeAll(db, key, {which}, waitMs, scope);
     // Inside a transaction a free lock is taken as it stands: no wait, nothing to undo.
     if (tryTake(db, key, which, scope))
         return true;
@@ -116,10 +114,11 @@ QString callEach(const char* function, int key, const QList<int>& which)
 
 } // namespace
 
-bool takeAll(Database& db, int key, const QList<int>& which, int waitMs)
+bool takeAll(Database& db, int key, const QList<int>& which, int waitMs, Scope scope)
 {
     if (which.isEmpty())
         return true;
+    const bool shared = scope == Scope::SharedSession;
     // The wait is for locks of the statement's own transaction, the session's taken only
     // once all of those are held. A session lock waited for directly can be granted in
     // the instant its wait runs out: the server then fails the statement yet keeps the
@@ -128,12 +127,16 @@ bool takeAll(Database& db, int key, const QList<int>& which, int waitMs)
     // The inner select (kept apart by its OFFSET) waits before the outer one takes.
     QStringList takes;
     for (int w : which)
-        takes << QStringLiteral("pg_try_advisory_lock(%1, %2)").arg(key).arg(w);
+        takes << QStringLiteral("%1(%2, %3)")
+                     .arg(QLatin1String(shared ? "pg_try_advisory_lock_shared" : "pg_try_advisory_lock"))
+                     .arg(key)
+                     .arg(w);
     bool taken = false;
     try {
         taken = db.scalar(QStringLiteral("SELECT %1 FROM (SELECT %2, %3 OFFSET 0) waited")
                               .arg(takes.join(QStringLiteral(" AND ")), lockTimeFor(waitMs),
-                                   callList("pg_advisory_xact_lock", key, which)))
+                                   callList(shared ? "pg_advisory_xact_lock_shared" : "pg_advisory_xact_lock", key,
+                                            which)))
                     .toBool();
     } catch (const DbError& e) {
         if (!waitedInVain(e))
@@ -144,7 +147,7 @@ bool takeAll(Database& db, int key, const QList<int>& which, int waitMs)
         return true;
     // Not met while this station held the transaction's locks; those taken go back (one
     // this connection never took is passed over by the server).
-    giveBackEach(db, key, which);
+    giveBackEach(db, key, which, scope);
     return false;
 }
 
@@ -166,11 +169,12 @@ void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs, 
     take.reset();
 }
 
-void giveBackEach(Database& db, int key, const QList<int>& which)
+void giveBackEach(Database& db, int key, const QList<int>& which, Scope scope)
 {
     if (which.isEmpty() || !db.isOpen())
         return;
-    db.releaseOnServer(callEach("pg_advisory_unlock", key, which));
+    db.releaseOnServer(
+        callEach(scope == Scope::SharedSession ? "pg_advisory_unlock_shared" : "pg_advisory_unlock", key, which));
 }
 
 QList<Holder> heldElsewhere(Database& db, int key, int which)
@@ -195,6 +199,32 @@ QList<Holder> heldElsewhere(Database& db, int key, int which)
         holders << h;
     }
     return holders;
+}
+
+QList<int> heldAloneElsewhere(Database& db, int key, const QList<int>& which)
+{
+    if (which.isEmpty())
+        return {};
+    QStringList numbers;
+    for (int w : which)
+        numbers << QString::number(w);
+    // As heldElsewhere() asks it; a lock taken alone is the advisory ExclusiveLock.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT l.objid::bigint FROM pg_locks l "
+                                         "WHERE l.locktype = 'advisory' AND l.granted AND l.mode = 'ExclusiveLock' "
+                                         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                         "AND l.classid = %1 AND l.objid IN (%2) AND l.objsubid = 2 "
+                                         "AND l.pid <> pg_backend_pid()")
+                              .arg(key)
+                              .arg(numbers.join(QStringLiteral(", "))));
+    QList<int> held;
+    while (nextRow(q))
+        held << int(q.value(0).toLongLong());
+    QList<int> inOrder;
+    for (int w : which) {
+        if (held.contains(w))
+            inOrder << w;
+    }
+    return inOrder;
 }
 
 QString heldElsewhereCondition(int key, const QString& whichExpression)

@@ -40,22 +40,23 @@ enum class Scope {
 // Takes the lock without waiting: true when taken (or held by this connection already).
 // Throws DbError when the server cannot be asked.
 bool tryTake(Database& db, int key, int which, Scope scope);
-// Takes the lock (Session or Transaction), waiting for it at most `waitMs`: the server
-// wakes the waiter the moment the holder lets go, so no station sleeps past a freed lock.
-// True when taken (or held by this connection already); false when another held it all
-// that time, or when the server broke a wait of two stations for each other. A wait that
-// runs out inside a transaction leaves the transaction as it was. Throws DbError when the
-// server cannot be asked.
+// Takes the lock, waiting for it at most `waitMs`: the server wakes the waiter the moment
+// the holder lets go, so no station sleeps past a freed lock. Taken shared, it waits only
+// for one who holds it alone (or waits to). True when taken (or held by this connection
+// already); false when another held it all that time, or when the server broke a wait of
+// two stations for each other. A wait that runs out inside a transaction leaves the
+// transaction as it was; a session's lock is waited for outside a transaction only.
+// Throws DbError when the server cannot be asked.
 bool take(Database& db, int key, int which, Scope scope, int waitMs);
 // Gives back one session take (Session or SharedSession); a lock no longer held (the
 // connection was made anew) is passed over.
 void giveBack(Database& db, int key, int which, Scope scope);
 
-// Takes the session locks (`key`, each of `which`) all or none in one statement, waiting
-// for each at most `waitMs` as take() does: true when all are taken; false when one stayed
-// busy, and then none of them is held, not even one the server granted as the wait ran
-// out. Outside a transaction only.
-bool takeAll(Database& db, int key, const QList<int>& which, int waitMs);
+// Takes the session locks (`key`, each of `which`) all or none in one statement, alone
+// (Session) or shared (SharedSession), waiting for each at most `waitMs` as take() does:
+// true when all are taken; false when one stayed busy, and then none of them is held, not
+// even one the server granted as the wait ran out. Outside a transaction only.
+bool takeAll(Database& db, int key, const QList<int>& which, int waitMs, Scope scope = Scope::Session);
 // Inside a transaction of `db`: takes the locks (`key`, each of `which`) for the
 // transaction in a statement sent ahead of its answer, which comes with the transaction's
 // next read (see Statement::sendAhead), each waited for at most `waitMs`. A lock still busy
@@ -67,8 +68,9 @@ void sendTakesAhead(Database& db, int key, const QList<int>& which, int waitMs, 
 // Whether a failure is a wait for a lock that ran out (or a wait of two stations for each
 // other that the server broke): the lock is busy, nothing else went wrong.
 bool busy(const DbError& e);
-// Gives back one session take of each of `which` in one statement, not waiting for it.
-void giveBackEach(Database& db, int key, const QList<int>& which);
+// Gives back one session take (Session or SharedSession) of each of `which` in one
+// statement, not waiting for it.
+void giveBackEach(Database& db, int key, const QList<int>& which, Scope scope = Scope::Session);
 
 // A program holding a lock of the shop's database, as its connection names itself.
 struct Holder
@@ -79,6 +81,8 @@ struct Holder
 };
 // The connections other than `db`'s that hold the lock (any mode), oldest first.
 QList<Holder> heldElsewhere(Database& db, int key, int which);
+// Those of `which` that a connection other than `db`'s holds alone, in their order.
+QList<int> heldAloneElsewhere(Database& db, int key, const QList<int>& which);
 // The same as an SQL condition over `whichExpression` (a column of the rows a statement
 // reads): true while a connection other than the statement's own holds the lock. A list of
 // rows then says of each whether another program holds it in the one round trip.
