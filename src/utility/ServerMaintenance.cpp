@@ -116,6 +116,26 @@ Result classify(const QString& program, const QString& text)
     return failure(Failure::Other, program, text);
 }
 
+// Appends `chunk` of a program's output to `pending` and hands `line` every whole line it
+// completes (without its line break) with where the line starts in `pending`; `read` then
+// hears how far `pending` was read, just before that part is dropped.
+void eachLine(QByteArray& pending, const QByteArray& chunk, const std::function<void(QByteArrayView line, qsizetype at)>& line,
+              const std::function<void(qsizetype end)>& read = {})
+{
+    pending += chunk;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = pending.indexOf('\n', at);
+        if (end < 0)
+            break;
+        line(QByteArrayView(pending.constData() + at, end - at), at);
+        at = end + 1;
+    }
+    if (read)
+        read(at);
+    pending.remove(0, at);
+}
+
 // A backup file, and the folder of one, is read by its owner only.
 bool makePrivate(const QString& path, bool folder)
 {
@@ -495,40 +515,38 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
         bool inBlock = false;
         QByteArray pending; // a line not yet whole
         std::optional<DbError> refused;
+        qsizetype sendFrom = 0; // where the rows not yet sent begin in `pending`
         const auto take = [&](const QByteArray& chunk) {
             try {
-                pending += chunk;
-                qsizetype at = 0;
-                qsizetype sendFrom = 0;
-                for (;;) {
-                    const qsizetype end = pending.indexOf('\n', at);
-                    if (end < 0)
-                        break;
-                    const QByteArrayView line(pending.constData() + at, end - at);
-                    if (inBlock) {
-                        if (line == "\\.") {
-                            if (copy) {
-                                copy->send(QByteArrayView(pending.constData() + sendFrom, at - sendFrom));
-                                copy->end();
-                                copy.reset();
+                eachLine(
+                    pending, chunk,
+                    [&](QByteArrayView line, qsizetype at) {
+                        if (inBlock) {
+                            if (line == "\\.") {
+                                if (copy) {
+                                    copy->send(QByteArrayView(pending.constData() + sendFrom, at - sendFrom));
+                                    copy->end();
+                                    copy.reset();
+                                }
+                                inBlock = false;
                             }
-                            inBlock = false;
+                        } else if (line.startsWith("COPY ")) {
+                            inBlock = true;
+                            const QByteArrayView rest = line.sliced(5);
+                            const QString table = QString::fromUtf8(rest.first(std::max<qsizetype>(0, rest.indexOf(' '))))
+                                                      .remove(QLatin1Char('"'));
+                            if (filled.contains(table))
+                                copy = std::make_unique<ServerCopyIn>(
+                                    db, QString::fromUtf8(line.endsWith(';') ? line.chopped(1) : line));
+                            sendFrom = at + line.size() + 1;
                         }
-                    } else if (line.startsWith("COPY ")) {
-                        inBlock = true;
-                        const QByteArrayView rest = line.sliced(5);
-                        const QString table = QString::fromUtf8(rest.first(std::max<qsizetype>(0, rest.indexOf(' '))))
-                                                  .remove(QLatin1Char('"'));
-                        if (filled.contains(table))
-                            copy = std::make_unique<ServerCopyIn>(
-                                db, QString::fromUtf8(line.endsWith(';') ? line.chopped(1) : line));
-                        sendFrom = end + 1;
-                    }
-                    at = end + 1;
-                }
-                if (copy && at > sendFrom)
-                    copy->send(QByteArrayView(pending.constData() + sendFrom, at - sendFrom));
-                pending.remove(0, at);
+                    },
+                    [&](qsizetype end) {
+                        // The rows of the block under way that this piece completed.
+                        if (copy && end > sendFrom)
+                            copy->send(QByteArrayView(pending.constData() + sendFrom, end - sendFrom));
+                        sendFrom = 0;
+                    });
                 return true;
             } catch (const DbError& e) {
                 refused = e;
@@ -636,21 +654,14 @@ Result backupFigures(const QString& file, Maintenance::BackupFigures& figures, c
     QByteArray pending;
     QList<QByteArrayView> fields;
     const auto take = [&](const QByteArray& chunk) {
-        pending += chunk;
-        qsizetype at = 0;
-        for (;;) {
-            const qsizetype end = pending.indexOf('\n', at);
-            if (end < 0)
-                break;
-            const QByteArrayView line(pending.constData() + at, end - at);
-            at = end + 1;
+        eachLine(pending, chunk, [&](QByteArrayView line, qsizetype) {
             if (table.isEmpty()) {
                 if (!line.startsWith("COPY "))
-                    continue;
+                    return;
                 const qsizetype open = line.indexOf('(');
                 const qsizetype close = line.lastIndexOf(')');
                 if (open < 0 || close < open)
-                    continue;
+                    return;
                 table = line.sliced(5, open - 5).trimmed().toByteArray().replace('"', "");
                 columns = line.sliced(open + 1, close - open - 1).toByteArray().replace('"', "").split(',');
                 for (QByteArray& c : columns)
@@ -663,22 +674,21 @@ Result backupFigures(const QString& file, Maintenance::BackupFigures& figures, c
                     figures.inventoryKnown = true;
                 if (table == sales && ref >= 0)
                     figures.lastSale = 0;
-                continue;
+                return;
             }
             if (line == "\\.") {
                 table.clear();
-                continue;
+                return;
             }
             splitRow(line, fields);
             if (fields.size() != columns.size())
-                continue;
+                return;
             if (table == stock && figures.inventoryKnown)
                 figures.inventory << Maintenance::BackupFigures::Item{copyField(fields.at(stockNo)), copyField(fields.at(item)),
                                                                       copyField(fields.at(count)).toDouble()};
             else if (table == sales && figures.lastSale)
                 figures.lastSale = std::max(*figures.lastSale, copyField(fields.at(ref)).toLongLong());
-        }
-        pending.remove(0, at);
+        });
         return true;
     };
     const Result r = runToolInto(QStringLiteral("pg_restore"),

@@ -53,6 +53,23 @@ qint64 items(TestApp& t)
     return rowCount(databaseFor(t.app(), QStringLiteral("Inventory")), QStringLiteral("Inventory"));
 }
 
+// A shop with an item "Tea" at 2.50 and a sale, its Utility window up with a backup
+// folder remembered.
+struct Shop
+{
+    Shop()
+    {
+        t.installLanguageFiles();
+        fillShop(t);
+        tea = teaAndASale(t);
+    }
+    TestApp t;
+    qint64 tea = 0;
+    QTemporaryDir root;
+    QString backup = root.filePath(QStringLiteral("Monday/"));
+    Form1& f = openUtility(t, backup);
+};
+
 } // namespace
 
 class TaskCancelTest : public QObject
@@ -84,14 +101,12 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QList<int>, stopped);
         QFETCH(QList<int>, finished);
-        TestApp t;
-        t.installLanguageFiles();
+        Shop shop;
+        TestApp& t = shop.t;
         App& app = t.app();
-        fillShop(t);
-        const qint64 tea = teaAndASale(t);
-        QTemporaryDir root;
-        const QString backup = root.filePath(QStringLiteral("Monday/"));
-        Form1& f = openUtility(t, backup);
+        const qint64 tea = shop.tea;
+        const QString& backup = shop.backup;
+        Form1& f = shop.f;
         QVERIFY(QTest::qWaitForWindowActive(&f));
         UtilityWindow* window = &f;
         QPushButton* button = nullptr;
@@ -227,14 +242,12 @@ private slots:
     // server a backup file cut short, whose rows end in the middle of a table.
     void aRestoreThatFailsPartWayLeavesTheShopAsItWas()
     {
-        TestApp t;
-        t.installLanguageFiles();
+        Shop shop;
+        TestApp& t = shop.t;
         App& app = t.app();
-        fillShop(t);
-        const qint64 tea = teaAndASale(t);
-        QTemporaryDir root;
-        const QString backup = root.filePath(QStringLiteral("Monday/"));
-        Form1& f = openUtility(t, backup);
+        const qint64 tea = shop.tea;
+        const QString& backup = shop.backup;
+        Form1& f = shop.f;
         tickAll(f);
         t.dialogs().clear();
         QTest::mouseClick(f.Command1, Qt::LeftButton);
