@@ -12,7 +12,10 @@
 // One line a task:
 //   server task T, I items, L lines: S s, reference R s, ratio Q
 // Every move must end with its counts and sums agreeing, every task with its own message of
-// success; the program ends with status 1 otherwise, or when a ratio passes 1.5.
+// success; the program ends with status 1 otherwise, or when a ratio passes its goal: 1.5
+// for the move to the server and the backup, 1.3 for the restore, and for the move back
+// 1.25 against SQLite alone writing the same rows into the folder's files (what the move
+// back cannot go below; its line against pg_dump is there for the record).
 //
 // Arguments: the items (default 100,000) and the sale lines (default 1,000,000); a sale is
 // five lines. The server is a throw-away cluster of the bench's own (as stations_bench starts
@@ -47,6 +50,8 @@ using namespace qv;
 namespace {
 
 constexpr double Goal = 1.5;
+constexpr double RestoreGoal = 1.3;
+constexpr double MoveBackGoal = 1.25;
 
 // A grown shop's folder: `items` items, `lines` sale lines in sales of five lines, their
 // summaries, a few customers; written straight into the files in one transaction each.
@@ -199,7 +204,7 @@ double seconds(const std::function<void()>& work)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-void line(const QString& task, int items, int lines, double took, double reference)
+void line(const QString& task, int items, int lines, double took, double reference, double goal = Goal)
 {
     const double ratio = reference > 0 ? took / reference : 0;
     QTextStream(stdout) << QStringLiteral("server task %1, %2 items, %3 lines: %4 s, reference %5 s, ratio %6%7\n")
@@ -209,9 +214,9 @@ void line(const QString& task, int items, int lines, double took, double referen
                                .arg(took, 0, 'f', 2)
                                .arg(reference, 0, 'f', 2)
                                .arg(ratio, 0, 'f', 2)
-                               .arg(ratio > Goal ? QStringLiteral("  PAST THE GOAL %1").arg(Goal) : QString());
+                               .arg(goal > 0 && ratio > goal ? QStringLiteral("  PAST THE GOAL %1").arg(goal) : QString());
     QTextStream(stdout).flush();
-    if (ratio > Goal)
+    if (goal > 0 && ratio > goal)
         qvbench::exitStatus() = 1;
 }
 
@@ -289,9 +294,9 @@ int main(int argc, char** argv)
         for (const auto& [table, columns] : tables)
             dumpRows << QStringLiteral("-t") << table;
         const double rowsDump = seconds([&] { runTool(QStringLiteral("pg_dump"), connection(shop, shop.database) + dumpRows); });
-        line(QStringLiteral("move-to-folder"), items, lines, toFolder, rowsDump);
-        QTextStream(stdout) << QStringLiteral("  (the same rows written into the folder's files by SQLite alone: %1 s)\n")
-                                   .arg(written, 0, 'f', 2);
+        line(QStringLiteral("move-to-folder"), items, lines, toFolder, rowsDump, 0);
+        // The same rows written into the folder's files by SQLite alone.
+        line(QStringLiteral("move-to-folder against SQLite"), items, lines, toFolder, written, MoveBackGoal);
 
         // The backup as the window comes up, against pg_dump of the shop's database.
         const double backup = seconds([&] { press(t, f.Command1, {2078, 2079}); });
@@ -314,7 +319,7 @@ int main(int argc, char** argv)
             copy = cluster.newShop();
             runTool(QStringLiteral("pg_restore"), connection(copy, copy.database) << dump);
         });
-        line(QStringLiteral("restore"), items, lines, restore, pgRestore);
+        line(QStringLiteral("restore"), items, lines, restore, pgRestore, RestoreGoal);
         QTextStream(stdout) << QStringLiteral("load %1\n").arg(qvbench::loadAverage());
         f.hide();
         app.data().closeAll();

@@ -22,6 +22,8 @@ namespace {
 // Rows between two progress reports: often enough for the bar to move on a large table,
 // seldom enough to cost nothing beside the rows themselves.
 constexpr qint64 ProgressRows = 1000;
+// Rows between two looks whether the work may go on (each look itself costs little).
+constexpr qint64 GoingRows = 100;
 
 // What stops an import: a quote never closed, text after a closing quote; a field the
 // table lacks, a key field the map does not name; a record of another length than the
@@ -176,7 +178,7 @@ QByteArray quoted(const QByteArray& item)
 }
 
 Result exportTable(Database& db, const QString& table, const QStringList& fields, const QString& path, bool header,
-                   const Progress& progress)
+                   const Progress& progress, const Going& going)
 {
     Result result;
     try {
@@ -251,6 +253,12 @@ Result exportTable(Database& db, const QString& table, const QStringList& fields
                 }
                 if (progress && rows % ProgressRows == 0)
                     progress(rows, rows, total);
+                if (going && rows % GoingRows == 0 && !going()) {
+                    // The file is never written: one of another moment stays as it was.
+                    file.cancelWriting();
+                    result.stopped = true;
+                    return result;
+                }
             }
         } catch (const DbError&) {
             file.cancelWriting();
@@ -329,7 +337,8 @@ bool Reader::next(QList<QByteArray>& items)
 }
 
 Result importTable(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
-                   const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress)
+                   const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress,
+                   const Going& going)
 {
     Result result;
     QFile file(path);
@@ -491,6 +500,11 @@ Result importTable(const LanguageTexts& words, Database& db, const QString& tabl
             ++stored;
             if (progress && stored % ProgressRows == 0)
                 progress(stored, reader.position(), content.size());
+            if (going && stored % GoingRows == 0 && !going()) {
+                // Rolled back with the transaction: the table is as it was.
+                result.stopped = true;
+                return result;
+            }
         }
         if (reader.error()) {
             stop(words.text(reader.error()), -1, {});

@@ -20,6 +20,8 @@ namespace CsvTransfer {
 // written or stored so far, and how far the whole is done (`done` of `total`: rows of the
 // table for an export, bytes of the file for an import).
 using Progress = std::function<void(qint64 rows, qint64 done, qint64 total)>;
+// Asked now and then whether the work may go on; false stops it with nothing written.
+using Going = std::function<bool()>;
 
 struct Result
 {
@@ -35,6 +37,8 @@ struct Result
     // The encoding an import read the file in: "UTF-8", or "Windows-1252" for a file that
     // is not valid UTF-8 (the 8-bit code page of older exports).
     QString encoding;
+    // Stopped because `going` said so: the file or the table is as it was.
+    bool stopped = false;
 };
 
 // The item of one value for a file: quoted only when it must be.
@@ -44,7 +48,7 @@ QByteArray quoted(const QByteArray& item);
 // position; an empty position (or a field the table lacks) gives an empty column. The
 // file is written under a temporary name and replaces `path` only when complete.
 Result exportTable(Database& db, const QString& table, const QStringList& fields, const QString& path, bool header,
-                   const Progress& progress = {});
+                   const Progress& progress = {}, const Going& going = {});
 
 enum class Mode { Append, ReplaceAll, ReplaceSelected };
 
@@ -55,7 +59,8 @@ enum class Mode { Append, ReplaceAll, ReplaceSelected };
 // record is refused: it would empty the table. A file that is not valid UTF-8 is read as
 // Windows-1252, never stored as broken text. Why it stopped is said in `words`.
 Result importTable(const LanguageTexts& words, Database& db, const QString& table, const QStringList& fields,
-                   const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress = {});
+                   const QString& path, Mode mode, const QString& keyField, bool header, const Progress& progress = {},
+                   const Going& going = {});
 
 // The file's text in UTF-8: as it is when it is valid UTF-8 (a byte-order mark dropped),
 // else converted from Windows-1252. `encoding` gets the name of the one used.

@@ -60,6 +60,46 @@ Result failure(const QString& what)
     return Result{false, what};
 }
 
+Result stoppedHere()
+{
+    return Result{false, QStringLiteral("stopped by the operator"), true};
+}
+
+// While it lives, SQLite asks `going` every few thousand steps of a statement on `db`
+// whether it may go on (the statement is interrupted, and rolled back, when not); with
+// `hooked`, the tests' hook is called there as well.
+class Asking
+{
+public:
+    Asking(sqlite3* db, const Going& going, bool hooked)
+        : m_db(db)
+        , m_going(going)
+        , m_hooked(hooked)
+    {
+        if (m_going || (m_hooked && afterVmSteps.get()))
+            sqlite3_progress_handler(m_db, 1000, &Asking::step, this);
+    }
+    ~Asking() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+    bool stopped() const { return m_stopped; }
+
+private:
+    static int step(void* self)
+    {
+        auto* a = static_cast<Asking*>(self);
+        if (a->m_hooked && afterVmSteps.get())
+            afterVmSteps.get()();
+        if (a->m_going && !a->m_going())
+            a->m_stopped = true;
+        return a->m_stopped ? 1 : 0;
+    }
+    sqlite3* m_db;
+    const Going& m_going;
+    bool m_hooked;
+    bool m_stopped = false;
+};
+
 // Flushes a file (or folder) to disk so that a rename after it cannot outrun its content.
 bool syncPath(const QString& path, bool directory = false)
 {
@@ -141,7 +181,8 @@ Result finish(const LanguageTexts& words, const QString& partial, const QString&
 
 // Copies every page of `from` into `to` with the online backup API. A write by another
 // connection to the source restarts the copy, so the result is always one snapshot.
-Result backupPages(const LanguageTexts& words, sqlite3* from, sqlite3* to, const Progress& progress, int pages)
+Result backupPages(const LanguageTexts& words, sqlite3* from, sqlite3* to, const Progress& progress, int pages,
+                   const Going& going)
 {
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
@@ -156,6 +197,10 @@ Result backupPages(const LanguageTexts& words, sqlite3* from, sqlite3* to, const
         }
         if (afterPageStep.get() && rc == SQLITE_OK)
             afterPageStep.get()();
+        if (going && rc != SQLITE_DONE && !going()) {
+            sqlite3_backup_finish(backup);
+            return stoppedHere();
+        }
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             if (++busyRounds * 50 > BusyTimeoutMs)
                 break;
@@ -187,8 +232,10 @@ Result openSource(const LanguageTexts& words, Connection& c, const QString& path
 // Rebuilds the database `from` (the file `source`) into a new file at `target`. SQLite
 // reads every row as it goes, so a damaged source is met here, and named as the other
 // checks name it.
-Result vacuumInto(const LanguageTexts& words, sqlite3* from, const QString& source, const QString& target)
+Result vacuumInto(const LanguageTexts& words, sqlite3* from, const QString& source, const QString& target,
+                  const Going& going)
 {
+    const Asking asking(from, going, false);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(from, "VACUUM INTO ?", -1, &stmt, nullptr) != SQLITE_OK)
         return refusal(words, from, source, source);
@@ -196,7 +243,7 @@ Result vacuumInto(const LanguageTexts& words, sqlite3* from, const QString& sour
     sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
     const int rc = sqlite3_step(stmt);
     // The statement's own error code, not the one finalize leaves on the connection.
-    const Result r = rc == SQLITE_DONE ? Result{true, {}} : refusal(words, from, source, source);
+    const Result r = rc == SQLITE_DONE ? Result{true, {}} : asking.stopped() ? stoppedHere() : refusal(words, from, source, source);
     sqlite3_finalize(stmt);
     return r;
 }
@@ -234,7 +281,7 @@ bool isDatabase(const QString& path)
 }
 
 Result copyDatabase(const LanguageTexts& words, const QString& source, const QString& target, bool compact,
-                    const Progress& progress)
+                    const Progress& progress, const Going& going)
 {
     const QString partial = partialName(target);
     QFile::remove(partial);
@@ -247,7 +294,7 @@ Result copyDatabase(const LanguageTexts& words, const QString& source, const QSt
         if (compact) {
             if (progress)
                 progress(0, 1);
-            written = vacuumInto(words, from.handle(), source, partial);
+            written = vacuumInto(words, from.handle(), source, partial, going);
             if (!written) {
                 QFile::remove(partial);
                 QFile::remove(partial + QStringLiteral("-journal"));
@@ -260,11 +307,13 @@ Result copyDatabase(const LanguageTexts& words, const QString& source, const QSt
             if (!to.ok())
                 written = failure(QStringLiteral("%1: %2").arg(partial, to.error()));
             else
-                written = backupPages(words, from.handle(), to.handle(), progress, pagesPerStep.get());
+                written = backupPages(words, from.handle(), to.handle(), progress, pagesPerStep.get(), going);
         }
         if (!written) {
             QFile::remove(partial);
             QFile::remove(partial + QStringLiteral("-journal"));
+            if (written.stopped)
+                return written;
             return failure(QStringLiteral("%1: %2").arg(source, written.error));
         }
     }
@@ -358,7 +407,7 @@ Result replaceWhole(const LanguageTexts& words, const QString& target, bool from
         Connection reader(target, SQLITE_OPEN_READONLY);
         Connection to(partial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         Result copied = !reader.ok() ? failure(reader.error())
-            : to.ok()                ? backupPages(words, reader.handle(), to.handle(), {}, pagesPerStep.get())
+            : to.ok()                ? backupPages(words, reader.handle(), to.handle(), {}, pagesPerStep.get(), {})
                                      : failure(to.error());
         if (!copied) {
             discard();
@@ -378,7 +427,7 @@ Result replaceWhole(const LanguageTexts& words, const QString& target, bool from
     return r;
 }
 
-Result compactInPlace(const LanguageTexts& words, const QString& path, const Progress& progress)
+Result compactInPlace(const LanguageTexts& words, const QString& path, const Progress& progress, const Going& going)
 {
     Result result;
     {
@@ -396,14 +445,14 @@ Result compactInPlace(const LanguageTexts& words, const QString& path, const Pro
         // nothing, and its exclusive lock keeps every other station out meanwhile, so no
         // sale stored during the rebuild can be lost. A station holding the file makes
         // it fail with "database is locked", and the file stays as it was.
-        if (afterVmSteps.get())
-            sqlite3_progress_handler(installed.handle(), 1000, [](void*) { afterVmSteps.get()(); return 0; }, nullptr);
+        const Asking asking(installed.handle(), going, true);
         if (sqlite3_exec(installed.handle(), "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
-            result = failure(installed.error());
+            result = asking.stopped() ? stoppedHere() : failure(installed.error());
         else
             result = Result{true, {}};
-        sqlite3_progress_handler(installed.handle(), 0, nullptr, nullptr);
     }
+    if (result.stopped)
+        return result;
     if (!result)
         return failure(QStringLiteral("%1: %2").arg(path, result.error));
     if (progress)

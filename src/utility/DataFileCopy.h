@@ -21,24 +21,29 @@ struct Result
     bool ok = false;
     QString error; // why not: SQLite's words, or the language's (`words` below) where SQLite said nothing or
                    // found the file damaged
+    bool stopped = false; // stopped because `going` said so
     explicit operator bool() const { return ok; }
 };
 
 // Called with the pages (or steps) done and the total while a file is written.
 using Progress = std::function<void(qint64 done, qint64 total)>;
+// Asked now and then while a file is written whether the work may go on; false stops it,
+// and the file it was writing stays as it was.
+using Going = std::function<bool()>;
 
 // Writes a complete copy of the database `source` at `target`, replacing a file there only
 // once the new copy is checked. `compact` rebuilds the file (VACUUM INTO) instead of
 // copying its pages (the online backup API). The source is only read.
 Result copyDatabase(const LanguageTexts& words, const QString& source, const QString& target, bool compact,
-                    const Progress& progress = {});
+                    const Progress& progress = {}, const Going& going = {});
 
 // Compacts (and so repairs what SQLite can) the database at `path` in place: the file is
 // first checked, then rebuilt by SQLite's VACUUM, which writes the new content back
 // through the file's own journal under its exclusive lock, and checked again. A stop at
 // any moment leaves the old file or the new one whole; a file in use by another program,
 // a missing or a damaged one fails and is left as it was.
-Result compactInPlace(const LanguageTexts& words, const QString& path, const Progress& progress = {});
+Result compactInPlace(const LanguageTexts& words, const QString& path, const Progress& progress = {},
+                      const Going& going = {});
 
 // Copies the file `source` byte for byte to `target` (with a rollback journal lying beside
 // it), whatever it holds: a damaged file is kept exactly as it is. A sound file is read

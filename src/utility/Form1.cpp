@@ -186,8 +186,8 @@ void Form1::buildControls()
     Command1->setDefault(true);
 
     makeProgress(120, 3960, 7695, 255);
-    Command11 = makeButton(this, "Command11", QStringLiteral("&Cancel"), 6840, 3960, 975, 255);
-    Command11->hide();
+    makeTaskCancel("Command11", 6840, 3960, 975, 255);
+    Command11 = TaskCancel;
 
     // The explanation and the files to back up on the left; where to, the compaction
     // and the restore on the right; the other tools and the window's own buttons below.
@@ -252,7 +252,6 @@ void Form1::buildControls()
     connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
     connect(Command10, &QPushButton::clicked, this, &Form1::Command10_Click);
     connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
-    connect(Command11, &QPushButton::clicked, this, [this] { m_stopAsked = true; });
 }
 
 QList<QWidget*> Form1::allControls() const
@@ -327,25 +326,7 @@ void Form1::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // During a move the close box is its Cancel: the move stops and changes nothing, and
-    // the window stays for what it says.
-    if (m_moving) {
-        m_stopAsked = true;
-        event->ignore();
-        return;
-    }
     UtilityWindow::closeEvent(event);
-}
-
-void Form1::keyPressEvent(QKeyEvent* event)
-{
-    // Escape during a move is its Cancel, wherever the keyboard is in the window.
-    if (m_moving && event->key() == Qt::Key_Escape) {
-        m_stopAsked = true;
-        event->accept();
-        return;
-    }
-    UtilityWindow::keyPressEvent(event);
 }
 
 void Form1::Form_Load()
@@ -524,6 +505,16 @@ void Form1::Command1_Click()
         return;
     BusyCursor busy;
     auto progressOff = qScopeGuard([this] { hideProgress(); });
+    // The copy runs with its progress and a Cancel in sight; a stop leaves every file
+    // copied before it whole and writes nothing of the one under way.
+    std::optional<Task> task;
+    task.emplace(*this, allControls());
+    const auto stopped = [&] {
+        task.reset();
+        busy.release();
+        app().messageText(app().text(StoppedText) + QLatin1Char(' ') + app().text(BackupStoppedText), Icon::Information,
+                          Buttons::Ok, {}, StoppedText);
+    };
     writeBUPath(buPathFile(), Text1->text());
     // The shop's customers and sales: every file and folder the backup makes is its
     // owner's alone.
@@ -553,8 +544,14 @@ void Form1::Command1_Click()
         showFileProgress(index, count, 0, 1, name);
         const DataFileCopy::Result r = DataFileCopy::copyDatabase(
             app().language(), app().data().localPath(file), findCaseInsensitive(folder, name), compact,
-            [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); });
+            [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); },
+            [this] { return going(); });
+        if (r.stopped || (r && !going())) {
+            stopped();
+            return false;
+        }
         if (!r) {
+            task.reset();
             busy.release();
             hideProgress();
             app().messageText(app().text(2080) + QStringLiteral("\n\n") + r.error, Icon::Information, Buttons::Ok, {},
@@ -572,6 +569,10 @@ void Form1::Command1_Click()
     if (Check8->isChecked()) {
         skipped << Maintenance::copyTextFiles(languageFolder, folder, Maintenance::languageFileNames());
         itemDone(Check8, Check8->text());
+        if (!going()) {
+            stopped();
+            return;
+        }
     }
     if (!database(Check9, DataFile::LocalTmp))
         return;
@@ -580,6 +581,10 @@ void Form1::Command1_Click()
                                               findCaseInsensitive(folder, Maintenance::exportFolderName()),
                                               Maintenance::exportFileNames());
         itemDone(Check3, Check3->text());
+        if (!going()) {
+            stopped();
+            return;
+        }
     }
     if (!database(Check11, DataFile::QVBarcode))
         return;
@@ -594,6 +599,7 @@ void Form1::Command1_Click()
             *server, QDir(folder).filePath(ServerMaintenance::backupFileName()), serverWatch());
         endServerTask();
         if (!r) {
+            task.reset();
             busy.release();
             hideProgress();
             app().messageText(app().text(2080) + QStringLiteral("\n\n") + ServerMaintenance::describe(app(), *server, r),
@@ -617,6 +623,7 @@ void Form1::Command1_Click()
             QFile::remove(path);
     }
     Maintenance::keepPrivate(folder);
+    task.reset();
     busy.release();
     hideProgress();
     sound();
@@ -652,6 +659,18 @@ void Form1::Command4_Click()
     BusyCursor busy;
     QStringList unchanged;
     int index = 0;
+    // A stop leaves the file under way as it was (SQLite rolls its rebuild back), and the
+    // ones compacted before it compacted.
+    std::optional<Task> task;
+    task.emplace(*this, allControls());
+    const auto stopped = [&] {
+        task.reset();
+        busy.release();
+        hold.reset();
+        app().messageText(app().text(StoppedText) + QLatin1Char(' ') + app().text(CompactionStoppedText),
+                          Icon::Information, Buttons::Ok, {}, StoppedText);
+        Check8->setEnabled(true);
+    };
     for (const auto& [box, file] : order) {
         if (!box->isChecked())
             continue;
@@ -659,10 +678,13 @@ void Form1::Command4_Click()
         const QString name = Maintenance::databaseName(file);
         showFileProgress(index, count, 0, 1, name);
         if (QFileInfo(path).isFile()) {
-            const DataFileCopy::Result r
-                = DataFileCopy::compactInPlace(app().language(), path, [&](qint64 done, qint64 total) {
-                      showFileProgress(index, count, done, total, name);
-                  });
+            const DataFileCopy::Result r = DataFileCopy::compactInPlace(
+                app().language(), path, [&](qint64 done, qint64 total) { showFileProgress(index, count, done, total, name); },
+                [this] { return going(); });
+            if (r.stopped || !going()) {
+                stopped();
+                return;
+            }
             if (!r)
                 unchanged << r.error;
         }
@@ -686,6 +708,7 @@ void Form1::Command4_Click()
         if (!r)
             unchanged << ServerMaintenance::describe(app(), *server, r);
     }
+    task.reset();
     busy.release();
     hideProgress();
     hold.reset();
@@ -800,10 +823,51 @@ void Form1::Command3_Click()
 
     const int sections = tickedCount();
     int done = 0;
+    // The restore runs with its progress and a Cancel in sight. Stopped, or failed part-way,
+    // it puts back what it had replaced: the folder's files from the copy made above, the
+    // server's tables from the copy of them it kept; the shop is then as before it.
+    std::optional<Task> task;
+    task.emplace(*this, allControls());
+    QList<DataFile> replaced;
+    bool serverReplaced = false;
+    const QString serverBefore = QDir(copied).filePath(ServerMaintenance::backupFileName());
+    const auto undo = [&] {
+        for (DataFile file : std::as_const(replaced)) {
+            const QString target = app().data().localPath(file);
+            const QString kept = QDir(copied).filePath(Maintenance::databaseName(file));
+            app().data().release(target);
+            if (QFileInfo(kept).isFile())
+                DataFileCopy::copyBytes(app().language(), kept, target);
+            else
+                QFile::remove(target);
+        }
+        if (serverReplaced) {
+            ServerMaintenance::Watch bound;
+            bound.deadlineMs = serverToolDeadlineMs;
+            const ServerMaintenance::Result r
+                = ServerMaintenance::restore(*server, serverBefore, plan.fromServer, {}, bound);
+            if (!r)
+                qCWarning(databaseFailures).noquote() << r.error;
+        }
+        replaced.clear();
+        serverReplaced = false;
+    };
     auto next = [&](QCheckBox* box) {
         box->setChecked(false);
         box->repaint();
         showProgress(++done, sections);
+    };
+    // Whether the operator stopped the restore; if so it is undone and said so.
+    const auto stoppedHere = [&] {
+        if (going())
+            return false;
+        undo();
+        task.reset();
+        QApplication::restoreOverrideCursor();
+        app().messageText(app().text(StoppedText) + QLatin1Char(' ') + app().text(2084), Icon::Information, Buttons::Ok,
+                          {}, StoppedText);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return true;
     };
     showProgress(0, sections);
 
@@ -813,12 +877,13 @@ void Form1::Command3_Click()
     // kept in the copy made above.
     QString serverNote;
     if (!plan.fromServer.isEmpty()) {
-        const QString before = QDir(copied).filePath(ServerMaintenance::backupFileName());
+        const QString& before = serverBefore;
         QStringList tables;
         const ServerMaintenance::Result r
             = ServerMaintenance::restore(*server, plan.serverBackup, plan.fromServer, before, serverWatch(), &tables);
         endServerTask();
         if (!r) {
+            task.reset();
             QApplication::restoreOverrideCursor();
             app().messageText(app().text(2088) + QStringLiteral("\n\n") + ServerMaintenance::describe(app(), *server, r),
                               Icon::Information, Buttons::Ok, app().text(2089), 2088);
@@ -828,8 +893,11 @@ void Form1::Command3_Click()
         serverNote = app().text(ServerTablesRestoredText) + QLatin1Char(' ') + tables.join(QStringLiteral(", "))
                      + QStringLiteral("\n\n") + app().text(ServerDataKeptText) + QLatin1Char('\n')
                      + QDir::toNativeSeparators(before);
+        serverReplaced = true;
         for (QCheckBox* box : std::as_const(serverBoxes))
             next(box);
+        if (stoppedHere())
+            return;
     }
 
     qint64 passedRows = 0;
@@ -854,6 +922,8 @@ void Form1::Command3_Click()
         damaged.summaryWithoutLines << o.summaryWithoutLines;
         if (o.ok)
             return false;
+        undo();
+        task.reset();
         QApplication::restoreOverrideCursor();
         app().messageText(app().text(2088) + QStringLiteral("\n\n") + o.detail, Icon::Information, Buttons::Ok,
                           app().text(2089), 2088);
@@ -865,22 +935,28 @@ void Form1::Command3_Click()
     // puts back the station's own data, leaves them alone. The folder's own old copies of
     // those tables are left as they are, neither read nor written.
     const bool sharedOnServer = plan.sharedOnServer;
-    const std::pair<QCheckBox*, std::function<Maintenance::Restore::Outcome()>> databases[] = {
-        {Check1, [&] { return restore.inventory(); }},
-        {Check2, [&] { return restore.customers(); }},
-        {Check4, [&] { return restore.sales(); }},
-        {Check6, [&] { return restore.preferences(sharedOnServer); }}};
-    for (const auto& [box, section] : databases) {
+    const std::tuple<QCheckBox*, DataFile, std::function<Maintenance::Restore::Outcome()>> databases[] = {
+        {Check1, DataFile::Stock, [&] { return restore.inventory(); }},
+        {Check2, DataFile::Customer, [&] { return restore.customers(); }},
+        {Check4, DataFile::Sales, [&] { return restore.sales(); }},
+        {Check6, DataFile::Prefs, [&] { return restore.preferences(sharedOnServer); }}};
+    for (const auto& [box, file, section] : databases) {
         if (!box->isChecked())
             continue;
+        // Counted before it runs: a section that fails part-way is put back whole too.
+        replaced << file;
         if (failed(section()))
             return;
         next(box);
+        if (stoppedHere())
+            return;
     }
     if (Check8->isChecked()) {
         const Maintenance::Restore::Outcome o = restore.languages();
         Check8->setChecked(false);
         if (!o.ok) {
+            undo();
+            task.reset();
             QApplication::restoreOverrideCursor();
             app().messageText(app().text(2086) + QStringLiteral("\n\n") + o.detail, Icon::Exclamation, Buttons::Ok,
                               app().text(2087), 2086);
@@ -890,19 +966,24 @@ void Form1::Command3_Click()
         next(Check8);
     }
     if (Check9->isChecked()) {
+        replaced << DataFile::LocalTmp;
         if (failed(restore.transactionsInProgress()))
             return;
         next(Check9);
+        if (stoppedHere())
+            return;
     }
     if (Check3->isChecked()) {
         restore.textFiles();
         next(Check3);
     }
     if (Check11->isChecked()) {
+        replaced << DataFile::QVBarcode;
         if (failed(restore.qvBarcode()))
             return;
         next(Check11);
     }
+    task.reset();
     hideProgress();
     restoreSucceeded = true;
     // The tills may work again the moment the task is done, not only once its message
@@ -1170,30 +1251,12 @@ void Form1::moveSharedData(bool toServer)
         // The window waits for the move with its progress and its Cancel in sight, every
         // other control inert; the events of the window are seen between rows so that the
         // Cancel is heard.
-        QList<std::pair<QWidget*, bool>> inert;
-        QList<QWidget*> controls = allControls();
-        controls << Command9 << Command10;
-        for (QWidget* w : std::as_const(controls)) {
-            inert << std::pair{w, w->isEnabled()};
-            w->setEnabled(false);
-        }
-        m_moving = true;
-        m_stopAsked = false;
-        Command11->show();
-        Command11->setEnabled(true);
-        Command11->setFocus();
+        const Task task(*this, allControls() << Command9 << Command10);
         BusyCursor busy;
-        const auto over = qScopeGuard([&] {
-            m_moving = false;
-            Command11->hide();
-            hideProgress();
-            for (const auto& [w, enabled] : inert)
-                w->setEnabled(enabled);
-        });
         const ServerMove::Progress progress = [&](qint64 done, qint64 total) {
             showProgress(done, total);
             QCoreApplication::processEvents();
-            return !m_stopAsked;
+            return !stopAsked();
         };
         moved = toServer ? ServerMove::toServer(app(), *server, progress)
                          : ServerMove::toFolder(app(), *server, progress);
@@ -1264,6 +1327,12 @@ void Form1::endServerTask()
     ServerProgress->reset();
     ServerProgress->deleteLater();
     ServerProgress = nullptr;
+    // The keyboard comes back to the window (to the Cancel of the task under way): the
+    // window system hands it to no one when the dialog goes.
+    activateWindow();
+    if (TaskCancel->isVisible())
+        TaskCancel->setFocus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Form1::Command9_Click()

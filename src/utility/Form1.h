@@ -101,7 +101,7 @@ public:
     QPushButton* Command5 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
-    QPushButton* Command11 = nullptr; // Cancel: stops the move between the folder and the server
+    QPushButton* Command11 = nullptr; // Cancel: stops the task under way (TaskCancel)
 
 private:
     void moveSharedData(bool toServer);
@@ -128,17 +128,12 @@ private:
     bool m_loaded = false;
     bool m_closing = false;
     bool m_closed = false;
-    // A move between the folder and the server is under way, and whether it was asked to
-    // stop (Cancel, Escape or the close box).
-    bool m_moving = false;
-    bool m_stopAsked = false;
 
     std::function<void()> m_checks;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace qv

@@ -150,6 +150,7 @@ void Form8::buildControls()
     makeLabel(frame, "Label12", QStringLiteral("Process first ..."), 600, 6240, 1455, 255);
     Text2 = named<QLineEdit>(frame, "Text2", 600, 6480, 375, 270);
     makeProgress(120, 7020, 7095, 240);
+    makeTaskCancel("Command10", 6240, 7020, 975, 240);
     Text2->setText(QStringLiteral("20"));
     makeLabel(frame, "Label10", QStringLiteral("fields"), 1080, 6480, 615, 255);
     Command1 = makeButton(frame, "Command1", QStringLiteral("&Update Inventory Database"), 2280, 6480, 1935, 375);
@@ -463,15 +464,25 @@ void Form8::Command4_Click()
         auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (db) {
             QDir().mkpath(findCaseInsensitive(app().dataFolder(), Maintenance::exportFolderName()));
-            r = CsvTransfer::exportTable(*db, Combo21->currentText().trimmed(), fields, transferFile(),
-                                         Check2->isChecked(), [this](qint64 rows, qint64 done, qint64 total) {
-                                             setCounter(rows);
-                                             showProgress(done, total);
-                                         });
-            hideProgress();
+            const Task task(*this, {Frame1});
+            r = CsvTransfer::exportTable(
+                *db, Combo21->currentText().trimmed(), fields, transferFile(), Check2->isChecked(),
+                [this](qint64 rows, qint64 done, qint64 total) {
+                    setCounter(rows);
+                    showProgress(done, total);
+                },
+                [this] { return going(); });
         } else {
             r.error = Combo21->currentText();
         }
+    }
+    if (r.stopped) {
+        // The file of an earlier export, if any, is as it was.
+        app().messageText(app().text(StoppedText) + QLatin1Char(' ') + app().text(ExportStoppedText) + QLatin1Char('\n')
+                              + transferFile(),
+                          Icon::Information, Buttons::Ok, {}, StoppedText);
+        setCounter(0);
+        return;
     }
     if (!r.ok) {
         app().messageText(app().text(2307) + QLatin1Char(' ') + transferFile() + QStringLiteral("\n\n") + r.error,
@@ -515,15 +526,22 @@ void Form8::Command5_Click()
         if (db) {
             // The number of records is known only once the file is read: the bar shows
             // how much of the file is read, with the count of rows stored so far.
-            r = CsvTransfer::importTable(app().language(), *db, table, fields, transferFile(), mode,
-                                         Combo2->currentText(), Check3->isChecked(),
-                                         [this](qint64 rows, qint64 done, qint64 total) {
-                                             setCounter(rows);
-                                             showProgress(done, total, QString::number(rows));
-                                         });
-            hideProgress();
+            const Task task(*this, {Frame1});
+            r = CsvTransfer::importTable(
+                app().language(), *db, table, fields, transferFile(), mode, Combo2->currentText(), Check3->isChecked(),
+                [this](qint64 rows, qint64 done, qint64 total) {
+                    setCounter(rows);
+                    showProgress(done, total, QString::number(rows));
+                },
+                [this] { return going(); });
         } else
             r.error = table;
+    }
+    if (r.stopped) {
+        app().messageText(app().text(StoppedText) + QLatin1Char(' ') + app().text(2308), Icon::Information,
+                          Buttons::Ok, {}, StoppedText);
+        setCounter(0);
+        return;
     }
     if (r.fileUnreadable) {
         app().messageText(app().text(2116) + QLatin1Char(' ') + Text1->text() + QLatin1Char(' ') + app().text(2117),

@@ -4,6 +4,7 @@
 #include "core/data/DataFiles.h"
 #include "core/data/DatabaseFailure.h"
 #include "core/data/Schema.h"
+#include "platform/DatabaseServer.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -14,9 +15,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
+#include <memory>
 #include <optional>
 
 #include <sys/stat.h>
@@ -42,6 +44,9 @@ constexpr int OtherText = 2994;
 
 // How long the restore waits for another connection's lock on a table it empties.
 constexpr int LockWaitSeconds = 30;
+// The memory the server may sort a refilled table's index in, for the restore alone (its
+// own setting stays as the server's administrator made it for the tills).
+constexpr int IndexSortMegabytes = 256;
 
 // The columns of a table that a restore leaves as the shop has them: the counters the
 // tills take their numbers from, never put back behind a number already given out (the
@@ -111,7 +116,27 @@ Result classify(const QString& program, const QString& text)
     return failure(Failure::Other, program, text);
 }
 
-// The restore's text file of the backup's rows lies where only this user reads it.
+// Appends `chunk` of a program's output to `pending` and hands `line` every whole line it
+// completes (without its line break) with where the line starts in `pending`; `read` then
+// hears how far `pending` was read, just before that part is dropped.
+void eachLine(QByteArray& pending, const QByteArray& chunk, const std::function<void(QByteArrayView line, qsizetype at)>& line,
+              const std::function<void(qsizetype end)>& read = {})
+{
+    pending += chunk;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype end = pending.indexOf('\n', at);
+        if (end < 0)
+            break;
+        line(QByteArrayView(pending.constData() + at, end - at), at);
+        at = end + 1;
+    }
+    if (read)
+        read(at);
+    pending.remove(0, at);
+}
+
+// A backup file, and the folder of one, is read by its owner only.
 bool makePrivate(const QString& path, bool folder)
 {
     return ::chmod(QFile::encodeName(path).constData(), folder ? 0700 : 0600) == 0;
@@ -167,6 +192,19 @@ QString databaseArgument(const ServerAddress& server)
 
 Result runTool(const QString& name, const QStringList& arguments, const Watch& watch, QString* output)
 {
+    QByteArray out;
+    const Result r = runToolInto(name, arguments, watch, [&out](const QByteArray& chunk) {
+        out += chunk;
+        return true;
+    });
+    if (output)
+        *output = QString::fromLocal8Bit(out);
+    return r;
+}
+
+Result runToolInto(const QString& name, const QStringList& arguments, const Watch& watch,
+                   const std::function<bool(const QByteArray&)>& output)
+{
     const QString path = toolPath(name);
     if (path.isEmpty())
         return failure(Failure::NotInstalled, name);
@@ -187,15 +225,42 @@ Result runTool(const QString& name, const QStringList& arguments, const Watch& w
     // at its bound.
     QElapsedTimer clock;
     clock.start();
+    qint64 askedAt = -1000;
     QByteArray err;
-    QByteArray out;
+    QByteArray said; // what it wrote, kept for its words when it fails
     std::optional<Result> stopped;
-    // The program's end may be taken in by the events processed below: waiting for it
-    // then would wait for nothing, for ever.
-    while (p.state() != QProcess::NotRunning && !p.waitForFinished(100)) {
+    const auto stop = [&] {
+        // Asked first, so that it ends its connection (and the server rolls back what
+        // it had begun); killed when it does not.
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    };
+    // What it writes is handed on the moment it comes: the one who reads it works while
+    // the program goes on. The program's end may be taken in by the events processed
+    // below: waiting for it then would wait for nothing, for ever.
+    for (;;) {
+        const bool running = p.state() != QProcess::NotRunning;
+        if (running && p.bytesAvailable() == 0)
+            p.waitForReadyRead(100);
         // Read as it comes: a program that fills its pipe would wait for us for ever.
         err += p.readAllStandardError();
-        out += p.readAllStandardOutput();
+        const QByteArray chunk = p.readAllStandardOutput();
+        if (!chunk.isEmpty()) {
+            if (said.size() < 4096)
+                said += chunk.left(4096 - said.size());
+            if (!output(chunk)) {
+                stop();
+                return failure(Failure::Other, name, QStringLiteral("%1: its output was refused").arg(name));
+            }
+        }
+        if (!running && p.bytesAvailable() == 0)
+            break;
+        if (clock.elapsed() - askedAt < 100)
+            continue;
+        askedAt = clock.elapsed();
         if (clock.elapsed() > watch.deadlineMs)
             stopped = failure(Failure::TooLong, name, QStringLiteral("%1: stopped after %2 s").arg(name).arg(clock.elapsed() / 1000));
         else if (watch.going && !watch.going(name, clock.elapsed()))
@@ -203,32 +268,23 @@ Result runTool(const QString& name, const QStringList& arguments, const Watch& w
         else
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (stopped) {
-            // Asked first, so that it ends its connection (and the server rolls back what
-            // it had begun); killed when it does not.
-            p.terminate();
-            if (!p.waitForFinished(5000)) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
+            stop();
             qCWarning(databaseFailures).noquote() << stopped->error;
             return *stopped;
         }
     }
     err += p.readAllStandardError();
-    out += p.readAllStandardOutput();
-    const QString said = QString::fromLocal8Bit(out);
     const QString complained = QString::fromLocal8Bit(err);
-    if (output)
-        *output = said;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        const QString text = QStringLiteral("%1: %2").arg(name, !complained.trimmed().isEmpty() ? complained : said);
+        const QString text = QStringLiteral("%1: %2").arg(name, !complained.trimmed().isEmpty() ? complained
+                                                                                                : QString::fromLocal8Bit(said));
         qCWarning(databaseFailures).noquote() << text.trimmed();
         return classify(name, text);
     }
     return {};
 }
 
-Result backup(const ServerAddress& server, const QString& file, const Watch& watch)
+Result backup(const ServerAddress& server, const QString& file, const Watch& watch, const QStringList& tables)
 {
     const QString partial = file + QStringLiteral(".part");
     QFile::remove(partial);
@@ -239,10 +295,15 @@ Result backup(const ServerAddress& server, const QString& file, const Watch& wat
         if (!made.open(QIODevice::WriteOnly) || !makePrivate(partial, false))
             return failure(Failure::NotWritten, QDir::toNativeSeparators(file), made.errorString());
     }
-    Result r = runTool(QStringLiteral("pg_dump"), serverArguments(server)
-                                                      << QStringLiteral("--format=custom")
-                                                      << QStringLiteral("--file=%1").arg(partial)
-                                                      << QStringLiteral("--dbname=%1").arg(databaseArgument(server)),
+    QStringList arguments = serverArguments(server) << QStringLiteral("--format=custom");
+    // A copy of some tables is the one a restore keeps of what it replaces, made while the
+    // operator waits for the restore: packed lightly, it costs the writing and little more.
+    if (!tables.isEmpty())
+        arguments << QStringLiteral("--compress=1");
+    for (const QString& t : tables)
+        arguments << QStringLiteral("--table=%1").arg(t);
+    Result r = runTool(QStringLiteral("pg_dump"), arguments << QStringLiteral("--file=%1").arg(partial)
+                                                            << QStringLiteral("--dbname=%1").arg(databaseArgument(server)),
                        watch);
     if (!r) {
         QFile::remove(partial);
@@ -356,27 +417,13 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
     if (targets.isEmpty())
         return failure(Failure::NotFound, QDir::toNativeSeparators(file), QStringLiteral("%1: no rows of %2").arg(file, sharedTables(kinds).join(QStringLiteral(", "))));
 
-    // The data as it is now, kept where the operator is told it is.
+    // The tables about to be replaced, as they are now, kept where the operator is told
+    // they are: the other tables stay as they are and need no copy.
     if (!before.isEmpty()) {
-        r = backup(server, before, watch);
+        r = backup(server, before, watch, targets);
         if (!r)
             return r;
     }
-
-    // The backup's rows of those tables as statements, into a folder only this user reads.
-    QTemporaryDir scratch;
-    if (!scratch.isValid() || !makePrivate(scratch.path(), true))
-        return failure(Failure::NotWritten, QDir::toNativeSeparators(scratch.path()));
-    const QString rows = scratch.filePath(QStringLiteral("rows.sql"));
-    QStringList selection{QStringLiteral("--data-only"), QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                          QStringLiteral("--file=%1").arg(rows)};
-    for (const QString& s : std::as_const(schemas))
-        selection << QStringLiteral("--schema=%1").arg(s);
-    for (const QString& t : std::as_const(tables))
-        selection << QStringLiteral("--table=%1").arg(t);
-    r = runTool(QStringLiteral("pg_restore"), selection << file, watch);
-    if (!r)
-        return r;
 
     // The columns no restore puts back are set aside before the tables are emptied and
     // written over the backup's rows after (a record the backup left empty gets its row
@@ -402,40 +449,141 @@ Result restore(const ServerAddress& server, const QString& file, const QList<Dat
                 << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE NOT EXISTS (SELECT 1 FROM %1)")
                        .arg(target, columns.join(QStringLiteral(", ")), aside);
     }
-
-    // Emptied, refilled and numbered on in one transaction: stopped or refused anywhere,
-    // the server rolls it all back and the shop keeps its data as it was.
-    // The tables' own indexes put away while they are refilled, made again from their rows.
     QStringList relations;
     for (const QString& t : std::as_const(targets))
         relations << QStringLiteral("to_regclass('%1')").arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")));
-    const QString putAway =
-        QStringLiteral("CREATE TEMPORARY TABLE qv_put_away ON COMMIT DROP AS %1; "
-                       "DO $$DECLARE r record; BEGIN FOR r IN SELECT name FROM qv_put_away LOOP "
-                       "EXECUTE 'DROP INDEX ' || r.name; END LOOP; END$$")
-            .arg(ownIndexesOf(QStringLiteral("ARRAY[%1]").arg(relations.join(QStringLiteral(", ")))));
-    const QString makeAgain = QStringLiteral("DO $$DECLARE r record; BEGIN FOR r IN SELECT made FROM qv_put_away LOOP "
-                                             "EXECUTE r.made; END LOOP; END$$");
-    QStringList renumber;
+
+    // The backup's rows of those tables, as pg_restore reads them out of it, go straight
+    // into the tables on this program's own connection.
+    QStringList selection{QStringLiteral("--data-only"), QStringLiteral("--file=-")};
+    for (const QString& s : std::as_const(schemas))
+        selection << QStringLiteral("--schema=%1").arg(s);
+    for (const QString& t : std::as_const(tables))
+        selection << QStringLiteral("--table=%1").arg(t);
+    selection << file;
+    QSet<QString> filled; // schema.table of the tables emptied here, as the backup names them
     for (const QString& t : std::as_const(targets))
-        renumber << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'), coalesce(max(rowid), 0) + 1, false) FROM %2")
-                        .arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")), t);
-    QStringList arguments = serverArguments(server)
-                            << QStringLiteral("--no-psqlrc") << QStringLiteral("--quiet")
-                            << QStringLiteral("--set=ON_ERROR_STOP=1") << QStringLiteral("--single-transaction")
-                            << QStringLiteral("--dbname=%1").arg(databaseArgument(server))
-                            << QStringLiteral("--command=SET lock_timeout = '%1s'").arg(LockWaitSeconds);
-    if (!setAside.isEmpty())
-        arguments << QStringLiteral("--command=%1").arg(setAside.join(QStringLiteral("; ")));
-    arguments << QStringLiteral("--command=%1").arg(putAway)
-              << QStringLiteral("--command=TRUNCATE %1").arg(targets.join(QStringLiteral(", ")))
-              << QStringLiteral("--file=%1").arg(rows) << QStringLiteral("--command=%1").arg(makeAgain);
-    if (!putBack.isEmpty())
-        arguments << QStringLiteral("--command=%1").arg(putBack.join(QStringLiteral("; ")));
-    r = runTool(QStringLiteral("psql"), arguments << QStringLiteral("--command=%1").arg(renumber.join(QStringLiteral("; "))),
-                watch);
-    if (!r)
-        return r;
+        filled.insert(QString(t).remove(QLatin1Char('"')));
+
+    // Emptied, refilled and numbered on in one transaction: stopped, refused or cut off
+    // anywhere, the transaction is never committed and the shop keeps its data as it was.
+    Database db(server);
+    try {
+        db.open();
+        db.begin();
+        db.exec(QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(LockWaitSeconds));
+        // The indexes are made again from every row at once: room to sort them in memory.
+        db.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '%1MB'").arg(IndexSortMegabytes));
+        for (const QString& statement : std::as_const(setAside))
+            db.exec(statement);
+        // The tables' own indexes put away while they are refilled, made again from their
+        // rows.
+        // Their keys too, as pg_restore itself makes a table's key after its rows: a key no
+        // other table's reference rests on.
+        QStringList madeAgain;
+        {
+            const QString array = QStringLiteral("ARRAY[%1]").arg(relations.join(QStringLiteral(", ")));
+            QStringList putAway;
+            QSqlQuery q = db.exec(ownIndexesOf(array));
+            while (q.next()) {
+                putAway << QStringLiteral("DROP INDEX %1").arg(q.value(0).toString());
+                madeAgain << q.value(1).toString();
+            }
+            q = db.exec(QStringLiteral("SELECT format('%I.%I', n.nspname, t.relname), quote_ident(k.conname), "
+                                       "pg_get_constraintdef(k.oid) FROM pg_constraint k "
+                                       "JOIN pg_class t ON t.oid = k.conrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                       "WHERE k.conrelid = ANY (%1) AND k.contype IN ('p', 'u') "
+                                       "AND NOT EXISTS (SELECT 1 FROM pg_constraint f WHERE f.contype = 'f' "
+                                       "AND f.conindid = k.conindid)")
+                            .arg(array));
+            while (q.next()) {
+                putAway << QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(q.value(0).toString(), q.value(1).toString());
+                madeAgain << QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3")
+                                 .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+            }
+            q = QSqlQuery();
+            for (const QString& statement : std::as_const(putAway))
+                db.exec(statement);
+        }
+        db.exec(QStringLiteral("TRUNCATE %1").arg(targets.join(QStringLiteral(", "))));
+
+        // pg_restore writes its settings, then each table's rows as one COPY block of
+        // lines, ended by a line "\.". The settings are the session's of a database of
+        // its own (the tables are named in full in the blocks); each block goes to the
+        // server as it comes, a block of a table not emptied here is passed over.
+        std::unique_ptr<ServerCopyIn> copy;
+        bool inBlock = false;
+        QByteArray pending; // a line not yet whole
+        std::optional<DbError> refused;
+        qsizetype sendFrom = 0; // where the rows not yet sent begin in `pending`
+        const auto take = [&](const QByteArray& chunk) {
+            try {
+                eachLine(
+                    pending, chunk,
+                    [&](QByteArrayView line, qsizetype at) {
+                        if (inBlock) {
+                            if (line == "\\.") {
+                                if (copy) {
+                                    copy->send(QByteArrayView(pending.constData() + sendFrom, at - sendFrom));
+                                    copy->end();
+                                    copy.reset();
+                                }
+                                inBlock = false;
+                            }
+                        } else if (line.startsWith("COPY ")) {
+                            inBlock = true;
+                            const QByteArrayView rest = line.sliced(5);
+                            const QString table = QString::fromUtf8(rest.first(std::max<qsizetype>(0, rest.indexOf(' '))))
+                                                      .remove(QLatin1Char('"'));
+                            if (filled.contains(table))
+                                copy = std::make_unique<ServerCopyIn>(
+                                    db, QString::fromUtf8(line.endsWith(';') ? line.chopped(1) : line));
+                            sendFrom = at + line.size() + 1;
+                        }
+                    },
+                    [&](qsizetype end) {
+                        // The rows of the block under way that this piece completed.
+                        if (copy && end > sendFrom)
+                            copy->send(QByteArrayView(pending.constData() + sendFrom, end - sendFrom));
+                        sendFrom = 0;
+                    });
+                return true;
+            } catch (const DbError& e) {
+                refused = e;
+                return false;
+            }
+        };
+        r = runToolInto(QStringLiteral("pg_restore"), selection, watch, take);
+        if (refused)
+            throw *refused;
+        if (!r || copy || inBlock) {
+            // Ended inside a block: the rows after the cut are not there, and none go in.
+            if (copy)
+                copy->stop();
+            copy.reset();
+            db.rollback();
+            return r ? failure(Failure::Other, QStringLiteral("pg_restore"), QStringLiteral("pg_restore: its rows ended half-way"))
+                     : r;
+        }
+
+        for (const QString& statement : std::as_const(madeAgain))
+            db.exec(statement);
+        for (const QString& statement : std::as_const(putBack))
+            db.exec(statement);
+        for (const QString& t : std::as_const(targets))
+            db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'), coalesce(max(rowid), 0) + 1, false) FROM %2")
+                        .arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")), t));
+        db.commit();
+    } catch (const DbError& e) {
+        qCWarning(databaseFailures).noquote() << e.message();
+        try {
+            if (db.isOpen() && db.transactionDepth() > 0)
+                db.rollback();
+        } catch (const DbError&) {
+            // The connection is gone: the server rolled the transaction back with it.
+        }
+        return classify(QStringLiteral("pg_restore"), e.message());
+    }
     if (restored)
         *restored = named;
     return {};
@@ -445,32 +593,48 @@ namespace {
 
 // One field of a COPY block as pg_restore writes it: "\N" is no value, a backslash
 // escapes the next character (or stands for a tab, a line break ...).
-QVariant copyField(const QString& field)
+QString copyField(QByteArrayView field)
 {
-    if (field == QLatin1String("\\N"))
+    if (field == "\\N")
         return {};
-    if (!field.contains(QLatin1Char('\\')))
-        return field;
-    QString out;
+    if (!field.contains('\\'))
+        return QString::fromUtf8(field);
+    QByteArray out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == field.size()) {
+        const char c = field.at(i);
+        if (c != '\\' || i + 1 == field.size()) {
             out += c;
             continue;
         }
-        const QChar n = field.at(++i);
-        switch (n.unicode()) {
-        case 't': out += QLatin1Char('\t'); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 'b': out += QLatin1Char('\b'); break;
-        case 'f': out += QLatin1Char('\f'); break;
-        case 'v': out += QLatin1Char('\v'); break;
+        const char n = field.at(++i);
+        switch (n) {
+        case 't': out += '\t'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'v': out += '\v'; break;
         default: out += n; break;
         }
     }
-    return out;
+    return QString::fromUtf8(out);
+}
+
+// The fields of one row of a COPY block, as views of the line (tab-separated).
+void splitRow(QByteArrayView line, QList<QByteArrayView>& fields)
+{
+    fields.clear();
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype tab = line.indexOf('\t', from);
+        if (tab < 0) {
+            fields << line.sliced(from);
+            return;
+        }
+        fields << line.sliced(from, tab - from);
+        from = tab + 1;
+    }
 }
 
 } // namespace
@@ -481,56 +645,61 @@ Result backupFigures(const QString& file, Maintenance::BackupFigures& figures, c
     if (!QFileInfo(file).isFile())
         return failure(Failure::NotFound, QDir::toNativeSeparators(file));
     // The rows of the two tables as pg_restore writes them without a database: one COPY
-    // block each, its columns named in its head.
-    QString rows;
-    const Result r = runTool(QStringLiteral("pg_restore"),
-                             {QStringLiteral("--data-only"), QStringLiteral("--file=-"),
-                              QStringLiteral("--schema=%1").arg(serverSchema(DataFile::Stock)),
-                              QStringLiteral("--schema=%1").arg(serverSchema(DataFile::Sales)),
-                              QStringLiteral("--table=inventory"), QStringLiteral("--table=summary"), file},
-                             watch, &rows);
+    // block each, its columns named in its head; read line by line as they come.
+    const QByteArray stock = (serverSchema(DataFile::Stock) + QStringLiteral(".inventory")).toUtf8();
+    const QByteArray sales = (serverSchema(DataFile::Sales) + QStringLiteral(".summary")).toUtf8();
+    QByteArray table;
+    QList<QByteArray> columns;
+    qsizetype stockNo = -1, item = -1, count = -1, ref = -1;
+    QByteArray pending;
+    QList<QByteArrayView> fields;
+    const auto take = [&](const QByteArray& chunk) {
+        eachLine(pending, chunk, [&](QByteArrayView line, qsizetype) {
+            if (table.isEmpty()) {
+                if (!line.startsWith("COPY "))
+                    return;
+                const qsizetype open = line.indexOf('(');
+                const qsizetype close = line.lastIndexOf(')');
+                if (open < 0 || close < open)
+                    return;
+                table = line.sliced(5, open - 5).trimmed().toByteArray().replace('"', "");
+                columns = line.sliced(open + 1, close - open - 1).toByteArray().replace('"', "").split(',');
+                for (QByteArray& c : columns)
+                    c = c.trimmed();
+                stockNo = columns.indexOf("stockno");
+                item = columns.indexOf("item");
+                count = columns.indexOf("stockcount");
+                ref = columns.indexOf("refnumber");
+                if (table == stock && stockNo >= 0 && item >= 0 && count >= 0)
+                    figures.inventoryKnown = true;
+                if (table == sales && ref >= 0)
+                    figures.lastSale = 0;
+                return;
+            }
+            if (line == "\\.") {
+                table.clear();
+                return;
+            }
+            splitRow(line, fields);
+            if (fields.size() != columns.size())
+                return;
+            if (table == stock && figures.inventoryKnown)
+                figures.inventory << Maintenance::BackupFigures::Item{copyField(fields.at(stockNo)), copyField(fields.at(item)),
+                                                                      copyField(fields.at(count)).toDouble()};
+            else if (table == sales && figures.lastSale)
+                figures.lastSale = std::max(*figures.lastSale, copyField(fields.at(ref)).toLongLong());
+        });
+        return true;
+    };
+    const Result r = runToolInto(QStringLiteral("pg_restore"),
+                                 {QStringLiteral("--data-only"), QStringLiteral("--file=-"),
+                                  QStringLiteral("--schema=%1").arg(serverSchema(DataFile::Stock)),
+                                  QStringLiteral("--schema=%1").arg(serverSchema(DataFile::Sales)),
+                                  QStringLiteral("--table=inventory"), QStringLiteral("--table=summary"), file},
+                                 watch, take);
     if (!r)
-        return r;
-    const QString stock = serverSchema(DataFile::Stock) + QStringLiteral(".inventory");
-    const QString sales = serverSchema(DataFile::Sales) + QStringLiteral(".summary");
-    QString table;
-    QStringList columns;
-    qint64 stockNo = -1, item = -1, count = -1, ref = -1;
-    for (const QString& line : rows.split(QLatin1Char('\n'))) {
-        if (table.isEmpty()) {
-            if (!line.startsWith(QLatin1String("COPY ")))
-                continue;
-            const qsizetype open = line.indexOf(QLatin1Char('('));
-            const qsizetype close = line.lastIndexOf(QLatin1Char(')'));
-            if (open < 0 || close < open)
-                continue;
-            table = line.mid(5, open - 5).trimmed().remove(QLatin1Char('"'));
-            columns = line.mid(open + 1, close - open - 1).remove(QLatin1Char('"')).split(QStringLiteral(", "));
-            stockNo = columns.indexOf(QStringLiteral("stockno"));
-            item = columns.indexOf(QStringLiteral("item"));
-            count = columns.indexOf(QStringLiteral("stockcount"));
-            ref = columns.indexOf(QStringLiteral("refnumber"));
-            if (table == stock && stockNo >= 0 && item >= 0 && count >= 0)
-                figures.inventoryKnown = true;
-            if (table == sales && ref >= 0)
-                figures.lastSale = 0;
-            continue;
-        }
-        if (line == QLatin1String("\\.")) {
-            table.clear();
-            continue;
-        }
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() != columns.size())
-            continue;
-        if (table == stock && figures.inventoryKnown)
-            figures.inventory << Maintenance::BackupFigures::Item{copyField(fields.at(stockNo)).toString(),
-                                                                  copyField(fields.at(item)).toString(),
-                                                                  copyField(fields.at(count)).toDouble()};
-        else if (table == sales && figures.lastSale)
-            figures.lastSale = std::max(*figures.lastSale, copyField(fields.at(ref)).toLongLong());
-    }
-    return {};
+        figures = {};
+    return r;
 }
 
 QString describe(App& app, const ServerAddress& server, const Result& r)

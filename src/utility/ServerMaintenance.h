@@ -69,6 +69,10 @@ QString toolPath(const QString& name);
 // Runs a client program with `arguments` under `watch`; its standard error (or output)
 // is the error, sorted into the operator's terms.
 Result runTool(const QString& name, const QStringList& arguments, const Watch& watch = {}, QString* output = nullptr);
+// The same with the program's output handed to `output` piece by piece as it comes; when
+// `output` refuses a piece (returns false) the program is stopped and the task fails.
+Result runToolInto(const QString& name, const QStringList& arguments, const Watch& watch,
+                   const std::function<bool(const QByteArray&)>& output);
 
 // The arguments that name the server and the user to a client program (no database).
 QStringList serverArguments(const ServerAddress& server);
@@ -80,8 +84,9 @@ QString databaseArgument(const ServerAddress& server);
 
 // The shop's database written whole to `file` in the server's own archive format
 // (pg_dump -Fc), under a temporary name that is renamed over `file` once complete; the
-// file is readable by its owner only.
-Result backup(const ServerAddress& server, const QString& file, const Watch& watch = {});
+// file is readable by its owner only. With `tables` (qualified, as statements name them)
+// only those are written, and packed lightly.
+Result backup(const ServerAddress& server, const QString& file, const Watch& watch = {}, const QStringList& tables = {});
 
 // The server's check of every table and index of the shop's database (pg_amcheck); the
 // amcheck extension is installed there by the server's administrator, or here by a user
@@ -108,9 +113,11 @@ QString ownIndexesOf(const QString& relations);
 // are. The tables the backup lacks are left as they are; NotFound when it holds none.
 // The shop's counters (the transaction number among them) are never put back behind the
 // numbers given out, and the record's own marks (its identity, Utility's busy flag) stay.
-// `before`, when given, first receives a backup of the whole database as it is (the
-// restore stops, nothing changed, when it cannot be written). `restored` gets the tables
-// put back.
+// The rows go from pg_restore straight into the tables on this program's own connection,
+// their indexes and keys made again from them; the transaction commits only once every
+// row has come. `before`, when given, first receives a backup of the tables about to be
+// replaced as they are (the restore stops, nothing changed, when it cannot be written).
+// `restored` gets the tables put back.
 Result restore(const ServerAddress& server, const QString& file, const QList<DataFile>& kinds,
                const QString& before, const Watch& watch = {}, QStringList* restored = nullptr);
 

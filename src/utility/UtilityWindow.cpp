@@ -2,13 +2,19 @@
 
 #include "core/data/App.h"
 #include "platform/Controls.h"
+
+#include <QKeyEvent>
 #include "platform/Sound.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <climits>
 
@@ -44,6 +50,80 @@ void UtilityWindow::makeProgress(double left, double top, double width, double h
     Progress = named<QProgressBar>(this, "Progress", left, top, width, height);
     Progress->setTextVisible(true);
     Progress->hide();
+}
+
+void UtilityWindow::makeTaskCancel(const char* name, double left, double top, double width, double height)
+{
+    TaskCancel = makeButton(this, name, QStringLiteral("&Cancel"), left, top, width, height);
+    TaskCancel->hide();
+    QObject::connect(TaskCancel, &QPushButton::clicked, this, [this] {
+        if (m_taskRunning)
+            m_stopAsked = true;
+    });
+}
+
+UtilityWindow::Task::Task(UtilityWindow& window, const QList<QWidget*>& inert)
+    : m_window(window)
+{
+    for (QWidget* w : inert) {
+        m_inert << std::pair{w, w->isEnabled()};
+        w->setEnabled(false);
+    }
+    window.m_taskRunning = true;
+    window.m_stopAsked = false;
+    window.m_lookedAt = 0;
+    if (QPushButton* cancel = window.TaskCancel) {
+        cancel->show();
+        cancel->setEnabled(true);
+        cancel->raise();
+        window.activateWindow();
+        cancel->setFocus();
+    }
+}
+
+UtilityWindow::Task::~Task()
+{
+    m_window.m_taskRunning = false;
+    if (m_window.TaskCancel)
+        m_window.TaskCancel->hide();
+    m_window.hideProgress();
+    for (const auto& [w, enabled] : m_inert)
+        w->setEnabled(enabled);
+}
+
+bool UtilityWindow::going()
+{
+    // The events are seen now and then, not at every row: seeing them costs more than a
+    // row does.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_lookedAt >= 40) {
+        m_lookedAt = now;
+        QCoreApplication::processEvents();
+    }
+    return !m_stopAsked;
+}
+
+void UtilityWindow::closeEvent(QCloseEvent* event)
+{
+    // During a task the close box is its Cancel: the task stops and changes nothing, and
+    // the window stays for what it says.
+    if (m_taskRunning) {
+        m_stopAsked = true;
+        event->ignore();
+        return;
+    }
+    Form::closeEvent(event);
+}
+
+void UtilityWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape during a task is its Cancel, wherever the keyboard is in the window.
+    if (m_taskRunning && event->key() == Qt::Key_Escape) {
+        m_stopAsked = true;
+        event->accept();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void UtilityWindow::showProgress(qint64 done, qint64 total, const QString& text)
