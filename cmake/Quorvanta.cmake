@@ -25,6 +25,22 @@ function(qv_pch target)
   endif()
 endfunction()
 
+# A test program: the Qt precompiled header where QV_USE_PCH is on, else <QTest> alone where
+# QV_TEST_PCH is (built once, with the first test program, and reused by the others).
+function(qv_test_pch target)
+  if(QV_USE_PCH)
+    qv_pch(${target})
+  elseif(QV_TEST_PCH)
+    get_property(owner GLOBAL PROPERTY QV_TEST_PCH_OWNER)
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${target} PRIVATE <QTest>)
+      set_property(GLOBAL PROPERTY QV_TEST_PCH_OWNER ${target})
+    endif()
+  endif()
+endfunction()
+
 function(qv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()

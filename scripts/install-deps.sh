@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   qt6-serialport-dev qt6-multimedia-dev qt6-translations-l10n
   libsodium-dev libzint-dev libxlsxwriter-dev zlib1g-dev libzbar-dev libfontconfig-dev

@@ -86,10 +86,41 @@ void runOn(QSqlQuery& q, const QString& sql, const QVariantList& params = {})
         throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
 }
 
-// Runs one statement on the cluster's maintenance database, on a connection of its own.
+// Runs one statement on the cluster's maintenance database. On the run's shared cluster the
+// connection is kept, one a thread, for the process's life: every test shop's database is
+// made and dropped through it, hundreds in some processes, and a connection of its own for
+// each cost the server a session's start and end, about as much as the copy itself. On a
+// cluster of a test's own, which the test stops and starts, each gets a connection of its own.
 void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
 {
-    withMaintenanceDatabase(socketFolder, [&sql](QSqlQuery& q) { runOn(q, sql); });
+    QString shared;
+    try {
+        shared = sharedSocketFolder();
+    } catch (const std::exception&) {
+    }
+    if (socketFolder != shared) {
+        withMaintenanceDatabase(socketFolder, [&sql](QSqlQuery& q) { runOn(q, sql); });
+        return;
+    }
+    thread_local const QString name = QStringLiteral("qvtest-maintenance-kept-%1").arg(databaseCounter.fetchAndAddRelaxed(1));
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    for (int attempt = 0;; ++attempt) {
+        if (!db.isOpen()) {
+            db.setHostName(socketFolder);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            db.setUserName(QStringLiteral("postgres"));
+            if (!db.open())
+                throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
+        }
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return;
+        // A connection the server ended is opened again once; a statement's own failure fails.
+        if (attempt > 0 || q.lastError().type() != QSqlError::ConnectionError)
+            throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+        db.close();
+    }
 }
 
 // The database `database` on the cluster listening in `socketFolder`, as its superuser.
