@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QWindow>
 #include <cmath>
 #include <map>
 
@@ -138,6 +139,20 @@ void Form::bringToFront()
     raise();
     activateWindow();
     noteKeyboard(this);
+}
+
+void Form::waitedForBy(QWidget& owner)
+{
+    if (!isWindow() || isVisible())
+        return;
+    setWindowModality(Qt::WindowModal);
+    // The window system learns the owner from the windows' own handles, made here if the
+    // windows have none yet.
+    winId();
+    QWidget* ownerWindow = owner.window();
+    ownerWindow->winId();
+    if (windowHandle() && ownerWindow->windowHandle())
+        windowHandle()->setTransientParent(ownerWindow->windowHandle());
 }
 
 void Form::activateWindow()
