@@ -10,6 +10,7 @@
 #include "labelwriter/LabelWindows.h"
 #include "labelwriter/LabelWriterStart.h"
 #include "labelwriter/QVBarcodeMain.h"
+#include "registers/Form11.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -39,6 +40,33 @@ QString notInFront(QWidget* window)
     if (fault.isEmpty() && xroad::windowOf(xroad::focusTopLevel()) != window)
         fault = xroad::whereTheKeyboardIs();
     return fault;
+}
+
+// The visible controls of `window` that the screen's work area (the screen less the task
+// bar) does not hold whole, and the window's frame when it does not.
+QStringList outOfReach(QWidget& window)
+{
+    const QRect room = window.screen()->availableGeometry();
+    QStringList out;
+    if (!room.contains(window.frameGeometry()))
+        out << QStringLiteral("the window's frame %1,%2 %3x%4")
+                   .arg(window.frameGeometry().x())
+                   .arg(window.frameGeometry().y())
+                   .arg(window.frameGeometry().width())
+                   .arg(window.frameGeometry().height());
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || !w->isVisible())
+            continue;
+        const QRect onScreen(w->mapToGlobal(QPoint(0, 0)), w->size());
+        if (!room.contains(onScreen))
+            out << QStringLiteral("%1 at %2,%3 %4x%5")
+                       .arg(w->objectName())
+                       .arg(onScreen.x())
+                       .arg(onScreen.y())
+                       .arg(onScreen.width())
+                       .arg(onScreen.height());
+    }
+    return out;
 }
 
 // A control of `window` that the screen shows clear of `covered`.
@@ -114,6 +142,22 @@ private slots:
             xroad::keyboardChecked(QStringLiteral("back from the Settings opened by %1").arg(step));
         }
         main->hide();
+    }
+
+    // The Customer Register lies whole in the room the task bar leaves, its frame and
+    // title bar too: every control can be reached.
+    void customerRegisterLiesWithinReach()
+    {
+        qvtest::TestApp t;
+        Form11& f = t.app().form<Form11>();
+        t.app().show(f);
+        QVERIFY2(waitFor([&] { return notInFront(&f).isEmpty(); }), qPrintable(notInFront(&f)));
+        const QStringList out = outOfReach(f);
+        QVERIFY2(out.isEmpty(), qPrintable(QStringLiteral("on %1x%2 less the task bar: ")
+                                               .arg(f.screen()->geometry().width())
+                                               .arg(f.screen()->geometry().height())
+                                           + out.join(QStringLiteral("; "))));
+        f.hide();
     }
 };
 
