@@ -10,7 +10,7 @@ packages=(
   sqlite3 libsqlite3-dev mdbtools
   postgresql libqt6sql6-psql libpq-dev fonts-liberation2 fonts-liberation socat
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils
-  xvfb xauth x11-utils xdotool libxcb1-dev
+  xvfb xauth x11-utils xdotool libxcb1-dev openbox
 )
 
 # One query for all of them: this runs before every build and test run.

@@ -243,4 +243,18 @@ void ScaleFormToScreen(App& app, QWidget& window, QSize screenPixels)
         giveCaptionsRoom(&window);
 }
 
+void ScaleFormToWorkArea(App& app, QWidget& window)
+{
+    QSize screen = screenPixelSize(&window);
+    const QScreen* shown = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const int designHeight = window.height();
+    if (shown && designHeight > 0) {
+        // The screen height at which the window's height is the room left to it.
+        const int room = shown->availableGeometry().height() - WindowFrameAllowance;
+        const int fitting = int(std::floor(double(room) * DesignHeightTwips / TwipsPerPixel / designHeight));
+        screen.setHeight(std::min(screen.height(), fitting));
+    }
+    ScaleFormToScreen(app, window, screen);
+}
+
 } // namespace qv

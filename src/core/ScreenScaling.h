@@ -29,6 +29,16 @@ void ScaleFormToScreen(App& app, QWidget& window);
 // The same for a given screen size in pixels (tests, and windows on another screen).
 void ScaleFormToScreen(App& app, QWidget& window, QSize screenPixels);
 
+// The height a desktop's window manager adds to a window for its title bar and borders, at
+// most as the common desktops draw them.
+inline constexpr int WindowFrameAllowance = 32;
+
+// ScaleFormToScreen for a window shown with a title bar: where the screen's factor would
+// make it taller than the screen's work area (the screen less its task bar) leaves under a
+// title bar, its heights are scaled by less, so that the whole window and its frame lie in
+// the work area; its widths and fonts are scaled as the screen's.
+void ScaleFormToWorkArea(App& app, QWidget& window);
+
 // The screen a window is scaled to: the window's own screen, else the primary screen.
 QSize screenPixelSize(const QWidget* window = nullptr);
 

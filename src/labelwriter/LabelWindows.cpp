@@ -463,6 +463,8 @@ void LabelSettingsWindow::Command3_Click()
         a.handOver(*this, Text10);
         return;
     }
+    // Over these settings, which wait for it, as they are over the main window.
+    grid.waitedForBy(*this);
     a.show(grid);
     setEnabled(false);
     a.handOver(grid, grid.DBGrid1);

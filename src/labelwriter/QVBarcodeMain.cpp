@@ -673,17 +673,13 @@ void QVBarcodeMain::Check28_Click()
 void QVBarcodeMain::Command3_Click()
 {
     LabelSettingsWindow& w = app().form<LabelSettingsWindow>();
-    app().show(w);
-    setEnabled(false);
-    app().handOver(w, w.Command1);
+    openOver(w, w.Command1);
 }
 
 void QVBarcodeMain::Command10_Click()
 {
     AboutBox& about = app().form<AboutBox>();
-    app().show(about);
-    setEnabled(false);
-    app().handOver(about, about.cmdOK);
+    openOver(about, about.cmdOK);
 }
 
 bool QVBarcodeMain::reopenLinkedTable()
@@ -703,9 +699,7 @@ void QVBarcodeMain::Command2_Click()
     Command8_Click();
     if (Check28->isChecked()) {
         RecordFilter& filter = app().form<RecordFilter>();
-        app().show(filter);
-        setEnabled(false);
-        app().handOver(filter, filter.Combo3);
+        openOver(filter, filter.Combo3);
     }
 }
 
@@ -812,6 +806,16 @@ void QVBarcodeMain::FillLinkedTexts()
         }
         f.box->setText(text);
     }
+}
+
+void QVBarcodeMain::openOver(Form& window, QWidget* focus)
+{
+    // Over this window, which waits for it, whatever the window manager does with a click
+    // on this one meanwhile.
+    window.waitedForBy(*this);
+    app().show(window);
+    setEnabled(false);
+    app().handOver(window, focus);
 }
 
 void QVBarcodeMain::takeBack()

@@ -102,6 +102,8 @@ public:
     // captions, colours and linked texts refreshed), with the keyboard in the barcode box
     // and its text selected.
     void takeBack();
+    // Opens `window` over this one, which waits for it meanwhile, `focus` holding the keyboard.
+    void openOver(Form& window, QWidget* focus);
     void RefreshBarcodeSample();
 
     // Reopens the linked cursor on the settings' table (Filter, All Items).

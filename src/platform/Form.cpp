@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -140,6 +141,18 @@ void Form::bringToFront()
     noteKeyboard(this);
 }
 
+void Form::waitedForBy(QWidget& owner)
+{
+    if (!isWindow() || isVisible())
+        return;
+    // A dialog of `owner`'s window: the window system is told whose it is when it is shown
+    // (a plain window of another's is not).
+    QWidget* ownerWindow = owner.window();
+    if (parentWidget() != ownerWindow || windowType() != Qt::Dialog)
+        setParent(ownerWindow, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    setWindowModality(Qt::WindowModal);
+}
+
 void Form::activateWindow()
 {
     // Under a window system, a window asked to be active before it is on the screen becomes
@@ -207,7 +220,16 @@ bool Form::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate && isWindow()) {
         const bool stale = staleActivation();
         m_activationAsked = false;
-        if (stale) {
+        // A window manager activates a window clicked on though it waits for a window of its
+        // own: the keyboard goes to that one, in front of it.
+        const QList<Form*> waitedFor = findChildren<Form*>(Qt::FindDirectChildrenOnly);
+        const auto waiting = std::find_if(waitedFor.cbegin(), waitedFor.cend(), [](const Form* f) {
+            return f->isWindow() && f->isVisible() && f->windowModality() != Qt::NonModal;
+        });
+        if (waiting != waitedFor.cend()) {
+            (*waiting)->raise();
+            (*waiting)->QWidget::activateWindow();
+        } else if (stale) {
             // The keyboard goes back where the program handed it.
             keyboardTrail(m_app).lastAsked->QWidget::activateWindow();
         } else {

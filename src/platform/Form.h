@@ -43,6 +43,10 @@ public:
     void takeKeyboard(QWidget* focus = nullptr);
     // Shown, raised and made the active window, enabled or not (App::show).
     void bringToFront();
+    // Makes this window, out of sight, one that `owner`'s window waits for: a window
+    // manager keeps it over `owner` and hands it the keyboard when `owner` is clicked, and
+    // `owner` takes no input while it is up. Nothing changes once it is shown.
+    void waitedForBy(QWidget& owner);
     // Asks for this window to be the active one, as QWidget::activateWindow does, and
     // notes it as the window the program last asked for: an activation of another window
     // that answers an earlier request arrives late, and hands the keyboard back here.

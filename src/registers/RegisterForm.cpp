@@ -88,7 +88,9 @@ QList<QLineEdit*> RegisterForm::walkOrder() const
 void RegisterForm::Form_Load()
 {
     App& a = app();
-    ScaleFormToScreen(a, *this);
+    // A task bar and the title bar take room from the screen: every control of the window
+    // stays on it above the task bar.
+    ScaleFormToWorkArea(a, *this);
     if (!a.state().LanguageIsDefault) {
         setWindowTitle(a.text(m_customers ? 241 : 249));
         Label6->setText(a.text(m_customers ? 425 : 428));
@@ -123,10 +125,11 @@ void RegisterForm::Form_Load()
                 label->setText(a.text(n));
         Command20->setText(a.text(2552));
     }
-    // The window is centred on the screen.
+    // The window is centred in the work area, its title bar counted.
     if (const QScreen* screen = QApplication::primaryScreen()) {
         const QRect r = screen->availableGeometry();
-        move(r.left() + (r.width() - width()) / 2, r.top() + (r.height() - height()) / 2);
+        move(r.left() + (r.width() - width()) / 2,
+             r.top() + std::max(0, (r.height() - height() - WindowFrameAllowance) / 2));
     }
 
     if (m_customers) {

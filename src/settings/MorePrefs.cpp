@@ -26,22 +26,25 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace qv {
 
 using namespace pagecontrols;
 
 namespace {
 
-const QStringList& connectKinds()
+// How each table is reached on this system: an SQLite data file (in this folder or the
+// remote one), or the shop's database server. Each entry stores the connection words the
+// settings have always held for it, so that a stored setting keeps its meaning: the data
+// file's own kind ("Access 2000;", every shop's default) or a server's ("ODBC;").
+const std::pair<const char*, const char*> kConnectKinds[] = {{"SQLite", "Access 2000;"}, {"PostgreSQL", "ODBC;"}};
+
+// A folder named by a drive letter ("A:\\", the stored default) is no folder of this system:
+// the box shows none, and an example of one in grey.
+bool namesNoFolderHere(const QString& folder)
 {
-    static const QStringList kinds{
-        QStringLiteral("Access"),      QStringLiteral("dBase III"),   QStringLiteral("dBase IV"),
-        QStringLiteral("Paradox 3.x"), QStringLiteral("Paradox 4.x"), QStringLiteral("Btrieve"),
-        QStringLiteral("FoxPro 2.0"),  QStringLiteral("FoxPro 2.5"),  QStringLiteral("FoxPro 2.6"),
-        QStringLiteral("Excel 3.0"),   QStringLiteral("Excel 4.0"),   QStringLiteral("Excel 5.0"),
-        QStringLiteral("Excel 7.0"),   QStringLiteral("Excel 8.0"),   QStringLiteral("Text"),
-        QStringLiteral("ODBC")};
-    return kinds;
+    return folder.size() >= 2 && folder.at(0).isLetter() && folder.at(1) == QLatin1Char(':');
 }
 
 } // namespace
@@ -93,7 +96,8 @@ MorePrefs::MorePrefs(App& app)
     };
     const auto connectBox = [&](const char* name, const char* field) {
         QComboBox* c = combo(Frame11, name, xConn, rowTop(), 1440);
-        c->addItems(connectKinds());
+        for (const auto& [shown, stored] : kConnectKinds)
+            c->addItem(QLatin1String(shown), QLatin1String(stored));
         b.bind(c, local, QLatin1String(field));
         return c;
     };
@@ -163,8 +167,19 @@ MorePrefs::MorePrefs(App& app)
          120, 5060, 5660, 680);
     Check1 = check(Frame4, "Check1", "Use Remote Data Path?", 5820, 5060, 3400);
     Text3 = named<QLineEdit>(Frame4, "Text3", 5820, 5400, 3400, 330);
+    Text3->setPlaceholderText(QStringLiteral("/media/usb/"));
     b.bind(Check1, local, QStringLiteral("YN2"));
-    b.bind(Text3, local, QStringLiteral("T6"));
+    // The stored folder is held as it is stored; the box shows it unless it names no folder
+    // of this system, and what is typed there is stored.
+    RegenerateFolder = named<QLineEdit>(Frame4, "RegenerateFolder", 5820, 5400, 3400, 330);
+    RegenerateFolder->hide();
+    b.bind(RegenerateFolder, local, QStringLiteral("T6"));
+    connect(RegenerateFolder, &QLineEdit::textChanged, this, [this](const QString& stored) {
+        // What was typed in the box is in it already.
+        if (stored != Text3->text())
+            Text3->setText(namesNoFolderHere(stored) ? QString() : stored);
+    });
+    connect(Text3, &QLineEdit::textEdited, RegenerateFolder, &QLineEdit::setText);
 
     Frame2 = named<QFrame>(Frame5, "Frame2", 240, 240, 8800, 1800);
     makeLabel(Frame2, "Frame2Caption", QStringLiteral("Simultaneous Transactions Access"), 0, 0, 8000, 300);
@@ -392,7 +407,7 @@ void MorePrefs::OkButton_Click()
         return;
     RuntimeState& s = app().state();
     if (Check1->isChecked()) {
-        s.SalesArchiveFolder = Text3->text();
+        s.SalesArchiveFolder = RegenerateFolder->text();
         s.SalesArchiveInUse = 1;
     }
 }

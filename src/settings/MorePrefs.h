@@ -55,7 +55,8 @@ public:
     QCheckBox* Check6 = nullptr; // Allow MultiUser Interlock
     QToolButton* Image7 = nullptr; // Defeat MultiUser Interlock
     QCheckBox* Check1 = nullptr; // regenerate from the remote path
-    QLineEdit* Text3 = nullptr;  // regenerate folder
+    QLineEdit* Text3 = nullptr;  // regenerate folder, as shown
+    QLineEdit* RegenerateFolder = nullptr; // the same as stored (hidden)
     QFrame* Frame2 = nullptr;    // simultaneous transactions access
     QCheckBox* Check3 = nullptr; // allow multiple user access
     QLabel* Label15 = nullptr;

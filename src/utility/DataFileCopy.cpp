@@ -320,6 +320,40 @@ Result copyDatabase(const LanguageTexts& words, const QString& source, const QSt
     return finish(words, partial, target, source);
 }
 
+Result copyFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("%1: %2").arg(source, in.errorString()));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    // A write the disk has room for only in part takes what fits and says nothing: the
+    // rest is written again, which the system then refuses with its reason.
+    const auto refused = [&](int error) {
+        Result r = failure(QStringLiteral("%1: %2").arg(target, out.errorString()));
+        r.diskFull = error == ENOSPC || error == EDQUOT;
+        return r;
+    };
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return failure(QStringLiteral("%1: %2").arg(source, in.errorString()));
+        for (qint64 done = 0; done < chunk.size();) {
+            errno = 0;
+            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0)
+                return refused(errno);
+            done += n;
+        }
+    }
+    errno = 0;
+    if (!out.commit())
+        return refused(errno);
+    syncPath(target);
+    return Result{true, {}};
+}
+
 Result copyBytes(const LanguageTexts& words, const QString& source, const QString& target)
 {
     if (!QFileInfo(source).isFile())
@@ -333,29 +367,10 @@ Result copyBytes(const LanguageTexts& words, const QString& source, const QStrin
         if (!locked)
             sqlite3_exec(lock.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    const auto copyOne = [](const QString& from, const QString& to) -> Result {
-        QFile in(from);
-        if (!in.open(QIODevice::ReadOnly))
-            return failure(QStringLiteral("%1: %2").arg(from, in.errorString()));
-        QSaveFile out(to);
-        if (!out.open(QIODevice::WriteOnly))
-            return failure(QStringLiteral("%1: %2").arg(to, out.errorString()));
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                return failure(QStringLiteral("%1: %2").arg(from, in.errorString()));
-            if (out.write(chunk) != chunk.size())
-                return failure(QStringLiteral("%1: %2").arg(to, out.errorString()));
-        }
-        if (!out.commit())
-            return failure(QStringLiteral("%1: %2").arg(to, out.errorString()));
-        syncPath(to);
-        return Result{true, {}};
-    };
-    Result r = copyOne(source, target);
+    Result r = copyFile(source, target);
     const QString journal = source + QStringLiteral("-journal");
     if (r && !locked && QFileInfo(journal).isFile())
-        r = copyOne(journal, target + QStringLiteral("-journal"));
+        r = copyFile(journal, target + QStringLiteral("-journal"));
     if (locked)
         sqlite3_exec(lock.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     if (r)

@@ -22,6 +22,7 @@ struct Result
     QString error; // why not: SQLite's words, or the language's (`words` below) where SQLite said nothing or
                    // found the file damaged
     bool stopped = false; // stopped because `going` said so
+    bool diskFull = false; // the file system had no room left for what was written
     explicit operator bool() const { return ok; }
 };
 
@@ -49,6 +50,11 @@ Result compactInPlace(const LanguageTexts& words, const QString& path, const Pro
 // it), whatever it holds: a damaged file is kept exactly as it is. A sound file is read
 // under SQLite's shared lock, so that no write of another station is caught half done.
 Result copyBytes(const LanguageTexts& words, const QString& source, const QString& target);
+
+// Copies the plain file `source` to `target` through a file beside it that is renamed over
+// `target` only once every byte is written: a failure leaves `target` as it was and no
+// partial file. A disk that fills up is said as such (`diskFull`, the system's words).
+Result copyFile(const QString& source, const QString& target);
 
 // Puts a new database in place of `target` whole: built under a temporary name, from a
 // snapshot of `target` when `fromCurrent` (else from nothing), filled by `fill`, checked,

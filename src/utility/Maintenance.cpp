@@ -43,6 +43,8 @@ constexpr int TableMissingText = 2575;
 constexpr int FieldHasNoPlaceText = 2576;
 constexpr int FieldMissingText = 2577;
 constexpr int NoRowText = 2578;
+// The copy before a restore found the disk full (%1 the folder it was written in).
+constexpr int DiskFullText = 2829;
 
 QString qualified(const QString& schema, const QString& table)
 {
@@ -131,20 +133,7 @@ QString withSeparator(const QString& folder)
 
 bool replaceFile(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (out.write(chunk) != chunk.size())
-            return false;
-    }
-    return out.commit();
+    return DataFileCopy::copyFile(source, target).ok;
 }
 
 PrivateFiles::PrivateFiles()
@@ -183,15 +172,18 @@ void keepPrivate(const QString& folder)
     restrict(findCaseInsensitive(folder, exportFolderName()), exportFileNames());
 }
 
-QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names)
+QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names, bool* diskFull)
 {
     QStringList failed;
     for (const QString& name : names) {
         const QString source = findCaseInsensitive(fromFolder, name);
         if (!QFileInfo(source).isFile())
             continue;
-        if (!replaceFile(source, findCaseInsensitive(toFolder, name)))
+        const DataFileCopy::Result r = DataFileCopy::copyFile(source, findCaseInsensitive(toFolder, name));
+        if (!r)
             failed << name;
+        if (diskFull)
+            *diskFull = *diskFull || r.diskFull;
     }
     return failed;
 }
@@ -258,6 +250,7 @@ bool Restore::automaticCopy(QString* folderOrError)
     }
     const QString target = dir.filePath(name);
     QStringList failed;
+    bool diskFull = false;
     for (DataFile f : {DataFile::Stock, DataFile::Customer, DataFile::Sales, DataFile::Prefs, DataFile::LocalTmp,
                        DataFile::QVBarcode}) {
         const QString source = m_app.data().localPath(f);
@@ -269,15 +262,21 @@ bool Restore::automaticCopy(QString* folderOrError)
             = DataFileCopy::copyBytes(m_app.language(), source, QDir(target).filePath(databaseName(f)));
         if (!r)
             failed << r.error;
+        diskFull = diskFull || r.diskFull;
     }
-    failed << copyTextFiles(QDir(m_app.dataFolder()).filePath(QStringLiteral("language")), target, languageFileNames());
+    failed << copyTextFiles(QDir(m_app.dataFolder()).filePath(QStringLiteral("language")), target, languageFileNames(),
+                            &diskFull);
     failed << copyTextFiles(findCaseInsensitive(m_app.dataFolder(), exportFolderName()),
-                            QDir(target).filePath(exportFolderName()), exportFileNames());
-    keepPrivate(target);
+                            QDir(target).filePath(exportFolderName()), exportFileNames(), &diskFull);
     if (!failed.isEmpty()) {
+        // A copy of part of the data is no copy to go back to: none is left to be taken for one.
+        QDir(target).removeRecursively();
+        if (diskFull)
+            failed << QString() << m_app.text(DiskFullText).arg(QDir::toNativeSeparators(base));
         *folderOrError = failed.join(QLatin1Char('\n'));
         return false;
     }
+    keepPrivate(target);
     *folderOrError = target;
     return true;
 }

@@ -43,8 +43,10 @@ QString withSeparator(const QString& folder);
 
 // Copies the files `names` from `fromFolder` to `toFolder`, each replacing a file of the
 // same name only once it is fully written. A missing source is passed over; a file that
-// exists but cannot be copied is returned in the list.
-QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names);
+// exists but cannot be copied is returned in the list; `diskFull`, when given, is set when
+// a copy found the disk full.
+QStringList copyTextFiles(const QString& fromFolder, const QString& toFolder, const QStringList& names,
+                          bool* diskFull = nullptr);
 
 // Copies one file whole to `target` under a temporary name, then renames it into place.
 bool replaceFile(const QString& source, const QString& target);

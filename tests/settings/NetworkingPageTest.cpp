@@ -12,8 +12,10 @@
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -86,6 +88,47 @@ private slots:
         QCOMPARE(app().state().SalesArchiveFolder, QStringLiteral("/media/usb/"));
         QCOMPARE(t->row(DataFile::Prefs, QStringLiteral("Local")).value(QStringLiteral("T6")).toString(),
                  QStringLiteral("/media/usb/"));
+    }
+
+    // A shop on this system reaches its tables in SQLite files or on its PostgreSQL server,
+    // and names folders of its own: the page offers those, shows a fresh shop's settings
+    // as them (no drive letter, no Access), and a choice made on it is stored in the words
+    // the settings have always held, the untouched ones left as they were.
+    void onlyWhatThisSystemHasIsShownAndStoredAsBefore()
+    {
+        MorePrefs& page = openPage();
+        for (QComboBox* kind : {page.C01, page.C02, page.Combo1}) {
+            QStringList entries;
+            for (int i = 0; i < kind->count(); ++i)
+                entries << kind->itemText(i);
+            QCOMPARE(entries, (QStringList{QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")}));
+            QCOMPARE(kind->currentText(), QStringLiteral("SQLite"));
+        }
+        for (const QLineEdit* box : page.findChildren<QLineEdit*>())
+            if (box->isVisibleTo(&page))
+                QVERIFY2(!box->text().contains(QLatin1Char(':')), qPrintable(box->objectName() + ": " + box->text()));
+        QCOMPARE(page.Text3->text(), QString());
+        QVERIFY(page.Text3->placeholderText().startsWith(QLatin1Char('/')));
+
+        page.Combo1->setFocus();
+        QTest::keyClick(page.Combo1, Qt::Key_Down);
+        QCOMPARE(page.Combo1->currentText(), QStringLiteral("PostgreSQL"));
+        QTest::mouseClick(page.OkButton, Qt::LeftButton);
+        QVERIFY(page.isHidden());
+        QCOMPARE(local("T2").toString(), QStringLiteral("ODBC;"));
+        QCOMPARE(local("InventoryConnect").toString(), QStringLiteral("Access 2000;"));
+        QCOMPARE(local("CustomerConnect").toString(), QStringLiteral("Access 2000;"));
+        QCOMPARE(local("T6").toString(), QStringLiteral("A:\\"));
+
+        // Again: the choice shows as it was made, and a folder typed is stored as typed.
+        MorePrefs& again = openPage();
+        QCOMPARE(again.Combo1->currentText(), QStringLiteral("PostgreSQL"));
+        QCOMPARE(again.C01->currentText(), QStringLiteral("SQLite"));
+        QCOMPARE(again.Text3->text(), QString());
+        typeOver(again.Text3, QStringLiteral("/media/usb/"));
+        QTest::mouseClick(again.OkButton, Qt::LeftButton);
+        QCOMPARE(local("T6").toString(), QStringLiteral("/media/usb/"));
+        QCOMPARE(openPage().Text3->text(), QStringLiteral("/media/usb/"));
     }
 
     void interlockSwitchAndDefeat()

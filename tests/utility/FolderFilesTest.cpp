@@ -14,8 +14,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 using namespace qv;
 using namespace utiltest;
@@ -172,6 +175,56 @@ private slots:
         const QString why = restore ? t.app().text(2572).arg(QDir(root.path()).filePath(QStringLiteral("Stock")))
                                     : t.app().text(2526).arg(gone);
         QCOMPARE(t.dialogs().calls.last().message.text, t.app().text(told) + QStringLiteral("\n\n") + why);
+    }
+
+    // The copy of the current data a restore makes first, on a disk that fills up while it
+    // is written: the restore stops before touching any file, says that the disk is full
+    // and where, and leaves no part of the copy behind; once there is room, the same press
+    // restores.
+    void aCopyBeforeTheRestoreOnAFullDiskSaysSoAndLeavesNothing()
+    {
+        qvtest::TestApp t;
+        t.installLanguageFiles();
+        fillShop(t, 200);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("Monday"));
+        const auto backedUp = contents(t, DataFile::Stock);
+        Form1& f = openUtility(t, folder);
+        QTest::mouseClick(f.Command1, Qt::LeftButton);
+        t.db(DataFile::Stock).exec(QStringLiteral("DELETE FROM \"Inventory\" WHERE \"Item\" <> 'Item 1'"));
+        const auto changed = contents(t, DataFile::Stock);
+
+        // A disk with room for about half of the data files holds the copies.
+        qint64 data = 0;
+        for (DataFile file : {DataFile::Stock, DataFile::Customer, DataFile::Sales, DataFile::Prefs, DataFile::LocalTmp,
+                              DataFile::QVBarcode})
+            data += QFileInfo(t.app().data().localPath(file)).size();
+        const QString copies = t.path(QStringLiteral("AutoBackup"));
+        QVERIFY(QDir().mkpath(copies));
+        const QByteArray options = QByteArrayLiteral("size=") + QByteArray::number(data / 2 / 4096 * 4096);
+        if (::mount("tmpfs", QFile::encodeName(copies).constData(), "tmpfs", 0, options.constData()) != 0)
+            QSKIP("a small disk of its own is mounted by root only");
+        auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(copies).constData(), MNT_DETACH); });
+
+        for (QCheckBox* c : dataBoxes(f))
+            c->setChecked(false);
+        f.Check1->setChecked(true);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2303}));
+        const QString said = t.dialogs().calls.last().message.text;
+        QVERIFY2(said.endsWith(t.app().text(2829).arg(QDir::toNativeSeparators(copies))), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("Unknown error")), qPrintable(said));
+        QCOMPARE(QDir(copies).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(contents(t, DataFile::Stock), changed);
+        QVERIFY(f.Check1->isChecked());
+
+        unmount.dismiss();
+        QCOMPARE(::umount2(QFile::encodeName(copies).constData(), MNT_DETACH), 0);
+        t.dialogs().clear();
+        QTest::mouseClick(f.Command3, Qt::LeftButton);
+        QCOMPARE(t.dialogs().messageNumbers(), (QList<int>{2081, 2082, 2085}));
+        QCOMPARE(contents(t, DataFile::Stock), backedUp);
     }
 
     void restoreWithoutTheStockFileChangesNoDatabase()
