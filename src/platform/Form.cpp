@@ -21,6 +21,9 @@ struct KeyboardTrail
 {
     QList<QPointer<Form>> order;
     QPointer<Form> lastAsked;
+    // The windows another window of the application waits for (waitedForBy), each its
+    // owner's dialog.
+    QList<QPointer<Form>> waitedFor;
 };
 
 KeyboardTrail& keyboardTrail(const App& app)
@@ -151,6 +154,9 @@ void Form::waitedForBy(QWidget& owner)
     if (parentWidget() != ownerWindow || windowType() != Qt::Dialog)
         setParent(ownerWindow, (windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     setWindowModality(Qt::WindowModal);
+    QList<QPointer<Form>>& waitedFor = keyboardTrail(m_app).waitedFor;
+    waitedFor.removeIf([this](const QPointer<Form>& f) { return !f || f == this; });
+    waitedFor.append(this);
 }
 
 void Form::activateWindow()
@@ -222,9 +228,10 @@ bool Form::event(QEvent* event)
         m_activationAsked = false;
         // A window manager activates a window clicked on though it waits for a window of its
         // own: the keyboard goes to that one, in front of it.
-        const QList<Form*> waitedFor = findChildren<Form*>(Qt::FindDirectChildrenOnly);
-        const auto waiting = std::find_if(waitedFor.cbegin(), waitedFor.cend(), [](const Form* f) {
-            return f->isWindow() && f->isVisible() && f->windowModality() != Qt::NonModal;
+        const QList<QPointer<Form>>& waitedFor = keyboardTrail(m_app).waitedFor;
+        const auto waiting = std::find_if(waitedFor.cbegin(), waitedFor.cend(), [this](const QPointer<Form>& f) {
+            return f && f->parentWidget() == this && f->isWindow() && f->isVisible()
+                && f->windowModality() != Qt::NonModal;
         });
         if (waiting != waitedFor.cend()) {
             (*waiting)->raise();

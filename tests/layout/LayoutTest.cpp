@@ -799,7 +799,7 @@ const QHash<QString, QStringList>& sameWords()
         // Names of database formats, SQL words and character codes, written as they are.
         QStringLiteral("DESC"),     QStringLiteral("LIKE"),   QStringLiteral("ODBC"),      QStringLiteral("dBase"),
         QStringLiteral("Paradox"),  QStringLiteral("FoxPro"), QStringLiteral("Btrieve"),   QStringLiteral("Access"),
-        QStringLiteral("III"),      QStringLiteral("Text"),
+        QStringLiteral("III"),      QStringLiteral("Text"),   QStringLiteral("SQLite"),    QStringLiteral("PostgreSQL"),
         QStringLiteral("Chr"),      QStringLiteral("Hex"),    QStringLiteral("Dec"),       QStringLiteral("Oct"),
         QStringLiteral("Alpha"),    QStringLiteral("American"), QStringLiteral("Express"), QStringLiteral("Visa"),
         QStringLiteral("Mastercard"), QStringLiteral("Diners"),
