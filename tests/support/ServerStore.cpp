@@ -52,17 +52,24 @@ QList<MadeDatabase>& madeDatabases()
     return made;
 }
 
+// Opens `db` on the maintenance database of the cluster listening in `socketFolder`, as its
+// superuser.
+void openMaintenance(QSqlDatabase& db, const QString& socketFolder)
+{
+    db.setHostName(socketFolder);
+    db.setDatabaseName(QStringLiteral("postgres"));
+    db.setUserName(QStringLiteral("postgres"));
+    if (!db.open())
+        throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
+}
+
 // `work` run with a query on the cluster's maintenance database, on a connection of its own.
 void withMaintenanceDatabase(const QString& socketFolder, const std::function<void(QSqlQuery&)>& work)
 {
     const QString name = QStringLiteral("qvtest-maintenance-%1").arg(databaseCounter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(socketFolder);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        db.setUserName(QStringLiteral("postgres"));
-        if (!db.open())
-            throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
+        openMaintenance(db, socketFolder);
         QSqlQuery q(db);
         work(q);
         db.close();
@@ -106,13 +113,8 @@ void onMaintenanceDatabase(const QString& socketFolder, const QString& sql)
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     for (int attempt = 0;; ++attempt) {
-        if (!db.isOpen()) {
-            db.setHostName(socketFolder);
-            db.setDatabaseName(QStringLiteral("postgres"));
-            db.setUserName(QStringLiteral("postgres"));
-            if (!db.open())
-                throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
-        }
+        if (!db.isOpen())
+            openMaintenance(db, socketFolder);
         QSqlQuery q(db);
         if (q.exec(sql))
             return;
