@@ -14,9 +14,11 @@
 #include "shell/ShellWiring.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -137,10 +139,17 @@ bool NoticePaints::eventFilter(QObject* watched, QEvent* event)
 
 bool waitForLine(QProcess& process, const QByteArray& line)
 {
+    // Woken by what the process writes; given up on only after 30 s, since a process started
+    // beside a full test run may take a while to get there.
     QByteArray seen;
-    for (int i = 0; i < 100 && !seen.contains(line); ++i) {
-        process.waitForReadyRead(100);
+    QDeadlineTimer deadline(30000);
+    while (!seen.contains(line) && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(std::min<qint64>(1000, std::max<qint64>(1, deadline.remainingTime()))));
         seen += process.readAllStandardOutput();
+        if (process.state() == QProcess::NotRunning) {
+            seen += process.readAllStandardOutput();
+            break;
+        }
     }
     return seen.contains(line);
 }
