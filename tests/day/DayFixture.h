@@ -460,10 +460,25 @@ public:
         m->noticePauses = false;
         if (const auto before = std::exchange(atNextManager, {}))
             before(*m);
+        const qsizetype callsBefore = d.calls.size();
         QTest::mouseClick(m->Command1, Qt::LeftButton);
+        // Another till may take the new slot's number between New and OK: the manager then
+        // begins the sale under the next free one, says so (1206) and waits for OK again,
+        // as the operator gives it.
+        if (shown<qv::Form7>() && toldSince(callsBefore, 1206))
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
         if (shown<qv::Form7>())
             return fail(QStringLiteral("the manager's OK left the manager up (%1)").arg(lastMessage()));
         return true;
+    }
+
+    // Whether message `number` was shown among the calls after the first `from`.
+    bool toldSince(qsizetype from, int number) const
+    {
+        for (qsizetype i = from; i < d.calls.size(); ++i)
+            if (d.calls.at(i).kind == qv::ScriptedDialogs::Call::Show && d.calls.at(i).message.number == number)
+                return true;
+        return false;
     }
 
     // The register's navigation buttons walked from the first record to `surname`.
