@@ -171,6 +171,10 @@ struct SaleInDoubt
     qint32 refNumber = 0;
     bool records = false;
     std::vector<QSqlRecord> openRows; // the open lines as the storing read them
+    // The server told that its COMMIT was made (it tells that once); kept until what
+    // follows from it is done, so that a failure on the way leaves the sale in doubt for
+    // the next press instead of storing it again.
+    bool made = false;
 };
 
 // The sale in doubt, when `sale` is it, looked up: found stored, it is the sale stored now,
@@ -182,19 +186,35 @@ std::optional<SaleStore::Result> settleSaleInDoubt(App& app, const SaleStore::Sa
     SaleInDoubt& doubt = app.kept<SaleInDoubt>();
     if (doubt.stn < 0)
         return std::nullopt;
-    const Database::LostCommit outcome = databaseFor(app, QStringLiteral("Summary")).lostCommitOutcome();
-    SaleInDoubt was = std::exchange(doubt, SaleInDoubt{});
-    if (outcome != Database::LostCommit::Made || was.stn != sale.stn || was.refNumber != sale.refNumber)
+    if (!doubt.made) {
+        if (databaseFor(app, QStringLiteral("Summary")).lostCommitOutcome() != Database::LostCommit::Made) {
+            doubt = SaleInDoubt{};
+            return std::nullopt;
+        }
+        doubt.made = true;
+    }
+    if (doubt.stn != sale.stn || doubt.refNumber != sale.refNumber) {
+        doubt = SaleInDoubt{};
         return std::nullopt;
+    }
     SaleStore::Result result;
     result.ok = true;
-    result.stored = was.records;
-    if (was.records) {
+    result.stored = doubt.records;
+    if (doubt.records) {
         RuntimeState& s = app.state();
         s.LastSummaryRefNumber = std::max(s.LastSummaryRefNumber, qint32(sale.refNumber));
         // What the storing's commit would have copied to the station's own settings row.
-        TillTotals::of(app).copyToStation();
+        // The sale is stored: a failure here is told as the sale maybe stored, and the
+        // next press comes back here.
+        try {
+            TillTotals::of(app).copyToStation();
+        } catch (const DbError& e) {
+            DbError stored(e);
+            stored.setOutcomeUnknown();
+            throw stored;
+        }
     }
+    SaleInDoubt was = std::exchange(doubt, SaleInDoubt{});
     if (openLines)
         *openLines = std::move(was.openRows);
     return result;

@@ -237,6 +237,7 @@ private slots:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<bool>("first");
         QTest::addColumn<bool>("stall");
+        QTest::addColumn<bool>("readLost");
         const int rows = 8;
         for (int i = 0; i < rows; ++i) {
             const bool made = i % 2 == 0;
@@ -245,9 +246,18 @@ private slots:
             const QString cut = QLatin1String(made ? "answer lost" : "commit never arrives")
                 + QLatin1String(stall ? ", then no answer" : "");
             QTest::addRow("%s, \"%s\", a later line", qPrintable(cut), symbol)
-                << made << QString::fromLatin1(symbol) << false << stall;
+                << made << QString::fromLatin1(symbol) << false << stall << false;
             QTest::addRow("%s, \"%s\", the sale's first line", qPrintable(cut), symbol)
-                << made << QString::fromLatin1(symbol) << true << stall;
+                << made << QString::fromLatin1(symbol) << true << stall << false;
+        }
+        // The COMMIT made, and the answer to the read of what it stored lost as well: found
+        // made at once, or looked up at the next press.
+        for (const bool stall : {false, true}) {
+            const char* after = stall ? ", then no answer" : "";
+            QTest::addRow("answer lost%s, its line's read lost too, \".\", a later line", after)
+                << true << QStringLiteral(".") << false << stall << true;
+            QTest::addRow("answer lost%s, its line's read lost too, \",\", the sale's first line", after)
+                << true << QStringLiteral(",") << true << stall << true;
         }
     }
     void theLineIsToldAsTheServerKeptIt()
@@ -256,6 +266,7 @@ private slots:
         QFETCH(QString, symbol);
         QFETCH(bool, first);
         QFETCH(bool, stall);
+        QFETCH(bool, readLost);
         Shop shop(symbol);
         App& a = shop.a;
         shop.openTheDay(!first);
@@ -273,16 +284,30 @@ private slots:
         QVERIFY(pc);
         shop.t.dialogs().clear();
         shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives, {}, stall);
+        // The read of the line the COMMIT stored, its answer lost each time it is asked.
+        const QByteArray lineRead = "\"stocktaken\" FROM \"temporary\"";
+        if (readLost && !stall)
+            shop.proxy.loseAnswers(1.0, lineRead, "stocktaken");
         if (stall)
             ServerWait::setLimitMs(3000);
         shop.enterOnPriceComputer();
-        QCOMPARE(shop.proxy.cuts(), 1);
+        QCOMPARE(shop.proxy.cuts(), readLost && !stall ? 2 : 1);
         if (stall) {
             // Entered again once the server answers: looked up first, stored once.
             toldMayBeStored(shop, shop.proxy, 1298, m_limit);
             QVERIFY(shop.shown<Form55>() == pc);
+            if (readLost)
+                shop.proxy.loseAnswers(1.0, lineRead, "stocktaken");
             shop.enterOnPriceComputer();
-        } else if (!made) {
+        }
+        if (readLost) {
+            // Stored, its line not read: told as maybe stored, and entered again once the
+            // line can be read it is taken as stored, never stored a second time.
+            toldMayBeStored(shop, shop.proxy, 1298, m_limit);
+            shop.proxy.loseAnswers(0);
+            QVERIFY(shop.shown<Form55>() == pc);
+            shop.enterOnPriceComputer();
+        } else if (!stall && !made) {
             const QList<Message> told = said(shop);
             QCOMPARE(told.size(), 1);
             QCOMPARE(told.first().number, 1298);

@@ -153,6 +153,27 @@ LatestLine latestLine(Database& db, qint32 stn)
     return l;
 }
 
+// The line of a COMMIT the server made (its answer lost) read back, what the lost answers
+// would have given it. A read that fails here is told as the line maybe stored, never as
+// nothing stored: the line is stored, and pressed again it must be taken as such.
+struct ReadBackLost : DbError
+{
+    explicit ReadBackLost(const DbError& e)
+        : DbError(e)
+    {
+        setOutcomeUnknown();
+    }
+};
+
+LatestLine readBack(Database& db, qint32 stn)
+{
+    try {
+        return latestLine(db, stn);
+    } catch (const DbError& e) {
+        throw ReadBackLost(e);
+    }
+}
+
 // A line whose COMMIT was sent to the shop's server and whose outcome could not be told
 // before its press ended (the answer lost, and the look-up too): the operator was told that
 // it may be stored. The same line pressed again is looked up first and never stored twice.
@@ -160,6 +181,10 @@ struct LineInDoubt
 {
     QVariantList values; // the line's row as it was sent, its number aside; empty: none
     bool numbering = false;
+    // The server told that its COMMIT was made (it tells that once); the line stays kept
+    // until what the COMMIT left is read, so that a read lost on the way leaves it in doubt
+    // for the next press instead of storing it again.
+    bool made = false;
 };
 
 // Where the line `row` asks to be stored while a line is in doubt: the one in doubt looked
@@ -172,19 +197,24 @@ std::optional<SaleLine::StoreResult> settleLineInDoubt(App& app, const SaleLine:
     if (doubt.values.isEmpty())
         return std::nullopt;
     Database& db = databaseFor(app, QStringLiteral("Temporary"));
-    const Database::LostCommit outcome = db.lostCommitOutcome();
-    const LineInDoubt was = std::exchange(doubt, LineInDoubt{});
+    if (!doubt.made) {
+        if (db.lostCommitOutcome() != Database::LostCommit::Made) {
+            doubt = LineInDoubt{};
+            return std::nullopt;
+        }
+        doubt.made = true;
+    }
     QVariantList values = row.values();
     values[refNumberAt()] = QVariant();
-    if (outcome != Database::LostCommit::Made)
-        return std::nullopt;
-    if (values != was.values) {
+    if (values != doubt.values) {
         // Stored, though the operator went on to another line: the sale's storing finds
         // its total short of its lines and says so, and its take-up counts them.
         qWarning("a line of open sale %d whose outcome was not known was stored", row.STN);
+        doubt = LineInDoubt{};
         return std::nullopt;
     }
-    const LatestLine latest = latestLine(db, row.STN);
+    const LatestLine latest = readBack(db, row.STN);
+    const LineInDoubt was = std::exchange(doubt, LineInDoubt{});
     if (was.numbering) {
         FirstLineNumber::settle(app, latest.number);
         values[refNumberAt()] = latest.number.number;
@@ -261,7 +291,7 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(App& app, UnitOfWork& wo
         // The server made the COMMIT and its answer was lost. A COMMIT that wrote nothing
         // leaves no mark to be found, so the line and its stock move are stored: what the
         // statements would have returned is read back, and the line is never stored again.
-        const LatestLine latest = latestLine(db, row.STN);
+        const LatestLine latest = readBack(db, row.STN);
         rowId = latest.stockRowId;
         if (numbering)
             taken = latest.number;
@@ -362,7 +392,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         work->commit();
         if (numbering) {
             const std::optional<FirstLineNumber::Taken> taken =
-                db.commitAnswerLost() ? std::optional(latestLine(db, row->STN).number) : FirstLineNumber::given(*number);
+                db.commitAnswerLost() ? std::optional(readBack(db, row->STN).number) : FirstLineNumber::given(*number);
             if (!taken)
                 throw DbError(QStringLiteral("the Global record is missing"));
             FirstLineNumber::settle(app, *taken);
@@ -378,6 +408,8 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
             doubt.values = row->values();
             doubt.values[refNumberAt()] = QVariant();
             doubt.numbering = numbered;
+            // Made, its rows not read back: the server will not tell it again.
+            doubt.made = dynamic_cast<const ReadBackLost*>(&e) != nullptr;
         }
     }
     return result;
