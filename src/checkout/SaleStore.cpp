@@ -3,6 +3,7 @@
 #include "checkout/TillTotals.h"
 
 #include "core/NumericGuards.h"
+#include "core/data/CommitInDoubt.h"
 #include "core/data/OpenSaleLost.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -167,7 +168,7 @@ void bindAndRun(Statement& statement, const QVariantList& values)
 // told that it may be stored. Pressed again, it is looked up first and never stored twice.
 struct SaleInDoubt
 {
-    int stn = -1; // none
+    int stn = -1;
     qint32 refNumber = 0;
     bool records = false;
     std::vector<QSqlRecord> openRows; // the open lines as the storing read them
@@ -179,24 +180,20 @@ struct SaleInDoubt
 std::optional<SaleStore::Result> settleSaleInDoubt(App& app, const SaleStore::Sale& sale,
                                                    std::vector<QSqlRecord>* openLines)
 {
-    SaleInDoubt& doubt = app.kept<SaleInDoubt>();
-    if (doubt.stn < 0)
-        return std::nullopt;
-    const Database::LostCommit outcome = databaseFor(app, QStringLiteral("Summary")).lostCommitOutcome();
-    SaleInDoubt was = std::exchange(doubt, SaleInDoubt{});
-    if (outcome != Database::LostCommit::Made || was.stn != sale.stn || was.refNumber != sale.refNumber)
+    std::optional<SaleInDoubt> was = madeAfterAll<SaleInDoubt>(app, QStringLiteral("Summary"));
+    if (!was || was->stn != sale.stn || was->refNumber != sale.refNumber)
         return std::nullopt;
     SaleStore::Result result;
     result.ok = true;
-    result.stored = was.records;
-    if (was.records) {
+    result.stored = was->records;
+    if (was->records) {
         RuntimeState& s = app.state();
         s.LastSummaryRefNumber = std::max(s.LastSummaryRefNumber, qint32(sale.refNumber));
         // What the storing's commit would have copied to the station's own settings row.
         TillTotals::of(app).copyToStation();
     }
     if (openLines)
-        *openLines = std::move(was.openRows);
+        *openLines = std::move(was->openRows);
     return result;
 }
 
@@ -368,8 +365,8 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         }
         result.error = describeFailure(app, e);
         // Kept once: a look-up that could not tell keeps the sale in doubt as it was sent.
-        if (e.outcomeUnknown() && app.kept<SaleInDoubt>().stn < 0)
-            app.kept<SaleInDoubt>() = SaleInDoubt{sale.stn, sale.refNumber, records, std::move(openRows)};
+        if (e.outcomeUnknown())
+            keepInDoubt(app, SaleInDoubt{sale.stn, sale.refNumber, records, std::move(openRows)});
     }
     return result;
 }
