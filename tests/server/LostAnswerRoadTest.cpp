@@ -83,6 +83,27 @@ struct Shop : Wire, ServerShop
         QCOMPARE(onServer, stored);
         QCOMPARE(ownCopy, stored);
     }
+    // A scan of `code` and Enter on the Price Computer, the connection cut at the line's
+    // COMMIT as `how` says, and with `stall` no answer after it within a bound shortened to
+    // 3 s: the Price Computer that showed the line, null when none did.
+    Form55* enterWithCommitCut(const QString& code, ServerProxy::Cut how, bool stall)
+    {
+        scan(code);
+        Form55* pc = shown<Form55>();
+        if (!pc)
+            return nullptr;
+        t.dialogs().clear();
+        proxy.cutAt("COMMIT", how, {}, stall);
+        if (stall)
+            ServerWait::setLimitMs(3000);
+        enterOnPriceComputer();
+        return pc;
+    }
+    // The stock of `item` as the server keeps it.
+    double stockOf(const QString& item)
+    {
+        return figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item});
+    }
     int count(const QString& table, const QString& where)
     {
         return number(table, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoteIdentifier(table), where));
@@ -263,20 +284,13 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString item = first ? QStringLiteral("Espresso") : QStringLiteral("Earl Grey");
-        const auto stock = [&] {
-            return shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item});
-        };
+        const auto stock = [&] { return shop.stockOf(item); };
         const double before = stock();
         const int lines = shop.openLines();
         const int counted = shop.counter();
-        shop.scan(first ? espresso : earlGrey);
-        Form55* pc = shop.shown<Form55>();
+        Form55* pc = shop.enterWithCommitCut(first ? espresso : earlGrey,
+                                             made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives, stall);
         QVERIFY(pc);
-        shop.t.dialogs().clear();
-        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives, {}, stall);
-        if (stall)
-            ServerWait::setLimitMs(3000);
-        shop.enterOnPriceComputer();
         QCOMPARE(shop.proxy.cuts(), 1);
         if (stall) {
             // Entered again once the server answers: looked up first, stored once.
@@ -339,20 +353,13 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString earlier = first ? QStringLiteral("Espresso") : QStringLiteral("Earl Grey");
-        const auto stock = [&](const QString& item) {
-            return shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item});
-        };
+        const auto stock = [&](const QString& item) { return shop.stockOf(item); };
         const double earlierBefore = stock(earlier);
         const double croissantBefore = stock(QStringLiteral("Croissant"));
         const int lines = shop.openLines();
         const int counted = shop.counter();
-        shop.scan(first ? espresso : earlGrey);
-        Form55* pc = shop.shown<Form55>();
+        Form55* pc = shop.enterWithCommitCut(first ? espresso : earlGrey, ServerProxy::Cut::AnswerLost, true);
         QVERIFY(pc);
-        shop.t.dialogs().clear();
-        shop.proxy.cutAt("COMMIT", ServerProxy::Cut::AnswerLost, {}, true);
-        ServerWait::setLimitMs(3000);
-        shop.enterOnPriceComputer();
         QCOMPARE(shop.proxy.cuts(), 1);
         toldMayBeStored(shop, shop.proxy, 1298, m_limit);
         QVERIFY(shop.shown<Form55>() == pc);
