@@ -3,6 +3,7 @@
 #include "checkout/TillTotals.h"
 
 #include "core/NumericGuards.h"
+#include "core/data/CommitInDoubt.h"
 #include "core/data/OpenSaleLost.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -167,14 +168,10 @@ void bindAndRun(Statement& statement, const QVariantList& values)
 // told that it may be stored. Pressed again, it is looked up first and never stored twice.
 struct SaleInDoubt
 {
-    int stn = -1; // none
+    int stn = -1;
     qint32 refNumber = 0;
     bool records = false;
     std::vector<QSqlRecord> openRows; // the open lines as the storing read them
-    // The server told that its COMMIT was made (it tells that once); kept until what
-    // follows from it is done, so that a failure on the way leaves the sale in doubt for
-    // the next press instead of storing it again.
-    bool made = false;
 };
 
 // The sale in doubt, when `sale` is it, looked up: found stored, it is the sale stored now,
@@ -183,24 +180,17 @@ struct SaleInDoubt
 std::optional<SaleStore::Result> settleSaleInDoubt(App& app, const SaleStore::Sale& sale,
                                                    std::vector<QSqlRecord>* openLines)
 {
-    SaleInDoubt& doubt = app.kept<SaleInDoubt>();
-    if (doubt.stn < 0)
+    std::optional<SaleInDoubt> was = madeAfterAll<SaleInDoubt>(app, QStringLiteral("Summary"));
+    if (!was)
         return std::nullopt;
-    if (!doubt.made) {
-        if (databaseFor(app, QStringLiteral("Summary")).lostCommitOutcome() != Database::LostCommit::Made) {
-            doubt = SaleInDoubt{};
-            return std::nullopt;
-        }
-        doubt.made = true;
-    }
-    if (doubt.stn != sale.stn || doubt.refNumber != sale.refNumber) {
-        doubt = SaleInDoubt{};
+    if (was->stn != sale.stn || was->refNumber != sale.refNumber) {
+        forgetInDoubt<SaleInDoubt>(app);
         return std::nullopt;
     }
     SaleStore::Result result;
     result.ok = true;
-    result.stored = doubt.records;
-    if (doubt.records) {
+    result.stored = was->records;
+    if (was->records) {
         RuntimeState& s = app.state();
         s.LastSummaryRefNumber = std::max(s.LastSummaryRefNumber, qint32(sale.refNumber));
         // What the storing's commit would have copied to the station's own settings row.
@@ -214,9 +204,9 @@ std::optional<SaleStore::Result> settleSaleInDoubt(App& app, const SaleStore::Sa
             throw stored;
         }
     }
-    SaleInDoubt was = std::exchange(doubt, SaleInDoubt{});
+    forgetInDoubt<SaleInDoubt>(app);
     if (openLines)
-        *openLines = std::move(was.openRows);
+        *openLines = std::move(was->openRows);
     return result;
 }
 
@@ -388,8 +378,8 @@ SaleStore::Result SaleStore::storeOnce(App& app, const Sale& sale, const StepHoo
         }
         result.error = describeFailure(app, e);
         // Kept once: a look-up that could not tell keeps the sale in doubt as it was sent.
-        if (e.outcomeUnknown() && app.kept<SaleInDoubt>().stn < 0)
-            app.kept<SaleInDoubt>() = SaleInDoubt{sale.stn, sale.refNumber, records, std::move(openRows)};
+        if (e.outcomeUnknown())
+            keepInDoubt(app, SaleInDoubt{sale.stn, sale.refNumber, records, std::move(openRows)});
     }
     return result;
 }

@@ -564,10 +564,12 @@ bool Form60::storeCurrent(bool adding)
     try {
         Recordset& rs = *m_list;
         Database& db = rs.database();
-        // An edit's fields, its change of the count and the stock value from both: all or none.
-        std::optional<Transaction> edit;
-        if (!adding)
-            edit.emplace(db);
+        // An edit's fields, its change of the count and the stock value from both: all or
+        // none. An addition in a transaction too: a row sent alone is stored by a server
+        // that took it and stopped answering before it said so (the operator told that it
+        // was not, the same Save then storing it twice), one in a transaction only by the
+        // COMMIT sent after its answer came.
+        Transaction write(db);
         if (adding)
             rs.AddNew();
         else
@@ -593,8 +595,8 @@ bool Form60::storeCurrent(bool adding)
                 }
             }
             InventoryRecord::revalueStock(db, {id}, m_table);
-            edit->commit();
         }
+        write.commit();
     } catch (const DbError& e) {
         step([this] { m_list->CancelUpdate(); });
         // A server that does not answer is said to, after the window's own sentence: the

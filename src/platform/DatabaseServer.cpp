@@ -160,15 +160,19 @@ constexpr int connectSeconds = 5;
 // The shortest bound libpq keeps to (a shorter one is taken as 2 s).
 constexpr int shortestConnectSeconds = 2;
 
-// The bound of a connection made now: its own, or less when the press it is made for has
+// The bound of a connection made now: its own, never longer than the bound on an answer
+// (a connection is waited for as an answer is), and less when the press it is made for has
 // less left (ServerWait::Until).
 int connectSecondsNow()
 {
+    const int limitMs = ServerWait::limitMs(); // 0: answers are waited for without end
+    const qint64 bound = limitMs > 0 ? std::clamp<qint64>(limitMs / 1000, shortestConnectSeconds, connectSeconds)
+                                     : connectSeconds;
     const auto until = ServerWait::until();
     if (until == std::chrono::steady_clock::time_point::max())
-        return connectSeconds;
+        return int(bound);
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now()).count();
-    return int(std::clamp<qint64>(left, shortestConnectSeconds, connectSeconds));
+    return int(std::clamp<qint64>(left, shortestConnectSeconds, bound));
 }
 
 std::function<void(bool)>& lookUpHook()

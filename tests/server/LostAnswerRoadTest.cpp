@@ -39,6 +39,7 @@ namespace {
 
 const QString espresso = QStringLiteral("4000000000013");
 const QString earlGrey = QStringLiteral("4000000000129");
+const QString croissant = QStringLiteral("4000000000211");
 
 // The shop's database on the run's cluster, reached by the tills only through a proxy.
 struct Wire : ProxiedDatabase
@@ -81,6 +82,38 @@ struct Shop : Wire, ServerShop
         QVERIFY(stored > 0);
         QCOMPARE(onServer, stored);
         QCOMPARE(ownCopy, stored);
+    }
+    // A scan of `code` and Enter on the Price Computer, the connection cut at the line's
+    // COMMIT as `how` says, and with `stall` no answer after it within a bound shortened to
+    // 3 s: the Price Computer that showed the line, null when none did.
+    // `lineReadLost`: the answer to the read of the line the COMMIT stored lost as well.
+    Form55* enterWithCommitCut(const QString& code, ServerProxy::Cut how, bool stall, bool lineReadLost = false)
+    {
+        scan(code);
+        Form55* pc = shown<Form55>();
+        if (!pc)
+            return nullptr;
+        t.dialogs().clear();
+        proxy.cutAt("COMMIT", how, {}, stall);
+        if (lineReadLost)
+            loseLineReads(true);
+        if (stall)
+            ServerWait::setLimitMs(3000);
+        enterOnPriceComputer();
+        return pc;
+    }
+    // While `on`, the answer to every read of the line a COMMIT stored is lost.
+    void loseLineReads(bool on)
+    {
+        if (on)
+            proxy.loseAnswers(1.0, "\"stocktaken\" FROM \"temporary\"", "stocktaken");
+        else
+            proxy.loseAnswers(0);
+    }
+    // The stock of `item` as the server keeps it.
+    double stockOf(const QString& item)
+    {
+        return figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item});
     }
     int count(const QString& table, const QString& where)
     {
@@ -273,38 +306,28 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString item = first ? QStringLiteral("Espresso") : QStringLiteral("Earl Grey");
-        const auto stock = [&] {
-            return shop.figure(QStringLiteral("SELECT \"StockCount\" FROM \"Inventory\" WHERE \"Item\" = ?"), {item});
-        };
+        const auto stock = [&] { return shop.stockOf(item); };
         const double before = stock();
         const int lines = shop.openLines();
         const int counted = shop.counter();
-        shop.scan(first ? espresso : earlGrey);
-        Form55* pc = shop.shown<Form55>();
+        Form55* pc = shop.enterWithCommitCut(first ? espresso : earlGrey,
+                                             made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives, stall,
+                                             readLost && !stall);
         QVERIFY(pc);
-        shop.t.dialogs().clear();
-        shop.proxy.cutAt("COMMIT", made ? ServerProxy::Cut::AnswerLost : ServerProxy::Cut::NeverArrives, {}, stall);
-        // The read of the line the COMMIT stored, its answer lost each time it is asked.
-        const QByteArray lineRead = "\"stocktaken\" FROM \"temporary\"";
-        if (readLost && !stall)
-            shop.proxy.loseAnswers(1.0, lineRead, "stocktaken");
-        if (stall)
-            ServerWait::setLimitMs(3000);
-        shop.enterOnPriceComputer();
         QCOMPARE(shop.proxy.cuts(), readLost && !stall ? 2 : 1);
         if (stall) {
             // Entered again once the server answers: looked up first, stored once.
             toldMayBeStored(shop, shop.proxy, 1298, m_limit);
             QVERIFY(shop.shown<Form55>() == pc);
             if (readLost)
-                shop.proxy.loseAnswers(1.0, lineRead, "stocktaken");
+                shop.loseLineReads(true);
             shop.enterOnPriceComputer();
         }
         if (readLost) {
             // Stored, its line not read: told as maybe stored, and entered again once the
             // line can be read it is taken as stored, never stored a second time.
             toldMayBeStored(shop, shop.proxy, 1298, m_limit);
-            shop.proxy.loseAnswers(0);
+            shop.loseLineReads(false);
             QVERIFY(shop.shown<Form55>() == pc);
             shop.enterOnPriceComputer();
         } else if (!stall && !made) {
@@ -334,6 +357,89 @@ private slots:
         shop.payInCash(*details);
         QCOMPARE(shop.closeComplete(), ref);
         QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), lines + 1);
+        shop.figuresAgree();
+    }
+
+    // Enter on the Price Computer, the line's COMMIT made and its answer lost, then no
+    // answer: the operator, told that the line may be stored, leaves it and sells another
+    // item instead once the server answers. That line's storing finds the earlier one
+    // stored after all: the operator reads so, the sale screen's lines and total show both
+    // at once, each item's stock moved once, and the sale stores whole and exact (receipt,
+    // stored lines, till figures) under the number its first line took. The earlier line
+    // the sale's first or a later one, under either decimal symbol.
+    void anEarlierLineFoundStoredIsShownOnTheSale_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("first");
+        for (const QString& symbol : {QStringLiteral("."), QStringLiteral(",")})
+            for (const bool first : {false, true})
+                QTest::addRow("%s, \"%s\"", first ? "the sale's first line" : "a later line", qPrintable(symbol))
+                    << symbol << first;
+    }
+    void anEarlierLineFoundStoredIsShownOnTheSale()
+    {
+        QFETCH(QString, symbol);
+        QFETCH(bool, first);
+        Shop shop(symbol);
+        App& a = shop.a;
+        shop.openTheDay(!first);
+        if (QTest::currentTestFailed())
+            return;
+        const QString earlier = first ? QStringLiteral("Espresso") : QStringLiteral("Earl Grey");
+        const auto stock = [&](const QString& item) { return shop.stockOf(item); };
+        const double earlierBefore = stock(earlier);
+        const double croissantBefore = stock(QStringLiteral("Croissant"));
+        const int lines = shop.openLines();
+        const int counted = shop.counter();
+        Form55* pc = shop.enterWithCommitCut(first ? espresso : earlGrey, ServerProxy::Cut::AnswerLost, true);
+        QVERIFY(pc);
+        QCOMPARE(shop.proxy.cuts(), 1);
+        toldMayBeStored(shop, shop.proxy, 1298, m_limit);
+        QVERIFY(shop.shown<Form55>() == pc);
+
+        // Another item instead.
+        QTest::keyClick(pc, Qt::Key_F11);
+        QVERIFY(!shop.shown<Form55>());
+        shop.sell(croissant);
+        if (QTest::currentTestFailed())
+            return;
+        const QList<Message> told = said(shop);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().number, 2611);
+        QCOMPARE(told.first().text, a.text(2611).arg(earlier));
+        const QStringList shown = shop.shownSale();
+        QCOMPARE(shown.size(), lines + 3); // the lines, the earlier line, the croissant and the total
+        QCOMPARE(shown.filter(earlier).size(), 1);
+        QCOMPARE(shown.filter(QStringLiteral("Croissant")).size(), 1);
+        QCOMPARE(stock(earlier), earlierBefore - 1);
+        QCOMPARE(stock(QStringLiteral("Croissant")), croissantBefore - 1);
+        const int ref = a.state().CurrentRefNumber;
+        QCOMPARE(shop.counter(), first ? counted + 1 : counted);
+        QCOMPARE(ref, shop.counter());
+        QCOMPARE(shop.count(QStringLiteral("Temporary"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), lines + 2);
+
+        shop.t.dialogs().clear();
+        Form17* details = shop.done();
+        QVERIFY(details);
+        shop.payInCash(*details);
+        QVERIFY2(said(shop).isEmpty(), qPrintable(said(shop).value(0).text));
+        QCOMPARE(shop.closeComplete(), ref);
+        QCOMPARE(shop.count(QStringLiteral("Summary"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), 1);
+        QCOMPARE(shop.count(QStringLiteral("Transactions"), QStringLiteral("\"RefNumber\" = %1").arg(ref)), lines + 2);
+        // The sale's total is its lines' sum, as the sale screen showed it.
+        const double total = shop.figure(QStringLiteral("SELECT \"TotalTaxed\" FROM \"Summary\" WHERE \"RefNumber\" = ?"), {ref});
+        const double saleTotal =
+            shop.figure(QStringLiteral("SELECT \"TotalPriceTaxed\" FROM \"Summary\" WHERE \"RefNumber\" = ?"), {ref});
+        const double linesTotal = shop.figure(
+            QStringLiteral("SELECT SUM(\"TotalPriceTaxed\") FROM \"Transactions\" WHERE \"RefNumber\" = ?"), {ref});
+        QCOMPARE(day::written(linesTotal, symbol), day::written(saleTotal, symbol));
+        QVERIFY2(shown.last().endsWith(day::written(saleTotal, symbol)), qPrintable(shown.last()));
+        const QList<day::Receipt> printed =
+            day::receipts(a, {QStringLiteral("Espresso"), QStringLiteral("Earl Grey"), QStringLiteral("Croissant")});
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.first().number, ref);
+        QCOMPARE(printed.first().lines.size(), lines + 2);
+        QCOMPARE(printed.first().total, day::written(total, symbol));
         shop.figuresAgree();
     }
 

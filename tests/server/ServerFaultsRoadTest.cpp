@@ -130,8 +130,8 @@ private slots:
     void initTestCase() { m_limit = ServerWait::limitMs(); }
     void cleanup() { ServerWait::setLimitMs(m_limit); }
 
-    // The server goes away just before the press (stopped at every place; frozen at a few,
-    // each frozen press waiting for the program's bound). The press says, if it says
+    // The server goes away just before the press, stopped or frozen at every place (each
+    // frozen press waiting for the program's bound, shortened here). The press says, if it says
     // anything, that the server does not answer, never that something unexpected
     // happened; the sale screen shows the sale as before and its lines stay. With the
     // server back the road goes on from where the press left it and the sale in hand is
@@ -155,13 +155,16 @@ private slots:
             {Place::Selector, "the Stock Selector's search"},
             {Place::Register, "the customer register"},
         };
+        // Each place meets the two faults under different decimal symbols, so that it is
+        // paid under both.
         int i = 0;
         for (const auto& [place, name] : places) {
-            const QString symbol = i++ % 2 == 0 ? QStringLiteral(".") : QStringLiteral(",");
-            QTest::addRow("%s, stopped, \"%s\"", name, qPrintable(symbol)) << int(place) << int(Gone::Stopped) << symbol;
+            const bool point = i++ % 2 == 0;
+            const QString stopped = point ? QStringLiteral(".") : QStringLiteral(",");
+            const QString frozen = point ? QStringLiteral(",") : QStringLiteral(".");
+            QTest::addRow("%s, stopped, \"%s\"", name, qPrintable(stopped)) << int(place) << int(Gone::Stopped) << stopped;
+            QTest::addRow("%s, frozen, \"%s\"", name, qPrintable(frozen)) << int(place) << int(Gone::Frozen) << frozen;
         }
-        for (Place place : {Place::Scan, Place::Cash, Place::MainMenu})
-            QTest::addRow("%s, frozen", places[int(place)].second) << int(place) << int(Gone::Frozen) << QStringLiteral(",");
     }
     void eachPlaceTellsAndKeepsTheSale()
     {

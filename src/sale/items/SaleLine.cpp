@@ -1,6 +1,7 @@
 #include "sale/items/SaleLine.h"
 
 #include "core/NumericGuards.h"
+#include "core/data/CommitInDoubt.h"
 #include "core/data/OpenSaleLost.h"
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
@@ -33,6 +34,7 @@
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include <cmath>
@@ -131,28 +133,33 @@ int refNumberAt()
     return at;
 }
 
-// The line a station stored last, read back where the answer to its COMMIT was lost: what
-// it took of the stock, and the number it carries (a station stores one line at a time).
+// The line a station stored last, read back where the answer to its COMMIT was lost: its
+// row as stored, what it took of the stock, and the number it carries (a station stores
+// one line at a time).
 struct LatestLine
 {
+    QVariantMap row;
     qint64 stockRowId = 0;
     double stockTaken = 0;
     FirstLineNumber::Taken number;
 };
-LatestLine latestLine(Database& db, qint32 stn)
+std::optional<LatestLine> readLatestLine(Database& db, qint32 stn)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT \"StockRowId\", \"RefNumber\", \"StockTaken\" FROM \"Temporary\" "
-                                         "WHERE \"STN\" = ? ORDER BY rowid DESC LIMIT 1"),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM \"Temporary\" WHERE \"STN\" = ? ORDER BY rowid DESC LIMIT 1")
+                              .arg(insertedNames().join(QStringLiteral(", "))),
                           {stn});
     if (!q.next())
-        throw DbError(QStringLiteral("a line whose COMMIT was made is not stored"));
+        return std::nullopt;
+    QVariantList values;
+    for (int i = 0; i < q.record().count(); ++i)
+        values << q.value(i);
     LatestLine l;
-    l.stockRowId = q.value(0).toLongLong();
-    l.number.number = q.value(1).toInt();
-    l.stockTaken = q.value(2).toDouble();
+    l.row = storedRowOf(values);
+    l.stockRowId = l.row.value(QStringLiteral("StockRowId")).toLongLong();
+    l.number.number = l.row.value(QStringLiteral("RefNumber")).toInt();
+    l.stockTaken = l.row.value(QStringLiteral("StockTaken")).toDouble();
     return l;
 }
-
 // The line of a COMMIT the server made (its answer lost) read back, what the lost answers
 // would have given it. A read that fails here is told as the line maybe stored, never as
 // nothing stored: the line is stored, and pressed again it must be taken as such.
@@ -165,57 +172,83 @@ struct ReadBackLost : DbError
     }
 };
 
-LatestLine readBack(Database& db, qint32 stn)
+LatestLine latestLine(Database& db, qint32 stn)
 {
+    std::optional<LatestLine> l;
     try {
-        return latestLine(db, stn);
+        l = readLatestLine(db, stn);
     } catch (const DbError& e) {
         throw ReadBackLost(e);
     }
+    if (!l)
+        throw DbError(QStringLiteral("a line whose COMMIT was made is not stored"));
+    return std::move(*l);
 }
 
 // A line whose COMMIT was sent to the shop's server and whose outcome could not be told
 // before its press ended (the answer lost, and the look-up too): the operator was told that
-// it may be stored. The same line pressed again is looked up first and never stored twice.
+// it may be stored. The same line pressed again is looked up first and never stored twice
+// (keepInDoubt, madeAfterAll).
 struct LineInDoubt
 {
-    QVariantList values; // the line's row as it was sent, its number aside; empty: none
+    QVariantList values; // the line's row as it was sent, its number aside
     bool numbering = false;
-    // The server told that its COMMIT was made (it tells that once); the line stays kept
-    // until what the COMMIT left is read, so that a read lost on the way leaves it in doubt
-    // for the next press instead of storing it again.
-    bool made = false;
 };
+
+// Whether the row `stored` (as readLatestLine reads it) is the line sent as `sent`: its
+// station, item and amounts, as the server gives them back.
+bool sameLine(const QVariantMap& stored, const QVariantList& sent)
+{
+    const QStringList names = SaleLine::TemporaryRow::fieldNames();
+    for (const char* text : {"STN", "StockNo", "Description"}) {
+        const QString name = QLatin1String(text);
+        if (stored.value(name).toString() != sent.at(names.indexOf(name)).toString())
+            return false;
+    }
+    for (const char* amount : {"Quantity", "TotalPriceTaxed"}) {
+        const QString name = QLatin1String(amount);
+        if (stored.value(name).toDouble() != sent.at(names.indexOf(name)).toDouble())
+            return false;
+    }
+    return true;
+}
 
 // Where the line `row` asks to be stored while a line is in doubt: the one in doubt looked
 // up. The same line found stored is the line stored now, read back as the lost answers
-// would have given it; found not stored (or another line asked), nothing is settled and
-// `row` is written as any line. Throws DbError while the server cannot tell.
-std::optional<SaleLine::StoreResult> settleLineInDoubt(App& app, const SaleLine::TemporaryRow& row)
+// would have given it. Another line of this sale found stored (the operator went on to a
+// different one) is on the sale after all: its row as stored is given in `earlier`, the
+// sale's number settled where that line took it, and `row` is written as any line, as it
+// is where the one in doubt was not stored. Throws DbError while the server cannot tell.
+std::optional<SaleLine::StoreResult> settleLineInDoubt(App& app, const SaleLine::TemporaryRow& row, QVariantMap& earlier)
 {
-    LineInDoubt& doubt = app.kept<LineInDoubt>();
-    if (doubt.values.isEmpty())
+    const std::optional<LineInDoubt> was = madeAfterAll<LineInDoubt>(app, QStringLiteral("Temporary"));
+    if (!was)
         return std::nullopt;
     Database& db = databaseFor(app, QStringLiteral("Temporary"));
-    if (!doubt.made) {
-        if (db.lostCommitOutcome() != Database::LostCommit::Made) {
-            doubt = LineInDoubt{};
-            return std::nullopt;
-        }
-        doubt.made = true;
-    }
     QVariantList values = row.values();
     values[refNumberAt()] = QVariant();
-    if (values != doubt.values) {
-        // Stored, though the operator went on to another line: the sale's storing finds
-        // its total short of its lines and says so, and its take-up counts them.
-        qWarning("a line of open sale %d whose outcome was not known was stored", row.STN);
-        doubt = LineInDoubt{};
+    if (values != was->values) {
+        // The line stored last under this sale is the one in doubt, unless the operator
+        // left the sale meanwhile (parked: its lines come back with it) or voided it.
+        std::optional<LatestLine> latest;
+        try {
+            latest = readLatestLine(db, row.STN);
+        } catch (const DbError& e) {
+            throw ReadBackLost(e);
+        }
+        forgetInDoubt<LineInDoubt>(app);
+        if (!latest || !sameLine(latest->row, was->values)) {
+            qWarning("a line of open sale %d whose outcome was not known was stored", was->values.value(0).toInt());
+            return std::nullopt;
+        }
+        if (was->numbering)
+            FirstLineNumber::settle(app, latest->number);
+        earlier = latest->row;
         return std::nullopt;
     }
-    const LatestLine latest = readBack(db, row.STN);
-    const LineInDoubt was = std::exchange(doubt, LineInDoubt{});
-    if (was.numbering) {
+    const LatestLine latest = latestLine(db, row.STN);
+    forgetInDoubt<LineInDoubt>(app);
+    if (was->numbering) {
         FirstLineNumber::settle(app, latest.number);
         values[refNumberAt()] = latest.number.number;
     } else {
@@ -291,7 +324,7 @@ std::optional<SaleLine::StoreResult> storeOnServerInOne(App& app, UnitOfWork& wo
         // The server made the COMMIT and its answer was lost. A COMMIT that wrote nothing
         // leaves no mark to be found, so the line and its stock move are stored: what the
         // statements would have returned is read back, and the line is never stored again.
-        const LatestLine latest = readBack(db, row.STN);
+        const LatestLine latest = latestLine(db, row.STN);
         rowId = latest.stockRowId;
         if (numbering)
             taken = latest.number;
@@ -325,13 +358,21 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
 {
     StoreResult result;
     bool numbered = false;
+    QVariantMap earlier;
+    std::optional<TemporaryRow> renumbered;
     try {
         // A sale another till took up while this one's connection was lost takes no more
         // lines from here.
         if (row) {
             OpenSaleLost::refuseWrite(app, row->STN);
-            if (std::optional<StoreResult> settled = settleLineInDoubt(app, *row))
+            if (std::optional<StoreResult> settled = settleLineInDoubt(app, *row, earlier))
                 return *settled;
+            if (!earlier.isEmpty()) {
+                // Under the number the earlier line gave the sale, where it took one.
+                renumbered = *row;
+                renumbered->RefNumber = app.state().CurrentRefNumber;
+                row = &*renumbered;
+            }
         }
         // The inventory table in use (a setting may name another table of the stock
         // file): the item the sale screen found is moved there, where a cancel gives it back.
@@ -343,8 +384,10 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         numbered = numbering;
         const bool inOne = work->onServer() && row && stock;
         if (inOne) {
-            if (std::optional<StoreResult> stored = storeOnServerInOne(app, *work, *row, *stock, inventory, numbering))
+            if (std::optional<StoreResult> stored = storeOnServerInOne(app, *work, *row, *stock, inventory, numbering)) {
+                stored->earlierLine = std::move(earlier);
                 return *stored;
+            }
             work.emplace(app, LineTables); // the general way, in a transaction of its own
         }
         Database& db = work->database();
@@ -392,7 +435,7 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         work->commit();
         if (numbering) {
             const std::optional<FirstLineNumber::Taken> taken =
-                db.commitAnswerLost() ? std::optional(readBack(db, row->STN).number) : FirstLineNumber::given(*number);
+                db.commitAnswerLost() ? std::optional(latestLine(db, row->STN).number) : FirstLineNumber::given(*number);
             if (!taken)
                 throw DbError(QStringLiteral("the Global record is missing"));
             FirstLineNumber::settle(app, *taken);
@@ -403,15 +446,14 @@ SaleLine::StoreResult SaleLine::store(App& app, const TemporaryRow* row, const s
         result = StoreResult{};
         result.error = describeFailure(app, e);
         result.unreachable = e.unreachable();
-        if (e.outcomeUnknown() && row && app.kept<LineInDoubt>().values.isEmpty()) {
-            LineInDoubt& doubt = app.kept<LineInDoubt>();
-            doubt.values = row->values();
+        if (e.outcomeUnknown() && row) {
+            LineInDoubt doubt{row->values(), numbered};
             doubt.values[refNumberAt()] = QVariant();
-            doubt.numbering = numbered;
             // Made, its rows not read back: the server will not tell it again.
-            doubt.made = dynamic_cast<const ReadBackLost*>(&e) != nullptr;
+            keepInDoubt(app, std::move(doubt), dynamic_cast<const ReadBackLost*>(&e) != nullptr);
         }
     }
+    result.earlierLine = std::move(earlier);
     return result;
 }
 
@@ -908,6 +950,7 @@ SaleLine::Acceptance SaleLine::accept(App& app, const Entry& entry, const Writes
         const std::optional<StockRequest> stock =
             moveStock ? std::optional<StockRequest>(StockRequest{row.Description, row.Quantity}) : std::nullopt;
         const StoreResult done = store(app, writeRow ? &row : nullptr, stock);
+        result.earlierLine = done.earlierLine;
         if (!done.ok) {
             result.error = done.error;
             result.unreachable = done.unreachable;

@@ -91,6 +91,10 @@ public:
         // The row as it is stored once the transaction is committed, by field: what a list
         // of the sale's lines shows of it without reading it back.
         QVariantMap storedRow;
+        // A line of the sale whose storing was not known, found stored as this one was
+        // asked: its row as stored, on the sale after all, whether this one is stored or
+        // not. Empty: none.
+        QVariantMap earlierLine;
     };
 
     // In one transaction: the row (when given) and the stock movement (when asked). An
@@ -164,6 +168,7 @@ public:
         bool rowWritten = false; // a `Temporary` row was stored
         QVariantMap storedRow;   // that row as stored, by field (StoreResult::storedRow)
         bool stockKept = false;  // stock levels are kept for this sale
+        QVariantMap earlierLine; // an earlier line found stored (StoreResult::earlierLine)
     };
 
     // Accepts a line into the open transaction: its values, the `Temporary` row and the
@@ -258,7 +263,7 @@ public:
         virtual void showAfterStockedLine() {}
         // A line of the sale was stored as `storedRow` (its fields as stored): the open-sale
         // lines the screen shows take it in; throws when they had to be read again and
-        // cannot be.
+        // cannot be. An empty `storedRow`: they are all read again.
         virtual void showStoredSaleLine(const QVariantMap& storedRow) { Q_UNUSED(storedRow); }
         // The line is stored: what the screen shows of the sale comes up.
         virtual void showLineStored() {}

@@ -86,6 +86,31 @@ void returnToSaleScreen(App& app, int mode)
         screen->backAfterLine(forced);
 }
 
+// A line whose storing was not known, found stored as the operator asked another: it is on
+// the sale after all, whatever becomes of the other. The sale in hand takes it in as a
+// resumed sale takes its stored lines (nothing written, no stock moved, its own figures),
+// the journal shows it, the screen's lines are read again (they hold it, and the other
+// when that was stored), and the operator is told so.
+void takeInEarlierLine(App& app, const QVariantMap& storedRow, SaleLine::Screen* screen)
+{
+    RuntimeState& s = app.state();
+    const std::optional<SaleLine::StoredLine> line = SaleLine::readStoredLine(storedRow);
+    const std::optional<SaleLine::Entry> entry = line ? SaleLine::repostEntry(app, storedRow, *line) : std::nullopt;
+    if (entry) {
+        const SaleLine::Acceptance taken = SaleLine::accept(app, *entry, SaleLine::Writes{false, false}, &*line);
+        if (taken.values.taxRate)
+            s.TaxRateCalc = *taken.values.taxRate;
+        app.form<Form56>().journal().PrintLine(SaleLine::journalLine(
+            app, *entry, taken.values, SaleLine::repostTexts(app, storedRow).quantity, s.TaxRateCalc));
+    }
+    if (SaleLine::PriceComputerPort* pc = loadedPort<SaleLine::PriceComputerPort>(app))
+        pc->showRunningTotals();
+    if (screen)
+        step([&] { screen->showStoredSaleLine({}); });
+    app.messageText(app.text(2611).arg(storedRow.value(QStringLiteral("Description")).toString()), Icon::Information,
+                    Buttons::Ok, {}, 2611);
+}
+
 } // namespace
 
 SaleLine::Writes SaleLine::newLineWrites(App& app)
@@ -145,6 +170,9 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
         return false;
     }
     const Acceptance accepted = accept(app, entry, writes, stored);
+    // An earlier line found stored meanwhile, before this one's outcome is told.
+    if (!accepted.earlierLine.isEmpty())
+        takeInEarlierLine(app, accepted.earlierLine, screen);
     if (!accepted.ok && accepted.unreachable && view && view->keepsUnstoredLine()) {
         // The shop's server did not answer: nothing was stored, and the line stays on show
         // as it is, so that the same press stores it once the server answers again.
@@ -192,7 +220,7 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
     if (screen) {
         // The line is stored: a list of lines that cannot be read again keeps what it
         // showed and is filled on its next refresh.
-        if (accepted.rowWritten)
+        if (accepted.rowWritten && accepted.earlierLine.isEmpty())
             step([&] { screen->showStoredSaleLine(accepted.storedRow); });
         screen->showLineStored();
     }
