@@ -24,6 +24,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -106,6 +111,101 @@ void writePath(const QString& path, int value)
     writeFd(fd, value);
     ::close(fd);
 }
+
+// A wait for a flag file in the kernel's queue of its lock: a thread of its own blocks in
+// the lock call, so that the window thread goes on painting and beeping, and the waiters
+// of one flag are served in the order they came (the kernel hands a lock given back to
+// the longest waiter, and wakes it at once) instead of by whoever looks first. The wait
+// outlives its take when the operator gives up: the thread then lets the lock go the
+// moment it gets it, and closes the file.
+class QueuedLock
+{
+public:
+    enum class Outcome { Waiting, Locked, Refused };
+
+    // Queues for the lock of `fd`, which the wait owns from now on.
+    explicit QueuedLock(int fd)
+        : m_state(std::make_shared<State>())
+    {
+        m_state->fd = fd;
+        std::thread([state = m_state] { state->wait(); }).detach();
+    }
+    ~QueuedLock()
+    {
+        // Never taken: given up while still queued, or left after the kernel refused.
+        std::unique_lock lock(m_state->mutex);
+        if (m_state->outcome == Outcome::Waiting) {
+            m_state->abandoned = true;
+            return;
+        }
+        if (m_state->fd >= 0) {
+            if (m_state->outcome == Outcome::Locked)
+                Interlock::lockCall.get()(m_state->fd, LOCK_UN);
+            ::close(m_state->fd);
+        }
+    }
+    QueuedLock(const QueuedLock&) = delete;
+    QueuedLock& operator=(const QueuedLock&) = delete;
+
+    // Waits at most `ms` for the lock, the window thread's timers and painting running
+    // meanwhile (user input waits). Locked: the file, locked, is handed over in `fd`.
+    // Refused: the lock call failed; its errno is in `error`.
+    Outcome await(int ms, int& fd, int& error)
+    {
+        State& st = *m_state;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        std::unique_lock lock(st.mutex);
+        // The window thread sleeps on the wait itself, woken by the lock the moment it comes,
+        // and lets the windows paint and the timers run between two slices of it.
+        while (st.outcome == Outcome::Waiting) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= until)
+                break;
+            st.done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(until - now, EventsEvery),
+                             [&] { return st.outcome != Outcome::Waiting; });
+            if (st.outcome != Outcome::Waiting || !QCoreApplication::instance())
+                continue;
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+        }
+        error = st.error;
+        if (st.outcome == Outcome::Locked)
+            fd = std::exchange(st.fd, -1);
+        return st.outcome;
+    }
+
+private:
+    static constexpr std::chrono::milliseconds EventsEvery{10};
+
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        int fd = -1;
+        int error = 0;
+        Outcome outcome = Outcome::Waiting;
+        bool abandoned = false;
+
+        void wait()
+        {
+            const int result = lockFile(fd, LOCK_EX);
+            const int lockError = result == 0 ? 0 : errno;
+            const std::lock_guard lock(mutex);
+            if (abandoned) {
+                if (result == 0)
+                    Interlock::lockCall.get()(fd, LOCK_UN);
+                ::close(fd);
+                fd = -1;
+                return;
+            }
+            outcome = result == 0 ? Outcome::Locked : Outcome::Refused;
+            error = lockError;
+            done.notify_all();
+        }
+    };
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace
 
@@ -367,9 +467,43 @@ bool Interlock::acquire(int flag)
     int backoff = 0; // drawn once per take, at the first wait that ends without a lock
     Waiting told;
     const bool server = onServer();
+    // A busy file is waited for in its lock's queue; where the file system refuses a
+    // waiting lock, by looking at it every few milliseconds.
+    std::unique_ptr<QueuedLock> queued;
+    bool looking = false;
+    const auto probeFile = [&](int& fd) {
+        if (looking)
+            return probeFor(flag, path, fd, m_timing.pollMs, waited);
+        if (!queued) {
+            const Probe probed = probe(flag, path, fd);
+            if (probed != Probe::Busy)
+                return probed;
+            waited = true;
+            const int queuedFd = openFlagFile(path);
+            if (queuedFd < 0) {
+                looking = true;
+                return probeFor(flag, path, fd, m_timing.pollMs, waited);
+            }
+            queued = std::make_unique<QueuedLock>(queuedFd);
+        }
+        int error = 0;
+        switch (queued->await(m_timing.pollMs, fd, error)) {
+        case QueuedLock::Outcome::Waiting:
+            return Probe::Busy;
+        case QueuedLock::Outcome::Locked:
+            queued.reset();
+            return Probe::Locked;
+        case QueuedLock::Outcome::Refused:
+            break;
+        }
+        queued.reset();
+        looking = true;
+        return probeFor(flag, path, fd, m_timing.pollMs, waited);
+    };
     for (;;) {
         // One poll: the flag is taken the moment it is free within it, on the server by the
-        // server's own wake-up, on a file by a look every few milliseconds.
+        // server's own wake-up, on a file by the kernel's handing its lock to the longest
+        // waiter.
         int fd = -1;
         Probe probed = Probe::Busy;
         if (server) {
@@ -388,7 +522,7 @@ bool Interlock::acquire(int flag)
             }
             pause(0); // the window paints and its timers run between two waits
         } else {
-            probed = probeFor(flag, path, fd, m_timing.pollMs, waited);
+            probed = probeFile(fd);
         }
         if (probed == Probe::Locked || (probed == Probe::Unlocked && !waited)) {
             // The lock makes the take atomic: a flag locked after a wait is kept at once.
