@@ -9,6 +9,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/WaitNotice.h"
 #include "platform/DroppedFailure.h"
+#include "platform/QueuedFileLock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,10 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -43,6 +41,8 @@ namespace {
 constexpr int WaitingText = 2236;
 // The question after a long wait: who holds the flag, how it is freed, whether to wait on.
 constexpr int KeepWaitingText = 2530;
+// How often the windows paint and the timers run while a take waits in a flag's queue.
+constexpr std::chrono::milliseconds EventsEvery{10};
 
 // The lock call, tried again when a signal cut it short.
 int lockFile(int fd, int operation)
@@ -111,101 +111,6 @@ void writePath(const QString& path, int value)
     writeFd(fd, value);
     ::close(fd);
 }
-
-// A wait for a flag file in the kernel's queue of its lock: a thread of its own blocks in
-// the lock call, so that the window thread goes on painting and beeping, and the waiters
-// of one flag are served in the order they came (the kernel hands a lock given back to
-// the longest waiter, and wakes it at once) instead of by whoever looks first. The wait
-// outlives its take when the operator gives up: the thread then lets the lock go the
-// moment it gets it, and closes the file.
-class QueuedLock
-{
-public:
-    enum class Outcome { Waiting, Locked, Refused };
-
-    // Queues for the lock of `fd`, which the wait owns from now on.
-    explicit QueuedLock(int fd)
-        : m_state(std::make_shared<State>())
-    {
-        m_state->fd = fd;
-        std::thread([state = m_state] { state->wait(); }).detach();
-    }
-    ~QueuedLock()
-    {
-        // Never taken: given up while still queued, or left after the kernel refused.
-        std::unique_lock lock(m_state->mutex);
-        if (m_state->outcome == Outcome::Waiting) {
-            m_state->abandoned = true;
-            return;
-        }
-        if (m_state->fd >= 0) {
-            if (m_state->outcome == Outcome::Locked)
-                Interlock::lockCall.get()(m_state->fd, LOCK_UN);
-            ::close(m_state->fd);
-        }
-    }
-    QueuedLock(const QueuedLock&) = delete;
-    QueuedLock& operator=(const QueuedLock&) = delete;
-
-    // Waits at most `ms` for the lock, the window thread's timers and painting running
-    // meanwhile (user input waits). Locked: the file, locked, is handed over in `fd`.
-    // Refused: the lock call failed; its errno is in `error`.
-    Outcome await(int ms, int& fd, int& error)
-    {
-        State& st = *m_state;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        std::unique_lock lock(st.mutex);
-        // The window thread sleeps on the wait itself, woken by the lock the moment it comes,
-        // and lets the windows paint and the timers run between two slices of it.
-        while (st.outcome == Outcome::Waiting) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= until)
-                break;
-            st.done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(until - now, EventsEvery),
-                             [&] { return st.outcome != Outcome::Waiting; });
-            if (st.outcome != Outcome::Waiting || !QCoreApplication::instance())
-                continue;
-            lock.unlock();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            lock.lock();
-        }
-        error = st.error;
-        if (st.outcome == Outcome::Locked)
-            fd = std::exchange(st.fd, -1);
-        return st.outcome;
-    }
-
-private:
-    static constexpr std::chrono::milliseconds EventsEvery{10};
-
-    struct State
-    {
-        std::mutex mutex;
-        std::condition_variable done;
-        int fd = -1;
-        int error = 0;
-        Outcome outcome = Outcome::Waiting;
-        bool abandoned = false;
-
-        void wait()
-        {
-            const int result = lockFile(fd, LOCK_EX);
-            const int lockError = result == 0 ? 0 : errno;
-            const std::lock_guard lock(mutex);
-            if (abandoned) {
-                if (result == 0)
-                    Interlock::lockCall.get()(fd, LOCK_UN);
-                ::close(fd);
-                fd = -1;
-                return;
-            }
-            outcome = result == 0 ? Outcome::Locked : Outcome::Refused;
-            error = lockError;
-            done.notify_all();
-        }
-    };
-    std::shared_ptr<State> m_state;
-};
 
 } // namespace
 
@@ -469,7 +374,7 @@ bool Interlock::acquire(int flag)
     const bool server = onServer();
     // A busy file is waited for in its lock's queue; where the file system refuses a
     // waiting lock, by looking at it every few milliseconds.
-    std::unique_ptr<QueuedLock> queued;
+    std::unique_ptr<QueuedFileLock> queued;
     bool looking = false;
     const auto probeFile = [&](int& fd) {
         if (looking)
@@ -484,16 +389,16 @@ bool Interlock::acquire(int flag)
                 looking = true;
                 return probeFor(flag, path, fd, m_timing.pollMs, waited);
             }
-            queued = std::make_unique<QueuedLock>(queuedFd);
+            queued = std::make_unique<QueuedFileLock>(queuedFd, Interlock::lockCall.get());
         }
         int error = 0;
-        switch (queued->await(m_timing.pollMs, fd, error)) {
-        case QueuedLock::Outcome::Waiting:
+        switch (queued->await(std::chrono::milliseconds(m_timing.pollMs), EventsEvery, fd, error)) {
+        case QueuedFileLock::Outcome::Waiting:
             return Probe::Busy;
-        case QueuedLock::Outcome::Locked:
+        case QueuedFileLock::Outcome::Locked:
             queued.reset();
             return Probe::Locked;
-        case QueuedLock::Outcome::Refused:
+        case QueuedFileLock::Outcome::Refused:
             break;
         }
         queued.reset();
