@@ -139,6 +139,21 @@ class InterlockTest : public QObject
         return p->state() == QProcess::NotRunning || p->waitForFinished(10000);
     }
     static bool waitForLine(QProcess* p, const QByteArray& line) { return qvtest::waitForLine(*p, line); }
+    // The processes waiting in the queue of a file lock taken by flock, as the system's lock
+    // table lists them ("1: -> FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF").
+    static QList<qint64> waitingInQueue()
+    {
+        QList<qint64> waiting;
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return waiting;
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() > 5 && f.at(1) == "->" && f.at(2) == "FLOCK")
+                waiting << f.at(5).toLongLong();
+        }
+        return waiting;
+    }
 
     // The shop's settings file in a shared folder of its own, which the station's Networking
     // settings name; the station started on it as a shop does, the start-up window's OK
@@ -859,6 +874,68 @@ private slots:
         // A busy flag is waited for until the operator gives up.
         QCOMPARE(t->dialogs().calls.size(), taken ? 0 : 1);
         flag1.release();
+    }
+
+    // Stations waiting for one flag take it in the order they came, each woken by the one
+    // before it letting go, while the window's timers run on: a station that comes to the
+    // flag after another process began to wait for it has it only once that process has
+    // had it. (By looks at the file, whichever looked first after the holder let go took
+    // it, and a station that gave it back and asked again at once mostly came first.)
+    void waitingStationsTakeTheFlagInTheOrderTheyCame()
+    {
+        QProcess* holder = station("hold", 1);
+        QVERIFY(waitForLine(holder, "held"));
+        QProcess* first = station("take", 1);
+        QVERIFY(first->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(waitingInQueue().contains(first->processId()), 30000);
+        // Once this station waits behind it, the holder lets go.
+        bool queued = false;
+        QTimer whileWaiting;
+        connect(&whileWaiting, &QTimer::timeout, this, [&] {
+            if (queued || !waitingInQueue().contains(QCoreApplication::applicationPid()))
+                return;
+            queued = true;
+            holder->write("go\n");
+        });
+        whileWaiting.start(5);
+        const InterlockHold flag1(t->app(), 1);
+        whileWaiting.stop();
+        QVERIFY(flag1);
+        QVERIFY(queued);
+        // The other process had the flag and gave it back before this station took it.
+        QByteArray seen = first->readAllStandardOutput();
+        if (!seen.contains("took") && first->waitForReadyRead(0))
+            seen += first->readAllStandardOutput();
+        QVERIFY2(seen.contains("took"), "the station that came later took the flag first");
+        QVERIFY(ended(first) && ended(holder));
+        QCOMPARE(first->exitCode(), 0);
+        QCOMPARE(content(1), QByteArray(" 1\r\n"));
+        QVERIFY(t->dialogs().calls.isEmpty());
+    }
+
+    // A wait in the queue is bounded as a wait always was: the operator is asked after the
+    // long wait and may give up, and the update is left undone. The wait given up keeps its
+    // place until its turn and then lets the flag go at once: the next station takes it.
+    void waitGivenUpInTheQueueLetsTheFlagGoAtItsTurn()
+    {
+        QProcess* holder = station("hold", 1);
+        QVERIFY(waitForLine(holder, "held"));
+        mine().setTiming({20, 21, 40, 100});
+        t->dialogs().answers << Answer::Yes << Answer::No;
+        QVERIFY(!InterlockHold(t->app(), 1));
+        QCOMPARE(t->dialogs().messageNumbers(), (QList<int>{2530, 2530}));
+        QCOMPARE(t->app().state().FlagHeld1, qint16(0));
+        const qint64 me = QCoreApplication::applicationPid();
+        QTRY_VERIFY_WITH_TIMEOUT(waitingInQueue().contains(me), 30000);
+        holder->write("go\n");
+        QVERIFY(ended(holder));
+        QCOMPARE(holder->exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!waitingInQueue().contains(me), 30000);
+        QCOMPARE(content(1), QByteArray(" 0\r\n")); // the wait given up wrote nothing
+        const InterlockHold theirFlag(*other, 1);
+        QVERIFY(theirFlag);
+        QCOMPARE(content(1), QByteArray(" 1\r\n"));
+        QVERIFY(!mine().holds(1));
     }
 
     void flagLeftByAKilledProcessIsTakenAtOnce()

@@ -86,6 +86,9 @@ int fileWriter(const QStringList& arguments)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(arguments.value(0)).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return 2;
+    // As a station's connection waits: the station it keeps waiting looks at the file's
+    // lock now and then (a read lock for an instant), which must not fail this COMMIT.
+    sqlite3_busy_timeout(db, 30000);
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 3;
     std::fputs("writing\n", stdout);

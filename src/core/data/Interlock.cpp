@@ -9,6 +9,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/WaitNotice.h"
 #include "platform/DroppedFailure.h"
+#include "platform/QueuedFileLock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -38,6 +41,8 @@ namespace {
 constexpr int WaitingText = 2236;
 // The question after a long wait: who holds the flag, how it is freed, whether to wait on.
 constexpr int KeepWaitingText = 2530;
+// How often the windows paint and the timers run while a take waits in a flag's queue.
+constexpr std::chrono::milliseconds EventsEvery{10};
 
 // The lock call, tried again when a signal cut it short.
 int lockFile(int fd, int operation)
@@ -367,9 +372,43 @@ bool Interlock::acquire(int flag)
     int backoff = 0; // drawn once per take, at the first wait that ends without a lock
     Waiting told;
     const bool server = onServer();
+    // A busy file is waited for in its lock's queue; where the file system refuses a
+    // waiting lock, by looking at it every few milliseconds.
+    std::unique_ptr<QueuedFileLock> queued;
+    bool looking = false;
+    const auto probeFile = [&](int& fd) {
+        if (looking)
+            return probeFor(flag, path, fd, m_timing.pollMs, waited);
+        if (!queued) {
+            const Probe probed = probe(flag, path, fd);
+            if (probed != Probe::Busy)
+                return probed;
+            waited = true;
+            const int queuedFd = openFlagFile(path);
+            if (queuedFd < 0) {
+                looking = true;
+                return probeFor(flag, path, fd, m_timing.pollMs, waited);
+            }
+            queued = std::make_unique<QueuedFileLock>(queuedFd, Interlock::lockCall.get());
+        }
+        int error = 0;
+        switch (queued->await(std::chrono::milliseconds(m_timing.pollMs), EventsEvery, fd, error)) {
+        case QueuedFileLock::Outcome::Waiting:
+            return Probe::Busy;
+        case QueuedFileLock::Outcome::Locked:
+            queued.reset();
+            return Probe::Locked;
+        case QueuedFileLock::Outcome::Refused:
+            break;
+        }
+        queued.reset();
+        looking = true;
+        return probeFor(flag, path, fd, m_timing.pollMs, waited);
+    };
     for (;;) {
         // One poll: the flag is taken the moment it is free within it, on the server by the
-        // server's own wake-up, on a file by a look every few milliseconds.
+        // server's own wake-up, on a file by the kernel's handing its lock to the longest
+        // waiter.
         int fd = -1;
         Probe probed = Probe::Busy;
         if (server) {
@@ -388,7 +427,7 @@ bool Interlock::acquire(int flag)
             }
             pause(0); // the window paints and its timers run between two waits
         } else {
-            probed = probeFor(flag, path, fd, m_timing.pollMs, waited);
+            probed = probeFile(fd);
         }
         if (probed == Probe::Locked || (probed == Probe::Unlocked && !waited)) {
             // The lock makes the take atomic: a flag locked after a wait is kept at once.

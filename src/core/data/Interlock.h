@@ -33,16 +33,21 @@ class DbError;
 // locks at all, the file's content decides, as it always did; a lock refused in any other
 // way means busy, never "no locks here".
 //
-// A busy flag is looked at again every few milliseconds, so that a waiting station takes
-// it the moment its holder lets go; the beep sounds once per poll (100 ms) of waiting, and
-// the flag is kept as soon as its lock is taken. Only a take that could lock nothing (no
-// locks on the file system) backs off for a random 101 to 2000 ms after a wait, drawn
-// once per take, and looks again, so that stations that only read and write the file
-// spread out. Timers and painting run meanwhile; user input waits until the take is over.
-// A wait longer than a moment is shown in the operator's window ("waiting for another
-// station") until the take is over. After 30 s of waiting the operator is told which flag
-// is held and chooses to wait on or to give up; giving up returns false and the caller
-// must not make its update.
+// A busy flag is waited for in the queue of its file's lock: the stations waiting for one
+// flag are served in the order they came, each woken the moment the one before lets go
+// (only a take that asks in that very instant, before the woken one has run, can come
+// first), where looks every few milliseconds served whoever looked first. The wait blocks
+// a thread of its own, never the window's; the beep sounds once per poll (100 ms) of
+// waiting, and the flag is kept as soon as its lock is taken. A wait the operator gave up
+// stays in the queue until its turn and lets the lock go at once. Where the file system
+// refuses a waiting lock, the file is looked at again every few milliseconds instead.
+// Only a take that could lock nothing (no locks on the file system) backs off for a
+// random 101 to 2000 ms after a wait, drawn once per take, and looks again, so that
+// stations that only read and write the file spread out. Timers and painting run
+// meanwhile; user input waits until the take is over. A wait longer than a moment is
+// shown in the operator's window ("waiting for another station") until the take is over.
+// After 30 s of waiting the operator is told which flag is held and chooses to wait on or
+// to give up; giving up returns false and the caller must not make its update.
 //
 // With the shared tables on the shop's database server (`ServerInUse`) each flag is an
 // advisory lock of the shop's database instead of a file, taken on the station's
@@ -81,7 +86,7 @@ public:
         int backoffMaxMs = 2000;
         int noticeAfterMs = 30000; // waiting time before the operator is asked
         int showWaitAfterMs = 300; // waiting time before the window says that it waits
-        int lookMs = 2; // between two looks at a busy flag file
+        int lookMs = 2; // between two looks at a busy flag file that cannot be waited for
     };
 
     // The station's interlock, created with the application object on first use.

@@ -144,8 +144,12 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
     if (view)
         view->showAccepting();
 
-    // Flag 1 from the writing of the line to the end of the acceptance, where the stations
-    // share the folder's files. A stored line being re-posted writes nothing, so it waits
+    // Flag 1 over the writing of the line, where the stations share the folder's files: it
+    // keeps the line from a station working on the whole inventory or on every station's
+    // open sale (an item's record being edited, a stock count, the transaction manager's
+    // slots), and it is the queue in which the tills' lines take turns at the files, which
+    // SQLite lets one of them write at a time. It is given back once the line is stored:
+    // what follows only shows it. A stored line being re-posted writes nothing, so it waits
     // for no other station. On the shop's server a line takes no shop-wide flag: its stock
     // moves by one update that adds to the item's own row, which the server keeps locked to
     // the line's commit, so two tills selling one item take turns on that row alone and
@@ -195,6 +199,7 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
     }
 
     // ---- Stored: what follows shows the line and goes back to the sale screen ----
+    flag1.release();
     // A line without a price keeps the last line's tax percentage for the journal.
     if (accepted.values.taxRate)
         s.TaxRateCalc = *accepted.values.taxRate;
@@ -232,7 +237,6 @@ bool SaleLine::acceptIntoSale(App& app, const Entry& entry, const QString& quant
         view->leaveLine();
     returnToSaleScreen(app, mode);
 
-    flag1.release();
     QList<ProgramWindow> unloaded = salePreferencePages();
     if (s.RegeneratingTransaction != 1)
         unloaded << ProgramWindow::MainMenu;
