@@ -17,6 +17,7 @@
 namespace qv {
 
 class App;
+class Database;
 class DbError;
 
 // The multi-user interlock: three flags that stations sharing a server's databases take
@@ -243,6 +244,16 @@ public:
                                                                       Interlock::Sharing sharing);
     // Gives back the takes of `holds`, in that order; on the server in one statement.
     static void releaseAll(std::initializer_list<InterlockHold*> holds) noexcept;
+    // A write of the shared tables in `db` under `flags` taken together, the best way that
+    // store has. On the shop's server the flags are first taken inside the write's own
+    // transaction, sent with its first read (takeAllSentAhead): `write(true)` takes them so
+    // and answers false, having written nothing, when one was busy past a poll. Then, and
+    // at once on a folder, they are taken before the write (takeAll: `sharing` on the
+    // server, alone in the files, where they are files) for `write(false)`, and given back
+    // after it in the reverse order. False (nothing written) when the operator gave up
+    // waiting for one.
+    static bool writeUnder(App& app, Database& db, const QList<int>& flags, Interlock::Sharing sharing,
+                           const std::function<bool(bool sentAhead)>& write);
 
     explicit operator bool() const { return m_flag != 0; }
     // The flag taken; 0 when nothing is held.
@@ -253,6 +264,9 @@ public:
 private:
     // A hold of a take already counted by the interlock.
     InterlockHold(Interlock& lock, int flag);
+    // releaseAll() over any range of holds.
+    template <typename Holds>
+    static void releaseEach(const Holds& holds) noexcept;
 
     QPointer<Interlock> m_lock;
     int m_flag = 0;
