@@ -904,4 +904,17 @@ QStringList ShowInterlockFlags(App& app)
     return Interlock::of(app).show();
 }
 
+InterlockRound::InterlockRound(App& app, Database& db, int flag, const std::source_location& where)
+    : m_transaction(db.onServer() ? std::make_unique<Transaction>(db, where) : nullptr)
+    , m_hold(app, flag)
+{}
+
+InterlockRound::~InterlockRound() = default;
+
+void InterlockRound::commit()
+{
+    if (m_transaction)
+        m_transaction->commit();
+}
+
 } // namespace qv

@@ -11,7 +11,9 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
+#include <source_location>
 #include <vector>
 
 namespace qv {
@@ -19,6 +21,7 @@ namespace qv {
 class App;
 class Database;
 class DbError;
+class Transaction;
 
 // The multi-user interlock: three flags that stations sharing a server's databases take
 // in turn around their updates. Flag 1 guards the inventory and the open-sale lines,
@@ -286,5 +289,26 @@ QList<int> InterlockFlagsLeftSet(App& app);
 // then values). The Price Computer's diagnostic button prints them on its own surface,
 // which stands over the touch screen while it is up.
 QStringList ShowInterlockFlags(App& app);
+
+// A take of one flag for a few statements on `db` that end with commit(). On the shop's
+// server they are one transaction of the station's connection: the flag is taken inside it
+// and goes with its end, so it is held for those round trips only and costs none to give
+// back. On a folder the flag is its file, held until this ends, and each statement stands
+// alone. A take the operator gave up waiting for leaves the statements unguarded.
+class InterlockRound
+{
+public:
+    InterlockRound(App& app, Database& db, int flag, const std::source_location& where = std::source_location::current());
+    ~InterlockRound();
+    InterlockRound(const InterlockRound&) = delete;
+    InterlockRound& operator=(const InterlockRound&) = delete;
+
+    // Ends the round: on the server its transaction is committed (and the flag with it).
+    void commit();
+
+private:
+    std::unique_ptr<Transaction> m_transaction; // on the server only
+    InterlockHold m_hold;
+};
 
 } // namespace qv
