@@ -209,6 +209,14 @@ Database& databaseFor(App& app, const QString& table)
     return app.data().at(app.data().resolve(loc.path), loc.kind);
 }
 
+Database& serverOrOwnDatabaseFor(App& app, const QString& table)
+{
+    const TableLocation loc = locateTable(app.state(), table);
+    if (loc.server)
+        return app.data().server(serverAddress(app.state()));
+    return app.data().local(loc.kind);
+}
+
 QString configuredTableNameFor(App& app, const QString& table)
 {
     const QString configured = configuredTableName(app.state(), table);

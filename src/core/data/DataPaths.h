@@ -75,6 +75,9 @@ BackupSources backupSources(App& app, bool full);
 
 // The database that holds `table` by the path rule, opened (and completed) on first use.
 Database& databaseFor(App& app, const QString& table);
+// The database of `table` on the shop's server while the station is settled there (a
+// table the tills share), else the data folder's own file, never a remote folder's.
+Database& serverOrOwnDatabaseFor(App& app, const QString& table);
 // `configuredTableName` checked against the tables of the file (the standard name when
 // the setting names a table that does not exist there).
 QString configuredTableNameFor(App& app, const QString& table);
