@@ -217,34 +217,29 @@ SaleStore::Result SaleStore::store(App& app, const Sale& sale, const StepHook& h
     // A reprint writes nothing the flags guard.
     if (sale.regenerating)
         return storeOnce(app, sale, hook, openLines, false);
-    const bool onServer = databaseFor(app, QStringLiteral("Summary")).onServer();
-    if (onServer) {
-        // On the server the flags are taken for the storing's own transaction, sent with
-        // its first read: no round trip of their own and none to give them back. They are
-        // taken shared: every write of the storing goes to rows of this sale and this till
-        // (its lines, its summary, its till figures, its open lines) or reads the row it
-        // changes for update (the customer's balance), so two tills storing their sales
-        // need not wait for each other, and each still waits for a station that holds a
-        // flag alone (editing the inventory or a customer, a stock count, a report of the
-        // sales). Only when one is busy past a poll are they waited for below, still
-        // shared, with the notice and the question: taken alone there, every other till's
-        // storing would queue behind this one's wait.
-        bool busy = false;
-        Result first = storeOnce(app, sale, hook, openLines, true, &busy);
-        if (!busy)
-            return first;
-    }
     // Flags 1, 2 and 3 together: stock and lines, customer registers, numbering. On the
-    // folder they are files, taken before the transaction that writes the shared files.
-    std::vector<InterlockHold> flags =
-        InterlockHold::takeAll(app, {1, 2, 3}, onServer ? Interlock::Sharing::Shared : Interlock::Sharing::Alone);
-    if (flags.size() != 3) {
+    // server they are taken for the storing's own transaction, sent with its first read: no
+    // round trip of their own and none to give them back. They are taken shared: every
+    // write of the storing goes to rows of this sale and this till (its lines, its summary,
+    // its till figures, its open lines) or reads the row it changes for update (the
+    // customer's balance), so two tills storing their sales need not wait for each other,
+    // and each still waits for a station that holds a flag alone (editing the inventory or
+    // a customer, a stock count, a report of the sales). Only when one is busy past a poll
+    // are they waited for, still shared, with the notice and the question: taken alone
+    // there, every other till's storing would queue behind this one's wait. On the folder
+    // they are files, taken before the transaction that writes the shared files.
+    Result result;
+    const bool taken = InterlockHold::writeUnder(app, databaseFor(app, QStringLiteral("Summary")), {1, 2, 3},
+                                                 Interlock::Sharing::Shared, [&](bool sentAhead) {
+                                                     bool busy = false;
+                                                     result = storeOnce(app, sale, hook, openLines, sentAhead, &busy);
+                                                     return !busy;
+                                                 });
+    if (!taken) {
         Result refused;
         refused.flagsRefused = true;
         return refused;
     }
-    const Result result = storeOnce(app, sale, hook, openLines, false);
-    InterlockHold::releaseAll({&flags[2], &flags[1], &flags[0]});
     return result;
 }
 

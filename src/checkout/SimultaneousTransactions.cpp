@@ -10,7 +10,6 @@
 #include "core/data/OpenSaleHold.h"
 #include "core/data/OpenSaleLost.h"
 #include "core/data/Schema.h"
-#include "core/data/ServerTakeBack.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 #include "platform/AssumedAnswer.h"
@@ -19,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <map>
@@ -142,34 +140,30 @@ OpenTransactionLocks::OpenTransactionLocks(App& app)
     : QObject(&app)
     , m_app(app)
     , m_run(OpenSaleHold::newRun())
-    , m_renewal(new QTimer(this))
+{}
+
+void OpenTransactionLocks::takeBack()
 {
-    m_renewal->setInterval(OpenSaleHold::RenewMs);
-    connect(m_renewal, &QTimer::timeout, this, &OpenTransactionLocks::renew);
-    onServerConnection(app.data(), this, [this](Database& db) {
-        if (!m_hold || !m_hold->follows(db))
-            return;
-        // The sale in hand and the parked ones went with the lost connection: held again
-        // on the new one before anything else. Their marks, renewed meanwhile, kept every
-        // other till from taking them up while this one was away.
-        const auto takeBack = [this](int stn) {
-            if (m_hold->take(stn))
-                return true;
-            qWarning("open transaction %d was taken up by another program while the server did not answer", stn);
-            return false;
-        };
-        if (m_held >= 0 && !takeBack(m_held)) {
-            m_app.kept<OpenSaleLost>().stn = m_held;
-            m_held = -1;
-        }
-        for (auto it = m_parked.begin(); it != m_parked.end();)
-            it = takeBack(*it) ? std::next(it) : m_parked.erase(it);
-        try {
-            m_hold->renew();
-        } catch (const DbError& e) {
-            logDroppedFailure(e);
-        }
-    });
+    // The sale in hand and the parked ones went with the lost connection: held again on
+    // the new one before anything else. Their marks, renewed meanwhile, kept every other
+    // till from taking them up while this one was away.
+    const auto takeBack = [this](int stn) {
+        if (m_hold->take(stn))
+            return true;
+        qWarning("open transaction %d was taken up by another program while the server did not answer", stn);
+        return false;
+    };
+    if (m_held >= 0 && !takeBack(m_held)) {
+        m_app.kept<OpenSaleLost>().stn = m_held;
+        m_held = -1;
+    }
+    for (auto it = m_parked.begin(); it != m_parked.end();)
+        it = takeBack(*it) ? std::next(it) : m_parked.erase(it);
+    try {
+        m_hold->renew();
+    } catch (const DbError& e) {
+        logDroppedFailure(e);
+    }
 }
 
 OpenTransactionLocks& OpenTransactionLocks::of(App& app)
@@ -197,7 +191,6 @@ bool OpenTransactionLocks::ensureOpen()
         m_hold.reset();
         m_held = -1;
         m_parked.clear();
-        m_renewal->stop();
         m_hold = OpenSaleHold::on(m_app, db, m_run);
         if (!m_hold)
             return false;
@@ -206,8 +199,7 @@ bool OpenTransactionLocks::ensureOpen()
         } catch (const DbError& e) {
             logDroppedFailure(e);
         }
-        if (m_hold->onServer())
-            m_renewal->start();
+        m_hold->keep({[this] { takeBack(); }, [this] { renew(); }});
         return true;
     } catch (const DbError& e) {
         logAssumedAnswer(e, QStringLiteral("where the open sales' lines live"), QStringLiteral("nothing can be held"));
@@ -320,10 +312,7 @@ bool OpenTransactionLocks::heldElsewhere(int stn)
     if (!ensureOpen() || stn == m_held || m_parked.contains(stn))
         return false;
     try {
-        if (m_hold->lockedElsewhere(stn))
-            return true;
-        const std::optional<OpenSaleHold::Owner> owner = m_hold->onServer() ? m_hold->ownerOf(stn) : std::nullopt;
-        return owner && m_hold->runsElsewhere(*owner);
+        return m_hold->heldElsewhere(stn);
     } catch (const DbError& e) {
         logAssumedAnswer(e, QStringLiteral("whether another till holds open sale %1").arg(stn), QStringLiteral("none does"));
         return false;
@@ -459,16 +448,12 @@ OpenSaleLines::NewTransaction OpenSaleLines::takeNew()
 {
     Database& db = databaseFor(m_app, QStringLiteral("Temporary"));
     // On a folder the flag is its file, as every update of the open sales takes it.
-    std::optional<Transaction> onServer;
-    if (db.onServer())
-        onServer.emplace(db);
     // Numbered with or without the flag: a refused take only leaves it unguarded.
-    const InterlockHold flag1(m_app, 1);
+    InterlockRound flag1(m_app, db, 1);
     NewTransaction fresh;
     fresh.listed = read();
     fresh.number = nextFreeNumber();
-    if (onServer)
-        onServer->commit();
+    flag1.commit();
     return fresh;
 }
 
@@ -511,19 +496,9 @@ QList<QVariantMap> OpenSaleLines::linesOf(int stn)
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid")
                               .arg(temporaryTable(m_app), quoteIdentifier(QStringLiteral("STN"))),
                           {stn});
-    // Each line by the names the table declares, as on its file: the server gives them in
-    // lower case, and its row key as a column of its own.
     QList<QVariantMap> rows;
-    while (nextRow(q)) {
-        const QSqlRecord r = q.record();
-        QVariantMap row;
-        for (int c = 0; c < r.count(); ++c) {
-            if (db.onServer() && r.fieldName(c) == QLatin1String("rowid"))
-                continue;
-            row.insert(declaredColumnName(QStringLiteral("Temporary"), r.fieldName(c)), q.value(c));
-        }
-        rows << row;
-    }
+    while (nextRow(q))
+        rows << declaredRow(db, QStringLiteral("Temporary"), q);
     return rows;
 }
 

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <set>
 #include <QString>
@@ -137,6 +136,8 @@ private:
     // Gives back the parked transactions that hold no lines any more.
     void releaseEmptied();
     void unlock(int stn);
+    // The sale in hand and the parked ones taken again on a connection made anew.
+    void takeBack();
     // The lease of this program's sales begun anew, on the server, when the connection
     // stands idle (never inside a transaction, never connecting for it).
     void renew();
@@ -144,7 +145,6 @@ private:
     App& m_app;
     const QString m_run; // this program's run, as its marks name it
     std::unique_ptr<OpenSaleHold> m_hold;
-    QTimer* m_renewal = nullptr;
     int m_held = -1;
     std::set<int> m_parked; // held for their lines, not worked on
 };

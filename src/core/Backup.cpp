@@ -152,28 +152,14 @@ BackupRun AutoBackupRoutine(App& app)
             run.failed << QDir::toNativeSeparators(source);
     };
 
-    DataFiles& files = app.data();
-    // On the shop's database server the tills keep stock, sales, customers and open sales
-    // there: the folder's files of them are never read, and a copy of them would only look
-    // like the shop's data. Utility's backup writes the server's.
-    const bool onServer = s.ServerInUse == 1;
-    run.serverLeftOut = onServer;
-    if (!onServer) {
-        const QString localSales = files.localPath(DataFile::Sales);
-        const QString salesName = QFileInfo(localSales).fileName();
-        QString sales = localSales;
-        if (s.RemotePathsInUse == 1 && s.SalesRemote == 1 && !s.SalesFolder.isEmpty())
-            sales = joinDataPath(s.SalesFolder, canonicalFileName(DataFile::Sales));
-        database(sales, salesName);
-    }
+    // On the shop's database server only the station's own files: Utility's backup writes
+    // the server's.
+    const BackupSources sources = backupSources(app, s.FullBackupOnExit == 1);
+    run.serverLeftOut = sources.sharedLeftOut;
+    for (const BackupSources::File& file : sources.files)
+        database(file.path, file.name);
 
     if (s.FullBackupOnExit == 1) {
-        for (DataFile f : {DataFile::Customer, DataFile::LocalTmp, DataFile::Prefs, DataFile::QVBarcode, DataFile::Stock}) {
-            if (onServer && f != DataFile::Prefs && f != DataFile::QVBarcode)
-                continue;
-            const QString path = files.localPath(f);
-            database(path, QFileInfo(path).fileName());
-        }
         const QDir exports(QDir(app.dataFolder()).filePath(QStringLiteral("ImportExport")));
         for (const char* name : {"QVSales.txt", "QVSumm.txt", "QVGoods.txt"})
             optionalFile(exports.filePath(QLatin1String(name)), QLatin1String(name));

@@ -3,7 +3,6 @@
 #include "core/data/App.h"
 #include "core/data/DataFiles.h"
 #include "core/data/DataPaths.h"
-#include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "platform/Database.h"
 
@@ -49,8 +48,7 @@ bool fillDemoShop(App& app)
     app.data().createAll();
     // The items and groups go where the tills read them: on the shop's server while the
     // station is settled there, else into the data folder's own file.
-    Database& stock = app.state().ServerInUse == 1 ? databaseFor(app, QStringLiteral("Inventory"))
-                                                   : app.data().local(DataFile::Stock);
+    Database& stock = serverOrOwnDatabaseFor(app, QStringLiteral("Inventory"));
     if (stock.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Inventory\"")).toInt() > 0)
         return false;
 
@@ -148,8 +146,7 @@ bool fillDemoShop(App& app)
     set.setValue(QStringLiteral("ColourTouchScreenOn"), true);
     set.store(QStringLiteral("Local"));
     // Back to the touch screen after each accepted line rather than to the journal.
-    Database& shared = app.state().ServerInUse == 1 ? databaseFor(app, QStringLiteral("Global"))
-                                                    : app.data().local(DataFile::Prefs);
+    Database& shared = serverOrOwnDatabaseFor(app, QStringLiteral("Global"));
     shared.exec(QStringLiteral("UPDATE \"Global\" SET \"AutoReturn\" = 1"));
     return true;
 }

@@ -107,6 +107,12 @@ qint64 addCustomer(qvtest::TestApp& t, const QString& number, const QString& sur
                         {QStringLiteral("Balance"), 0.0}});
 }
 
+// The register's customer Jones (C7), with a standard discount of 10 %.
+qint64 addJones(qvtest::TestApp& t)
+{
+    return addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+}
+
 // Each code typed at the keyboard and Enter, its line taken with Enter on the Price
 // Computer (the quantity typed over first when given).
 bool sell(qvtest::TestApp& t, const QList<QPair<QString, QString>>& lines)
@@ -326,7 +332,7 @@ private slots:
         QFETCH(bool, restricted);
         qvtest::TestApp t;
         ColourTouchScreen& screen = openShop(t, symbol, [&] {
-            addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+            addJones(t);
             storeSetting(t, "RestrictPriceChanging", restricted);
             storePassword(t.app(), StoredPassword::Admin, QStringLiteral("boss"));
         });
@@ -376,7 +382,7 @@ private slots:
     {
         qvtest::TestApp t;
         ColourTouchScreen& screen = openShop(t, QStringLiteral("."), [&] {
-            addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+            addJones(t);
         });
         qvtest::Stacking stacking;
         QVERIFY(sell(t, {{croissant, QStringLiteral("5")}}));
@@ -413,7 +419,7 @@ private slots:
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         ColourTouchScreen& screen = openShop(t, symbol, [&] {
-            addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+            addJones(t);
             storeSetting(t, "SalesPrintingOn", 1);
             storeSetting(t, "CashSaleToRollPrinter", 1);
         });
@@ -870,7 +876,7 @@ private slots:
         QFETCH(QString, symbol);
         qvtest::TestApp t;
         ColourTouchScreen& screen = openShop(t, symbol, [&] {
-            addCustomer(t, QStringLiteral("C7"), QStringLiteral("Jones"), 1, 10);
+            addJones(t);
         });
         QVERIFY(sell(t, {{espresso, QStringLiteral("10")}}));
         Form17* details = done(t);

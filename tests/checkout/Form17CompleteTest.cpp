@@ -392,9 +392,7 @@ private slots:
     // in that view, and OK stores the sale in the view excluding tax whatever was shown.
     void taxViewToggled_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void taxViewToggled()
     {
@@ -1086,9 +1084,7 @@ private slots:
     // sale; Back drops them.
     void tendersRestoredOnReentry_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void tendersRestoredOnReentry()
     {

@@ -14,6 +14,7 @@
 #include "core/data/UnitOfWork.h"
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
+#include "support/DecimalSymbols.h"
 #include "support/ShopSteps.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -125,9 +126,7 @@ private slots:
     // the entry; OK sets the float and adds the additions less withdrawals.
     void balanceFromTheRecordAndModify_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void balanceFromTheRecordAndModify()
     {

@@ -10,6 +10,7 @@
 #include "sale/touch/Touch2.h"
 #include "sale/touch/TouchWindowFixture.h"
 #include "shell/Form14.h"
+#include "support/DecimalSymbols.h"
 #include "support/MenuSteps.h"
 #include "support/StartNotices.h"
 #include "support/TestRegistry.h"
@@ -158,9 +159,7 @@ private slots:
 
     void zeroQuantityLineComesBack_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // A stored sale holding a line of quantity 0 comes back whole: the line is posted

@@ -88,6 +88,48 @@ int readingKilledInItsCopy(const QStringList& arguments)
     return 3;
 }
 
+// The day's shop with `symbol`, the sales file (`file` Sales) or else the stock file
+// filled with pages of its records.
+void prepareShopWithPages(qvtest::TestApp& t, const QString& symbol, DataFile file)
+{
+    prepareShop(t, symbol);
+    if (file == DataFile::Sales)
+        qvtest::fillSalesPages(t);
+    else
+        qvtest::fillInventoryPages(t);
+}
+
+// One espresso scanned and paid in cash, the sale `what`: false (the till's error says
+// why) where a step failed.
+bool sellAnEspressoForCash(Till& till, const QString& what)
+{
+    Sale sale;
+    sale.what = what;
+    return till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso"))
+           && till.doneAndPay(sale, Till::Payment{-1});
+}
+
+// The day's shop on "." with `file` (the stock or the sales file) filled with pages of its
+// records, `path` where that file lies, and the reading in the background taking its
+// first look at once whenever a program starts on the folder.
+struct ShopWithPages
+{
+    explicit ShopWithPages(DataFile file)
+        : file(file)
+    {}
+    static bool fill(qvtest::TestApp& t, const QString& symbol, DataFile file)
+    {
+        prepareShopWithPages(t, symbol, file);
+        return true;
+    }
+    const DataFile file;
+    const QString symbol = QStringLiteral(".");
+    qvtest::TestApp t;
+    const bool filled = fill(t, symbol, file);
+    const QString path = t.app().data().localPath(file);
+    const Seam<int>::Override soon{DataFileReading::BackgroundReading::firstLookMs, 0};
+};
+
 // The record of the last clean end, as the next start reads it: the files it lists.
 QStringList cleanEndFiles(const QString& folder)
 {
@@ -120,11 +162,7 @@ struct DamagedAfterACleanEnd
     DamagedAfterACleanEnd(qvtest::TestApp& t, const QString& symbol, DataFile file,
                           const std::function<bool(const QString&)>& damage)
     {
-        prepareShop(t, symbol);
-        if (file == DataFile::Sales)
-            qvtest::fillSalesPages(t);
-        else
-            qvtest::fillInventoryPages(t);
+        prepareShopWithPages(t, symbol, file);
         t.app().data().closeAll();
         DataFolderStart::recordCleanEnd(t.folder());
         damaged = damage(t.app().data().localPath(file));
@@ -462,12 +500,8 @@ private slots:
     void damageNothingReadsIsFoundInTheBackground()
     {
         QFETCH(bool, written);
-        const QString symbol = QStringLiteral(".");
-        qvtest::TestApp t;
-        prepareShop(t, symbol);
-        qvtest::fillInventoryPages(t);
-        const QString stock = t.app().data().localPath(DataFile::Stock);
-        const Seam<int>::Override soon(DataFileReading::BackgroundReading::firstLookMs, 0);
+        ShopWithPages shop(DataFile::Stock);
+        auto& [file, symbol, t, filled, stock, soon] = shop;
         {
             // After an end that was not clean: every file read whole at the start.
             ScriptedDialogs* dialogs = nullptr;
@@ -477,11 +511,7 @@ private slots:
             if (written) {
                 Till till(*app, *dialogs, symbol);
                 QVERIFY2(beginDay(till), qPrintable(till.error));
-                Sale sale;
-                sale.what = QStringLiteral("a sale of the first run");
-                QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),
-                         qPrintable(till.error));
-                QVERIFY2(till.doneAndPay(sale, Till::Payment{-1}), qPrintable(till.error));
+                QVERIFY2(sellAnEspressoForCash(till, QStringLiteral("a sale of the first run")), qPrintable(till.error));
             }
         }
         DataFolderStart::recordCleanEnd(t.folder());
@@ -567,12 +597,8 @@ private slots:
     void damageIsToldOnceTheTrustedFileIsWritten()
     {
         QFETCH(bool, duringTheRun);
-        const QString symbol = QStringLiteral(".");
-        qvtest::TestApp t;
-        prepareShop(t, symbol);
-        qvtest::fillSalesPages(t);
-        const QString sales = t.app().data().localPath(DataFile::Sales);
-        const Seam<int>::Override soon(DataFileReading::BackgroundReading::firstLookMs, 0);
+        ShopWithPages shop(DataFile::Sales);
+        auto& [file, symbol, t, filled, sales, soon] = shop;
         {
             ScriptedDialogs* dialogs = nullptr;
             std::unique_ptr<App> app = qvtest::programOn(t.folder(), dialogs);
@@ -595,11 +621,7 @@ private slots:
             qvtest::damagePagesKeepingStamp(sales, 0.35, 0.55);
         Till till(*app, *dialogs, symbol);
         QVERIFY2(beginDay(till), qPrintable(till.error));
-        Sale sale;
-        sale.what = QStringLiteral("the first sale of the day");
-        QVERIFY2(till.sellByScan(sale, QStringLiteral("4000000000013"), QStringLiteral("Espresso")),
-                 qPrintable(till.error));
-        QVERIFY2(till.doneAndPay(sale, Till::Payment{-1}), qPrintable(till.error));
+        QVERIFY2(sellAnEspressoForCash(till, QStringLiteral("the first sale of the day")), qPrintable(till.error));
         QTRY_VERIFY_WITH_TIMEOUT(reading.foundDamaged().contains(sales), 20000);
         const Message shown = lastShown(*dialogs);
         QCOMPARE(shown.number, 2840);
@@ -615,12 +637,8 @@ private slots:
     // at the exit.
     void damageAfterTheFirstReadingIsToldDuringTheRun()
     {
-        const QString symbol = QStringLiteral(".");
-        qvtest::TestApp t;
-        prepareShop(t, symbol);
-        qvtest::fillSalesPages(t);
-        const QString path = t.app().data().localPath(DataFile::Sales);
-        const Seam<int>::Override soon(DataFileReading::BackgroundReading::firstLookMs, 0);
+        ShopWithPages shop(DataFile::Sales);
+        auto& [file, symbol, t, filled, path, soon] = shop;
         const Seam<int>::Override again(DataFileReading::BackgroundReading::rereadMs, 300);
         // A reading that met the till's writes goes again soon, not a minute later.
         const Seam<int>::Override retry(DataFileReading::BackgroundReading::againMs, 300);
@@ -631,19 +649,13 @@ private slots:
         DataFileReading::BackgroundReading reading(*app);
         Till till(*app, *dialogs, symbol);
         QVERIFY2(beginDay(till), qPrintable(till.error));
-        Sale first;
-        first.what = QStringLiteral("the sale before the damage");
-        QVERIFY2(till.sellByScan(first, QStringLiteral("4000000000013"), QStringLiteral("Espresso")), qPrintable(till.error));
-        QVERIFY2(till.doneAndPay(first, Till::Payment{-1}), qPrintable(till.error));
+        QVERIFY2(sellAnEspressoForCash(till, QStringLiteral("the sale before the damage")), qPrintable(till.error));
         // The file written since the start's reading is read again, and found sound.
         QTRY_VERIFY_WITH_TIMEOUT(reading.readSound().contains(path), 20000);
         QVERIFY(reading.foundDamaged().isEmpty());
 
         qvtest::damagePagesKeepingStamp(path, 0.35, 0.55);
-        Sale second;
-        second.what = QStringLiteral("the sale after the damage");
-        QVERIFY2(till.sellByScan(second, QStringLiteral("4000000000013"), QStringLiteral("Espresso")), qPrintable(till.error));
-        QVERIFY2(till.doneAndPay(second, Till::Payment{-1}), qPrintable(till.error));
+        QVERIFY2(sellAnEspressoForCash(till, QStringLiteral("the sale after the damage")), qPrintable(till.error));
         QTRY_VERIFY_WITH_TIMEOUT(reading.foundDamaged().contains(path), 20000);
         const Message shown = lastShown(*dialogs);
         QCOMPARE(shown.number, 2840);

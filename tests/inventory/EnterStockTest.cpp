@@ -3,6 +3,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "inventory/EnterStock.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 
 #include <QAbstractItemModel>
@@ -70,9 +71,7 @@ private slots:
     // the item was shown.
     void receiveADelivery_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void receiveADelivery()
     {
@@ -128,9 +127,7 @@ private slots:
     // profit of price A over the cost, two decimals, also for an item that stored none.
     void scanWaitsForTheQuantity_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void scanWaitsForTheQuantity()
     {

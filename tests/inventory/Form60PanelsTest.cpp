@@ -6,6 +6,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Settings.h"
 #include "groups/GroupsEditor.h"
+#include "support/DecimalSymbols.h"
 #include "support/GuidedHelp.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
@@ -50,9 +51,7 @@ private slots:
     // typed; Apply gives the entry back and the store keeps the order figures.
     void orderItemCost_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void orderItemCost()
     {

@@ -9,6 +9,7 @@
 #include "platform/Database.h"
 #include "platform/SqliteStatements.h"
 #include "shell/Form3.h"
+#include "support/DecimalSymbols.h"
 #include "support/ServerStore.h"
 #include "support/TestRegistry.h"
 
@@ -28,13 +29,6 @@ using namespace invtest;
 
 namespace {
 
-void symbols()
-{
-    QTest::addColumn<QString>("symbol");
-    QTest::newRow("point") << QStringLiteral(".");
-    QTest::newRow("comma") << QStringLiteral(",");
-}
-
 QVariantMap itemNamed(TestApp& t, const QString& name)
 {
     return t.row(DataFile::Stock, QStringLiteral("Inventory"), QStringLiteral("\"Item\" = ?"), {name});
@@ -49,7 +43,7 @@ class Form60Test : public QObject
 private slots:
     // A new item typed by the operator: Add, the name, the cost, the profit of price A,
     // Add again. The record holds what the window gave it and flag 1 is free again.
-    void addAnItemWithItsDefaults_data() { symbols(); }
+    void addAnItemWithItsDefaults_data() { qvtest::bothDecimalSymbols(); }
     void addAnItemWithItsDefaults()
     {
         QFETCH(QString, symbol);
@@ -410,7 +404,7 @@ private slots:
 
     // Four-level pricing with AutoPrice, price category 2 (B marked up 5 %), A taxed 12 + 3,
     // B taxed 12: each level's price including tax comes from its own excl price and rates.
-    void autoFillByProfitAndByPrice_data() { symbols(); }
+    void autoFillByProfitAndByPrice_data() { qvtest::bothDecimalSymbols(); }
     void autoFillByProfitAndByPrice()
     {
         QFETCH(QString, symbol);

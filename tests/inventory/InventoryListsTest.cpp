@@ -3,6 +3,7 @@
 #include "core/data/RuntimeState.h"
 #include "core/data/Schema.h"
 #include "inventory/InventoryGridModel.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -482,9 +483,7 @@ private slots:
     // number typed over it is read under the decimal symbol: "7,25" under "," is 7.25.
     void gridEditsANumberUnderTheDecimalSymbol_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void gridEditsANumberUnderTheDecimalSymbol()
     {
@@ -510,9 +509,7 @@ private slots:
     // cell that held nothing is stored as a number, read under the decimal symbol.
     void gridStoresWhatTheBoxesWould_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void gridStoresWhatTheBoxesWould()
     {

@@ -5,6 +5,7 @@
 #include "labelwriter/LabelWriterStart.h"
 #include "labelwriter/QVBarcodeMain.h"
 #include "platform/Database.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -206,9 +207,7 @@ private slots:
 
     void demoSheet_data()
     {
-        QTest::addColumn<QString>("decimalSymbol");
-        QTest::newRow("point") << ".";
-        QTest::newRow("comma") << ",";
+        qvtest::bothDecimalSymbols("decimalSymbol");
     }
     // A sheet of the demo shop's items: names, prices with the special price and the
     // normal price struck through, barcodes with their readable line; labels placed at
@@ -272,9 +271,7 @@ private slots:
 
     void newFolderPrintsNamePriceAndBarcode_data()
     {
-        QTest::addColumn<QString>("decimalSymbol");
-        QTest::newRow("point") << ".";
-        QTest::newRow("comma") << ",";
+        qvtest::bothDecimalSymbols("decimalSymbol");
     }
     // A new data folder's first Print, with the inventory linked and nothing else set:
     // the label carries the item's name, its price including tax and its barcode, not a

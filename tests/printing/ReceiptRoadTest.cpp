@@ -13,6 +13,7 @@
 #include "sale/items/Form56.h"
 #include "sale/items/ScheduleJournal.h"
 #include "sale/tools/Form15.h"
+#include "support/DecimalSymbols.h"
 #include "support/MenuSteps.h"
 #include "support/TestRegistry.h"
 
@@ -481,9 +482,7 @@ private slots:
 
     void discountFormatPrintsTheListedPriceOnPaper_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // The discount format at checkout: a tea tin listed at 10.00, its price changed to 8.00
@@ -582,9 +581,7 @@ private slots:
 
     void journalGetsTheSaleTotals_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // The Sales Schedule's journal closes each completed sale with its totals: the net,

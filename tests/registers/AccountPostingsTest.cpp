@@ -4,6 +4,7 @@
 #include "core/data/RuntimeState.h"
 #include "registers/AccountPostings.h"
 #include "registers/Form11.h"
+#include "support/DecimalSymbols.h"
 #include "support/OtherStation.h"
 #include "support/ServerStore.h"
 #include "support/TestRegistry.h"
@@ -123,9 +124,7 @@ private slots:
     // another station while the panel was open is not lost.
     void receiptPostsRowBalanceAndTillTogether_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void receiptPostsRowBalanceAndTillTogether()
     {
@@ -181,9 +180,7 @@ private slots:
     // change counts the receipt in.
     void receiptIsInTheTillAsTheShopReadsIt_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void receiptIsInTheTillAsTheShopReadsIt()
     {

@@ -4,6 +4,7 @@
 #include "registers/Form11.h"
 #include "registers/Form99.h"
 #include "support/Choosers.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 
 #include <QApplication>
@@ -118,9 +119,7 @@ private slots:
     // name stores the "cash customer" text; the interlock is free again afterwards.
     void enterWalkStoresANewCustomer_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void enterWalkStoresANewCustomer()
     {
@@ -463,9 +462,7 @@ private slots:
     // postings carry, is refused and changes nothing.
     void renumberingKeepsTheAccount_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void renumberingKeepsTheAccount()
     {

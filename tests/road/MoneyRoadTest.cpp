@@ -7,6 +7,7 @@
 #include "platform/Database.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
@@ -154,9 +155,7 @@ private slots:
 
     void anEmptyPriceSellsAtZero_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // An item without a price at the level sells at 0 from its button and from a scan,

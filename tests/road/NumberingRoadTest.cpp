@@ -19,6 +19,7 @@
 #include "registers/Form11.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/DecimalSymbols.h"
 #include "support/ServerStore.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
@@ -554,9 +555,7 @@ private slots:
     // A reprint prints the sale chosen, and the sale after it takes the next number.
     void aReprintPrintsItsOwnSaleOnly_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void aReprintPrintsItsOwnSaleOnly()
     {
@@ -683,9 +682,7 @@ private slots:
     // under the running program: the next sale stays open.
     void aReprintOfAnUnreadableSaleSaysWhyAndChangesNothing_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void aReprintOfAnUnreadableSaleSaysWhyAndChangesNothing()
     {
@@ -742,9 +739,7 @@ private slots:
 
     void storedSalesSharingANumberReprintApart_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
     void storedSalesSharingANumberReprintApart()
     {

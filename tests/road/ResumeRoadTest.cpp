@@ -11,6 +11,7 @@
 #include "sale/items/Form55.h"
 #include "sale/items/Form56.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
@@ -465,9 +466,7 @@ private slots:
 
     void anItemAfterAResumeShowsForTheDisplayTime_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow(".") << QStringLiteral(".");
-        QTest::newRow(",") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // Auto mode with a display time: a sale parked and taken up again by the manager's OK

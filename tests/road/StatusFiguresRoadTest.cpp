@@ -12,6 +12,7 @@
 #include "sale/touch/StatusBar.h"
 #include "shell/Form3.h"
 #include "shell/Form7.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 #include "RoadFixture.h"
@@ -90,9 +91,7 @@ private slots:
     // on, under either decimal symbol: "0.00" (or "0,00") before anything is sold.
     void runningTotalsAreMoneyFromTheStart_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow(".") << QStringLiteral(".");
-        QTest::newRow(",") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     void runningTotalsAreMoneyFromTheStart()

@@ -176,6 +176,20 @@ void closeBox(QWidget& window)
     QCoreApplication::processEvents();
 }
 
+// What a till started now on `t`'s folder says once it has connected, or has given up
+// (a program of its own, the test helper "otherProgram").
+QByteArray saidByATillConnecting(TestApp& t)
+{
+    QProcess till;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
+    till.setProcessEnvironment(env);
+    till.start(QCoreApplication::applicationFilePath(), {t.folder(), QStringLiteral("connect")});
+    if (!till.waitForFinished(ProgramDeadlineMs))
+        till.kill();
+    return till.readAllStandardOutput().trimmed();
+}
+
 } // namespace
 
 class UtilityOnServerTest : public QObject
@@ -542,28 +556,18 @@ private slots:
         stockTheShop(t, 1);
         Form1& f = openUtility(t, t.path(QStringLiteral("backups/")));
         t.dialogs().clear();
-        const auto startTill = [&] {
-            QProcess till;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
-            till.setProcessEnvironment(env);
-            till.start(QCoreApplication::applicationFilePath(), {t.folder(), QStringLiteral("connect")});
-            if (!till.waitForFinished(ProgramDeadlineMs))
-                till.kill();
-            return till.readAllStandardOutput().trimmed();
-        };
         QByteArray said;
         // The operator starts a till while the compaction's question is up.
         t.dialogs().whileShown = [&](const Message& m) {
             if (m.number == 2090)
-                said = startTill();
+                said = saidByATillConnecting(t);
         };
         t.dialogs().answers.enqueue(Answer::No);
         QTest::mouseClick(f.Command4, Qt::LeftButton);
         t.dialogs().whileShown = nullptr;
         QCOMPARE(t.dialogs().messageNumbers(), QList<int>{2090});
         QCOMPARE(said, QByteArray("refused 2930"));
-        QCOMPARE(startTill(), QByteArray("connected"));
+        QCOMPARE(saidByATillConnecting(t), QByteArray("connected"));
     }
 
     // The tills may work on the shop's data again the moment a task is done: a till
@@ -595,14 +599,7 @@ private slots:
         t.dialogs().whileShown = [&](const Message& m) {
             if (m.number != doneText)
                 return;
-            QProcess till;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("QV_TEST_HELPER"), QStringLiteral("otherProgram"));
-            till.setProcessEnvironment(env);
-            till.start(QCoreApplication::applicationFilePath(), {t.folder(), QStringLiteral("connect")});
-            if (!till.waitForFinished(ProgramDeadlineMs))
-                till.kill();
-            said = till.readAllStandardOutput().trimmed();
+            said = saidByATillConnecting(t);
         };
         QTest::mouseClick(task == QLatin1String("restore") ? f.Command3 : f.Command4, Qt::LeftButton);
         t.dialogs().whileShown = nullptr;

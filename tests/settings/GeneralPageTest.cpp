@@ -8,6 +8,7 @@
 #include "settings/Form5.h"
 #include "settings/PageFixture.h"
 #include "settings/PageTest.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 
 #include <QCheckBox>
@@ -112,9 +113,7 @@ private slots:
 
     void boxThatDoesNotConvertKeepsThePageAndStoresNothing_data()
     {
-        QTest::addColumn<QString>("decimal");
-        QTest::newRow("point") << ".";
-        QTest::newRow("comma") << ",";
+        qvtest::bothDecimalSymbols("decimal");
     }
 
     void boxThatDoesNotConvertKeepsThePageAndStoresNothing()

@@ -8,6 +8,7 @@
 #include "settings/Prefs3.h"
 #include "settings/Prefs4.h"
 #include "printing/ReportLayouts.h"
+#include "support/DecimalSymbols.h"
 #include "support/GuidedHelp.h"
 #include "support/TestRegistry.h"
 
@@ -131,9 +132,7 @@ private slots:
     // decimal symbol; corrected, it is stored.
     void aNonNumberIsRefusedAndThePageKept_data()
     {
-        QTest::addColumn<QString>("decimal");
-        QTest::newRow("point") << ".";
-        QTest::newRow("comma") << ",";
+        qvtest::bothDecimalSymbols("decimal");
     }
 
     void aNonNumberIsRefusedAndThePageKept()

@@ -88,14 +88,21 @@ void backUp(qvtest::TestApp& t, const QString& backup)
     t.app().unload(f);
 }
 
-// A shop whose sales file holds pages of sales, backed up to `backup`.
-void shopWithSalesPagesBackedUp(qvtest::TestApp& t, const QString& backup)
+// A shop whose sales file holds pages of sales, backed up to `backup` (a folder of a
+// temporary one). A step that failed fails the test.
+struct SalesPagesBackedUp
 {
-    t.installLanguageFiles();
-    fillShop(t);
-    qvtest::fillSalesPages(t, 600);
-    backUp(t, backup);
-}
+    SalesPagesBackedUp()
+    {
+        t.installLanguageFiles();
+        fillShop(t);
+        qvtest::fillSalesPages(t, 600);
+        backUp(t, backup);
+    }
+    qvtest::TestApp t;
+    QTemporaryDir root;
+    const QString backup = root.filePath(QStringLiteral("Monday"));
+};
 
 // Every row of `table` in the data file at `path` by its row number, read on a connection
 // of the test's.
@@ -587,12 +594,10 @@ private slots:
     // is not named); restoring the sales alone leaves the day's stock and postings.
     void utilityForADamagedFileTicksItsDataAlone()
     {
-        qvtest::TestApp t;
-        QTemporaryDir root;
-        const QString backup = root.filePath(QStringLiteral("Monday"));
-        shopWithSalesPagesBackedUp(t, backup);
+        SalesPagesBackedUp shop;
         if (QTest::currentTestFailed())
             return;
+        auto& [t, root, backup] = shop;
         t.db(DataFile::Stock).exec(QStringLiteral("UPDATE \"Inventory\" SET \"StockCount\" = \"StockCount\" - 2"));
         t.insertRow(DataFile::Customer, QStringLiteral("InvoiceRecord"),
                     {{QStringLiteral("CustomerNo"), QStringLiteral("100")}, {QStringLiteral("Received"), 5.0}});
@@ -653,12 +658,10 @@ private slots:
     {
         QFETCH(QString, damage);
         QFETCH(int, told);
-        qvtest::TestApp t;
-        QTemporaryDir root;
-        const QString backup = root.filePath(QStringLiteral("Monday"));
-        shopWithSalesPagesBackedUp(t, backup);
+        SalesPagesBackedUp shop;
         if (QTest::currentTestFailed())
             return;
+        auto& [t, root, backup] = shop;
         t.app().data().closeAll();
         const QString path = t.app().data().localPath(DataFile::Sales);
         if (damage == QLatin1String("page 2")) {

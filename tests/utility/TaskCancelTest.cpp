@@ -64,6 +64,7 @@ struct Shop
         tea = teaAndASale(t);
     }
     TestApp t;
+    App& app = t.app();
     qint64 tea = 0;
     QTemporaryDir root;
     QString backup = root.filePath(QStringLiteral("Monday/"));
@@ -102,11 +103,7 @@ private slots:
         QFETCH(QList<int>, stopped);
         QFETCH(QList<int>, finished);
         Shop shop;
-        TestApp& t = shop.t;
-        App& app = t.app();
-        const qint64 tea = shop.tea;
-        const QString& backup = shop.backup;
-        Form1& f = shop.f;
+        auto& [t, app, tea, root, backup, f] = shop;
         QVERIFY(QTest::qWaitForWindowActive(&f));
         UtilityWindow* window = &f;
         QPushButton* button = nullptr;
@@ -243,11 +240,7 @@ private slots:
     void aRestoreThatFailsPartWayLeavesTheShopAsItWas()
     {
         Shop shop;
-        TestApp& t = shop.t;
-        App& app = t.app();
-        const qint64 tea = shop.tea;
-        const QString& backup = shop.backup;
-        Form1& f = shop.f;
+        auto& [t, app, tea, root, backup, f] = shop;
         tickAll(f);
         t.dialogs().clear();
         QTest::mouseClick(f.Command1, Qt::LeftButton);

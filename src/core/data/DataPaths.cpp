@@ -175,6 +175,30 @@ QString salesArchivePath(const RuntimeState& state)
     return folder + QStringLiteral("Sales.db");
 }
 
+BackupSources backupSources(App& app, bool full)
+{
+    const RuntimeState& s = app.state();
+    const DataFiles& files = app.data();
+    BackupSources sources;
+    sources.sharedLeftOut = s.ServerInUse == 1;
+    if (!sources.sharedLeftOut) {
+        const QString localSales = files.localPath(DataFile::Sales);
+        QString sales = localSales;
+        if (s.RemotePathsInUse == 1 && s.SalesRemote == 1 && !s.SalesFolder.isEmpty())
+            sales = joinDataPath(s.SalesFolder, canonicalFileName(DataFile::Sales));
+        sources.files.append({sales, QFileInfo(localSales).fileName()});
+    }
+    if (full) {
+        for (DataFile f : {DataFile::Customer, DataFile::LocalTmp, DataFile::Prefs, DataFile::QVBarcode, DataFile::Stock}) {
+            if (sources.sharedLeftOut && f != DataFile::Prefs && f != DataFile::QVBarcode)
+                continue;
+            const QString path = files.localPath(f);
+            sources.files.append({path, QFileInfo(path).fileName()});
+        }
+    }
+    return sources;
+}
+
 Database& databaseFor(App& app, const QString& table)
 {
     const TableLocation loc = locateTable(app.state(), table);
@@ -183,6 +207,14 @@ Database& databaseFor(App& app, const QString& table)
     if (loc.path.isEmpty())
         return app.data().local(loc.kind);
     return app.data().at(app.data().resolve(loc.path), loc.kind);
+}
+
+Database& serverOrOwnDatabaseFor(App& app, const QString& table)
+{
+    const TableLocation loc = locateTable(app.state(), table);
+    if (loc.server)
+        return app.data().server(serverAddress(app.state()));
+    return app.data().local(loc.kind);
 }
 
 QString configuredTableNameFor(App& app, const QString& table)

@@ -2,6 +2,7 @@
 
 #include "core/data/Schema.h"
 
+#include <QList>
 #include <QString>
 
 namespace qv {
@@ -54,8 +55,29 @@ QStringList remoteDataFolders(App& app);
 // keeps its trailing separator, so folder and file join without one ("A:/" + "Sales.db").
 QString salesArchivePath(const RuntimeState& state);
 
+// The data files a station's backup copies, each where it is read and by the name of its
+// copy: the sales file first (the remote one while remote sales data is in use), then with
+// `full` the others. While the station is settled on the shop's database server the tills
+// keep stock, sales, customers and open sales there: the folder's files of them are never
+// read, and a copy of them would only look like the shop's data, so only the station's own
+// files (its settings and labels) are copied and `sharedLeftOut` says so.
+struct BackupSources
+{
+    struct File
+    {
+        QString path;
+        QString name;
+    };
+    QList<File> files;
+    bool sharedLeftOut = false;
+};
+BackupSources backupSources(App& app, bool full);
+
 // The database that holds `table` by the path rule, opened (and completed) on first use.
 Database& databaseFor(App& app, const QString& table);
+// The database of `table` on the shop's server while the station is settled there (a
+// table the tills share), else the data folder's own file, never a remote folder's.
+Database& serverOrOwnDatabaseFor(App& app, const QString& table);
 // `configuredTableName` checked against the tables of the file (the standard name when
 // the setting names a table that does not exist there).
 QString configuredTableNameFor(App& app, const QString& table);

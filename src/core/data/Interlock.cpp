@@ -8,6 +8,7 @@
 #include "core/data/ServerTakeBack.h"
 #include "core/data/RuntimeState.h"
 #include "core/data/WaitNotice.h"
+#include "platform/Database.h"
 #include "platform/DroppedFailure.h"
 #include "platform/QueuedFileLock.h"
 
@@ -831,7 +832,8 @@ std::optional<std::vector<InterlockHold>> InterlockHold::takeAllSentAhead(App& a
     return holds;
 }
 
-void InterlockHold::releaseAll(std::initializer_list<InterlockHold*> holds) noexcept
+template <typename Holds>
+void InterlockHold::releaseEach(const Holds& holds) noexcept
 {
     // Each hold's own take: those of a round that ended without it give nothing back.
     Interlock* lock = nullptr;
@@ -862,6 +864,28 @@ void InterlockHold::releaseAll(std::initializer_list<InterlockHold*> holds) noex
     } catch (...) {
         logDroppedFailure(QStringLiteral("interlock flags could not be given back"));
     }
+}
+
+void InterlockHold::releaseAll(std::initializer_list<InterlockHold*> holds) noexcept
+{
+    releaseEach(holds);
+}
+
+bool InterlockHold::writeUnder(App& app, Database& db, const QList<int>& flags, Interlock::Sharing sharing,
+                               const std::function<bool(bool sentAhead)>& write)
+{
+    const bool onServer = db.onServer();
+    if (onServer && write(true))
+        return true;
+    std::vector<InterlockHold> held = takeAll(app, flags, onServer ? sharing : Interlock::Sharing::Alone);
+    if (held.size() != std::size_t(flags.size()))
+        return false;
+    write(false);
+    std::vector<InterlockHold*> reversed;
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        reversed.push_back(&*it);
+    releaseEach(reversed);
+    return true;
 }
 
 InterlockHold::~InterlockHold()
@@ -917,6 +941,19 @@ QList<int> InterlockFlagsLeftSet(App& app) { return Interlock::of(app).flagsLeft
 QStringList ShowInterlockFlags(App& app)
 {
     return Interlock::of(app).show();
+}
+
+InterlockRound::InterlockRound(App& app, Database& db, int flag, const std::source_location& where)
+    : m_transaction(db.onServer() ? std::make_unique<Transaction>(db, where) : nullptr)
+    , m_hold(app, flag)
+{}
+
+InterlockRound::~InterlockRound() = default;
+
+void InterlockRound::commit()
+{
+    if (m_transaction)
+        m_transaction->commit();
 }
 
 } // namespace qv

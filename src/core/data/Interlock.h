@@ -11,13 +11,17 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
+#include <source_location>
 #include <vector>
 
 namespace qv {
 
 class App;
+class Database;
 class DbError;
+class Transaction;
 
 // The multi-user interlock: three flags that stations sharing a server's databases take
 // in turn around their updates. Flag 1 guards the inventory and the open-sale lines,
@@ -248,6 +252,16 @@ public:
                                                                       Interlock::Sharing sharing);
     // Gives back the takes of `holds`, in that order; on the server in one statement.
     static void releaseAll(std::initializer_list<InterlockHold*> holds) noexcept;
+    // A write of the shared tables in `db` under `flags` taken together, the best way that
+    // store has. On the shop's server the flags are first taken inside the write's own
+    // transaction, sent with its first read (takeAllSentAhead): `write(true)` takes them so
+    // and answers false, having written nothing, when one was busy past a poll. Then, and
+    // at once on a folder, they are taken before the write (takeAll: `sharing` on the
+    // server, alone in the files, where they are files) for `write(false)`, and given back
+    // after it in the reverse order. False (nothing written) when the operator gave up
+    // waiting for one.
+    static bool writeUnder(App& app, Database& db, const QList<int>& flags, Interlock::Sharing sharing,
+                           const std::function<bool(bool sentAhead)>& write);
 
     explicit operator bool() const { return m_flag != 0; }
     // The flag taken; 0 when nothing is held.
@@ -258,6 +272,9 @@ public:
 private:
     // A hold of a take already counted by the interlock.
     InterlockHold(Interlock& lock, int flag);
+    // releaseAll() over any range of holds.
+    template <typename Holds>
+    static void releaseEach(const Holds& holds) noexcept;
 
     QPointer<Interlock> m_lock;
     int m_flag = 0;
@@ -277,5 +294,26 @@ QList<int> InterlockFlagsLeftSet(App& app);
 // then values). The Price Computer's diagnostic button prints them on its own surface,
 // which stands over the touch screen while it is up.
 QStringList ShowInterlockFlags(App& app);
+
+// A take of one flag for a few statements on `db` that end with commit(). On the shop's
+// server they are one transaction of the station's connection: the flag is taken inside it
+// and goes with its end, so it is held for those round trips only and costs none to give
+// back. On a folder the flag is its file, held until this ends, and each statement stands
+// alone. A take the operator gave up waiting for leaves the statements unguarded.
+class InterlockRound
+{
+public:
+    InterlockRound(App& app, Database& db, int flag, const std::source_location& where = std::source_location::current());
+    ~InterlockRound();
+    InterlockRound(const InterlockRound&) = delete;
+    InterlockRound& operator=(const InterlockRound&) = delete;
+
+    // Ends the round: on the server its transaction is committed (and the flag with it).
+    void commit();
+
+private:
+    std::unique_ptr<Transaction> m_transaction; // on the server only
+    InterlockHold m_hold;
+};
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "core/data/App.h"
 #include "core/data/DataPaths.h"
 #include "core/data/ServerLocks.h"
+#include "core/data/ServerTakeBack.h"
 #include "core/data/StationKey.h"
 #include "platform/Database.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSet>
+#include <QTimer>
 #include <QUuid>
 
 #include <cerrno>
@@ -49,7 +51,7 @@ public:
 
     bool serves(Database& db) const override { return !db.onServer() && lockPathFor(db) == m_path; }
     bool follows(Database&) override { return false; }
-    bool onServer() const override { return false; }
+    void keep(Keeping) override {}
 
     bool take(int stn) override
     {
@@ -79,6 +81,7 @@ public:
     }
 
 protected:
+    bool leaseRunsElsewhere(int) override { return false; }
     QString leaseNow() const override { return QString::number(QDateTime::currentSecsSinceEpoch()); }
     // The lock is the owner's liveness on a folder: a mark never runs by itself.
     QString leaseRuns(const QString&) const override { return QStringLiteral("0"); }
@@ -122,7 +125,19 @@ public:
         m_connection = db.generation();
         return true;
     }
-    bool onServer() const override { return true; }
+    void keep(Keeping keeping) override
+    {
+        // Both go with the hold: a hold made for the lines' new place keeps for itself.
+        m_keeper = std::make_unique<QObject>();
+        onServerConnection(m_app.data(), m_keeper.get(), [this, takeBack = std::move(keeping.takeBack)](Database& db) {
+            if (follows(db))
+                takeBack();
+        });
+        auto* renewal = new QTimer(m_keeper.get());
+        renewal->setInterval(RenewMs);
+        QObject::connect(renewal, &QTimer::timeout, m_keeper.get(), std::move(keeping.renew));
+        renewal->start();
+    }
 
     bool take(int stn) override
     {
@@ -147,6 +162,11 @@ public:
     }
 
 protected:
+    bool leaseRunsElsewhere(int stn) override
+    {
+        const std::optional<Owner> owner = ownerOf(stn);
+        return owner && runsElsewhere(*owner);
+    }
     QString leaseNow() const override { return QStringLiteral("EXTRACT(EPOCH FROM now())::bigint"); }
     QString leaseRuns(const QString& leaseExpression) const override
     {
@@ -159,6 +179,7 @@ private:
     const Database* m_server = nullptr; // compared, never used: the connection it was
     QString m_path;
     quint64 m_connection = 0;
+    std::unique_ptr<QObject> m_keeper; // the take-back's and the renewal's lifetime
 };
 
 // The runs of this process that ended (a program's data let go while the process goes on).

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,7 +42,18 @@ public:
     // On the server, a connection made anew to the same server: true, and the hold follows
     // it (what was held is to be taken again on it). False on a folder or another server.
     virtual bool follows(Database& db) = 0;
-    virtual bool onServer() const = 0;
+
+    // What the owner of the hold does for it while it serves. `takeBack` takes again what
+    // the owner holds, run on a connection made anew to the same server before any other
+    // statement (its locks went with the former one); `renew` begins the lease of the
+    // owner's marks anew, every RenewMs. On a folder neither is ever called: the lock is
+    // never lost while the program runs, and it is all the liveness there is.
+    struct Keeping
+    {
+        std::function<void()> takeBack;
+        std::function<void()> renew;
+    };
+    virtual void keep(Keeping keeping) = 0;
 
     // Takes the lock on `stn` without waiting: true when taken (or held here already),
     // false when another running program holds it. Throws DbError when it cannot be asked.
@@ -50,6 +62,9 @@ public:
     virtual void giveBack(int stn) = 0;
     // True while another running program holds the lock on `stn`.
     virtual bool lockedElsewhere(int stn) = 0;
+    // True while another running program holds `stn`: its lock, or (on the server, where
+    // the lock goes with a lost connection) the running lease of its mark. Throws DbError.
+    bool heldElsewhere(int stn) { return lockedElsewhere(stn) || leaseRunsElsewhere(stn); }
     // The same as an SQL condition over the transaction number `stnExpression` of the
     // rows a statement reads, where the store can ask it in the statement; empty where not.
     virtual QString lockedElsewhereCondition(const QString& stnExpression) const = 0;
@@ -97,6 +112,9 @@ protected:
     OpenSaleHold(App& app, QString run);
     // Where the open-sale lines (and the marks beside them) are now. Throws DbError.
     Database& db() const;
+    // Whether the mark of `stn` names another program whose lease runs (never on a folder,
+    // where no lease runs by itself: asked without a statement). Throws DbError.
+    virtual bool leaseRunsElsewhere(int stn) = 0;
     // SQL: the time a lease is begun with, and whether a lease of `leaseExpression` runs.
     virtual QString leaseNow() const = 0;
     virtual QString leaseRuns(const QString& leaseExpression) const = 0;

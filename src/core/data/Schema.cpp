@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <memory>
 
@@ -317,6 +318,18 @@ QString declaredColumnName(const QString& table, const QString& stored)
             return f->name;
     }
     return stored;
+}
+
+QVariantMap declaredRow(const Database& db, const QString& table, const QSqlQuery& q)
+{
+    const QSqlRecord r = q.record();
+    QVariantMap row;
+    for (int c = 0; c < r.count(); ++c) {
+        if (db.onServer() && r.fieldName(c) == QLatin1String("rowid"))
+            continue;
+        row.insert(declaredColumnName(table, r.fieldName(c)), q.value(c));
+    }
+    return row;
 }
 
 QString serverSchema(DataFile file)

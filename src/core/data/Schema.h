@@ -81,6 +81,10 @@ QString serverSchema(DataFile file);
 // The name `table` declares for a column a statement's result names `stored` (the server
 // gives every name in lower case); `stored` itself for a column the table does not declare.
 QString declaredColumnName(const QString& table, const QString& stored);
+// The stored fields of the row `q` (a statement on `db` reading every column of `table`)
+// stands on, by the names `table` declares, as on its file: the server gives them in lower
+// case, and its row key as a column of its own, which is left out.
+QVariantMap declaredRow(const Database& db, const QString& table, const QSqlQuery& q);
 
 // Field-list helpers for the declarations.
 FieldDef text(const QString& name, const QVariant& initial = {}, const QString& setting = {});

@@ -8,6 +8,7 @@
 #include "road/RoadFixture.h"
 #include "sale/items/Form55.h"
 #include "sale/touch/ColourTouchScreen.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestApp.h"
 #include "support/TestRegistry.h"
 
@@ -23,9 +24,7 @@ class FirstLineRoadTest : public QObject
 private slots:
     void numberThatCannotBeStored_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("decimal point") << QStringLiteral(".");
-        QTest::newRow("decimal comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // The settings file refuses the new number as a full disk does. The item pressed for

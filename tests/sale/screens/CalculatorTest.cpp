@@ -1,6 +1,7 @@
 #include "checkout/Form17.h"
 #include "core/data/RuntimeState.h"
 #include "sale/tools/Calculator.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -292,9 +293,7 @@ private slots:
 
     void applyWritesMoneyToTransactionDetails_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // Opened on Transaction Details after the card tender was touched: Apply writes the

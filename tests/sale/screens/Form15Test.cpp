@@ -4,6 +4,7 @@
 #include "core/data/Schema.h"
 #include "sale/tools/Form15.h"
 #include "sale/tools/Keypad.h"
+#include "support/DecimalSymbols.h"
 #include "support/ShopSteps.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
@@ -26,9 +27,7 @@ class Form15Test : public QObject
 private slots:
     void nonInventoryLineCarriesItsOwnTax_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // The "Not In Stock" picture opens the form in front of the touch screen; a price
@@ -145,9 +144,7 @@ private slots:
 
     void priceChangeStoresDiscountAndOriginalPrice_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // Change Price [F5] on the Price Computer: with "Incl tax?" ticked the price goes from

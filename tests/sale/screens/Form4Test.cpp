@@ -90,9 +90,7 @@ class Form4Test : public QObject
 private slots:
     void saleMadeOnTheStockSelector_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // A whole sale on the Stock Selector: a value found by typing its beginning into the

@@ -1,6 +1,7 @@
 #include "checkout/Form17.h"
 #include "sale/tools/Form15.h"
 #include "sale/tools/Keypad.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -55,9 +56,7 @@ class KeypadTest : public QObject
 private slots:
     void amountsAreWrittenAsMoney_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // An amount box gets the numeric mode: letters, Shift and the other decimal key are

@@ -3,6 +3,7 @@
 #include "sale/schedule/ScheduleSaleMode.h"
 #include "sale/selector/Form4.h"
 #include "sale/tools/SelectItemChooser.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -24,9 +25,7 @@ class ScheduleSaleTest : public QObject
 private slots:
     void saleOnTheSchedulesOwnEntry_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("point") << QStringLiteral(".");
-        QTest::newRow("comma") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     // The touch screen's Schedule key makes the schedule the sale screen: scans typed

@@ -9,6 +9,7 @@
 #include "core/data/RuntimeState.h"
 #include "sale/items/SaleLine.h"
 #include "sale/tools/Form15.h"
+#include "support/DecimalSymbols.h"
 #include "support/TestRegistry.h"
 #include "ScreensFixture.h"
 
@@ -138,9 +139,7 @@ private slots:
     // stored, line after line, under either decimal symbol, the window never shown.
     void unseenLinesAddUpAsStored_data()
     {
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow(".") << QStringLiteral(".");
-        QTest::newRow(",") << QStringLiteral(",");
+        qvtest::bothDecimalSymbols();
     }
 
     void unseenLinesAddUpAsStored()
